@@ -1,0 +1,21 @@
+// The program's entry: reads the command line, chooses a road, turns the outcome into an exit code.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "common/result.h"
+
+namespace kestrune {
+
+// The usage text printed by -h and --help.
+std::string_view usage();
+
+// Runs the road the arguments choose (the arguments after the program's name). Never prints
+// its error: the caller does.
+Result<void> run(std::span<const std::string> args);
+
+// Runs the program and gives its exit code: 0, or 1 after printing "kestrune: {}".
+int main(std::span<const std::string> args);
+
+}  // namespace kestrune

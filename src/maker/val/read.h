@@ -1,0 +1,25 @@
+// Reading JSON text into a JsonValue. Indexes in error texts are byte indexes into the text.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "common/result.h"
+#include "maker/val/json_value.h"
+
+namespace val {
+
+// How deeply arrays and objects may nest before the read stops with an error.
+inline constexpr int max_nesting = 512;
+
+// The whole text as exactly one value, with only white space after it.
+Result<JsonValue> parse(std::string_view text);
+
+// One value starting at `cursor` (white space before it skipped); leaves the cursor after it.
+Result<JsonValue> parse_value(std::string_view text, size_t& cursor);
+
+// The four bytes at `index` read as hexadecimal digits, or none.
+std::optional<unsigned> hex4(std::string_view text, size_t index);
+
+}  // namespace val
