@@ -1,0 +1,21 @@
+// The three engine scripts the program carries and serves to pages whose games folder lacks them.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace engines {
+
+struct EngineFile {
+  std::string_view name;  // "mur3d.js", "mur2d.js", "pad.js"
+  std::string_view text;
+};
+
+// The carried engine named exactly so (no folder part, case-sensitive), or none.
+std::optional<std::string_view> builtin_engine(std::string_view file_name);
+
+// The carried engines in table order: mur3d.js, mur2d.js, pad.js.
+std::vector<EngineFile> engine_files();
+
+}  // namespace engines
