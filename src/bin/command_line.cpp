@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <format>
+#include <limits>
 
 #include "studio/kept_path.h"
 
@@ -52,11 +53,10 @@ std::optional<std::pair<double, double>> read_size(std::string_view text) {
 // A 32-bit number within the scales the studio can show; no number, a negative one or a
 // non-finite one leaves the scale unset.
 std::optional<float> read_interface_scale(std::string_view text) {
-  float value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
-  if (error != std::errc{} || stop != end || !std::isfinite(value) || value < 0) return std::nullopt;
-  return std::clamp(value, kInterfaceScaleLeast, kInterfaceScaleMost);
+  const std::optional<double> value = read_decimal(text);
+  // Beyond the largest 32-bit float the number reads as an infinity, which is refused.
+  if (!value || !(*value >= 0 && *value <= std::numeric_limits<float>::max())) return std::nullopt;
+  return static_cast<float>(std::clamp<double>(*value, kInterfaceScaleLeast, kInterfaceScaleMost));
 }
 
 constexpr auto as_road = [](auto options) { return Road(std::move(options)); };

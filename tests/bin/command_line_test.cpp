@@ -191,6 +191,7 @@ TEST(CommandLine, StudioRoad) {
       {{"--after", "soon"}, "error: --after wants seconds"},
       // The interface scale: a number within what the studio shows, else unset.
       {{"--u", "2.5"}, "studio u=2.5"},
+      {{"--u", "+2"}, "studio u=2"},
       {{"--u", "9"}, "studio u=5"},
       {{"--u", "0.5"}, "studio u=1"},
       {{"--u", "big"}, "studio"},
