@@ -45,7 +45,9 @@ std::optional<std::pair<double, double>> read_size(std::string_view text) {
   if (x == std::string_view::npos) return std::nullopt;
   const std::optional<double> width = read_decimal(text.substr(0, x));
   const std::optional<double> height = read_decimal(text.substr(x + 1));
-  const auto fits = [](std::optional<double> side) { return side && std::isfinite(*side) && *side > 0; };
+  const auto fits = [](std::optional<double> side) {
+    return side && std::isfinite(*side) && *side > 0;
+  };
   if (!fits(width) || !fits(height)) return std::nullopt;
   return std::pair{*width, *height};
 }

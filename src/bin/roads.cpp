@@ -6,7 +6,8 @@
 namespace kestrune {
 
 Result<void> run_site_road(const SiteOptions& options) {
-  return fail("{}: packing and sending games isn't built yet", options.send ? "--send-game" : "--check-game");
+  const char* road = options.send ? "--send-game" : "--check-game";
+  return fail("{}: packing and sending games isn't built yet", road);
 }
 
 Result<void> run_export_road(const ExportOptions& options) {

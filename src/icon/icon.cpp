@@ -23,7 +23,8 @@ std::u32string decode(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t value = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    constexpr std::array<unsigned, 5> kLeadBits = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = lead & kLeadBits[length];
     for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
       value = value << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
     }
@@ -44,7 +45,9 @@ bool drawable(const ui::PixelFont& font, char32_t character) {
   return ui::font::find(font, ui::font::substitute(character)).has_value();
 }
 
-std::size_t near(double value) { return static_cast<std::size_t>(std::max(0.0, std::floor(value + 0.5))); }
+std::size_t near(double value) {
+  return static_cast<std::size_t>(std::max(0.0, std::floor(value + 0.5)));
+}
 
 // Paints x in [x0, x1) and y in [y0, y1), leaving out what falls outside the picture.
 void paint(Picture& picture, std::size_t x0, std::size_t x1, std::size_t y0, std::size_t y1,
@@ -52,7 +55,8 @@ void paint(Picture& picture, std::size_t x0, std::size_t x1, std::size_t y0, std
   const std::size_t size = picture.size;
   for (std::size_t y = y0; y < std::min(y1, size); ++y) {
     for (std::size_t x = x0; x < std::min(x1, size); ++x) {
-      std::ranges::copy(colour, picture.rgba.begin() + static_cast<std::ptrdiff_t>((y * size + x) * 4));
+      const auto at = static_cast<std::ptrdiff_t>((y * size + x) * 4);
+      std::ranges::copy(colour, picture.rgba.begin() + at);
     }
   }
 }
@@ -79,7 +83,9 @@ Picture from_name(std::uint32_t size, std::string_view name) {
   const ui::PixelFont font = ui::font::glyph_tables();
   std::vector<std::u32string> words;
   NameCursor cursor = cursor_over(name);
-  while (std::optional<std::u32string> word = next_word(cursor, font)) words.push_back(std::move(*word));
+  while (std::optional<std::u32string> word = next_word(cursor, font)) {
+    words.push_back(std::move(*word));
+  }
 
   std::array<char32_t, 2> letters = {U'?', U'?'};
   if (words.size() == 1) {

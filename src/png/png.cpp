@@ -53,7 +53,8 @@ std::uint32_t adler32(std::span<const std::uint8_t> bytes) {
 // Zlib header, the bytes in stored blocks of at most 65,535 bytes (one empty block for no bytes),
 // and the Adler-32 of the bytes.
 std::vector<std::uint8_t> zlib_stored(std::span<const std::uint8_t> bytes) {
-  const std::size_t blocks = bytes.empty() ? 1 : (bytes.size() + kStoredBlockMost - 1) / kStoredBlockMost;
+  const std::size_t blocks =
+      bytes.empty() ? 1 : (bytes.size() + kStoredBlockMost - 1) / kStoredBlockMost;
   std::vector<std::uint8_t> out;
   out.reserve(2 + blocks * 5 + bytes.size() + 4);
   out.push_back(0x78);
