@@ -52,6 +52,7 @@ Result<void> run(std::span<const std::string> args) {
 }
 
 int main(std::span<const std::string> args) {
+  // A process here always has its standard streams, so there is no console to attach to.
   const Result<void> outcome = run(args);
   if (outcome) return 0;
   std::println(stderr, "kestrune: {}", outcome.error());

@@ -97,6 +97,7 @@ CrcTable crc_table() {
 
 void chunk(std::vector<std::uint8_t>& out, const CrcTable& crc, std::span<const std::uint8_t, 4> type,
            std::span<const std::uint8_t> data) {
+  if (data.size() > kPngLengthMost) broken("a chunk's data must fit a PNG length");
   put_u32_be(out, static_cast<std::uint32_t>(data.size()));
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
