@@ -103,6 +103,8 @@ TEST(CommandLine, PlayerRoad) {
       {{"--mute", "--hear"}, "error: --hear wants a value"},
       // A value is taken whatever it is, and still chooses the road where it stands.
       {{"--game", "--mute"}, "play game=--mute"},
+      {{"--shot", "--mute"}, "play shot=--mute after=10"},
+      {{"--store", "--help"}, "play store=--help"},
       {{"--tumble", "/co", "--hash", "gl", "--games", "g", "--store", "k.kept"},
        "play checkout=/co hash=gl games=g store=k.kept"},
       {{"--hear", "h.wav", "--mute", "--keylog"}, "play hear=h.wav keylog mute"},
@@ -180,6 +182,7 @@ TEST(CommandLine, StudioRoad) {
        "studio folder=g screen=kit shot=s.png after=7 store=k press=tab.kit at=2.5 u=3 rects"},
       // A value-taking option standing last unsets its setting.
       {{"--studio"}, "studio"},
+      {{"--studio", "--rects"}, "studio folder=--rects"},
       {{"--studio", "g", "--studio"}, "studio"},
       {{"--shot", "a.png", "--shot"}, "studio"},
       {{"--u", "3", "--u"}, "studio"},
