@@ -1,26 +1,58 @@
 #include "bin/kestrune.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <print>
+#include <variant>
 
+#include "bin/command_line.h"
+#include "bin/roads.h"
+#include "common/utf8.h"
 #include "embedded/embedded.h"
 
 namespace kestrune {
+namespace {
+
+LineSetting setting_from_environment() {
+  LineSetting setting;
+  if (const char* home = std::getenv("HOME"); home != nullptr && common::is_valid_utf8(home)) {
+    setting.home = home;
+  }
+  setting.app = find_app_defaults();
+  return setting;
+}
+
+template <class... Handlers>
+struct Visitor : Handlers... {
+  using Handlers::operator()...;
+};
+
+}  // namespace
 
 std::string_view usage() { return embedded::text("src/bin/usage.txt").value_or(""); }
 
 Result<void> run(std::span<const std::string> args) {
-  // The player and studio roads come with their windows; until then every line shows the usage.
-  for (const std::string& arg : args) {
-    if (arg != "-h" && arg != "--help") {
-      return fail("{}: the player and the studio are not in this build yet (--help)", arg);
-    }
-  }
-  std::fwrite(usage().data(), 1, usage().size(), stdout);
-  return {};
+  const Result<Road> road = read_command_line(args, setting_from_environment());
+  if (!road) return std::unexpected(road.error());
+  return std::visit(
+      Visitor{
+          [](const HelpRoad&) -> Result<void> {
+            std::fwrite(usage().data(), 1, usage().size(), stdout);
+            return {};
+          },
+          [](const ShakeRoad&) { return shake_report(); },
+          [](const SiteOptions& options) { return run_site_road(options); },
+          [](const ExportOptions& options) { return run_export_road(options); },
+          [](const PlayOptions& options) -> Result<void> {
+            return fail("{}: the player window isn't built yet", options.game);
+          },
+          [](const StudioOptions&) -> Result<void> { return fail("the studio isn't built yet"); },
+      },
+      *road);
 }
 
 int main(std::span<const std::string> args) {
+  // A process here always has its standard streams, so there is no console to attach to.
   const Result<void> outcome = run(args);
   if (outcome) return 0;
   std::println(stderr, "kestrune: {}", outcome.error());

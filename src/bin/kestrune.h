@@ -1,8 +1,10 @@
-// The program's entry: reads the command line, chooses a road, turns the outcome into an exit code.
+// The program's entry: reads the command line, runs the road it chooses, turns the outcome into
+// an exit code.
 #pragma once
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 
