@@ -529,6 +529,22 @@
       },
     ],
   });
+  // The width and height attributes size the canvas as a browser does: a leading run of digits, or
+  // the default size when there is none or the attribute goes.
+  const CANVAS_SIZES = { width: 300, height: 150 };
+  CanvasP.setAttribute = function (name, value) {
+    ElP.setAttribute.call(this, name, value);
+    const key = String(name).toLowerCase();
+    if (hasOwn(CANVAS_SIZES, key)) {
+      const digits = /^[\t\n\f\r ]*\+?(\d+)/.exec(String(value));
+      this[key] = digits ? Number(digits[1]) : CANVAS_SIZES[key];
+    }
+  };
+  CanvasP.removeAttribute = function (name) {
+    ElP.removeAttribute.call(this, name);
+    const key = String(name).toLowerCase();
+    if (hasOwn(CANVAS_SIZES, key)) this[key] = CANVAS_SIZES[key];
+  };
   CanvasP.getContext = function (kind, options) {
     const k = String(kind);
     const want = k === TWO_D ? TWO_D : k === WEBGL || k === "experimental-webgl" ? WEBGL : null;

@@ -350,6 +350,32 @@ this.BROWSER_ANSWERS = {
   "<ul><li>1</li><li>2</li></ul><hr><input type=\"text\">": "<ul><li>1</li><li>2</li></ul><hr><input type=\"text\">",
   "<span>a &amp; b</span>": "<span>a &amp; b</span>"
  },
+ "canvas": {
+  "<canvas width=\"320\" height=\"180\"></canvas>": [
+   320,
+   180,
+   300,
+   180
+  ],
+  "<canvas width=\" 12px\" height=\"+7\"></canvas>": [
+   12,
+   7,
+   300,
+   7
+  ],
+  "<canvas width=\"abc\" height=\"-5\"></canvas>": [
+   300,
+   150,
+   300,
+   150
+  ],
+  "<CANVAS WIDTH=64></CANVAS>": [
+   64,
+   150,
+   300,
+   150
+  ]
+ },
  "atob": {
   "SGVsbG8=": "Hello",
   " SGVs\nbG8= ": "Hello",

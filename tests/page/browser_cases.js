@@ -52,6 +52,13 @@
       "<ul><li>1</li><li>2</li></ul><hr><input type=\"text\">",
       "<span>a &amp; b</span>",
     ],
+    // A canvas's size from its attributes, then after the width attribute is removed.
+    canvas: [
+      '<canvas width="320" height="180"></canvas>',
+      '<canvas width=" 12px" height="+7"></canvas>',
+      '<canvas width="abc" height="-5"></canvas>',
+      "<CANVAS WIDTH=64></CANVAS>",
+    ],
     atob: [
       "SGVsbG8=", " SGVs\nbG8= ", "SGVsbG8", "YQ==", "YQ", "YWI=", "////", "AAAA", "",
       "YQ=", "a=b=", "S GV\tsbG8=", "SGVsbG8==", "*abc", "YWJj\f",
@@ -92,7 +99,7 @@
     d.body.appendChild(holder);
     holder.innerHTML = CASES.page;
     const all = Array.from(holder.querySelectorAll("*"));
-    const out = { selectors: {}, parse: {}, serialise: {}, atob: {}, btoa: {} };
+    const out = { selectors: {}, parse: {}, serialise: {}, canvas: {}, atob: {}, btoa: {} };
     for (const s of CASES.selectors) {
       out.selectors[s] = attempt(() => Array.from(d.querySelectorAll(s)).map((e) => all.indexOf(e)));
     }
@@ -105,6 +112,14 @@
       const box = d.createElement("div");
       box.innerHTML = h;
       out.serialise[h] = box.innerHTML;
+    }
+    for (const h of CASES.canvas) {
+      const box = d.createElement("div");
+      box.innerHTML = h;
+      const c = box.firstChild;
+      const sizes = [c.width, c.height];
+      c.removeAttribute("width");
+      out.canvas[h] = sizes.concat([c.width, c.height]);
     }
     for (const s of CASES.atob) out.atob[s] = attempt(() => g.atob(s));
     for (const s of CASES.btoa) out.btoa[s] = attempt(() => g.btoa(s));

@@ -3,7 +3,7 @@
 (function () {
   "use strict";
   const ours = browserAnswers(document, (e) => Object.keys(e.attrs));
-  for (const part of ["selectors", "parse", "serialise", "atob", "btoa"]) {
+  for (const part of ["selectors", "parse", "serialise", "canvas", "atob", "btoa"]) {
     group("as a browser: " + part, () => {
       const wanted = BROWSER_ANSWERS[part];
       const cases = Object.keys(wanted);

@@ -5,11 +5,15 @@
 const [top, ...files] = scriptArgs.slice(1);
 const out = print;
 globalThis.SAY = (line) => out(line);
-function load(path) {
+// A text file of the checkout, for tests that read fixture pages.
+globalThis.readText = (path) => {
   const text = std.loadFile(top + "/" + path);
   if (text === null) throw new Error("cannot read " + path);
-  (0, eval)(text);
-}
+  return text;
+};
+// A text run as a global script of its own, as the page host runs a page's scripts.
+globalThis.runScript = (text) => std.evalScript(text);
+const load = (path) => (0, eval)(readText(path));
 try {
   for (const path of ["tests/page/check.js", "tests/page/standins.js", "host/page.js", ...files]) load(path);
 } catch (e) {
