@@ -103,6 +103,8 @@
   const camel = (name) => name.replace(/-([a-z])/g, (m, c) => c.toUpperCase());
   const dashed = (key) => key.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
   const DATA = "data-";
+  const CLASS = "class";
+  const CLICK = "click";
 
   function Text(data) {
     this.nodeType = 3;
@@ -303,7 +305,7 @@
       const text = String(value);
       this.attrs[key] = text;
       bump();
-      if (key === "class") {
+      if (key === CLASS) {
         this.classList.a = splitWords(text);
       } else if (key.startsWith(DATA)) {
         this.dataset[camel(key.slice(DATA.length))] = text;
@@ -320,7 +322,7 @@
     },
     getAttribute(name) {
       const key = String(name).toLowerCase();
-      if (key === "class") return this.className;
+      if (key === CLASS) return this.className;
       if (key.startsWith(DATA)) {
         const field = camel(key.slice(DATA.length));
         return hasOwn(this.dataset, field) ? String(this.dataset[field]) : null;
@@ -334,7 +336,7 @@
       const key = String(name).toLowerCase();
       delete this.attrs[key];
       bump();
-      if (key === "class") this.classList.a = [];
+      if (key === CLASS) this.classList.a = [];
       else if (key.startsWith(DATA)) delete this.dataset[camel(key.slice(DATA.length))];
     },
     focus() {
@@ -345,7 +347,7 @@
     },
     scrollIntoView() {},
     click() {
-      this.dispatchEvent(new Event("click"));
+      this.dispatchEvent(new Event(CLICK));
     },
     getBoundingClientRect() {
       return { x: 0, y: 0, left: 0, top: 0, right: 0, bottom: 0, width: 0, height: 0 };
@@ -484,11 +486,12 @@
   });
 
   // A canvas element: its size in pixels and the one context it may have.
+  const CANVAS = "canvas";
   const TWO_D = "2d";
   const WEBGL = "webgl";
 
   function Canvas() {
-    El.call(this, "canvas");
+    El.call(this, CANVAS);
     this.__w = 300;
     this.__h = 150;
     this.__ctx = null;
@@ -597,6 +600,9 @@
   }
 
   const NAME = /^[\w-]+/;
+  const FIRST_CHILD = "first-child";
+  const LAST_CHILD = "last-child";
+  const NOT = "not";
   const BRACKET = /^\s*([\w-]+)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([^\s"']+))\s*)?$/;
 
   // The end of the bracket or parenthesis opened at `from`, or the text's length.
@@ -661,7 +667,7 @@
           i = end + 1;
         }
         const kind = name[0].toLowerCase();
-        if (kind === "not") {
+        if (kind === NOT) {
           const inner = parseSel(arg === null ? "" : arg);
           const first = inner.length && inner[0].length ? inner[0][0].c : null;
           c.pseudos.push({ kind, not: first });
@@ -710,12 +716,12 @@
       if (v === null || (test.value !== null && v !== test.value)) return false;
     }
     for (const p of c.pseudos) {
-      if (p.kind === "first-child" || p.kind === "last-child") {
+      if (p.kind === FIRST_CHILD || p.kind === LAST_CHILD) {
         const parent = e.parentNode;
         if (!parent) continue;
         const kids = elementChildren(parent);
-        if (kids[p.kind === "first-child" ? 0 : kids.length - 1] !== e) return false;
-      } else if (p.kind === "not") {
+        if (kids[p.kind === FIRST_CHILD ? 0 : kids.length - 1] !== e) return false;
+      } else if (p.kind === NOT) {
         if (p.not !== null && matchCompound(e, p.not)) return false;
         if (p.not === null) return false;
       } else {
@@ -848,7 +854,8 @@
         if (m) {
           flush(p);
           const el = doc.createElement(m[1]);
-          for (const a of m[2].matchAll(ATTRIBUTE)) {
+          ATTRIBUTE.lastIndex = 0;
+          for (let a = ATTRIBUTE.exec(m[2]); a; a = ATTRIBUTE.exec(m[2])) {
             const raw = a[2] !== undefined ? a[2] : a[3] !== undefined ? a[3] : a[4];
             el.setAttribute(a[1], raw === undefined ? "" : unent(raw));
           }
@@ -886,7 +893,7 @@
     let out = "<" + name;
     if (node.classList.a.length) out += ' class="' + escAttr(node.classList.a.join(" ")) + '"';
     for (const key of Object.keys(node.attrs)) {
-      if (key !== "class") out += " " + key + '="' + escAttr(node.attrs[key]) + '"';
+      if (key !== CLASS) out += " " + key + '="' + escAttr(node.attrs[key]) + '"';
     }
     for (const key of Object.keys(node.dataset)) {
       const attr = DATA + dashed(key);
@@ -922,7 +929,7 @@
     fonts: { ready: Promise.resolve(), load: () => Promise.resolve([]) },
     __on: null,
     createElement(tag) {
-      return String(tag).toLowerCase() === "canvas" ? new Canvas() : new El(tag);
+      return String(tag).toLowerCase() === CANVAS ? new Canvas() : new El(tag);
     },
     createTextNode(text) {
       return new Text(text);
@@ -1098,13 +1105,14 @@
     return list;
   }
 
+  const ENGLISH = "en";
   const navigator = {
     userAgent: "Mozilla/5.0 (Kestrune) " + (KR.platform || ""),
     platform: KR.platform || "",
     hardwareConcurrency: KR.cores || 4,
     deviceMemory: 8,
-    language: "en",
-    languages: ["en"],
+    language: ENGLISH,
+    languages: [ENGLISH],
     maxTouchPoints: 0,
     onLine: true,
     getGamepads: gamepads,
@@ -1307,11 +1315,13 @@
   }
 
   const mouseAt = { x: 0, y: 0 };
+  const WHEEL = "wheel";
+  const CONTEXT_MENU = "contextmenu";
   const POINTER_KINDS = {
     down: ["pointerdown", "mousedown"],
     move: ["pointermove", "mousemove"],
     up: ["pointerup", "mouseup"],
-    wheel: ["wheel"],
+    wheel: [WHEEL],
   };
 
   function pointer(kind, x, y, button, buttons, dx, dy) {
@@ -1322,7 +1332,7 @@
     mouseAt.y = y;
     if (!hasOwn(POINTER_KINDS, kind)) return false;
     const types = POINTER_KINDS[kind].slice();
-    if (kind === "up") types.push(button === 2 ? "contextmenu" : "click");
+    if (kind === "up") types.push(button === 2 ? CONTEXT_MENU : CLICK);
     let taken = false;
     for (const type of types) {
       const fields = {
@@ -1330,14 +1340,14 @@
         clientY: y, pageY: y, screenY: y, offsetY: y, y,
         movementX, movementY, button, buttons,
       };
-      if (type.startsWith("pointer") || type === "click" || type === "contextmenu") fields.pointerType = "mouse";
+      if (type.startsWith("pointer") || type === CLICK || type === CONTEXT_MENU) fields.pointerType = "mouse";
       Object.assign(fields, {
         pointerId: 1, isPrimary: true, width: 1, height: 1,
         pressure: buttons ? 0.5 : 0,
         altKey: false, ctrlKey: false, metaKey: false, shiftKey: false,
         detail: 1, target,
       });
-      if (kind === "wheel") Object.assign(fields, { deltaX: dx || 0, deltaY: dy || 0, deltaZ: 0, deltaMode: 0, buttons });
+      if (kind === WHEEL) Object.assign(fields, { deltaX: dx || 0, deltaY: dy || 0, deltaZ: 0, deltaMode: 0, buttons });
       const e = new Event(type, fields);
       for (const to of [target, doc, listeners]) {
         to.dispatchEvent(e);
