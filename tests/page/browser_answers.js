@@ -340,6 +340,80 @@ this.BROWSER_ANSWERS = {
     ]
    ],
    "#three"
+  ],
+  "<script>x < y</SCRIPT >after": [
+   [
+    "script",
+    "",
+    [],
+    [
+     "#x < y"
+    ]
+   ],
+   "#after"
+  ],
+  "<textarea></textarea>z<style></style>": [
+   [
+    "textarea",
+    "",
+    [],
+    []
+   ],
+   "#z",
+   [
+    "style",
+    "",
+    [],
+    []
+   ]
+  ],
+  "<img src=\"a.png\" alt=\"x &amp; y &#x263A;\"><p data-a-b=\"1\" DATA-C=\"2\" Title=T>q</p>": [
+   [
+    "img",
+    "",
+    [
+     [
+      "alt",
+      "x & y \u263a"
+     ],
+     [
+      "src",
+      "a.png"
+     ]
+    ],
+    []
+   ],
+   [
+    "p",
+    "",
+    [
+     [
+      "data-a-b",
+      "1"
+     ],
+     [
+      "data-c",
+      "2"
+     ],
+     [
+      "title",
+      "T"
+     ]
+    ],
+    [
+     "#q"
+    ]
+   ]
+  ],
+  "<p>a<!--x-->b<!---->c</p>": [
+   [
+    "p",
+    "",
+    [],
+    [
+     "#abc"
+    ]
+   ]
   ]
  },
  "serialise": {

@@ -43,6 +43,10 @@
       "<br/>after",
       "<p>unknown &zz; stays</p>",
       "<div><p>one</p><p>two</div>three",
+      "<script>x < y</SCRIPT >after",
+      "<textarea></textarea>z<style></style>",
+      '<img src="a.png" alt="x &amp; y &#x263A;"><p data-a-b="1" DATA-C="2" Title=T>q</p>',
+      "<p>a<!--x-->b<!---->c</p>",
     ],
     serialise: [
       "<p>a<br>b<img src=\"x.png\">c</p>",
