@@ -1156,7 +1156,12 @@
   function fetch(request) {
     const wanted = request !== null && request !== undefined && request.url !== undefined ? request.url : request;
     const u = String(wanted);
-    const text = typeof KR.read === "function" ? KR.read(u) : undefined;
+    let text;
+    try {
+      text = typeof KR.read === "function" ? KR.read(u) : undefined;
+    } catch (e) {
+      return Promise.reject(e); // fetch answers with a promise, whatever happens
+    }
     if (/^[A-Za-z]+:/.test(u)) {
       return Promise.reject(new TypeError("Kestrune reads only the game's own files: " + u));
     }

@@ -180,6 +180,9 @@
     d.height = 20;
     same([ctx.resized, d.height, d.clientHeight], [2, 20, 20], "resized");
     same(d.toDataURL(), "data:,", "toDataURL");
+    same([d.getContext("webgl"), d.getContext("2d")], [null, ctx], "a 2D canvas gives no WebGL context");
+    d.setAttribute("width", "64");
+    same([d.width, ctx.resized], [64, 3], "the width attribute sizes the canvas");
   });
 
   group("selectors as the document reads them", () => {

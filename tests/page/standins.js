@@ -42,6 +42,8 @@
   }
 
   g.FAKE = FAKE;
+  // An engine may hold a browser global behind a getter; host/page.js must replace it.
+  Object.defineProperty(g, "performance", { get: () => ({ now: () => -1 }), configurable: true });
   g.KR = {
     now: () => FAKE.now,
     log(kind, line) {
@@ -90,6 +92,7 @@
     },
     read(url) {
       need(arguments, 1);
+      if (url.includes("\0")) throw new TypeError("a NUL in a text");
       FAKE.reads.push(text(url));
       return Object.prototype.hasOwnProperty.call(FAKE.files, url) ? FAKE.files[url] : undefined;
     },

@@ -109,6 +109,9 @@
     check(refused instanceof TypeError, "another scheme is refused with a type error");
     same(refused && refused.message, "Kestrune reads only the game's own files: https://example.com/x.json", "its text");
     same(FAKE.reads, ["https://example.com/x.json"], "KR.read was still asked first");
+    let thrown = null;
+    await fetch("a\0b").catch((e) => (thrown = e));
+    same(thrown && thrown.message, "a NUL in a text", "KR.read's own error rejects the promise");
   });
 
   group("base64 errors and large texts", () => {
