@@ -14,8 +14,10 @@ globalThis.readText = (path) => {
 // A text run as a global script of its own, as the page host runs a page's scripts.
 globalThis.runScript = (text) => std.evalScript(text);
 const load = (path) => (0, eval)(readText(path));
+// The page clock's own script replaces the stand-in's once the checkout has it.
+const clock = std.loadFile(top + "/host/clock.js") === null ? [] : ["host/clock.js"];
 try {
-  for (const path of ["tests/page/check.js", "tests/page/standins.js", "host/page.js", ...files]) load(path);
+  for (const path of ["tests/page/check.js", "tests/page/standins.js", ...clock, "host/page.js", ...files]) load(path);
 } catch (e) {
   out("load failed: " + e + "\n" + e.stack);
   std.exit(2);
