@@ -1,0 +1,1413 @@
+// The page's document and window. A game's scripts find here the browser they expect: a small
+// document tree (elements, text, classes, styles, events, selectors, HTML in and out, canvases),
+// the window's globals (timers, storage, fetch, controllers, console) and KRHost, through which
+// the native side puts the page's HTML in and drives the page once a frame. Everything the page
+// asks of the machine goes through the host object KR.
+(function (global) {
+  "use strict";
+
+  const KR = global.KR;
+
+  // Texts said to the page's console.
+  const ERROR = "error";
+  const INFO = "info";
+
+  // ---- Errors the script catches --------------------------------------------------------------
+
+  function plainText(v) {
+    try {
+      return String(v);
+    } catch (e) {
+      return Object.prototype.toString.call(v);
+    }
+  }
+
+  // The engine's stack holds only the frames, so the error's own text goes before it.
+  function errorText(e) {
+    if (e !== null && typeof e === "object" && typeof e.stack === "string" && e.stack !== "") {
+      const head = plainText(e);
+      return e.stack.startsWith(head) ? e.stack : head + "\n" + e.stack;
+    }
+    return plainText(e);
+  }
+
+  function report(e) {
+    KR.log(ERROR, errorText(e));
+  }
+
+  // ---- The change counter -----------------------------------------------------------------------
+
+  let version = 0;
+  function bump() {
+    version++;
+  }
+
+  // ---- Events -------------------------------------------------------------------------------------
+
+  // The listener mixin of elements, the document and the window's listener set. Events go to one
+  // object only: there is no capture and no bubbling.
+  const Events = {
+    addEventListener(type, fn) {
+      const isHandler = fn !== null && typeof fn === "object" && "handleEvent" in fn;
+      if (typeof fn !== "function" && !isHandler) return;
+      if (!this.__on) this.__on = new Map();
+      const key = String(type);
+      const list = this.__on.get(key);
+      if (list) list.push(fn);
+      else this.__on.set(key, [fn]);
+    },
+    removeEventListener(type, fn) {
+      const list = this.__on && this.__on.get(String(type));
+      if (!list) return;
+      const at = list.indexOf(fn);
+      if (at >= 0) list.splice(at, 1);
+    },
+    dispatchEvent(e) {
+      const list = this.__on && this.__on.get(String(e.type));
+      if (!list || list.length === 0) return true;
+      if (e.target === null || e.target === undefined) e.target = this;
+      e.currentTarget = this;
+      for (const fn of list.slice()) {
+        try {
+          if (typeof fn === "function") fn.call(this, e);
+          else fn.handleEvent(e);
+        } catch (err) {
+          report(err);
+        }
+      }
+      return !e.defaultPrevented;
+    },
+  };
+
+  // The one event constructor, given out as Event, KeyboardEvent and CustomEvent.
+  function Event(type, fields) {
+    if (!(this instanceof Event)) return new Event(type, fields);
+    this.type = String(type);
+    this.defaultPrevented = false;
+    this.target = null;
+    if (fields !== null && typeof fields === "object") Object.assign(this, fields);
+  }
+  Event.prototype.preventDefault = function () {
+    this.defaultPrevented = true;
+  };
+  Event.prototype.stopPropagation = function () {
+    this.stopped = true;
+  };
+  Event.prototype.stopImmediatePropagation = function () {
+    this.stopped = true;
+  };
+
+  // ---- Nodes ----------------------------------------------------------------------------------------
+
+  const hasOwn = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
+  const camel = (name) => name.replace(/-([a-z])/g, (m, c) => c.toUpperCase());
+  const dashed = (key) => key.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
+  const DATA = "data-";
+  const CLASS = "class";
+  const CLICK = "click";
+
+  function Text(data) {
+    this.nodeType = 3;
+    this.nodeName = "#text";
+    this.data = String(data);
+    this.parentNode = null;
+  }
+  Object.defineProperty(Text.prototype, "textContent", {
+    get() {
+      return this.data;
+    },
+    set(v) {
+      this.data = String(v);
+      bump();
+    },
+  });
+
+  function ClassList() {
+    this.a = [];
+  }
+  ClassList.prototype = {
+    constructor: ClassList,
+    add(...names) {
+      for (const n of names) {
+        const name = String(n);
+        if (name !== "" && !this.a.includes(name)) {
+          this.a.push(name);
+          bump();
+        }
+      }
+    },
+    remove(...names) {
+      for (const n of names) {
+        const at = this.a.indexOf(String(n));
+        if (at >= 0) {
+          this.a.splice(at, 1);
+          bump();
+        }
+      }
+    },
+    contains(name) {
+      return this.a.includes(String(name));
+    },
+    toggle(name, force) {
+      const has = this.contains(name);
+      const want = force === undefined ? !has : !!force;
+      if (want && !has) this.add(name);
+      else if (!want && has) this.remove(name);
+      return want;
+    },
+    get length() {
+      return this.a.length;
+    },
+    item(i) {
+      const name = this.a[i];
+      return name === undefined ? null : name;
+    },
+    toString() {
+      return this.a.join(" ");
+    },
+  };
+
+  // The inline style: fields set as script properties (camel-cased) and __p entries set by their
+  // CSS names. Assigning a field bumps only when the value changes.
+  const StyleP = {
+    setProperty(name, value) {
+      this.__p[String(name)] = String(value);
+      bump();
+    },
+    getPropertyValue(name) {
+      const key = String(name);
+      if (key in this.__p) return this.__p[key];
+      if (hasOwn(this, key)) return this[key];
+      return "";
+    },
+    removeProperty(name) {
+      const key = String(name);
+      const old = key in this.__p ? this.__p[key] : "";
+      delete this.__p[key];
+      bump();
+      return old;
+    },
+  };
+  function Style() {
+    this.__p = Object.create(null);
+  }
+  Style.prototype = StyleP;
+  const styleTrap = {
+    set(target, key, value) {
+      if (target[key] !== value) {
+        target[key] = value;
+        bump();
+      }
+      return true;
+    },
+  };
+  const makeStyle = () => new Proxy(new Style(), styleTrap);
+
+  function El(tag) {
+    const name = String(tag);
+    this.tagName = this.nodeName = name.toUpperCase();
+    this.localName = name.toLowerCase();
+    this.nodeType = 1;
+    this.childNodes = [];
+    this.parentNode = null;
+    this.attrs = Object.create(null);
+    this.classList = new ClassList();
+    this.dataset = Object.create(null);
+    this.style = makeStyle();
+    this.__on = null;
+  }
+
+  function detach(node) {
+    const parent = node.parentNode;
+    if (!parent) return;
+    const at = parent.childNodes.indexOf(node);
+    if (at >= 0) parent.childNodes.splice(at, 1);
+    node.parentNode = null;
+  }
+
+  function asNode(v) {
+    return v !== null && typeof v === "object" && (v.nodeType === 1 || v.nodeType === 3) ? v : new Text(v);
+  }
+
+  function emptyOut(el) {
+    for (const child of el.childNodes) child.parentNode = null;
+    el.childNodes = [];
+    bump();
+  }
+
+  function textBelow(node) {
+    if (node.nodeType === 3) return node.data;
+    let out = "";
+    for (const child of node.childNodes) out += textBelow(child);
+    return out;
+  }
+
+  const elementChildren = (el) => el.childNodes.filter((n) => n.nodeType === 1);
+
+  const splitWords = (v) => String(v).split(/\s+/).filter((w) => w !== "");
+
+  // Every element below root (not root itself), in document order, that passes keep.
+  function below(root, keep, first) {
+    const found = [];
+    const todo = root.childNodes.slice().reverse();
+    while (todo.length) {
+      const node = todo.pop();
+      if (node.nodeType !== 1) continue;
+      if (keep(node)) {
+        found.push(node);
+        if (first) break;
+      }
+      for (let i = node.childNodes.length - 1; i >= 0; i--) todo.push(node.childNodes[i]);
+    }
+    return found;
+  }
+
+  const ElP = El.prototype;
+  Object.assign(ElP, Events, {
+    appendChild(node) {
+      detach(node);
+      this.childNodes.push(node);
+      node.parentNode = this;
+      bump();
+      return node;
+    },
+    removeChild(node) {
+      const at = this.childNodes.indexOf(node);
+      if (at >= 0) {
+        this.childNodes.splice(at, 1);
+        node.parentNode = null;
+        bump();
+      }
+      return node;
+    },
+    insertBefore(node, ref) {
+      if (ref === null || ref === undefined) return this.appendChild(node);
+      detach(node);
+      const at = this.childNodes.indexOf(ref);
+      if (at >= 0) this.childNodes.splice(at, 0, node);
+      else this.childNodes.push(node);
+      node.parentNode = this;
+      bump();
+      return node;
+    },
+    replaceChildren(...nodes) {
+      emptyOut(this);
+      for (const n of nodes) this.appendChild(asNode(n));
+    },
+    append(...nodes) {
+      for (const n of nodes) this.appendChild(asNode(n));
+    },
+    remove() {
+      if (this.parentNode) this.parentNode.removeChild(this);
+    },
+    setAttribute(name, value) {
+      const key = String(name).toLowerCase();
+      const text = String(value);
+      this.attrs[key] = text;
+      bump();
+      if (key === CLASS) {
+        this.classList.a = splitWords(text);
+      } else if (key.startsWith(DATA)) {
+        this.dataset[camel(key.slice(DATA.length))] = text;
+      } else if (key === "style") {
+        for (const piece of text.split(";")) {
+          const colon = piece.indexOf(":");
+          if (colon < 1) continue;
+          const prop = piece.slice(0, colon).trim();
+          const v = piece.slice(colon + 1).trim();
+          this.style[camel(prop)] = v;
+          this.style.__p[prop] = v;
+        }
+      }
+    },
+    getAttribute(name) {
+      const key = String(name).toLowerCase();
+      if (key === CLASS) return this.className;
+      if (key.startsWith(DATA)) {
+        const field = camel(key.slice(DATA.length));
+        return hasOwn(this.dataset, field) ? String(this.dataset[field]) : null;
+      }
+      return key in this.attrs ? this.attrs[key] : null;
+    },
+    hasAttribute(name) {
+      return this.getAttribute(name) !== null;
+    },
+    removeAttribute(name) {
+      const key = String(name).toLowerCase();
+      delete this.attrs[key];
+      bump();
+      if (key === CLASS) this.classList.a = [];
+      else if (key.startsWith(DATA)) delete this.dataset[camel(key.slice(DATA.length))];
+    },
+    focus() {
+      doc.activeElement = this;
+    },
+    blur() {
+      if (doc.activeElement === this) doc.activeElement = doc.body;
+    },
+    scrollIntoView() {},
+    click() {
+      this.dispatchEvent(new Event(CLICK));
+    },
+    getBoundingClientRect() {
+      return { x: 0, y: 0, left: 0, top: 0, right: 0, bottom: 0, width: 0, height: 0 };
+    },
+    querySelectorAll(sel) {
+      const parsed = parseSel(sel);
+      return below(this, (e) => matchSel(e, parsed, this), false);
+    },
+    querySelector(sel) {
+      const parsed = parseSel(sel);
+      const found = below(this, (e) => matchSel(e, parsed, this), true);
+      return found.length ? found[0] : null;
+    },
+    getElementsByClassName(names) {
+      const words = splitWords(names);
+      return words.length ? this.querySelectorAll("." + words.join(".")) : [];
+    },
+    getElementsByTagName(tag) {
+      return this.querySelectorAll(tag);
+    },
+    matches(sel) {
+      return matchSel(this, parseSel(sel), null);
+    },
+    closest(sel) {
+      const parsed = parseSel(sel);
+      for (let e = this; e && e.nodeType === 1; e = e.parentNode) {
+        if (matchSel(e, parsed, null)) return e;
+      }
+      return null;
+    },
+    contains(node) {
+      for (let n = node; n; n = n.parentNode) if (n === this) return true;
+      return false;
+    },
+  });
+
+  const zero = () => 0;
+  function getters(proto, table) {
+    for (const name of Object.keys(table)) {
+      const [get, set] = table[name];
+      Object.defineProperty(proto, name, { get, set, configurable: true });
+    }
+  }
+  function setText(v) {
+    emptyOut(this);
+    if (v !== "" && v !== null && v !== undefined) {
+      const node = new Text(v);
+      node.parentNode = this;
+      this.childNodes.push(node);
+    }
+  }
+  getters(ElP, {
+    id: [
+      function () {
+        return "id" in this.attrs ? this.attrs.id : "";
+      },
+      function (v) {
+        this.attrs.id = String(v);
+        bump();
+      },
+    ],
+    className: [
+      function () {
+        return this.classList.a.join(" ");
+      },
+      function (v) {
+        this.classList.a = splitWords(v);
+        bump();
+      },
+    ],
+    children: [
+      function () {
+        return elementChildren(this);
+      },
+    ],
+    firstChild: [
+      function () {
+        return this.childNodes.length ? this.childNodes[0] : null;
+      },
+    ],
+    lastChild: [
+      function () {
+        return this.childNodes.length ? this.childNodes[this.childNodes.length - 1] : null;
+      },
+    ],
+    firstElementChild: [
+      function () {
+        return this.childNodes.find((n) => n.nodeType === 1) || null;
+      },
+    ],
+    childElementCount: [
+      function () {
+        return elementChildren(this).length;
+      },
+    ],
+    textContent: [
+      function () {
+        return textBelow(this);
+      },
+      setText,
+    ],
+    innerText: [
+      function () {
+        return textBelow(this);
+      },
+      setText,
+    ],
+    innerHTML: [
+      function () {
+        return this.childNodes.map(html).join("");
+      },
+      function (v) {
+        emptyOut(this);
+        parseHTML(v === null || v === undefined ? "" : String(v), this);
+      },
+    ],
+    outerHTML: [
+      function () {
+        return html(this);
+      },
+    ],
+    hidden: [
+      function () {
+        return "hidden" in this.attrs;
+      },
+      function (v) {
+        if (v) this.attrs.hidden = "";
+        else delete this.attrs.hidden;
+        bump();
+      },
+    ],
+    offsetWidth: [zero],
+    offsetHeight: [zero],
+    clientWidth: [zero],
+    clientHeight: [zero],
+  });
+
+  // A canvas element: its size in pixels and the one context it may have.
+  const CANVAS = "canvas";
+  const TWO_D = "2d";
+  const WEBGL = "webgl";
+
+  function Canvas() {
+    El.call(this, CANVAS);
+    this.__w = 300;
+    this.__h = 150;
+    this.__ctx = null;
+    this.__kind = null;
+  }
+  const CanvasP = (Canvas.prototype = Object.create(ElP));
+  CanvasP.constructor = Canvas;
+
+  function sizeSetter(field) {
+    return function (v) {
+      const n = Math.max(0, v | 0);
+      if (n === this[field] && this.__kind !== TWO_D) return;
+      this[field] = n;
+      if (this.__ctx && typeof this.__ctx.__resize === "function") this.__ctx.__resize();
+    };
+  }
+  getters(CanvasP, {
+    width: [
+      function () {
+        return this.__w;
+      },
+      sizeSetter("__w"),
+    ],
+    height: [
+      function () {
+        return this.__h;
+      },
+      sizeSetter("__h"),
+    ],
+    clientWidth: [
+      function () {
+        return this.__w;
+      },
+    ],
+    clientHeight: [
+      function () {
+        return this.__h;
+      },
+    ],
+  });
+  // The width and height attributes size the canvas as a browser does: a leading run of digits, or
+  // the default size when there is none or the attribute goes.
+  const CANVAS_SIZES = { width: 300, height: 150 };
+  CanvasP.setAttribute = function (name, value) {
+    ElP.setAttribute.call(this, name, value);
+    const key = String(name).toLowerCase();
+    if (hasOwn(CANVAS_SIZES, key)) {
+      const digits = /^[\t\n\f\r ]*\+?(\d+)/.exec(String(value));
+      this[key] = digits ? Number(digits[1]) : CANVAS_SIZES[key];
+    }
+  };
+  CanvasP.removeAttribute = function (name) {
+    ElP.removeAttribute.call(this, name);
+    const key = String(name).toLowerCase();
+    if (hasOwn(CANVAS_SIZES, key)) this[key] = CANVAS_SIZES[key];
+  };
+  CanvasP.getContext = function (kind, options) {
+    const k = String(kind);
+    const want = k === TWO_D ? TWO_D : k === WEBGL || k === "experimental-webgl" ? WEBGL : null;
+    if (want === null) return null;
+    if (this.__ctx) return this.__kind === want ? this.__ctx : null;
+    this.__ctx =
+      want === TWO_D ? new global.KRCanvas2D(this, options) : global.KRNullGL(this, options || {});
+    this.__kind = want;
+    return this.__ctx;
+  };
+  CanvasP.toDataURL = function () {
+    return "data:,";
+  };
+
+  // ---- Selectors ------------------------------------------------------------------------------------
+
+  // A parsed selector is a list of alternatives; an alternative is a list of steps
+  // { child, c } where child says the step hangs off its left neighbour as a child (else as a
+  // descendant) and c is a compound: { tag, id, classes, attrs, pseudos, never }.
+
+  // Splits at runs of white space outside brackets, parentheses and quotes.
+  function tokens(text) {
+    const out = [];
+    let cur = "";
+    let depth = 0;
+    let quote = "";
+    for (const ch of text) {
+      if (quote) {
+        if (ch === quote) quote = "";
+      } else if (ch === '"' || ch === "'") {
+        if (depth > 0) quote = ch;
+      } else if (ch === "[" || ch === "(") {
+        depth++;
+      } else if ((ch === "]" || ch === ")") && depth > 0) {
+        depth--;
+      } else if (depth === 0 && /\s/.test(ch)) {
+        if (cur !== "") out.push(cur);
+        cur = "";
+        continue;
+      } else if (depth === 0 && ch === ">") {
+        if (cur !== "") out.push(cur);
+        out.push(">");
+        cur = "";
+        continue;
+      }
+      cur += ch;
+    }
+    if (cur !== "") out.push(cur);
+    return out;
+  }
+
+  const NAME = /^[\w-]+/;
+  const FIRST_CHILD = "first-child";
+  const LAST_CHILD = "last-child";
+  const NOT = "not";
+  const BRACKET = /^\s*([\w-]+)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([^\s"']+))\s*)?$/;
+
+  // The end of the bracket or parenthesis opened at `from`, or the text's length.
+  function closing(text, from, open, close) {
+    let depth = 0;
+    let quote = "";
+    for (let i = from; i < text.length; i++) {
+      const ch = text[i];
+      if (quote) {
+        if (ch === quote) quote = "";
+      } else if (ch === '"' || ch === "'") quote = ch;
+      else if (ch === open) depth++;
+      else if (ch === close && --depth === 0) return i;
+    }
+    return text.length;
+  }
+
+  function parseCompound(text) {
+    const c = { tag: null, id: null, classes: [], attrs: [], pseudos: [], never: false };
+    let i = 0;
+    const lead = /^[A-Za-z][A-Za-z0-9-]*/.exec(text);
+    if (lead) {
+      c.tag = lead[0].toUpperCase();
+      i = lead[0].length;
+    }
+    while (i < text.length) {
+      const ch = text[i];
+      if (ch === "#" || ch === ".") {
+        const name = NAME.exec(text.slice(i + 1));
+        if (!name) {
+          i++;
+          continue;
+        }
+        if (ch === "#") c.id = name[0];
+        else c.classes.push(name[0]);
+        i += 1 + name[0].length;
+      } else if (ch === "[") {
+        const end = closing(text, i, "[", "]");
+        const test = BRACKET.exec(text.slice(i + 1, end));
+        if (test) {
+          const value = test[2] !== undefined ? test[2] : test[3] !== undefined ? test[3] : test[4];
+          c.attrs.push({ name: test[1], value: value === undefined ? null : value });
+        }
+        i = end + 1;
+      } else if (ch === ":") {
+        if (text[i + 1] === ":") {
+          c.never = true;
+          const name = NAME.exec(text.slice(i + 2));
+          i += 2 + (name ? name[0].length : 0);
+          continue;
+        }
+        const name = NAME.exec(text.slice(i + 1));
+        if (!name) {
+          i++;
+          continue;
+        }
+        i += 1 + name[0].length;
+        let arg = null;
+        if (text[i] === "(") {
+          const end = closing(text, i, "(", ")");
+          arg = text.slice(i + 1, end);
+          i = end + 1;
+        }
+        const kind = name[0].toLowerCase();
+        if (kind === NOT) {
+          const inner = parseSel(arg === null ? "" : arg);
+          const first = inner.length && inner[0].length ? inner[0][0].c : null;
+          c.pseudos.push({ kind, not: first });
+        } else {
+          c.pseudos.push({ kind });
+        }
+      } else {
+        i++;
+      }
+    }
+    return c;
+  }
+
+  function parseAlternative(text) {
+    const steps = [];
+    let child = false;
+    for (const token of tokens(text.trim())) {
+      if (token === ">") {
+        child = true;
+        continue;
+      }
+      steps.push({ child, c: parseCompound(token) });
+      child = false;
+    }
+    return steps;
+  }
+
+  const parsedSelectors = new Map();
+  function parseSel(text) {
+    const key = String(text);
+    let parsed = parsedSelectors.get(key);
+    if (parsed) return parsed;
+    parsed = key.split(",").map(parseAlternative);
+    if (parsedSelectors.size >= 512) parsedSelectors.clear();
+    parsedSelectors.set(key, parsed);
+    return parsed;
+  }
+
+  function matchCompound(e, c) {
+    if (c.never) return false;
+    if (c.tag !== null && e.tagName !== c.tag) return false;
+    if (c.id !== null && e.id !== c.id) return false;
+    for (const name of c.classes) if (!e.classList.a.includes(name)) return false;
+    for (const test of c.attrs) {
+      const v = e.getAttribute(test.name);
+      if (v === null || (test.value !== null && v !== test.value)) return false;
+    }
+    for (const p of c.pseudos) {
+      if (p.kind === FIRST_CHILD || p.kind === LAST_CHILD) {
+        const parent = e.parentNode;
+        if (!parent) continue;
+        const kids = elementChildren(parent);
+        if (kids[p.kind === FIRST_CHILD ? 0 : kids.length - 1] !== e) return false;
+      } else if (p.kind === NOT) {
+        if (p.not !== null && matchCompound(e, p.not)) return false;
+        if (p.not === null) return false;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  function matchAlternative(e, steps, root) {
+    let k = steps.length - 1;
+    if (k < 0 || !matchCompound(e, steps[k].c)) return false;
+    let at = e;
+    for (; k > 0; k--) {
+      const want = steps[k - 1].c;
+      if (steps[k].child) {
+        const parent = at.parentNode;
+        if (!parent || parent.nodeType !== 1 || parent === root || !matchCompound(parent, want)) {
+          return false;
+        }
+        at = parent;
+      } else {
+        let up = at.parentNode;
+        while (up && up.nodeType === 1 && up !== root && !matchCompound(up, want)) up = up.parentNode;
+        if (!up || up.nodeType !== 1 || up === root) return false;
+        at = up;
+      }
+    }
+    return true;
+  }
+
+  function matchSel(e, parsed, root) {
+    if (!e || e.nodeType !== 1) return false;
+    for (const steps of parsed) if (matchAlternative(e, steps, root)) return true;
+    return false;
+  }
+
+  // ---- HTML in and out ----------------------------------------------------------------------------------
+
+  const ENTITIES = {
+    amp: "&",
+    lt: "<",
+    gt: ">",
+    quot: '"',
+    apos: "'",
+    rsquo: "\u2019",
+    lsquo: "\u2018",
+    rdquo: "\u201D",
+    ldquo: "\u201C",
+    nbsp: "\u00A0",
+    middot: "\u00B7",
+    times: "\u00D7",
+    hellip: "\u2026",
+    mdash: "\u2014",
+    ndash: "\u2013",
+    rarr: "\u2192",
+    larr: "\u2190",
+    uarr: "\u2191",
+    darr: "\u2193",
+    copy: "\u00A9",
+    deg: "\u00B0",
+    bull: "\u2022",
+  };
+
+  // A reference beyond the last code point gives the replacement character rather than failing.
+  function codePoint(n) {
+    return n <= 0x10ffff ? String.fromCodePoint(n) : "\uFFFD";
+  }
+
+  function unent(text) {
+    if (text.indexOf("&") < 0) return text;
+    return text.replace(/&(?:#[xX]([0-9a-fA-F]+)|#([0-9]+)|([A-Za-z]+));/g, (all, hex, dec, name) => {
+      if (hex !== undefined) return codePoint(parseInt(hex, 16));
+      if (dec !== undefined) return codePoint(parseInt(dec, 10));
+      return hasOwn(ENTITIES, name) ? ENTITIES[name] : all;
+    });
+  }
+
+  const VOID = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+  const RAW = new Set(["script", "style", "textarea", "title"]);
+
+  const START_TAG =
+    /<([A-Za-z][\w-]*)((?:\s+[^\s"'>\/=]+(?:\s*=\s*(?:"[^"]*"|'[^']*'|[^\s"'=<>`]+))?)*)\s*(\/?)>/y;
+  const ATTRIBUTE = /\s+([^\s"'>\/=]+)(?:\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))?/g;
+  const END_TAG = /<\/([A-Za-z][\w-]*)\s*>/y;
+  const DOCTYPE = /<!(?:doctype|DOCTYPE)/y;
+
+  // Where the close tag of a raw-text element begins, or -1.
+  function rawEnd(s, from, name) {
+    for (let at = s.indexOf("</", from); at >= 0; at = s.indexOf("</", at + 1)) {
+      if (s.slice(at + 2, at + 2 + name.length).toLowerCase() === name) return at;
+    }
+    return -1;
+  }
+
+  function parseHTML(text, root) {
+    const s = String(text);
+    const stack = [root];
+    const top = () => stack[stack.length - 1];
+    let textFrom = 0;
+    const flush = (end) => {
+      if (end > textFrom) top().appendChild(new Text(unent(s.slice(textFrom, end))));
+    };
+    let p = s.indexOf("<");
+    while (p >= 0) {
+      let next = -1; // where the text resumes after an item found at p
+      if (s.startsWith("<!--", p)) {
+        const end = s.indexOf("-->", p + 4);
+        if (end >= 0) next = end + 3;
+      } else if (((DOCTYPE.lastIndex = p), DOCTYPE.test(s))) {
+        const end = s.indexOf(">", p);
+        if (end >= 0) next = end + 1;
+      } else if (s[p + 1] === "/") {
+        END_TAG.lastIndex = p;
+        const m = END_TAG.exec(s);
+        if (m) {
+          flush(p);
+          const tag = m[1].toUpperCase();
+          for (let k = stack.length - 1; k > 0; k--) {
+            if (stack[k].tagName === tag) {
+              stack.length = k;
+              break;
+            }
+          }
+          textFrom = next = END_TAG.lastIndex;
+        }
+      } else {
+        START_TAG.lastIndex = p;
+        const m = START_TAG.exec(s);
+        if (m) {
+          flush(p);
+          const el = doc.createElement(m[1]);
+          ATTRIBUTE.lastIndex = 0;
+          for (let a = ATTRIBUTE.exec(m[2]); a; a = ATTRIBUTE.exec(m[2])) {
+            const raw = a[2] !== undefined ? a[2] : a[3] !== undefined ? a[3] : a[4];
+            el.setAttribute(a[1], raw === undefined ? "" : unent(raw));
+          }
+          top().appendChild(el);
+          next = START_TAG.lastIndex;
+          if (RAW.has(el.localName)) {
+            const close = rawEnd(s, next, el.localName);
+            const gt = close >= 0 ? s.indexOf(">", close + 2 + el.localName.length) : -1;
+            const inner = gt >= 0 ? s.slice(next, close) : s.slice(next);
+            if (inner !== "") el.appendChild(new Text(inner));
+            if (gt < 0) return;
+            next = gt + 1;
+          } else if (m[3] !== "/" && !VOID.has(el.localName)) {
+            stack.push(el);
+          }
+          textFrom = next;
+        }
+      }
+      if (next >= 0 && textFrom < next) {
+        // a comment or doctype: the text before it is flushed and the item skipped
+        flush(p);
+        textFrom = next;
+      }
+      p = s.indexOf("<", next >= 0 ? next : p + 1);
+    }
+    flush(s.length);
+  }
+
+  const esc = (t) => String(t).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+  const escAttr = (t) => esc(t).replace(/"/g, "&quot;");
+
+  function html(node) {
+    if (node.nodeType === 3) return esc(node.data);
+    const name = node.localName;
+    let out = "<" + name;
+    if (node.classList.a.length) out += ' class="' + escAttr(node.classList.a.join(" ")) + '"';
+    for (const key of Object.keys(node.attrs)) {
+      if (key !== CLASS) out += " " + key + '="' + escAttr(node.attrs[key]) + '"';
+    }
+    for (const key of Object.keys(node.dataset)) {
+      const attr = DATA + dashed(key);
+      if (!(attr in node.attrs)) out += " " + attr + '="' + escAttr(node.dataset[key]) + '"';
+    }
+    out += ">";
+    if (VOID.has(name)) return out;
+    for (const child of node.childNodes) out += html(child);
+    return out + "</" + name + ">";
+  }
+
+  // ---- The document -----------------------------------------------------------------------------------------
+
+  const documentElement = new El("html");
+  const head = new El("head");
+  const body = new El("body");
+  for (const part of [head, body]) {
+    part.parentNode = documentElement;
+    documentElement.childNodes.push(part);
+  }
+
+  const doc = Object.assign({}, Events, {
+    nodeType: 9,
+    hidden: false,
+    visibilityState: "visible",
+    readyState: "complete",
+    title: "",
+    activeElement: body,
+    cookie: "",
+    documentElement,
+    head,
+    body,
+    fonts: { ready: Promise.resolve(), load: () => Promise.resolve([]) },
+    __on: null,
+    createElement(tag) {
+      return String(tag).toLowerCase() === CANVAS ? new Canvas() : new El(tag);
+    },
+    createTextNode(text) {
+      return new Text(text);
+    },
+    createDocumentFragment() {
+      return new El("#fragment");
+    },
+    getElementById(id) {
+      const want = String(id);
+      if (documentElement.attrs.id === want) return documentElement;
+      const found = below(documentElement, (e) => e.attrs.id === want, true);
+      return found.length ? found[0] : null;
+    },
+    querySelector: (sel) => documentElement.querySelector(sel),
+    querySelectorAll: (sel) => documentElement.querySelectorAll(sel),
+    getElementsByClassName: (names) => documentElement.getElementsByClassName(names),
+    getElementsByTagName: (tag) => documentElement.getElementsByTagName(tag),
+    hasFocus: () => true,
+  });
+
+  // ---- The window ---------------------------------------------------------------------------------------------
+
+  const clock = new global.KRClock(KR.now());
+  clock.onError = report;
+
+  // The window's own listeners, held apart from the document's.
+  const listeners = Object.assign({ __on: null }, Events);
+
+  function define(name, value) {
+    Object.defineProperty(global, name, { value, writable: true, configurable: true, enumerable: false });
+  }
+  function getter(name, get) {
+    Object.defineProperty(global, name, { get, configurable: true, enumerable: false });
+  }
+
+  // A console argument as text.
+  function show(v) {
+    if (typeof v === "string") return v;
+    if (v instanceof Error) return errorText(v);
+    if (v !== null && typeof v === "object") {
+      try {
+        const json = JSON.stringify(v);
+        if (json !== undefined) return json;
+      } catch (e) {
+        // falls back to the plain text below
+      }
+    }
+    return plainText(v);
+  }
+  const say = (kind) => (...args) => KR.log(kind, args.map(show).join(" "));
+  const nothing = () => {};
+  const console = { trace: nothing, table: nothing, group: nothing, groupEnd: nothing };
+  for (const kind of ["log", INFO, "debug", "warn", ERROR]) console[kind] = say(kind);
+
+  const localStorage = {
+    getItem(k) {
+      const v = KR.kept(String(k));
+      return v === null || v === undefined ? null : String(v);
+    },
+    setItem(k, v) {
+      KR.keep(String(k), String(v));
+    },
+    removeItem(k) {
+      KR.keep(String(k), null);
+    },
+    clear() {},
+  };
+
+  // ---- Controllers ----------------------------------------------------------------------------------------
+
+  const PAD = 23;
+  const PRESSED = 30 / 255;
+  const DUAL_RUMBLE = "dual-rumble";
+  const TRIGGER_RUMBLE = "trigger-rumble";
+  const DUAL = [DUAL_RUMBLE];
+  const BOTH = [DUAL_RUMBLE, TRIGGER_RUMBLE];
+  const COMPLETE = "complete";
+  const BUTTONS = 17;
+  const AXES = 4;
+
+  const padAt = [];
+  const padWhich = [];
+
+  // A value made a number within 0..most; anything not above 0 (NaN included) gives 0.
+  function limit(v, most) {
+    const n = Number(v);
+    return n > 0 ? Math.min(n, most) : 0;
+  }
+
+  function Actuator(i) {
+    this.__i = i;
+    this.effects = DUAL;
+  }
+  Actuator.prototype.type = DUAL_RUMBLE;
+  Actuator.prototype.playEffect = function (type, o) {
+    if (!this.effects.includes(type)) {
+      return Promise.reject(new TypeError("this controller has no " + type + " effect"));
+    }
+    const opts = o !== null && typeof o === "object" ? o : {};
+    const triggers = type === TRIGGER_RUMBLE;
+    KR.padRumble(
+      this.__i,
+      limit(opts.strongMagnitude, 1),
+      limit(opts.weakMagnitude, 1),
+      limit(opts.duration, 5000),
+      triggers ? limit(opts.leftTrigger, 1) : 0,
+      triggers ? limit(opts.rightTrigger, 1) : 0,
+    );
+    return Promise.resolve(COMPLETE);
+  };
+  Actuator.prototype.reset = function () {
+    KR.padRumble(this.__i, 0, 0, 0, 0, 0);
+    return Promise.resolve(COMPLETE);
+  };
+
+  function newPad(i) {
+    const id = typeof KR.padId === "function" ? KR.padId(i) : undefined;
+    const buttons = [];
+    for (let b = 0; b < BUTTONS; b++) buttons.push({ pressed: false, touched: false, value: 0 });
+    return {
+      index: i,
+      id: id === null || id === undefined ? "" : String(id),
+      connected: true,
+      mapping: "",
+      timestamp: 0,
+      axes: [0, 0, 0, 0],
+      buttons,
+      vibrationActuator: null,
+      hapticActuators: [],
+      __shake: null,
+    };
+  }
+
+  function gamepads() {
+    if (typeof KR.pads !== "function") return [];
+    const n = KR.pads();
+    const list = [];
+    for (let i = 0; (i + 1) * PAD <= n.length; i++) {
+      const at = i * PAD;
+      const which = n[at];
+      if (!which) {
+        padAt[i] = null;
+        padWhich[i] = 0;
+        list.push(null);
+        continue;
+      }
+      let pad = padAt[i];
+      if (!pad || padWhich[i] !== which) {
+        pad = padAt[i] = newPad(i);
+        padWhich[i] = which;
+      }
+      pad.mapping = n[at + 1] !== 0 ? "standard" : "";
+      pad.timestamp = KR.now();
+      const shakes = typeof KR.padRumble === "function" && typeof KR.padShakes === "function" && KR.padShakes(i);
+      if (shakes) {
+        if (!pad.__shake) pad.__shake = new Actuator(i);
+        const triggers = typeof KR.padTriggers === "function" && KR.padTriggers(i);
+        pad.__shake.effects = triggers ? BOTH : DUAL;
+        pad.vibrationActuator = pad.__shake;
+      } else {
+        pad.vibrationActuator = null;
+      }
+      for (let b = 0; b < BUTTONS; b++) {
+        const value = n[at + 2 + b];
+        const button = pad.buttons[b];
+        button.value = value;
+        button.pressed = value > PRESSED;
+        button.touched = value > 0;
+      }
+      for (let a = 0; a < AXES; a++) pad.axes[a] = n[at + 2 + BUTTONS + a];
+      list.push(pad);
+    }
+    return list;
+  }
+
+  const ENGLISH = "en";
+  const navigator = {
+    userAgent: "Mozilla/5.0 (Kestrune) " + (KR.platform || ""),
+    platform: KR.platform || "",
+    hardwareConcurrency: KR.cores || 4,
+    deviceMemory: 8,
+    language: ENGLISH,
+    languages: [ENGLISH],
+    maxTouchPoints: 0,
+    onLine: true,
+    getGamepads: gamepads,
+    vibrate: () => false,
+  };
+
+  // ---- Location ---------------------------------------------------------------------------------------------
+
+  const pageName = () => KR.page || "game";
+  const hashText = () => (KR.hash ? "#" + KR.hash : "");
+  const indexPath = () => "/kestrune/" + pageName() + "/index.html";
+  function goTo(v) {
+    KR.log(INFO, "the page asked to go to " + plainText(v));
+  }
+  const location = {
+    protocol: "kestrune:",
+    host: "",
+    hostname: "",
+    search: "",
+    get pathname() {
+      return indexPath();
+    },
+    get hash() {
+      return hashText();
+    },
+    get href() {
+      return "kestrune://" + indexPath() + hashText();
+    },
+    set href(v) {
+      goTo(v);
+    },
+    reload() {
+      KR.log(INFO, "the page asked to be loaded again");
+    },
+    assign: goTo,
+    replace: goTo,
+  };
+
+  // ---- The game's own files -------------------------------------------------------------------------------
+
+  function fetch(request) {
+    const wanted = request !== null && request !== undefined && request.url !== undefined ? request.url : request;
+    const u = String(wanted);
+    let text;
+    try {
+      text = typeof KR.read === "function" ? KR.read(u) : undefined;
+    } catch (e) {
+      return Promise.reject(e); // fetch answers with a promise, whatever happens
+    }
+    if (/^[A-Za-z]+:/.test(u)) {
+      return Promise.reject(new TypeError("Kestrune reads only the game's own files: " + u));
+    }
+    const found = typeof text === "string";
+    return Promise.resolve({
+      ok: found,
+      status: found ? 200 : 404,
+      url: u,
+      text: () => Promise.resolve(found ? text : ""),
+      json() {
+        try {
+          return Promise.resolve(JSON.parse(found ? text : "null"));
+        } catch (e) {
+          return Promise.reject(e);
+        }
+      },
+    });
+  }
+
+  // ---- Base64 ------------------------------------------------------------------------------------------------
+
+  const B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const B64_VALUE = new Map([...B64].map((c, i) => [c, i]));
+
+  function atob(input) {
+    let s = String(input).replace(/[\t\n\f\r ]/g, "");
+    if (s.length % 4 === 0) s = s.replace(/==?$/, "");
+    const bytes = [];
+    let bits = 0;
+    let held = 0;
+    for (const c of s) {
+      const v = B64_VALUE.get(c);
+      if (v === undefined) throw new Error("atob: not base64");
+      held = (held << 6) | v;
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        bytes.push((held >> bits) & 0xff);
+        held &= (1 << bits) - 1;
+      }
+    }
+    let out = "";
+    for (let at = 0; at < bytes.length; at += 8192) {
+      out += String.fromCharCode.apply(null, bytes.slice(at, at + 8192));
+    }
+    return out;
+  }
+
+  function btoa(input) {
+    const s = String(input);
+    for (let i = 0; i < s.length; i++) {
+      if (s.charCodeAt(i) > 255) throw new Error("btoa: not one byte a character");
+    }
+    let out = "";
+    for (let i = 0; i < s.length; i += 3) {
+      const n = s.length - i;
+      const a = s.charCodeAt(i);
+      const b = n > 1 ? s.charCodeAt(i + 1) : 0;
+      const c = n > 2 ? s.charCodeAt(i + 2) : 0;
+      const word = (a << 16) | (b << 8) | c;
+      out += B64[word >> 18] + B64[(word >> 12) & 63];
+      out += n > 1 ? B64[(word >> 6) & 63] : "=";
+      out += n > 2 ? B64[word & 63] : "=";
+    }
+    return out;
+  }
+
+  // ---- The globals ------------------------------------------------------------------------------------------
+
+  define("window", global);
+  define("self", global);
+  define("globalThis", global);
+  define("document", doc);
+  define("Event", Event);
+  define("KeyboardEvent", Event);
+  define("CustomEvent", Event);
+  define("addEventListener", (type, fn) => listeners.addEventListener(type, fn));
+  define("removeEventListener", (type, fn) => listeners.removeEventListener(type, fn));
+  define("dispatchEvent", (e) => listeners.dispatchEvent(e));
+  define("setTimeout", (fn, ms, ...args) => clock.timer(fn, ms, args, false));
+  define("setInterval", (fn, ms, ...args) => clock.timer(fn, ms, args, true));
+  define("clearTimeout", (id) => clock.cancel(id));
+  define("clearInterval", (id) => clock.cancel(id));
+  define("requestAnimationFrame", (fn) => clock.frame(fn));
+  define("cancelAnimationFrame", (id) => clock.unframe(id));
+  // A callback that throws is reported like any other caught error, not lost in its promise.
+  define("queueMicrotask", (fn) => {
+    Promise.resolve().then(() => {
+      try {
+        fn();
+      } catch (e) {
+        report(e);
+      }
+    });
+  });
+  define("performance", { now: () => KR.now(), mark: nothing, measure: nothing });
+  define("console", console);
+  define("localStorage", localStorage);
+  define("navigator", navigator);
+  define("location", location);
+  define("history", { replaceState: nothing, pushState: nothing, back: nothing });
+  define("matchMedia", (q) => ({
+    matches: false,
+    media: q,
+    addEventListener: nothing,
+    removeEventListener: nothing,
+    addListener: nothing,
+    removeListener: nothing,
+  }));
+  define("getComputedStyle", (e) => e.style);
+  define("fetch", fetch);
+  define("HTMLCanvasElement", Canvas);
+  define("HTMLElement", El);
+  define("Element", El);
+  define("Node", El);
+  define("atob", atob);
+  define("btoa", btoa);
+  global.parent = global;
+  global.top = global;
+  getter("innerWidth", () => KR.screen()[0]);
+  getter("innerHeight", () => KR.screen()[1]);
+  getter("devicePixelRatio", () => KR.screen()[2]);
+  getter("screen", () => {
+    const [w, h, ratio] = KR.screen();
+    const width = Math.round(w * ratio);
+    const height = Math.round(h * ratio);
+    return { width, height, availWidth: width, availHeight: height };
+  });
+
+  // ---- KRHost -----------------------------------------------------------------------------------------------
+
+  // The page's HTML, its script elements already cut out.
+  function putPage(markup) {
+    const m = String(markup);
+    const bodyTag = /<body(?=[\s\/>])/i.exec(m);
+    const bodyOpen = bodyTag ? m.indexOf(">", bodyTag.index) : -1;
+    let bodyText = null;
+    if (bodyOpen >= 0) {
+      let end = -1;
+      for (const close of m.matchAll(/<\/body>/gi)) end = close.index;
+      bodyText = m.slice(bodyOpen + 1, end > bodyOpen ? end : m.length);
+    }
+    const headTag = /<head(?=[\s\/>])/i.exec(m);
+    const headOpen = headTag ? m.indexOf(">", headTag.index) : -1;
+    const headClose = headOpen >= 0 ? m.slice(headOpen).search(/<\/head>/i) : -1;
+    if (headClose >= 0) {
+      parseHTML(m.slice(headOpen + 1, headOpen + headClose), head);
+    } else if (bodyText !== null) {
+      const before = m.slice(0, bodyTag.index);
+      const styles = before.match(/<style[\s\S]*?<\/style>/gi);
+      if (styles) parseHTML(styles.join(""), head);
+    }
+    parseHTML(bodyText !== null ? bodyText : m, body);
+    const title = /<title>([^<]*)<\/title>/i.exec(m);
+    if (title) doc.title = unent(title[1]);
+  }
+
+  const mouseAt = { x: 0, y: 0 };
+  const WHEEL = "wheel";
+  const CONTEXT_MENU = "contextmenu";
+  const POINTER_KINDS = {
+    down: ["pointerdown", "mousedown"],
+    move: ["pointermove", "mousemove"],
+    up: ["pointerup", "mouseup"],
+    wheel: [WHEEL],
+  };
+
+  function pointer(kind, x, y, button, buttons, dx, dy) {
+    const target = below(documentElement, (e) => e instanceof Canvas, true)[0] || doc.body || doc;
+    const movementX = x - mouseAt.x;
+    const movementY = y - mouseAt.y;
+    mouseAt.x = x;
+    mouseAt.y = y;
+    if (!hasOwn(POINTER_KINDS, kind)) return false;
+    const types = POINTER_KINDS[kind].slice();
+    if (kind === "up") types.push(button === 2 ? CONTEXT_MENU : CLICK);
+    let taken = false;
+    for (const type of types) {
+      const fields = {
+        clientX: x, pageX: x, screenX: x, offsetX: x, x,
+        clientY: y, pageY: y, screenY: y, offsetY: y, y,
+        movementX, movementY, button, buttons,
+      };
+      if (type.startsWith("pointer") || type === CLICK || type === CONTEXT_MENU) fields.pointerType = "mouse";
+      Object.assign(fields, {
+        pointerId: 1, isPrimary: true, width: 1, height: 1,
+        pressure: buttons ? 0.5 : 0,
+        altKey: false, ctrlKey: false, metaKey: false, shiftKey: false,
+        detail: 1, target,
+      });
+      if (kind === WHEEL) Object.assign(fields, { deltaX: dx || 0, deltaY: dy || 0, deltaZ: 0, deltaMode: 0, buttons });
+      const e = new Event(type, fields);
+      for (const to of [target, doc, listeners]) {
+        to.dispatchEvent(e);
+        if (e.stopped) break;
+      }
+      if (e.defaultPrevented) taken = true;
+    }
+    return taken;
+  }
+
+  const KRHost = {
+    page: putPage,
+    tick(now) {
+      clock.tick(now, global);
+      const menus = global.KRMenus;
+      if (menus) {
+        try {
+          menus.frame();
+        } catch (e) {
+          report(e);
+        }
+      }
+    },
+    key(type, key, code, repeat) {
+      const e = new Event(type, {
+        key, code, repeat: !!repeat, altKey: false, ctrlKey: false, metaKey: false, shiftKey: false,
+      });
+      listeners.dispatchEvent(e);
+      return e.defaultPrevented === true;
+    },
+    pad(type, i) {
+      let pad;
+      if (type === "gamepadconnected") {
+        pad = gamepads()[i] || null;
+      } else {
+        pad = padAt[i] || null;
+        if (pad) pad.connected = false;
+      }
+      return listeners.dispatchEvent(new Event(type, { gamepad: pad }));
+    },
+    event(type) {
+      return listeners.dispatchEvent(new Event(type));
+    },
+    pointer,
+    waiting: () => clock.waiting(),
+    clock,
+    get version() {
+      return version;
+    },
+    doc,
+    El,
+    Canvas,
+    sel: parseSel,
+    match: (e, parsed) => matchSel(e, parsed, null),
+    matches: (e, text) => matchSel(e, parseSel(text), null),
+  };
+  define("KRHost", KRHost);
+})(this);
