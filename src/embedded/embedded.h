@@ -4,7 +4,7 @@
 #pragma once
 
 #include <optional>
-#include <span>
+#include <vector>
 #include <string_view>
 
 namespace embedded {
@@ -14,8 +14,15 @@ struct Text {
   std::string_view text;
 };
 
+// One row of the generated table: the bytes as the build embedded them.
+struct Carried {
+  const char* name;
+  const unsigned char* bytes;
+  size_t size;
+};
+
 // Every carried text, in the order the build lists them.
-std::span<const Text> all();
+std::vector<Text> all();
 
 // The carried text of that name, or none.
 std::optional<std::string_view> text(std::string_view name);

@@ -2,20 +2,29 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "embedded/embedded.h"
 
 namespace {
 
-TEST(Embedded, CarriesTheFileAsItStands) {
-  const auto usage = embedded::text("src/bin/usage.txt");
-  ASSERT_TRUE(usage);
-  std::ifstream file(KESTRUNE_SOURCE_DIR "/src/bin/usage.txt", std::ios::binary);
+std::string file_bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
-  EXPECT_EQ(*usage, bytes.str());
+  return bytes.str();
+}
+
+TEST(Embedded, CarriesEveryFileByteForByte) {
+  const auto texts = embedded::all();
+  ASSERT_FALSE(texts.empty());
+  for (const auto& carried : texts) {
+    EXPECT_EQ(carried.text, file_bytes(std::string(KESTRUNE_SOURCE_DIR "/") + std::string(carried.name)))
+        << carried.name;
+    EXPECT_EQ(embedded::text(carried.name), carried.text);
+  }
+  EXPECT_TRUE(embedded::text("src/bin/usage.txt"));
   EXPECT_FALSE(embedded::text("no/such.txt"));
-  EXPECT_FALSE(embedded::all().empty());
 }
 
 }  // namespace
