@@ -80,9 +80,9 @@
     },
     time(t) {
       if (!Number.isFinite(t) || t >= 1e8) return '\u2013';
-      const m = Math.floor(t / 60);
-      const s = (t - m * 60).toFixed(1).padStart(4, '0');
-      return m + ':' + s;
+      // Rounded to tenths first, so 59.96 s reads 1:00.0 and not 0:60.0.
+      const tenths = Math.round(t * 10), m = Math.floor(tenths / 600);
+      return m + ':' + ((tenths - m * 600) / 10).toFixed(1).padStart(4, '0');
     },
     ord(n) {
       const h = Math.abs(n) % 100, t = Math.abs(n) % 10;

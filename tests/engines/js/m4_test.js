@@ -36,8 +36,8 @@
     T.near(U.wrap(0.5), 0.5, 1e-12);
     T.eq([1, 2, 3, 4, 11, 12, 13, 21, 22, 23, 101, 111, 112].map(U.ord),
       ['1st', '2nd', '3rd', '4th', '11th', '12th', '13th', '21st', '22nd', '23rd', '101st', '111th', '112th']);
-    T.eq([U.time(0), U.time(5.25), U.time(65.3), U.time(600), U.time(Infinity), U.time(NaN), U.time(1e8)],
-      ['0:00.0', '0:05.3', '1:05.3', '10:00.0', '\u2013', '\u2013', '\u2013']);
+    T.eq([U.time(0), U.time(5.25), U.time(65.3), U.time(600), U.time(59.96), U.time(Infinity), U.time(NaN), U.time(1e8)],
+      ['0:00.0', '0:05.3', '1:05.3', '10:00.0', '1:00.0', '\u2013', '\u2013', '\u2013']);
     T.eq([U.hex(0x0a0b0c), U.hex('#FF8000'), U.hex(0)], ['#0a0b0c', '#ff8000', '#000000']);
     T.eq(U.esc('<a href="x">&</a>'), '&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;');
     T.eq(U.shade(0x804020, 2), 0xff8040);
