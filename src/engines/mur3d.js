@@ -1107,6 +1107,13 @@ void main() {
 
   function pick(v, d) { return v === undefined || v === null ? d : v; }
 
+  function fract(x) { return x - Math.floor(x); }
+
+  // Defaults shared by the calls of a frame, so that a frame makes no new memory.
+  const NO_OPTIONS = Object.freeze({});
+  const WHITE3 = Object.freeze([1, 1, 1]);
+  const GRAIN = Object.freeze([0.13, 0.061]);
+
   // ---------------------------------------------------------------------------------------------
   // The WebGL 1 renderer, one per canvas.
 
@@ -1699,15 +1706,15 @@ void main() {
 
     water(h, tex, det, x0, z0, size, t, o) {
       if (!h || !h.n) return;
-      o = o || {};
+      o = o || NO_OPTIONS;
       const P = (o.rich && this.prog('waterRich')) || this.prog('water');
       if (!P) return;
       const gl = this.gl, u = this.use(P);
       t = t || 0;
-      const dr = pick(o.drift, 1), frac = (x) => x - Math.floor(x), d = this.drift;
-      d[0] = frac(0.06 * t * dr); d[1] = frac(0.021 * t * dr);
-      d[2] = frac(-0.017 * t * dr); d[3] = frac(0.034 * t * dr);
-      const grain = o.grain || [0.13, 0.061];
+      const dr = pick(o.drift, 1), d = this.drift;
+      d[0] = fract(0.06 * t * dr); d[1] = fract(0.021 * t * dr);
+      d[2] = fract(-0.017 * t * dr); d[3] = fract(0.034 * t * dr);
+      const grain = o.grain || GRAIN;
       gl.activeTexture(gl.TEXTURE0);
       gl.bindTexture(gl.TEXTURE_2D, tex || null);
       gl.activeTexture(gl.TEXTURE1);
@@ -1915,7 +1922,7 @@ void main() {
     }
 
     bloom(o) {
-      o = o || {};
+      o = o || NO_OPTIONS;
       const bright = this.prog('bright'), blur = this.prog('blur'), add = this.prog('glowAdd');
       if (!bright || !blur || !add) return false;
       const gl = this.gl, W = this.canvas.width, H = this.canvas.height;
@@ -1962,7 +1969,7 @@ void main() {
     }
 
     grade(o) {
-      o = o || {};
+      o = o || NO_OPTIONS;
       const P = this.prog('grade');
       if (!P) return false;
       const gl = this.gl, W = this.canvas.width, H = this.canvas.height;
@@ -1970,7 +1977,7 @@ void main() {
         if (this.gr) gl.deleteTexture(this.gr.tex);
         this.gr = { W: W, H: H, tex: this.target(W, H, gl.NEAREST, true) };
       }
-      const warm = o.warm || [1, 1, 1], cool = o.cool || [1, 1, 1];
+      const warm = o.warm || WHITE3, cool = o.cool || WHITE3;
       this.passes();
       this.copyCanvas(this.gr.tex);
       const u = this.use(P);
