@@ -28,6 +28,35 @@
     for (const n of wrapped) T.ok(!Object.prototype.hasOwnProperty.call(g, n), 'not an own member: ' + n);
   });
 
+  T.test('internal work goes through upload, update and picture, as a capture wrapping them sees it', function () {
+    const seen = [];
+    const saved = {};
+    for (const name of ['upload', 'update', 'picture']) {
+      saved[name] = GL.prototype[name];
+      GL.prototype[name] = function () {
+        const r = saved[name].apply(this, arguments);
+        seen.push([name, arguments[0] && arguments[0].constructor && arguments[0].constructor.name]);
+        return r;
+      };
+    }
+    try {
+      const { g } = make();
+      const m = tri();
+      const h = g.upload(m, true);
+      g.begin(0, 0, 5, 0, 0, 0, 1, 0.1, 100);
+      g.dome(null, 0);
+      g.fx(h, m);
+      const ui = new Mur3D.UI();
+      ui.rect(0, 0, 1, 1);
+      ui.show(g);
+      T.eq(seen.map((x) => x[0]), ['upload', 'upload', 'update', 'picture']);
+      T.eq(seen[3][1], 'StubCanvas', 'the letter sheet');
+      T.ok(seen.length === 4 && g.domeH && g.domeH.n === 1152, 'the dome mesh');
+    } finally {
+      Object.assign(GL.prototype, saved);
+    }
+  });
+
   T.test('making the renderer', function () {
     StubCanvas.noWebGL = true;
     T.throws(() => new GL(new StubCanvas()), 'no WebGL');
