@@ -121,6 +121,34 @@
     return close(pixel(g, 32, 32), [200 * 0.58, 200 * 0.58, 200 * 0.58], 2) || close(pixel(g, sun[0], sun[1]), [200, 200, 200], 1);
   });
 
+  check('a mover lit as it turns, and its own light', function () {
+    const g = renderer(64, 64);
+    g.light({ near: 1000, far: 2000, sun: [0, 0, 1], sunCol: 0x808080, amb: 0x333333, ground: 0x1a1a1a });
+    const m = new Mesh();
+    m.quad(-20, -20, -30, 20, -20, -30, 20, 20, -30, -20, 20, -30, 0xc86432, 0, 0, -100);
+    const h = g.upload(m);
+    g.begin(0, 0, 0, 0, 0, -1, 1, 1, 500);
+    g.moved(h, null, 1, 1, 1, 0, 0);
+    // Facing the sun: the colour × (between ground and sky light at n.y = 0, and the sun).
+    const k = (0x1a + 0x33) / 2 / 255 + 0x80 / 255;
+    const a = close(pixel(g, 32, 32), [200 * k, 100 * k, 50 * k], 2);
+    g.begin(0, 0, 0, 0, 0, -1, 1, 1, 500);
+    g.moved(h, null, 0.5, 1, 1, 1, 0);
+    return a || close(pixel(g, 32, 32), [100, 100, 50], 1);
+  });
+
+  check('the sky dome shows its picture, times the shine', function () {
+    const g = renderer(64, 64);
+    const tex = g.picture(null, { data: [new Uint8Array([10, 200, 30, 255, 10, 200, 30, 255, 10, 200, 30, 255, 10, 200, 30, 255]), 2, 2] });
+    g.begin(0, 0, 0, 0, 5, -10, 1, 0.5, 500);
+    g.dome(tex, 0.3);
+    const a = close(pixel(g, 32, 5), [10, 200, 30], 1);
+    g.shine(0.5, 1, 1);
+    g.begin(0, 0, 0, 0, 5, -10, 1, 0.5, 500);
+    g.dome(tex, 0.3);
+    return a || close(pixel(g, 32, 5), [5, 200, 30], 1);
+  });
+
   check('letters written on the picture', function () {
     const g = renderer(64, 64);
     g.light({ fog: 0x000000 });
