@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Mur3D checks in Debian's Chromium (headless, WebGL through SwiftShader) and prints their
 # lines; exits non-zero when a check fails or the page gives no result.
-#   tests/engines/browser/run_checks.sh            (inside the build root: tools/in-root ...)
+#   tools/in-root tests/engines/browser/run_checks.sh
+# scene.html and scene_water.html are scenes to look at rather than check: take a picture with
+#   chromium --headless --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader \
+#     --user-data-dir=$(mktemp -d) --window-size=480,270 --screenshot=out.png file://$PWD/scene.html
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 profile=$(mktemp -d)
