@@ -121,6 +121,43 @@
     return close(pixel(g, 32, 32), [200 * 0.58, 200 * 0.58, 200 * 0.58], 2) || close(pixel(g, sun[0], sun[1]), [200, 200, 200], 1);
   });
 
+  check('laid shadows and own light are never darkened again', function () {
+    const g = renderer(64, 64);
+    g.light({ near: 1000, far: 2000, sun: [0, 1, 0] });
+    const ground = new Mesh();
+    ground.alpha = Mur3D.Mesh.LAID;
+    ground.quad(-30, 0, -30, 0, 0, -30, 0, 0, 30, -30, 0, 30, 0xc8c8c8, -15, -1, 0);
+    ground.alpha = 255;
+    ground.glow = 127;
+    ground.quad(0, 0, -30, 30, 0, -30, 30, 0, 30, 0, 0, 30, 0xc8c8c8, 15, -1, 0);
+    const gh = g.upload(ground);
+    const box = new Mesh();
+    box.box(0, 3, 0, 20, 2, 4, 0xffffff);
+    const bh = g.upload(box);
+    g.shadows({ size: 256 });
+    g.caster(bh);
+    g.shadowsDone();
+    g.begin(0, 30, 20, 0, 0, 0, 1, 1, 500);
+    g.still(gh);
+    const left = onScreen(g, -4, 0, 0), right = onScreen(g, 4, 0, 0);
+    return close(pixel(g, left[0], left[1]), [200, 200, 200], 1) || close(pixel(g, right[0], right[1]), [200, 200, 200], 1);
+  });
+
+  check('held light and the shine on the still world', function () {
+    const g = renderer(64, 64);
+    g.light({ near: 1000, far: 2000 });
+    const m = new Mesh();
+    m.quad(-60, -60, -50, 0, -60, -50, 0, 60, -50, -60, 60, -50, 0xffffff, 0, 0, -100);
+    m.glow = 127;
+    m.quad(0, -60, -50, 60, -60, -50, 60, 60, -50, 0, 60, -50, 0xffffff, 0, 0, -100);
+    const h = g.upload(m);
+    g.hold(0.5);
+    g.shine(0.8, 0.4, 1);
+    g.begin(0, 0, 0, 0, 0, -1, 1, 1, 500);
+    g.still(h);
+    return close(pixel(g, 16, 32), [0.5 * 255, 0.4 * 255, 0.5 * 255], 1.5) || close(pixel(g, 48, 32), [255, 255, 255], 1);
+  });
+
   check('a mover lit as it turns, and its own light', function () {
     const g = renderer(64, 64);
     g.light({ near: 1000, far: 2000, sun: [0, 0, 1], sunCol: 0x808080, amb: 0x333333, ground: 0x1a1a1a });
