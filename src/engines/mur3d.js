@@ -1236,13 +1236,13 @@ void main() {
 
     prog(name) {
       if (name in this.P) return this.P[name];
-      const spec = PROGRAMS[name];
-      if (!spec) return null;
+      const recipe = PROGRAMS[name];
+      if (!recipe) return null;
       let record = null;
       if (name !== 'seaWave' || this.derivatives) {
         try {
-          const head = spec[2].map((d) => '#define ' + d + '\n').join('');
-          const p = this.program(head + SRC[spec[0]], head + SRC[spec[1]]);
+          const head = recipe[2].map((d) => '#define ' + d + '\n').join('');
+          const p = this.program(head + SRC[recipe[0]], head + SRC[recipe[1]]);
           record = { p: p, u: this.uniformsOf(p), frame: -1, xy: this.gl.getAttribLocation(p, 'aXY') };
         } catch (e) {
           this.failed[name] = String(e && e.message || e);
