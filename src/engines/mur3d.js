@@ -1235,9 +1235,10 @@ void main() {
     }
 
     prog(name) {
-      if (name in this.P) return this.P[name];
+      const own = Object.prototype.hasOwnProperty;
+      if (own.call(this.P, name)) return this.P[name];
+      if (!own.call(PROGRAMS, name)) return null;
       const recipe = PROGRAMS[name];
-      if (!recipe) return null;
       let record = null;
       if (name !== 'seaWave' || this.derivatives) {
         try {

@@ -87,7 +87,7 @@
     T.ok(g.can('waves') && g.can('sun') && !g.can('rain'), 'can');
     T.ok('uLVP' in g.P.stillShade.u && !('uLVP' in g.P.still.u) && 'uWind' in g.P.stillWind.u, 'variants by define');
     T.ok('uShadeTex' in g.P.stillWindShade.u && 'uWind' in g.P.stillWindShade.u);
-    T.eq(g.prog('nothing'), null);
+    T.eq([g.prog('nothing'), g.prog('toString')], [null, null]);
     gl.failLink = true;
     T.eq(g.prog('blur'), g.P.blur, 'a made program is kept');
     const f = make();
