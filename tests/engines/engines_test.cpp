@@ -14,3 +14,15 @@ TEST(BuiltinEngine, OnlyExactNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuiltinEngine, CarriesMur3D) {
+  const auto text = engines::builtin_engine("mur3d.js");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("window.Mur3D = {"), std::string_view::npos);
+  ASSERT_FALSE(engines::engine_files().empty());
+  EXPECT_EQ(engines::engine_files().front().name, "mur3d.js");
+}
+
+}  // namespace

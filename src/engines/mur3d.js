@@ -1,0 +1,2414 @@
+// Mur3D, version 5: the 3D engine of games for the living-room box.
+// Load after pad.js (used when present) and before mur2d.js. A second load keeps the first engine.
+//
+// This file holds the engine's drawing core: matrices, meshes in the 20-byte vertex, small tools,
+// the WebGL 1 renderer with its programs, and the letters written on the picture.
+(function () {
+  'use strict';
+  if (window.Mur3D) return;
+
+  // ---------------------------------------------------------------------------------------------
+  // Small tools
+
+  const TAU = Math.PI * 2;
+
+  // The Mulberry32 generator, one step; the state lives with the caller.
+  function mulberry(state) {
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  }
+
+  // A colour as "#rrggbb" text or a 0xrrggbb number, as one 0xrrggbb number.
+  function colourNumber(c) {
+    if (typeof c === 'string') {
+      const s = c.charAt(0) === '#' ? c.slice(1) : c;
+      const v = parseInt(s, 16);
+      return Number.isFinite(v) ? v & 0xffffff : 0;
+    }
+    return (+c || 0) & 0xffffff;
+  }
+
+  function hexRGB(c) {
+    const v = colourNumber(c);
+    return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+  }
+
+  const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
+  function px(r, g, b) {
+    return littleEndian
+      ? (0xff000000 | (b << 16) | (g << 8) | r) >>> 0
+      : ((r << 24) | (g << 16) | (b << 8) | 0xff) >>> 0;
+  }
+
+  function channelsOf(v) {
+    return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+  }
+
+  const U = {
+    TAU: TAU,
+    clamp(v, a, b) { return v < a ? a : v > b ? b : v; },
+    lerp(a, b, t) { return a + (b - a) * t; },
+    wrap(a) { return a - TAU * Math.floor((a + Math.PI) / TAU); },
+    rand(seed) {
+      let state = seed | 0;
+      return function () {
+        state = (state + 0x6D2B79F5) | 0;
+        return mulberry(state);
+      };
+    },
+    hex(c) { return '#' + colourNumber(c).toString(16).padStart(6, '0'); },
+    rgb01(c) {
+      const v = colourNumber(c);
+      return [((v >> 16) & 255) / 255, ((v >> 8) & 255) / 255, (v & 255) / 255];
+    },
+    shade(c, k) {
+      const ch = channelsOf(colourNumber(c));
+      for (let i = 0; i < 3; i++) ch[i] = Math.min(255, Math.max(0, Math.round(ch[i] * k)));
+      return (ch[0] << 16) | (ch[1] << 8) | ch[2];
+    },
+    mix(a, b, t) {
+      const x = channelsOf(colourNumber(a)), y = channelsOf(colourNumber(b));
+      for (let i = 0; i < 3; i++) x[i] = Math.min(255, Math.max(0, Math.round(x[i] + (y[i] - x[i]) * t)));
+      return (x[0] << 16) | (x[1] << 8) | x[2];
+    },
+    esc(s) {
+      return String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
+        .replace(/"/g, '&quot;');
+    },
+    time(t) {
+      if (!Number.isFinite(t) || t >= 1e8) return '\u2013';
+      // Rounded to tenths first, so 59.96 s reads 1:00.0 and not 0:60.0.
+      const tenths = Math.round(t * 10), m = Math.floor(tenths / 600);
+      return m + ':' + ((tenths - m * 600) / 10).toFixed(1).padStart(4, '0');
+    },
+    ord(n) {
+      const h = Math.abs(n) % 100, t = Math.abs(n) % 10;
+      if (h >= 11 && h <= 13) return n + 'th';
+      return n + (t === 1 ? 'st' : t === 2 ? 'nd' : t === 3 ? 'rd' : 'th');
+    },
+  };
+
+  // ---------------------------------------------------------------------------------------------
+  // Matrices: 16 floats, column-major, changed in place; every function returns its output.
+
+  function norm3(x, y, z) {
+    const l = Math.hypot(x, y, z);
+    return l > 0 ? 1 / l : 1;
+  }
+
+  const M4 = {
+    ident(o) {
+      for (let i = 0; i < 16; i++) o[i] = i % 5 === 0 ? 1 : 0;
+      return o;
+    },
+    persp(o, fovy, aspect, near, far) {
+      const f = 1 / Math.tan(fovy / 2), nf = 1 / (near - far);
+      for (let i = 0; i < 16; i++) o[i] = 0;
+      o[0] = f / aspect;
+      o[5] = f;
+      o[10] = (far + near) * nf;
+      o[11] = -1;
+      o[14] = 2 * far * near * nf;
+      return o;
+    },
+    ortho(o, l, r, b, t, n, f) {
+      for (let i = 0; i < 16; i++) o[i] = 0;
+      o[0] = 2 / (r - l);
+      o[5] = 2 / (t - b);
+      o[10] = -2 / (f - n);
+      o[12] = -(r + l) / (r - l);
+      o[13] = -(t + b) / (t - b);
+      o[14] = -(f + n) / (f - n);
+      o[15] = 1;
+      return o;
+    },
+    // look (o, ex, ey, ez, tx, ty, tz, ux, uy, uz); three arrays are taken too.
+    look(o, ex, ey, ez, tx, ty, tz, ux, uy, uz) {
+      if (typeof ex === 'object') {
+        const e = ex, t = ey, u = ez;
+        return M4.look(o, e[0], e[1], e[2], t[0], t[1], t[2], u[0], u[1], u[2]);
+      }
+      let zx = ex - tx, zy = ey - ty, zz = ez - tz;
+      let k = norm3(zx, zy, zz);
+      zx *= k; zy *= k; zz *= k;
+      let xx = uy * zz - uz * zy, xy = uz * zx - ux * zz, xz = ux * zy - uy * zx;
+      k = norm3(xx, xy, xz);
+      xx *= k; xy *= k; xz *= k;
+      const yx = zy * xz - zz * xy, yy = zz * xx - zx * xz, yz = zx * xy - zy * xx;
+      o[0] = xx; o[1] = yx; o[2] = zx; o[3] = 0;
+      o[4] = xy; o[5] = yy; o[6] = zy; o[7] = 0;
+      o[8] = xz; o[9] = yz; o[10] = zz; o[11] = 0;
+      o[12] = -(xx * ex + xy * ey + xz * ez);
+      o[13] = -(yx * ex + yy * ey + yz * ez);
+      o[14] = -(zx * ex + zy * ey + zz * ez);
+      o[15] = 1;
+      return o;
+    },
+    mul(o, a, b) {
+      const a00 = a[0], a01 = a[1], a02 = a[2], a03 = a[3], a10 = a[4], a11 = a[5], a12 = a[6],
+        a13 = a[7], a20 = a[8], a21 = a[9], a22 = a[10], a23 = a[11], a30 = a[12], a31 = a[13],
+        a32 = a[14], a33 = a[15];
+      for (let c = 0; c < 4; c++) {
+        const b0 = b[c * 4], b1 = b[c * 4 + 1], b2 = b[c * 4 + 2], b3 = b[c * 4 + 3];
+        o[c * 4] = a00 * b0 + a10 * b1 + a20 * b2 + a30 * b3;
+        o[c * 4 + 1] = a01 * b0 + a11 * b1 + a21 * b2 + a31 * b3;
+        o[c * 4 + 2] = a02 * b0 + a12 * b1 + a22 * b2 + a32 * b3;
+        o[c * 4 + 3] = a03 * b0 + a13 * b1 + a23 * b2 + a33 * b3;
+      }
+      return o;
+    },
+    model(o, x, y, z, yaw, pitch, roll, s) {
+      if (s === undefined) s = 1;
+      const cy = Math.cos(yaw || 0), sy = Math.sin(yaw || 0), cp = Math.cos(pitch || 0),
+        sp = Math.sin(pitch || 0), cr = Math.cos(roll || 0), sr = Math.sin(roll || 0);
+      o[0] = (cy * cr + sy * sp * sr) * s; o[1] = cp * sr * s; o[2] = (-sy * cr + cy * sp * sr) * s;
+      o[3] = 0;
+      o[4] = (-cy * sr + sy * sp * cr) * s; o[5] = cp * cr * s; o[6] = (sy * sr + cy * sp * cr) * s;
+      o[7] = 0;
+      o[8] = sy * cp * s; o[9] = -sp * s; o[10] = cy * cp * s; o[11] = 0;
+      o[12] = x; o[13] = y; o[14] = z; o[15] = 1;
+      return o;
+    },
+    planes(o, m) {
+      for (let i = 0; i < 6; i++) {
+        const r = i >> 1, sg = i & 1 ? -1 : 1;
+        const a = m[3] + sg * m[r], b = m[7] + sg * m[4 + r], c = m[11] + sg * m[8 + r],
+          d = m[15] + sg * m[12 + r];
+        const l = Math.hypot(a, b, c) || 1;
+        o[i * 4] = a / l; o[i * 4 + 1] = b / l; o[i * 4 + 2] = c / l; o[i * 4 + 3] = d / l;
+      }
+      return o;
+    },
+    sees(p, x, y, z, r) {
+      for (let i = 0; i < 24; i += 4) {
+        if (p[i] * x + p[i + 1] * y + p[i + 2] * z + p[i + 3] < -r) return false;
+      }
+      return true;
+    },
+  };
+
+  // ---------------------------------------------------------------------------------------------
+  // Meshes in the engine's one vertex: position (3 floats), normal x 127 and a spare byte (4 signed
+  // bytes), red, green, blue, alpha (4 bytes). 20 bytes a vertex.
+
+  const STRIDE = 20;
+  const LAID = 252;
+
+  // The sun, the light around and from below, as 0..255 numbers, from light given the way GL.light
+  // takes it.
+  function bakeLight(L) {
+    const c = (v, d) => (v === undefined ? d : hexRGB(v));
+    const sun = L.sun || [0.4, 0.8, 0.3];
+    const k = norm3(sun[0], sun[1], sun[2]);
+    return {
+      sun: [sun[0] * k, sun[1] * k, sun[2] * k],
+      sunCol: c(L.sunCol, [255, 242.25, 216.75]),
+      amb: c(L.amb, [107.1, 119.85, 140.25]),
+      ground: c(L.ground, [63.75, 56.1, 51]),
+    };
+  }
+
+  class Mesh {
+    constructor(cap) {
+      this.cap = Math.max(1, cap | 0 || 1024);
+      this.n = 0;
+      this.views = [];
+      this.store(new ArrayBuffer(this.cap * STRIDE));
+      this.t = [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0];
+      this.jit = 0;
+      this.seed = 1;
+      this.alpha = 255;
+      this.glow = 0;
+      this.s = new Float32Array(3);
+      this.lit = 0;
+    }
+
+    store(buffer) {
+      this.buf = buffer;
+      this.f = new Float32Array(buffer);
+      this.i8 = new Int8Array(buffer);
+      this.u8 = new Uint8Array(buffer);
+      this.views = [];
+    }
+
+    room(k) {
+      const need = this.n + k;
+      if (need <= this.cap) return this;
+      let cap = this.cap;
+      while (cap < need) cap *= 2;
+      const old = this.u8;
+      this.cap = cap;
+      this.store(new ArrayBuffer(cap * STRIDE));
+      this.u8.set(old.subarray(0, this.n * STRIDE));
+      return this;
+    }
+
+    // A byte view of the first ceil(n / 256) x 256 vertices (at most the capacity), kept for reuse.
+    sendView(n) {
+      const k = Math.ceil(n / 256);
+      let v = this.views[k];
+      if (!v) {
+        v = new Uint8Array(this.buf, 0, Math.min(k * 256, this.cap) * STRIDE);
+        this.views[k] = v;
+      }
+      return v;
+    }
+
+    at(x, y, z, yaw, sx, sy, sz, pitch, roll) {
+      if (sx === undefined) sx = 1;
+      if (sy === undefined) sy = sx;
+      if (sz === undefined) sz = sx;
+      const cy = Math.cos(yaw || 0), syn = Math.sin(yaw || 0), cp = Math.cos(pitch || 0),
+        sp = Math.sin(pitch || 0), cr = Math.cos(roll || 0), sr = Math.sin(roll || 0);
+      const t = this.t;
+      t[0] = (cy * cr + syn * sp * sr) * sx; t[1] = cp * sr * sx; t[2] = (-syn * cr + cy * sp * sr) * sx;
+      t[3] = (-cy * sr + syn * sp * cr) * sy; t[4] = cp * cr * sy; t[5] = (syn * sr + cy * sp * cr) * sy;
+      t[6] = syn * cp * sz; t[7] = -sp * sz; t[8] = cy * cp * sz;
+      t[9] = x || 0; t[10] = y || 0; t[11] = z || 0;
+      return this;
+    }
+
+    rnd() {
+      this.seed = (this.seed + 0x6D2B79F5) | 0;
+      return mulberry(this.seed);
+    }
+
+    put(x, y, z, nx, ny, nz, r, g, b, a, e) {
+      const i = this.n * 5, j = this.n * STRIDE;
+      this.f[i] = x; this.f[i + 1] = y; this.f[i + 2] = z;
+      this.i8[j + 12] = Math.round(nx * 127);
+      this.i8[j + 13] = Math.round(ny * 127);
+      this.i8[j + 14] = Math.round(nz * 127);
+      this.i8[j + 15] = e | 0;
+      this.u8[j + 16] = r; this.u8[j + 17] = g; this.u8[j + 18] = b;
+      this.u8[j + 19] = a === undefined ? 255 : a;
+      this.n++;
+      return this;
+    }
+
+    v(r, g, b, a, e) {
+      const i = this.n * 5, j = this.n * STRIDE;
+      this.f[i] = this.s[0]; this.f[i + 1] = this.s[1]; this.f[i + 2] = this.s[2];
+      this.i8[j + 12] = 0; this.i8[j + 13] = 127; this.i8[j + 14] = 0; this.i8[j + 15] = e | 0;
+      this.u8[j + 16] = r; this.u8[j + 17] = g; this.u8[j + 18] = b;
+      this.u8[j + 19] = a === undefined ? 255 : a;
+      this.n++;
+    }
+
+    tri(ax, ay, az, bx, by, bz, cx, cy, cz, col, ox, oy, oz) {
+      const t = this.t;
+      const Ax = t[0] * ax + t[3] * ay + t[6] * az + t[9], Ay = t[1] * ax + t[4] * ay + t[7] * az + t[10],
+        Az = t[2] * ax + t[5] * ay + t[8] * az + t[11];
+      let Bx = t[0] * bx + t[3] * by + t[6] * bz + t[9], By = t[1] * bx + t[4] * by + t[7] * bz + t[10],
+        Bz = t[2] * bx + t[5] * by + t[8] * bz + t[11];
+      let Cx = t[0] * cx + t[3] * cy + t[6] * cz + t[9], Cy = t[1] * cx + t[4] * cy + t[7] * cz + t[10],
+        Cz = t[2] * cx + t[5] * cy + t[8] * cz + t[11];
+      const ux = Bx - Ax, uy = By - Ay, uz = Bz - Az, vx = Cx - Ax, vy = Cy - Ay, vz = Cz - Az;
+      let nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      const l = Math.hypot(nx, ny, nz);
+      if (!(l >= 1e-9)) return this;
+      nx /= l; ny /= l; nz /= l;
+      if (ox !== undefined && ox !== null) {
+        const Ox = t[0] * ox + t[3] * oy + t[6] * oz + t[9], Oy = t[1] * ox + t[4] * oy + t[7] * oz + t[10],
+          Oz = t[2] * ox + t[5] * oy + t[8] * oz + t[11];
+        const mx = (Ax + Bx + Cx) / 3 - Ox, my = (Ay + By + Cy) / 3 - Oy, mz = (Az + Bz + Cz) / 3 - Oz;
+        if (nx * mx + ny * my + nz * mz < 0) {
+          nx = -nx; ny = -ny; nz = -nz;
+          let s = Bx; Bx = Cx; Cx = s;
+          s = By; By = Cy; Cy = s;
+          s = Bz; Bz = Cz; Cz = s;
+        }
+      }
+      const c = colourNumber(col);
+      let r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      if (this.jit) {
+        const k = 1 + (this.rnd() * 2 - 1) * this.jit;
+        r = Math.min(255, Math.max(0, r * k)) | 0;
+        g = Math.min(255, Math.max(0, g * k)) | 0;
+        b = Math.min(255, Math.max(0, b * k)) | 0;
+      }
+      this.room(3);
+      this.put(Ax, Ay, Az, nx, ny, nz, r, g, b, this.alpha, this.glow);
+      this.put(Bx, By, Bz, nx, ny, nz, r, g, b, this.alpha, this.glow);
+      this.put(Cx, Cy, Cz, nx, ny, nz, r, g, b, this.alpha, this.glow);
+      return this;
+    }
+
+    quad(ax, ay, az, bx, by, bz, cx, cy, cz, dx, dy, dz, col, ox, oy, oz) {
+      this.tri(ax, ay, az, bx, by, bz, cx, cy, cz, col, ox, oy, oz);
+      this.tri(ax, ay, az, cx, cy, cz, dx, dy, dz, col, ox, oy, oz);
+      return this;
+    }
+
+    both(ax, ay, az, bx, by, bz, cx, cy, cz, col) {
+      this.tri(ax, ay, az, bx, by, bz, cx, cy, cz, col);
+      this.tri(ax, ay, az, cx, cy, cz, bx, by, bz, col);
+      return this;
+    }
+
+    box(x, y, z, w, h, d, col, top) {
+      const x0 = x - w / 2, x1 = x + w / 2, y0 = y, y1 = y + h, z0 = z - d / 2, z1 = z + d / 2;
+      const my = y + h / 2;
+      const tc = top === undefined || top === null ? col : top;
+      this.quad(x0, y1, z0, x1, y1, z0, x1, y1, z1, x0, y1, z1, tc, x, my, z);
+      this.quad(x0, y0, z0, x1, y0, z0, x1, y0, z1, x0, y0, z1, col, x, my, z);
+      this.quad(x0, y0, z1, x1, y0, z1, x1, y1, z1, x0, y1, z1, col, x, my, z);
+      this.quad(x0, y0, z0, x1, y0, z0, x1, y1, z0, x0, y1, z0, col, x, my, z);
+      this.quad(x1, y0, z0, x1, y0, z1, x1, y1, z1, x1, y1, z0, col, x, my, z);
+      this.quad(x0, y0, z0, x0, y0, z1, x0, y1, z1, x0, y1, z0, col, x, my, z);
+      return this;
+    }
+
+    stack(rings, n, cols, capCol, jit, rot) {
+      jit = jit || 0;
+      rot = rot || 0;
+      const pts = [];
+      for (let k = 0; k < rings.length; k++) {
+        const radius = rings[k][0], y = rings[k][1], ring = [];
+        for (let i = 0; i < n; i++) {
+          const ang = rot + (i / n) * TAU;
+          let rr = radius, yy = y;
+          if (jit) {
+            rr = radius * (1 + (this.rnd() * 2 - 1) * jit);
+            if (k > 0) yy = y + (this.rnd() * 2 - 1) * jit * radius * 0.4;
+          }
+          ring.push([Math.cos(ang) * rr, yy, Math.sin(ang) * rr]);
+        }
+        pts.push(ring);
+      }
+      const list = Array.isArray(cols);
+      for (let k = 0; k + 1 < rings.length; k++) {
+        const col = list ? cols[Math.min(k, cols.length - 1)] : cols;
+        const mid = (rings[k][1] + rings[k + 1][1]) / 2;
+        const lo = pts[k], hi = pts[k + 1];
+        for (let i = 0; i < n; i++) {
+          const j = (i + 1) % n, a = lo[i], b = lo[j], c = hi[j], d = hi[i];
+          if (rings[k + 1][0] === 0) {
+            this.tri(a[0], a[1], a[2], b[0], b[1], b[2], 0, rings[k + 1][1], 0, col, 0, mid, 0);
+          } else {
+            this.quad(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2], col, 0, mid, 0);
+          }
+        }
+      }
+      const last = rings.length - 1;
+      if (capCol !== undefined && capCol !== null && last >= 0 && rings[last][0] > 0) {
+        const ring = pts[last];
+        let cx = 0, cy = 0, cz = 0;
+        for (const p of ring) { cx += p[0] / n; cy += p[1] / n; cz += p[2] / n; }
+        for (let i = 0; i < n; i++) {
+          const a = ring[i], b = ring[(i + 1) % n];
+          this.tri(a[0], a[1], a[2], b[0], b[1], b[2], cx, cy, cz, capCol, cx, cy - 1, cz);
+        }
+      }
+      return this;
+    }
+
+    ico(r, col) {
+      const h = 1.3 * r;
+      const P = [[r, 0, 0], [-r, 0, 0], [0, h, 0], [0, -h, 0], [0, 0, r], [0, 0, -r]];
+      for (const [a, b] of [[0, 4], [4, 1], [1, 5], [5, 0]]) {
+        for (const c of [2, 3]) {
+          const A = P[a], B = P[b], C = P[c];
+          this.tri(A[0], A[1], A[2], B[0], B[1], B[2], C[0], C[1], C[2], col, 0, 0, 0);
+        }
+      }
+      return this;
+    }
+
+    disc(r, n, y, col) {
+      y = y || 0;
+      for (let i = 0; i < n; i++) {
+        const a0 = (i / n) * TAU, a1 = ((i + 1) / n) * TAU;
+        this.tri(0, y, 0, Math.cos(a0) * r, y, Math.sin(a0) * r, Math.cos(a1) * r, y, Math.sin(a1) * r,
+          col, 0, y - 1, 0);
+      }
+      return this;
+    }
+
+    tris() {
+      const out = [];
+      for (let v = 0; v + 2 < this.n; v += 3) {
+        const t = [];
+        for (let k = 0; k < 3; k++) {
+          const i = (v + k) * 5;
+          t.push(this.f[i], this.f[i + 1], this.f[i + 2]);
+        }
+        const j = v * STRIDE;
+        t.push(this.i8[j + 12] / 127, this.i8[j + 13] / 127, this.i8[j + 14] / 127,
+          this.u8[j + 16], this.u8[j + 17], this.u8[j + 18], this.u8[j + 19]);
+        out.push(t);
+      }
+      return out;
+    }
+
+    bounds() {
+      if (!this.n) return [0, 0, 0, 0];
+      const f = this.f;
+      let x0 = Infinity, y0 = Infinity, z0 = Infinity, x1 = -Infinity, y1 = -Infinity, z1 = -Infinity;
+      for (let v = 0; v < this.n; v++) {
+        const i = v * 5, x = f[i], y = f[i + 1], z = f[i + 2];
+        if (x < x0) x0 = x; if (x > x1) x1 = x;
+        if (y < y0) y0 = y; if (y > y1) y1 = y;
+        if (z < z0) z0 = z; if (z > z1) z1 = z;
+      }
+      const cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, cz = (z0 + z1) / 2;
+      let r2 = 0;
+      for (let v = 0; v < this.n; v++) {
+        const i = v * 5, dx = f[i] - cx, dy = f[i + 1] - cy, dz = f[i + 2] - cz;
+        const d = dx * dx + dy * dy + dz * dz;
+        if (d > r2) r2 = d;
+      }
+      return [cx, cy, cz, Math.sqrt(r2)];
+    }
+
+    turn(yaw, pitch, roll, ox, oy, oz) {
+      const m = M4.model(new Float32Array(16), 0, 0, 0, yaw, pitch, roll, 1);
+      ox = ox || 0; oy = oy || 0; oz = oz || 0;
+      const f = this.f, i8 = this.i8;
+      for (let v = 0; v < this.n; v++) {
+        const i = v * 5, j = v * STRIDE;
+        const x = f[i] - ox, y = f[i + 1] - oy, z = f[i + 2] - oz;
+        f[i] = m[0] * x + m[4] * y + m[8] * z + ox;
+        f[i + 1] = m[1] * x + m[5] * y + m[9] * z + oy;
+        f[i + 2] = m[2] * x + m[6] * y + m[10] * z + oz;
+        const nx = i8[j + 12], ny = i8[j + 13], nz = i8[j + 14];
+        i8[j + 12] = Math.round(m[0] * nx + m[4] * ny + m[8] * nz);
+        i8[j + 13] = Math.round(m[1] * nx + m[5] * ny + m[9] * nz);
+        i8[j + 14] = Math.round(m[2] * nx + m[6] * ny + m[10] * nz);
+      }
+      return this;
+    }
+
+    light(L, o) {
+      const B = bakeLight(L || {});
+      const shade = o && o.shade, sky = o && o.sky;
+      const f = this.f, i8 = this.i8, u8 = this.u8;
+      for (let v = this.lit; v < this.n; v++) {
+        const i = v * 5, j = v * STRIDE;
+        if (u8[j + 19] === 254) {
+          i8[j + 15] = 127;
+          u8[j + 19] = 255;
+          continue;
+        }
+        if (i8[j + 15] > 0) continue;
+        const nx = i8[j + 12] / 127, ny = i8[j + 13] / 127, nz = i8[j + 14] / 127;
+        let d = Math.max(nx * B.sun[0] + ny * B.sun[1] + nz * B.sun[2], 0);
+        if (d > 0 && shade) {
+          d *= shade(f[i] + nx * 0.6, f[i + 1] + ny * 0.6 + 0.2, f[i + 2] + nz * 0.6);
+        }
+        const k = 0.5 + 0.5 * ny;
+        const a = sky ? sky(f[i], f[i + 1], f[i + 2], ny) : 1;
+        for (let c = 0; c < 3; c++) {
+          const light = (B.ground[c] + (B.amb[c] - B.ground[c]) * k) * a + B.sunCol[c] * d;
+          u8[j + 16 + c] = Math.min(255, Math.round((u8[j + 16 + c] * light) / 255));
+        }
+      }
+      this.lit = this.n;
+      return this;
+    }
+
+    stamp(src, x, y, z, yaw, s, sy, shade) {
+      if (s === undefined) s = 1;
+      if (sy === undefined) sy = s;
+      if (shade === undefined) shade = 1;
+      const c = Math.cos(yaw || 0), sn = Math.sin(yaw || 0);
+      this.room(src.n);
+      const sf = src.f, si = src.i8, su = src.u8, f = this.f, i8 = this.i8, u8 = this.u8;
+      for (let v = 0; v < src.n; v++) {
+        const a = v * 5, b = v * STRIDE, o = this.n * 5, p = this.n * STRIDE;
+        const px0 = sf[a], pz0 = sf[a + 2];
+        f[o] = x + (px0 * c + pz0 * sn) * s;
+        f[o + 1] = y + sf[a + 1] * sy;
+        f[o + 2] = z + (pz0 * c - px0 * sn) * s;
+        const nx = si[b + 12], nz = si[b + 14];
+        i8[p + 12] = Math.round(nx * c + nz * sn);
+        i8[p + 13] = si[b + 13];
+        i8[p + 14] = Math.round(nz * c - nx * sn);
+        i8[p + 15] = si[b + 15];
+        const own = si[b + 15] > 0 || shade === 1;
+        for (let k = 0; k < 3; k++) {
+          u8[p + 16 + k] = own ? su[b + 16 + k] : Math.min(255, Math.round(su[b + 16 + k] * shade));
+        }
+        u8[p + 19] = su[b + 19];
+        this.n++;
+      }
+      return this;
+    }
+
+    sway(y0, y1, k) {
+      if (k === undefined) k = 1;
+      const span = Math.max(y1 - y0, 1e-6);
+      for (let v = 0; v < this.n; v++) {
+        const t = Math.min(1, Math.max(0, (this.f[v * 5 + 1] - y0) / span));
+        let a = 255 - Math.round(t * k * 255);
+        if (a >= 252 && a <= 254) a = 251;
+        this.u8[v * STRIDE + 19] = Math.max(0, Math.min(255, a));
+      }
+      return this;
+    }
+
+    facing(nx, ny, nz) {
+      if (nx === undefined) { nx = 0; ny = 1; nz = 0; }
+      const k = norm3(nx, ny, nz);
+      const a = Math.round(nx * k * 127), b = Math.round(ny * k * 127), c = Math.round(nz * k * 127);
+      for (let v = 0; v < this.n; v++) {
+        const j = v * STRIDE;
+        this.i8[j + 12] = a; this.i8[j + 13] = b; this.i8[j + 14] = c;
+      }
+      return this;
+    }
+
+    reset() {
+      this.n = 0;
+      this.lit = 0;
+      this.glow = 0;
+      this.jit = 0;
+      this.alpha = 255;
+      this.at(0, 0, 0);
+      return this;
+    }
+
+    add(src, glowing) {
+      this.room(src.n);
+      const start = this.n * STRIDE;
+      this.u8.set(src.u8.subarray(0, src.n * STRIDE), start);
+      if (glowing) {
+        for (let v = 0; v < src.n; v++) this.i8[start + v * STRIDE + 15] = 127;
+      }
+      this.n += src.n;
+      return this;
+    }
+
+    static join(list) {
+      let sum = 0;
+      for (const m of list) sum += m.n;
+      const out = new Mesh(sum + 3);
+      for (const m of list) out.add(m);
+      return out;
+    }
+  }
+  Mesh.LAID = LAID;
+
+  // ---------------------------------------------------------------------------------------------
+  // Shader programs, GLSL ES 1.00, one declaration a line.
+
+  const FRAG_TOP = [
+    '#ifdef GL_FRAGMENT_PRECISION_HIGH',
+    'precision highp float;',
+    '#else',
+    'precision mediump float;',
+    '#endif',
+  ].join('\n');
+
+  const MESH_IN = [
+    'attribute vec3 aPos;',
+    'attribute vec4 aNor;',
+    'attribute vec4 aCol;',
+  ].join('\n');
+
+  const SRC = {
+    litV: `${MESH_IN}
+uniform mat4 uVP;
+uniform mat4 uM;
+uniform vec4 uTint;
+uniform vec3 uEye;
+uniform vec2 uFog;
+uniform vec3 uSun;
+uniform vec3 uSunCol;
+uniform vec3 uAmb;
+uniform vec3 uGround;
+varying vec3 vCol;
+varying float vFog;
+void main() {
+  vec4 w = uM * vec4(aPos, 1.0);
+  vec3 n = normalize((uM * vec4(aNor.xyz, 0.0)).xyz);
+  float d = max(dot(n, uSun), 0.0);
+  vec3 c = aCol.rgb * uTint.rgb;
+  vCol = mix(c * (mix(uGround, uAmb, 0.5 + 0.5 * n.y) + uSunCol * d), c, uTint.a);
+  vFog = clamp((length(w.xyz - uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  gl_Position = uVP * w;
+}`,
+    litF: `${FRAG_TOP}
+uniform vec3 uFogCol;
+varying vec3 vCol;
+varying float vFog;
+void main() {
+  gl_FragColor = vec4(mix(vCol, uFogCol, vFog), 1.0);
+}`,
+    glowV: `${MESH_IN}
+uniform mat4 uVP;
+uniform mat4 uM;
+uniform vec4 uTint;
+uniform vec3 uEye;
+uniform vec2 uFog;
+uniform float uPoint;
+varying vec4 vCol;
+void main() {
+  vec4 w = uM * vec4(aPos, 1.0);
+  float fog = clamp((length(w.xyz - uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  vCol = vec4(aCol.rgb * uTint.rgb, aCol.a * uTint.a * (1.0 - fog));
+  gl_Position = uVP * w;
+  gl_PointSize = uPoint / max(gl_Position.w, 0.5);
+}`,
+    glowF: `${FRAG_TOP}
+uniform float uDots;
+varying vec4 vCol;
+void main() {
+  float a = vCol.a;
+  if (uDots > 0.5) {
+    vec2 q = gl_PointCoord - 0.5;
+    float r = 4.0 * dot(q, q);
+    if (r > 1.0) discard;
+    a *= 1.0 - r * r;
+  }
+  gl_FragColor = vec4(vCol.rgb, a);
+}`,
+    seaV: `${MESH_IN}
+uniform mat4 uVP;
+uniform vec3 uEye;
+uniform vec2 uFog;
+uniform vec4 uSea;
+uniform float uWave;
+varying vec2 vUV;
+varying vec3 vPos;
+varying float vFog;
+void main() {
+  vec3 p = aPos;
+  vUV = (p.xz - uSea.xy) / uSea.z;
+#ifdef WAVES
+  vec2 b = min(vUV, 1.0 - vUV);
+  float edge = clamp(12.0 * min(b.x, b.y), 0.0, 1.0);
+  float t = uSea.w;
+  p.y += (sin(0.09 * p.x + 1.1 * t) * 0.55 + sin(0.071 * p.z - 0.9 * t) * 0.45
+    + sin(0.043 * (p.x - p.z) + 0.6 * t) * 0.5) * uWave * edge;
+#endif
+  vPos = p;
+  vFog = clamp((length(p - uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+  gl_Position = uVP * vec4(p, 1.0);
+}`,
+    seaF: `#ifdef WAVES
+#extension GL_OES_standard_derivatives : enable
+#endif
+${FRAG_TOP}
+uniform sampler2D uTex;
+uniform vec3 uEye;
+uniform vec3 uSun;
+uniform vec3 uSunCol;
+uniform vec3 uAmb;
+uniform vec3 uHorizon;
+uniform vec3 uFogCol;
+varying vec2 vUV;
+varying vec3 vPos;
+varying float vFog;
+void main() {
+  vec3 c = texture2D(uTex, vUV).rgb;
+#ifdef WAVES
+  vec3 n = normalize(cross(dFdx(vPos), dFdy(vPos)));
+  if (n.y < 0.0) n = -n;
+  vec3 v = normalize(uEye - vPos);
+  float fr = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  float sp = pow(max(dot(reflect(-uSun, n), v), 0.0), 120.0);
+  c = mix(c * mix(vec3(1.0), uAmb + uSunCol * max(dot(n, uSun), 0.0), 0.5), uHorizon, 0.45 * fr)
+    + 0.45 * uSunCol * sp;
+#else
+  c = c * mix(vec3(1.0), uAmb + uSunCol * max(uSun.y, 0.0), 0.35);
+#endif
+  gl_FragColor = vec4(mix(c, uFogCol, vFog), 1.0);
+}`,
+    skyV: `attribute vec2 aXY;
+uniform vec3 uSkyF;
+uniform vec3 uSkyR;
+uniform vec3 uSkyU;
+varying vec3 vDir;
+void main() {
+  vDir = uSkyF + uSkyR * aXY.x + uSkyU * aXY.y;
+  gl_Position = vec4(aXY, 1.0, 1.0);
+}`,
+    skyF: `${FRAG_TOP}
+uniform vec3 uHorizon;
+uniform vec3 uTop;
+uniform vec3 uFogCol;
+uniform vec3 uSun;
+uniform vec3 uSunCol;
+varying vec3 vDir;
+void main() {
+  vec3 d = normalize(vDir);
+  vec3 c = mix(uHorizon, uTop, smoothstep(0.0, 0.55, d.y));
+  c = mix(uFogCol, c, smoothstep(-0.02, 0.12, d.y));
+#ifdef SUN
+  float s = max(dot(d, uSun), 0.0);
+  c += uSunCol * (pow(s, 600.0) * 1.2 + pow(s, 12.0) * 0.22);
+#endif
+  gl_FragColor = vec4(c, 1.0);
+}`,
+    stillV: `${MESH_IN}
+uniform mat4 uVP;
+uniform vec3 uEye;
+uniform vec2 uAir;
+uniform vec3 uSun;
+uniform vec3 uFogCol;
+uniform vec3 uFogSun;
+uniform vec3 uShine;
+uniform float uCap;
+uniform float uFlip;
+#ifdef WIND
+uniform vec3 uWind;
+#endif
+#ifdef SHADE
+uniform mat4 uLVP;
+varying vec3 vSh;
+varying float vOff;
+#endif
+varying vec3 vCol;
+varying vec3 vAirCol;
+varying float vAir;
+void main() {
+  vec3 p = aPos;
+#ifdef WIND
+  float give = aCol.a <= 0.986 ? (1.0 - aCol.a) * uWind.y : 0.0;
+  float tg = uWind.x * uWind.z;
+  p.x += give * sin(tg + 0.35 * aPos.x + 0.27 * aPos.z);
+  p.z += 0.6 * give * sin(0.77 * tg + 0.21 * aPos.x - 0.4 * aPos.z);
+#endif
+#ifdef SHADE
+  vSh = (uLVP * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+  vOff = ((aCol.a > 0.986 && aCol.a <= 0.99) || aNor.w >= 0.5) ? 1.0 : 0.0;
+#endif
+  p.y = mix(p.y, -max(p.y, 0.0), uFlip);
+  vec3 rel = p - uEye;
+  float d = length(rel);
+  float s = max(dot(rel, uSun) / d, 0.0);
+  vAirCol = mix(uFogCol, uFogSun, s * s * s);
+  vAir = clamp((d - uAir.x) * uAir.y, 0.0, 1.0);
+  vCol = mix(min(aCol.rgb * uShine, vec3(uCap)), aCol.rgb, aNor.w);
+  gl_Position = uVP * vec4(p, 1.0);
+}`,
+    stillF: `${FRAG_TOP}
+#ifdef SHADE
+uniform sampler2D uShadeTex;
+uniform vec4 uShadeK;
+varying vec3 vSh;
+varying float vOff;
+float sunAt(vec2 uv) {
+  vec4 t = texture2D(uShadeTex, uv);
+  return vSh.z - uShadeK.z <= t.r + t.g / 255.0 ? 1.0 : 0.0;
+}
+#endif
+varying vec3 vCol;
+varying vec3 vAirCol;
+varying float vAir;
+void main() {
+  vec3 c = vCol;
+#ifdef SHADE
+  vec2 e = min(vSh.xy, 1.0 - vSh.xy);
+  if (vOff < 0.5 && e.x > 0.0 && e.y > 0.0) {
+    float t = uShadeK.y;
+    vec2 q = vSh.xy / t - 0.5;
+    vec2 f = fract(q);
+    vec2 b = (floor(q) + 0.5) * t;
+    float l = mix(mix(sunAt(b), sunAt(b + vec2(t, 0.0)), f.x),
+      mix(sunAt(b + vec2(0.0, t)), sunAt(b + vec2(t, t)), f.x), f.y);
+    c *= mix(1.0, uShadeK.x, (1.0 - l) * uShadeK.w * clamp(14.0 * min(e.x, e.y), 0.0, 1.0));
+  }
+#endif
+  gl_FragColor = vec4(mix(c, vAirCol, vAir), 1.0);
+}`,
+    castV: `${MESH_IN}
+uniform mat4 uLVP;
+uniform mat4 uM;
+void main() {
+  gl_Position = uLVP * (uM * vec4(aPos, 1.0));
+}`,
+    castF: `${FRAG_TOP}
+void main() {
+  vec2 e = fract(vec2(1.0, 255.0) * gl_FragCoord.z);
+  e.x -= e.y / 255.0;
+  gl_FragColor = vec4(e.x, e.y, 0.0, 1.0);
+}`,
+    moveV: `${MESH_IN}
+uniform mat4 uVP;
+uniform mat4 uM;
+uniform vec4 uTint;
+uniform float uRim;
+uniform vec3 uEye;
+uniform vec3 uSun;
+uniform vec3 uSunCol;
+uniform vec3 uAmb;
+uniform vec3 uGround;
+uniform float uCap;
+uniform float uFlip;
+uniform vec2 uAir;
+uniform vec3 uFogCol;
+uniform vec3 uFogSun;
+varying vec3 vCol;
+varying vec3 vAirCol;
+varying float vAir;
+void main() {
+  vec4 w = uM * vec4(aPos, 1.0);
+  vec3 n = normalize((uM * vec4(aNor.xyz, 0.0)).xyz);
+  vec3 rel = w.xyz - uEye;
+  float rim = clamp(1.0 + dot(n, rel) / length(rel), 0.0, 1.0);
+  rim *= rim;
+  vec3 c = aCol.rgb * uTint.rgb;
+  vec3 lit = c * (mix(uGround, uAmb, 0.5 + 0.5 * n.y) + uSunCol * max(dot(n, uSun), 0.0))
+    + uAmb * rim * uRim;
+  vCol = mix(min(lit, vec3(uCap)), c, max(uTint.a, aNor.w));
+  w.y = mix(w.y, -w.y, uFlip);
+  rel = w.xyz - uEye;
+  float d = length(rel);
+  float s = max(dot(rel, uSun) / d, 0.0);
+  vAirCol = mix(uFogCol, uFogSun, s * s * s);
+  vAir = clamp((d - uAir.x) * uAir.y, 0.0, 1.0);
+  gl_Position = uVP * w;
+}`,
+    domeV: `${MESH_IN}
+uniform mat4 uSkyVP;
+uniform float uFlip;
+uniform float uTurn;
+varying vec2 vUV;
+void main() {
+  vec3 p = aPos;
+  p.y = mix(p.y, -p.y, uFlip);
+  vUV = vec2(aCol.r + uTurn, aCol.g);
+  vec4 c = uSkyVP * vec4(p, 1.0);
+  gl_Position = c.xyww;
+}`,
+    domeF: `${FRAG_TOP}
+uniform sampler2D uTex;
+uniform vec3 uShine;
+varying vec2 vUV;
+void main() {
+  gl_FragColor = vec4(texture2D(uTex, vUV).rgb * uShine, 1.0);
+}`,
+    waterV: `${MESH_IN}
+uniform mat4 uVP;
+uniform vec3 uEye;
+uniform vec4 uSea;
+uniform vec4 uDrift;
+uniform vec2 uGrain;
+varying vec2 vUV;
+varying vec3 vRel;
+varying vec2 vW1;
+varying vec2 vW2;
+void main() {
+  vUV = (aPos.xz - uSea.xy) / uSea.z;
+  vRel = aPos - uEye;
+  vW1 = aPos.xz * uGrain.x + uDrift.xy;
+  vW2 = aPos.zx * uGrain.y + uDrift.zw;
+  gl_Position = uVP * vec4(aPos, 1.0);
+}`,
+    waterF: `${FRAG_TOP}
+uniform sampler2D uTex;
+uniform sampler2D uDet;
+uniform vec4 uSea;
+uniform vec3 uSun;
+uniform vec3 uShine;
+uniform vec3 uFogCol;
+uniform vec3 uFogSun;
+uniform vec2 uAir;
+uniform vec3 uGlint;
+uniform vec3 uFoam;
+uniform vec4 uLook;
+varying vec2 vUV;
+varying vec3 vRel;
+varying vec2 vW1;
+varying vec2 vW2;
+void main() {
+  float d = length(vRel);
+  vec3 v = vRel / d;
+  vec3 r1 = texture2D(uDet, vW1).rgb;
+  float r2 = texture2D(uDet, vW2).g;
+  float n = (r1.r + r2) * (0.35 + 1.3 * r1.b);
+#ifdef RICH
+  vec4 m = texture2D(uTex, vUV + (n - 0.3) * 0.0016);
+#else
+  vec4 m = texture2D(uTex, vUV);
+#endif
+  float s = pow(max(v.x * uSun.x - v.y * uSun.y + v.z * uSun.z, 0.0), 4.0);
+  float s8 = s * s;
+  float g = n * (uLook.z + 1.1 * s8 + 0.2 * s) + 0.6 * r1.r * r2;
+  float fo = clamp((fract(2.5 * m.a - 0.35 * uSea.w + 0.5 * r1.b) - 0.62) * 8.0, 0.0, 1.0) * m.a
+    + clamp((m.a - 0.86) * 9.0, 0.0, 1.0);
+  vec3 c = m.rgb * uShine * (0.82 + 0.36 * r1.b) + uGlint * g;
+  c = mix(c, uFoam, min(fo * uLook.w, 1.0));
+  float fr = (1.0 + v.y) * (1.0 + v.y);
+  float f = clamp((d - uAir.x) * uAir.y, 0.0, 1.0);
+  float sv = max(dot(v, uSun), 0.0);
+  c = mix(c, mix(uFogCol, uFogSun, sv * sv * sv), f);
+  float a = max(1.0 - (uLook.x + uLook.y * fr) * (1.0 - 0.6 * f), min(1.0, max(0.8 * g, fo * uLook.w)));
+  gl_FragColor = vec4(c, a);
+}`,
+    fxV: `${MESH_IN}
+uniform mat4 uVP;
+uniform vec3 uEye;
+uniform vec2 uAir;
+uniform float uPoint;
+varying vec4 vCol;
+void main() {
+  float air = clamp((length(aPos - uEye) - uAir.x) * uAir.y, 0.0, 1.0);
+  float a = aCol.a * (1.0 - air);
+  vCol = vec4(aCol.rgb * a, a * (1.0 - aNor.w));
+  gl_Position = uVP * vec4(aPos, 1.0);
+#ifdef DOTS
+  gl_PointSize = uPoint / max(gl_Position.w, 0.5);
+#endif
+}`,
+    fxF: `${FRAG_TOP}
+varying vec4 vCol;
+void main() {
+#ifdef DOTS
+  vec2 q = gl_PointCoord - 0.5;
+  gl_FragColor = vCol * clamp(1.0 - 4.0 * dot(q, q), 0.0, 1.0);
+#else
+  gl_FragColor = vCol;
+#endif
+}`,
+    uiV: `attribute vec2 aXY;
+attribute vec2 aUV;
+attribute vec4 aCol;
+uniform vec2 uSize;
+varying vec2 vUV;
+varying vec4 vCol;
+void main() {
+  vUV = aUV;
+  vCol = aCol;
+  gl_Position = vec4(aXY.x * 2.0 / uSize.x - 1.0, aXY.y * -2.0 / uSize.y + 1.0, 0.0, 1.0);
+}`,
+    uiF: `${FRAG_TOP}
+uniform sampler2D uTex;
+varying vec2 vUV;
+varying vec4 vCol;
+void main() {
+  float a = texture2D(uTex, vUV).a * vCol.a;
+  gl_FragColor = vec4(vCol.rgb * a, a);
+}`,
+    passV: `attribute vec2 aXY;
+varying vec2 vUV;
+void main() {
+  vUV = aXY * 0.5 + 0.5;
+  gl_Position = vec4(aXY, 0.0, 1.0);
+}`,
+    brightF: `${FRAG_TOP}
+uniform sampler2D uTex;
+uniform vec2 uStep;
+uniform vec2 uCut;
+uniform vec2 uPure;
+varying vec2 vUV;
+void main() {
+  vec3 c = (texture2D(uTex, vUV + uStep * vec2(-1.0, -1.0)).rgb
+    + texture2D(uTex, vUV + uStep * vec2(1.0, -1.0)).rgb
+    + texture2D(uTex, vUV + uStep * vec2(-1.0, 1.0)).rgb
+    + texture2D(uTex, vUV + uStep * vec2(1.0, 1.0)).rgb) * 0.25;
+  float v = max(c.r, max(c.g, c.b));
+  float pure = (v - min(c.r, min(c.g, c.b))) / max(v, 0.001);
+  gl_FragColor = vec4(c * smoothstep(uCut.x, uCut.y, v) * smoothstep(uPure.x, uPure.y, pure), 1.0);
+}`,
+    blurF: `${FRAG_TOP}
+uniform sampler2D uTex;
+uniform vec2 uStep;
+varying vec2 vUV;
+void main() {
+  vec3 c = texture2D(uTex, vUV).rgb * 0.227
+    + (texture2D(uTex, vUV + uStep * 1.385).rgb + texture2D(uTex, vUV - uStep * 1.385).rgb) * 0.316
+    + (texture2D(uTex, vUV + uStep * 3.231).rgb + texture2D(uTex, vUV - uStep * 3.231).rgb) * 0.070;
+  gl_FragColor = vec4(c, 1.0);
+}`,
+    glowAddF: `${FRAG_TOP}
+uniform sampler2D uTex;
+uniform float uPower;
+varying vec2 vUV;
+void main() {
+  gl_FragColor = vec4(texture2D(uTex, vUV).rgb * uPower, 1.0);
+}`,
+    gradeF: `${FRAG_TOP}
+uniform sampler2D uTex;
+uniform vec4 uGrade;
+uniform vec3 uWarm;
+uniform vec3 uCool;
+varying vec2 vUV;
+void main() {
+  vec3 c = texture2D(uTex, vUV).rgb * uGrade.x;
+  float l = dot(c, vec3(0.299, 0.587, 0.114));
+  c = mix(vec3(l), c, uGrade.z);
+  c = clamp(c, 0.0, 1.0);
+  c = mix(c, c * c * (3.0 - 2.0 * c), uGrade.y);
+  c *= mix(uCool, uWarm, smoothstep(0.12, 0.7, l));
+  vec2 d = vUV - 0.5;
+  c *= 1.0 - uGrade.w * 2.0 * dot(d, d);
+  gl_FragColor = vec4(c, 1.0);
+}`,
+  };
+
+  // name: [vertex source, fragment source, defines]
+  const PROGRAMS = {
+    lit: ['litV', 'litF', []],
+    glow: ['glowV', 'glowF', []],
+    sky: ['skyV', 'skyF', []],
+    sea: ['seaV', 'seaF', []],
+    skySun: ['skyV', 'skyF', ['SUN']],
+    seaWave: ['seaV', 'seaF', ['WAVES']],
+    still: ['stillV', 'stillF', []],
+    stillWind: ['stillV', 'stillF', ['WIND']],
+    stillShade: ['stillV', 'stillF', ['SHADE']],
+    stillWindShade: ['stillV', 'stillF', ['WIND', 'SHADE']],
+    cast: ['castV', 'castF', []],
+    move: ['moveV', 'stillF', []],
+    dome: ['domeV', 'domeF', []],
+    water: ['waterV', 'waterF', []],
+    waterRich: ['waterV', 'waterF', ['RICH']],
+    fx: ['fxV', 'fxF', []],
+    fxDots: ['fxV', 'fxF', ['DOTS']],
+    ui: ['uiV', 'uiF', []],
+    bright: ['passV', 'brightF', []],
+    blur: ['passV', 'blurF', []],
+    glowAdd: ['passV', 'glowAddF', []],
+    grade: ['passV', 'gradeF', []],
+  };
+
+  // Attribute names and the locations bound before every link.
+  const ATTRIBUTES = [['aPos', 0], ['aXY', 0], ['aNor', 1], ['aUV', 1], ['aCol', 2]];
+
+  const IDENTITY = M4.ident(new Float32Array(16));
+
+  // The 4 corners of a full-screen strip.
+  const CORNERS = new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]);
+
+  // The sky dome: 9 rings from the top (V = 0) to the horizon (V = 1), 24 sides, radius 100; the
+  // colour carries the picture's place (red across, green down).
+  function domeMesh() {
+    const rings = 9, sides = 24, R = 100;
+    const m = new Mesh((rings - 1) * sides * 6 + 3);
+    const ring = (k, i) => {
+      const V = k / (rings - 1), a = (Math.PI / 2) * (1 - V) * (1 - V), f = (i / sides) * TAU;
+      return [Math.cos(a) * Math.cos(f) * R, Math.sin(a) * R, Math.cos(a) * Math.sin(f) * R,
+        Math.round((i / sides) * 255), Math.floor(V * 255)];
+    };
+    const put = (p) => m.put(p[0], p[1], p[2], 0, -1, 0, p[3], p[4], 0, 255, 0);
+    for (let k = 0; k + 1 < rings; k++) {
+      for (let i = 0; i < sides; i++) {
+        const a = ring(k, i), b = ring(k, i + 1), c = ring(k + 1, i + 1), d = ring(k + 1, i);
+        put(a); put(b); put(c);
+        put(a); put(c); put(d);
+      }
+    }
+    return m;
+  }
+
+  function vec3Of(v, out) {
+    const c = colourNumber(v);
+    out[0] = ((c >> 16) & 255) / 255;
+    out[1] = ((c >> 8) & 255) / 255;
+    out[2] = (c & 255) / 255;
+    return out;
+  }
+
+  function pick(v, d) { return v === undefined || v === null ? d : v; }
+
+  function fract(x) { return x - Math.floor(x); }
+
+  // Defaults shared by the calls of a frame, so that a frame makes no new memory.
+  const NO_OPTIONS = Object.freeze({});
+  const WHITE3 = Object.freeze([1, 1, 1]);
+  const GRAIN = Object.freeze([0.13, 0.061]);
+
+  // ---------------------------------------------------------------------------------------------
+  // The WebGL 1 renderer, one per canvas.
+
+  class GL {
+    constructor(canvas, opts) {
+      opts = opts || {};
+      const attrs = {
+        antialias: !!opts.antialias, alpha: false, depth: true, stencil: false,
+        premultipliedAlpha: false, preserveDrawingBuffer: false, powerPreference: 'high-performance',
+      };
+      let gl = null;
+      try {
+        gl = canvas.getContext('webgl', attrs) || canvas.getContext('experimental-webgl', attrs);
+      } catch (e) {
+        gl = null;
+      }
+      if (!gl) throw new Error('no WebGL');
+      this.gl = gl;
+      this.canvas = canvas;
+      this.vao = gl.getExtension('OES_vertex_array_object') || null;
+      this.derivatives = !!gl.getExtension('OES_standard_derivatives');
+      this.P = {};
+      this.failed = {};
+      this.L = {
+        sun: new Float32Array([0.4, 0.8, 0.3]),
+        sunCol: new Float32Array([1, 0.95, 0.85]),
+        amb: new Float32Array([0.42, 0.47, 0.55]),
+        ground: new Float32Array([0.25, 0.22, 0.2]),
+        fogCol: new Float32Array([0.7, 0.8, 0.9]),
+        fogSun: new Float32Array([0.7, 0.8, 0.9]),
+        top: new Float32Array([0.25, 0.45, 0.8]),
+        horizon: new Float32Array([0.7, 0.8, 0.9]),
+        fog: new Float32Array([60, 200]),
+      };
+      this.fogSunGiven = false;
+      this.vp = new Float32Array(16);
+      this.view = new Float32Array(16);
+      this.proj = new Float32Array(16);
+      this.skyVP = new Float32Array(16);
+      this.turned = new Float32Array(16);
+      this.planes = new Float32Array(24);
+      this.eye = new Float32Array(3);
+      this.fov = 1;
+      this.aspect = 1;
+      this.vh = canvas.height;
+      this.flip = 0;
+      this.tint = new Float32Array([1, 1, 1]);
+      this.held = 8;
+      this.windT = 0;
+      this.windy = 0;
+      this.windG = 1.6;
+      this.seeUnder = false;
+      this.sh = {
+        size: 0, tex: null, fbo: null, rb: null, ok: false, on: false, casting: false,
+        lvp: new Float32Array(16), v: new Float32Array(16), p: new Float32Array(16),
+        dark: 0.58, bias: 0.06 / 80, k: 0, n: 0,
+      };
+      this.gr = null;
+      this.bl = null;
+      this.domeH = null;
+      this.frame = 0;
+      this.cur = null;
+      this.curBuf = null;
+      this.calls = 0;
+      this.tris = 0;
+      this.skyDir = new Float32Array(9);
+      this.drift = new Float32Array(4);
+      this.col3 = new Float32Array(3);
+      this.col3b = new Float32Array(3);
+      M4.ident(this.vp);
+      M4.ident(this.skyVP);
+
+      const q = gl.createBuffer();
+      gl.bindBuffer(gl.ARRAY_BUFFER, q);
+      gl.bufferData(gl.ARRAY_BUFFER, CORNERS, gl.STATIC_DRAW);
+      this.quad = q;
+      this.quadH = { buf: q, n: 4, xy: true, vao: null };
+      if (this.vao) {
+        const vao = this.vao.createVertexArrayOES();
+        this.vao.bindVertexArrayOES(vao);
+        this.attribs(this.quadH);
+        this.vao.bindVertexArrayOES(null);
+        this.quadH.vao = vao;
+      }
+      this.prog('lit');
+      this.prog('glow');
+      this.prog('sky');
+      gl.enable(gl.DEPTH_TEST);
+      gl.depthFunc(gl.LEQUAL);
+      gl.enable(gl.CULL_FACE);
+      gl.cullFace(gl.BACK);
+      gl.frontFace(gl.CCW);
+      gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+    }
+
+    // ---- programs
+
+    program(vs, fs) {
+      const gl = this.gl;
+      const v = gl.createShader(gl.VERTEX_SHADER);
+      gl.shaderSource(v, vs);
+      gl.compileShader(v);
+      const f = gl.createShader(gl.FRAGMENT_SHADER);
+      gl.shaderSource(f, fs);
+      gl.compileShader(f);
+      const p = gl.createProgram();
+      gl.attachShader(p, v);
+      gl.attachShader(p, f);
+      for (const [name, at] of ATTRIBUTES) gl.bindAttribLocation(p, at, name);
+      gl.linkProgram(p);
+      if (!gl.getProgramParameter(p, gl.LINK_STATUS) && !gl.isContextLost()) {
+        const why = gl.getShaderInfoLog(v) || gl.getShaderInfoLog(f) || gl.getProgramInfoLog(p) || 'link';
+        gl.deleteProgram(p);
+        gl.deleteShader(v);
+        gl.deleteShader(f);
+        throw new Error(why);
+      }
+      return p;
+    }
+
+    prog(name) {
+      const own = Object.prototype.hasOwnProperty;
+      if (own.call(this.P, name)) return this.P[name];
+      if (!own.call(PROGRAMS, name)) return null;
+      const recipe = PROGRAMS[name];
+      let record = null;
+      if (name !== 'seaWave' || this.derivatives) {
+        try {
+          const head = recipe[2].map((d) => '#define ' + d + '\n').join('');
+          const p = this.program(head + SRC[recipe[0]], head + SRC[recipe[1]]);
+          record = { p: p, u: this.uniformsOf(p), frame: -1, xy: this.gl.getAttribLocation(p, 'aXY') };
+        } catch (e) {
+          this.failed[name] = String(e && e.message || e);
+          record = null;
+        }
+      }
+      this.P[name] = record;
+      return record;
+    }
+
+    uniformsOf(p) {
+      const gl = this.gl, u = {};
+      const count = gl.getProgramParameter(p, gl.ACTIVE_UNIFORMS) || 0;
+      for (let i = 0; i < count; i++) {
+        const info = gl.getActiveUniform(p, i);
+        if (!info) continue;
+        const name = info.name.replace(/\[0\]$/, '');
+        u[name] = gl.getUniformLocation(p, name);
+      }
+      return u;
+    }
+
+    warm(names) {
+      for (const n of names || []) this.prog(n);
+    }
+
+    can(what) {
+      if (what === 'waves') return !!(this.derivatives && this.prog('seaWave'));
+      if (what === 'sun') return !!this.prog('skySun');
+      return false;
+    }
+
+    // Binds P and, once per frame value, sends the uniforms every program shares.
+    use(P) {
+      const gl = this.gl, u = P.u;
+      if (this.cur !== P) {
+        gl.useProgram(P.p);
+        this.cur = P;
+      }
+      if (P.frame !== this.frame) {
+        P.frame = this.frame;
+        const L = this.L, sh = this.sh;
+        if (u.uVP) gl.uniformMatrix4fv(u.uVP, false, this.vp);
+        if (u.uEye) gl.uniform3fv(u.uEye, this.eye);
+        if (u.uFog) gl.uniform2f(u.uFog, L.fog[0], L.fog[1]);
+        if (u.uAir) gl.uniform2f(u.uAir, L.fog[0], 1 / Math.max(1, L.fog[1] - L.fog[0]));
+        if (u.uFogSun) gl.uniform3fv(u.uFogSun, L.fogSun);
+        if (u.uSkyVP) gl.uniformMatrix4fv(u.uSkyVP, false, this.skyVP);
+        if (u.uFlip) gl.uniform1f(u.uFlip, this.flip);
+        if (u.uShine) gl.uniform3fv(u.uShine, this.tint);
+        if (u.uCap) gl.uniform1f(u.uCap, this.held || 8);
+        if (u.uWind) gl.uniform3f(u.uWind, this.windT || 0, this.windy || 0, this.windG || 1.6);
+        if (u.uLVP) gl.uniformMatrix4fv(u.uLVP, false, sh.lvp);
+        if (u.uShadeK) gl.uniform4f(u.uShadeK, sh.dark, 1 / Math.max(1, sh.size), sh.bias, sh.k);
+        if (u.uShadeTex) gl.uniform1i(u.uShadeTex, 2);
+        if (u.uFogCol) gl.uniform3fv(u.uFogCol, L.fogCol);
+        if (u.uSun) gl.uniform3fv(u.uSun, L.sun);
+        if (u.uSunCol) gl.uniform3fv(u.uSunCol, L.sunCol);
+        if (u.uAmb) gl.uniform3fv(u.uAmb, L.amb);
+        if (u.uGround) gl.uniform3fv(u.uGround, L.ground);
+        if (u.uSkyCol) gl.uniform3fv(u.uSkyCol, L.horizon);
+        if (u.uTop) gl.uniform3fv(u.uTop, L.top);
+        if (u.uHorizon) gl.uniform3fv(u.uHorizon, L.horizon);
+      }
+      return u;
+    }
+
+    // ---- meshes and pictures
+
+    attribs(h) {
+      const gl = this.gl;
+      gl.bindBuffer(gl.ARRAY_BUFFER, h.buf);
+      if (h.xy) {
+        gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
+        gl.enableVertexAttribArray(0);
+        gl.disableVertexAttribArray(1);
+        gl.disableVertexAttribArray(2);
+        return;
+      }
+      gl.vertexAttribPointer(0, 3, gl.FLOAT, false, STRIDE, 0);
+      gl.vertexAttribPointer(1, 4, gl.BYTE, true, STRIDE, 12);
+      gl.vertexAttribPointer(2, 4, gl.UNSIGNED_BYTE, true, STRIDE, 16);
+      gl.enableVertexAttribArray(0);
+      gl.enableVertexAttribArray(1);
+      gl.enableVertexAttribArray(2);
+    }
+
+    // Gives a handle its buffer and vertex-array object when it has none.
+    attach(h) {
+      if (h.buf) return;
+      h.buf = this.gl.createBuffer();
+      h.cap = 0;
+      h.vao = null;
+      if (this.vao) {
+        h.vao = this.vao.createVertexArrayOES();
+        this.vao.bindVertexArrayOES(h.vao);
+        this.attribs(h);
+        this.vao.bindVertexArrayOES(null);
+      }
+      this.curBuf = null;
+    }
+
+    upload(mesh, dynamic) {
+      const gl = this.gl;
+      const b = mesh.bounds();
+      const h = { buf: null, n: mesh.n, x: b[0], y: b[1], z: b[2], r: b[3], vao: null, cap: 0 };
+      this.attach(h);
+      gl.bindBuffer(gl.ARRAY_BUFFER, h.buf);
+      if (dynamic) {
+        gl.bufferData(gl.ARRAY_BUFFER, mesh.cap * STRIDE, gl.DYNAMIC_DRAW);
+        if (mesh.n) gl.bufferSubData(gl.ARRAY_BUFFER, 0, mesh.sendView(mesh.n));
+        h.cap = mesh.cap;
+      } else {
+        gl.bufferData(gl.ARRAY_BUFFER, new Uint8Array(mesh.buf, 0, mesh.n * STRIDE), gl.STATIC_DRAW);
+        h.cap = mesh.n;
+      }
+      return h;
+    }
+
+    update(h, mesh) {
+      const gl = this.gl;
+      this.attach(h);
+      gl.bindBuffer(gl.ARRAY_BUFFER, h.buf);
+      if (h.cap < mesh.cap) {
+        // The mesh grew past the room the buffer was made with: make room for its new capacity.
+        gl.bufferData(gl.ARRAY_BUFFER, mesh.cap * STRIDE, gl.DYNAMIC_DRAW);
+        h.cap = mesh.cap;
+      }
+      if (mesh.n) gl.bufferSubData(gl.ARRAY_BUFFER, 0, mesh.sendView(mesh.n));
+      h.n = mesh.n;
+    }
+
+    free(h) {
+      if (!h) return;
+      const gl = this.gl;
+      if (h.buf) gl.deleteBuffer(h.buf);
+      if (h.vao && this.vao) this.vao.deleteVertexArrayOES(h.vao);
+      if (this.curBuf === h) this.curBuf = null;
+      h.buf = null;
+      h.vao = null;
+      h.n = 0;
+    }
+
+    bind(h) {
+      if (this.curBuf === h) return;
+      if (this.vao && h.vao) this.vao.bindVertexArrayOES(h.vao);
+      else {
+        if (this.vao) this.vao.bindVertexArrayOES(null);
+        this.attribs(h);
+      }
+      this.curBuf = h;
+    }
+
+    texture(img, mip) {
+      const gl = this.gl;
+      const t = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, t);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB, gl.RGB, gl.UNSIGNED_BYTE, img);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      if (mip) {
+        gl.generateMipmap(gl.TEXTURE_2D);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR_MIPMAP_NEAREST);
+      } else {
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      }
+      return t;
+    }
+
+    // A canvas whose alpha is the red channel of `alpha`, stretched to the first canvas's size.
+    withAlpha(canvas, alpha) {
+      const w = canvas.width, h = canvas.height;
+      const out = document.createElement('canvas');
+      out.width = w;
+      out.height = h;
+      const g = out.getContext('2d');
+      g.drawImage(alpha, 0, 0, w, h);
+      const a = g.getImageData(0, 0, w, h);
+      g.clearRect(0, 0, w, h);
+      g.drawImage(canvas, 0, 0);
+      const c = g.getImageData(0, 0, w, h);
+      for (let i = 3; i < c.data.length; i += 4) c.data[i] = a.data[i - 3];
+      return c;
+    }
+
+    picture(canvas, o) {
+      o = o || {};
+      const gl = this.gl;
+      const t = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, t);
+      if (o.data) {
+        const d = o.data[0];
+        const bytes = d instanceof Uint8Array ? d
+          : ArrayBuffer.isView(d) ? new Uint8Array(d.buffer, d.byteOffset, d.byteLength)
+            : new Uint8Array(d);
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, o.data[1], o.data[2], 0, gl.RGBA, gl.UNSIGNED_BYTE, bytes);
+      } else if (o.alpha) {
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, this.withAlpha(canvas, o.alpha));
+      } else {
+        const f = o.rgba ? gl.RGBA : gl.RGB;
+        gl.texImage2D(gl.TEXTURE_2D, 0, f, f, gl.UNSIGNED_BYTE, canvas);
+      }
+      const across = o.repeat || o.round ? gl.REPEAT : gl.CLAMP_TO_EDGE;
+      const down = o.repeat ? gl.REPEAT : gl.CLAMP_TO_EDGE;
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, across);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, down);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, o.nearest ? gl.NEAREST : gl.LINEAR);
+      if (o.mip) {
+        gl.generateMipmap(gl.TEXTURE_2D);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR_MIPMAP_NEAREST);
+      } else {
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, o.nearest ? gl.NEAREST : gl.LINEAR);
+      }
+      return t;
+    }
+
+    // A texture the renderer draws into (RGBA, or RGB for copies of the canvas), clamped.
+    target(w, h, filter, rgb) {
+      const gl = this.gl;
+      const t = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, t);
+      const f = rgb ? gl.RGB : gl.RGBA;
+      gl.texImage2D(gl.TEXTURE_2D, 0, f, w, h, 0, f, gl.UNSIGNED_BYTE, null);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+      return t;
+    }
+
+    // ---- light and air
+
+    light(o) {
+      o = o || {};
+      const L = this.L;
+      if (o.sunCol !== undefined) vec3Of(o.sunCol, L.sunCol);
+      if (o.amb !== undefined) vec3Of(o.amb, L.amb);
+      if (o.ground !== undefined) vec3Of(o.ground, L.ground);
+      if (o.top !== undefined) vec3Of(o.top, L.top);
+      if (o.horizon !== undefined) vec3Of(o.horizon, L.horizon);
+      if (o.fogSun !== undefined) {
+        vec3Of(o.fogSun, L.fogSun);
+        this.fogSunGiven = true;
+      }
+      if (o.fog !== undefined) {
+        vec3Of(o.fog, L.fogCol);
+        if (!this.fogSunGiven) vec3Of(o.fog, L.fogSun);
+      }
+      if (o.sun) {
+        const k = norm3(o.sun[0], o.sun[1], o.sun[2]);
+        L.sun[0] = o.sun[0] * k; L.sun[1] = o.sun[1] * k; L.sun[2] = o.sun[2] * k;
+      }
+      if (o.near !== undefined) L.fog[0] = o.near;
+      if (o.far !== undefined) L.fog[1] = o.far;
+      this.frame++;
+    }
+
+    hold(k) {
+      this.held = k > 0 ? k : 8;
+      this.frame++;
+    }
+
+    shine(r, g, b) {
+      this.tint[0] = pick(r, 1);
+      this.tint[1] = pick(g, 1);
+      this.tint[2] = pick(b, 1);
+      this.frame++;
+    }
+
+    wind(t, reach, gusts) {
+      this.windT = t || 0;
+      this.windy = reach || 0;
+      this.windG = gusts || 1.6;
+      this.frame++;
+    }
+
+    mirror(on) {
+      this.flip = on ? 1 : 0;
+      this.gl.frontFace(on ? this.gl.CW : this.gl.CCW);
+      this.frame++;
+    }
+
+    through(on) {
+      const gl = this.gl;
+      if (on) gl.disable(gl.DEPTH_TEST);
+      else gl.enable(gl.DEPTH_TEST);
+    }
+
+    sees(x, y, z, r) {
+      return M4.sees(this.planes, x, y, z, r);
+    }
+
+    // ---- a frame
+
+    begin(ex, ey, ez, tx, ty, tz, fov, near, far, roll, rect) {
+      const gl = this.gl, W = this.canvas.width, H = this.canvas.height;
+      let w = W, h = H;
+      if (rect) {
+        w = rect[2];
+        h = rect[3];
+        gl.viewport(rect[0], H - rect[1] - h, w, h);
+        gl.enable(gl.SCISSOR_TEST);
+        gl.scissor(rect[0], H - rect[1] - h, w, h);
+      } else {
+        gl.viewport(0, 0, W, H);
+        gl.disable(gl.SCISSOR_TEST);
+      }
+      const f = this.L.fogCol;
+      gl.clearColor(f[0], f[1], f[2], 1);
+      gl.depthMask(true);
+      gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+      roll = roll || 0;
+      const th = Math.atan2(tx - ex, tz - ez);
+      M4.look(this.view, ex, ey, ez, tx, ty, tz,
+        -Math.sin(roll) * Math.cos(th), Math.cos(roll), Math.sin(roll) * Math.sin(th));
+      this.aspect = w / Math.max(1, h);
+      M4.persp(this.proj, fov, this.aspect, near, far);
+      M4.mul(this.vp, this.proj, this.view);
+      M4.planes(this.planes, this.vp);
+      this.eye[0] = ex; this.eye[1] = ey; this.eye[2] = ez;
+      this.fov = fov;
+      this.vh = h;
+      const t = this.turned;
+      t.set(this.view);
+      t[12] = 0; t[13] = 0; t[14] = 0;
+      M4.mul(this.skyVP, this.proj, t);
+      if (this.flip) {
+        this.flip = 0;
+        gl.frontFace(gl.CCW);
+      }
+      if (!rect || rect[1] === 0) {
+        this.calls = 0;
+        this.tris = 0;
+      }
+      this.frame++;
+    }
+
+    counted(n) {
+      this.calls++;
+      this.tris += n / 3;
+    }
+
+    lit(h, m, r, g, b, glow) {
+      if (!h || !h.n) return;
+      const P = this.prog('lit');
+      if (!P) return;
+      const gl = this.gl, u = this.use(P);
+      gl.uniformMatrix4fv(u.uM, false, m || IDENTITY);
+      gl.uniform4f(u.uTint, pick(r, 1), pick(g, 1), pick(b, 1), glow || 0);
+      this.bind(h);
+      gl.drawArrays(gl.TRIANGLES, 0, h.n);
+      this.counted(h.n);
+    }
+
+    glow(h, m, r, g, b, a, blend, points) {
+      if (!h || !h.n) return;
+      const P = this.prog('glow');
+      if (!P) return;
+      const gl = this.gl, u = this.use(P);
+      gl.uniformMatrix4fv(u.uM, false, m || IDENTITY);
+      gl.uniform4f(u.uTint, pick(r, 1), pick(g, 1), pick(b, 1), pick(a, 1));
+      if (u.uPoint) gl.uniform1f(u.uPoint, points ? this.dotSize(points) : 1);
+      if (u.uDots) gl.uniform1f(u.uDots, points ? 1 : 0);
+      gl.enable(gl.BLEND);
+      gl.blendFunc(gl.SRC_ALPHA, blend === 'add' ? gl.ONE : gl.ONE_MINUS_SRC_ALPHA);
+      gl.depthMask(false);
+      this.bind(h);
+      gl.drawArrays(points ? gl.POINTS : gl.TRIANGLES, 0, h.n);
+      gl.depthMask(true);
+      gl.disable(gl.BLEND);
+      this.calls++;
+    }
+
+    dotSize(points) {
+      return (points * this.vh) / 2 / Math.tan(this.fov / 2);
+    }
+
+    sea(h, tex, x0, z0, size, t, wave) {
+      if (!h || !h.n) return;
+      const P = (wave && this.can('waves') && this.prog('seaWave')) || this.prog('sea');
+      if (!P) return;
+      const gl = this.gl, u = this.use(P);
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, tex || null);
+      if (u.uTex) gl.uniform1i(u.uTex, 0);
+      gl.uniform4f(u.uSea, x0 || 0, z0 || 0, size || 1, t || 0);
+      if (u.uWave) gl.uniform1f(u.uWave, wave || 0);
+      this.bind(h);
+      gl.drawArrays(gl.TRIANGLES, 0, h.n);
+      this.counted(h.n);
+    }
+
+    sky(sun) {
+      const P = (sun && this.prog('skySun')) || this.prog('sky');
+      if (!P) return;
+      const gl = this.gl, u = this.use(P), v = this.view, d = this.skyDir;
+      const ty = Math.tan(this.fov / 2), tx = ty * this.aspect;
+      d[0] = -v[2]; d[1] = -v[6]; d[2] = -v[10];
+      d[3] = v[0] * tx; d[4] = v[4] * tx; d[5] = v[8] * tx;
+      d[6] = v[1] * ty; d[7] = v[5] * ty; d[8] = v[9] * ty;
+      gl.uniform3f(u.uSkyF, d[0], d[1], d[2]);
+      gl.uniform3f(u.uSkyR, d[3], d[4], d[5]);
+      gl.uniform3f(u.uSkyU, d[6], d[7], d[8]);
+      gl.depthMask(false);
+      this.bind(this.quadH);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      gl.depthMask(true);
+      this.calls++;
+    }
+
+    still(h) {
+      if (!h || !h.n) return;
+      const windy = this.windy > 0;
+      let P = null;
+      if (this.sh.on) P = windy ? this.prog('stillWindShade') : this.prog('stillShade');
+      if (!P && windy) P = this.prog('stillWind');
+      if (!P) P = this.prog('still');
+      if (!P) return;
+      this.use(P);
+      this.bind(h);
+      this.gl.drawArrays(this.gl.TRIANGLES, 0, h.n);
+      this.counted(h.n);
+    }
+
+    moved(h, m, r, g, b, glow, rim) {
+      if (!h || !h.n) return;
+      const P = this.prog('move');
+      if (!P) return;
+      const gl = this.gl, u = this.use(P);
+      gl.uniformMatrix4fv(u.uM, false, m || IDENTITY);
+      gl.uniform4f(u.uTint, pick(r, 1), pick(g, 1), pick(b, 1), glow || 0);
+      if (u.uRim) gl.uniform1f(u.uRim, rim || 0);
+      this.bind(h);
+      gl.drawArrays(gl.TRIANGLES, 0, h.n);
+      this.counted(h.n);
+    }
+
+    dome(tex, turn) {
+      const P = this.prog('dome');
+      if (!P) return;
+      if (!this.domeH) this.domeH = this.upload(domeMesh(), false);
+      const gl = this.gl, u = this.use(P);
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, tex || null);
+      if (u.uTex) gl.uniform1i(u.uTex, 0);
+      if (u.uTurn) gl.uniform1f(u.uTurn, turn || 0);
+      gl.disable(gl.DEPTH_TEST);
+      gl.disable(gl.CULL_FACE);
+      gl.depthMask(false);
+      this.bind(this.domeH);
+      gl.drawArrays(gl.TRIANGLES, 0, this.domeH.n);
+      gl.depthMask(true);
+      gl.enable(gl.CULL_FACE);
+      gl.enable(gl.DEPTH_TEST);
+      this.counted(this.domeH.n);
+    }
+
+    water(h, tex, det, x0, z0, size, t, o) {
+      if (!h || !h.n) return;
+      o = o || NO_OPTIONS;
+      const P = (o.rich && this.prog('waterRich')) || this.prog('water');
+      if (!P) return;
+      const gl = this.gl, u = this.use(P);
+      t = t || 0;
+      const dr = pick(o.drift, 1), d = this.drift;
+      d[0] = fract(0.06 * t * dr); d[1] = fract(0.021 * t * dr);
+      d[2] = fract(-0.017 * t * dr); d[3] = fract(0.034 * t * dr);
+      const grain = o.grain || GRAIN;
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, tex || null);
+      gl.activeTexture(gl.TEXTURE1);
+      gl.bindTexture(gl.TEXTURE_2D, det || null);
+      gl.activeTexture(gl.TEXTURE0);
+      if (u.uTex) gl.uniform1i(u.uTex, 0);
+      if (u.uDet) gl.uniform1i(u.uDet, 1);
+      gl.uniform4f(u.uSea, x0 || 0, z0 || 0, size || 1, t - 1000 * Math.floor(t / 1000));
+      if (u.uDrift) gl.uniform4fv(u.uDrift, d);
+      if (u.uGrain) gl.uniform2f(u.uGrain, grain[0], grain[1]);
+      if (u.uGlint) gl.uniform3fv(u.uGlint, vec3Of(pick(o.glint, 0xffffff), this.col3));
+      if (u.uFoam) gl.uniform3fv(u.uFoam, vec3Of(pick(o.foam, 0xffffff), this.col3b));
+      const see = this.seeUnder ? pick(o.see, 0.1) : 0, more = this.seeUnder ? pick(o.seeMore, 0.62) : 0;
+      if (u.uLook) gl.uniform4f(u.uLook, see, more, pick(o.lines, 0.14), pick(o.foamK, 0.8));
+      if (this.seeUnder) {
+        gl.enable(gl.BLEND);
+        gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
+      }
+      this.bind(h);
+      gl.drawArrays(gl.TRIANGLES, 0, h.n);
+      if (this.seeUnder) gl.disable(gl.BLEND);
+      this.counted(h.n);
+    }
+
+    fx(h, mesh, points, from, n) {
+      if (!h) return;
+      if (mesh) this.update(h, mesh);
+      if (!h.n) return;
+      const P = points ? this.prog('fxDots') : this.prog('fx');
+      if (!P) return;
+      from = from || 0;
+      const count = n === undefined || n === null ? h.n - from : n;
+      if (count <= 0) return;
+      const gl = this.gl, u = this.use(P);
+      if (u.uPoint) gl.uniform1f(u.uPoint, points ? this.dotSize(points) : 1);
+      gl.enable(gl.BLEND);
+      gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+      gl.depthMask(false);
+      this.bind(h);
+      gl.drawArrays(points ? gl.POINTS : gl.TRIANGLES, from, count);
+      gl.depthMask(true);
+      gl.disable(gl.BLEND);
+      this.calls++;
+    }
+
+    // ---- shadows of what moves
+
+    shadows(o) {
+      const sh = this.sh, gl = this.gl;
+      sh.casting = false;
+      if (!o) {
+        sh.on = false;
+        return false;
+      }
+      const P = this.prog('cast');
+      if (!P) {
+        sh.on = false;
+        return false;
+      }
+      const size = o.size || 1024;
+      if (sh.size !== size || !sh.tex) this.sunPicture(size);
+      if (!sh.ok) {
+        sh.on = false;
+        return false;
+      }
+      const sun = o.sun || this.L.sun, cap = o.cap || 1.15;
+      let sx = sun[0], sy = sun[1], sz = sun[2];
+      const len = Math.hypot(sx, sy, sz) || 1;
+      const hl = Math.hypot(sx, sz);
+      if (hl > Math.abs(sy) * cap) sy = (sy < 0 ? -hl : hl) / cap;
+      const k = norm3(sx, sy, sz);
+      sx *= k; sy *= k; sz *= k;
+      const reach = o.reach || 24, pix = (2 * reach) / size;
+      const mx = Math.round((o.x || 0) / pix) * pix, my = o.y || 0, mz = Math.round((o.z || 0) / pix) * pix;
+      // Straight overhead the up (0, 1, 0) lies along the view: look with +z as up there.
+      const upright = Math.abs(sy) > 0.9999;
+      M4.look(sh.v, mx + 80 * sx, my + 80 * sy, mz + 80 * sz, mx, my, mz,
+        0, upright ? 0 : 1, upright ? 1 : 0);
+      M4.ortho(sh.p, -reach, reach, -reach, reach, 40, 120);
+      M4.mul(sh.lvp, sh.p, sh.v);
+      sh.dark = pick(o.dark, 0.58);
+      sh.bias = 0.06 / 80;
+      sh.k = Math.min(1, Math.max(0, sun[1] / len / 0.1));
+      sh.on = false;
+      sh.n = 0;
+      gl.activeTexture(gl.TEXTURE2);
+      gl.bindTexture(gl.TEXTURE_2D, null);
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, sh.fbo);
+      gl.viewport(0, 0, size, size);
+      gl.disable(gl.SCISSOR_TEST);
+      gl.clearColor(1, 1, 1, 1);
+      gl.depthMask(true);
+      gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+      gl.disable(gl.CULL_FACE);
+      this.frame++;
+      this.use(P);
+      sh.casting = true;
+      return true;
+    }
+
+    sunPicture(size) {
+      const gl = this.gl, sh = this.sh;
+      if (sh.tex) gl.deleteTexture(sh.tex);
+      if (sh.fbo) gl.deleteFramebuffer(sh.fbo);
+      if (sh.rb) gl.deleteRenderbuffer(sh.rb);
+      sh.size = size;
+      sh.tex = this.target(size, size, gl.NEAREST, false);
+      sh.rb = gl.createRenderbuffer();
+      gl.bindRenderbuffer(gl.RENDERBUFFER, sh.rb);
+      gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT16, size, size);
+      sh.fbo = gl.createFramebuffer();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, sh.fbo);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, sh.tex, 0);
+      gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, sh.rb);
+      sh.ok = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    }
+
+    caster(h, m) {
+      const sh = this.sh;
+      if (!sh.casting || !h || !h.n) return;
+      const P = this.P.cast;
+      const gl = this.gl, u = this.use(P);
+      gl.uniformMatrix4fv(u.uM, false, m || IDENTITY);
+      this.bind(h);
+      gl.drawArrays(gl.TRIANGLES, 0, h.n);
+      sh.n++;
+      this.calls++;
+    }
+
+    shadowsDone() {
+      const sh = this.sh, gl = this.gl;
+      if (!sh.casting) return;
+      sh.casting = false;
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.viewport(0, 0, this.canvas.width, this.canvas.height);
+      gl.enable(gl.CULL_FACE);
+      gl.activeTexture(gl.TEXTURE2);
+      gl.bindTexture(gl.TEXTURE_2D, sh.tex);
+      gl.activeTexture(gl.TEXTURE0);
+      sh.on = sh.n > 0 && sh.k > 0;
+    }
+
+    // ---- what is drawn over the whole picture
+
+    passes() {
+      const gl = this.gl;
+      gl.disable(gl.DEPTH_TEST);
+      gl.disable(gl.CULL_FACE);
+      gl.disable(gl.BLEND);
+      gl.disable(gl.SCISSOR_TEST);
+    }
+
+    passesDone() {
+      const gl = this.gl;
+      gl.disable(gl.BLEND);
+      gl.enable(gl.DEPTH_TEST);
+      gl.enable(gl.CULL_FACE);
+      gl.depthMask(true);
+    }
+
+    // One full-screen strip through P from texture src into fbo (null: the canvas) at w x h.
+    pass(P, src, fbo, w, h) {
+      const gl = this.gl;
+      gl.bindFramebuffer(gl.FRAMEBUFFER, fbo);
+      gl.viewport(0, 0, w, h);
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, src);
+      this.bind(this.quadH);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      this.calls++;
+    }
+
+    copyCanvas(tex) {
+      const gl = this.gl;
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, tex);
+      gl.copyTexSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 0, 0, this.canvas.width, this.canvas.height);
+    }
+
+    glowPictures(W, H, w, h) {
+      const gl = this.gl, bl = this.bl;
+      if (bl && bl.W === W && bl.H === H && bl.w === w && bl.h === h) return bl;
+      if (bl) {
+        for (const t of [bl.copy, bl.A, bl.B]) gl.deleteTexture(t);
+        gl.deleteFramebuffer(bl.fa);
+        gl.deleteFramebuffer(bl.fb);
+      }
+      const made = { W: W, H: H, w: w, h: h };
+      made.copy = this.target(W, H, gl.LINEAR, true);
+      made.A = this.target(w, h, gl.LINEAR, false);
+      made.B = this.target(w, h, gl.LINEAR, false);
+      made.fa = gl.createFramebuffer();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, made.fa);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, made.A, 0);
+      made.fb = gl.createFramebuffer();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, made.fb);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, made.B, 0);
+      made.ok = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      this.bl = made;
+      return made;
+    }
+
+    bloom(o) {
+      o = o || NO_OPTIONS;
+      const bright = this.prog('bright'), blur = this.prog('blur'), add = this.prog('glowAdd');
+      if (!bright || !blur || !add) return false;
+      const gl = this.gl, W = this.canvas.width, H = this.canvas.height;
+      const size = o.size || 0.25;
+      const w = Math.max(8, Math.round(W * size)), h = Math.max(8, Math.round(H * size));
+      const bl = this.glowPictures(W, H, w, h);
+      if (!bl.ok) return false;
+      const power = pick(o.power, 0.8), wide = o.wide || 0, pure = o.pure;
+      this.passes();
+      this.copyCanvas(bl.copy);
+      let u = this.use(bright);
+      gl.uniform1i(u.uTex, 0);
+      gl.uniform2f(u.uStep, 1 / W, 1 / H);
+      gl.uniform2f(u.uCut, pick(o.from, 0.62), pick(o.to, 0.95));
+      gl.uniform2f(u.uPure, pure ? pure[0] : -1, pure ? pure[1] : 0);
+      this.pass(bright, bl.copy, bl.fa, w, h);
+      u = this.use(blur);
+      gl.uniform1i(u.uTex, 0);
+      gl.uniform2f(u.uStep, 1 / w, 0);
+      this.pass(blur, bl.A, bl.fb, w, h);
+      gl.uniform2f(u.uStep, 0, 1 / h);
+      this.pass(blur, bl.B, bl.fa, w, h);
+      u = this.use(add);
+      gl.uniform1i(u.uTex, 0);
+      gl.uniform1f(u.uPower, power);
+      gl.enable(gl.BLEND);
+      gl.blendFunc(gl.ONE, gl.ONE);
+      this.pass(add, bl.A, null, W, H);
+      gl.disable(gl.BLEND);
+      if (wide > 0) {
+        u = this.use(blur);
+        gl.uniform2f(u.uStep, 2.2 / w, 0);
+        this.pass(blur, bl.A, bl.fb, w, h);
+        gl.uniform2f(u.uStep, 0, 2.2 / h);
+        this.pass(blur, bl.B, bl.fa, w, h);
+        u = this.use(add);
+        gl.uniform1f(u.uPower, power * wide);
+        gl.enable(gl.BLEND);
+        gl.blendFunc(gl.ONE, gl.ONE);
+        this.pass(add, bl.A, null, W, H);
+      }
+      this.passesDone();
+      return true;
+    }
+
+    grade(o) {
+      o = o || NO_OPTIONS;
+      const P = this.prog('grade');
+      if (!P) return false;
+      const gl = this.gl, W = this.canvas.width, H = this.canvas.height;
+      if (!this.gr || this.gr.W !== W || this.gr.H !== H) {
+        if (this.gr) gl.deleteTexture(this.gr.tex);
+        this.gr = { W: W, H: H, tex: this.target(W, H, gl.NEAREST, true) };
+      }
+      const warm = o.warm || WHITE3, cool = o.cool || WHITE3;
+      this.passes();
+      this.copyCanvas(this.gr.tex);
+      const u = this.use(P);
+      gl.uniform1i(u.uTex, 0);
+      gl.uniform4f(u.uGrade, pick(o.gain, 1), o.curve || 0, pick(o.colour, 1), o.edge || 0);
+      gl.uniform3f(u.uWarm, warm[0], warm[1], warm[2]);
+      gl.uniform3f(u.uCool, cool[0], cool[1], cool[2]);
+      this.pass(P, this.gr.tex, null, W, H);
+      this.passesDone();
+      return true;
+    }
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // Letters: a 5 x 7 font in whole pixels, and the list of quads written on the picture.
+
+  const GLYPHS = {};
+  const GLYPH_ROWS = [
+    ['0', 14, 17, 19, 21, 25, 17, 14], ['1', 4, 12, 4, 4, 4, 4, 14], ['2', 14, 17, 1, 2, 4, 8, 31],
+    ['3', 31, 2, 4, 2, 1, 17, 14], ['4', 2, 6, 10, 18, 31, 2, 2], ['5', 31, 16, 30, 1, 1, 17, 14],
+    ['6', 6, 8, 16, 30, 17, 17, 14], ['7', 31, 1, 2, 4, 8, 8, 8], ['8', 14, 17, 17, 14, 17, 17, 14],
+    ['9', 14, 17, 17, 15, 1, 2, 12], ['A', 14, 17, 17, 31, 17, 17, 17], ['B', 30, 17, 17, 30, 17, 17, 30],
+    ['C', 14, 17, 16, 16, 16, 17, 14], ['D', 28, 18, 17, 17, 17, 18, 28], ['E', 31, 16, 16, 30, 16, 16, 31],
+    ['F', 31, 16, 16, 30, 16, 16, 16], ['G', 14, 17, 16, 23, 17, 17, 15], ['H', 17, 17, 17, 31, 17, 17, 17],
+    ['I', 14, 4, 4, 4, 4, 4, 14], ['J', 7, 2, 2, 2, 2, 18, 12], ['K', 17, 18, 20, 24, 20, 18, 17],
+    ['L', 16, 16, 16, 16, 16, 16, 31], ['M', 17, 27, 21, 21, 17, 17, 17], ['N', 17, 17, 25, 21, 19, 17, 17],
+    ['O', 14, 17, 17, 17, 17, 17, 14], ['P', 30, 17, 17, 30, 16, 16, 16], ['Q', 14, 17, 17, 17, 21, 18, 13],
+    ['R', 30, 17, 17, 30, 20, 18, 17], ['S', 15, 16, 16, 14, 1, 1, 30], ['T', 31, 4, 4, 4, 4, 4, 4],
+    ['U', 17, 17, 17, 17, 17, 17, 14], ['V', 17, 17, 17, 17, 17, 10, 4], ['W', 17, 17, 17, 21, 21, 21, 10],
+    ['X', 17, 17, 10, 4, 10, 17, 17], ['Y', 17, 17, 10, 4, 4, 4, 4], ['Z', 31, 1, 2, 4, 8, 16, 31],
+    ['.', 0, 0, 0, 0, 0, 12, 12], [',', 0, 0, 0, 0, 12, 4, 8], [':', 0, 12, 12, 0, 12, 12, 0],
+    [';', 0, 12, 12, 0, 12, 4, 8], ['!', 4, 4, 4, 4, 4, 0, 4], ['?', 14, 17, 1, 2, 4, 0, 4],
+    ['-', 0, 0, 0, 14, 0, 0, 0], ['+', 0, 4, 4, 31, 4, 4, 0], ['/', 1, 1, 2, 4, 8, 16, 16],
+    ['(', 2, 4, 8, 8, 8, 4, 2], [')', 8, 4, 2, 2, 2, 4, 8], ["'", 4, 4, 8, 0, 0, 0, 0],
+    ['"', 10, 10, 0, 0, 0, 0, 0], ['%', 25, 25, 2, 4, 8, 19, 19], ['=', 0, 0, 31, 0, 31, 0, 0],
+    ['<', 2, 4, 8, 16, 8, 4, 2], ['>', 8, 4, 2, 1, 2, 4, 8], ['_', 0, 0, 0, 0, 0, 0, 31],
+    ['*', 0, 4, 21, 14, 21, 4, 0], ['#', 10, 10, 31, 10, 31, 10, 10], ['&', 12, 18, 20, 8, 21, 18, 13],
+    ['[', 14, 8, 8, 8, 8, 8, 14], [']', 14, 2, 2, 2, 2, 2, 14],
+    ['\x10', 0, 17, 10, 4, 10, 17, 0], ['\x11', 0, 14, 17, 17, 17, 14, 0], ['\x12', 0, 31, 17, 17, 17, 31, 0],
+    ['\x13', 0, 4, 4, 10, 10, 31, 0], ['\x14', 2, 6, 14, 30, 14, 6, 2], ['\x15', 8, 12, 14, 15, 14, 12, 8],
+    ['\x16', 0, 10, 31, 31, 14, 4, 0], ['\x17', 4, 4, 31, 14, 10, 17, 0], ['\x18', 0, 0, 0, 4, 0, 0, 0],
+    ['\x19', 4, 14, 31, 4, 4, 4, 0], ['\x1a', 0, 4, 4, 4, 31, 14, 4], ['\x1b', 0, 14, 14, 14, 14, 14, 0],
+    ['\x1c', 0, 14, 10, 10, 10, 14, 0],
+  ];
+  for (const g of GLYPH_ROWS) GLYPHS[g[0]] = g.slice(1);
+
+  const SPECIAL = {
+    '\u2715': 16, '\u25CB': 17, '\u25A1': 18, '\u25B3': 19, '\u25C0': 20, '\u25B6': 21,
+    '\u2665': 22, '\u2605': 23, '\u00B7': 24, '\u2191': 25, '\u2193': 26, '\u00D7': 16,
+  };
+
+  // Sheet pixels: letters in cells of 6 x 8, 42 a row; the shapes below them.
+  const SHEET_W = 256, SHEET_H = 128, CELL_W = 6, CELL_H = 8, CELLS_A_ROW = 42;
+  const BLOCK = [2, 42, 6, 46];
+  const DISC = [12, 40, 28, 56];
+  const ARROW = [32, 40, 48, 56];
+
+  class Letters {
+    constructor() {
+      this.rows = GLYPH_ROWS.map((g) => g.slice(1));
+      this.GI = new Int16Array(256).fill(-1);
+      this.GX = new Uint8Array(this.rows.length);
+      this.GW = new Uint8Array(this.rows.length);
+      GLYPH_ROWS.forEach((g, i) => { this.GI[g[0].charCodeAt(0)] = i; });
+      this.rows.forEach((rows, i) => {
+        let lo = 5, hi = -1;
+        for (const r of rows) {
+          for (let c = 0; c < 5; c++) {
+            if (r & (16 >> c)) { if (c < lo) lo = c; if (c > hi) hi = c; }
+          }
+        }
+        if (hi < 0) { this.GX[i] = 0; this.GW[i] = 3; } else { this.GX[i] = lo; this.GW[i] = hi - lo + 1; }
+      });
+    }
+
+    code(s, i) {
+      const ch = s.charAt(i);
+      const c = s.charCodeAt(i);
+      if (c > 255 || ch === '\u00B7' || ch === '\u00D7') {
+        const sp = SPECIAL[ch];
+        return sp === undefined ? 63 : sp;
+      }
+      if (c >= 97 && c <= 122) return c - 32;
+      return c;
+    }
+
+    // The sheet cell of character i of s, or -1.
+    cell(s, i) {
+      const c = this.code(s, i);
+      return c < 256 ? this.GI[c] : -1;
+    }
+
+    width(s, k) {
+      k = k === undefined ? 1 : k;
+      s = String(s);
+      let w = 0;
+      for (let i = 0; i < s.length; i++) {
+        const g = this.cell(s, i);
+        w += g < 0 || s.charCodeAt(i) === 32 ? 4 * k : (this.GW[g] + 1) * k;
+      }
+      return Math.max(0, w - k);
+    }
+
+    // The sheet as RGBA bytes: white letters and shapes on transparent.
+    pixels() {
+      const px = new Uint8Array(SHEET_W * SHEET_H * 4);
+      const set = (x, y, a) => {
+        const i = (y * SHEET_W + x) * 4;
+        px[i] = 255; px[i + 1] = 255; px[i + 2] = 255;
+        px[i + 3] = Math.max(px[i + 3], Math.round(a * 255));
+      };
+      this.rows.forEach((rows, g) => {
+        const x0 = (g % CELLS_A_ROW) * CELL_W, y0 = Math.floor(g / CELLS_A_ROW) * CELL_H;
+        rows.forEach((r, y) => {
+          for (let c = 0; c < 5; c++) if (r & (16 >> c)) set(x0 + c, y0 + y, 1);
+        });
+      });
+      for (let y = 40; y < 48; y++) for (let x = 0; x < 8; x++) set(x, y, 1);
+      // Shapes drawn with 4 x 4 samples a pixel for smooth edges.
+      const shape = (x0, y0, x1, y1, inside) => {
+        for (let y = y0; y < y1; y++) {
+          for (let x = x0; x < x1; x++) {
+            let hit = 0;
+            for (let sy = 0; sy < 4; sy++) {
+              for (let sx = 0; sx < 4; sx++) if (inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4)) hit++;
+            }
+            if (hit) set(x, y, hit / 16);
+          }
+        }
+      };
+      shape(12, 40, 28, 56, (x, y) => Math.hypot(x - 20, y - 48) <= 7.5);
+      const arrow = [[32, 55], [40, 41], [48, 55], [40, 51]];
+      shape(32, 40, 48, 56, (x, y) => {
+        let inside = false;
+        for (let i = 0, j = arrow.length - 1; i < arrow.length; j = i++) {
+          const [xi, yi] = arrow[i], [xj, yj] = arrow[j];
+          if ((yi > y) !== (yj > y) && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inside = !inside;
+        }
+        return inside;
+      });
+      shape(0, 64, 64, 128, (x, y) => Math.hypot(x - 32, y - 96) <= 31.5);
+      shape(64, 64, 128, 128, (x, y) => Math.abs(Math.hypot(x - 96, y - 96) - 29.5) <= 2);
+      return px;
+    }
+  }
+
+  let sharedLetters = null;
+
+  class UI {
+    constructor() {
+      if (!sharedLetters) sharedLetters = new Letters();
+      this.L = sharedLetters;
+      this.cap = 512;
+      this.q = new Float32Array(this.cap * 16);
+      this.n = 0;
+      this.w = 320;
+      this.h = 180;
+      this.base = 0;
+      this.dirty = true;
+      this.tex = null;
+      this.g3 = null;
+      this.vu = null;
+      this.vf = null;
+      this.gb = null;
+      this.gbBytes = 0;
+      this.tints = new Map();
+      this.sheetCanvas = null;
+    }
+
+    begin(w, h) {
+      this.n = 0;
+      this.base = 0;
+      if (w) this.w = w;
+      if (h) this.h = h;
+      this.dirty = true;
+      return this;
+    }
+
+    hold() { this.base = this.n; return this; }
+
+    rewind() { this.n = this.base; this.dirty = true; return this; }
+
+    end() { this.dirty = true; return this; }
+
+    quad(x0, y0, x1, y1, x2, y2, x3, y3, u0, v0, u1, v1, col, a) {
+      if (this.n >= this.cap) {
+        const q = new Float32Array(this.cap * 2 * 16);
+        q.set(this.q);
+        this.q = q;
+        this.cap *= 2;
+      }
+      const q = this.q, i = this.n * 16;
+      q[i] = x0; q[i + 1] = y0; q[i + 2] = x1; q[i + 3] = y1;
+      q[i + 4] = x2; q[i + 5] = y2; q[i + 6] = x3; q[i + 7] = y3;
+      q[i + 8] = u0; q[i + 9] = v0; q[i + 10] = u1; q[i + 11] = v1;
+      q[i + 12] = colourNumber(col === undefined ? 0xffffff : col);
+      q[i + 13] = a === undefined ? 1 : a;
+      q[i + 14] = 0; q[i + 15] = 0;
+      this.n++;
+      this.dirty = true;
+      return this;
+    }
+
+    piece(x, y, w, h, p, col, a) {
+      return this.quad(x, y, x + w, y, x + w, y + h, x, y + h, p[0], p[1], p[2], p[3], col, a);
+    }
+
+    rect(x, y, w, h, col, a) { return this.piece(x, y, w, h, BLOCK, col, a); }
+
+    frame(x, y, w, h, t, col, a) {
+      this.rect(x, y, w, t, col, a);
+      this.rect(x, y + h - t, w, t, col, a);
+      this.rect(x, y + t, t, h - 2 * t, col, a);
+      this.rect(x + w - t, y + t, t, h - 2 * t, col, a);
+      return this;
+    }
+
+    line(x0, y0, x1, y1, t, col, a) {
+      let dx = x1 - x0, dy = y1 - y0;
+      const l = Math.hypot(dx, dy);
+      if (l > 0) { dx /= l; dy /= l; } else { dx = 1; dy = 0; }
+      const nx = (-dy * t) / 2, ny = (dx * t) / 2;
+      const b = BLOCK;
+      return this.quad(x0 - nx, y0 - ny, x1 - nx, y1 - ny, x1 + nx, y1 + ny, x0 + nx, y0 + ny,
+        b[0], b[1], b[2], b[3], col, a);
+    }
+
+    disc(x, y, r, col, a) { return this.piece(x - r, y - r, 2 * r, 2 * r, DISC, col, a); }
+
+    arrow(x, y, r, turn, col, a) {
+      const c = Math.cos(turn || 0), s = Math.sin(turn || 0);
+      const X = (dx, dy) => x + dx * c - dy * s, Y = (dx, dy) => y + dx * s + dy * c;
+      const p = ARROW;
+      return this.quad(X(-r, -r), Y(-r, -r), X(r, -r), Y(r, -r), X(r, r), Y(r, r), X(-r, r), Y(-r, r),
+        p[0], p[1], p[2], p[3], col, a);
+    }
+
+    width(s, k) { return this.L.width(s, k); }
+
+    text(s, x, y, k, col, a, align, shade) {
+      s = String(s);
+      k = Math.max(1, Math.round(k || 1));
+      const L = this.L;
+      x = Math.round(x - L.width(s, k) * (align || 0));
+      y = Math.round(y);
+      if (shade !== undefined && shade !== null) {
+        const o = Math.max(1, Math.floor(k / 2));
+        this.glyphs(s, x + o, y + o, k, shade, a);
+      }
+      return this.glyphs(s, x, y, k, col, a);
+    }
+
+    glyphs(s, x, y, k, col, a) {
+      const L = this.L;
+      for (let i = 0; i < s.length; i++) {
+        const g = L.cell(s, i);
+        if (g < 0 || s.charCodeAt(i) === 32) { x += 4 * k; continue; }
+        const u0 = (g % CELLS_A_ROW) * CELL_W + L.GX[g], v0 = Math.floor(g / CELLS_A_ROW) * CELL_H;
+        const w = L.GW[g];
+        this.quad(x, y, x + w * k, y, x + w * k, y + 7 * k, x, y + 7 * k, u0, v0, u0 + w, v0 + 7, col, a);
+        x += (w + 1) * k;
+      }
+      return x;
+    }
+
+    sheet() {
+      if (this.sheetCanvas) return this.sheetCanvas;
+      const c = document.createElement('canvas');
+      c.width = SHEET_W;
+      c.height = SHEET_H;
+      const g = c.getContext('2d');
+      const img = g.createImageData(SHEET_W, SHEET_H);
+      img.data.set(this.L.pixels());
+      g.putImageData(img, 0, 0);
+      this.sheetCanvas = c;
+      return c;
+    }
+
+    // The list's vertices: six a quad in UI.ORD order, x, y, u, v as floats and the colour bytes.
+    build() {
+      const need = this.cap * 6 * STRIDE;
+      if (!this.vu || this.vu.byteLength < need) {
+        const b = new ArrayBuffer(need);
+        this.vu = new Uint8Array(b);
+        this.vf = new Float32Array(b);
+      }
+      const q = this.q, vu = this.vu, vf = this.vf, ord = UI.ORD;
+      for (let k = 0; k < this.n; k++) {
+        const i = k * 16;
+        const c = q[i + 12], r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+        const al = Math.min(255, Math.max(0, q[i + 13] * 255)) | 0;
+        for (let v = 0; v < 6; v++) {
+          const corner = ord[v], o = (k * 6 + v) * STRIDE;
+          vf[o / 4] = q[i + corner * 2];
+          vf[o / 4 + 1] = q[i + corner * 2 + 1];
+          vf[o / 4 + 2] = (corner === 0 || corner === 3 ? q[i + 8] : q[i + 10]) / SHEET_W;
+          vf[o / 4 + 3] = (corner === 0 || corner === 1 ? q[i + 9] : q[i + 11]) / SHEET_H;
+          vu[o + 16] = r; vu[o + 17] = g; vu[o + 18] = b; vu[o + 19] = al;
+        }
+      }
+    }
+
+    show(g3, ctx) {
+      if (!this.n) return;
+      if (g3 && g3.gl) this.showGL(g3);
+      else if (ctx) this.show2D(ctx);
+    }
+
+    showGL(g3) {
+      const gl = g3.gl;
+      if (this.g3 !== g3) {
+        this.g3 = g3;
+        this.tex = g3.picture(this.sheet(), { rgba: true, nearest: true });
+        this.gb = gl.createBuffer();
+        this.gbBytes = 0;
+        this.dirty = true;
+      }
+      const P = g3.prog('ui');
+      if (!P) return;
+      if (g3.vao) g3.vao.bindVertexArrayOES(null);
+      gl.bindBuffer(gl.ARRAY_BUFFER, this.gb);
+      if (this.dirty) {
+        this.build();
+        const bytes = this.n * 6 * STRIDE;
+        if (this.gbBytes < this.vu.byteLength) {
+          gl.bufferData(gl.ARRAY_BUFFER, this.vu.byteLength, gl.DYNAMIC_DRAW);
+          this.gbBytes = this.vu.byteLength;
+        }
+        gl.bufferSubData(gl.ARRAY_BUFFER, 0, this.vu.subarray(0, bytes));
+        this.dirty = false;
+      }
+      const u = g3.use(P);
+      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, STRIDE, 0);
+      gl.vertexAttribPointer(1, 2, gl.FLOAT, false, STRIDE, 8);
+      gl.vertexAttribPointer(2, 4, gl.UNSIGNED_BYTE, true, STRIDE, 16);
+      gl.enableVertexAttribArray(0);
+      gl.enableVertexAttribArray(1);
+      gl.enableVertexAttribArray(2);
+      g3.curBuf = null;
+      gl.uniform2f(u.uSize, this.w, this.h);
+      gl.uniform1i(u.uTex, 0);
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, this.tex);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.viewport(0, 0, g3.canvas.width, g3.canvas.height);
+      gl.disable(gl.DEPTH_TEST);
+      gl.disable(gl.CULL_FACE);
+      gl.disable(gl.SCISSOR_TEST);
+      gl.enable(gl.BLEND);
+      gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+      gl.drawArrays(gl.TRIANGLES, 0, this.n * 6);
+      gl.disable(gl.BLEND);
+      gl.enable(gl.DEPTH_TEST);
+      gl.enable(gl.CULL_FACE);
+      g3.calls++;
+    }
+
+    tinted(col) {
+      let t = this.tints.get(col);
+      if (t) return t;
+      if (this.tints.size > 24) this.tints.clear();
+      t = document.createElement('canvas');
+      t.width = SHEET_W;
+      t.height = SHEET_H;
+      const g = t.getContext('2d');
+      g.drawImage(this.sheet(), 0, 0);
+      g.globalCompositeOperation = 'source-in';
+      g.fillStyle = U.hex(col);
+      g.fillRect(0, 0, SHEET_W, SHEET_H);
+      this.tints.set(col, t);
+      return t;
+    }
+
+    show2D(ctx) {
+      const cw = ctx.canvas ? ctx.canvas.width : this.w, ch = ctx.canvas ? ctx.canvas.height : this.h;
+      const q = this.q;
+      ctx.save();
+      ctx.imageSmoothingEnabled = false;
+      ctx.scale(cw / this.w, ch / this.h);
+      for (let k = 0; k < this.n; k++) {
+        const i = k * 16;
+        const col = q[i + 12];
+        ctx.globalAlpha = q[i + 13];
+        const upright = q[i + 1] === q[i + 3] && q[i] === q[i + 6];
+        const block = q[i + 8] === BLOCK[0] && q[i + 9] === BLOCK[1] && q[i + 10] === BLOCK[2] &&
+          q[i + 11] === BLOCK[3];
+        if (block) {
+          ctx.fillStyle = U.hex(col);
+          if (upright) {
+            ctx.fillRect(q[i], q[i + 1], q[i + 2] - q[i], q[i + 5] - q[i + 1]);
+          } else {
+            ctx.beginPath();
+            ctx.moveTo(q[i], q[i + 1]);
+            for (let c = 1; c < 4; c++) ctx.lineTo(q[i + c * 2], q[i + c * 2 + 1]);
+            ctx.closePath();
+            ctx.fill();
+          }
+          continue;
+        }
+        const sw = q[i + 10] - q[i + 8], sh = q[i + 11] - q[i + 9];
+        if (upright) {
+          ctx.drawImage(this.tinted(col), q[i + 8], q[i + 9], sw, sh,
+            q[i], q[i + 1], q[i + 2] - q[i], q[i + 5] - q[i + 1]);
+        } else {
+          const ang = Math.atan2(q[i + 3] - q[i + 1], q[i + 2] - q[i]);
+          const w = Math.hypot(q[i + 2] - q[i], q[i + 3] - q[i + 1]);
+          const h = Math.hypot(q[i + 6] - q[i], q[i + 7] - q[i + 1]);
+          ctx.save();
+          ctx.translate(q[i], q[i + 1]);
+          ctx.rotate(ang);
+          ctx.drawImage(this.tinted(col), q[i + 8], q[i + 9], sw, sh, 0, 0, w, h);
+          ctx.restore();
+        }
+      }
+      ctx.restore();
+    }
+  }
+  UI.ORD = [0, 1, 2, 0, 2, 3];
+
+  window.Mur3D = {
+    GL: GL,
+    Mesh: Mesh,
+    M4: M4,
+    px: px,
+    hexRGB: hexRGB,
+    U: U,
+    UI: UI,
+    Letters: Letters,
+    GLYPHS: GLYPHS,
+    SPECIAL: SPECIAL,
+    version: 5,
+  };
+})();
