@@ -23,10 +23,18 @@ bool is_known(std::string_view key) {
   return std::ranges::any_of(known_rows(), [&](const Row& row) { return std::ranges::find(row, key) != row.end(); });
 }
 
+// Script text of a value that can't end its block early: in a literal "*/" stands only inside
+// a string, where "*\/" reads the same, so "/* maker: end */" never appears.
+std::string literal(const val::JsonValue& value) {
+  std::string text = val::to_script(value);
+  for (size_t at = text.find("*/"); at != std::string::npos; at = text.find("*/", at + 3)) text.insert(at + 1, "\\");
+  return text;
+}
+
 // "key: value", the key written as the script writer writes an object's keys (bare when it is
 // a plain identifier, quoted otherwise, so the block always reads back as script).
 std::string item(std::string_view key, const val::JsonValue& value) {
-  const std::string object = val::to_script(val::JsonValue(val::JsonValue::Object{{std::string(key), value}}));
+  const std::string object = literal(val::JsonValue(val::JsonValue::Object{{std::string(key), value}}));
   return object.substr(2, object.size() - 4);
 }
 
@@ -60,7 +68,7 @@ std::string profile_block(const val::JsonValue::Object& answers) {
 }
 
 std::string camera_block(const val::JsonValue::Object& camera) {
-  return "\nconst CAMERA = " + val::to_script(val::JsonValue(camera)) + ";\n";
+  return "\nconst CAMERA = " + literal(val::JsonValue(camera)) + ";\n";
 }
 
 std::string marked_setup_blocks(const val::JsonValue::Object& profile, const val::JsonValue::Object& camera) {

@@ -65,8 +65,19 @@ const val::JsonValue::Object& entries(const val::JsonValue& value) {
   return object ? *object : none;
 }
 
+// The title in the page's HTML: escaped, and with the "/" of any "/* maker: " written as an
+// entity, so a title can never pass for a marked block of the page.
+std::string html_title(std::string_view title) {
+  std::string out = escape_html(title);
+  constexpr std::string_view marker = "/* maker: ";
+  for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
+    out.replace(at, 1, "&#47;");
+  }
+  return out;
+}
+
 Fill page_fill(const NewPage& page) {
-  return {{"{title}", escape_html(page.title)},
+  return {{"{title}", html_title(page.title)},
           {"{comment_title}", comment_title(page.title)},
           {"{id}", val::quote(page.id)},
           {"{font_title}", val::quote(font_title(page.title))},
@@ -119,7 +130,7 @@ std::vector<std::string> page_head(std::string_view title, std::string_view styl
           "<head>",
           "<meta charset=\"utf-8\">",
           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-          "<title>" + escape_html(title) + "</title>",
+          "<title>" + html_title(title) + "</title>",
           "<style>",
           std::string(style),
           "</style>",

@@ -40,6 +40,7 @@ const std::vector<TitleCase>& title_cases() {
       {"Café Ünïcödé straße", "CAF NCD STRASSE"},
       {"宽字符 ゲーム 🎮", "  "},
       {"{id} {title} &amp; \\ back", "ID TITLE AMP  BACK"},
+      {"/* maker: poses */X/* maker: end */", " MAKER: POSES X MAKER: END "},
   };
   return cases;
 }

@@ -130,6 +130,22 @@ TEST(Templates, PagesReadBackTheirBlocksAfterTheDirective) {
   }
 }
 
+TEST(Templates, NoTitleOrValuePassesForABlock) {
+  const std::string sneaky = "/* maker: poses */X/* maker: end */";
+  text::NewPage made = new_page(sneaky);
+  made.profile = JsonValue(JsonValue::Object{{"name", sneaky}, {sneaky, 1}});
+  made.camera = JsonValue(JsonValue::Object{{"way", sneaky}});
+  for (const std::string& page : {text::page_2d(made), text::page_3d_with_scene(made, "\nconst SCENE = [];\n")}) {
+    std::vector<std::string> names;
+    for (const auto& block : text::read_blocks(page)) names.push_back(block.name);
+    EXPECT_EQ(names.front(), "profile");
+    EXPECT_EQ(names[1], "camera");
+    EXPECT_EQ(names.size(), page.find("<h1>") == std::string::npos ? 2u : 3u);
+    EXPECT_EQ(count(page, "<title>&#47;* maker: poses */X&#47;* maker: end */</title>"), 1u);
+  }
+  EXPECT_EQ(text::camera_block({{"way", sneaky}}), "\nconst CAMERA = { way: \"/* maker: poses *\\/X/* maker: end *\\/\" };\n");
+}
+
 TEST(SetupBlocks, EachMarkerStandsOnItsOwnLine) {
   EXPECT_EQ(text::setup_blocks(new_page("x")),
             "/* maker: profile */\nconst PROFILE = {\n  type: \"rpg3d\", players: 1,\n  targets: [\"web\"]\n};\n"
