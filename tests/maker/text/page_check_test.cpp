@@ -111,7 +111,7 @@ TEST_F(PageCheck, EveryPageParsesRunsAndShowsItsTitleInChromium) {
   write(folder_ / "harness.html", harness);
 
   const std::string dom = run(std::format(
-      "chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files --virtual-time-budget=20000 "
+      "chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files --virtual-time-budget=10000 "
       "--dump-dom 'file://{}' 2>/dev/null",
       (folder_ / "harness.html").string()));
   const size_t open = dom.find("<pre id=\"out\">");
