@@ -1,0 +1,98 @@
+#include "maker/page.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "maker/files.h"
+
+namespace maker {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view page_name = "index.html";
+
+bool is_small_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// A game's folder is one name inside the games folder: never empty, ".", "..", or holding a
+// slash or a NUL, so an id can't reach outside the games folder.
+Result<fs::path> game_folder(const fs::path& games_folder, std::string_view id) {
+  if (id.empty() || id == "." || id == ".." || id.find('/') != std::string_view::npos ||
+      id.find('\0') != std::string_view::npos) {
+    return fail("not a game folder's name: {}", id);
+  }
+  return games_folder / id;
+}
+
+// The text with every line end a CRLF pair: CRLF pairs first become bare line feeds, then every
+// line feed becomes a pair again (so no carriage return is doubled).
+std::string with_crlf(std::string_view text) {
+  std::string bare;
+  bare.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    bare += text[i];
+  }
+  std::string out;
+  out.reserve(bare.size() + bare.size() / 16);
+  for (const char c : bare) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool is_game_id(std::string_view id) {
+  if (id.size() < 2 || id.size() > 32 || !is_small_letter_or_digit(id.front())) return false;
+  for (const char c : id) {
+    if (!is_small_letter_or_digit(c) && c != '-') return false;
+  }
+  return true;
+}
+
+Result<std::string> read_page(const fs::path& games_folder, std::string_view id) {
+  const auto folder = game_folder(games_folder, id);
+  if (!folder) return std::unexpected(folder.error());
+  return read_text(*folder / page_name);
+}
+
+Result<std::string> save_page(const fs::path& games_folder, std::string_view id, std::string_view opened,
+                              std::span<const text::PageChange> changes) {
+  const auto folder = game_folder(games_folder, id);
+  if (!folder) return std::unexpected(folder.error());
+  std::vector<text::PageChange> converted(changes.begin(), changes.end());
+  if (opened.find("\r\n") != std::string_view::npos) {
+    for (text::PageChange& change : converted) change.text = with_crlf(change.text);
+  }
+  auto page = text::write_blocks(opened, converted);
+  if (!page) return std::unexpected(page.error());
+  const auto on_disk = read_page(games_folder, id);
+  if (!on_disk) return std::unexpected(on_disk.error());
+  if (*on_disk != opened) {
+    return fail("the page changed on this computer since it was opened. Nothing was saved: open it again");
+  }
+  if (auto written = replace_file(*folder / page_name, *page); !written) return std::unexpected(written.error());
+  return std::move(*page);
+}
+
+Result<void> new_game(GamesFolder& games, std::string_view id, std::string_view page) {
+  if (!is_game_id(id)) return fail("an id is 2 to 32 small letters, digits and dashes");
+  const fs::path folder = games.path / id;
+  if (something_at(folder)) return fail("there's a folder called {} already", id);
+  if (::mkdir(folder.c_str(), 0777) != 0) return fail("{}: {}", folder.string(), std::strerror(errno));
+  // A failed page write is reported with the game folder's path; the empty folder stays.
+  if (auto written = write_new_file(folder / page_name, page, &folder); !written) {
+    return std::unexpected(written.error());
+  }
+  auto listed = list_games(games.path);
+  if (!listed) return std::unexpected(listed.error());
+  games = std::move(*listed);
+  return {};
+}
+
+}  // namespace maker
