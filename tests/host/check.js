@@ -9,8 +9,15 @@ var Check = (function () {
 
   function show(v) {
     try {
-      return typeof v === "string" ? JSON.stringify(v) : JSON.stringify(v, (k, x) =>
-        (ArrayBuffer.isView(x) ? Array.from(x) : typeof x === "number" && !Number.isFinite(x) ? String(x) : x));
+      // objects are shown with their keys sorted, so that eq compares them whatever their order
+      return typeof v === "string" ? JSON.stringify(v) : JSON.stringify(v, (k, x) => {
+        if (ArrayBuffer.isView(x)) return Array.from(x);
+        if (typeof x === "number" && !Number.isFinite(x)) return String(x);
+        if (x !== null && typeof x === "object" && !Array.isArray(x)) {
+          return Object.fromEntries(Object.keys(x).sort().map((key) => [key, x[key]]));
+        }
+        return x;
+      });
     } catch (e) {
       return String(v);
     }
@@ -105,11 +112,12 @@ var Check = (function () {
     return c;
   }
 
-  function run(label) {
+  // Runs every test in turn (a test may return a promise); resolves to the number that failed.
+  async function run(label) {
     let passed = 0, failed = 0;
     for (const t of tests) {
       try {
-        t.fn();
+        await t.fn();
         passed++;
       } catch (e) {
         failed++;

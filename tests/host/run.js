@@ -14,6 +14,10 @@ globalThis.print = (s) => std.out.puts(s + "\n");
 const here = top + "/tests/host/";
 std.loadScript(here + "check.js");
 std.loadScript(here + name + "_test.js");
-const failed = Check.run(name);
-std.out.flush();
-std.exit(failed > 0 ? 1 : 0);
+Check.run(name).then((failed) => {
+  std.out.flush();
+  std.exit(failed > 0 ? 1 : 0);
+}, (e) => {
+  print("FAIL " + name + ": " + e);
+  std.exit(1);
+});
