@@ -350,20 +350,32 @@
       if (!inv) return null;
       if (!style.table) style.table = buildTable(style.stops);
       const table = style.table, n = style.nums;
-      let position;
+      const lookup = (t, out) => {
+        if (Number.isNaN(t)) { out[0] = out[1] = out[2] = out[3] = 0; return; }
+        const i = (t <= 0 ? 0 : t >= 1 ? TABLE - 1 : Math.floor(t * (TABLE - 1) + 0.5)) * 4;
+        out[0] = table[i]; out[1] = table[i + 1]; out[2] = table[i + 2]; out[3] = table[i + 3];
+      };
       if (style.kind === "linear") {
+        // t is affine in the device point: t = t0 + tx * x + ty * y
         const dx = n[2] - n[0], dy = n[3] - n[1], len = dx * dx + dy * dy;
-        position = (ux, uy) => (len === 0 ? 0 : ((ux - n[0]) * dx + (uy - n[1]) * dy) / len);
-      } else {
-        position = (ux, uy) => radialT(ux, uy, n);
+        const ux = len === 0 ? 0 : dx / len, uy = len === 0 ? 0 : dy / len;
+        const tx = inv[0] * ux + inv[1] * uy, ty = inv[2] * ux + inv[3] * uy;
+        const t0 = (inv[4] - n[0]) * ux + (inv[5] - n[1]) * uy;
+        return {
+          solid: false,
+          flatRows: tx === 0,
+          at(x, y, out) {
+            const t = t0 + tx * x + ty * y;
+            const i = (t <= 0 ? 0 : t >= 1 ? TABLE - 1 : Math.floor(t * (TABLE - 1) + 0.5)) * 4;
+            if (Number.isNaN(t)) { out[0] = out[1] = out[2] = out[3] = 0; return; }
+            out[0] = table[i]; out[1] = table[i + 1]; out[2] = table[i + 2]; out[3] = table[i + 3];
+          },
+        };
       }
       return {
         solid: false,
         at(x, y, out) {
-          const t = position(inv[0] * x + inv[2] * y + inv[4], inv[1] * x + inv[3] * y + inv[5]);
-          if (Number.isNaN(t)) { out[0] = out[1] = out[2] = out[3] = 0; return; }
-          const i = (t <= 0 ? 0 : t >= 1 ? TABLE - 1 : Math.floor(t * (TABLE - 1) + 0.5)) * 4;
-          out[0] = table[i]; out[1] = table[i + 1]; out[2] = table[i + 2]; out[3] = table[i + 3];
+          lookup(radialT(inv[0] * x + inv[2] * y + inv[4], inv[1] * x + inv[3] * y + inv[5], n), out);
         },
       };
     }
@@ -394,6 +406,8 @@
   };
 
   const packBytes = new Uint8ClampedArray(4);
+  // where a pixel's alpha byte sits in its 32-bit word on this machine
+  const ALPHA_SHIFT = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1 ? 24 : 0;
   const packWord = new Uint32Array(packBytes.buffer);
   const sample = new Float64Array(4);
 
@@ -409,69 +423,112 @@
     return -1;
   }
 
-  // Lays paint p over pixels x0 <= x < x1 of row y, with coverage cov[x] (or full coverage for all).
+  // The composite operation of the present state, as a number.
+  proto.__op = function () {
+    const op = OPS.get(this.s.op);
+    return op === undefined ? OP_OVER : op;
+  };
+
+  // Lays paint p over pixels x0 <= x < x1 of row y. cov is the coverage: null for full coverage,
+  // a number for the same coverage everywhere, or a row of coverages indexed by x.
   proto.__lay = function (p, y, x0, x1, cov) {
     if (x1 <= x0) return;
-    const px = this.px, ga = this.s.alpha;
-    const opc = OPS.get(this.s.op);
-    const op = opc === undefined ? OP_OVER : opc;
-    const word = constantWord(p, op, ga);
+    const ga = this.s.alpha, op = this.__op();
+    if (p.op !== op || p.ga !== ga) {
+      p.op = op;
+      p.ga = ga;
+      p.word = constantWord(p, op, ga);
+    }
     const row = y * this.W;
-    if (!cov && word >= 0) {
-      this.px32.fill(word, row + x0, row + x1);
+    if (cov === null || typeof cov === "number") {
+      const c = cov === null ? 1 : cov < 1 ? cov : 1;
+      if (!(c > 0)) return;
+      if (c === 1 && p.word >= 0) this.px32.fill(p.word, row + x0, row + x1);
+      else this.__blend(p, y, x0, x1, c, op);
       return;
     }
     let x = x0;
     while (x < x1) {
-      let c = 1;
-      if (cov) {
-        c = cov[x];
-        if (!(c > 0)) { x++; continue; }
-        if (c >= 1) {
-          c = 1;
-          if (word >= 0) {
-            let end = x + 1;
-            while (end < x1 && cov[end] >= 1) end++;
-            this.px32.fill(word, row + x, row + end);
-            x = end;
-            continue;
-          }
-        }
+      const c = cov[x];
+      if (!(c > 0)) { x++; continue; }
+      let end = x + 1;
+      if (c >= 1) {
+        while (end < x1 && cov[end] >= 1) end++;
+        if (p.word >= 0) this.px32.fill(p.word, row + x, row + end);
+        else this.__blend(p, y, x, end, 1, op);
+      } else {
+        this.__blend(p, y, x, end, c, op);
       }
-      const k = c * ga;
+      x = end;
+    }
+  };
+
+  // Blends paint p, times coverage c and global alpha, into pixels x0 <= x < x1 of row y.
+  proto.__blend = function (p, y, x0, x1, c, op) {
+    const px = this.px, k = c * this.s.alpha;
+    if (p.solid || p.flatRows) {
+      // A paint of one colour along the row turns each pixel's word into a word that depends on
+      // nothing else, so runs of equal pixels (a background) are worked out once.
       let sr, sg, sb, sa;
       if (p.solid) {
         sr = p.r * k; sg = p.g * k; sb = p.b * k; sa = p.a * k;
       } else {
-        p.at(x + 0.5, y + 0.5, sample);
+        p.at(x0 + 0.5, y + 0.5, sample);
         sr = sample[0] * k; sg = sample[1] * k; sb = sample[2] * k; sa = sample[3] * k;
       }
-      const i = (row + x) * 4;
-      switch (op) {
-        case OP_IN: {
-          const da = px[i + 3] / 255;
-          px[i] = sr * da; px[i + 1] = sg * da; px[i + 2] = sb * da; px[i + 3] = sa * da;
-          break;
+      const px32 = this.px32;
+      let lastIn = -1, lastOut = 0;
+      for (let j = y * this.W + x0, end = y * this.W + x1; j < end; j++) {
+        const w = px32[j];
+        if (w !== lastIn) {
+          lastIn = w;
+          packWord[0] = w;
+          composite(packBytes, 0, sr, sg, sb, sa, op);
+          lastOut = packWord[0];
         }
-        case OP_COPY:
-          px[i] = sr; px[i + 1] = sg; px[i + 2] = sb; px[i + 3] = sa;
-          break;
-        case OP_LIGHTER:
-          px[i] = px[i] + sr; px[i + 1] = px[i + 1] + sg; px[i + 2] = px[i + 2] + sb; px[i + 3] = px[i + 3] + sa;
-          break;
-        case OP_OUT: {
-          const f = 1 - sa / 255;
-          px[i] = px[i] * f; px[i + 1] = px[i + 1] * f; px[i + 2] = px[i + 2] * f; px[i + 3] = px[i + 3] * f;
-          break;
-        }
-        default: {
-          const f = 1 - sa / 255;
-          px[i] = sr + px[i] * f; px[i + 1] = sg + px[i + 1] * f; px[i + 2] = sb + px[i + 2] * f; px[i + 3] = sa + px[i + 3] * f;
-        }
+        px32[j] = lastOut;
       }
-      x++;
+      return;
+    }
+    for (let x = x0, i = (y * this.W + x0) * 4; x < x1; x++, i += 4) {
+      p.at(x + 0.5, y + 0.5, sample);
+      if (op === OP_OVER) {
+        // the common case written out: a call a pixel costs in an interpreter
+        const sa = sample[3] * k, f = 1 - sa / 255;
+        if (f === 1) continue;
+        px[i] = sample[0] * k + px[i] * f; px[i + 1] = sample[1] * k + px[i + 1] * f;
+        px[i + 2] = sample[2] * k + px[i + 2] * f; px[i + 3] = sa + px[i + 3] * f;
+      } else {
+        composite(px, i, sample[0] * k, sample[1] * k, sample[2] * k, sample[3] * k, op);
+      }
     }
   };
+
+  // Lays the premultiplied source (sr, sg, sb, sa) over the pixel at px[i] by operation op.
+  function composite(px, i, sr, sg, sb, sa, op) {
+    switch (op) {
+      case OP_IN: {
+        const da = px[i + 3] / 255;
+        px[i] = sr * da; px[i + 1] = sg * da; px[i + 2] = sb * da; px[i + 3] = sa * da;
+        break;
+      }
+      case OP_COPY:
+        px[i] = sr; px[i + 1] = sg; px[i + 2] = sb; px[i + 3] = sa;
+        break;
+      case OP_LIGHTER:
+        px[i] = px[i] + sr; px[i + 1] = px[i + 1] + sg; px[i + 2] = px[i + 2] + sb; px[i + 3] = px[i + 3] + sa;
+        break;
+      case OP_OUT: {
+        const f = 1 - sa / 255;
+        px[i] = px[i] * f; px[i + 1] = px[i + 1] * f; px[i + 2] = px[i + 2] * f; px[i + 3] = px[i + 3] * f;
+        break;
+      }
+      default: {
+        const f = 1 - sa / 255;
+        px[i] = sr + px[i] * f; px[i + 1] = sg + px[i + 1] * f; px[i + 2] = sb + px[i + 2] * f; px[i + 3] = sa + px[i + 3] * f;
+      }
+    }
+  }
 
   // ---- rectangles ----
 
@@ -551,12 +608,40 @@
     }
     if (edges.length === 0) return;
     edges.sort((a, b) => a.y0 - b.y0);
-    const W = this.W, acc = this.acc, dl = this.dl;
+    const W = this.W, acc = this.acc, dl = this.dl, marks = [];
+    // marks are kept sorted and without repeats
+    const mark = (m) => {
+      let k = marks.length;
+      while (k > 0 && marks[k - 1] > m) k--;
+      if (k > 0 && marks[k - 1] === m) return;
+      marks.splice(k, 0, m);
+    };
     const first = Math.max(0, Math.floor(top)), last = Math.min(this.H, Math.ceil(bottom));
     let next = 0, active = [];
     const xs = [], ws = [];
+    // A span's covered length within each pixel, a quarter for each sub-row: the end pixels go
+    // into acc, the whole pixels between into dl as differences; the pixels where either changes
+    // are marked, so that the runs between marks are painted with one coverage each.
+    const addSpan = (a, b) => {
+      if (a < 0) a = 0;
+      if (b > W) b = W;
+      if (!(b > a)) return;
+      const ia = Math.floor(a), ib = Math.floor(b);
+      mark(ia);
+      if (ia === ib) {
+        acc[ia] += (b - a) / 4;
+        return;
+      }
+      acc[ia] += (ia + 1 - a) / 4;
+      if (ib > ia + 1) {
+        dl[ia + 1] += 0.25;
+        dl[ib] -= 0.25;
+        mark(ia + 1);
+      }
+      if (b > ib) acc[ib] += (b - ib) / 4;
+      mark(ib);
+    };
     for (let y = first; y < last; y++) {
-      let lo = W, hi = -1;
       for (let s = 0; s < 4; s++) {
         const sy = y + 0.125 + s * 0.25;
         while (next < edges.length && edges[next].y0 <= sy) active.push(edges[next++]);
@@ -577,44 +662,27 @@
         for (let i = 0; i < n; i++) {
           const before = wind;
           wind += ws[i];
-          if (before === 0 && wind !== 0) {
-            start = xs[i];
-          } else if (before !== 0 && wind === 0) {
-            [lo, hi] = addSpan(acc, dl, W, start, xs[i], lo, hi);
-          }
+          if (before === 0 && wind !== 0) start = xs[i];
+          else if (before !== 0 && wind === 0) addSpan(start, xs[i]);
         }
-        if (wind !== 0) [lo, hi] = addSpan(acc, dl, W, start, xs[n - 1], lo, hi);
+        if (wind !== 0) addSpan(start, xs[n - 1]);
       }
-      if (hi < lo) continue;
-      let run = 0;
-      for (let x = lo; x <= hi; x++) {
-        run += dl[x];
-        dl[x] = 0;
-        acc[x] += run;
+      if (marks.length === 0) continue;
+      let run = 0, x = marks[0];
+      for (let k = 0; k < marks.length; k++) {
+        const m = marks[k];
+        if (m > x && run > 0) this.__lay(p, y, x, m, run);
+        run += dl[m];
+        dl[m] = 0;
+        if (m >= W) break;
+        const c = acc[m] + run;
+        acc[m] = 0;
+        if (c > 0) this.__lay(p, y, m, m + 1, c);
+        x = m + 1;
       }
-      dl[hi + 1] = 0;
-      this.__lay(p, y, lo, hi + 1, acc);
-      acc.fill(0, lo, hi + 1);
+      marks.length = 0;
     }
   };
-
-  // Adds a span's covered length within each pixel, a quarter for each sub-row, to the coverage row:
-  // the end pixels directly, the whole pixels between as a run of differences.
-  function addSpan(acc, dl, W, a, b, lo, hi) {
-    if (a < 0) a = 0;
-    if (b > W) b = W;
-    if (!(b > a)) return [lo, hi];
-    const ia = Math.floor(a), ib = Math.floor(b);
-    if (ia === ib) {
-      acc[ia] += (b - a) / 4;
-    } else {
-      acc[ia] += (ia + 1 - a) / 4;
-      if (ib > ia + 1) { dl[ia + 1] += 0.25; dl[ib] -= 0.25; }
-      if (b > ib) acc[ib] += (b - ib) / 4;
-    }
-    const end = b > ib ? ib : ib - 1;
-    return [ia < lo ? ia : lo, end > hi ? end : hi];
-  }
 
   // ---- paths ----
 
@@ -888,6 +956,14 @@
         pixel(clamp(Math.floor(fx), 0, SW - 1), clamp(Math.floor(fy), 0, SH - 1), 1, out, false);
       },
     };
+    const whole = aligned && m[0] > 0 && m[3] > 0 && Number.isInteger(bx0) && Number.isInteger(bx1) &&
+      Number.isInteger(by0) && Number.isInteger(by1);
+    const exact = whole && m[0] * dw === sw && m[3] * dh === sh && Number.isInteger(sx) && Number.isInteger(sy);
+    if (whole && (!this.s.smooth || exact) && this.s.alpha === 1 && this.__op() === OP_OVER) {
+      this.__blit(spx, SW, SH, (x) => sx + (inv[0] * (x + 0.5) + inv[4] - dx) * kx,
+        (y) => sy + (inv[3] * (y + 0.5) + inv[5] - dy) * ky, x0, x1, y0, y1);
+      return;
+    }
     const rc = this.rc;
     for (let y = y0; y < y1; y++) {
       let any = false;
@@ -907,6 +983,28 @@
       }
       if (any) this.__lay(paint, y, x0, x1, rc);
       rc.fill(0, x0, x1);
+    }
+  };
+
+  // Whole source pixels laid over whole device pixels (nearest sampling, full coverage, source-over
+  // at alpha 1): an opaque source pixel replaces the word, a transparent one leaves it, others blend.
+  // fx and fy give a device pixel's source position, as the general path works it out.
+  proto.__blit = function (spx, SW, SH, fx, fy, x0, x1, y0, y1) {
+    const src32 = new Uint32Array(spx.buffer, spx.byteOffset, SW * SH), px32 = this.px32, px = this.px;
+    const columns = new Int32Array(x1 - x0);
+    for (let x = x0; x < x1; x++) columns[x - x0] = clamp(Math.floor(fx(x)), 0, SW - 1);
+    for (let y = y0; y < y1; y++) {
+      const from = clamp(Math.floor(fy(y)), 0, SH - 1) * SW;
+      for (let x = x0, j = y * this.W + x0; x < x1; x++, j++) {
+        const w = src32[from + columns[x - x0]];
+        const a = (w >>> ALPHA_SHIFT) & 255;
+        if (a === 255) {
+          px32[j] = w;
+        } else if (a !== 0) {
+          const i = (from + columns[x - x0]) * 4;
+          composite(px, j * 4, spx[i], spx[i + 1], spx[i + 2], spx[i + 3], OP_OVER);
+        }
+      }
     }
   };
 

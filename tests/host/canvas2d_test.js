@@ -381,3 +381,21 @@
     ok(ctx.px.every((b) => b === 0));
   });
 })();
+
+(function () {
+  const { test, eq } = Check;
+  // A gradient that does not change along a row is painted a row at a time; the result must be the
+  // one each pixel would get on its own (the same gradient turned a little is painted pixel by pixel).
+  test("a gradient flat along the rows paints what each pixel's own colour gives", () => {
+    const g = Check.page({}, ["canvas2d.js"]);
+    const draw = (x1) => {
+      const c = Check.canvas(g, 8, 8).getContext("2d");
+      c.fillStyle = "rgba(0, 0, 255, 0.5)"; c.fillRect(0, 0, 8, 8);
+      const gr = c.createLinearGradient(0, 0, x1, 8);
+      gr.addColorStop(0, "rgba(255, 0, 0, 0.25)"); gr.addColorStop(1, "#00ff00");
+      c.fillStyle = gr; c.fillRect(1, 0, 6, 8);
+      return Array.from(c.px);
+    };
+    eq(draw(0), draw(1e-12));
+  });
+})();
