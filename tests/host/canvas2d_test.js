@@ -21,13 +21,15 @@
   // canvas_cases.js (see make_canvas_reference.sh). Pixels are compared premultiplied, so a nearly
   // transparent edge pixel is judged by what it shows. A pixel whose 3 × 3 neighbourhood is one colour
   // in the reference is interior and must agree within 2 (the browser dithers gradients and rounds
-  // blends its own way); edge pixels must agree within EDGE (CURVED_EDGE for arcs and curves, which
-  // the browser cuts into other segments), since coverage is worked out differently (four sub-rows
-  // here), and on average within MEAN_EDGE, so that a shape moved by a fraction of a pixel fails.
-  // Measured when this was written: straight edges differ by at most 21, curved ones by 46; the
-  // mean edge difference of any case is at most 6.1.
-  const EDGE = 24, CURVED_EDGE = 48, MEAN_EDGE = 8;
-  const CURVED = new Set(["circle", "curves", "ellipse"]);
+  // blends its own way); edge pixels must agree within EDGE, since coverage is worked out
+  // differently (four sub-rows here), and on average within MEAN_EDGE, so that a shape moved by a
+  // fraction of a pixel fails. Arcs and curves get CURVED_EDGE: the browser's own edges stray
+  // further from the exact covered area there (at pixel 13,21 of "pie slices" the exact area gives
+  // 225/255, this canvas 228, the browser 163). Measured when this was written: straight edges differ
+  // by at most 21, curved ones by 65; the mean edge difference is at most 1 for straight edges and
+  // 8.2 for curved ones.
+  const EDGE = 24, CURVED_EDGE = 72, MEAN_EDGE = 4, CURVED_MEAN_EDGE = 10;
+  const CURVED = new Set(["circle", "curves", "ellipse", "pie slices"]);
   (0, eval)(readText(SOURCE_DIR + "/tests/host/fixtures/canvas_cases.js"));
   const reference = JSON.parse(readText(SOURCE_DIR + "/tests/host/fixtures/canvas_reference.json"));
   const premultiplied = (d, i, k) => (k === 3 ? d[i + 3] : d[i + k] * d[i + 3] / 255);
@@ -40,6 +42,7 @@
       eq(want.length, got.length, "reference size");
       const [rx, ry, rw, rh] = t.region || [0, 0, t.w, t.h];
       const edge = CURVED.has(t.name) ? CURVED_EDGE : EDGE;
+      const meanEdge = CURVED.has(t.name) ? CURVED_MEAN_EDGE : MEAN_EDGE;
       let edgeSum = 0, edges = 0;
       const same = (i, j) => want[i] === want[j] && want[i + 1] === want[j + 1] && want[i + 2] === want[j + 2] && want[i + 3] === want[j + 3];
       for (let y = ry; y < ry + rh; y++) {
@@ -61,11 +64,33 @@
           if (!flat) { edgeSum += worst; edges++; }
         }
       }
-      ok(edges === 0 || edgeSum / edges <= MEAN_EDGE, "mean edge difference " + edgeSum / edges);
+      ok(edges === 0 || edgeSum / edges <= meanEdge, "mean edge difference " + edgeSum / edges);
     });
   }
 
   // ---- rectangles and coverage ----
+
+  // The browser is no yardstick for round edges (see above); the exact covered area is. Four
+  // sub-rows with exact spans keep every pixel of a circle within 1/16 of its area (12.9/255 measured).
+  test("a circle's edge pixels get their covered area", () => {
+    const { ctx } = ctxOf(24, 24);
+    ctx.beginPath(); ctx.arc(12, 12, 8.5, 0, Math.PI * 2); ctx.fill();
+    let worst = 0;
+    for (let y = 0; y < 24; y++) {
+      for (let x = 0; x < 24; x++) {
+        let inside = 0;
+        const N = 32;
+        for (let j = 0; j < N; j++) {
+          for (let i = 0; i < N; i++) {
+            const dx = x + (i + 0.5) / N - 12, dy = y + (j + 0.5) / N - 12;
+            if (dx * dx + dy * dy < 8.5 * 8.5) inside++;
+          }
+        }
+        worst = Math.max(worst, Math.abs(stored(ctx, x, y)[3] - inside / (N * N) * 255));
+      }
+    }
+    ok(worst <= 255 / 16, "worst pixel off by " + worst);
+  });
 
   test("rectangles on whole pixels paint full pixels, half pixels half", () => {
     const { ctx } = ctxOf(4, 2);
