@@ -13,6 +13,17 @@
   const P_TYPE = 0, P_LOOP = 1, P_BUFFER = 2;
   const has = (table, name) => typeof name === "string" && Object.prototype.hasOwnProperty.call(table, name);
 
+  // A number from what the page gave, as unary plus reads it, but NaN where that would throw
+  // (a symbol, a BigInt, an object whose valueOf throws): nothing here throws for the page's sake.
+  function num(v) {
+    if (typeof v === "number") return v;
+    try {
+      return +v;
+    } catch (e) {
+      return NaN;
+    }
+  }
+
   // Node and buffer ids grow for the life of the runtime, across every AudioContext.
   let ids = 1;
   let bufs = 1;
@@ -43,7 +54,7 @@
   Object.defineProperty(Param.prototype, "value", {
     get() { return this.__v; },
     set(v) {
-      v = +v;
+      v = num(v);
       if (Number.isNaN(v)) return;
       this.__v = v;
       send(VALUE, this.__n, this.__p, v);
@@ -53,21 +64,21 @@
   });
   Object.assign(Param.prototype, {
     setValueAtTime(v, t) {
-      v = +v;
+      v = num(v);
       if (!Number.isNaN(v)) this.__v = v;
-      send(EVENT, this.__n, this.__p, SET_AT, v, +t);
+      send(EVENT, this.__n, this.__p, SET_AT, v, num(t));
       return this;
     },
     linearRampToValueAtTime(v, t) {
-      send(EVENT, this.__n, this.__p, LINEAR, +v, +t);
+      send(EVENT, this.__n, this.__p, LINEAR, num(v), num(t));
       return this;
     },
     exponentialRampToValueAtTime(v, t) {
-      send(EVENT, this.__n, this.__p, EXPONENTIAL, +v, +t);
+      send(EVENT, this.__n, this.__p, EXPONENTIAL, num(v), num(t));
       return this;
     },
     setTargetAtTime(v, t, c) {
-      send(EVENT, this.__n, this.__p, TARGET, +v, +t, +c);
+      send(EVENT, this.__n, this.__p, TARGET, num(v), num(t), num(c));
       return this;
     },
     cancelScheduledValues() { return this; },
@@ -110,10 +121,10 @@
       }
       send(SET, this.__id, P_BUFFER, buffer.__id);
     }
-    send(START, this.__id, when === undefined || when === null ? -1 : +when, +offset || 0);
+    send(START, this.__id, when === undefined || when === null ? -1 : num(when), num(offset) || 0);
   }
   function stop(when) {
-    send(STOP, this.__id, when === undefined || when === null ? -1 : +when);
+    send(STOP, this.__id, when === undefined || when === null ? -1 : num(when));
   }
   const playing = { start, stop, onended: null };
 
@@ -165,7 +176,7 @@
   // A buffer's length: whole, never negative, and small enough to allocate (at most 2^26 samples,
   // over twenty minutes at 48 kHz) so that a bad size never throws.
   function bufferLength(v) {
-    const n = (+v) | 0;
+    const n = (num(v)) | 0;
     return n > 0 ? Math.min(n, 1 << 26) : 0;
   }
 
@@ -210,7 +221,7 @@
       return node;
     },
     createDelay(max) {
-      return makeNode(this, nodeProto, DELAY, [["delayTime", 0]], max === undefined || max === null ? 1 : +max);
+      return makeNode(this, nodeProto, DELAY, [["delayTime", 0]], max === undefined || max === null ? 1 : num(max));
     },
     createStereoPanner() { return makeNode(this, nodeProto, PAN, [["pan", 0]], 0); },
     createBuffer(channels, length, rate) { return new AudioBuffer(bufferLength(length), rate); },

@@ -43,6 +43,26 @@
 
   const colours = new Map();
 
+  // A number from what the page gave, as unary plus reads it, but NaN where that would throw
+  // (a symbol, a BigInt, an object whose valueOf throws): nothing here throws for the page's sake.
+  function num(v) {
+    if (typeof v === "number") return v;
+    try {
+      return +v;
+    } catch (e) {
+      return NaN;
+    }
+  }
+
+  // Text from what the page gave, or null where making it would throw.
+  function str(v) {
+    try {
+      return String(v);
+    } catch (e) {
+      return null;
+    }
+  }
+
   function clamp(v, lo, hi) { return v < lo ? lo : v > hi ? hi : v; }
 
   function colourNumber(token) {
@@ -95,7 +115,7 @@
   // ---- ImageData ----
 
   function side(v) {
-    v = Math.trunc(+v);
+    v = Math.trunc(num(v));
     return v > 0 ? Math.min(v, MAX_SIDE) : 0;
   }
 
@@ -136,7 +156,7 @@
   }
   Gradient.prototype.addColorStop = function (offset, text) {
     const c = colour(text);
-    offset = +offset;
+    offset = num(offset);
     if (!c || Number.isNaN(offset)) return;
     offset = clamp(offset, 0, 1);
     let i = this.stops.length;
@@ -190,7 +210,8 @@
 
   function Pattern(source, repetition) {
     this.source = source;
-    this.repetition = repetition === undefined || repetition === null || repetition === "" ? "repeat" : String(repetition);
+    const t = repetition === undefined || repetition === null ? "" : str(repetition);
+    this.repetition = t ? t : "repeat";
   }
   Pattern.prototype.setTransform = function () {};
 
@@ -273,13 +294,13 @@
   prop("globalAlpha", function () { return this.s.alpha; },
     function (v) { if (typeof v === "number" && v >= 0 && v <= 1) this.s.alpha = v; });
   prop("globalCompositeOperation", function () { return this.s.op; },
-    function (v) { this.s.op = String(v); });
+    function (v) { const t = str(v); if (t !== null) this.s.op = t; });
   prop("imageSmoothingEnabled", function () { return this.s.smooth; },
     function (v) { this.s.smooth = !!v; });
   prop("lineWidth", function () { return this.s.lineWidth; },
     function (v) { if (typeof v === "number" && v > 0 && v !== Infinity) this.s.lineWidth = v; });
   for (const key of ["lineJoin", "lineCap", "font", "textAlign", "textBaseline"]) {
-    prop(key, function () { return this.s[key]; }, function (v) { this.s[key] = String(v); });
+    prop(key, function () { return this.s[key]; }, function (v) { const t = str(v); if (t !== null) this.s[key] = t; });
   }
 
   // ---- transform ----
@@ -297,16 +318,16 @@
     if (arguments.length === 0) {
       m = [1, 0, 0, 1, 0, 0];
     } else if (a !== null && typeof a === "object") {
-      const o = a, pick = (k, dflt) => (o[k] === undefined ? dflt : +o[k]);
+      const o = a, pick = (k, dflt) => (o[k] === undefined ? dflt : num(o[k]));
       m = six([pick("a", 1), pick("b", 0), pick("c", 0), pick("d", 1), pick("e", 0), pick("f", 0)]);
     } else {
-      m = six([+a, +b, +c, +d, +e, +f]);
+      m = six([num(a), num(b), num(c), num(d), num(e), num(f)]);
     }
     if (m) this.s.m = m;
   };
   proto.resetTransform = function () { this.s.m = [1, 0, 0, 1, 0, 0]; };
   proto.transform = function (a, b, c, d, e, f) {
-    const n = six([+a, +b, +c, +d, +e, +f]);
+    const n = six([num(a), num(b), num(c), num(d), num(e), num(f)]);
     if (!n) return;
     const m = this.s.m;
     this.s.m = [
@@ -329,10 +350,10 @@
   // ---- styles ----
 
   proto.createLinearGradient = function (x0, y0, x1, y1) {
-    return new Gradient("linear", [+x0, +y0, +x1, +y1]);
+    return new Gradient("linear", [num(x0), num(y0), num(x1), num(y1)]);
   };
   proto.createRadialGradient = function (x0, y0, r0, x1, y1, r1) {
-    return new Gradient("radial", [+x0, +y0, +r0, +x1, +y1, +r1]);
+    return new Gradient("radial", [num(x0), num(y0), num(r0), num(x1), num(y1), num(r1)]);
   };
   proto.createPattern = function (source, repetition) {
     return new Pattern(source, repetition);
@@ -537,7 +558,7 @@
   }
 
   proto.__rect = function (x, y, w, h, p) {
-    x = +x; y = +y; w = +w; h = +h;
+    x = num(x); y = num(y); w = num(w); h = num(h);
     if (!w || !h || !p) return;
     const m = this.s.m;
     if (m[1] !== 0 || m[2] !== 0) {
@@ -579,7 +600,7 @@
 
   // strokeRect strokes the rectangle's four sides without touching the current path.
   proto.strokeRect = function (x, y, w, h) {
-    x = +x; y = +y; w = +w; h = +h;
+    x = num(x); y = num(y); w = num(w); h = num(h);
     const m = this.s.m;
     const pts = [].concat(devicePoint(m, x, y), devicePoint(m, x + w, y), devicePoint(m, x + w, y + h),
       devicePoint(m, x, y + h), devicePoint(m, x, y));
@@ -689,12 +710,12 @@
   proto.beginPath = function () { this.path = []; this.sub = null; };
 
   proto.__point = function (x, y) {
-    return devicePoint(this.s.m, +x, +y);
+    return devicePoint(this.s.m, num(x), num(y));
   };
 
   // As in a browser, a path call with a number that is not finite is left out.
   function finite() {
-    for (let i = 0; i < arguments.length; i++) if (!Number.isFinite(+arguments[i])) return false;
+    for (let i = 0; i < arguments.length; i++) if (!Number.isFinite(num(arguments[i]))) return false;
     return true;
   }
 
@@ -720,7 +741,7 @@
   };
 
   proto.rect = function (x, y, w, h) {
-    x = +x; y = +y; w = +w; h = +h;
+    x = num(x); y = num(y); w = num(w); h = num(h);
     if (!finite(x, y, w, h)) return;
     this.moveTo(x, y);
     this.lineTo(x + w, y);
@@ -742,7 +763,7 @@
   }
 
   proto.arc = function (x, y, r, a0, a1, ccw) {
-    x = +x; y = +y; r = +r; a0 = +a0; a1 = +a1;
+    x = num(x); y = num(y); r = num(r); a0 = num(a0); a1 = num(a1);
     if (!finite(x, y, r, a0, a1) || r < 0) return;
     const sweep = arcSweep(a0, a1, !!ccw);
     const n = Math.min(MAX_ARC_SEGMENTS,
@@ -774,7 +795,7 @@
   };
 
   proto.quadraticCurveTo = function (cx, cy, x, y) {
-    cx = +cx; cy = +cy; x = +x; y = +y;
+    cx = num(cx); cy = num(cy); x = num(x); y = num(y);
     if (!finite(cx, cy, x, y)) return;
     if (!this.sub) this.moveTo(cx, cy);
     const [x0, y0] = this.__lastUser();
@@ -785,7 +806,7 @@
   };
 
   proto.bezierCurveTo = function (c1x, c1y, c2x, c2y, x, y) {
-    c1x = +c1x; c1y = +c1y; c2x = +c2x; c2y = +c2y; x = +x; y = +y;
+    c1x = num(c1x); c1y = num(c1y); c2x = num(c2x); c2y = num(c2y); x = num(x); y = num(y);
     if (!finite(c1x, c1y, c2x, c2y, x, y)) return;
     if (!this.sub) this.moveTo(c1x, c1y);
     const [x0, y0] = this.__lastUser();
@@ -829,7 +850,7 @@
   // ---- pixels ----
 
   proto.getImageData = function (x, y, w, h) {
-    x = Math.trunc(+x) || 0; y = Math.trunc(+y) || 0;
+    x = Math.trunc(num(x)) || 0; y = Math.trunc(num(y)) || 0;
     const img = new ImageData(w, h);
     const W = this.W, H = this.H, px = this.px, out = img.data;
     for (let j = 0; j < img.height; j++) {
@@ -851,7 +872,7 @@
 
   proto.putImageData = function (img, dx, dy) {
     if (!img || !img.data) return;
-    dx = Math.trunc(+dx) || 0; dy = Math.trunc(+dy) || 0;
+    dx = Math.trunc(num(dx)) || 0; dy = Math.trunc(num(dy)) || 0;
     const iw = side(img.width), ih = side(img.height), data = img.data;
     if (data.length < iw * ih * 4) return;
     const W = this.W, H = this.H, px = this.px;
@@ -900,10 +921,10 @@
     const SW = src.W, SH = src.H;
     let sx = 0, sy = 0, sw = SW, sh = SH, dx, dy, dw, dh;
     if (arguments.length > 5) {
-      sx = +a1; sy = +a2; sw = a3 === undefined ? SW : +a3; sh = a4 === undefined ? SH : +a4;
-      dx = +a5; dy = +a6; dw = a7 === undefined ? SW : +a7; dh = a8 === undefined ? SH : +a8;
+      sx = num(a1); sy = num(a2); sw = a3 === undefined ? SW : num(a3); sh = a4 === undefined ? SH : num(a4);
+      dx = num(a5); dy = num(a6); dw = a7 === undefined ? SW : num(a7); dh = a8 === undefined ? SH : num(a8);
     } else {
-      dx = +a1; dy = +a2; dw = a3 === undefined ? SW : +a3; dh = a4 === undefined ? SH : +a4;
+      dx = num(a1); dy = num(a2); dw = a3 === undefined ? SW : num(a3); dh = a4 === undefined ? SH : num(a4);
     }
     if (!Number.isFinite(sx + sy + sw + sh + dx + dy + dw + dh)) return;
     if (sw === 0 || sh === 0 || dw === 0 || dh === 0 || SW === 0 || SH === 0) return;
@@ -1011,7 +1032,7 @@
   // ---- what is not drawn ----
 
   function fontPixels(font) {
-    const m = /(\d+(?:\.\d+)?|\.\d+)px/.exec(String(font));
+    const m = /(\d+(?:\.\d+)?|\.\d+)px/.exec(font);
     return m ? Number(m[1]) : 10;
   }
 
@@ -1020,7 +1041,7 @@
   proto.measureText = function (t) {
     const px = fontPixels(this.s.font);
     return {
-      width: Array.from(String(t)).length * px * 0.6,
+      width: Array.from(str(t) || "").length * px * 0.6,
       actualBoundingBoxAscent: px * 0.8,
       actualBoundingBoxDescent: px * 0.2,
     };

@@ -146,6 +146,18 @@
     });
   });
 
+  test("values that cannot be made numbers are sent as 0 or ignored, never thrown", () => {
+    const { ctx, sent } = setup(48000);
+    const hostile = { valueOf() { throw new Error("no"); } };
+    noThrow(() => {
+      const gain = ctx.createGain(), osc = ctx.createOscillator();
+      sent.length = 0;
+      gain.gain.value = Symbol("x"); gain.gain.value = 2n; gain.gain.setValueAtTime(hostile, 1n);
+      osc.start(hostile, Symbol("y")); osc.stop(1n); ctx.createDelay(hostile); ctx.createBuffer(1, hostile, 48000);
+    });
+    eq(sent, [[EVENT, 1, 0, 0, 0, 0, 0], [START, 2, 0, 0, 0, 0, 0], [STOP, 2, 0, 0, 0, 0, 0], [NODE, 3, 4, 0, 0, 0, 0]]);
+  });
+
   test("resume, suspend and close give resolved promises and keep the state as bookkeeping", () => {
     const { ctx } = setup(48000);
     ok(ctx.suspend() instanceof Promise);

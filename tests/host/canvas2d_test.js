@@ -402,7 +402,12 @@
       ctx.beginPath(); ctx.moveTo(NaN, 1); ctx.lineTo(4, Infinity); ctx.lineTo(2, 7); ctx.fill(); ctx.stroke();
       ctx.arc(4, 4, -2, 0, 6); ctx.ellipse(4, 4, NaN, 2, 0, 0, 6); ctx.fill();
       ctx.getImageData(0, 0, -4, 1e12); ctx.putImageData(null, 0, 0); ctx.putImageData({ width: 9, height: 9, data: [] }, 0, 0);
+      const hostile = { valueOf() { throw new Error("no"); }, toString() { throw new Error("no"); } };
+      ctx.fillRect(Symbol("x"), 1n, 2, 2); ctx.moveTo(hostile, 1); ctx.lineTo(1n, 2); ctx.fill();
+      ctx.globalCompositeOperation = hostile; ctx.font = hostile; ctx.createPattern(ctx.canvas, hostile);
+      ctx.measureText(hostile); ctx.setTransform(hostile, 0, 0, 1, 0, 0);
     });
+    eq(ctx.globalCompositeOperation, "source-over");
     ok(ctx.px.every((b) => b === 0));
   });
 })();
