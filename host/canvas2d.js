@@ -643,6 +643,7 @@
     // A span's covered length within each pixel, a quarter for each sub-row: the end pixels go
     // into acc, the whole pixels between into dl as differences; the pixels where either changes
     // are marked, so that the runs between marks are painted with one coverage each.
+    let q = 0.25;
     const addSpan = (a, b) => {
       if (a < 0) a = 0;
       if (b > W) b = W;
@@ -650,22 +651,32 @@
       const ia = Math.floor(a), ib = Math.floor(b);
       mark(ia);
       if (ia === ib) {
-        acc[ia] += (b - a) / 4;
+        acc[ia] += (b - a) * q;
         return;
       }
-      acc[ia] += (ia + 1 - a) / 4;
+      acc[ia] += (ia + 1 - a) * q;
       if (ib > ia + 1) {
-        dl[ia + 1] += 0.25;
-        dl[ib] -= 0.25;
+        dl[ia + 1] += q;
+        dl[ib] -= q;
         mark(ia + 1);
       }
-      if (b > ib) acc[ib] += (b - ib) / 4;
+      if (b > ib) acc[ib] += (b - ib) * q;
       mark(ib);
     };
     for (let y = first; y < last; y++) {
-      for (let s = 0; s < 4; s++) {
+      // Where every edge that meets the row's sub-rows is vertical and meets all four, the four
+      // give the same spans: one sub-row is worked out and counted four times.
+      while (next < edges.length && edges[next].y0 <= y + 0.875) active.push(edges[next++]);
+      let same = true;
+      for (let i = 0; i < active.length && same; i++) {
+        const e = active[i];
+        const met = (e.y0 <= y + 0.125 && e.y1 > y + 0.125 ? 1 : 0) + (e.y0 <= y + 0.375 && e.y1 > y + 0.375 ? 1 : 0) +
+          (e.y0 <= y + 0.625 && e.y1 > y + 0.625 ? 1 : 0) + (e.y0 <= y + 0.875 && e.y1 > y + 0.875 ? 1 : 0);
+        same = met === 0 || (met === 4 && e.slope === 0);
+      }
+      q = same ? 1 : 0.25;
+      for (let s = 0; s < (same ? 1 : 4); s++) {
         const sy = y + 0.125 + s * 0.25;
-        while (next < edges.length && edges[next].y0 <= sy) active.push(edges[next++]);
         let n = 0;
         for (let i = 0; i < active.length; i++) {
           const e = active[i];

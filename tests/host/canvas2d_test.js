@@ -429,3 +429,26 @@
     eq(draw(0), draw(1e-12));
   });
 })();
+
+(function () {
+  const { test, eq } = Check;
+  // Rows crossed only by vertical edges are worked out from one sub-row; they must come out as the
+  // four sub-rows give them (edges a hair off vertical take the four-sub-row way).
+  test("rows with only vertical edges fill as four sub-rows would", () => {
+
+    const g = Check.page({}, ["canvas2d.js"]);
+    const fill = (lean) => {
+      const c = Check.canvas(g, 12, 12).getContext("2d");
+      c.fillStyle = "rgba(200, 100, 50, 0.7)";
+      c.beginPath();
+      c.moveTo(1.3, 2.4); c.lineTo(6.55, 2.4); c.lineTo(6.55 + lean, 9.6); c.lineTo(1.3 - lean, 9.6); c.closePath();
+      c.moveTo(4.2, 0.5); c.lineTo(10.7, 0.5); c.lineTo(10.7 + lean, 11); c.lineTo(4.2 - lean, 11); c.closePath();
+      c.fill();
+      return Array.from(c.px);
+    };
+    // a value that lands on a rounding tie may go either way: 0.35 is summed from four quarters
+    const a = fill(0), b = fill(1e-12);
+    eq(a.length, b.length);
+    for (let i = 0; i < a.length; i++) if (Math.abs(a[i] - b[i]) > 1) eq(a[i], b[i], "byte " + i);
+  });
+})();
