@@ -410,10 +410,7 @@
     eq(ctx.globalCompositeOperation, "source-over");
     ok(ctx.px.every((b) => b === 0));
   });
-})();
 
-(function () {
-  const { test, eq } = Check;
   // A gradient that does not change along a row is painted a row at a time; the result must be the
   // one each pixel would get on its own (the same gradient turned a little is painted pixel by pixel).
   test("a gradient flat along the rows paints what each pixel's own colour gives", () => {
@@ -428,14 +425,10 @@
     };
     eq(draw(0), draw(1e-12));
   });
-})();
 
-(function () {
-  const { test, eq } = Check;
   // Rows crossed only by vertical edges are worked out from one sub-row; they must come out as the
   // four sub-rows give them (edges a hair off vertical take the four-sub-row way).
   test("rows with only vertical edges fill as four sub-rows would", () => {
-
     const g = Check.page({}, ["canvas2d.js"]);
     const fill = (lean) => {
       const c = Check.canvas(g, 12, 12).getContext("2d");
