@@ -906,16 +906,20 @@
 
   // The picture as the GPU is given it: not premultiplied, alpha 255 when opaque.
   proto.__rgba = function (opaque) {
-    const px = this.px, out = new Uint8Array(px.length);
+    const px = this.px, px32 = this.px32, out = new Uint8Array(px.length);
     out.set(px);
-    for (let i = 0; i < out.length; i += 4) {
-      const a = px[i + 3];
+    const out32 = new Uint32Array(out.buffer), alpha = (255 << ALPHA_SHIFT) >>> 0;
+    for (let j = 0, n = px32.length; j < n; j++) {
+      const w = px32[j], a = (w >>> ALPHA_SHIFT) & 255;
       if (a !== 255 && a !== 0) {
+        const i = j * 4;
         out[i] = Math.min(255, Math.trunc(px[i] * 255 / a + 0.5));
         out[i + 1] = Math.min(255, Math.trunc(px[i + 1] * 255 / a + 0.5));
         out[i + 2] = Math.min(255, Math.trunc(px[i + 2] * 255 / a + 0.5));
+        if (opaque) out[i + 3] = 255;
+      } else if (opaque && a === 0) {
+        out32[j] = (w | alpha) >>> 0;
       }
-      if (opaque) out[i + 3] = 255;
     }
     return out;
   };

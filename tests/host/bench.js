@@ -56,3 +56,25 @@ for (const [w, h] of [[480, 270], [1280, 720]]) {
     print(`${w}x${h}  ${("drawImage, sprites at scale " + scale).padEnd(42)} ${ms.toFixed(3).padStart(8)} ms  ${(w * h / ms / 1000).toFixed(1).padStart(7)} MP/s`);
   }
 }
+
+// Handing a picture over (what the capture does when a canvas becomes a texture): half the
+// pixels opaque, half translucent.
+for (const [w, h] of [[480, 270], [1280, 720]]) {
+  const ctx = Check.canvas(g, w, h).getContext("2d");
+  ctx.fillStyle = "#336699"; ctx.fillRect(0, 0, w, h / 2);
+  ctx.fillStyle = "rgba(50, 100, 150, 0.5)"; ctx.fillRect(0, h / 2, w, h / 2);
+  let n = 0;
+  const start = os.now();
+  while (os.now() - start < 500000 && n < 10000) { ctx.__rgba(true); n++; }
+  const ms = (os.now() - start) / 1000 / n;
+  print(`${w}x${h}  ${"__rgba(true)".padEnd(42)} ${ms.toFixed(3).padStart(8)} ms  ${(w * h / ms / 1000).toFixed(1).padStart(7)} MP/s`);
+}
+
+// How fast the interpreter is on this machine at this moment: an empty loop of 129,600 turns
+// (one a pixel of 480 x 270). Figures above scale with it.
+{
+  let n = 0, x = 0;
+  const start = os.now();
+  while (os.now() - start < 300000) { for (let i = 0; i < 129600; i++) x += i; n++; }
+  print(`empty loop of 129,600 turns: ${((os.now() - start) / 1000 / n).toFixed(3)} ms`);
+}
