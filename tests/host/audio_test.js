@@ -169,6 +169,17 @@
     eq(ctx.state, "running");
   });
 
+  // The page host runs each host script as a global script under its name; run them that way once.
+  test("the three host scripts run as global scripts and define their names on the global object", () => {
+    const before = new Set(Object.getOwnPropertyNames(globalThis));
+    for (const name of ["audio.js", "canvas2d.js", "nullgl.js"]) (0, eval)(readText(SOURCE_DIR + "/host/" + name));
+    const added = Object.getOwnPropertyNames(globalThis).filter((n) => !before.has(n)).sort();
+    eq(added, ["AudioContext", "CanvasGradient", "CanvasPattern", "ImageData", "KRCanvas2D", "KRNullGL"]
+      .filter((n) => !before.has(n)));
+    ok(typeof globalThis.KRNullGL.declared === "function");
+    ok(new globalThis.AudioContext().sampleRate === 48000);
+  });
+
   test("only AudioContext is left on the global object, not enumerable", () => {
     const { g } = setup();
     const d = Object.getOwnPropertyDescriptor(g, "AudioContext");
