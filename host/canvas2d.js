@@ -638,7 +638,8 @@
       marks.splice(k, 0, m);
     };
     const first = Math.max(0, Math.floor(top)), last = Math.min(this.H, Math.ceil(bottom));
-    let next = 0, active = [];
+    let next = 0;
+    const active = [];
     const xs = [], ws = [];
     // A span's covered length within each pixel, a quarter for each sub-row: the end pixels go
     // into acc, the whole pixels between into dl as differences; the pixels where either changes
@@ -667,6 +668,10 @@
       // Where every edge that meets the row's sub-rows is vertical and meets all four, the four
       // give the same spans: one sub-row is worked out and counted four times.
       while (next < edges.length && edges[next].y0 <= y + 0.875) active.push(edges[next++]);
+      // edges that ended above this row's first sub-row are let go
+      let kept = 0;
+      for (let i = 0; i < active.length; i++) if (active[i].y1 > y + 0.125) active[kept++] = active[i];
+      active.length = kept;
       let same = true;
       for (let i = 0; i < active.length && same; i++) {
         const e = active[i];
@@ -688,7 +693,6 @@
             xs[k] = x; ws[k] = e.w;
           }
         }
-        if (active.length > 32) active = active.filter((e) => e.y1 > sy);
         if (n < 2) continue;
         let wind = 0, start = 0;
         for (let i = 0; i < n; i++) {
