@@ -11,6 +11,7 @@
   const WAVES = { sine: 0, square: 1, sawtooth: 2, triangle: 3 };
   const FILTERS = { lowpass: 0, bandpass: 1 };
   const P_TYPE = 0, P_LOOP = 1, P_BUFFER = 2;
+  const RUNNING = "running";
   const has = (table, name) => typeof name === "string" && Object.prototype.hasOwnProperty.call(table, name);
 
   // A number from what the page gave, as unary plus reads it, but NaN where that would throw
@@ -189,7 +190,7 @@
   function AudioContext() {
     const kr = global.KR || {};
     this.sampleRate = typeof kr.audioRate === "number" ? kr.audioRate : 48000;
-    this.state = "running";
+    this.state = RUNNING;
     hidden(this, "__t0", typeof kr.audioTime === "function" ? 0 : pageSeconds(kr));
     const destination = Object.create(nodeProto);
     destination.context = this;
@@ -206,7 +207,7 @@
     configurable: true,
   });
   Object.assign(AudioContext.prototype, {
-    resume() { this.state = "running"; return Promise.resolve(); },
+    resume() { this.state = RUNNING; return Promise.resolve(); },
     suspend() { return Promise.resolve(); },
     close() { this.state = "closed"; return Promise.resolve(); },
     createGain() { return makeNode(this, nodeProto, GAIN, [["gain", 1]], 0); },

@@ -11,8 +11,11 @@
   const TAU = Math.PI * 2;
   const MAX_ARC_SEGMENTS = 65536;
 
-  const SOURCE_OVER = "source-over";
-  const OPS = new Map([[SOURCE_OVER, 0], ["source-in", 1], ["copy", 2], ["lighter", 3], ["destination-out", 4]]);
+  const SOURCE_OVER = "source-over", DESTINATION_OUT = "destination-out";
+  const OPS = new Map([[SOURCE_OVER, 0], ["source-in", 1], ["copy", 2], ["lighter", 3], [DESTINATION_OUT, 4]]);
+  const BLACK = "#000000";
+  const LINEAR = "linear";
+  const REPEAT = "repeat";
   const OP_OVER = 0, OP_IN = 1, OP_COPY = 2, OP_LIGHTER = 3, OP_OUT = 4;
 
   const NOTE_TEXT = "text";
@@ -211,7 +214,7 @@
   function Pattern(source, repetition) {
     this.source = source;
     const t = repetition === undefined || repetition === null ? "" : str(repetition);
-    this.repetition = t ? t : "repeat";
+    this.repetition = t ? t : REPEAT;
   }
   Pattern.prototype.setTransform = function () {};
 
@@ -219,7 +222,7 @@
 
   function freshState() {
     return {
-      fill: "#000000", stroke: "#000000", alpha: 1, op: SOURCE_OVER, smooth: true, lineWidth: 1,
+      fill: BLACK, stroke: BLACK, alpha: 1, op: SOURCE_OVER, smooth: true, lineWidth: 1,
       lineJoin: "miter", lineCap: "butt", font: "10px sans-serif", textAlign: "start",
       textBaseline: "alphabetic", m: [1, 0, 0, 1, 0, 0],
     };
@@ -350,7 +353,7 @@
   // ---- styles ----
 
   proto.createLinearGradient = function (x0, y0, x1, y1) {
-    return new Gradient("linear", [num(x0), num(y0), num(x1), num(y1)]);
+    return new Gradient(LINEAR, [num(x0), num(y0), num(x1), num(y1)]);
   };
   proto.createRadialGradient = function (x0, y0, r0, x1, y1, r1) {
     return new Gradient("radial", [num(x0), num(y0), num(r0), num(x1), num(y1), num(r1)]);
@@ -376,7 +379,7 @@
         const i = (t <= 0 ? 0 : t >= 1 ? TABLE - 1 : Math.floor(t * (TABLE - 1) + 0.5)) * 4;
         out[0] = table[i]; out[1] = table[i + 1]; out[2] = table[i + 2]; out[3] = table[i + 3];
       };
-      if (style.kind === "linear") {
+      if (style.kind === LINEAR) {
         // t is affine in the device point: t = t0 + tx * x + ty * y
         const dx = n[2] - n[0], dy = n[3] - n[1], len = dx * dx + dy * dy;
         const ux = len === 0 ? 0 : dx / len, uy = len === 0 ? 0 : dy / len;
@@ -409,7 +412,7 @@
       }
       const sw = src.W, sh = src.H, spx = src === this ? this.px.slice() : src.px;
       const rep = style.repetition;
-      const wrapX = rep === "repeat" || rep === "repeat-x", wrapY = rep === "repeat" || rep === "repeat-y";
+      const wrapX = rep === REPEAT || rep === "repeat-x", wrapY = rep === REPEAT || rep === "repeat-y";
       return {
         solid: false,
         at(x, y, out) {
@@ -591,7 +594,7 @@
 
   proto.clearRect = function (x, y, w, h) {
     const op = this.s.op, alpha = this.s.alpha;
-    this.s.op = "destination-out";
+    this.s.op = DESTINATION_OUT;
     this.s.alpha = 1;
     this.__rect(x, y, w, h, { solid: true, r: 0, g: 0, b: 0, a: 255 });
     this.s.op = op;

@@ -41,6 +41,9 @@
   const UNMASKED_RENDERER_WEBGL = 0x9246;
   const MAX_SIZE = 16384;
   const KESTRUNE = "Kestrune";
+  const VAO = "OES_vertex_array_object", DERIVATIVES = "OES_standard_derivatives";
+  const DEBUG_INFO = "WEBGL_debug_renderer_info", LOSE_CONTEXT = "WEBGL_lose_context";
+  const PROGRAM = "program", UNIFORM = "uniform", BUFFER = "buffer", TEXTURE = "texture";
 
   // ---- declarations in a shader, with the preprocessor's conditions worked out ----
 
@@ -242,7 +245,7 @@
   const proto = Object.assign({}, GL);
   for (const name of NO_OPS) proto[name] = nothing;
 
-  const isProgram = (p) => p !== null && typeof p === "object" && p.kind === "program";
+  const isProgram = (p) => p !== null && typeof p === "object" && p.kind === PROGRAM;
 
   Object.assign(proto, {
     getContextAttributes() {
@@ -262,23 +265,23 @@
     isContextLost() { return own(this).lost; },
     getError() { return 0; },
     getSupportedExtensions() {
-      return ["OES_vertex_array_object", "OES_standard_derivatives", "WEBGL_debug_renderer_info", "WEBGL_lose_context"];
+      return [VAO, DERIVATIVES, DEBUG_INFO, LOSE_CONTEXT];
     },
     getExtension(name) {
       const me = own(this);
       switch (name) {
-        case "OES_vertex_array_object":
+        case VAO:
           return {
             createVertexArrayOES() { return { kind: "vao" }; },
             bindVertexArrayOES: nothing,
             deleteVertexArrayOES: nothing,
             isVertexArrayOES() { return true; },
           };
-        case "OES_standard_derivatives":
+        case DERIVATIVES:
           return { FRAGMENT_SHADER_DERIVATIVE_HINT_OES: 0x8B8B };
-        case "WEBGL_debug_renderer_info":
+        case DEBUG_INFO:
           return { UNMASKED_VENDOR_WEBGL, UNMASKED_RENDERER_WEBGL };
-        case "WEBGL_lose_context":
+        case LOSE_CONTEXT:
           return {
             loseContext() { me.lost = true; },
             restoreContext() { me.lost = false; },
@@ -314,7 +317,7 @@
     getShaderInfoLog() { return ""; },
     getShaderSource(shader) { return shader && typeof shader === "object" ? shader.src : null; },
 
-    createProgram() { return { kind: "program", sh: [], vars: null, bound: {} }; },
+    createProgram() { return { kind: PROGRAM, sh: [], vars: null, bound: {} }; },
     attachShader(program, shader) { if (isProgram(program)) program.sh.push(shader); },
     bindAttribLocation(program, location, name) { if (isProgram(program)) program.bound[String(name)] = location; },
     linkProgram(program) {
@@ -326,7 +329,7 @@
           const key = v.q + " " + v.name;
           if (seen.has(key)) continue;
           seen.add(key);
-          (v.q === "uniform" ? uniforms : attributes).push(v);
+          (v.q === UNIFORM ? uniforms : attributes).push(v);
         }
       }
       program.vars = uniforms.concat(attributes);
@@ -356,7 +359,7 @@
     getUniformLocation(program, name) {
       if (!isProgram(program) || !program.uniforms) return null;
       name = String(name);
-      return program.uniforms.some((v) => v.name === name) ? { kind: "uniform", name } : null;
+      return program.uniforms.some((v) => v.name === name) ? { kind: UNIFORM, name } : null;
     },
     getAttribLocation(program, name) {
       if (!isProgram(program) || !program.attributes) return -1;
@@ -366,12 +369,12 @@
       return Object.prototype.hasOwnProperty.call(program.bound, name) ? program.bound[name] : at;
     },
 
-    createBuffer() { return { kind: "buffer" }; },
-    createTexture() { return { kind: "texture" }; },
+    createBuffer() { return { kind: BUFFER }; },
+    createTexture() { return { kind: TEXTURE }; },
     createFramebuffer() { return { kind: "framebuffer" }; },
     createRenderbuffer() { return { kind: "renderbuffer" }; },
-    deleteBuffer(b) { tell("buffer", b); },
-    deleteTexture(t) { tell("texture", t); },
+    deleteBuffer(b) { tell(BUFFER, b); },
+    deleteTexture(t) { tell(TEXTURE, t); },
     checkFramebufferStatus() { return GL.FRAMEBUFFER_COMPLETE; },
     isBuffer() { return true; },
     isTexture() { return true; },
