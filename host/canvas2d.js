@@ -959,16 +959,26 @@
     if (!inv) return;
     const lox = Math.max(Math.floor(sx), 0), hix = Math.min(Math.ceil(sx + sw) - 1, SW - 1);
     const loy = Math.max(Math.floor(sy), 0), hiy = Math.min(Math.ceil(sy + sh) - 1, SH - 1);
-    const spx = src === this ? this.px.slice() : src.px;
-    const corners = [devicePoint(m, dx, dy), devicePoint(m, dx + dw, dy), devicePoint(m, dx + dw, dy + dh), devicePoint(m, dx, dy + dh)];
-    const bx0 = Math.min(...corners.map((c) => c[0])), bx1 = Math.max(...corners.map((c) => c[0]));
-    const by0 = Math.min(...corners.map((c) => c[1])), by1 = Math.max(...corners.map((c) => c[1]));
+    // the device bounding box of the destination's four corners
+    const ax = m[0] * dx + m[2] * dy + m[4], ay = m[1] * dx + m[3] * dy + m[5];
+    const ux = m[0] * dw, uy = m[1] * dw, vx = m[2] * dh, vy = m[3] * dh;
+    const bx0 = ax + Math.min(0, ux) + Math.min(0, vx), bx1 = ax + Math.max(0, ux) + Math.max(0, vx);
+    const by0 = ay + Math.min(0, uy) + Math.min(0, vy), by1 = ay + Math.max(0, uy) + Math.max(0, vy);
     const x0 = Math.max(0, Math.floor(bx0)), x1 = Math.min(this.W, Math.ceil(bx1));
     const y0 = Math.max(0, Math.floor(by0)), y1 = Math.min(this.H, Math.ceil(by1));
     if (!(x0 < x1) || !(y0 < y1)) return;
+    const spx = src === this ? this.px.slice() : src.px;
     const aligned = m[1] === 0 && m[2] === 0;
     const smooth = this.s.smooth && lox <= hix && loy <= hiy;
     const kx = sw / dw, ky = sh / dh;
+    const whole = aligned && m[0] > 0 && m[3] > 0 && Number.isInteger(bx0) && Number.isInteger(bx1) &&
+      Number.isInteger(by0) && Number.isInteger(by1);
+    const exact = whole && m[0] * dw === sw && m[3] * dh === sh && Number.isInteger(sx) && Number.isInteger(sy);
+    if (whole && (!this.s.smooth || exact) && this.s.alpha === 1 && this.__op() === OP_OVER) {
+      this.__blit(spx, src === this ? null : src.px32, SW, SH, (x) => sx + (inv[0] * (x + 0.5) + inv[4] - dx) * kx,
+        (y) => sy + (inv[3] * (y + 0.5) + inv[5] - dy) * ky, x0, x1, y0, y1);
+      return;
+    }
     const pixel = (ix, iy, w, out, add) => {
       const i = (iy * SW + ix) * 4;
       if (add) {
@@ -999,14 +1009,6 @@
         pixel(clamp(Math.floor(fx), 0, SW - 1), clamp(Math.floor(fy), 0, SH - 1), 1, out, false);
       },
     };
-    const whole = aligned && m[0] > 0 && m[3] > 0 && Number.isInteger(bx0) && Number.isInteger(bx1) &&
-      Number.isInteger(by0) && Number.isInteger(by1);
-    const exact = whole && m[0] * dw === sw && m[3] * dh === sh && Number.isInteger(sx) && Number.isInteger(sy);
-    if (whole && (!this.s.smooth || exact) && this.s.alpha === 1 && this.__op() === OP_OVER) {
-      this.__blit(spx, SW, SH, (x) => sx + (inv[0] * (x + 0.5) + inv[4] - dx) * kx,
-        (y) => sy + (inv[3] * (y + 0.5) + inv[5] - dy) * ky, x0, x1, y0, y1);
-      return;
-    }
     const rc = this.rc;
     for (let y = y0; y < y1; y++) {
       let any = false;
@@ -1032,21 +1034,20 @@
   // Whole source pixels laid over whole device pixels (nearest sampling, full coverage, source-over
   // at alpha 1): an opaque source pixel replaces the word, a transparent one leaves it, others blend.
   // fx and fy give a device pixel's source position, as the general path works it out.
-  proto.__blit = function (spx, SW, SH, fx, fy, x0, x1, y0, y1) {
-    const src32 = new Uint32Array(spx.buffer, spx.byteOffset, SW * SH), px32 = this.px32, px = this.px;
-    const columns = new Int32Array(x1 - x0);
-    for (let x = x0; x < x1; x++) columns[x - x0] = clamp(Math.floor(fx(x)), 0, SW - 1);
+  proto.__blit = function (spx, words, SW, SH, fx, fy, x0, x1, y0, y1) {
+    const src32 = words || new Uint32Array(spx.buffer, spx.byteOffset, SW * SH), px32 = this.px32, px = this.px;
+    const n = x1 - x0, columns = new Int32Array(n);
+    for (let k = 0; k < n; k++) columns[k] = clamp(Math.floor(fx(x0 + k)), 0, SW - 1);
+    // at scale 1 the source columns run one by one
+    const step = n > 1 && columns[n - 1] - columns[0] === n - 1;
     for (let y = y0; y < y1; y++) {
       const from = clamp(Math.floor(fy(y)), 0, SH - 1) * SW;
-      for (let x = x0, j = y * this.W + x0; x < x1; x++, j++) {
-        const w = src32[from + columns[x - x0]];
-        const a = (w >>> ALPHA_SHIFT) & 255;
-        if (a === 255) {
-          px32[j] = w;
-        } else if (a !== 0) {
-          const i = (from + columns[x - x0]) * 4;
-          composite(px, j * 4, spx[i], spx[i + 1], spx[i + 2], spx[i + 3], OP_OVER);
-        }
+      let j = y * this.W + x0, at = from + columns[0];
+      for (let k = 0; k < n; k++, j++) {
+        const s = step ? at++ : from + columns[k];
+        const w = src32[s], a = (w >>> ALPHA_SHIFT) & 255;
+        if (a === 255) px32[j] = w;
+        else if (a !== 0) composite(px, j * 4, spx[s * 4], spx[s * 4 + 1], spx[s * 4 + 2], spx[s * 4 + 3], OP_OVER);
       }
     }
   };
