@@ -1,0 +1,1084 @@
+// The 2D drawing context of a page's canvas elements, drawn in script into a pixel store of its own.
+// Pixels are kept as a browser keeps them (8 bits, premultiplied by alpha) and read out as a browser
+// gives them. Nothing here throws for the page's sake: bad numbers draw nothing, bad styles are refused.
+(function (global) {
+  "use strict";
+
+  // Sides beyond these would ask for gigabytes; a canvas is clamped to them instead of failing.
+  const MAX_SIDE = 16384;
+  const MAX_PIXELS = 1 << 26;
+  const TABLE = 1024;
+  const TAU = Math.PI * 2;
+  const MAX_ARC_SEGMENTS = 65536;
+
+  const SOURCE_OVER = "source-over", DESTINATION_OUT = "destination-out";
+  const OPS = new Map([[SOURCE_OVER, 0], ["source-in", 1], ["copy", 2], ["lighter", 3], [DESTINATION_OUT, 4]]);
+  const BLACK = "#000000";
+  const LINEAR = "linear";
+  const REPEAT = "repeat";
+  const OP_OVER = 0, OP_IN = 1, OP_COPY = 2, OP_LIGHTER = 3, OP_OUT = 4;
+
+  const NOTE_TEXT = "text";
+  const NOTE_CLIP = "clip";
+  const NOTE_WEBGL = "a WebGL canvas drawn into a 2D one";
+
+  function note(ctx, what) {
+    if (ctx.said[what]) return;
+    ctx.said[what] = true;
+    const kr = global.KR;
+    if (kr && typeof kr.log === "function") kr.log("info", "canvas 2D: " + what + " isn't drawn yet");
+  }
+
+  // ---- colours ----
+
+  const NAMES = {
+    black: [0, 0, 0, 1], white: [255, 255, 255, 1], transparent: [0, 0, 0, 0],
+    red: [255, 0, 0, 1], green: [0, 128, 0, 1], blue: [0, 0, 255, 1], yellow: [255, 255, 0, 1],
+    gray: [128, 128, 128, 1], grey: [128, 128, 128, 1], orange: [255, 165, 0, 1],
+    cyan: [0, 255, 255, 1], magenta: [255, 0, 255, 1],
+  };
+  const HEX_SHORT = /^#([0-9a-f]{3,4})$/;
+  const HEX_LONG = /^#([0-9a-f]{6}|[0-9a-f]{8})$/;
+  const NUM = "([-0-9.]+%?)";
+  const SEP = "(?:\\s*,\\s*|\\s+)";
+  const RGB = new RegExp("^rgba?\\(\\s*" + NUM + SEP + NUM + SEP + NUM +
+    "(?:(?:\\s*[,/]\\s*|\\s+)" + NUM + ")?\\s*\\)$");
+
+  const colours = new Map();
+
+  // A number from what the page gave, as unary plus reads it, but NaN where that would throw
+  // (a symbol, a BigInt, an object whose valueOf throws): nothing here throws for the page's sake.
+  function num(v) {
+    if (typeof v === "number") return v;
+    try {
+      return +v;
+    } catch (e) {
+      return NaN;
+    }
+  }
+
+  // Text from what the page gave, or null where making it would throw.
+  function str(v) {
+    try {
+      return String(v);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function clamp(v, lo, hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+  function colourNumber(token) {
+    const percent = token.endsWith("%");
+    const v = Number(percent ? token.slice(0, -1) : token);
+    return Number.isFinite(v) ? { v, percent } : null;
+  }
+
+  function readColour(text) {
+    let m = HEX_SHORT.exec(text);
+    if (m) {
+      const h = m[1], d = (i) => parseInt(h[i] + h[i], 16);
+      return [d(0), d(1), d(2), h.length === 4 ? d(3) / 255 : 1];
+    }
+    m = HEX_LONG.exec(text);
+    if (m) {
+      const h = m[1], d = (i) => parseInt(h.substr(i * 2, 2), 16);
+      return [d(0), d(1), d(2), h.length === 8 ? d(3) / 255 : 1];
+    }
+    m = RGB.exec(text);
+    if (m) {
+      const out = [];
+      for (let i = 1; i <= 3; i++) {
+        const n = colourNumber(m[i]);
+        if (!n) return null;
+        out.push(Math.round(clamp(n.percent ? n.v * 255 / 100 : n.v, 0, 255)));
+      }
+      if (m[4] === undefined) {
+        out.push(1);
+      } else {
+        const n = colourNumber(m[4]);
+        if (!n) return null;
+        out.push(clamp(n.percent ? n.v / 100 : n.v, 0, 1));
+      }
+      return out;
+    }
+    return Object.prototype.hasOwnProperty.call(NAMES, text) ? NAMES[text].slice() : null;
+  }
+
+  // [r, g, b, alpha 0..1] or null when the text is no colour.
+  function colour(value) {
+    if (typeof value !== "string") return null;
+    if (colours.has(value)) return colours.get(value);
+    if (colours.size > 4096) colours.clear();
+    const c = readColour(value.trim().toLowerCase());
+    colours.set(value, c);
+    return c;
+  }
+
+  // ---- ImageData ----
+
+  function side(v) {
+    v = Math.trunc(num(v));
+    return v > 0 ? Math.min(v, MAX_SIDE) : 0;
+  }
+
+  // Width and height whose pixel count stays within MAX_PIXELS.
+  function area(w, h) {
+    if (w * h > MAX_PIXELS) h = Math.floor(MAX_PIXELS / w);
+    return [w, h];
+  }
+
+  function ImageData(a, b, c) {
+    let w, h, data = null;
+    if (a !== null && typeof a === "object" && typeof a.length === "number") {
+      w = side(b);
+      h = c !== undefined ? side(c) : (w > 0 ? side(Math.floor(a.length / 4 / w)) : 0);
+      data = a;
+    } else {
+      w = side(a);
+      h = side(b);
+    }
+    [w, h] = area(w, h);
+    this.width = w;
+    this.height = h;
+    if (data instanceof Uint8ClampedArray && data.length === w * h * 4) {
+      this.data = data;
+    } else {
+      this.data = new Uint8ClampedArray(w * h * 4);
+      if (data) this.data.set(Array.prototype.slice.call(data, 0, w * h * 4));
+    }
+  }
+
+  // ---- gradients and patterns ----
+
+  function Gradient(kind, nums) {
+    this.kind = kind;
+    this.nums = nums;
+    this.stops = [];
+    this.table = null;
+  }
+  Gradient.prototype.addColorStop = function (offset, text) {
+    const c = colour(text);
+    offset = num(offset);
+    if (!c || Number.isNaN(offset)) return;
+    offset = clamp(offset, 0, 1);
+    let i = this.stops.length;
+    while (i > 0 && this.stops[i - 1].offset > offset) i--;
+    this.stops.splice(i, 0, { offset, colour: c });
+    this.table = null;
+  };
+
+  function buildTable(stops) {
+    const t = new Float64Array(TABLE * 4);
+    if (stops.length === 0) return t;
+    for (let i = 0; i < TABLE; i++) {
+      const pos = i / (TABLE - 1);
+      let k = 0;
+      while (k + 1 < stops.length && stops[k + 1].offset < pos) k++;
+      const p = stops[k], q = stops[k + 1 < stops.length ? k + 1 : k];
+      let f;
+      if (pos <= p.offset) f = 0;
+      else if (pos >= q.offset) f = 1;
+      else f = (pos - p.offset) / (q.offset - p.offset);
+      const pa = p.colour[3], qa = q.colour[3];
+      for (let ch = 0; ch < 3; ch++) {
+        const pc = p.colour[ch] * pa, qc = q.colour[ch] * qa;
+        t[i * 4 + ch] = pc + (qc - pc) * f;
+      }
+      t[i * 4 + 3] = (pa + (qa - pa) * f) * 255;
+    }
+    return t;
+  }
+
+  function radialT(px, py, n) {
+    const x0 = n[0], y0 = n[1], r0 = n[2], cx = n[3] - x0, cy = n[4] - y0, dr = n[5] - r0;
+    px -= x0;
+    py -= y0;
+    if (cx === 0 && cy === 0) return dr === 0 ? NaN : (Math.hypot(px, py) - r0) / dr;
+    const A = cx * cx + cy * cy - dr * dr;
+    const B = px * cx + py * cy + r0 * dr;
+    const C = px * px + py * py - r0 * r0;
+    if (Math.abs(A) < 1e-9) {
+      const t = C / (2 * B);
+      return r0 + t * dr >= 0 ? t : NaN;
+    }
+    const D = B * B - A * C;
+    if (D < 0) return NaN;
+    const s = Math.sqrt(D);
+    const big = Math.max((B + s) / A, (B - s) / A), small = Math.min((B + s) / A, (B - s) / A);
+    if (r0 + big * dr >= 0) return big;
+    if (r0 + small * dr >= 0) return small;
+    return NaN;
+  }
+
+  function Pattern(source, repetition) {
+    this.source = source;
+    const t = repetition === undefined || repetition === null ? "" : str(repetition);
+    this.repetition = t ? t : REPEAT;
+  }
+  Pattern.prototype.setTransform = function () {};
+
+  // ---- the context ----
+
+  function freshState() {
+    return {
+      fill: BLACK, stroke: BLACK, alpha: 1, op: SOURCE_OVER, smooth: true, lineWidth: 1,
+      lineJoin: "miter", lineCap: "butt", font: "10px sans-serif", textAlign: "start",
+      textBaseline: "alphabetic", m: [1, 0, 0, 1, 0, 0],
+    };
+  }
+
+  function copyState(s) {
+    const c = Object.assign({}, s);
+    c.m = s.m.slice();
+    return c;
+  }
+
+  // The inverse of transform m, or null when it cannot be inverted.
+  function invert(m) {
+    const det = m[0] * m[3] - m[1] * m[2];
+    if (det === 0 || !Number.isFinite(det)) return null;
+    const a = m[3] / det, b = -m[1] / det, c = -m[2] / det, d = m[0] / det;
+    return [a, b, c, d, -(a * m[4] + c * m[5]), -(b * m[4] + d * m[5])];
+  }
+
+  function scaleOf(m) {
+    const s = Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]));
+    return s === 0 || !Number.isFinite(s) ? 1 : s;
+  }
+
+  function C2D(canvas, options) {
+    this.canvas = canvas;
+    this.s = freshState();
+    this.stack = [];
+    this.path = [];
+    this.sub = null;
+    this.said = {};
+    this.__store();
+  }
+
+  const proto = C2D.prototype;
+
+  proto.__store = function () {
+    const c = this.canvas;
+    const [w, h] = c ? area(side(c.width), side(c.height)) : [0, 0];
+    try {
+      this.px = new Uint8ClampedArray(w * h * 4);
+      this.W = w;
+      this.H = h;
+    } catch (e) {
+      this.px = new Uint8ClampedArray(0);
+      this.W = 0;
+      this.H = 0;
+    }
+    this.px32 = new Uint32Array(this.px.buffer);
+    this.acc = new Float64Array(this.W + 2);
+    this.rc = new Float64Array(this.W + 2);
+    this.dl = new Float64Array(this.W + 2);
+  };
+
+  proto.__resize = function () {
+    this.__store();
+    this.s.m = [1, 0, 0, 1, 0, 0];
+    this.stack = [];
+    this.path = [];
+    this.sub = null;
+  };
+
+  // ---- state properties ----
+
+  function prop(name, get, set) {
+    Object.defineProperty(proto, name, { get, set, enumerable: true, configurable: true });
+  }
+  prop("fillStyle", function () { return this.s.fill; },
+    function (v) { if (typeof v !== "string" || colour(v)) this.s.fill = v; });
+  prop("strokeStyle", function () { return this.s.stroke; },
+    function (v) { if (typeof v !== "string" || colour(v)) this.s.stroke = v; });
+  prop("globalAlpha", function () { return this.s.alpha; },
+    function (v) { if (typeof v === "number" && v >= 0 && v <= 1) this.s.alpha = v; });
+  prop("globalCompositeOperation", function () { return this.s.op; },
+    function (v) { const t = str(v); if (t !== null) this.s.op = t; });
+  prop("imageSmoothingEnabled", function () { return this.s.smooth; },
+    function (v) { this.s.smooth = !!v; });
+  prop("lineWidth", function () { return this.s.lineWidth; },
+    function (v) { if (typeof v === "number" && v > 0 && v !== Infinity) this.s.lineWidth = v; });
+  for (const key of ["lineJoin", "lineCap", "font", "textAlign", "textBaseline"]) {
+    prop(key, function () { return this.s[key]; }, function (v) { const t = str(v); if (t !== null) this.s[key] = t; });
+  }
+
+  // ---- transform ----
+
+  proto.save = function () { this.stack.push(copyState(this.s)); };
+  proto.restore = function () { if (this.stack.length > 0) this.s = this.stack.pop(); };
+
+  function six(args) {
+    for (let i = 0; i < 6; i++) if (!Number.isFinite(args[i])) return null;
+    return args;
+  }
+
+  proto.setTransform = function (a, b, c, d, e, f) {
+    let m;
+    if (arguments.length === 0) {
+      m = [1, 0, 0, 1, 0, 0];
+    } else if (a !== null && typeof a === "object") {
+      const o = a, pick = (k, dflt) => (o[k] === undefined ? dflt : num(o[k]));
+      m = six([pick("a", 1), pick("b", 0), pick("c", 0), pick("d", 1), pick("e", 0), pick("f", 0)]);
+    } else {
+      m = six([num(a), num(b), num(c), num(d), num(e), num(f)]);
+    }
+    if (m) this.s.m = m;
+  };
+  proto.resetTransform = function () { this.s.m = [1, 0, 0, 1, 0, 0]; };
+  proto.transform = function (a, b, c, d, e, f) {
+    const n = six([num(a), num(b), num(c), num(d), num(e), num(f)]);
+    if (!n) return;
+    const m = this.s.m;
+    this.s.m = [
+      m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1],
+      m[0] * n[2] + m[2] * n[3], m[1] * n[2] + m[3] * n[3],
+      m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5],
+    ];
+  };
+  proto.translate = function (x, y) { this.transform(1, 0, 0, 1, x, y); };
+  proto.scale = function (x, y) { this.transform(x, 0, 0, y, 0, 0); };
+  proto.rotate = function (r) {
+    const cs = Math.cos(r), sn = Math.sin(r);
+    this.transform(cs, sn, -sn, cs, 0, 0);
+  };
+  proto.getTransform = function () {
+    const m = this.s.m;
+    return { a: m[0], b: m[1], c: m[2], d: m[3], e: m[4], f: m[5] };
+  };
+
+  // ---- styles ----
+
+  proto.createLinearGradient = function (x0, y0, x1, y1) {
+    return new Gradient(LINEAR, [num(x0), num(y0), num(x1), num(y1)]);
+  };
+  proto.createRadialGradient = function (x0, y0, r0, x1, y1, r1) {
+    return new Gradient("radial", [num(x0), num(y0), num(r0), num(x1), num(y1), num(r1)]);
+  };
+  proto.createPattern = function (source, repetition) {
+    return new Pattern(source, repetition);
+  };
+
+  // The paint of a style for one drawing call: { solid, r, g, b, a } premultiplied, or { at(x, y, out) }
+  // giving the premultiplied colour at a device point; null paints nothing at all.
+  proto.__paint = function (style) {
+    if (typeof style === "string") {
+      const c = colour(style) || NAMES.black;
+      return { solid: true, r: c[0] * c[3], g: c[1] * c[3], b: c[2] * c[3], a: c[3] * 255 };
+    }
+    if (style instanceof Gradient) {
+      const inv = invert(this.s.m);
+      if (!inv) return null;
+      if (!style.table) style.table = buildTable(style.stops);
+      const table = style.table, n = style.nums;
+      const lookup = (t, out) => {
+        if (Number.isNaN(t)) { out[0] = out[1] = out[2] = out[3] = 0; return; }
+        const i = (t <= 0 ? 0 : t >= 1 ? TABLE - 1 : Math.floor(t * (TABLE - 1) + 0.5)) * 4;
+        out[0] = table[i]; out[1] = table[i + 1]; out[2] = table[i + 2]; out[3] = table[i + 3];
+      };
+      if (style.kind === LINEAR) {
+        // t is affine in the device point: t = t0 + tx * x + ty * y
+        const dx = n[2] - n[0], dy = n[3] - n[1], len = dx * dx + dy * dy;
+        const ux = len === 0 ? 0 : dx / len, uy = len === 0 ? 0 : dy / len;
+        const tx = inv[0] * ux + inv[1] * uy, ty = inv[2] * ux + inv[3] * uy;
+        const t0 = (inv[4] - n[0]) * ux + (inv[5] - n[1]) * uy;
+        return {
+          solid: false,
+          flatRows: tx === 0,
+          at(x, y, out) {
+            const t = t0 + tx * x + ty * y;
+            const i = (t <= 0 ? 0 : t >= 1 ? TABLE - 1 : Math.floor(t * (TABLE - 1) + 0.5)) * 4;
+            if (Number.isNaN(t)) { out[0] = out[1] = out[2] = out[3] = 0; return; }
+            out[0] = table[i]; out[1] = table[i + 1]; out[2] = table[i + 2]; out[3] = table[i + 3];
+          },
+        };
+      }
+      return {
+        solid: false,
+        at(x, y, out) {
+          lookup(radialT(inv[0] * x + inv[2] * y + inv[4], inv[1] * x + inv[3] * y + inv[5], n), out);
+        },
+      };
+    }
+    if (style instanceof Pattern) {
+      const inv = invert(this.s.m);
+      if (!inv) return null;
+      const src = style.source && style.source.__ctx;
+      if (!(src instanceof C2D) || src.W === 0 || src.H === 0) {
+        return { solid: true, r: 0, g: 0, b: 0, a: 0 };
+      }
+      const sw = src.W, sh = src.H, spx = src === this ? this.px.slice() : src.px;
+      const rep = style.repetition;
+      const wrapX = rep === REPEAT || rep === "repeat-x", wrapY = rep === REPEAT || rep === "repeat-y";
+      return {
+        solid: false,
+        at(x, y, out) {
+          let sx = Math.floor(inv[0] * x + inv[2] * y + inv[4]);
+          let sy = Math.floor(inv[1] * x + inv[3] * y + inv[5]);
+          if (wrapX) sx = ((sx % sw) + sw) % sw;
+          if (wrapY) sy = ((sy % sh) + sh) % sh;
+          if (!(sx >= 0 && sx < sw && sy >= 0 && sy < sh)) { out[0] = out[1] = out[2] = out[3] = 0; return; }
+          const i = (sy * sw + sx) * 4;
+          out[0] = spx[i]; out[1] = spx[i + 1]; out[2] = spx[i + 2]; out[3] = spx[i + 3];
+        },
+      };
+    }
+    return { solid: true, r: 0, g: 0, b: 0, a: 255 };
+  };
+
+  const packBytes = new Uint8ClampedArray(4);
+  // where a pixel's alpha byte sits in its 32-bit word on this machine
+  const ALPHA_SHIFT = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1 ? 24 : 0;
+  const packWord = new Uint32Array(packBytes.buffer);
+  const sample = new Float64Array(4);
+
+  // The word a fully covered pixel becomes when that does not depend on what was there, else -1.
+  function constantWord(p, op, ga) {
+    if (!p.solid) return -1;
+    const sa = p.a * ga;
+    if ((op === OP_OVER && sa === 255) || op === OP_COPY) {
+      packBytes[0] = p.r * ga; packBytes[1] = p.g * ga; packBytes[2] = p.b * ga; packBytes[3] = sa;
+      return packWord[0];
+    }
+    if (op === OP_OUT && sa === 255) return 0;
+    return -1;
+  }
+
+  // The composite operation of the present state, as a number.
+  proto.__op = function () {
+    const op = OPS.get(this.s.op);
+    return op === undefined ? OP_OVER : op;
+  };
+
+  // Lays paint p over pixels x0 <= x < x1 of row y. cov is the coverage: null for full coverage,
+  // a number for the same coverage everywhere, or a row of coverages indexed by x.
+  proto.__lay = function (p, y, x0, x1, cov) {
+    if (x1 <= x0) return;
+    const ga = this.s.alpha, op = this.__op();
+    if (p.op !== op || p.ga !== ga) {
+      p.op = op;
+      p.ga = ga;
+      p.word = constantWord(p, op, ga);
+    }
+    const row = y * this.W;
+    if (cov === null || typeof cov === "number") {
+      const c = cov === null ? 1 : cov < 1 ? cov : 1;
+      if (!(c > 0)) return;
+      if (c === 1 && p.word >= 0) this.px32.fill(p.word, row + x0, row + x1);
+      else this.__blend(p, y, x0, x1, c, op);
+      return;
+    }
+    let x = x0;
+    while (x < x1) {
+      const c = cov[x];
+      if (!(c > 0)) { x++; continue; }
+      let end = x + 1;
+      if (c >= 1) {
+        while (end < x1 && cov[end] >= 1) end++;
+        if (p.word >= 0) this.px32.fill(p.word, row + x, row + end);
+        else this.__blend(p, y, x, end, 1, op);
+      } else {
+        this.__blend(p, y, x, end, c, op);
+      }
+      x = end;
+    }
+  };
+
+  // Blends paint p, times coverage c and global alpha, into pixels x0 <= x < x1 of row y.
+  proto.__blend = function (p, y, x0, x1, c, op) {
+    const px = this.px, k = c * this.s.alpha;
+    if (p.solid || p.flatRows) {
+      // A paint of one colour along the row turns each pixel's word into a word that depends on
+      // nothing else, so runs of equal pixels (a background) are worked out once.
+      let sr, sg, sb, sa;
+      if (p.solid) {
+        sr = p.r * k; sg = p.g * k; sb = p.b * k; sa = p.a * k;
+      } else {
+        p.at(x0 + 0.5, y + 0.5, sample);
+        sr = sample[0] * k; sg = sample[1] * k; sb = sample[2] * k; sa = sample[3] * k;
+      }
+      const px32 = this.px32;
+      let lastIn = -1, lastOut = 0;
+      for (let j = y * this.W + x0, end = y * this.W + x1; j < end; j++) {
+        const w = px32[j];
+        if (w !== lastIn) {
+          lastIn = w;
+          packWord[0] = w;
+          composite(packBytes, 0, sr, sg, sb, sa, op);
+          lastOut = packWord[0];
+        }
+        px32[j] = lastOut;
+      }
+      return;
+    }
+    for (let x = x0, i = (y * this.W + x0) * 4; x < x1; x++, i += 4) {
+      p.at(x + 0.5, y + 0.5, sample);
+      if (op === OP_OVER) {
+        // the common case written out: a call a pixel costs in an interpreter
+        const sa = sample[3] * k, f = 1 - sa / 255;
+        if (f === 1) continue;
+        px[i] = sample[0] * k + px[i] * f; px[i + 1] = sample[1] * k + px[i + 1] * f;
+        px[i + 2] = sample[2] * k + px[i + 2] * f; px[i + 3] = sa + px[i + 3] * f;
+      } else {
+        composite(px, i, sample[0] * k, sample[1] * k, sample[2] * k, sample[3] * k, op);
+      }
+    }
+  };
+
+  // Lays the premultiplied source (sr, sg, sb, sa) over the pixel at px[i] by operation op.
+  function composite(px, i, sr, sg, sb, sa, op) {
+    switch (op) {
+      case OP_IN: {
+        const da = px[i + 3] / 255;
+        px[i] = sr * da; px[i + 1] = sg * da; px[i + 2] = sb * da; px[i + 3] = sa * da;
+        break;
+      }
+      case OP_COPY:
+        px[i] = sr; px[i + 1] = sg; px[i + 2] = sb; px[i + 3] = sa;
+        break;
+      case OP_LIGHTER:
+        px[i] = px[i] + sr; px[i + 1] = px[i + 1] + sg; px[i + 2] = px[i + 2] + sb; px[i + 3] = px[i + 3] + sa;
+        break;
+      case OP_OUT: {
+        const f = 1 - sa / 255;
+        px[i] = px[i] * f; px[i + 1] = px[i + 1] * f; px[i + 2] = px[i + 2] * f; px[i + 3] = px[i + 3] * f;
+        break;
+      }
+      default: {
+        const f = 1 - sa / 255;
+        px[i] = sr + px[i] * f; px[i + 1] = sg + px[i + 1] * f; px[i + 2] = sb + px[i + 2] * f; px[i + 3] = sa + px[i + 3] * f;
+      }
+    }
+  }
+
+  // ---- rectangles ----
+
+  function devicePoint(m, x, y) {
+    return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
+  }
+
+  proto.__rect = function (x, y, w, h, p) {
+    x = num(x); y = num(y); w = num(w); h = num(h);
+    if (!w || !h || !p) return;
+    const m = this.s.m;
+    if (m[1] !== 0 || m[2] !== 0) {
+      this.__fillPolys([[].concat(devicePoint(m, x, y), devicePoint(m, x + w, y),
+        devicePoint(m, x + w, y + h), devicePoint(m, x, y + h))], p);
+      return;
+    }
+    let x0 = m[0] * x + m[4], x1 = m[0] * (x + w) + m[4];
+    let y0 = m[3] * y + m[5], y1 = m[3] * (y + h) + m[5];
+    if (x1 < x0) [x0, x1] = [x1, x0];
+    if (y1 < y0) [y0, y1] = [y1, y0];
+    x0 = Math.max(x0, 0); x1 = Math.min(x1, this.W);
+    y0 = Math.max(y0, 0); y1 = Math.min(y1, this.H);
+    if (!(x0 < x1) || !(y0 < y1)) return;
+    const whole = Number.isInteger(x0) && Number.isInteger(x1);
+    const px0 = Math.floor(x0), px1 = Math.ceil(x1), rc = this.rc;
+    for (let row = Math.floor(y0), last = Math.ceil(y1); row < last; row++) {
+      const cover = Math.min(row + 1, y1) - Math.max(row, y0);
+      if (whole && cover >= 1) {
+        this.__lay(p, row, px0, px1, null);
+        continue;
+      }
+      for (let i = px0; i < px1; i++) rc[i] = (Math.min(i + 1, x1) - Math.max(i, x0)) * cover;
+      this.__lay(p, row, px0, px1, rc);
+      rc.fill(0, px0, px1);
+    }
+  };
+
+  proto.fillRect = function (x, y, w, h) { this.__rect(x, y, w, h, this.__paint(this.s.fill)); };
+
+  proto.clearRect = function (x, y, w, h) {
+    const op = this.s.op, alpha = this.s.alpha;
+    this.s.op = DESTINATION_OUT;
+    this.s.alpha = 1;
+    this.__rect(x, y, w, h, { solid: true, r: 0, g: 0, b: 0, a: 255 });
+    this.s.op = op;
+    this.s.alpha = alpha;
+  };
+
+  // strokeRect strokes the rectangle's four sides without touching the current path.
+  proto.strokeRect = function (x, y, w, h) {
+    x = num(x); y = num(y); w = num(w); h = num(h);
+    const m = this.s.m;
+    const pts = [].concat(devicePoint(m, x, y), devicePoint(m, x + w, y), devicePoint(m, x + w, y + h),
+      devicePoint(m, x, y + h), devicePoint(m, x, y));
+    this.__strokeSubpaths([pts], this.__paint(this.s.stroke));
+  };
+
+  // ---- polygons: nonzero fill with four sub-rows a pixel row ----
+
+  proto.__fillPolys = function (polys, p) {
+    if (!p || this.W === 0 || this.H === 0) return;
+    const edges = [];
+    let top = Infinity, bottom = -Infinity;
+    for (const poly of polys) {
+      const n = poly.length >> 1;
+      for (let i = 0; i < n; i++) {
+        const j = (i + 1) % n;
+        const xa = poly[2 * i], ya = poly[2 * i + 1], xb = poly[2 * j], yb = poly[2 * j + 1];
+        if (ya === yb || !Number.isFinite(xa) || !Number.isFinite(ya) || !Number.isFinite(xb) || !Number.isFinite(yb)) continue;
+        const down = yb > ya;
+        const e = down ? { x: xa, y0: ya, y1: yb, slope: (xb - xa) / (yb - ya), w: 1 }
+          : { x: xb, y0: yb, y1: ya, slope: (xa - xb) / (ya - yb), w: -1 };
+        edges.push(e);
+        if (e.y0 < top) top = e.y0;
+        if (e.y1 > bottom) bottom = e.y1;
+      }
+    }
+    if (edges.length === 0) return;
+    edges.sort((a, b) => a.y0 - b.y0);
+    const W = this.W, acc = this.acc, dl = this.dl, marks = [];
+    // marks are kept sorted and without repeats
+    const mark = (m) => {
+      let k = marks.length;
+      while (k > 0 && marks[k - 1] > m) k--;
+      if (k > 0 && marks[k - 1] === m) return;
+      marks.splice(k, 0, m);
+    };
+    const first = Math.max(0, Math.floor(top)), last = Math.min(this.H, Math.ceil(bottom));
+    let next = 0;
+    const active = [];
+    const xs = [], ws = [];
+    // A span's covered length within each pixel, a quarter for each sub-row: the end pixels go
+    // into acc, the whole pixels between into dl as differences; the pixels where either changes
+    // are marked, so that the runs between marks are painted with one coverage each.
+    let q = 0.25;
+    const addSpan = (a, b) => {
+      if (a < 0) a = 0;
+      if (b > W) b = W;
+      if (!(b > a)) return;
+      const ia = Math.floor(a), ib = Math.floor(b);
+      mark(ia);
+      if (ia === ib) {
+        acc[ia] += (b - a) * q;
+        return;
+      }
+      acc[ia] += (ia + 1 - a) * q;
+      if (ib > ia + 1) {
+        dl[ia + 1] += q;
+        dl[ib] -= q;
+        mark(ia + 1);
+      }
+      if (b > ib) acc[ib] += (b - ib) * q;
+      mark(ib);
+    };
+    for (let y = first; y < last; y++) {
+      // Where every edge that meets the row's sub-rows is vertical and meets all four, the four
+      // give the same spans: one sub-row is worked out and counted four times.
+      while (next < edges.length && edges[next].y0 <= y + 0.875) active.push(edges[next++]);
+      // edges that ended above this row's first sub-row are let go
+      let kept = 0;
+      for (let i = 0; i < active.length; i++) if (active[i].y1 > y + 0.125) active[kept++] = active[i];
+      active.length = kept;
+      let same = true;
+      for (let i = 0; i < active.length && same; i++) {
+        const e = active[i];
+        const met = (e.y0 <= y + 0.125 && e.y1 > y + 0.125 ? 1 : 0) + (e.y0 <= y + 0.375 && e.y1 > y + 0.375 ? 1 : 0) +
+          (e.y0 <= y + 0.625 && e.y1 > y + 0.625 ? 1 : 0) + (e.y0 <= y + 0.875 && e.y1 > y + 0.875 ? 1 : 0);
+        same = met === 0 || (met === 4 && e.slope === 0);
+      }
+      q = same ? 1 : 0.25;
+      for (let s = 0; s < (same ? 1 : 4); s++) {
+        const sy = y + 0.125 + s * 0.25;
+        let n = 0;
+        for (let i = 0; i < active.length; i++) {
+          const e = active[i];
+          if (e.y1 > sy && e.y0 <= sy) {
+            const x = e.x + (sy - e.y0) * e.slope;
+            // insertion keeps the crossings sorted by x, equal x in edge order
+            let k = n++;
+            while (k > 0 && xs[k - 1] > x) { xs[k] = xs[k - 1]; ws[k] = ws[k - 1]; k--; }
+            xs[k] = x; ws[k] = e.w;
+          }
+        }
+        if (n < 2) continue;
+        let wind = 0, start = 0;
+        for (let i = 0; i < n; i++) {
+          const before = wind;
+          wind += ws[i];
+          if (before === 0 && wind !== 0) start = xs[i];
+          else if (before !== 0 && wind === 0) addSpan(start, xs[i]);
+        }
+        if (wind !== 0) addSpan(start, xs[n - 1]);
+      }
+      if (marks.length === 0) continue;
+      let run = 0, x = marks[0];
+      for (let k = 0; k < marks.length; k++) {
+        const m = marks[k];
+        if (m > x && run > 0) this.__lay(p, y, x, m, run);
+        run += dl[m];
+        dl[m] = 0;
+        if (m >= W) break;
+        const c = acc[m] + run;
+        acc[m] = 0;
+        if (c > 0) this.__lay(p, y, m, m + 1, c);
+        x = m + 1;
+      }
+      marks.length = 0;
+    }
+  };
+
+  // ---- paths ----
+
+  proto.beginPath = function () { this.path = []; this.sub = null; };
+
+  proto.__point = function (x, y) {
+    return devicePoint(this.s.m, num(x), num(y));
+  };
+
+  // As in a browser, a path call with a number that is not finite is left out.
+  function finite() {
+    for (let i = 0; i < arguments.length; i++) if (!Number.isFinite(num(arguments[i]))) return false;
+    return true;
+  }
+
+  proto.moveTo = function (x, y) {
+    if (!finite(x, y)) return;
+    this.sub = { pts: this.__point(x, y), closed: false };
+    this.path.push(this.sub);
+  };
+
+  proto.lineTo = function (x, y) {
+    if (!finite(x, y)) return;
+    if (!this.sub) { this.moveTo(x, y); return; }
+    const p = this.__point(x, y);
+    this.sub.pts.push(p[0], p[1]);
+  };
+
+  proto.closePath = function () {
+    const sub = this.sub;
+    if (!sub || sub.pts.length === 0) return;
+    sub.closed = true;
+    this.sub = { pts: [sub.pts[0], sub.pts[1]], closed: false };
+    this.path.push(this.sub);
+  };
+
+  proto.rect = function (x, y, w, h) {
+    x = num(x); y = num(y); w = num(w); h = num(h);
+    if (!finite(x, y, w, h)) return;
+    this.moveTo(x, y);
+    this.lineTo(x + w, y);
+    this.lineTo(x + w, y + h);
+    this.lineTo(x, y + h);
+    this.closePath();
+  };
+
+  function arcSweep(a0, a1, ccw) {
+    let sweep = a1 - a0;
+    if (ccw) {
+      if (sweep > 0) sweep = sweep >= TAU ? -TAU : ((sweep % TAU) - TAU) % TAU;
+      if (sweep <= -TAU) sweep = -TAU;
+    } else {
+      if (sweep < 0) sweep = sweep <= -TAU ? TAU : ((sweep % TAU) + TAU) % TAU;
+      if (sweep >= TAU) sweep = TAU;
+    }
+    return sweep;
+  }
+
+  proto.arc = function (x, y, r, a0, a1, ccw) {
+    x = num(x); y = num(y); r = num(r); a0 = num(a0); a1 = num(a1);
+    if (!finite(x, y, r, a0, a1) || r < 0) return;
+    const sweep = arcSweep(a0, a1, !!ccw);
+    const n = Math.min(MAX_ARC_SEGMENTS,
+      Math.max(4, Math.ceil(Math.abs(sweep) / TAU * Math.max(16, Math.sqrt(r * scaleOf(this.s.m)) * 12))));
+    for (let i = 0; i <= n; i++) {
+      const a = a0 + sweep * i / n;
+      const px = x + r * Math.cos(a), py = y + r * Math.sin(a);
+      if (i === 0 && !this.sub) this.moveTo(px, py);
+      else this.lineTo(px, py);
+    }
+  };
+
+  proto.ellipse = function (x, y, rx, ry, rotation, a0, a1, ccw) {
+    if (!finite(x, y, rx, ry, rotation, a0, a1) || rx < 0 || ry < 0) return;
+    this.save();
+    this.translate(x, y);
+    this.rotate(rotation);
+    this.scale(rx, ry);
+    this.arc(0, 0, 1, a0, a1, ccw);
+    this.restore();
+  };
+
+  // The subpath's last point in user space (where a curve starts).
+  proto.__lastUser = function () {
+    const pts = this.sub.pts, n = pts.length;
+    const inv = invert(this.s.m) || [1, 0, 0, 1, 0, 0];
+    const x = pts[n - 2], y = pts[n - 1];
+    return [inv[0] * x + inv[2] * y + inv[4], inv[1] * x + inv[3] * y + inv[5]];
+  };
+
+  proto.quadraticCurveTo = function (cx, cy, x, y) {
+    cx = num(cx); cy = num(cy); x = num(x); y = num(y);
+    if (!finite(cx, cy, x, y)) return;
+    if (!this.sub) this.moveTo(cx, cy);
+    const [x0, y0] = this.__lastUser();
+    for (let i = 1; i <= 16; i++) {
+      const t = i / 16, u = 1 - t;
+      this.lineTo(u * u * x0 + 2 * u * t * cx + t * t * x, u * u * y0 + 2 * u * t * cy + t * t * y);
+    }
+  };
+
+  proto.bezierCurveTo = function (c1x, c1y, c2x, c2y, x, y) {
+    c1x = num(c1x); c1y = num(c1y); c2x = num(c2x); c2y = num(c2y); x = num(x); y = num(y);
+    if (!finite(c1x, c1y, c2x, c2y, x, y)) return;
+    if (!this.sub) this.moveTo(c1x, c1y);
+    const [x0, y0] = this.__lastUser();
+    for (let i = 1; i <= 24; i++) {
+      const t = i / 24, u = 1 - t;
+      const a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+      this.lineTo(a * x0 + b * c1x + c * c2x + d * x, a * y0 + b * c1y + c * c2y + d * y);
+    }
+  };
+
+  proto.fill = function () {
+    const polys = [];
+    for (const sub of this.path) if (sub.pts.length > 4) polys.push(sub.pts);
+    if (polys.length > 0) this.__fillPolys(polys, this.__paint(this.s.fill));
+  };
+
+  proto.stroke = function () {
+    const subs = [];
+    for (const sub of this.path) {
+      subs.push(sub.closed ? sub.pts.concat(sub.pts[0], sub.pts[1]) : sub.pts);
+    }
+    this.__strokeSubpaths(subs, this.__paint(this.s.stroke));
+  };
+
+  // Every segment becomes a quadrilateral around it; all are filled together so overlaps paint once.
+  proto.__strokeSubpaths = function (subs, p) {
+    const half = this.s.lineWidth * scaleOf(this.s.m) / 2;
+    const quads = [];
+    for (const pts of subs) {
+      for (let i = 0; i + 3 < pts.length; i += 2) {
+        const ax = pts[i], ay = pts[i + 1], bx = pts[i + 2], by = pts[i + 3];
+        const len = Math.hypot(bx - ax, by - ay);
+        if (!(len > 0) || !Number.isFinite(len)) continue;
+        const nx = (by - ay) / len * half, ny = -(bx - ax) / len * half;
+        quads.push([ax + nx, ay + ny, bx + nx, by + ny, bx - nx, by - ny, ax - nx, ay - ny]);
+      }
+    }
+    if (quads.length > 0) this.__fillPolys(quads, p);
+  };
+
+  // ---- pixels ----
+
+  proto.getImageData = function (x, y, w, h) {
+    x = Math.trunc(num(x)) || 0; y = Math.trunc(num(y)) || 0;
+    const img = new ImageData(w, h);
+    const W = this.W, H = this.H, px = this.px, out = img.data;
+    for (let j = 0; j < img.height; j++) {
+      const sy = y + j;
+      if (sy < 0 || sy >= H) continue;
+      for (let i = 0; i < img.width; i++) {
+        const sx = x + i;
+        if (sx < 0 || sx >= W) continue;
+        const s = (sy * W + sx) * 4, d = (j * img.width + i) * 4, a = px[s + 3];
+        if (a === 255) {
+          out[d] = px[s]; out[d + 1] = px[s + 1]; out[d + 2] = px[s + 2]; out[d + 3] = 255;
+        } else if (a !== 0) {
+          out[d] = px[s] * 255 / a; out[d + 1] = px[s + 1] * 255 / a; out[d + 2] = px[s + 2] * 255 / a; out[d + 3] = a;
+        }
+      }
+    }
+    return img;
+  };
+
+  proto.putImageData = function (img, dx, dy) {
+    if (!img || !img.data) return;
+    dx = Math.trunc(num(dx)) || 0; dy = Math.trunc(num(dy)) || 0;
+    const iw = side(img.width), ih = side(img.height), data = img.data;
+    if (data.length < iw * ih * 4) return;
+    const W = this.W, H = this.H, px = this.px;
+    for (let j = 0; j < ih; j++) {
+      const ty = dy + j;
+      if (ty < 0 || ty >= H) continue;
+      for (let i = 0; i < iw; i++) {
+        const tx = dx + i;
+        if (tx < 0 || tx >= W) continue;
+        const s = (j * iw + i) * 4, d = (ty * W + tx) * 4, a = data[s + 3];
+        px[d] = data[s] * a / 255; px[d + 1] = data[s + 1] * a / 255; px[d + 2] = data[s + 2] * a / 255; px[d + 3] = a;
+      }
+    }
+  };
+
+  proto.createImageData = function (w, h) {
+    if (w !== null && typeof w === "object") return new ImageData(w.width, w.height);
+    return new ImageData(w, h);
+  };
+
+  // The picture as the GPU is given it: not premultiplied, alpha 255 when opaque.
+  proto.__rgba = function (opaque) {
+    const px = this.px, px32 = this.px32, out = new Uint8Array(px.length);
+    out.set(px);
+    const out32 = new Uint32Array(out.buffer), alpha = (255 << ALPHA_SHIFT) >>> 0;
+    for (let j = 0, n = px32.length; j < n; j++) {
+      const w = px32[j], a = (w >>> ALPHA_SHIFT) & 255;
+      if (a !== 255 && a !== 0) {
+        const i = j * 4;
+        out[i] = Math.min(255, Math.trunc(px[i] * 255 / a + 0.5));
+        out[i + 1] = Math.min(255, Math.trunc(px[i + 1] * 255 / a + 0.5));
+        out[i + 2] = Math.min(255, Math.trunc(px[i + 2] * 255 / a + 0.5));
+        if (opaque) out[i + 3] = 255;
+      } else if (opaque && a === 0) {
+        out32[j] = (w | alpha) >>> 0;
+      }
+    }
+    return out;
+  };
+
+  // ---- pictures ----
+
+  proto.drawImage = function (source, a1, a2, a3, a4, a5, a6, a7, a8) {
+    if (!source || typeof source !== "object") return;
+    const src = source.__ctx;
+    if (!(src instanceof C2D)) {
+      if (source.__kind === "webgl") note(this, NOTE_WEBGL);
+      return;
+    }
+    const SW = src.W, SH = src.H;
+    let sx = 0, sy = 0, sw = SW, sh = SH, dx, dy, dw, dh;
+    if (arguments.length > 5) {
+      sx = num(a1); sy = num(a2); sw = a3 === undefined ? SW : num(a3); sh = a4 === undefined ? SH : num(a4);
+      dx = num(a5); dy = num(a6); dw = a7 === undefined ? SW : num(a7); dh = a8 === undefined ? SH : num(a8);
+    } else {
+      dx = num(a1); dy = num(a2); dw = a3 === undefined ? SW : num(a3); dh = a4 === undefined ? SH : num(a4);
+    }
+    if (!Number.isFinite(sx + sy + sw + sh + dx + dy + dw + dh)) return;
+    if (sw === 0 || sh === 0 || dw === 0 || dh === 0 || SW === 0 || SH === 0) return;
+    // negative sizes name the same rectangle from its other corner, as a browser reads them
+    if (sw < 0) { sx += sw; sw = -sw; }
+    if (sh < 0) { sy += sh; sh = -sh; }
+    if (dw < 0) { dx += dw; dw = -dw; }
+    if (dh < 0) { dy += dh; dh = -dh; }
+    const m = this.s.m, inv = invert(m);
+    if (!inv) return;
+    const lox = Math.max(Math.floor(sx), 0), hix = Math.min(Math.ceil(sx + sw) - 1, SW - 1);
+    const loy = Math.max(Math.floor(sy), 0), hiy = Math.min(Math.ceil(sy + sh) - 1, SH - 1);
+    // the device bounding box of the destination's four corners
+    const ax = m[0] * dx + m[2] * dy + m[4], ay = m[1] * dx + m[3] * dy + m[5];
+    const ux = m[0] * dw, uy = m[1] * dw, vx = m[2] * dh, vy = m[3] * dh;
+    const bx0 = ax + Math.min(0, ux) + Math.min(0, vx), bx1 = ax + Math.max(0, ux) + Math.max(0, vx);
+    const by0 = ay + Math.min(0, uy) + Math.min(0, vy), by1 = ay + Math.max(0, uy) + Math.max(0, vy);
+    const x0 = Math.max(0, Math.floor(bx0)), x1 = Math.min(this.W, Math.ceil(bx1));
+    const y0 = Math.max(0, Math.floor(by0)), y1 = Math.min(this.H, Math.ceil(by1));
+    if (!(x0 < x1) || !(y0 < y1)) return;
+    const spx = src === this ? this.px.slice() : src.px;
+    const aligned = m[1] === 0 && m[2] === 0;
+    const smooth = this.s.smooth && lox <= hix && loy <= hiy;
+    const kx = sw / dw, ky = sh / dh;
+    const whole = aligned && m[0] > 0 && m[3] > 0 && Number.isInteger(bx0) && Number.isInteger(bx1) &&
+      Number.isInteger(by0) && Number.isInteger(by1);
+    const exact = whole && m[0] * dw === sw && m[3] * dh === sh && Number.isInteger(sx) && Number.isInteger(sy);
+    if (whole && (!this.s.smooth || exact) && this.s.alpha === 1 && this.__op() === OP_OVER) {
+      this.__blit(spx, src === this ? null : src.px32, SW, SH, (x) => sx + (inv[0] * (x + 0.5) + inv[4] - dx) * kx,
+        (y) => sy + (inv[3] * (y + 0.5) + inv[5] - dy) * ky, x0, x1, y0, y1);
+      return;
+    }
+    const pixel = (ix, iy, w, out, add) => {
+      const i = (iy * SW + ix) * 4;
+      if (add) {
+        out[0] += spx[i] * w; out[1] += spx[i + 1] * w; out[2] += spx[i + 2] * w; out[3] += spx[i + 3] * w;
+      } else {
+        out[0] = spx[i]; out[1] = spx[i + 1]; out[2] = spx[i + 2]; out[3] = spx[i + 3];
+      }
+    };
+    const paint = {
+      solid: false,
+      at(cx, cy, out) {
+        const ux = inv[0] * cx + inv[2] * cy + inv[4], uy = inv[1] * cx + inv[3] * cy + inv[5];
+        const fx = sx + (ux - dx) * kx, fy = sy + (uy - dy) * ky;
+        if (smooth) {
+          const gx = fx - 0.5, gy = fy - 0.5, fx0 = Math.floor(gx), fy0 = Math.floor(gy);
+          const tx = gx - fx0, ty = gy - fy0;
+          if (tx !== 0 || ty !== 0) {
+            const xa = clamp(fx0, lox, hix), xb = clamp(fx0 + 1, lox, hix);
+            const ya = clamp(fy0, loy, hiy), yb = clamp(fy0 + 1, loy, hiy);
+            out[0] = out[1] = out[2] = out[3] = 0;
+            pixel(xa, ya, (1 - tx) * (1 - ty), out, true);
+            pixel(xb, ya, tx * (1 - ty), out, true);
+            pixel(xa, yb, (1 - tx) * ty, out, true);
+            pixel(xb, yb, tx * ty, out, true);
+            return;
+          }
+        }
+        pixel(clamp(Math.floor(fx), 0, SW - 1), clamp(Math.floor(fy), 0, SH - 1), 1, out, false);
+      },
+    };
+    const rc = this.rc;
+    for (let y = y0; y < y1; y++) {
+      let any = false;
+      if (aligned) {
+        const cover = Math.min(y + 1, by1) - Math.max(y, by0);
+        if (cover <= 0) continue;
+        for (let x = x0; x < x1; x++) rc[x] = (Math.min(x + 1, bx1) - Math.max(x, bx0)) * cover;
+        any = true;
+      } else {
+        for (let x = x0; x < x1; x++) {
+          const cx = x + 0.5, cy = y + 0.5;
+          const ux = inv[0] * cx + inv[2] * cy + inv[4], uy = inv[1] * cx + inv[3] * cy + inv[5];
+          const inside = ux >= dx && ux < dx + dw && uy >= dy && uy < dy + dh;
+          rc[x] = inside ? 1 : 0;
+          any = any || inside;
+        }
+      }
+      if (any) this.__lay(paint, y, x0, x1, rc);
+      rc.fill(0, x0, x1);
+    }
+  };
+
+  // Whole source pixels laid over whole device pixels (nearest sampling, full coverage, source-over
+  // at alpha 1): an opaque source pixel replaces the word, a transparent one leaves it, others blend.
+  // fx and fy give a device pixel's source position, as the general path works it out.
+  proto.__blit = function (spx, words, SW, SH, fx, fy, x0, x1, y0, y1) {
+    const src32 = words || new Uint32Array(spx.buffer, spx.byteOffset, SW * SH), px32 = this.px32, px = this.px;
+    const n = x1 - x0, columns = new Int32Array(n);
+    for (let k = 0; k < n; k++) columns[k] = clamp(Math.floor(fx(x0 + k)), 0, SW - 1);
+    // at scale 1 the source columns run one by one
+    const step = n > 1 && columns[n - 1] - columns[0] === n - 1;
+    for (let y = y0; y < y1; y++) {
+      const from = clamp(Math.floor(fy(y)), 0, SH - 1) * SW;
+      let j = y * this.W + x0, at = from + columns[0];
+      for (let k = 0; k < n; k++, j++) {
+        const s = step ? at++ : from + columns[k];
+        const w = src32[s], a = (w >>> ALPHA_SHIFT) & 255;
+        if (a === 255) px32[j] = w;
+        else if (a !== 0) composite(px, j * 4, spx[s * 4], spx[s * 4 + 1], spx[s * 4 + 2], spx[s * 4 + 3], OP_OVER);
+      }
+    }
+  };
+
+  // ---- what is not drawn ----
+
+  function fontPixels(font) {
+    const m = /(\d+(?:\.\d+)?|\.\d+)px/.exec(font);
+    return m ? Number(m[1]) : 10;
+  }
+
+  proto.fillText = function () { note(this, NOTE_TEXT); };
+  proto.strokeText = function () { note(this, NOTE_TEXT); };
+  proto.measureText = function (t) {
+    const px = fontPixels(this.s.font);
+    return {
+      width: Array.from(str(t) || "").length * px * 0.6,
+      actualBoundingBoxAscent: px * 0.8,
+      actualBoundingBoxDescent: px * 0.2,
+    };
+  };
+  proto.clip = function () { note(this, NOTE_CLIP); };
+  proto.isPointInPath = function () { return false; };
+  proto.setLineDash = function () {};
+  proto.getLineDash = function () { return []; };
+
+  function define(name, value) {
+    Object.defineProperty(global, name, { value, writable: true, configurable: true, enumerable: false });
+  }
+  define("KRCanvas2D", C2D);
+  define("CanvasGradient", Gradient);
+  define("CanvasPattern", Pattern);
+  define("ImageData", ImageData);
+})(globalThis);
