@@ -120,19 +120,6 @@ void SDLCALL on_audio(void* userdata, SDL_AudioStream* stream, int additional, i
   }
 }
 
-std::optional<SampleFormat> format_for(SDL_AudioFormat format) {
-  switch (format) {
-    case SDL_AUDIO_F32:
-      return SampleFormat::f32;
-    case SDL_AUDIO_S32:
-      return SampleFormat::i32;
-    case SDL_AUDIO_S16:
-      return SampleFormat::i16;
-    default:
-      return std::nullopt;  // SDL has no unsigned 16-bit format
-  }
-}
-
 Result<void> write_file(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   // Written beside the file and renamed over it, so a failed write leaves no half a file.
   std::filesystem::path partial = path;
@@ -157,6 +144,21 @@ Result<void> write_file(const std::filesystem::path& path, std::span<const uint8
 
 }  // namespace
 
+Result<SampleFormat> choose_format(uint16_t sdl_format) {
+  const auto format = static_cast<SDL_AudioFormat>(sdl_format);
+  switch (format) {
+    case SDL_AUDIO_F32:
+      return SampleFormat::f32;
+    case SDL_AUDIO_S32:
+      return SampleFormat::i32;
+    case SDL_AUDIO_S16:
+      return SampleFormat::i16;
+    default:  // SDL has no unsigned 16-bit format for a device to ask for
+      return fail("the sound output wants {} samples, which Kestrune doesn't write yet",
+                  SDL_GetAudioFormatName(format));
+  }
+}
+
 Result<SoundOutput> SoundOutput::open(bool capture) { return open(capture, std::cout); }
 
 Result<SoundOutput> SoundOutput::open(bool capture, std::ostream& out) {
@@ -179,11 +181,8 @@ Result<SoundOutput> SoundOutput::open(bool capture, std::ostream& out) {
   output.mixer_ = std::make_shared<SharedMixer>(static_cast<double>(spec.freq));
   if (capture) output.capture_ = std::make_shared<Capture>();
 
-  const auto format = format_for(spec.format);
-  if (!format) {
-    return fail("the sound output wants {} samples, which Kestrune doesn't write yet",
-                SDL_GetAudioFormatName(spec.format));
-  }
+  const auto format = choose_format(spec.format);
+  if (!format) return std::unexpected(format.error());
   output.format_ = *format;
   output.channels_ = static_cast<uint16_t>(std::min(spec.channels, 65535));
 

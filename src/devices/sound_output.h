@@ -53,6 +53,9 @@ void fill_i32(CallbackState& state, std::span<int32_t> device);
 void fill_i16(CallbackState& state, std::span<int16_t> device);
 void fill_u16(CallbackState& state, std::span<uint16_t> device);
 
+// The fill for a device's sample format (an SDL_AudioFormat), or the refusal.
+Result<SampleFormat> choose_format(uint16_t sdl_format);
+
 class SoundOutput {
  public:
   // Opens the default playback device and starts playing; writes the sound line to `out`.
