@@ -77,6 +77,12 @@ std::span<const double> defaults_of(NodeKind kind);
 class Mixer {
  public:
   explicit Mixer(double rate);
+  // Moves keep the nodes where they are; a copy would leave the render order pointing into the
+  // original, so there is none.
+  Mixer(Mixer&&) = default;
+  Mixer& operator=(Mixer&&) = default;
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
 
   std::vector<uint32_t> order;  // node ids in render order
   std::deque<float> out;        // rendered samples not yet taken, interleaved left, right

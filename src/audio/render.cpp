@@ -53,23 +53,30 @@ void render_gain(MixerNode& node, const BlockTimes& times) {
 void render_osc(MixerNode& node, const BlockTimes& times, double rate) {
   AutomatedParam& frequency = node.params[0];
   AutomatedParam& detune = node.params[1];
+  // Parameters without a schedule read the same every frame: work out the step once.
+  const bool steady = !frequency.moving() && !detune.moving();
+  auto increment_of = [rate](double f, double cents) { return (cents == 0 ? f : f * std::exp2(cents / 1200)) / rate; };
+  double increment = steady ? increment_of(frequency.value, detune.value) : 0;
   for (size_t k = 0; k < block_frames; ++k) {
     const double t = times.at(k);
-    const double f = frequency.value_at(t, times.dt);
-    const double cents = detune.value_at(t, times.dt);
+    if (!steady) {
+      const double f = frequency.value_at(t, times.dt);
+      increment = increment_of(f, detune.value_at(t, times.dt));
+    }
     const bool sounds = node.started && t >= node.start_time && !(node.stopping && t >= node.stop_time);
     if (!sounds) {
       node.output.left[k] = 0;
       node.output.right[k] = 0;
       continue;
     }
-    const double increment = (cents == 0 ? f : f * std::exp2(cents / 1200)) / rate;
     const double d = std::min(std::abs(increment), 0.5);
     const double p = node.phase;
     const float v = finite_sample(wave_sample(node.type, p, d));
     node.output.left[k] = v;
     node.output.right[k] = v;
-    double next = std::fmod(p + increment, 1.0);
+    // The remainder by 1 with the sign of the sum; the whole part is exact, so this is fmod's answer.
+    const double sum = p + increment;
+    double next = sum - std::trunc(sum);
     if (next < 0) next += 1;
     if (!(next >= 0 && next < 1)) next = 0;  // rounding up to 1, or a frequency beyond range
     node.phase = next;
@@ -84,21 +91,22 @@ void render_biquad(MixerNode& node, const BlockTimes& times, double rate) {
   double fc = f * std::exp2(cents / 1200);
   fc = std::isnan(fc) ? 1 : std::clamp(fc, 1.0, times.top);
   const BiquadCoefficients k = biquad_coefficients(node.type, fc, q, rate);
-  auto run = [&k](const std::array<float, block_frames>& in, std::array<float, block_frames>& out,
-                  MixerNode::History& h) {
-    for (size_t i = 0; i < block_frames; ++i) {
-      const double x = in[i];
-      const double y = k.b0 * x + k.b1 * h.x1 + k.b2 * h.x2 - k.a1 * h.y1 - k.a2 * h.y2;
-      out[i] = static_cast<float>(y);
-      h.x2 = h.x1;
-      h.x1 = x;
-      h.y2 = h.y1;
-      // Denormals and anything not finite leave the history as silence.
-      h.y1 = (std::abs(y) < 1e-30 || !std::isfinite(y)) ? 0 : y;
-    }
+  // Both channels in one pass: their recursions are independent, so they overlap in the CPU.
+  MixerNode::History& hl = node.history[0];
+  MixerNode::History& hr = node.history[1];
+  auto step = [&k](double x, MixerNode::History& h) {
+    const double y = k.b0 * x + k.b1 * h.x1 + k.b2 * h.x2 - k.a1 * h.y1 - k.a2 * h.y2;
+    h.x2 = h.x1;
+    h.x1 = x;
+    h.y2 = h.y1;
+    // Denormals and anything not finite leave the history as silence.
+    h.y1 = (std::abs(y) < 1e-30 || !std::isfinite(y)) ? 0 : y;
+    return static_cast<float>(y);
   };
-  run(node.input.left, node.output.left, node.history[0]);
-  run(node.input.right, node.output.right, node.history[1]);
+  for (size_t i = 0; i < block_frames; ++i) {
+    node.output.left[i] = step(node.input.left[i], hl);
+    node.output.right[i] = step(node.input.right[i], hr);
+  }
 }
 
 void render_delay(MixerNode& node, const BlockTimes& times, double rate) {

@@ -249,6 +249,11 @@ double SoundOutput::clock() {
   return mixer_->mixer.now();
 }
 
+void SoundOutput::restart_mixer() {
+  std::lock_guard hold(mixer_->lock);
+  mixer_->mixer = audio::Mixer(mixer_->mixer.rate);
+}
+
 Result<void> SoundOutput::write_heard(const std::filesystem::path& path, std::ostream& out) {
   if (!capture_) return {};
   double rate = 0;

@@ -76,6 +76,9 @@ class SoundOutput {
   void feed(std::span<const js::SoundCommand> commands);
   // The mixer's clock in seconds, for the page's sound time.
   double clock();
+  // A fresh, silent mixer at the same rate in place of the old one (a game played in the studio
+  // has ended); the stream plays on.
+  void restart_mixer();
   // Writes the capture as a WAV file and says so on `out`; nothing without a capture.
   Result<void> write_heard(const std::filesystem::path& path, std::ostream& out);
 
