@@ -52,7 +52,9 @@ void apply_operation(Mixer& mixer, js::SoundOperation op, double now) {
     size_t ring = 0;
     if (node_kind == NodeKind::delay) {
       const double seconds = std::clamp(op.c, shortest_longest_delay, longest_longest_delay);
-      ring = static_cast<size_t>(seconds * mixer.rate) + ring_slack;
+      const double frames = seconds * mixer.rate;
+      // A rate no device has (not a number, or absurdly high) gets the smallest ring.
+      ring = (frames >= 0 && frames < 1e9 ? static_cast<size_t>(frames) : 0) + ring_slack;
     }
     mixer.nodes.insert_or_assign(id, MixerNode::make(node_kind, defaults_of(node_kind), ring));
     mixer.changed = true;

@@ -147,14 +147,42 @@ std::vector<std::optional<PadState>> Pads::poll() {
 
 void Pads::pair_again() {
   const auto seen = shake::list();
-  std::vector<std::optional<std::string>> places;
-  for (const auto& slot : slots_) places.push_back(slot ? std::optional(joystick_name(slot->pad)) : std::nullopt);
-  std::vector<std::string> devices;
-  for (const auto& one : seen) devices.push_back(one.name);
-  const auto paired = shake::pair(places, devices);
+  const auto ids = shake::raw_controllers();
   pairs_.assign(slots_.size(), std::nullopt);
+  // SDL reads and shakes the same controllers, so a place whose controller is itself in the list
+  // takes that entry: two controllers of one model share a name, and pairing by name alone could
+  // give each the other's motors. Whatever is left is paired by name.
+  std::vector<bool> taken(seen.size(), false);
+  for (size_t place = 0; place < slots_.size(); ++place) {
+    if (!slots_[place]) continue;
+    for (size_t device = 0; device < ids.size() && device < seen.size(); ++device) {
+      if (ids[device] != slots_[place]->id || taken[device]) continue;
+      pairs_[place] = Paired{.device = device, .seen = seen[device]};
+      taken[device] = true;
+      break;
+    }
+  }
+  std::vector<std::optional<std::string>> places;
+  std::vector<size_t> place_of;
+  for (size_t place = 0; place < slots_.size(); ++place) {
+    if (slots_[place] && !pairs_[place]) {
+      places.push_back(joystick_name(slots_[place]->pad));
+      place_of.push_back(place);
+    }
+  }
+  std::vector<std::string> devices;
+  std::vector<size_t> device_of;
+  for (size_t device = 0; device < seen.size(); ++device) {
+    if (!taken[device]) {
+      devices.push_back(seen[device].name);
+      device_of.push_back(device);
+    }
+  }
+  const auto paired = shake::pair(places, devices);
   for (size_t i = 0; i < paired.size(); ++i) {
-    if (paired[i]) pairs_[i] = Paired{.device = *paired[i], .seen = seen[*paired[i]]};
+    if (!paired[i]) continue;
+    const size_t device = device_of[*paired[i]];
+    pairs_[place_of[i]] = Paired{.device = device, .seen = seen[device]};
   }
 }
 

@@ -71,9 +71,10 @@ Result<void> Rumble::run(size_t device, double strong, double weak, double left,
   left = strength(left);
   right = strength(right);
   // The new request replaces a pending stop of the same controller.
+  std::vector<Stop> replaced;
   for (auto it = stops_.begin(); it != stops_.end();) {
     if (it->controller == id) {
-      SDL_CloseGamepad(it->pad);
+      replaced.push_back(*it);
       it = stops_.erase(it);
     } else {
       ++it;
@@ -84,7 +85,14 @@ Result<void> Rumble::run(size_t device, double strong, double weak, double left,
   if (!runs) strong = weak = left = right = 0;
   const auto ms = static_cast<uint32_t>(std::ceil(duration));
   auto written = write(pad, strong, weak, left, right, runs ? ms + sdl_margin_ms : 0);
-  if (!written || !runs) {
+  if (!written) {
+    // The motors still run as before, so their stop stays.
+    stops_.insert(stops_.end(), replaced.begin(), replaced.end());
+    SDL_CloseGamepad(pad);
+    return written;
+  }
+  for (const Stop& stop : replaced) SDL_CloseGamepad(stop.pad);
+  if (!runs) {
     SDL_CloseGamepad(pad);
     return written;
   }

@@ -232,6 +232,35 @@ TEST_F(PadsTest, RumbleGoneStopsWhatRuns) {
   EXPECT_EQ(pad.calls.back().first, 0);
 }
 
+TEST_F(PadsTest, ControllersOfOneModelKeepTheirOwnMotors) {
+  Pad& first = bench.attach({.name = "Pad"});
+  Pad& second = bench.attach({.name = "Pad"});
+  auto pads = open();
+  pads.poll();
+  bench.detach(first);
+  Pad& third = bench.attach({.name = "Pad"});  // takes place 0, though listed after the second
+  clock.time += 501ms;
+  ASSERT_EQ(pads.poll().size(), 2u);
+  pads.rumble({.slot = 0, .strong = 1, .duration = 100});
+  EXPECT_EQ(third.calls.size(), 1u);
+  EXPECT_TRUE(second.calls.empty());
+}
+
+TEST_F(PadsTest, AFailedRumbleKeepsThePendingStop) {
+  Pad& pad = bench.attach({});
+  auto pads = open();
+  pads.poll();
+  pads.rumble({.slot = 0, .strong = 1, .duration = 300});
+  pad.fail_rumble = true;
+  pads.rumble({.slot = 0, .strong = 0.5, .duration = 300});
+  EXPECT_TRUE(pads.rumbles().running());
+  pad.fail_rumble = false;
+  clock.time += 300ms;
+  pads.rumbles().stop_expired();
+  EXPECT_FALSE(pads.rumbles().running());
+  EXPECT_EQ(pad.calls.back().first, 0);
+}
+
 TEST(Seen, DebugForm) {
   const std::vector<shake::Seen> seen{{"Pad \"1\"", "Gamepad", true, false}, {"a\\b", "", false, false}};
   EXPECT_EQ(shake::debug_list(seen),
