@@ -184,6 +184,26 @@ TEST_F(SdlAudio, OpensPlaysAndRecords) {
   EXPECT_TRUE(none.str().empty());
 }
 
+TEST_F(SdlAudio, RestartedMixerIsSilentAndStartsAgain) {
+  SDL_SetHint("SDL_AUDIO_DRIVER", "dummy");
+  std::ostringstream out;
+  auto output = devices::SoundOutput::open(false, out);
+  ASSERT_TRUE(output) << output.error();
+  std::vector<js::SoundCommand> tone{js::SoundOperation{1, 1, 2}, js::SoundOperation{2, 1, 0},
+                                     js::SoundOperation{5, 1, -1}};
+  output->feed(tone);
+  const auto start = std::chrono::steady_clock::now();
+  while (output->clock() < 0.1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  output->restart_mixer();
+  {
+    std::lock_guard hold(output->mixer()->lock);
+    EXPECT_EQ(output->mixer()->mixer.nodes.size(), 1u);
+    EXPECT_LT(output->mixer()->mixer.now(), 0.1);
+  }
+}
+
 TEST_F(SdlAudio, WithoutCaptureNothingIsWritten) {
   SDL_SetHint("SDL_AUDIO_DRIVER", "dummy");
   std::ostringstream out;
