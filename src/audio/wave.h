@@ -51,5 +51,4 @@ inline double wave_sample(uint32_t wave, double p, double d) {
   }
 }
 
-
 }  // namespace audio
