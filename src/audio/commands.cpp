@@ -1,0 +1,180 @@
+// The page's sound commands applied to the graph.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <variant>
+
+#include "audio/mixer.h"
+
+namespace audio {
+
+namespace {
+
+constexpr double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+// Ids, kinds, properties and event kinds: clamped to the u32 range and truncated.
+uint32_t read_u32(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= 4294967295.0) return 4294967295u;
+  return static_cast<uint32_t>(x);
+}
+
+// Parameter indexes: negatives read as 0, larger numbers truncated.
+uint64_t read_u64(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= 18446744073709549568.0) return std::numeric_limits<uint64_t>::max();
+  return static_cast<uint64_t>(x);
+}
+
+// The longest delay a DELAY is made for, in seconds.
+constexpr double shortest_longest_delay = 0.01;
+constexpr double longest_longest_delay = 30;
+// Rings hold the longest delay plus a block and two frames of slack.
+constexpr size_t ring_slack = block_frames + 2;
+
+void apply_operation(Mixer& mixer, js::SoundOperation op, double now) {
+  op.a = finite_or_zero(op.a);
+  op.b = finite_or_zero(op.b);
+  op.c = finite_or_zero(op.c);
+  op.d = finite_or_zero(op.d);
+  op.e = finite_or_zero(op.e);
+  op.f = finite_or_zero(op.f);
+  if (op.op < 1 || op.op > 8) return;
+  const uint32_t id = read_u32(op.a);
+  const auto kind_op = static_cast<Op>(op.op);
+
+  if (kind_op == Op::node) {
+    const uint32_t kind = read_u32(op.b);
+    if (kind < 1 || kind > 6) return;
+    const auto node_kind = static_cast<NodeKind>(kind);
+    size_t ring = 0;
+    if (node_kind == NodeKind::delay) {
+      const double seconds = std::clamp(op.c, shortest_longest_delay, longest_longest_delay);
+      const double frames = seconds * mixer.rate;
+      // A rate no device has (not a number, or absurdly high) gets the smallest ring.
+      ring = (frames >= 0 && frames < 1e9 ? static_cast<size_t>(frames) : 0) + ring_slack;
+    }
+    mixer.nodes.insert_or_assign(id, MixerNode::make(node_kind, defaults_of(node_kind), ring));
+    mixer.changed = true;
+    return;
+  }
+
+  if (kind_op == Op::connect) {
+    const uint32_t to = read_u32(op.b);
+    if (!mixer.nodes.contains(to)) return;
+    auto from = mixer.nodes.find(id);
+    if (from == mixer.nodes.end()) return;
+    auto& outputs = from->second.outputs;
+    if (std::ranges::find(outputs, to) != outputs.end()) return;
+    outputs.push_back(to);
+    mixer.changed = true;
+    return;
+  }
+
+  auto found = mixer.nodes.find(id);
+  if (found == mixer.nodes.end()) return;
+  MixerNode& node = found->second;
+  switch (kind_op) {
+    case Op::value: {
+      const uint64_t index = read_u64(op.b);
+      if (index < node.params.size()) node.params[index].set_value(op.c, now);
+      break;
+    }
+    case Op::event: {
+      const uint64_t index = read_u64(op.b);
+      if (index >= node.params.size()) break;
+      const ParamEvent event{
+          .kind = static_cast<EventKind>(std::min<uint32_t>(read_u32(op.c), 3)),
+          .time_constant = op.f,
+          .value = op.d,
+          .time = std::max(op.e, 0.0),
+      };
+      node.params[index].schedule(event, now);
+      break;
+    }
+    case Op::start:
+      node.started = true;
+      node.start_time = op.b < 0 ? now : std::max(op.b, now);
+      if (node.kind == NodeKind::source) {
+        node.offset = std::max(op.c, 0.0);
+        node.position = node.offset * mixer.rate;
+      }
+      break;
+    case Op::stop:
+      node.stopping = true;
+      node.stop_time = op.b < 0 ? now : op.b;
+      break;
+    case Op::set: {
+      const uint32_t property = read_u32(op.b);
+      const bool typed = node.kind == NodeKind::osc || node.kind == NodeKind::biquad;
+      if (typed && property == static_cast<uint32_t>(Property::type)) {
+        node.type = read_u32(op.c);
+      } else if (node.kind == NodeKind::source && property == static_cast<uint32_t>(Property::loop)) {
+        node.loop = op.c != 0;
+      } else if (node.kind == NodeKind::source && property == static_cast<uint32_t>(Property::buffer)) {
+        node.buffer = read_u32(op.c);
+      }
+      break;
+    }
+    case Op::drop:
+      node.dropped = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::span<const double> defaults_of(NodeKind kind) {
+  // One table; each kind takes a run of it.
+  static constexpr std::array<double, 7> table{1, 440, 0, 350, 1, 0, 0};
+  const std::span<const double> all(table);
+  switch (kind) {
+    case NodeKind::gain:
+    case NodeKind::source:
+      return all.subspan(0, 1);
+    case NodeKind::osc:
+      return all.subspan(1, 2);
+    case NodeKind::biquad:
+      return all.subspan(3, 4);
+    case NodeKind::delay:
+    case NodeKind::pan:
+      return all.subspan(6, 1);
+    default:
+      return {};
+  }
+}
+
+MixerNode MixerNode::make(NodeKind kind, std::span<const double> defaults, size_t ring_length) {
+  MixerNode node;
+  node.kind = kind;
+  node.params.reserve(defaults.size());
+  for (double d : defaults) node.params.emplace_back(d);
+  node.ring_left.assign(ring_length, 0.0f);
+  node.ring_right.assign(ring_length, 0.0f);
+  return node;
+}
+
+Mixer::Mixer(double mixer_rate) : rate(mixer_rate) { nodes.emplace(0, MixerNode{}); }
+
+void Mixer::apply(const js::SoundCommand& command, double batch_now) {
+  if (const auto* buffer = std::get_if<js::SoundBuffer>(&command)) {
+    auto samples = std::make_shared<std::vector<float>>(buffer->samples);
+    for (float& s : *samples) {
+      if (!std::isfinite(s)) s = 0;
+    }
+    buffers.insert_or_assign(buffer->id, std::move(samples));
+    return;
+  }
+  apply_operation(*this, std::get<js::SoundOperation>(command), batch_now);
+}
+
+void Mixer::apply_all(std::span<const js::SoundCommand> commands) {
+  const double batch_now = now();
+  for (const auto& command : commands) apply(command, batch_now);
+}
+
+}  // namespace audio

@@ -1,0 +1,114 @@
+// The native copy of a page's sound graph: nodes made and connected by the page's sound
+// commands, rendered into stereo samples a block of 128 frames at a time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "audio/param.h"
+#include "js/host_types.h"
+
+namespace audio {
+
+inline constexpr size_t block_frames = 128;
+
+enum class NodeKind : uint8_t { destination = 0, gain = 1, osc = 2, biquad = 3, delay = 4, source = 5, pan = 6 };
+
+// The sound operations, by number.
+enum class Op : uint32_t { node = 1, connect = 2, value = 3, event = 4, start = 5, stop = 6, set = 7, drop = 8 };
+
+// Properties a SET may change.
+enum class Property : uint32_t { type = 0, loop = 1, buffer = 2 };
+
+// One channel pair of a block.
+struct Block {
+  std::array<float, block_frames> left{};
+  std::array<float, block_frames> right{};
+};
+
+using Samples = std::shared_ptr<const std::vector<float>>;
+
+struct MixerNode {
+  NodeKind kind = NodeKind::destination;
+  bool started = false;
+  double start_time = 0;
+  bool stopping = false;
+  double stop_time = 0;
+  std::vector<AutomatedParam> params;
+  std::vector<uint32_t> outputs;  // in the order connected, each at most once
+
+  // OSC: wave type and phase (0 to below 1). BIQUAD: filter type.
+  uint32_t type = 0;
+  double phase = 0;
+  // BIQUAD history per channel: last two inputs, last two outputs.
+  struct History {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  };
+  std::array<History, 2> history{};
+  // DELAY: write position and the two rings, of equal length.
+  uint64_t write_position = 0;
+  std::vector<float> ring_left, ring_right;
+  // SOURCE.
+  bool loop = false;
+  uint32_t buffer = 0;
+  double position = 0;  // in buffer samples
+  double offset = 0;    // seconds
+
+  Block input, output;
+  bool dropped = false;
+  bool ended = false;
+  bool has_input = false;
+
+  // A node of the kind with one parameter per default; a DELAY gets rings of `ring_length`.
+  static MixerNode make(NodeKind kind, std::span<const double> defaults, size_t ring_length = 0);
+};
+
+using Node = MixerNode;
+
+// The defaults of the kind's parameters, in index order (empty for the destination).
+std::span<const double> defaults_of(NodeKind kind);
+
+class Mixer {
+ public:
+  explicit Mixer(double rate);
+  // Moves keep the nodes where they are; a copy would leave the render order pointing into the
+  // original, so there is none.
+  Mixer(Mixer&&) = default;
+  Mixer& operator=(Mixer&&) = default;
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  std::vector<uint32_t> order;  // node ids in render order
+  std::deque<float> out;        // rendered samples not yet taken, interleaved left, right
+  std::map<uint32_t, MixerNode> nodes;
+  std::map<uint32_t, Samples> buffers;
+  double rate;
+  uint64_t frames = 0;
+  bool changed = true;
+
+  // Seconds since the mixer began.
+  double now() const { return static_cast<double>(frames) / rate; }
+
+  // Applies one command at the batch's `now`. Malformed commands do nothing.
+  void apply(const js::SoundCommand& command, double now);
+  // Applies a batch in order, all at the clock as it stands.
+  void apply_all(std::span<const js::SoundCommand> commands);
+
+  // Renders one block: appends 256 samples to out and adds 128 to frames.
+  void render_block();
+
+ private:
+  void sweep();
+  void rebuild_order();
+  void render_node(MixerNode& node, double t0, double dt);
+
+  std::vector<MixerNode*> order_nodes_;  // order resolved, valid while changed is clear
+};
+
+}  // namespace audio

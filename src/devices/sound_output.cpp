@@ -1,0 +1,288 @@
+#include "devices/sound_output.h"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <format>
+#include <iostream>
+#include <string>
+#include <utility>
+
+namespace devices {
+
+namespace {
+
+// Moves `need` rendered samples into the scratch, rendering blocks as out runs dry.
+void take_samples(audio::Mixer& mixer, std::span<float> into) {
+  size_t taken = 0;
+  while (taken < into.size()) {
+    if (mixer.out.empty()) mixer.render_block();
+    const size_t count = std::min(mixer.out.size(), into.size() - taken);
+    std::copy_n(mixer.out.begin(), count, into.begin() + static_cast<std::ptrdiff_t>(taken));
+    mixer.out.erase(mixer.out.begin(), mixer.out.begin() + static_cast<std::ptrdiff_t>(count));
+    taken += count;
+  }
+}
+
+// Appends to the capture up to what a WAV file holds; true when it just became full.
+bool append_capture(Capture& capture, std::span<const float> samples) {
+  std::lock_guard hold(capture.lock);
+  if (capture.full) return false;
+  const uint64_t room = capture.limit - std::min<uint64_t>(capture.limit, capture.samples.size());
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(room, samples.size()));
+  capture.samples.insert(capture.samples.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
+  if (count < samples.size() || capture.samples.size() >= capture.limit) capture.full = true;
+  return capture.full;
+}
+
+template <class T, class Convert>
+void fill(CallbackState& state, std::span<T> device, Convert convert, T silence) {
+  const size_t channels = std::max<size_t>(state.channels, 1);
+  const size_t frames = device.size() / channels;
+  const size_t need = 2 * frames;
+  if (state.scratch.size() < need) state.scratch.resize(need);
+  const std::span<float> stereo(state.scratch.data(), need);
+  {
+    std::lock_guard hold(state.mixer->lock);
+    take_samples(state.mixer->mixer, stereo);
+  }
+  if (state.capture && append_capture(*state.capture, stereo)) {
+    std::ostream& err = state.warnings ? *state.warnings : std::cerr;
+    err << "the recording is full: a WAV file holds no more, so the rest is not recorded\n";
+  }
+  for (size_t frame = 0; frame < frames; ++frame) {
+    const float left = stereo[2 * frame];
+    const float right = stereo[2 * frame + 1];
+    T* at = device.data() + frame * channels;
+    if (channels == 1) {
+      at[0] = convert((left + right) * 0.5f);
+      continue;
+    }
+    at[0] = convert(left);
+    at[1] = convert(right);
+    for (size_t c = 2; c < channels; ++c) at[c] = silence;
+  }
+}
+
+std::string sdl_error() { return SDL_GetError(); }
+
+}  // namespace
+
+void fill_f32(CallbackState& state, std::span<float> device) {
+  fill(state, device, [](float x) { return std::isfinite(x) ? x : 0.0f; }, 0.0f);
+}
+void fill_i32(CallbackState& state, std::span<int32_t> device) { fill(state, device, to_i32, int32_t{0}); }
+void fill_i16(CallbackState& state, std::span<int16_t> device) { fill(state, device, to_i16, int16_t{0}); }
+void fill_u16(CallbackState& state, std::span<uint16_t> device) { fill(state, device, to_u16, uint16_t{32768}); }
+
+// The callback's state with the device buffer it fills, typed by the device's format.
+struct StreamFeed {
+  CallbackState state;
+  SampleFormat format = SampleFormat::f32;
+  std::vector<float> f32;
+  std::vector<int32_t> i32;
+  std::vector<int16_t> i16;
+  std::vector<uint16_t> u16;
+};
+
+namespace {
+
+template <class T, class Fill>
+void feed_stream(SDL_AudioStream* stream, StreamFeed& feed, std::vector<T>& device, int bytes, Fill fill_buffer) {
+  const size_t frame_bytes = sizeof(T) * std::max<size_t>(feed.state.channels, 1);
+  const size_t frames = static_cast<size_t>(bytes) / frame_bytes;
+  if (frames == 0) return;
+  device.resize(frames * std::max<size_t>(feed.state.channels, 1));
+  fill_buffer(feed.state, std::span<T>(device));
+  SDL_PutAudioStreamData(stream, device.data(), static_cast<int>(device.size() * sizeof(T)));
+}
+
+void SDLCALL on_audio(void* userdata, SDL_AudioStream* stream, int additional, int /*total*/) {
+  if (additional <= 0) return;
+  auto& feed = *static_cast<StreamFeed*>(userdata);
+  switch (feed.format) {
+    case SampleFormat::f32:
+      feed_stream(stream, feed, feed.f32, additional, fill_f32);
+      break;
+    case SampleFormat::i32:
+      feed_stream(stream, feed, feed.i32, additional, fill_i32);
+      break;
+    case SampleFormat::i16:
+      feed_stream(stream, feed, feed.i16, additional, fill_i16);
+      break;
+    case SampleFormat::u16:
+      feed_stream(stream, feed, feed.u16, additional, fill_u16);
+      break;
+  }
+}
+
+Result<void> write_file(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  // Written beside the file and renamed over it, so a failed write leaves no half a file.
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) return fail("{}: {}", path.string(), std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int write_errno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    const int why = written ? errno : write_errno;
+    std::remove(partial.c_str());
+    return fail("{}: {}", path.string(), std::strerror(why));
+  }
+  if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    const int why = errno;
+    std::remove(partial.c_str());
+    return fail("{}: {}", path.string(), std::strerror(why));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<SampleFormat> choose_format(uint16_t sdl_format) {
+  const auto format = static_cast<SDL_AudioFormat>(sdl_format);
+  switch (format) {
+    case SDL_AUDIO_F32:
+      return SampleFormat::f32;
+    case SDL_AUDIO_S32:
+      return SampleFormat::i32;
+    case SDL_AUDIO_S16:
+      return SampleFormat::i16;
+    default:  // SDL has no unsigned 16-bit format for a device to ask for
+      return fail("the sound output wants {} samples, which Kestrune doesn't write yet",
+                  SDL_GetAudioFormatName(format));
+  }
+}
+
+Result<SoundOutput> SoundOutput::open(bool capture) { return open(capture, std::cout); }
+
+Result<SoundOutput> SoundOutput::open(bool capture, std::ostream& out) {
+  SoundOutput output;
+  if (!SDL_InitSubSystem(SDL_INIT_AUDIO)) return fail("no sound output");
+  output.subsystem_ = true;
+  int count = 0;
+  SDL_AudioDeviceID* ids = SDL_GetAudioPlaybackDevices(&count);
+  SDL_free(ids);
+  if (count <= 0) return fail("no sound output");
+
+  SDL_AudioSpec spec{};
+  int sample_frames = 0;
+  if (!SDL_GetAudioDeviceFormat(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, &sample_frames)) {
+    return fail("the sound output's format: {}", sdl_error());
+  }
+  if (spec.freq <= 0 || spec.channels <= 0) {
+    return fail("the sound output's format: {} samples a second, {} channels", spec.freq, spec.channels);
+  }
+  output.mixer_ = std::make_shared<SharedMixer>(static_cast<double>(spec.freq));
+  if (capture) output.capture_ = std::make_shared<Capture>();
+
+  const auto format = choose_format(spec.format);
+  if (!format) return std::unexpected(format.error());
+  output.format_ = *format;
+  output.channels_ = static_cast<uint16_t>(std::min(spec.channels, 65535));
+
+  output.feed_ = std::make_unique<StreamFeed>();
+  output.feed_->format = *format;
+  output.feed_->state.mixer = output.mixer_;
+  output.feed_->state.channels = output.channels_;
+  output.feed_->state.capture = output.capture_;
+
+  output.stream_ = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, on_audio, output.feed_.get());
+  if (output.stream_ == nullptr) return fail("the sound output: {}", sdl_error());
+  if (!SDL_ResumeAudioStreamDevice(output.stream_)) {
+    return fail("the sound output wouldn't start: {}", sdl_error());
+  }
+  out << std::format("sound: {} samples a second, {} channel(s)\n", spec.freq, spec.channels);
+  return output;
+}
+
+SoundOutput::SoundOutput(SoundOutput&& other) noexcept
+    : mixer_(std::move(other.mixer_)),
+      capture_(std::move(other.capture_)),
+      feed_(std::move(other.feed_)),
+      stream_(std::exchange(other.stream_, nullptr)),
+      channels_(other.channels_),
+      format_(other.format_),
+      subsystem_(std::exchange(other.subsystem_, false)) {}
+
+SoundOutput& SoundOutput::operator=(SoundOutput&& other) noexcept {
+  if (this != &other) {
+    close();
+    mixer_ = std::move(other.mixer_);
+    capture_ = std::move(other.capture_);
+    feed_ = std::move(other.feed_);
+    stream_ = std::exchange(other.stream_, nullptr);
+    channels_ = other.channels_;
+    format_ = other.format_;
+    subsystem_ = std::exchange(other.subsystem_, false);
+  }
+  return *this;
+}
+
+SoundOutput::~SoundOutput() { close(); }
+
+void SoundOutput::close() {
+  if (stream_ != nullptr) SDL_DestroyAudioStream(stream_);  // waits out a running callback
+  stream_ = nullptr;
+  feed_.reset();
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
+}
+
+double SoundOutput::rate() {
+  std::lock_guard hold(mixer_->lock);
+  return mixer_->mixer.rate;
+}
+
+void SoundOutput::feed(std::span<const js::SoundCommand> commands) {
+  std::lock_guard hold(mixer_->lock);
+  mixer_->mixer.apply_all(commands);
+}
+
+double SoundOutput::clock() {
+  std::lock_guard hold(mixer_->lock);
+  return mixer_->mixer.now();
+}
+
+void SoundOutput::restart_mixer() {
+  std::lock_guard hold(mixer_->lock);
+  mixer_->mixer = audio::Mixer(mixer_->mixer.rate);
+}
+
+Result<void> SoundOutput::write_heard(const std::filesystem::path& path, std::ostream& out) {
+  if (!capture_) return {};
+  double rate = 0;
+  size_t count = 0;
+  {
+    // The mixer's lock, then the capture's: the one place that holds both, and only long enough
+    // to read the rate and how much has been captured.
+    std::lock_guard hold_mixer(mixer_->lock);
+    rate = mixer_->mixer.rate;
+    std::lock_guard hold_capture(capture_->lock);
+    count = capture_->samples.size();
+  }
+  // The capture only grows at its end, so what was there is copied a slice at a time, each under
+  // the capture's lock for a few microseconds: the audio thread never waits out a long copy.
+  constexpr size_t slice = 1 << 15;
+  std::vector<float> samples(count);
+  for (size_t at = 0; at < count; at += slice) {
+    const size_t length = std::min(slice, count - at);
+    std::lock_guard hold_capture(capture_->lock);
+    std::copy_n(capture_->samples.begin() + static_cast<std::ptrdiff_t>(at), length,
+                samples.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  const double whole_rate = std::isnan(rate) ? 0 : std::trunc(std::clamp(rate, 0.0, 4294967295.0));
+  const auto bytes = audio::write_wav(samples, static_cast<uint32_t>(whole_rate));
+  if (auto written = write_file(path, bytes); !written) return written;
+  const double seconds = whole_rate > 0 ? static_cast<double>(samples.size()) * 0.5 / whole_rate : 0;
+  out << std::format("heard {} ({:.1f} s at {} samples a second)\n", path.string(), seconds,
+                     static_cast<uint64_t>(whole_rate));
+  return {};
+}
+
+}  // namespace devices
