@@ -28,6 +28,7 @@
   var COMPLETE = "complete";
   var TOUCH = "touch";
   var TOUCH_ID = "Tumble touch (STANDARD GAMEPAD)";
+  var STANDARD = "standard";
   var ECHO_KEYS = { ArrowUp: true, ArrowDown: true, ArrowLeft: true, ArrowRight: true, Enter: true, " ": true };
 
   var KINDS = [
@@ -112,8 +113,8 @@
     this.usedAt = -Infinity;
     this.pickedAt = -Infinity;
     this.out = false;
-    this.left = { x: 0, y: 0 };
-    this.right = { x: 0, y: 0 };
+    this.leftStick = { x: 0, y: 0 }; // kept and refilled: reading a stick makes nothing
+    this.rightStick = { x: 0, y: 0 };
   }
 
   Player.prototype.on = function (h) {
@@ -128,15 +129,15 @@
   };
   Player.prototype.stick = function () {
     var axes = this.pad ? this.pad.axes : null;
-    this.left.x = axes ? deadZone(axes[0], DEAD_LEFT) : 0;
-    this.left.y = axes ? deadZone(axes[1], DEAD_LEFT) : 0;
-    return this.left;
+    this.leftStick.x = axes ? deadZone(axes[0], DEAD_LEFT) : 0;
+    this.leftStick.y = axes ? deadZone(axes[1], DEAD_LEFT) : 0;
+    return this.leftStick;
   };
   Player.prototype.stick2 = function () {
     var axes = this.pad ? this.pad.axes : null;
-    this.right.x = axes ? deadZone(axes[2], DEAD_RIGHT) : 0;
-    this.right.y = axes ? deadZone(axes[3], DEAD_RIGHT) : 0;
-    return this.right;
+    this.rightStick.x = axes ? deadZone(axes[2], DEAD_RIGHT) : 0;
+    this.rightStick.y = axes ? deadZone(axes[3], DEAD_RIGHT) : 0;
+    return this.rightStick;
   };
   // A trigger's pull; a trigger that reports only pressed reads 1.
   Player.prototype.trigger = function (b) {
@@ -247,8 +248,8 @@
     var wa = wantsIn(a) ? 0 : 1;
     var wb = wantsIn(b) ? 0 : 1;
     if (wa !== wb) return wa - wb;
-    var sa = a.mapping === "standard" ? 0 : 1;
-    var sb = b.mapping === "standard" ? 0 : 1;
+    var sa = a.mapping === STANDARD ? 0 : 1;
+    var sb = b.mapping === STANDARD ? 0 : 1;
     if (sa !== sb) return sa - sb;
     return a.index - b.index;
   }
@@ -277,7 +278,7 @@
       var p = players[i];
       if (!p.pad) continue;
       if (!best || p.pickedAt > best.pickedAt) best = p;
-      else if (p.pickedAt === best.pickedAt && p.pad.mapping === "standard" && best.pad.mapping !== "standard") best = p;
+      else if (p.pickedAt === best.pickedAt && p.pad.mapping === STANDARD && best.pad.mapping !== STANDARD) best = p;
     }
     current = best;
   }
@@ -364,6 +365,17 @@
   var INK = 0x0b0d10;
   var TOUCH_BUTTONS = { a: true, b: true, x: true, y: true, lb: true, rb: true, lt: true, rt: true, select: true, start: true };
   var ANGLES = [[], [205], [185, 265], [180, 225, 270], [180, 210, 240, 270]];
+  // Finger kinds; a layout's stick is STICK, DPAD or "none".
+  var STICK = "stick";
+  var DPAD = "dpad";
+  var LOOK = "look";
+  var ON_BUTTON = "button";
+  var TAP = "tap";
+  var SWIPE = "swipe";
+  var XY = "xy";
+  var WANTED = "1";
+  var NOT_WANTED = "0";
+  var ROUND = ["up", "right", "down", "left"]; // the D-pad's directions clockwise
   var ARROWS = { up: "\u2191", right: "\u25b6", down: "\u2193", left: "\u25c0" };
   var TURN_LINE = "\u21bb Turn your phone on its side for a bigger picture";
   var TILT_KEY = "tumble:tilt:";
@@ -382,7 +394,7 @@
     return {
       id: TOUCH_ID,
       index: -2,
-      mapping: "standard",
+      mapping: STANDARD,
       connected: false,
       buttons: buttons,
       axes: [0, 0, 0, 0],
@@ -479,12 +491,12 @@
   function plainLayout(L) {
     L = L || {};
     return {
-      stick: L.stick === undefined ? "stick" : L.stick,
+      stick: L.stick === undefined ? STICK : L.stick,
       look: L.look === true,
       buttons: buttonList(L.buttons),
       top: buttonList(L.top),
       pause: L.pause === undefined ? "start" : L.pause,
-      tilt: L.tilt === undefined ? "xy" : L.tilt,
+      tilt: L.tilt === undefined ? XY : L.tilt,
       none: !!L.none,
       app: L.app !== false,
       color: L.color === undefined || L.color === null ? BONE : L.color,
@@ -529,7 +541,7 @@
     var L = touch.L;
     if (!L || L.tilt === false) return;
     touchPad.axes[0] = Math.max(-1, Math.min(1, tiltState.x));
-    if (L.tilt === "xy") touchPad.axes[1] = Math.max(-1, Math.min(1, tiltState.y));
+    if (L.tilt === XY) touchPad.axes[1] = Math.max(-1, Math.min(1, tiltState.y));
   }
 
   function listenTilt() {
@@ -612,7 +624,7 @@
     at.middle = (left + right) / 2;
     at.stickR = 52 * s;
     at.padR = 58 * s;
-    var stickR = L && L.stick === "dpad" ? at.padR : at.stickR;
+    var stickR = L && L.stick === DPAD ? at.padR : at.stickR;
     at.restX = left + m + stickR;
     at.restY = bottom - m - stickR;
     if (!touch.fingers.stick) {
@@ -760,8 +772,8 @@
 
   function padDirection(dx, dy, r) {
     if (Math.max(Math.abs(dx), Math.abs(dy)) <= 0.18 * r) return null;
-    if (Math.abs(dx) > Math.abs(dy)) return dx > 0 ? "right" : "left";
-    return dy > 0 ? "down" : "up";
+    if (Math.abs(dx) > Math.abs(dy)) return dx > 0 ? ROUND[1] : ROUND[3];
+    return dy > 0 ? ROUND[2] : ROUND[0];
   }
 
   function buttonOf(name) {
@@ -777,7 +789,7 @@
       dx *= r / d;
       dy *= r / d;
     }
-    var first = f.kind === "look" ? 2 : 0;
+    var first = f.kind === LOOK ? 2 : 0;
     touchPad.axes[first] = dx / r;
     touchPad.axes[first + 1] = dy / r;
     f.kx = dx;
@@ -794,27 +806,27 @@
     if (!touch.shown && touch.L && !demo()) touch.show();
     var x = +e.clientX || 0;
     var y = +e.clientY || 0;
-    var f = { id: e.pointerId, kind: "tap", name: null, x0: x, y0: y, x: x, y: y, cx: x, cy: y, kx: 0, ky: 0, t0: clock(), far: 0, target: e.target };
+    var f = { id: e.pointerId, kind: TAP, name: null, x0: x, y0: y, x: x, y: y, cx: x, cy: y, kx: 0, ky: 0, t0: clock(), far: 0, target: e.target };
     touch.fingers.list.push(f);
     if (!live()) return;
     var L = touch.L;
     var at = touch.at;
     var name = nearestButton(x, y, true);
     if (name) {
-      f.kind = "button";
+      f.kind = ON_BUTTON;
       f.name = name;
       fingerDown(buttonOf(name));
       return;
     }
-    if (L.stick === "dpad" && Math.hypot(x - at.restX, y - at.restY) <= 1.25 * at.padR) {
-      f.kind = "dpad";
+    if (L.stick === DPAD && Math.hypot(x - at.restX, y - at.restY) <= 1.25 * at.padR) {
+      f.kind = DPAD;
       f.name = padDirection(x - at.restX, y - at.restY, at.padR);
       if (f.name) fingerDown(f.name);
       return;
     }
-    if (L.stick === "stick" && x < at.middle && !touch.fingers.stick) {
+    if (L.stick === STICK && x < at.middle && !touch.fingers.stick) {
       var r = at.stickR;
-      f.kind = "stick";
+      f.kind = STICK;
       f.cx = Math.max(at.left + r, Math.min(at.middle - r, x));
       f.cy = Math.max(at.top + r, Math.min(at.bottom - r, y));
       at.stickX = f.cx;
@@ -824,7 +836,7 @@
       return;
     }
     if (L.look && x >= at.middle && !touch.fingers.look) {
-      f.kind = "look";
+      f.kind = LOOK;
       touch.fingers.look = f;
       moveStick(f, x, y);
     }
@@ -843,9 +855,9 @@
     f.x = +e.clientX || 0;
     f.y = +e.clientY || 0;
     f.far = Math.max(f.far, Math.hypot(f.x - f.x0, f.y - f.y0));
-    if (f.kind === "stick" || f.kind === "look") {
+    if (f.kind === STICK || f.kind === LOOK) {
       moveStick(f, f.x, f.y);
-    } else if (f.kind === "dpad") {
+    } else if (f.kind === DPAD) {
       var at = touch.at;
       var dir = padDirection(f.x - at.restX, f.y - at.restY, at.padR);
       if (dir !== f.name) {
@@ -853,7 +865,7 @@
         f.name = dir;
         if (dir) fingerDown(dir);
       }
-    } else if (f.kind === "button" && f.name !== PAUSE) {
+    } else if (f.kind === ON_BUTTON && f.name !== PAUSE) {
       var now = nearestButton(f.x, f.y, false);
       if (now && now !== f.name) {
         fingerUp(f.name);
@@ -876,13 +888,13 @@
   }
 
   function letGo(f) {
-    if (f.kind === "button" || f.kind === "dpad") {
+    if (f.kind === ON_BUTTON || f.kind === DPAD) {
       if (f.name) fingerUp(buttonOf(f.name));
-    } else if (f.kind === "stick" || f.kind === "look") {
-      var first = f.kind === "look" ? 2 : 0;
+    } else if (f.kind === STICK || f.kind === LOOK) {
+      var first = f.kind === LOOK ? 2 : 0;
       touchPad.axes[first] = touchPad.axes[first + 1] = 0;
       touch.fingers[f.kind] = null;
-      if (f.kind === "stick") {
+      if (f.kind === STICK) {
         touch.at.stickX = touch.at.restX;
         touch.at.stickY = touch.at.restY;
       }
@@ -904,9 +916,9 @@
     var took = clock() - f.t0;
     var end = Math.hypot(f.x - f.x0, f.y - f.y0);
     if (e.type !== "pointercancel") {
-      if ((f.kind === "stick" || f.kind === "look") && f.far < 12 && took < 350) offer("tap", f);
-      else if (f.kind === "tap" && f.far < 16 && end < 16 && took < 600) offer("tap", f);
-      else if (f.kind === "tap" && end > 28 && took < 700) offer("swipe", f);
+      if ((f.kind === STICK || f.kind === LOOK) && f.far < 12 && took < 350) offer(TAP, f);
+      else if (f.kind === TAP && f.far < 16 && end < 16 && took < 600) offer(TAP, f);
+      else if (f.kind === TAP && end > 28 && took < 700) offer(SWIPE, f);
     }
     afterLift();
   }
@@ -967,7 +979,7 @@
     };
     var s = at.s;
     var f;
-    if (L.stick === "stick") {
+    if (L.stick === STICK) {
       f = touch.fingers.stick;
       var sx = X(at.stickX);
       var sy = Y(at.stickY);
@@ -975,19 +987,18 @@
       paint.disc(sx, sy, sr, INK, f ? 0.3 : 0.16);
       paint.ring(sx, sy, sr, BONE, f ? 0.55 : 0.28);
       paint.disc(sx + (f ? f.kx * fx : 0), sy + (f ? f.ky * fy : 0), 0.44 * sr, BONE, f ? 0.62 : 0.3);
-    } else if (L.stick === "dpad") {
+    } else if (L.stick === DPAD) {
       var px = X(at.restX);
       var py = Y(at.restY);
       var pr = at.padR * k;
-      var dirs = ["up", "right", "down", "left"];
       for (var d = 0; d < 4; d++) {
-        var on = touchPad.buttons[INDEX[dirs[d]]].pressed;
+        var on = touchPad.buttons[INDEX[ROUND[d]]].pressed;
         var ox = d === 1 ? 1 : d === 3 ? -1 : 0;
         var oy = d === 2 ? 1 : d === 0 ? -1 : 0;
         var cx = px + ox * 0.62 * pr;
         var cy = py + oy * 0.62 * pr;
         paint.disc(cx, cy, 0.36 * pr, on ? BONE : INK, on ? 0.45 : 0.3);
-        paint.text(ARROWS[dirs[d]], cx, cy, Math.max(7, 9 * s) * k, on ? INK : BONE, 0.9);
+        paint.text(ARROWS[ROUND[d]], cx, cy, Math.max(7, 9 * s) * k, on ? INK : BONE, 0.9);
       }
       paint.ring(px, py, pr, BONE, 0.5);
     }
@@ -1178,14 +1189,14 @@
       }
     },
     tilt: function (on) {
-      store(TILT_KEY + pagePath(), on ? "1" : "0");
+      store(TILT_KEY + pagePath(), on ? WANTED : NOT_WANTED);
       return startTilt(!!on);
     },
     level: function () {
       tiltState.neutral = null;
     },
     wanted: function () {
-      return stored(TILT_KEY + pagePath()) === "1";
+      return stored(TILT_KEY + pagePath()) === WANTED;
     },
     tilting: function () {
       return tiltState.on;
