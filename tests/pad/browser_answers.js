@@ -404,5 +404,38 @@ this.PAD_BROWSER_ANSWERS = {
   ]
  ],
  "echoTouch": false,
+ "tiltOn": [
+  true,
+  true,
+  true,
+  true
+ ],
+ "tilt": [
+  [
+   0.4481,
+   0
+  ],
+  [
+   0.7188,
+   0.1532
+  ],
+  [
+   -0.0978,
+   -0.294
+  ],
+  [
+   0.0945,
+   0.5471
+  ],
+  [
+   0.0614,
+   0.3556
+  ]
+ ],
+ "tiltOff": [
+  false,
+  false,
+  false
+ ],
  "errors": []
 };

@@ -4,6 +4,7 @@
 //   env.frameAt(ms)   one animation frame at that time (performance.now() reads it too)
 //   env.pads(list)    the controller places now: null, or {id, standard, buttons: 17 values, axes: 4}
 //   env.finger(type, id, x, y)   a touch pointer event sent to the window
+//   env.orient(beta, gamma)   a "deviceorientation" event sent to the window
 (function (g) {
   "use strict";
 
@@ -15,7 +16,7 @@
   };
   const r4 = (v) => Math.round(v * 1e4) / 1e4;
 
-  g.padBrowserCases = function (env) {
+  g.padBrowserCases = async function (env) {
     const T = g.TumblePad;
     const out = { loaded: typeof T === "object" && T !== null, members: T ? Object.keys(T) : [] };
     const heard = [];
@@ -117,6 +118,18 @@
     out.touchEvents = take();
     out.taps = taps;
     out.echoTouch = T.echo({ key: "ArrowLeft" });
+
+    // Tilt: on where the browser asks no permission, read from orientation events.
+    out.tiltOn = [await touch.tilt(true), touch.tilting(), touch.wanted(), touch.can()];
+    out.tilt = [];
+    for (const [beta, gamma] of [[10, 30], [20, 30], [-15, -40], [80, 90]]) {
+      env.orient(beta, gamma);
+      out.tilt.push(touch.pad.axes.slice(0, 2).map(r4));
+    }
+    touch.level();
+    env.orient(0, 0);
+    out.tilt.push(touch.pad.axes.slice(0, 2).map(r4));
+    out.tiltOff = [await touch.tilt(false), touch.tilting(), touch.wanted()];
     return out;
   };
 })(this);

@@ -28,13 +28,18 @@
       }
       for (const [type, i] of events) KRHost.pad(type, i);
     },
+    orient(beta, gamma) {
+      dispatchEvent(new Event("deviceorientation", { alpha: 0, beta, gamma }));
+    },
     finger(type, id, x, y) {
       dispatchEvent(new Event(type, { pointerType: "touch", pointerId: id, clientX: x, clientY: y, bubbles: true, cancelable: true }));
     },
   };
 
-  group("the page host answers as Chromium did", () => {
-    const got = padBrowserCases(env);
+  group("the page host answers as Chromium did", async () => {
+    // The page host has no orientation interface; the browser's stands in for the tilt cases.
+    globalThis.DeviceOrientationEvent = function () {};
+    const got = await padBrowserCases(env);
     got.errors = FAKE.lines("error");
     const want = PAD_BROWSER_ANSWERS;
     same(Object.keys(got), Object.keys(want), "the same cases");

@@ -1,6 +1,7 @@
 // The touch controller: shown on a touch, placed and drawn by the table of sizes, fingers on its
-// buttons, stick and D-pad read as one more standard gamepad, taps and swipes, hiding, vibration.
-(function () {
+// buttons, stick and D-pad read as one more standard gamepad, taps and swipes, tilt, hiding,
+// vibration.
+(function (g) {
   "use strict";
   const T = TumblePad;
   const touch = T.touch;
@@ -292,6 +293,48 @@
     same(touch.wanted(), false, "turned off");
   });
 
+  group("tilt from the device's orientation", async () => {
+    const asked = [];
+    let answer = "denied";
+    g.DeviceOrientationEvent = function () {};
+    const orient = (beta, gamma) => dispatchEvent(new Event("deviceorientation", { alpha: 0, beta, gamma }));
+    same(await touch.tilt(true), true, "on where no permission is needed");
+    same([touch.tilting(), touch.can()], [true, true], "tilting; a touch screen was seen");
+    const deg = Math.PI / 180;
+    orient(10, 30);
+    // Down is (sin 30° cos 10°, -sin 10°); the first y is the neutral one.
+    const x1 = 0.35 * 2.6 * Math.sin(30 * deg) * Math.cos(10 * deg);
+    same([r2(pad.axes[0]), pad.axes[1]], [r2(x1), 0], "35% of the way, y from the neutral");
+    orient(20, 30);
+    const x2 = x1 + 0.35 * (2.6 * Math.sin(30 * deg) * Math.cos(20 * deg) - x1);
+    const y2 = 0.35 * -2.6 * (-Math.sin(20 * deg) + Math.sin(10 * deg));
+    same([r2(pad.axes[0]), r2(pad.axes[1])], [r2(x2), r2(y2)], "the second reading");
+    for (let i = 0; i < 30; i++) orient(60, 80);
+    same([pad.axes[0], r2(pad.axes[1])], [1, 1], "clamped to one");
+    touch.level();
+    for (let i = 0; i < 3; i++) orient(60, 0);
+    same(pad.axes[1] < 1 && pad.axes[1] > 0, true, "a new neutral eases y back");
+    touch.release();
+    // Where the browser asks permission: refused is off, and a remembered choice is asked for
+    // after a touch lifts, once.
+    g.DeviceOrientationEvent.requestPermission = () => {
+      asked.push(answer);
+      return Promise.resolve(answer);
+    };
+    same([await touch.tilt(true), touch.tilting(), touch.wanted()], [false, false, true], "refused");
+    answer = "granted";
+    frame(9500);
+    tapAt(30, 900, 100);
+    tapAt(31, 900, 100);
+    await settle();
+    same([asked, touch.tilting()], [["denied", "granted"], true], "asked again once after a touch");
+    await touch.tilt(false);
+    delete g.DeviceOrientationEvent;
+    orient(0, 90);
+    same([touch.tilting(), pad.axes[0]], [false, 0], "off: readings change nothing");
+    taps.splice(0);
+  });
+
   group("hiding: a key, a real controller picked", () => {
     touch.show();
     frame(10000);
@@ -344,4 +387,4 @@
     same(touch.shown, true, "not a demo");
     KR.hash = "";
   });
-})();
+})(this);
