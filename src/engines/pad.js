@@ -66,6 +66,15 @@
     return (v - (v > 0 ? d : -d)) / (1 - d);
   }
 
+  // A gamepad's lists, or an empty one for a gamepad that lacks it.
+  var none = [];
+  function buttonsOf(g) {
+    return g.buttons || none;
+  }
+  function axesOf(g) {
+    return g.axes || none;
+  }
+
   function isPressed(button) {
     if (button === null || button === undefined) return false;
     return typeof button === "object" ? !!button.pressed : button > 0.5;
@@ -125,24 +134,24 @@
   };
   Player.prototype.button = function (b) {
     if (!this.pad || !Object.prototype.hasOwnProperty.call(INDEX, b)) return false;
-    return isPressed(this.pad.buttons[INDEX[b]]);
+    return isPressed(buttonsOf(this.pad)[INDEX[b]]);
   };
   Player.prototype.stick = function () {
-    var axes = this.pad ? this.pad.axes : null;
-    this.leftStick.x = axes ? deadZone(axes[0], DEAD_LEFT) : 0;
-    this.leftStick.y = axes ? deadZone(axes[1], DEAD_LEFT) : 0;
+    var axes = this.pad ? axesOf(this.pad) : none;
+    this.leftStick.x = deadZone(axes[0], DEAD_LEFT);
+    this.leftStick.y = deadZone(axes[1], DEAD_LEFT);
     return this.leftStick;
   };
   Player.prototype.stick2 = function () {
-    var axes = this.pad ? this.pad.axes : null;
-    this.rightStick.x = axes ? deadZone(axes[2], DEAD_RIGHT) : 0;
-    this.rightStick.y = axes ? deadZone(axes[3], DEAD_RIGHT) : 0;
+    var axes = this.pad ? axesOf(this.pad) : none;
+    this.rightStick.x = deadZone(axes[2], DEAD_RIGHT);
+    this.rightStick.y = deadZone(axes[3], DEAD_RIGHT);
     return this.rightStick;
   };
   // A trigger's pull; a trigger that reports only pressed reads 1.
   Player.prototype.trigger = function (b) {
     if (!this.pad || (b !== "lt" && b !== "rt")) return 0;
-    var button = this.pad.buttons[INDEX[b]];
+    var button = buttonsOf(this.pad)[INDEX[b]];
     if (button === null || button === undefined) return 0;
     var value = typeof button === "object" ? +button.value || 0 : +button || 0;
     if (value <= 0) return isPressed(button) ? 1 : 0;
@@ -185,14 +194,12 @@
 
   // ---- Reading, each animation frame -------------------------------------------------------------
 
-  var noPads = [];
-
   function gamepads() {
     try {
       var list = navigator.getGamepads ? navigator.getGamepads() : null;
-      return list || noPads;
+      return list || none;
     } catch (e) {
-      return noPads;
+      return none;
     }
   }
 
@@ -239,8 +246,10 @@
   }
 
   function wantsIn(g) {
-    for (var i = 0; i < NAMES.length; i++) if (isPressed(g.buttons[INDEX[NAMES[i]]])) return true;
-    for (var k = 0; k < g.axes.length; k++) if (Math.abs(g.axes[k]) > 0.5) return true;
+    var buttons = buttonsOf(g);
+    var axes = axesOf(g);
+    for (var i = 0; i < NAMES.length; i++) if (isPressed(buttons[INDEX[NAMES[i]]])) return true;
+    for (var k = 0; k < axes.length; k++) if (Math.abs(axes[k]) > 0.5) return true;
     return false;
   }
 
@@ -290,8 +299,9 @@
     p.now = swap;
     var held = p.now;
     var i;
-    for (i = 0; i < NAMES.length; i++) held[NAMES[i]] = isPressed(g.buttons[INDEX[NAMES[i]]]);
-    var axes = g.axes;
+    var buttons = buttonsOf(g);
+    for (i = 0; i < NAMES.length; i++) held[NAMES[i]] = isPressed(buttons[INDEX[NAMES[i]]]);
+    var axes = axesOf(g);
     var sx = +axes[0] || 0;
     var sy = +axes[1] || 0;
     if (sx < -0.5) held.left = true;
@@ -951,7 +961,16 @@
 
   // ---- Drawing ---------------------------------------------------------------------------------------
 
-  function drawButton(paint, b, X, Y, k, color, size) {
+  // Page pixels into the picture being drawn; set by draw, kept so a frame makes nothing.
+  var view = { left: 0, top: 0, fx: 1, fy: 1 };
+  function X(x) {
+    return (x - view.left) * view.fx;
+  }
+  function Y(y) {
+    return (y - view.top) * view.fy;
+  }
+
+  function drawButton(paint, b, k, color, size) {
     var pressed = touchPad.buttons[INDEX[b.b]].pressed;
     var x = X(b.x);
     var y = Y(b.y);
@@ -971,12 +990,10 @@
     var fx = w / (r0.width || 1);
     var fy = h / (r0.height || 1);
     var k = (fx + fy) / 2;
-    var X = function (x) {
-      return (x - r0.left) * fx;
-    };
-    var Y = function (y) {
-      return (y - r0.top) * fy;
-    };
+    view.left = r0.left;
+    view.top = r0.top;
+    view.fx = fx;
+    view.fy = fy;
     var s = at.s;
     var f;
     if (L.stick === STICK) {
@@ -1008,8 +1025,8 @@
       paint.ring(X(f.cx), Y(f.cy), lr, BONE, 0.25);
       paint.disc(X(f.cx) + f.kx * fx, Y(f.cy) + f.ky * fy, 0.4 * lr, BONE, 0.35);
     }
-    for (var i = 0; i < L.buttons.length; i++) drawButton(paint, L.buttons[i], X, Y, k, i === 0 ? L.color : BONE, i === 0 ? 22 * s : 17 * s);
-    for (var j = 0; j < L.top.length; j++) drawButton(paint, L.top[j], X, Y, k, BONE, 10 * s);
+    for (var i = 0; i < L.buttons.length; i++) drawButton(paint, L.buttons[i], k, i === 0 ? L.color : BONE, i === 0 ? 22 * s : 17 * s);
+    for (var j = 0; j < L.top.length; j++) drawButton(paint, L.top[j], k, BONE, 10 * s);
     if (L.pause) {
       var qx = X(at.pauseX);
       var qy = Y(at.pauseY);

@@ -124,8 +124,11 @@
     };
     frameAt(1320);
     same(T.connected(), false, "a throwing list is empty");
-    navigator.getGamepads = real;
+    navigator.getGamepads = () => [{ index: 0, id: "Bare Pad", connected: true }];
     frameAt(1336);
-    same(T.connected(), true, "back");
+    same([T.kind(), T.held("a"), T.stick(), T.trigger("rt"), FAKE.lines("error")], ["other", false, { x: 0, y: 0 }, 0, []], "a gamepad without buttons or axes reads nothing and breaks nothing");
+    navigator.getGamepads = real;
+    frameAt(1352);
+    same(T.players()[0].id, "Flaky Pad", "back");
   });
 })();
