@@ -10,8 +10,15 @@
 
   // ---- Buttons, timings, kinds ------------------------------------------------------------------
 
+  // A lookup table without a prototype, so a game's odd name ("constructor") finds nothing.
+  function plain(o) {
+    var t = Object.create(null);
+    for (var k in o) t[k] = o[k];
+    return t;
+  }
+
   var NAMES = ["a", "b", "x", "y", "lb", "rb", "lt", "rt", "select", "start", "up", "down", "left", "right"];
-  var INDEX = { a: 0, b: 1, x: 2, y: 3, lb: 4, rb: 5, lt: 6, rt: 7, select: 8, start: 9, up: 12, down: 13, left: 14, right: 15 };
+  var INDEX = plain({ a: 0, b: 1, x: 2, y: 3, lb: 4, rb: 5, lt: 6, rt: 7, select: 8, start: 9, up: 12, down: 13, left: 14, right: 15 });
   var DIRECTION = { up: true, down: true, left: true, right: true };
   var FIRST_REPEAT = 380;
   var NEXT_REPEAT = 120;
@@ -29,7 +36,7 @@
   var TOUCH = "touch";
   var TOUCH_ID = "Tumble touch (STANDARD GAMEPAD)";
   var STANDARD = "standard";
-  var ECHO_KEYS = { ArrowUp: true, ArrowDown: true, ArrowLeft: true, ArrowRight: true, Enter: true, " ": true };
+  var ECHO_KEYS = plain({ ArrowUp: true, ArrowDown: true, ArrowLeft: true, ArrowRight: true, Enter: true, " ": true });
 
   var KINDS = [
     [/xbox|microsoft|x-box|xinput|045e/i, "xbox"],
@@ -133,7 +140,7 @@
     return !!this.pad && this.now[b] === true;
   };
   Player.prototype.button = function (b) {
-    if (!this.pad || !Object.prototype.hasOwnProperty.call(INDEX, b)) return false;
+    if (!this.pad || INDEX[b] === undefined) return false;
     return isPressed(buttonsOf(this.pad)[INDEX[b]]);
   };
   Player.prototype.stick = function () {
@@ -373,7 +380,7 @@
 
   var BONE = 0xefe6d2;
   var INK = 0x0b0d10;
-  var TOUCH_BUTTONS = { a: true, b: true, x: true, y: true, lb: true, rb: true, lt: true, rt: true, select: true, start: true };
+  var TOUCH_BUTTONS = plain({ a: true, b: true, x: true, y: true, lb: true, rb: true, lt: true, rt: true, select: true, start: true });
   var ANGLES = [[], [205], [185, 265], [180, 225, 270], [180, 210, 240, 270]];
   // Finger kinds; a layout's stick is STICK, DPAD or "none".
   var STICK = "stick";
@@ -492,7 +499,7 @@
       var item = list[i];
       var b = Array.isArray(item) ? item[0] : item && item.b;
       var t = Array.isArray(item) ? item[1] : item && item.t;
-      if (!TOUCH_BUTTONS[b]) continue;
+      if (TOUCH_BUTTONS[b] !== true) continue;
       out.push({ b: b, t: t === undefined || t === null || t === "" ? "" : String(t).toUpperCase(), x: 0, y: 0, r: 0 });
     }
     return out;

@@ -53,7 +53,7 @@
 
   group("before a layout and without a touch the controls stay away", () => {
     same(touch.frame(false), false, "no layout");
-    touch.layout({ buttons: [["a", "jump"], { b: "b" }, ["x"], ["home", "no"]], top: [["select", "map"]], color: RED });
+    touch.layout({ buttons: [["a", "jump"], { b: "b" }, ["x"], ["home", "no"], ["constructor"]], top: [["select", "map"]], color: RED });
     same([touch.frame(false), touch.shown, T.connected(), pad.connected], [false, false, false, false], "a fine pointer shows nothing at layout");
     KRHost.pointer("down", 100, 600, 0, 1, 0, 0);
     KRHost.pointer("up", 100, 600, 0, 0, 0, 0);
@@ -145,6 +145,8 @@
 
   group("press (name): a button pressed for 120 ms", () => {
     frame(3000);
+    touch.press("constructor");
+    touch.press("home");
     touch.press("y");
     frame(3016);
     frame(3110);
