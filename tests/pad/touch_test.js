@@ -378,6 +378,27 @@
     same(turn.style.display, "none", "gone on a wide screen");
   });
 
+  group("drawn controls are placed again when last placed over a second ago", () => {
+    const bigAt = (w) => {
+      const p = recorder();
+      touch.draw(p, w, 720);
+      return p.calls.find((c) => c[0] === "disc" && c[3] === r2(34 * s))[1];
+    };
+    FAKE.now = 20000;
+    touch.layout({ buttons: [["a"]] });
+    touch.show();
+    frameAt(20500);
+    touch.frame(false);
+    same(bigAt(1280), r2(big.x), "placed at layout time");
+    FAKE.screen = [1000, 720, 1];
+    frameAt(21000);
+    same([touch.frame(false), bigAt(1280)], [true, r2(big.x)], "a second after: not yet");
+    frameAt(21001);
+    same([touch.frame(false), bigAt(1000)], [true, r2(big.x - 280)], "over a second after: placed in the new window");
+    FAKE.screen = [1280, 720, 1];
+    touch.layout({ buttons: [["a"]] });
+  });
+
   group("in a game's demo the controls never show", () => {
     touch.away();
     KR.hash = "level-demo";
