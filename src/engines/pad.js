@@ -26,6 +26,7 @@
   var MOST_PLAYERS = 16;
   var DEAD_LEFT = 0.15;
   var DEAD_RIGHT = 0.12;
+  var POINTER_CANCEL = "pointercancel";
   var PRESS = "press";
   var RELEASE = "release";
   var REPEAT = "repeat";
@@ -521,11 +522,12 @@
     };
   }
 
+  // A layout with a set's own fields laid over it.
   function merged(base, over) {
     var out = {};
     var k;
-    for (k in base) out[k] = base[k];
-    for (k in over) out[k] = over[k];
+    for (k in base) if (Object.prototype.hasOwnProperty.call(base, k)) out[k] = base[k];
+    if (over !== null && typeof over === "object") for (k in over) if (Object.prototype.hasOwnProperty.call(over, k)) out[k] = over[k];
     return out;
   }
 
@@ -932,7 +934,7 @@
     letGo(f);
     var took = clock() - f.t0;
     var end = Math.hypot(f.x - f.x0, f.y - f.y0);
-    if (e.type !== "pointercancel") {
+    if (e.type !== POINTER_CANCEL) {
       if ((f.kind === STICK || f.kind === LOOK) && f.far < 12 && took < 350) offer(TAP, f);
       else if (f.kind === TAP && f.far < 16 && end < 16 && took < 600) offer(TAP, f);
       else if (f.kind === TAP && end > 28 && took < 700) offer(SWIPE, f);
@@ -1095,8 +1097,9 @@
   var touch = {
     pad: touchPad,
     L: null,
+    raw: null,
     base: null,
-    made: {},
+    made: Object.create(null),
     set: null,
     el: null,
     shown: false,
@@ -1112,8 +1115,9 @@
     paints: [],
 
     layout: function (L) {
-      this.base = plainLayout(L);
-      this.made = {};
+      this.raw = L || {};
+      this.base = plainLayout(this.raw);
+      this.made = Object.create(null);
       this.set = null;
       this.L = this.base;
       this.coarse = media("(pointer: coarse)");
@@ -1126,17 +1130,11 @@
       if (!this.base || name === this.set) return this;
       this.release();
       this.set = name;
-      if (name === null || name === undefined || !Object.prototype.hasOwnProperty.call(this.base.sets, name)) {
+      var sets = this.base.sets;
+      if (name === null || name === undefined || !Object.prototype.hasOwnProperty.call(sets, name)) {
         this.L = this.base;
       } else {
-        if (!this.made[name]) {
-          var over = this.base.sets[name] || {};
-          var L = plainLayout(merged({ stick: this.base.stick, look: this.base.look, pause: this.base.pause, tilt: this.base.tilt, none: this.base.none, app: this.base.app, color: this.base.color }, over));
-          if (over.buttons === undefined) L.buttons = buttonList(this.base.buttons.map(function (b) { return [b.b, b.t]; }));
-          if (over.top === undefined) L.top = buttonList(this.base.top.map(function (b) { return [b.b, b.t]; }));
-          L.sets = this.base.sets;
-          this.made[name] = L;
-        }
+        if (!this.made[name]) this.made[name] = plainLayout(merged(this.raw, sets[name]));
         this.L = this.made[name];
       }
       place();
@@ -1235,7 +1233,7 @@
   addEventListener("pointerdown", onDown);
   addEventListener("pointermove", onMove);
   addEventListener("pointerup", onUp);
-  addEventListener("pointercancel", onUp);
+  addEventListener(POINTER_CANCEL, onUp);
   addEventListener("keydown", function (e) {
     if (!e.repeat) touch.away();
   });
