@@ -7,6 +7,7 @@
 
 #include "bin/command_line.h"
 #include "bin/roads.h"
+#include "devices/shake_report.h"
 #include "common/utf8.h"
 #include "embedded/embedded.h"
 
@@ -40,7 +41,7 @@ Result<void> run(std::span<const std::string> args) {
             std::fwrite(usage().data(), 1, usage().size(), stdout);
             return {};
           },
-          [](const ShakeRoad&) { return shake_report(); },
+          [](const ShakeRoad&) { return devices::shake_report(); },
           [](const SiteOptions& options) { return run_site_road(options); },
           [](const ExportOptions& options) { return run_export_road(options); },
           [](const PlayOptions& options) -> Result<void> {

@@ -1,7 +1,6 @@
 #include "bin/roads.h"
 
-// These stand where the exports, the site client and the controller report join the command
-// line; each is replaced by a call into its module once that module is in the tree.
+// These stand where the exports and the site client join the command line; each is replaced by a call into its module once that module is in the tree.
 
 namespace kestrune {
 
@@ -13,9 +12,6 @@ Result<void> run_site_road(const SiteOptions& options) {
 Result<void> run_export_road(const ExportOptions& options) {
   return fail("--export {}: exporting games isn't built yet", options.kind);
 }
-
-// To become devices::shake_report.
-Result<void> shake_report() { return fail("--shake: the controller report isn't built yet"); }
 
 // To become the exports' finder of the game beside the program, its store named with
 // app_store_path and the game name made safe for a file.

@@ -14,9 +14,6 @@ Result<void> run_site_road(const SiteOptions& options);
 // Writes a game out as an app of its own or as a web folder.
 Result<void> run_export_road(const ExportOptions& options);
 
-// The controller report of --shake.
-Result<void> shake_report();
-
 // The game carried beside the program when it is an exported app, with its defaults.
 std::optional<AppDefaults> find_app_defaults();
 

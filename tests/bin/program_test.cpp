@@ -62,7 +62,7 @@ TEST(Program, ErrorsArePrintedOnceAfterTheProgramsNameWithExitCode1) {
 }
 
 TEST(Program, RoadsNotYetBuiltSayOneLineAndFail) {
-  for (const char* arguments : {"", "--game kova", "--shake", "--check-game --from g --id k",
+  for (const char* arguments : {"", "--game kova", "--check-game --from g --id k",
                                 "--export app --from g --id k --to o"}) {
     const Ran ran = run_program(arguments);
     EXPECT_EQ(ran.code, 1) << arguments;
@@ -70,6 +70,12 @@ TEST(Program, RoadsNotYetBuiltSayOneLineAndFail) {
     EXPECT_EQ(std::ranges::count(ran.out, '\n'), 1) << ran.out;
     EXPECT_NE(ran.out.find("isn't built yet"), std::string::npos) << ran.out;
   }
+}
+
+TEST(Program, ShakeReportsNoControllersAndSucceeds) {
+  const Ran ran = run_program("--shake");
+  EXPECT_EQ(ran.code, 0) << ran.out;
+  EXPECT_NE(ran.out.find("no controller found\n"), std::string::npos) << ran.out;
 }
 
 TEST(Program, MainGivesTheExitCode) {
