@@ -27,7 +27,7 @@ std::optional<std::string> string_of(JSContext* ctx, JSValueConst value) {
 }
 
 std::string with_article(std::string_view kind) {
-  bool vowel = !kind.empty() && std::string_view("aeiou").find(kind.front()) != std::string_view::npos;
+  bool vowel = !kind.empty() && std::string_view("aeiouAEIOU").find(kind.front()) != std::string_view::npos;
   return std::format("{} {}", vowel ? "an" : "a", kind);
 }
 
