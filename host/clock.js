@@ -58,21 +58,26 @@
     }
   };
 
-  // The earliest due timer, a tie going to the smaller id; null when none is due.
-  KRClock.prototype.due = function (now) {
-    var due = null;
-    for (var i = 0; i < this.timers.length; i++) {
-      var t = this.timers[i];
-      if (t.gone || t.at > now) continue;
-      if (due === null || t.at < due.at || (t.at === due.at && t.id < due.id)) due = t;
-    }
-    return due;
-  };
-
+  // A tick runs the due timers earliest first, a tie going to the smaller id. Timers made
+  // during the tick are due at the tick's time at the earliest and have larger ids than every
+  // timer before them, so they come after all the timers that were due when it began, in the
+  // order they were made; a repeating timer lands after the tick's time once it has run.
   KRClock.prototype.tick = function (now, self) {
     this.now = now;
+    var made = this.timers.length;
+    var due = this.timers.filter(function (t) { return !t.gone && t.at <= now; });
+    due.sort(function (a, b) { return a.at - b.at || a.id - b.id; });
+    var d = 0;
     for (var n = 0; n < MOST_TIMERS_A_TICK; n++) {
-      var t = this.due(now);
+      var t = null;
+      while (t === null && d < due.length) {
+        if (!due[d].gone) t = due[d];
+        d++;
+      }
+      while (t === null && made < this.timers.length) {
+        var fresh = this.timers[made++];
+        if (!fresh.gone && fresh.at <= now) t = fresh;
+      }
       if (t === null) break;
       // A repeating timer moves on before it runs, past now and keeping its phase.
       if (t.every > 0) t.at += t.every * Math.max(1, Math.ceil((now - t.at + 1) / t.every));

@@ -39,6 +39,15 @@ TEST(Clock, DueTimersRunEarliestFirstTiesBySmallerId) {
                 "c.tick(5, null);",
                 {}),
             "\"id1 id2\"");
+  // A timer made during a tick is due at the tick's time: after every timer already due.
+  EXPECT_EQ(ran("var c = new KRClock(0);"
+                "c.timer(function () { log.push('at5'); }, 5);"
+                "c.timer(function () { log.push('at3'); c.timer(function () { log.push('made'); }, 0);"
+                " c.timer(function () { log.push('later'); }, 1); }, 3);"
+                "c.timer(function () { log.push('at10'); }, 10);"
+                "c.tick(10, null); log.push(c.waiting());",
+                {}),
+            "\"at3 at5 at10 made 1\"");
 }
 
 TEST(Clock, IntervalsKeepTheirPhase) {
