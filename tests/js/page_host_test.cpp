@@ -1,6 +1,7 @@
 // Opening, loading, ticking and asking a page.
 #include <gtest/gtest.h>
 
+#include "engines/engines.h"
 #include "js/binding.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
@@ -98,6 +99,50 @@ TEST(PageLoad, MissingPageAndUnreadableEngine) {
     auto bad = js::PageHost::open(js::HostSettings::make(games, "game"));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), (games / "mur3d.js").string() + ": not UTF-8 text");
+
+    auto latin = js::PageHost::open(js::HostSettings::make(games, "latin"));
+    ASSERT_FALSE(latin);
+    EXPECT_EQ(latin.error(), (games / "latin" / "index.html").string() + ": not UTF-8 text");
+  });
+}
+
+TEST(PageLoad, CarriedEnginesStandInWhereNoFileIs) {
+  // The fixture games folder has no pad.js: the carried one runs under the src as written, also
+  // for a src that may not be read (outside the games folder or with a scheme).
+  on_page_thread([] {
+    for (const char* src : {"../pad.js", "https://example.com/lib/pad.js"}) {
+      auto host = js::PageHost::open(test_page::html_settings(std::format("<script src=\"{}\"></script>", src)));
+      if (engines::builtin_engine("pad.js")) {
+        // The engine's own needs of the page are not this test's concern, only that it ran.
+        if (!host) {
+          EXPECT_TRUE(host.error().starts_with(std::string(src) + ": ")) << host.error();
+        }
+      } else {
+        ASSERT_FALSE(host);
+        EXPECT_TRUE(host.error().ends_with("pad.js: No such file or directory") ||
+                    host.error().ends_with("pad.js: not a file of the games folder")) << host.error();
+      }
+    }
+    // A name that is not an engine's gets no stand-in.
+    auto other = js::PageHost::open(test_page::html_settings("<script src=\"../pads.js\"></script>"));
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error(), (test_page::games() / "pads.js").string() + ": No such file or directory");
+  });
+}
+
+TEST(PageClock, ARealClockRunsFrom1000) {
+  on_page_thread([] {
+    js::HostSettings settings = test_page::html_settings(test_page::empty_tap);
+    settings.real_clock = true;
+    auto host = js::PageHost::open(settings);
+    ASSERT_TRUE(host) << host.error();
+    double first = std::stod(host->ask("KR.now()").value_or("0"));
+    EXPECT_GE(first, 1000);
+    EXPECT_LT(first, 1000 + 5000);
+    ASSERT_TRUE(host->tick(5));  // the tick's time does not set a real clock
+    double second = host->state().now();
+    EXPECT_GE(second, first);
+    EXPECT_EQ(host->ask("KRHost.clock.now"), "5");
   });
 }
 
