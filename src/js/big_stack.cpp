@@ -20,6 +20,16 @@ void* run_work(void* work) {
 
 }  // namespace
 
+size_t current_thread_stack() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  void* base = nullptr;
+  size_t size = 0;
+  if (pthread_attr_getstack(&attributes, &base, &size) != 0) size = 0;
+  pthread_attr_destroy(&attributes);
+  return size;
+}
+
 void run_on_big_stack(const std::function<void()>& work) {
   pthread_attr_t attributes;
   if (int error = pthread_attr_init(&attributes); error != 0) stop("no thread attributes", error);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <format>
 
+#include "js/big_stack.h"
 #include "js/binding.h"
 #include "js/file_text.h"
 #include "js/kept.h"
@@ -15,6 +16,15 @@ namespace js {
 namespace {
 
 constexpr size_t page_stack_limit = size_t{16} << 20;
+
+// Pages may use 16 MiB of stack on a thread that has at least twice that. On a thread with
+// less (a caller that didn't use run_on_big_stack), half of what the thread has, so deep
+// recursion still ends in a RangeError rather than overrunning the thread's stack.
+size_t stack_limit_for_this_thread() {
+  size_t stack = current_thread_stack();
+  if (stack == 0 || stack >= 2 * page_stack_limit) return page_stack_limit;
+  return stack / 2;
+}
 
 [[noreturn]] void already_borrowed() {
   std::fprintf(stderr, "%s:%d: already borrowed\n", __FILE__, __LINE__);
@@ -46,7 +56,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
     if (!read) return fail("{}: {}", index.string(), read.error());
     html = std::move(*read);
   }
-  Result<Runtime> runtime = Runtime::make({.stack = page_stack_limit, .memory = 0});
+  Result<Runtime> runtime = Runtime::make({.stack = stack_limit_for_this_thread(), .memory = 0});
   if (!runtime) return std::unexpected(runtime.error());
   Result<Context> context = Context::make(*runtime);
   if (!context) return std::unexpected(context.error());

@@ -1,6 +1,8 @@
 // Opening, loading, ticking and asking a page.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engines/engines.h"
 #include "js/binding.h"
 #include "js/page_host.h"
@@ -278,6 +280,20 @@ TEST(PageStack, DeepRecursionInAPageIsARangeErrorLine) {
     // The page goes on.
     EXPECT_EQ(host->ask("1 + 1"), "2");
   });
+}
+
+TEST(PageStack, AThreadWithASmallStackStillGivesARangeError) {
+  // An ordinary thread (8 MiB here) is smaller than the page's usual 16 MiB allowance.
+  std::string line;
+  std::thread small([&] {
+    auto host = js::PageHost::open(test_page::html_settings(
+        "<script>function down(n) { return down(n + 1) + 1; } try { down(0); } catch (e) { console.log(e.name); }</script>"));
+    ASSERT_TRUE(host) << host.error();
+    ASSERT_EQ(host->state().log.size(), 1u);
+    line = host->state().log[0].text;
+  });
+  small.join();
+  EXPECT_EQ(line, "RangeError");
 }
 
 TEST(PageReentry, ACallIntoAPageFromInsideAnotherStopsTheProgram) {
