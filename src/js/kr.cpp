@@ -159,7 +159,9 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
       SoundBuffer buffer{.id = *id, .samples = {}};
       if (auto bytes = typed_array_bytes(a.ctx(), samples)) {
         buffer.samples.resize(bytes->size() / sizeof(float));
-        std::memcpy(buffer.samples.data(), bytes->data(), buffer.samples.size() * sizeof(float));
+        if (!buffer.samples.empty()) {
+          std::memcpy(buffer.samples.data(), bytes->data(), buffer.samples.size() * sizeof(float));
+        }
       }
       state->sound.emplace_back(std::move(buffer));
       return JS_UNDEFINED;

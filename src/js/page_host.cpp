@@ -145,7 +145,7 @@ Result<PageTake> PageHost::take() {
     return fail("a take's word count {} is more than its {} words", *n, view_words);
   }
   result.words.resize(static_cast<size_t>(count));
-  std::memcpy(result.words.data(), word_bytes->data(), result.words.size() * 4);
+  if (!result.words.empty()) std::memcpy(result.words.data(), word_bytes->data(), result.words.size() * 4);
 
   Result<Value> data = get_member(ctx, object, "data");
   if (!data) return std::unexpected(data.error());
