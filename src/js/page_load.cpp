@@ -41,7 +41,9 @@ Result<std::string> src_script_text(const std::filesystem::path& games, const st
                                     const std::string& src) {
   std::optional<std::filesystem::path> path = resolve_page_url(games, page_folder, src);
   std::filesystem::path named = page_folder / src;
-  std::string file_name = (path ? *path : named).filename().string();
+  // The file's name without a query or fragment, as the engines are served by name.
+  std::filesystem::path without_query = src.substr(0, src.find_first_of("?#"));
+  std::string file_name = (path ? *path : without_query).filename().string();
   std::optional<std::string_view> engine = engines::builtin_engine(file_name);
   if (!path) {
     if (engine) return std::string(*engine);

@@ -112,7 +112,7 @@ TEST(PageLoad, CarriedEnginesStandInWhereNoFileIs) {
   // The fixture games folder has no pad.js: the carried one runs under the src as written, also
   // for a src that may not be read (outside the games folder or with a scheme).
   on_page_thread([] {
-    for (const char* src : {"../pad.js", "https://example.com/lib/pad.js"}) {
+    for (const char* src : {"../pad.js", "https://example.com/lib/pad.js?v=2"}) {
       auto host = js::PageHost::open(test_page::html_settings(std::format("<script src=\"{}\"></script>", src)));
       if (engines::builtin_engine("pad.js")) {
         // The engine's own needs of the page are not this test's concern, only that it ran.
@@ -122,7 +122,7 @@ TEST(PageLoad, CarriedEnginesStandInWhereNoFileIs) {
       } else {
         ASSERT_FALSE(host);
         EXPECT_TRUE(host.error().ends_with("pad.js: No such file or directory") ||
-                    host.error().ends_with("pad.js: not a file of the games folder")) << host.error();
+                    host.error().ends_with("pad.js?v=2: not a file of the games folder")) << host.error();
       }
     }
     // A name that is not an engine's gets no stand-in.
