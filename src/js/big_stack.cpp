@@ -1,0 +1,47 @@
+#include "js/big_stack.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace js {
+namespace {
+
+void* run_work(void* work) {
+  (*static_cast<const std::function<void()>*>(work))();
+  return nullptr;
+}
+
+[[noreturn]] void stop(const char* what, int error) {
+  std::fprintf(stderr, "%s:%d: %s (error %d)\n", __FILE__, __LINE__, what, error);
+  std::abort();
+}
+
+}  // namespace
+
+size_t current_thread_stack() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  void* base = nullptr;
+  size_t size = 0;
+  if (pthread_attr_getstack(&attributes, &base, &size) != 0) size = 0;
+  pthread_attr_destroy(&attributes);
+  return size;
+}
+
+void run_on_big_stack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  if (int error = pthread_attr_init(&attributes); error != 0) stop("no thread attributes", error);
+  if (int error = pthread_attr_setstacksize(&attributes, big_stack_bytes); error != 0) {
+    stop("no thread stack of 32 MiB", error);
+  }
+  pthread_t thread;
+  int error = pthread_create(&thread, &attributes, run_work,
+                             const_cast<void*>(static_cast<const void*>(&work)));
+  pthread_attr_destroy(&attributes);
+  if (error != 0) stop("no thread with a big stack", error);
+  pthread_join(thread, nullptr);
+}
+
+}  // namespace js

@@ -1,0 +1,65 @@
+#include "js/block_value.h"
+
+#include <chrono>
+#include <format>
+
+#include "js/binding.h"
+#include "js/value.h"
+#include "maker/val/read.h"
+
+namespace js {
+namespace {
+
+constexpr size_t block_memory_limit = size_t{64} << 20;
+
+struct Deadline {
+  std::chrono::steady_clock::time_point at;
+  bool passed = false;
+};
+
+int past_deadline(JSRuntime*, void* opaque) {
+  auto* deadline = static_cast<Deadline*>(opaque);
+  if (std::chrono::steady_clock::now() >= deadline->at) deadline->passed = true;
+  return deadline->passed ? 1 : 0;
+}
+
+// An exception's text for a block: the message alone, else the value described.
+std::string block_error(JSContext* ctx) {
+  Value error(ctx, JS_GetException(ctx));
+  if (JS_IsObject(error.get())) {
+    Value message(ctx, JS_GetPropertyStr(ctx, error.get(), "message"));
+    if (JS_IsString(message.get())) return to_text(ctx, message.get()).value_or("");
+    if (message.is_exception()) JS_FreeValue(ctx, JS_GetException(ctx));
+  }
+  return describe(ctx, error.get());
+}
+
+}  // namespace
+
+Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name) {
+  Result<Runtime> runtime = Runtime::make({.stack = 0, .memory = block_memory_limit});
+  if (!runtime) return std::unexpected(runtime.error());
+  Deadline deadline{.at = std::chrono::steady_clock::now() + std::chrono::seconds(block_seconds)};
+  JS_SetInterruptHandler(runtime->get(), past_deadline, &deadline);
+  Result<Context> context = Context::make(*runtime);
+  if (!context) return std::unexpected(context.error());
+  JSContext* ctx = context->get();
+
+  std::string script = std::format("JSON.stringify((function () {{\n{}\nreturn typeof {} === \"undefined\" ? null : {};\n}})())",
+                                   block, name, name);
+  if (script.find('\0') != std::string::npos) return fail("a script's text holds a NUL character");
+  Value result(ctx, JS_Eval(ctx, script.c_str(), script.size(), "eval_script", JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_STRICT));
+  if (result.is_exception()) {
+    std::string error = block_error(ctx);
+    if (deadline.passed) return fail("the block ran for more than {} seconds", block_seconds);
+    return std::unexpected(error);
+  }
+  Result<std::string> text = to_text(ctx, result.get());
+  if (!text) return std::unexpected(text.error());
+  Result<val::JsonValue> value = val::parse(*text);
+  if (!value) return std::unexpected(value.error());
+  if (value->is_null()) return std::nullopt;
+  return std::optional<val::JsonValue>(std::move(*value));
+}
+
+}  // namespace js

@@ -1,0 +1,20 @@
+// Reading the value a marked block of a page defines, without running the game: the block runs
+// alone in a runtime of its own, with a memory limit and a time limit.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "common/result.h"
+#include "maker/val/json_value.h"
+
+namespace js {
+
+// How long a block may run before it is stopped with an error.
+inline constexpr int block_seconds = 3;
+
+// The value of `name` after running `block` as a function body: none when it is undefined or
+// null; the error's message when the block fails, runs out of its 64 MiB or runs too long.
+Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name);
+
+}  // namespace js

@@ -1,0 +1,30 @@
+// What a page is opened with.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace js {
+
+struct HostSettings {
+  // The sound output's samples a second; only with one does the page get KR's sound members.
+  std::optional<double> audio_rate;
+  std::filesystem::path games;           // the games folder
+  std::string page;                      // the page's folder under the games folder; KR.page
+  std::string hash;                      // the page address's text after the #; KR.hash
+  std::string gpu;                       // what the machine's GPU is called; KR.gpu
+  std::optional<std::filesystem::path> store;  // the kept-values file
+  std::optional<std::string> html;       // the page's HTML instead of its index.html
+  double width = 1280;                   // the first screen size in CSS pixels
+  double height = 720;
+  double scale = 1.0;                    // the first pixel ratio
+  unsigned cores = 4;                    // KR.cores
+  bool real_clock = true;                // off: the page clock is whatever the tick is given
+  bool bench = false;                    // the studio's bench page: two more scripts load last
+
+  // The defaults for a page of a games folder; asks the system for the processor count.
+  static HostSettings make(std::filesystem::path games, std::string page);
+};
+
+}  // namespace js

@@ -1,0 +1,47 @@
+// What a page's host functions and its page host share.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "js/host_types.h"
+
+namespace js {
+
+// One controller place as the page sees it.
+struct PadSlot {
+  uint32_t which = 0;               // controller number; 0 until the place first holds one
+  std::optional<std::string> name;  // none: the place is free
+  std::array<double, 17> buttons{};
+  std::array<double, 4> axes{};
+  bool standard = false;
+  bool shakes = false;
+  bool triggers = false;
+};
+
+struct HostState {
+  std::vector<ConsoleLine> log;       // drained by the window loop each frame
+  std::vector<PadSlot> pads;          // written only by PageHost::sync_pads
+  std::vector<RumbleRequest> rumble;  // at most 256 between drains
+  std::vector<SoundCommand> sound;
+  std::optional<std::filesystem::path> store;  // the kept-values file
+  // False when the store file exists but could not be read: it is then never written over.
+  bool store_writable = true;
+  std::optional<std::chrono::steady_clock::time_point> start;  // only with a real clock
+  std::map<std::string, std::string> kept;  // kept values; byte order is the file's order
+  double last_now = 1000;                   // the last tick's time in ms
+  std::array<double, 3> screen{1280, 720, 1};  // CSS width, height, pixel ratio
+  double audio_time = 0;                    // the sound clock in seconds
+  bool kept_changed = false;                // KR.keep was called since the last write
+
+  // The page clock in ms: 1000 plus the time since `start` when there is one, else `last_now`.
+  double now() const;
+};
+
+}  // namespace js

@@ -1,0 +1,105 @@
+#include "js/kept.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <print>
+
+#include "js/file_text.h"
+
+namespace js {
+
+std::string kept_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string kept_unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '\\' || i + 1 == text.size()) {
+      out += c;
+      continue;
+    }
+    char next = text[++i];
+    out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+  }
+  return out;
+}
+
+std::string kept_line(const KeptValues& kept, const std::string& key) {
+  return kept_escape(key) + '\t' + kept_escape(kept.at(key)) + '\n';
+}
+
+KeptValues parse_kept(std::string_view text) {
+  KeptValues kept;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    kept[kept_unescape(line.substr(0, tab))] = kept_unescape(line.substr(tab + 1));
+  }
+  return kept;
+}
+
+std::string kept_text(const KeptValues& kept) {
+  // std::map orders std::string keys byte by byte (as unsigned bytes), shorter first.
+  std::string text;
+  for (const auto& entry : kept) text += kept_line(kept, entry.first);
+  return text;
+}
+
+KeptFile read_kept_file(const std::filesystem::path& path) {
+  std::error_code error;
+  bool there = std::filesystem::exists(std::filesystem::symlink_status(path, error));
+  if (!there) return {};
+  Result<std::string> text = read_utf8_file(path);
+  if (!text) {
+    std::println(stderr, "kestrune: the kept values in {} can't be read ({}); they will not be written over",
+                 path.string(), text.error());
+    return {.values = {}, .writable = false};
+  }
+  return {.values = parse_kept(*text), .writable = true};
+}
+
+void write_kept_file(const std::filesystem::path& path, const KeptValues& kept) {
+  std::error_code error;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+  std::filesystem::path temporary = path;
+  temporary += std::format(".{}.new", static_cast<long>(getpid()));
+  std::string text = kept_text(kept);
+  {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporary.c_str(), "wb"), std::fclose);
+    if (!file) return;
+    bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    written = std::fflush(file.get()) == 0 && written;
+    written = fsync(fileno(file.get())) == 0 && written;
+    if (!written) {
+      file.reset();
+      std::filesystem::remove(temporary, error);
+      return;
+    }
+  }
+  std::filesystem::rename(temporary, path, error);
+  if (error) std::filesystem::remove(temporary, error);
+}
+
+}  // namespace js

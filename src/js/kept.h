@@ -1,0 +1,42 @@
+// The kept values of a page (its local storage) and their file: one line a key, "key\tvalue\n",
+// both escaped.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace js {
+
+using KeptValues = std::map<std::string, std::string>;
+
+// Backslash to two backslashes, then line feed to "\n", then tab to "\t".
+std::string kept_escape(std::string_view text);
+// "\n" a line feed, "\t" a tab, a backslash before anything else that character; a final lone
+// backslash stays.
+std::string kept_unescape(std::string_view text);
+// The key's line: escaped key, a tab, escaped value, a line feed. The key must be in the map.
+std::string kept_line(const KeptValues& kept, const std::string& key);
+
+// The values in a store's text (lines without a tab skipped, a later line winning).
+KeptValues parse_kept(std::string_view text);
+// The whole store's text, keys in byte order.
+std::string kept_text(const KeptValues& kept);
+
+struct KeptFile {
+  KeptValues values;
+  // False when a file is there but can't be read or isn't UTF-8: it must not be written over.
+  bool writable = true;
+};
+
+// Reads a store file. A missing file gives no values; one that exists but can't be read or
+// isn't UTF-8 also gives none, with a warning on standard error, and is marked not writable.
+KeptFile read_kept_file(const std::filesystem::path& path);
+
+// Writes the store whole: the folder is made, the text goes to a temporary file beside the
+// store that then replaces it, so a failed write leaves the old file as it was. Failures are
+// silent, as the page goes on with its values in memory.
+void write_kept_file(const std::filesystem::path& path, const KeptValues& kept);
+
+}  // namespace js

@@ -1,0 +1,23 @@
+// A page's own files: which file a URL the page asks for names, never above its games folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace js {
+
+// The file a page URL names, or none when it is refused: URLs with a scheme, a drive, a
+// leading "/", a backslash, or a way above the games folder are refused; "%XX" escapes are
+// decoded within each piece and may not smuggle in "/", "\\", ":", NUL, "." or "..".
+std::optional<std::filesystem::path> resolve_page_url(const std::filesystem::path& games,
+                                                      const std::filesystem::path& page_folder,
+                                                      std::string_view url);
+
+// KR.read: the text of the file the URL names, or none when refused, unreadable or not UTF-8.
+std::optional<std::string> read_page_file(const std::filesystem::path& games,
+                                          const std::filesystem::path& page_folder,
+                                          std::string_view url);
+
+}  // namespace js

@@ -1,0 +1,182 @@
+#include "js/page_host.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <format>
+
+#include "js/big_stack.h"
+#include "js/binding.h"
+#include "js/file_text.h"
+#include "js/kept.h"
+#include "maker/val/write.h"
+
+namespace js {
+namespace {
+
+constexpr size_t page_stack_limit = size_t{16} << 20;
+
+// Pages may use 16 MiB of stack on a thread that has at least twice that. On a thread with
+// less (a caller that didn't use run_on_big_stack), half of what the thread has, so deep
+// recursion still ends in a RangeError rather than overrunning the thread's stack.
+size_t stack_limit_for_this_thread() {
+  size_t stack = current_thread_stack();
+  if (stack == 0 || stack >= 2 * page_stack_limit) return page_stack_limit;
+  return stack / 2;
+}
+
+[[noreturn]] void already_borrowed() {
+  std::fprintf(stderr, "%s:%d: already borrowed\n", __FILE__, __LINE__);
+  std::abort();
+}
+
+}  // namespace
+
+PageHost::Hold::Hold(PageHost& host) : busy_(*host.busy_) {
+  if (busy_) already_borrowed();
+  busy_ = true;
+}
+
+PageHost::Hold::~Hold() { busy_ = false; }
+
+PageHost::PageHost(Runtime runtime, Context context, std::shared_ptr<HostState> state)
+    : runtime_(std::make_unique<Runtime>(std::move(runtime))),
+      context_(std::make_unique<Context>(std::move(context))),
+      state_(std::move(state)),
+      busy_(std::make_unique<bool>(false)) {}
+
+Result<PageHost> PageHost::open(HostSettings settings) {
+  std::filesystem::path index = settings.games / settings.page / "index.html";
+  std::string html;
+  if (settings.html) {
+    html = std::move(*settings.html);
+  } else {
+    Result<std::string> read = read_utf8_file(index);
+    if (!read) return fail("{}: {}", index.string(), read.error());
+    html = std::move(*read);
+  }
+  Result<Runtime> runtime = Runtime::make({.stack = stack_limit_for_this_thread(), .memory = 0});
+  if (!runtime) return std::unexpected(runtime.error());
+  Result<Context> context = Context::make(*runtime);
+  if (!context) return std::unexpected(context.error());
+
+  auto state = std::make_shared<HostState>();
+  if (settings.store) {
+    KeptFile kept = read_kept_file(*settings.store);
+    state->kept = std::move(kept.values);
+    state->store_writable = kept.writable;
+  }
+  if (settings.real_clock) state->start = std::chrono::steady_clock::now();
+  state->store = settings.store;
+  state->screen = {settings.width, settings.height, settings.scale};
+
+  PageHost host(std::move(*runtime), std::move(*context), state);
+  {
+    Hold hold(host);
+    if (auto loaded = load_page(settings, index, html, state, host.context()); !loaded) {
+      return std::unexpected(loaded.error());
+    }
+  }
+  host.run_jobs();
+  return host;
+}
+
+void PageHost::run_jobs() {
+  for (;;) {
+    std::string error;
+    JobOutcome outcome;
+    {
+      Hold hold(*this);
+      outcome = run_one_job(runtime_->get(), error);
+    }
+    if (outcome == JobOutcome::none_pending) return;
+    if (outcome == JobOutcome::threw) state_->log.push_back({"error", std::move(error)});
+  }
+}
+
+Result<PageTake> PageHost::tick(double now) {
+  state_->last_now = now;
+  {
+    Hold hold(*this);
+    std::string script = std::format("KRHost.tick({})", val::number_text(now));
+    if (auto ran = eval_named(context(), script, "tick"); !ran) return std::unexpected(ran.error());
+  }
+  run_jobs();
+  Result<PageTake> taken;
+  {
+    Hold hold(*this);
+    taken = take();
+  }
+  if (!taken) return taken;
+  if (state_->kept_changed) {
+    state_->kept_changed = false;
+    if (state_->store && state_->store_writable) write_kept_file(*state_->store, state_->kept);
+  }
+  return taken;
+}
+
+Result<PageTake> PageHost::take() {
+  JSContext* ctx = context();
+  Result<Value> take_function = global_function(ctx, "KRTap", "take");
+  if (!take_function) return std::unexpected(take_function.error());
+  Result<Value> taken = call(ctx, take_function->get(), {});
+  if (!taken) return std::unexpected(taken.error());
+  JSValueConst object = taken->get();
+  if (!JS_IsObject(object)) return std::unexpected(conversion_error(ctx, "object", object));
+
+  PageTake result;
+  Result<Value> n_value = get_member(ctx, object, "n");
+  if (!n_value) return std::unexpected(n_value.error());
+  Result<double> n = to_number(ctx, n_value->get());
+  if (!n) return std::unexpected(n.error());
+  double count = std::trunc(*n);
+  if (std::isnan(count) || count < 0) return fail("a take's word count {} is not a count", *n);
+
+  Result<Value> words = get_member(ctx, object, "i");
+  if (!words) return std::unexpected(words.error());
+  if (!is_typed_array(words->get(), JS_TYPED_ARRAY_INT32)) {
+    return std::unexpected(conversion_error(ctx, "Int32Array", words->get()));
+  }
+  std::optional<std::span<const uint8_t>> word_bytes = typed_array_bytes(ctx, words->get());
+  if (!word_bytes) return fail("the stream's buffer is gone");
+  size_t view_words = word_bytes->size() / 4;
+  if (count > static_cast<double>(view_words)) {
+    return fail("a take's word count {} is more than its {} words", *n, view_words);
+  }
+  result.words.resize(static_cast<size_t>(count));
+  if (!result.words.empty()) std::memcpy(result.words.data(), word_bytes->data(), result.words.size() * 4);
+
+  Result<Value> data = get_member(ctx, object, "data");
+  if (!data) return std::unexpected(data.error());
+  if (!JS_IsArray(data->get())) return std::unexpected(conversion_error(ctx, "array", data->get()));
+  int64_t length = 0;
+  if (JS_GetLength(ctx, data->get(), &length) < 0) return std::unexpected(exception_text(ctx));
+  result.blobs.reserve(static_cast<size_t>(length));
+  for (int64_t k = 0; k < length; ++k) {
+    Value entry(ctx, JS_GetPropertyUint32(ctx, data->get(), static_cast<uint32_t>(k)));
+    if (entry.is_exception()) return std::unexpected(exception_text(ctx));
+    if (!JS_IsObject(entry.get())) return std::unexpected(conversion_error(ctx, "object", entry.get()));
+    std::optional<std::span<const uint8_t>> bytes = typed_array_bytes(ctx, entry.get());
+    if (!bytes) return fail("a take's bytes are gone");
+    result.blobs.emplace_back(bytes->begin(), bytes->end());
+  }
+
+  Result<Value> frame = get_member(ctx, object, "frame");
+  if (!frame) return std::unexpected(frame.error());
+  Result<bool> began = to_bool(ctx, frame->get());
+  if (!began) return std::unexpected(began.error());
+  result.frame = *began;
+  return result;
+}
+
+Result<std::string> PageHost::ask(std::string_view expression) {
+  Hold hold(*this);
+  JSContext* ctx = context();
+  std::string script = std::format("JSON.stringify({})", expression);
+  Result<Value> value = eval_value(ctx, script, "ask", true);
+  if (!value) return std::unexpected(value.error());
+  return to_text(ctx, value->get());
+}
+
+}  // namespace js

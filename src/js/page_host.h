@@ -1,0 +1,110 @@
+// One running page: a game's index.html and its scripts in a script runtime of their own,
+// with the host scripts that stand in for the browser. Used from one thread only (one with a
+// big stack: see big_stack.h), and calls into one page never nest.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "devices/pad_state.h"
+#include "js/host_settings.h"
+#include "js/host_state.h"
+#include "js/value.h"
+
+namespace js {
+
+// What one tick hands over for drawing.
+struct PageTake {
+  std::vector<uint32_t> words;             // the draw stream
+  std::vector<std::vector<uint8_t>> blobs;  // byte blocks, named by their place in this list
+  bool frame = false;                      // a frame began since the last take
+};
+
+// One script element cut out of the page's HTML.
+struct PageScript {
+  std::optional<std::string> src;  // its src attribute as written
+  std::string text;                // what stood between its tags
+};
+
+// The HTML without its script elements, and the scripts in document order.
+struct ScannedPage {
+  std::string html;
+  std::vector<PageScript> scripts;
+};
+
+// Cuts the script elements out of a page's HTML.
+Result<ScannedPage> scan_scripts(std::string_view html);
+
+class PageHost {
+ public:
+  // Reads the page, makes its runtime, loads the host scripts and the page's scripts, and runs
+  // the pending jobs. A failure leaves nothing behind.
+  static Result<PageHost> open(HostSettings settings);
+
+  // One page frame at the page clock `now` (ms): the page's timers and frames, its pending
+  // jobs, and the take of what it drew; writes the kept values when the page kept one.
+  Result<PageTake> tick(double now);
+  // The text JSON.stringify makes of the expression's value; jobs are not run.
+  Result<std::string> ask(std::string_view expression);
+  // Runs every pending promise job; one that throws becomes an "error" console line.
+  void run_jobs();
+
+  // Input into the page (none of them runs pending jobs).
+  Result<bool> key(std::string_view type, std::string_view key, std::string_view code, bool repeat);
+  Result<bool> pointer(std::string_view kind, double x, double y, int32_t button, int32_t buttons,
+                       double dx, double dy);
+  Result<void> event(std::string_view type);
+  // Brings the controller places in step with one optional state per place, then sends the
+  // pages "gamepadconnected" and "gamepaddisconnected" events.
+  Result<void> sync_pads(std::span<const std::optional<devices::PadState>> places);
+
+  HostState& state() { return *state_; }
+  const std::shared_ptr<HostState>& shared_state() const { return state_; }
+  // The page's context, for code that adds to the page between calls.
+  JSContext* context() const { return context_->get(); }
+
+  PageHost(PageHost&&) noexcept = default;
+  PageHost& operator=(PageHost&&) noexcept = default;
+  ~PageHost() = default;
+
+ private:
+  PageHost(Runtime runtime, Context context, std::shared_ptr<HostState> state);
+
+  // Held for the length of each call into the page; a second hold is a broken invariant.
+  class Hold {
+   public:
+    explicit Hold(PageHost& host);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    bool& busy_;
+  };
+
+  Result<PageTake> take();
+
+  // The context is dropped before the runtime (members go in reverse order).
+  std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<Context> context_;
+  std::shared_ptr<HostState> state_;
+  std::unique_ptr<bool> busy_;
+};
+
+// Loads a page into a fresh context: KR, the host scripts, the page's HTML and its scripts.
+// Called by PageHost::open only.
+Result<void> load_page(const HostSettings& settings, const std::filesystem::path& index,
+                       std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx);
+
+// Makes the host object KR and sets it as a global (the first step of loading a page).
+Result<void> install_kr(const HostSettings& settings, const std::filesystem::path& page_folder,
+                        const std::shared_ptr<HostState>& state, JSContext* ctx);
+
+}  // namespace js

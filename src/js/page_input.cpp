@@ -1,0 +1,86 @@
+// Keys, the pointer, window events and controllers handed to a running page.
+#include <format>
+
+#include "js/binding.h"
+#include "js/page_host.h"
+#include "maker/val/write.h"
+
+namespace js {
+namespace {
+
+// Calls KRHost[member] with the arguments; its result must be a boolean.
+Result<bool> call_for_boolean(JSContext* ctx, const char* member, std::span<const JSValueConst> args) {
+  Result<Value> function = global_function(ctx, "KRHost", member);
+  if (!function) return std::unexpected(function.error());
+  Result<Value> result = call(ctx, function->get(), args);
+  if (!result) return std::unexpected(result.error());
+  return to_bool(ctx, result->get());
+}
+
+}  // namespace
+
+Result<bool> PageHost::key(std::string_view type, std::string_view key, std::string_view code, bool repeat) {
+  Hold hold(*this);
+  JSContext* ctx = context();
+  Value type_value = new_text(ctx, type);
+  Value key_value = new_text(ctx, key);
+  Value code_value = new_text(ctx, code);
+  JSValueConst args[] = {type_value.get(), key_value.get(), code_value.get(), JS_NewBool(ctx, repeat)};
+  return call_for_boolean(ctx, "key", args);
+}
+
+Result<bool> PageHost::pointer(std::string_view kind, double x, double y, int32_t button, int32_t buttons,
+                               double dx, double dy) {
+  Hold hold(*this);
+  JSContext* ctx = context();
+  Value kind_value = new_text(ctx, kind);
+  Value numbers[] = {new_number(ctx, x), new_number(ctx, y), new_number(ctx, button), new_number(ctx, buttons),
+                     new_number(ctx, dx), new_number(ctx, dy)};
+  JSValueConst args[] = {kind_value.get(), numbers[0].get(), numbers[1].get(), numbers[2].get(),
+                         numbers[3].get(), numbers[4].get(), numbers[5].get()};
+  return call_for_boolean(ctx, "pointer", args);
+}
+
+Result<void> PageHost::event(std::string_view type) {
+  Hold hold(*this);
+  return eval_named(context(), std::format("KRHost.event({})", val::quote(type)), "event");
+}
+
+Result<void> PageHost::sync_pads(std::span<const std::optional<devices::PadState>> places) {
+  std::vector<std::pair<const char*, size_t>> events;
+  {
+    std::vector<PadSlot>& pads = state_->pads;
+    if (pads.size() < places.size()) pads.resize(places.size());
+    uint32_t next = 1;
+    for (const PadSlot& place : pads) next = std::max(next, place.which + 1);
+    for (size_t i = 0; i < pads.size(); ++i) {
+      PadSlot& place = pads[i];
+      const devices::PadState* entry = i < places.size() && places[i] ? &*places[i] : nullptr;
+      if (!(entry != nullptr && place.name && *place.name == entry->name)) {
+        if (place.name) events.emplace_back("gamepaddisconnected", i);
+        if (entry != nullptr) {
+          place.which = next++;
+          events.emplace_back("gamepadconnected", i);
+        }
+      }
+      if (entry == nullptr) {
+        place.name.reset();
+        continue;
+      }
+      place.name = entry->name;
+      place.buttons = entry->buttons;
+      place.axes = entry->axes;
+      place.standard = entry->standard;
+      place.shakes = entry->shakes;
+      place.triggers = entry->triggers;
+    }
+  }
+  for (const auto& [type, i] : events) {
+    Hold hold(*this);
+    std::string script = std::format("KRHost.pad({}, {})", val::quote(type), i);
+    if (auto sent = eval_named(context(), script, "pad"); !sent) return sent;
+  }
+  return {};
+}
+
+}  // namespace js

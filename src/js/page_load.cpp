@@ -1,0 +1,122 @@
+// Loading a page: KR, the host scripts in order, the page's HTML, then its own scripts.
+#include <algorithm>
+#include <format>
+
+#include "embedded/embedded.h"
+#include "engines/engines.h"
+#include "js/binding.h"
+#include "js/file_text.h"
+#include "js/page_files.h"
+#include "js/page_host.h"
+
+namespace js {
+namespace {
+
+constexpr std::string_view host_scripts[] = {"host/clock.js", "host/page.js", "host/audio.js",
+                                             "host/canvas2d.js", "host/nullgl.js"};
+constexpr std::string_view after_mur3d[] = {"host/tap.js", "host/menus.js"};
+constexpr std::string_view bench_scripts[] = {"host/scene.js", "host/bench.js"};
+
+// A carried host script, evaluated under its own name.
+Result<void> run_host_script(JSContext* ctx, std::string_view name) {
+  std::optional<std::string_view> text = embedded::text(name);
+  if (!text) return fail("{}: the program carries no such script", name);
+  return eval_named(ctx, *text, name);
+}
+
+// The src marker is src=" (the quote included).
+std::optional<std::string> src_of(std::string_view tag) {
+  constexpr std::string_view marker = "src=\"";
+  size_t at = tag.find(marker);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = tag.substr(at + marker.size());
+  // Up to the next quote; a second marker before it ends the src there, and with no quote
+  // the src runs to the end of the tag, its ">" included.
+  return std::string(rest.substr(0, std::min(rest.find('"'), rest.find(marker))));
+}
+
+// The text of a src script: the file inside the games folder, else a carried engine of that
+// name when nothing is there.
+Result<std::string> src_script_text(const std::filesystem::path& games, const std::filesystem::path& page_folder,
+                                    const std::string& src) {
+  std::optional<std::filesystem::path> path = resolve_page_url(games, page_folder, src);
+  std::filesystem::path named = page_folder / src;
+  // The file's name without a query or fragment, as the engines are served by name.
+  std::filesystem::path without_query = src.substr(0, src.find_first_of("?#"));
+  std::string file_name = (path ? *path : without_query).filename().string();
+  std::optional<std::string_view> engine = engines::builtin_engine(file_name);
+  if (!path) {
+    if (engine) return std::string(*engine);
+    return fail("{}: not a file of the games folder", named.string());
+  }
+  Result<std::string> text = read_utf8_file(*path);
+  if (text) return text;
+  std::error_code error;
+  std::filesystem::file_status status = std::filesystem::status(*path, error);
+  bool nothing_there = error || !std::filesystem::exists(status);
+  if (engine && nothing_there) return std::string(*engine);
+  return fail("{}: {}", path->string(), text.error());
+}
+
+}  // namespace
+
+Result<ScannedPage> scan_scripts(std::string_view html) {
+  ScannedPage page;
+  size_t cursor = 0;
+  for (;;) {
+    size_t open = html.find("<script", cursor);
+    if (open == std::string_view::npos) {
+      page.html.append(html.substr(cursor));
+      return page;
+    }
+    page.html.append(html.substr(cursor, open - cursor));
+    size_t close = html.find('>', open);
+    if (close == std::string_view::npos) return fail("a <script> tag that doesn't close");
+    size_t end = html.find("</script>", close);
+    if (end == std::string_view::npos) return fail("a <script> with no </script>");
+    std::string_view tag = html.substr(open, close + 1 - open);
+    page.scripts.push_back({.src = src_of(tag), .text = std::string(html.substr(close + 1, end - close - 1))});
+    cursor = end + std::string_view("</script>").size();
+  }
+}
+
+Result<void> load_page(const HostSettings& settings, const std::filesystem::path& index,
+                       std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx) {
+  std::filesystem::path page_folder = index.parent_path();
+  if (auto made = install_kr(settings, page_folder, state, ctx); !made) return made;
+  for (std::string_view name : host_scripts) {
+    if (auto ran = run_host_script(ctx, name); !ran) return ran;
+  }
+  Result<ScannedPage> scanned = scan_scripts(html);
+  if (!scanned) return std::unexpected(scanned.error());
+
+  Result<Value> page = global_function(ctx, "KRHost", "page");
+  if (!page) return std::unexpected(page.error());
+  Value markup = new_text(ctx, scanned->html);
+  JSValueConst args[] = {markup.get()};
+  if (auto called = call(ctx, page->get(), args); !called) return std::unexpected(called.error());
+
+  std::string inline_name = std::format("{}/index.html", settings.page);
+  for (const PageScript& script : scanned->scripts) {
+    if (!script.src) {
+      if (auto ran = eval_named(ctx, script.text, inline_name); !ran) return ran;
+      continue;
+    }
+    Result<std::string> text = src_script_text(settings.games, page_folder, *script.src);
+    if (!text) return std::unexpected(text.error());
+    if (auto ran = eval_named(ctx, *text, *script.src); !ran) return ran;
+    if (script.src->ends_with("mur3d.js")) {
+      for (std::string_view name : after_mur3d) {
+        if (auto after = run_host_script(ctx, name); !after) return after;
+      }
+    }
+  }
+  if (settings.bench) {
+    for (std::string_view name : bench_scripts) {
+      if (auto ran = run_host_script(ctx, name); !ran) return ran;
+    }
+  }
+  return {};
+}
+
+}  // namespace js

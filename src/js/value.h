@@ -1,0 +1,95 @@
+// Owned handles on the script engine: a runtime, its context and the values they hand out.
+// Every JSValue the code holds lives in a Value, so each one is freed exactly once and before
+// its context goes.
+#pragma once
+
+#include <qjs/quickjs.h>
+
+#include <cstddef>
+#include <string>
+
+#include "common/result.h"
+
+namespace js {
+
+// One owned engine value (or none: undefined with no context).
+class Value {
+ public:
+  Value() = default;
+  // Takes ownership of `owned`.
+  Value(JSContext* ctx, JSValue owned) : ctx_(ctx), value_(owned) {}
+  // A second reference to a value someone else owns.
+  static Value dup(JSContext* ctx, JSValueConst value) { return Value(ctx, JS_DupValue(ctx, value)); }
+
+  Value(const Value&) = delete;
+  Value& operator=(const Value&) = delete;
+  Value(Value&& other) noexcept : ctx_(other.ctx_), value_(other.release()) {}
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      reset();
+      ctx_ = other.ctx_;
+      value_ = other.release();
+    }
+    return *this;
+  }
+  ~Value() { reset(); }
+
+  JSValueConst get() const { return value_; }
+  JSContext* context() const { return ctx_; }
+  // Gives the reference away (to a call that takes ownership).
+  JSValue release() {
+    JSValue value = value_;
+    value_ = JS_UNDEFINED;
+    return value;
+  }
+  bool is_exception() const { return JS_IsException(value_); }
+
+ private:
+  void reset() {
+    if (ctx_ != nullptr) JS_FreeValue(ctx_, value_);
+    value_ = JS_UNDEFINED;
+  }
+  JSContext* ctx_ = nullptr;
+  JSValue value_ = JS_UNDEFINED;
+};
+
+// Limits a runtime is made with; 0 means none.
+struct RuntimeLimits {
+  size_t stack = 0;   // the engine's own script stack limit in bytes (0: the engine's default)
+  size_t memory = 0;  // bytes
+};
+
+// An owned engine runtime. It must be used on the thread that made it (the engine measures its
+// stack from there).
+class Runtime {
+ public:
+  static Result<Runtime> make(RuntimeLimits limits);
+  Runtime(Runtime&& other) noexcept : rt_(other.rt_) { other.rt_ = nullptr; }
+  Runtime& operator=(Runtime&& other) noexcept;
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+  ~Runtime();
+  JSRuntime* get() const { return rt_; }
+
+ private:
+  explicit Runtime(JSRuntime* rt) : rt_(rt) {}
+  JSRuntime* rt_ = nullptr;
+};
+
+// An owned full context (the standard global objects) of a runtime; drop it before its runtime.
+class Context {
+ public:
+  static Result<Context> make(const Runtime& runtime);
+  Context(Context&& other) noexcept : ctx_(other.ctx_) { other.ctx_ = nullptr; }
+  Context& operator=(Context&& other) noexcept;
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+  ~Context();
+  JSContext* get() const { return ctx_; }
+
+ private:
+  explicit Context(JSContext* ctx) : ctx_(ctx) {}
+  JSContext* ctx_ = nullptr;
+};
+
+}  // namespace js

@@ -1,0 +1,317 @@
+// Opening, loading, ticking and asking a page.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engines/engines.h"
+#include "js/binding.h"
+#include "js/page_host.h"
+#include "js/test_page.h"
+
+namespace {
+
+using test_page::on_page_thread;
+
+std::vector<std::string> texts(const std::vector<js::ConsoleLine>& lines) {
+  std::vector<std::string> out;
+  for (const auto& line : lines) out.push_back(line.kind + ": " + line.text);
+  return out;
+}
+
+TEST(PageLoad, HostScriptsThenPageScriptsInDocumentOrder) {
+  on_page_thread([] {
+    js::HostSettings settings = js::HostSettings::make(test_page::games(), "order");
+    auto host = js::PageHost::open(settings);
+    ASSERT_TRUE(host) << host.error();
+    EXPECT_EQ(texts(host->state().log),
+              (std::vector<std::string>{"log: inline object function object Order", "log: a.js", "log: b.js number",
+                                        "log: single-quoted src: inline", "log: a.js", "log: last"}));
+    // The page got its HTML with the script elements cut out, the upper-case one left in.
+    EXPECT_EQ(host->ask("KRHost.doc.markup.indexOf('<script')").value_or(""), "-1");
+    EXPECT_NE(host->ask("KRHost.doc.markup.indexOf('<SCRIPT>')").value_or("-1"), "-1");
+    EXPECT_NE(host->ask("KRHost.doc.markup.indexOf('<canvas id=\"c\"></canvas>')").value_or("-1"), "-1");
+  });
+}
+
+TEST(ScanScripts, CutsElementsAndReadsDoubleQuotedSrc) {
+  auto page = js::scan_scripts("a<script src=\"x.js\">t1</script>b<script>t2</script>c<scripts>t3</script>d");
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ(page->html, "abcd");
+  ASSERT_EQ(page->scripts.size(), 3u);
+  EXPECT_EQ(page->scripts[0].src, "x.js");
+  EXPECT_EQ(page->scripts[0].text, "t1");
+  EXPECT_EQ(page->scripts[1].src, std::nullopt);
+  EXPECT_EQ(page->scripts[2].text, "t3");
+
+  struct Case {
+    const char* html;
+    std::optional<std::string> src;
+  };
+  for (const Case& c : {Case{"<script data-src=\"d.js\"></script>", "d.js"},
+                        Case{"<script src='s.js'></script>", std::nullopt},
+                        Case{"<script src=\"open.js></script>", "open.js>"},
+                        Case{"<script src=\"a src=\"b\"></script>", "a "},
+                        Case{"<script type=\"module\" src=\"m.js\" defer></script>", "m.js"}}) {
+    auto scanned = js::scan_scripts(c.html);
+    ASSERT_TRUE(scanned) << c.html;
+    ASSERT_EQ(scanned->scripts.size(), 1u) << c.html;
+    EXPECT_EQ(scanned->scripts[0].src, c.src) << c.html;
+  }
+  EXPECT_EQ(js::scan_scripts("x<script").error(), "a <script> tag that doesn't close");
+  EXPECT_EQ(js::scan_scripts("<script>x = 1").error(), "a <script> with no </script>");
+  EXPECT_EQ(js::scan_scripts("<script></script >").error(), "a <script> with no </script>");
+}
+
+TEST(PageLoad, FailuresNameTheScriptOrFile) {
+  std::string page_folder = (test_page::games() / "page").string();
+  struct Case {
+    std::string html;
+    std::string starts;
+  };
+  std::vector<Case> cases = {
+      {"<p><script", "a <script> tag that doesn't close"},
+      {"<script>var a;", "a <script> with no </script>"},
+      {"<script>\nthrow new Error('inline boom');</script>", "page/index.html: inline boom\n    at <eval> (page/index.html:2"},
+      {"<script src=\"thrower.js\"></script>", "thrower.js: from a src script\n    at thrower (thrower.js:1"},
+      {"<script src=\"missing.js\"></script>", page_folder + "/missing.js: No such file or directory"},
+      {"<script src=\"../../outside.txt\"></script>", page_folder + "/../../outside.txt: not a file of the games folder"},
+      {"<script src=\"/etc/hostname\"></script>", "/etc/hostname: not a file of the games folder"},
+      {"<script>var a = 1;</script><script>a(</script>", "page/index.html: "},
+  };
+  on_page_thread([&] {
+    for (const Case& c : cases) {
+      auto host = js::PageHost::open(test_page::html_settings(c.html));
+      ASSERT_FALSE(host) << c.html;
+      EXPECT_TRUE(host.error().starts_with(c.starts)) << c.html << "\n" << host.error();
+    }
+    // A src script inside the games folder loads, also one reached through "..".
+    auto host = js::PageHost::open(test_page::html_settings("<script src=\"../page/helper.js?v=2\"></script>"));
+    ASSERT_TRUE(host) << host.error();
+    EXPECT_EQ(host->ask("helper"), "\"helped\"");
+  });
+}
+
+TEST(PageLoad, MissingPageAndUnreadableEngine) {
+  on_page_thread([] {
+    auto missing = js::PageHost::open(js::HostSettings::make(test_page::games(), "no-such-game"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), (test_page::games() / "no-such-game" / "index.html").string() + ": No such file or directory");
+
+    auto games = std::filesystem::path(KESTRUNE_FIXTURES) / "pages-bad-engine";
+    auto bad = js::PageHost::open(js::HostSettings::make(games, "game"));
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(), (games / "mur3d.js").string() + ": not UTF-8 text");
+
+    auto latin = js::PageHost::open(js::HostSettings::make(games, "latin"));
+    ASSERT_FALSE(latin);
+    EXPECT_EQ(latin.error(), (games / "latin" / "index.html").string() + ": not UTF-8 text");
+  });
+}
+
+TEST(PageLoad, CarriedEnginesStandInWhereNoFileIs) {
+  // The fixture games folder has no pad.js: the carried one runs under the src as written, also
+  // for a src that may not be read (outside the games folder or with a scheme).
+  on_page_thread([] {
+    for (const char* src : {"../pad.js", "https://example.com/lib/pad.js?v=2"}) {
+      auto host = js::PageHost::open(test_page::html_settings(std::format("<script src=\"{}\"></script>", src)));
+      if (engines::builtin_engine("pad.js")) {
+        // The engine's own needs of the page are not this test's concern, only that it ran.
+        if (!host) {
+          EXPECT_TRUE(host.error().starts_with(std::string(src) + ": ")) << host.error();
+        }
+      } else {
+        ASSERT_FALSE(host);
+        EXPECT_TRUE(host.error().ends_with("pad.js: No such file or directory") ||
+                    host.error().ends_with("pad.js?v=2: not a file of the games folder")) << host.error();
+      }
+    }
+    // A name that is not an engine's gets no stand-in.
+    auto other = js::PageHost::open(test_page::html_settings("<script src=\"../pads.js\"></script>"));
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error(), (test_page::games() / "pads.js").string() + ": No such file or directory");
+  });
+}
+
+TEST(PageClock, ARealClockRunsFrom1000) {
+  on_page_thread([] {
+    js::HostSettings settings = test_page::html_settings(test_page::empty_tap);
+    settings.real_clock = true;
+    auto host = js::PageHost::open(settings);
+    ASSERT_TRUE(host) << host.error();
+    double first = std::stod(host->ask("KR.now()").value_or("0"));
+    EXPECT_GE(first, 1000);
+    EXPECT_LT(first, 1000 + 5000);
+    ASSERT_TRUE(host->tick(5));  // the tick's time does not set a real clock
+    double second = host->state().now();
+    EXPECT_GE(second, first);
+    EXPECT_EQ(host->ask("KRHost.clock.now"), "5");
+  });
+}
+
+TEST(PageTick, FixedClockAndTheTickScriptsNumber) {
+  on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings(
+        std::string(test_page::empty_tap) +
+        "<script>var seen = [KR.now()]; var tick = KRHost.tick;"
+        " KRHost.tick = function (now) { seen.push(now, KR.now()); tick(now); };</script>"));
+    ASSERT_TRUE(host) << host.error();
+    ASSERT_TRUE(host->tick(1000));
+    ASSERT_TRUE(host->tick(1000 + 50.0 / 3));
+    EXPECT_EQ(host->ask("seen.length"), "5");
+    EXPECT_EQ(host->ask("seen.slice(0, 3).join()"), "\"1000,1000,1000\"");
+    EXPECT_EQ(host->ask("seen[3] === 1000 + 50 / 3 && seen[4] === seen[3]"), "true");
+    EXPECT_EQ(host->state().now(), 1000 + 50.0 / 3);
+  });
+}
+
+TEST(PageTick, TakesCopyWordsAndBlocks) {
+  on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings(
+        "<script>var take; function fresh() { take = { n: 2, i: new Int32Array([1, -1, 3]),"
+        " data: [new Uint8Array([9, 8]).subarray(1), new Float32Array([1])], frame: true }; }"
+        " fresh(); KRTap = { take: function () { return take; } };</script>"));
+    ASSERT_TRUE(host) << host.error();
+    auto taken = host->tick(1016);
+    ASSERT_TRUE(taken) << taken.error();
+    EXPECT_EQ(taken->words, (std::vector<uint32_t>{1, 0xFFFFFFFFu}));
+    EXPECT_EQ(taken->blobs, (std::vector<std::vector<uint8_t>>{{8}, {0, 0, 0x80, 0x3F}}));
+    EXPECT_TRUE(taken->frame);
+
+    struct Case {
+      const char* change;
+      const char* error;
+    };
+    for (Case c : {Case{"take.n = 0; take.data = []; take.frame = false", ""},
+                   Case{"take.n = -1", "a take's word count -1 is not a count"},
+                   Case{"take.n = 4", "a take's word count 4 is more than its 3 words"},
+                   Case{"take.n = '1'", "expected a number, got string"},
+                   Case{"take.i = [1]", "expected an Int32Array, got array"},
+                   Case{"take.i = new Int32Array(4); take.i.buffer.transfer()", "the stream's buffer is gone"},
+                   Case{"take.data = [{}]", "a take's bytes are gone"},
+                   Case{"take.data = {}", "expected an array, got object"},
+                   Case{"take.frame = 1", "expected a boolean, got number"},
+                   Case{"KRTap.take = function () { throw new Error('no take'); }", "no take\n"},
+                   Case{"KRTap = undefined", "expected an object, got undefined"}}) {
+      ASSERT_TRUE(host->ask(std::format("(function () {{ fresh(); {}; }})()", c.change).c_str()).error_or("").starts_with("expected a string"));
+      auto result = host->tick(1032);
+      if (*c.error == '\0') {
+        ASSERT_TRUE(result) << c.change << ": " << result.error();
+        EXPECT_TRUE(result->words.empty() && result->blobs.empty() && !result->frame);
+      } else {
+        ASSERT_FALSE(result) << c.change;
+        EXPECT_TRUE(result.error().starts_with(c.error)) << c.change << ": " << result.error();
+      }
+    }
+  });
+}
+
+TEST(PageTick, ErrorsOfTheTickScriptAreNamed) {
+  on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings(
+        std::string(test_page::empty_tap) + "<script>KRHost.tick = function () { throw new Error('tick broke'); };</script>"));
+    ASSERT_TRUE(host) << host.error();
+    auto taken = host->tick(1016);
+    ASSERT_FALSE(taken);
+    EXPECT_TRUE(taken.error().starts_with("tick: tick broke\n")) << taken.error();
+
+    auto no_tap = js::PageHost::open(test_page::html_settings("<p>no scripts</p>"));
+    ASSERT_TRUE(no_tap) << no_tap.error();
+    EXPECT_EQ(no_tap->ask("KRHost.doc.markup"), "\"<p>no scripts</p>\"");
+    EXPECT_EQ(no_tap->tick(1016).error_or(""), "expected an object, got undefined");
+  });
+}
+
+TEST(PageConsole, LinesOfEveryKindAndValidUtf8) {
+  on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings(
+        "<script>console.log('a', 1, { b: [2] }, null); console.info('i'); console.debug('d');"
+        " console.warn('w'); console.error('e\\ud800'); KR.log('custom', 'k');</script>"));
+    ASSERT_TRUE(host) << host.error();
+    EXPECT_EQ(texts(host->state().log),
+              (std::vector<std::string>{"log: a 1 {\"b\":[2]} null", "info: i", "debug: d", "warn: w",
+                                        "error: e\xEF\xBF\xBD", "custom: k"}));
+  });
+}
+
+JSValue failing_job(JSContext* ctx, int, JSValueConst*) { return JS_ThrowTypeError(ctx, "a queued job failed"); }
+
+TEST(PageJobs, RunAfterLoadAndTickAndAFailingJobIsAnErrorLine) {
+  on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings(
+        std::string(test_page::empty_tap) +
+        "<script>var order = []; Promise.resolve().then(() => order.push('load job'));"
+        " setTimeout(() => { order.push('timer'); queueMicrotask(() => order.push('microtask')); }, 0);</script>"));
+    ASSERT_TRUE(host) << host.error();
+    EXPECT_EQ(host->ask("order.join()"), "\"load job\"");
+    ASSERT_EQ(JS_EnqueueJob(host->context(), failing_job, 0, nullptr), 0);
+    ASSERT_TRUE(host->tick(1016));
+    EXPECT_EQ(host->ask("order.join()"), "\"load job,timer,microtask\"");
+    ASSERT_EQ(host->state().log.size(), 1u);
+    EXPECT_EQ(host->state().log[0].kind, "error");
+    EXPECT_TRUE(host->state().log[0].text.starts_with("a queued job failed\n")) << host->state().log[0].text;
+  });
+}
+
+TEST(PageAsk, AnswersAndErrors) {
+  on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings("<script>var two = 2;</script>"));
+    ASSERT_TRUE(host) << host.error();
+    EXPECT_EQ(host->ask("two + 3"), "5");
+    EXPECT_EQ(host->ask("{ a: 'é' }"), "{\"a\":\"é\"}");
+    EXPECT_EQ(host->ask("undefined").error_or(""), "expected a string, got undefined");
+    EXPECT_EQ(host->ask("function () {}").error_or(""), "expected a string, got undefined");
+    std::string never = host->ask("neverDefined").error_or("");
+    EXPECT_TRUE(never.starts_with("neverDefined is not defined\n    at <eval> (ask")) << never;
+    // Strict mode: assigning an undeclared name fails.
+    EXPECT_TRUE(host->ask("(function () { undeclared = 1; })()").error_or("").starts_with("undeclared is not defined"));
+  });
+}
+
+TEST(PageStack, DeepRecursionInAPageIsARangeErrorLine) {
+  on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings(
+        std::string(test_page::empty_tap) +
+        "<script>function down(n) { return down(n + 1) + 1; } setTimeout(function () { down(0); }, 0);</script>"));
+    ASSERT_TRUE(host) << host.error();
+    ASSERT_TRUE(host->tick(1016));
+    ASSERT_EQ(host->state().log.size(), 1u);
+    EXPECT_TRUE(host->state().log[0].text.starts_with("RangeError: Maximum call stack size exceeded"))
+        << host->state().log[0].text.substr(0, 200);
+    // The page goes on.
+    EXPECT_EQ(host->ask("1 + 1"), "2");
+  });
+}
+
+TEST(PageStack, AThreadWithASmallStackStillGivesARangeError) {
+  // An ordinary thread (8 MiB here) is smaller than the page's usual 16 MiB allowance.
+  std::string line;
+  std::thread small([&] {
+    auto host = js::PageHost::open(test_page::html_settings(
+        "<script>function down(n) { return down(n + 1) + 1; } try { down(0); } catch (e) { console.log(e.name); }</script>"));
+    ASSERT_TRUE(host) << host.error();
+    ASSERT_EQ(host->state().log.size(), 1u);
+    line = host->state().log[0].text;
+  });
+  small.join();
+  EXPECT_EQ(line, "RangeError");
+}
+
+TEST(PageReentry, ACallIntoAPageFromInsideAnotherStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(on_page_thread([] {
+                 auto host = js::PageHost::open(test_page::html_settings("<p></p>"));
+                 if (!host) return;
+                 js::PageHost* page = &*host;
+                 auto again = js::make_native(host->context(), "again", 0, [page](js::Args&) -> JSValue {
+                   (void)page->ask("1");
+                   return JS_UNDEFINED;
+                 });
+                 JSValue global = JS_GetGlobalObject(host->context());
+                 (void)js::set_member(host->context(), global, "again", std::move(*again));
+                 JS_FreeValue(host->context(), global);
+                 (void)host->ask("again()");
+               }),
+               "already borrowed");
+}
+
+}  // namespace
