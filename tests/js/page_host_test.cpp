@@ -27,9 +27,10 @@ TEST(PageLoad, HostScriptsThenPageScriptsInDocumentOrder) {
               (std::vector<std::string>{"log: inline object function object Order", "log: a.js", "log: b.js number",
                                         "log: single-quoted src: inline", "log: a.js", "log: last"}));
     // The page got its HTML with the script elements cut out, the upper-case one left in.
-    EXPECT_EQ(host->ask("KRHost.doc.markup.indexOf('<script')").value_or(""), "-1");
-    EXPECT_NE(host->ask("KRHost.doc.markup.indexOf('<SCRIPT>')").value_or("-1"), "-1");
-    EXPECT_NE(host->ask("KRHost.doc.markup.indexOf('<canvas id=\"c\"></canvas>')").value_or("-1"), "-1");
+    EXPECT_EQ(host->ask("document.querySelectorAll('script').length").value_or(""), "1");
+    EXPECT_EQ(host->ask("document.querySelector('script').textContent").value_or(""),
+              "\"console.log('an upper-case tag is not a script')\"");
+    EXPECT_EQ(host->ask("document.getElementById('c').tagName").value_or(""), "\"CANVAS\"");
   });
 }
 
@@ -216,7 +217,7 @@ TEST(PageTick, ErrorsOfTheTickScriptAreNamed) {
 
     auto no_tap = js::PageHost::open(test_page::html_settings("<p>no scripts</p>"));
     ASSERT_TRUE(no_tap) << no_tap.error();
-    EXPECT_EQ(no_tap->ask("KRHost.doc.markup"), "\"<p>no scripts</p>\"");
+    EXPECT_EQ(no_tap->ask("document.body.innerHTML"), "\"<p>no scripts</p>\"");
     EXPECT_EQ(no_tap->tick(1016).error_or(""), "expected an object, got undefined");
   });
 }
