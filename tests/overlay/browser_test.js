@@ -5,32 +5,6 @@
 (function () {
   "use strict";
 
-  // The quads of the overlay in the last take: x, y, width, height, colour and alpha.
-  function overlayQuads(take) {
-    let at = 0;
-    while (at < take.n) {
-      const op = take.i[at] & 255;
-      const len = take.i[at] >>> 8;
-      if (op === KRTap.OP.overlay) {
-        const bytes = take.data[take.i[at + 1]];
-        const count = take.i[at + 2];
-        const f = new Float32Array(bytes.buffer, bytes.byteOffset, (count * 20) / 4);
-        const quads = [];
-        for (let v = 0; v < count; v += 6) {
-          const b = v * 20 + 16;
-          quads.push({
-            x: f[v * 5], y: f[v * 5 + 1], w: f[(v + 2) * 5] - f[v * 5], h: f[(v + 2) * 5 + 1] - f[v * 5 + 1],
-            rgb: (bytes[b] << 16) | (bytes[b + 1] << 8) | bytes[b + 2], a: bytes[b + 3],
-          });
-        }
-        return quads;
-      }
-      at += 1 + len;
-    }
-    return null;
-  }
-
-
   group("the overlay's boxes match the browser's to within a pixel", () => {
     const [W, H] = BROWSER_BOXES.size;
     FAKE.screen = [W, H, 1];
