@@ -577,7 +577,7 @@
     if (box.atom) return box;
     const holds = box.positioned || !holder ? box : holder;
     const state = { run: null };
-    walk(el, st, box, holds, state);
+    walk(el, st, box, holds, state, box.display === "flex" || box.display === "grid");
     endRun(box, state);
     return box;
   }
@@ -595,7 +595,9 @@
     state.run.items.push(item);
   }
 
-  function walk(el, st, box, holder, state) {
+  // items: the children of a flex or grid container, each element of which is an item of its own
+  // (as a browser makes them), not a piece of a line.
+  function walk(el, st, box, holder, state, items) {
     for (const child of el.childNodes) {
       if (child.nodeType === 3) {
         addItem(state, { kind: "text", text: child.data, st });
@@ -612,15 +614,16 @@
         addItem(state, { kind: "br" });
         continue;
       }
+      if (items && (d === "inline" || d === "inline-block")) d = "block";
       if (d === "inline" && !isAtomTag(child)) {
-        walk(child, cs, box, holder, state);
+        walk(child, cs, box, holder, state, false);
         continue;
       }
       const kid = build(child, cs, holder);
       if (!kid) continue;
       kid.display = d;
       if (kid.absolute) holder.abs.push(kid);
-      else if (d === "inline-block" || kid.atom) addItem(state, { kind: "box", box: kid });
+      else if (!items && (d === "inline-block" || kid.atom)) addItem(state, { kind: "box", box: kid });
       else {
         endRun(box, state);
         box.kids.push(kid);

@@ -33,6 +33,18 @@ body { margin: 0 }
 #c9 .mn { width: 20px; min-width: 60px; height: 10px }
 #c9 .outer { padding: 7px 9px; border: 2px solid #000; width: 200px }
 #c10 { font-size: 20px }
+#c11 .cj { display: flex; flex-direction: column; height: 100px; width: 120px; border: 1px solid #000 }
+#c11 .cj > div { height: 20px; width: 30px }
+#c11 .ib { display: inline-block; width: 40px; height: 20px; padding: 3px 5px; border: 2px solid #000; margin: 0 4px }
+#c11 .pct { padding: 2% 5%; margin-top: 6px; width: 50%; height: 10px; min-height: 30px }
+#c11 .cap { height: 100px; max-height: 24px; width: 10px }
+#c11 .pg { display: grid; grid-template-columns: 40px 25% auto; column-gap: 6px; width: 500px; margin-top: 4px }
+#c11 .pg > div { height: 12px }
+#menu { position: absolute; inset: 0; display: flex; flex-direction: column; align-items: center; justify-content: center }
+#menu .title { width: 300px; height: 40px; margin-bottom: 20px; font-size: 32px; color: #fff }
+#menu .item { width: 200px; height: 32px; margin: 6px 0; padding: 0 8px; border: 2px solid #888; font-size: 16px }
+#menu .bar { position: absolute; left: 0; right: 0; bottom: 0; height: 48px; display: flex; justify-content: space-between; align-items: center; padding: 0 24px }
+#menu .bar > span { display: inline-block; width: 120px; height: 20px }
 @media (max-width: 600px) { #c10 .w { width: 1px } }
 @media (min-width: 601px) { #c10 .m { height: 11px } }
 `,
@@ -76,5 +88,21 @@ body { margin: 0 }
   <div id="u3" style="width: 2.5em; height: 5vh; padding: 0.5em"></div>
   <div id="u4" style="width: 30pt; height: 30pt; border-top: 2pt solid #000"></div>
 </section>
+<section class="case" id="c11">
+  <div class="cj" id="j0" style="justify-content: center"><div id="j1"></div><div id="j2"></div></div>
+  <div class="cj" style="justify-content: flex-end"><div id="j3"></div><div id="j4" style="margin-bottom: 5px"></div></div>
+  <div class="cj" style="justify-content: space-between"><div id="j5"></div><div id="j6"></div><div id="j7"></div></div>
+  <div style="font-size: 0; line-height: 0"><span class="ib" id="n1"></span><span class="ib" id="n2"></span></div>
+  <div class="pct" id="n3"></div>
+  <div class="cap" id="n4"></div>
+  <div class="pg"><div id="n5"></div><div id="n6"></div><div id="n7" style="width: 33px"></div></div>
+</section>
+<div id="menu">
+  <div class="title" id="mt">KESTRUNE</div>
+  <div class="item" id="mi1">PLAY</div>
+  <div class="item" id="mi2">OPTIONS</div>
+  <div class="item" id="mi3" style="position: relative">QUIT<div id="mi4" style="position: absolute; top: -2px; right: -2px; width: 8px; height: 8px"></div></div>
+  <div class="bar" id="mb"><span id="mb1">A</span><span id="mb2">B</span></div>
+</div>
 `,
 };
