@@ -483,15 +483,22 @@
     }
     const style = el.style;
     if (style) {
+      // The style attribute stores a property both as a script field and as a __p entry; a script
+      // that later sets or empties the field (style.display = "none", or "") must win over what
+      // the attribute said, so a __p entry gives way to a field of the same property.
+      const fields = new Set();
       for (const key of Object.keys(style)) {
         if (key === "__p") continue;
         const v = style[key];
         if (typeof v !== "string" && typeof v !== "number") continue;
-        if (String(v) === "") continue;
-        put(s, dashed(key), String(v), parent);
+        const name = dashed(key);
+        fields.add(name);
+        if (String(v) !== "") put(s, name, String(v), parent);
       }
       const stored = style.__p;
-      if (stored) for (const key of Object.keys(stored)) put(s, key.toLowerCase(), stored[key], parent);
+      if (stored) {
+        for (const key of Object.keys(stored)) if (!fields.has(key)) put(s, key.toLowerCase(), stored[key], parent);
+      }
     }
     for (const d of important) put(s, d[0], d[1], parent);
     const parentFs = parent ? parent.fs : 16;

@@ -57,6 +57,25 @@
     same(quads.length, 0, "opacity 0 draws nothing");
   });
 
+  group("a script's style change wins over the style attribute", () => {
+    show('<div id="m" style="display: block; height: 5px; background: #f00"></div><div id="n" style="display: none; height: 5px; background: #0f0"></div>');
+    const m = document.getElementById("m");
+    const n = document.getElementById("n");
+    const drawn = () => {
+      KRTap.take();
+      KRMenus.layout();
+      return overlayOf(KRTap.take()).quads.map((q) => q.rgb);
+    };
+    m.style.display = "none";
+    n.style.display = "";
+    same(drawn(), [0x00ff00], "hidden by script, shown by emptying the field");
+    m.style.display = "";
+    same(drawn(), [0xff0000, 0x00ff00], "both shown");
+    m.style.setProperty("--c", "#00f");
+    m.style.backgroundColor = "var(--c)";
+    same(drawn(), [0x0000ff, 0x00ff00], "setProperty entries still apply");
+  });
+
   group("tables scale their columns down to fit", () => {
     const { quads } = show('<table style="width: 300px"><tr><td style="width: 400px; height: 10px; background: #f00"></td>' +
       '<td style="width: 200px; height: 10px; background: #0f0"></td></tr></table>');
