@@ -318,6 +318,31 @@
     same(t.data[0][19], 255, "opacity clamped to 255");
   });
 
+  group("no KRTap without Mur3D's GL; a new page numbers from 1 and sends the sheet again", () => {
+    // Each script runs as a function applied to a global object: here a page of its own.
+    const run = (path, g) => new Function(readText(path)).call(g);
+    for (const g of [{}, { Mur3D: {} }, { Mur3D: null }]) {
+      run("host/tap.js", g);
+      same("KRTap" in g, false, "no capture for " + JSON.stringify(g));
+    }
+    function PageGL() {}
+    PageGL.prototype.upload = (m) => ({ n: m.n });
+    const page = { Mur3D: { GL: PageGL } };
+    run("host/tap.js", page);
+    new PageGL().upload(mesh(1));
+    const sheet = canvasOf(1, 1);
+    page.KRTap.overlay({ n: 0, q: [] }, sheet, 10, 10);
+    words(page.KRTap.take(), [
+      hdr(17, 4), i(1), i(0), i(1), i(0),
+      hdr(19, 8), i(1 << 30), i(1), i(1), i(1), i(0), i(0), i(1), i(1),
+      hdr(22, 10), i(2), i(0), i(1 << 30), i(0), f(10), f(10), f(-1), f(-1), f(-1), f(-1),
+    ], "numbers start again; the sheet is sent on the page's first overlay");
+    for (const g of [{ Mur3D: { GL: PageGL }, KRTap: page.KRTap, KRHost }, { Mur3D: { GL: PageGL, UI }, KRHost }]) {
+      run("host/menus.js", g);
+      same("KRMenus" in g, false, "no overlay without Mur3D's UI or the capture");
+    }
+  });
+
   group("the buffer grows and keeps every word", () => {
     const g = glOf(8, 8);
     KRTap.take();
