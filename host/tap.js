@@ -26,40 +26,51 @@
 
   // ---- The stream ---------------------------------------------------------------------------------
 
-  let buf = new ArrayBuffer(1 << 18);
-  let F = new Float32Array(buf);
-  let I = new Int32Array(buf);
-  let n = 0; // words written since the last take
-  let end = 0; // where the command being written must end
-  let data = []; // this take's byte blocks
-  let open = false; // a frame began since the last take
-
-  let nextMesh = 1;
-  let nextPic = 1;
-  const overlayPic = { __kr: 0 };
+  // The stream and the numbers live as long as the page, in one state that a second load of this
+  // script (a page that loads Mur3D twice) takes over, so renderers made with either Mur3D write
+  // into the one stream that is taken, and no number is given out twice.
+  const KEEP = Symbol.for("KRTap stream");
+  let S = global[KEEP];
+  if (!S) {
+    const buf = new ArrayBuffer(1 << 18);
+    S = {
+      buf,
+      F: new Float32Array(buf),
+      I: new Int32Array(buf),
+      n: 0, // words written since the last take
+      end: 0, // where the command being written must end
+      data: [], // this take's byte blocks
+      open: false, // a frame began since the last take
+      nextMesh: 1,
+      nextPic: 1,
+      overlayPic: { __kr: 0 },
+      wrapped: new WeakSet(), // prototypes already wrapped
+    };
+    Object.defineProperty(global, KEEP, { value: S });
+  }
 
   function room(k) {
-    if (n + k <= I.length) return;
-    const bytes = Math.max(buf.byteLength * 2, (n + k) * 8);
+    if (S.n + k <= S.I.length) return;
+    const bytes = Math.max(S.buf.byteLength * 2, (S.n + k) * 8);
     const grown = new ArrayBuffer(bytes);
-    new Int32Array(grown).set(I.subarray(0, n));
-    buf = grown;
-    F = new Float32Array(buf);
-    I = new Int32Array(buf);
+    new Int32Array(grown).set(S.I.subarray(0, S.n));
+    S.buf = grown;
+    S.F = new Float32Array(grown);
+    S.I = new Int32Array(grown);
   }
 
   function cmd(op, len) {
-    if (n !== end) throw new Error(WRONG_LENGTH + " (" + n + ", not " + end + ")");
+    if (S.n !== S.end) throw new Error(WRONG_LENGTH + " (" + S.n + ", not " + S.end + ")");
     room(len + 1);
-    I[n++] = op + len * 256;
-    end = n + len;
+    S.I[S.n++] = op + len * 256;
+    S.end = S.n + len;
   }
 
   const w = (x) => {
-    F[n++] = x;
+    S.F[S.n++] = x;
   };
   const wi = (x) => {
-    I[n++] = x;
+    S.I[S.n++] = x;
   };
   // A number member, or d when it is absent.
   const or = (x, d) => (x === undefined || x === null ? d : x);
@@ -76,8 +87,8 @@
     }
   }
   function put(bytes) {
-    data.push(bytes);
-    return data.length - 1;
+    S.data.push(bytes);
+    return S.data.length - 1;
   }
 
   // A copy of the first `count` bytes (at most all there are) of an array buffer or a view.
@@ -143,7 +154,7 @@
   // does not keep every copy.
   function pictureCommand(tex, px, width, height, wrapS, wrapT, mag, min) {
     if (idOf(tex)) unpicture(tex);
-    tex.__kr = nextPic++;
+    tex.__kr = S.nextPic++;
     const at = put(px);
     cmd(OP.picture, 8);
     wi(tex.__kr);
@@ -247,8 +258,8 @@
       pictureCommand(tex, px, width, height, WRAP.clamp, WRAP.clamp, FILT.linear, mip ? FILT.mip : FILT.linear);
     },
     begin(r, args) {
-      if (!open) {
-        open = true;
+      if (!S.open) {
+        S.open = true;
         frameCommand(this);
       }
       const rect = args[10];
@@ -263,19 +274,19 @@
       air(this);
     },
     light() {
-      if (open) air(this);
+      if (S.open) air(this);
     },
     hold() {
-      if (open) air(this);
+      if (S.open) air(this);
     },
     shine() {
-      if (open) air(this);
+      if (S.open) air(this);
     },
     wind() {
-      if (open) air(this);
+      if (S.open) air(this);
     },
     mirror(r, [on]) {
-      if (!open) return;
+      if (!S.open) return;
       if (on === true) unsupported(UNSUPPORTED.mirror);
       air(this);
     },
@@ -355,7 +366,7 @@
   };
 
   function meshCommand(h, mesh, dynamic) {
-    if (!idOf(h)) h.__kr = nextMesh++;
+    if (!idOf(h)) h.__kr = S.nextMesh++;
     const count = mesh ? mesh.n | 0 : 0;
     const at = put(copyBytes(mesh ? mesh.buf : null, count * VERTEX_BYTES));
     cmd(OP.mesh, 4);
@@ -365,61 +376,71 @@
     wi(dynamic);
   }
 
+  // A prototype is wrapped once, however often the script runs.
+  function fresh(proto) {
+    if (!proto || S.wrapped.has(proto)) return false;
+    S.wrapped.add(proto);
+    return true;
+  }
+
   const P = Mur3D.GL.prototype || Mur3D.GL;
+  if (fresh(P)) wrapRenderer();
 
-  function wrapAfter(name, after) {
-    const own = P[name];
-    if (typeof own !== "function") return;
-    P[name] = function (...args) {
-      const result = own.apply(this, args);
-      after.call(this, result, args);
-      return result;
-    };
-  }
+  function wrapRenderer() {
+    function wrapAfter(name, after) {
+      const own = P[name];
+      if (typeof own !== "function") return;
+      P[name] = function (...args) {
+        const result = own.apply(this, args);
+        after.call(this, result, args);
+        return result;
+      };
+    }
 
-  for (const name of Object.keys(AFTER)) wrapAfter(name, AFTER[name]);
+    for (const name of Object.keys(AFTER)) wrapAfter(name, AFTER[name]);
 
-  // A caster is written only when Mur3D counted one more.
-  const ownCaster = P.caster;
-  if (typeof ownCaster === "function") {
-    P.caster = function (h, m, ...rest) {
-      const before = this.sh ? this.sh.n : 0;
-      const result = ownCaster.call(this, h, m, ...rest);
-      if (this.sh && this.sh.n > before && idOf(h)) {
-        cmd(OP.caster, 18);
-        wi(idOf(h));
-        m16(m);
-      }
-      return result;
-    };
-  }
+    // A caster is written only when Mur3D counted one more.
+    const ownCaster = P.caster;
+    if (typeof ownCaster === "function") {
+      P.caster = function (h, m, ...rest) {
+        const before = this.sh ? this.sh.n : 0;
+        const result = ownCaster.call(this, h, m, ...rest);
+        if (this.sh && this.sh.n > before && idOf(h)) {
+          cmd(OP.caster, 18);
+          wi(idOf(h));
+          m16(m);
+        }
+        return result;
+      };
+    }
 
-  // free lets go of the number before Mur3D's own method runs.
-  const ownFree = P.free;
-  if (typeof ownFree === "function") {
-    P.free = function (h, ...rest) {
-      if (idOf(h)) {
-        cmd(OP.free, 1);
-        wi(h.__kr);
-        h.__kr = 0;
-      }
-      return ownFree.call(this, h, ...rest);
-    };
-  }
+    // free lets go of the number before Mur3D's own method runs.
+    const ownFree = P.free;
+    if (typeof ownFree === "function") {
+      P.free = function (h, ...rest) {
+        if (idOf(h)) {
+          cmd(OP.free, 1);
+          wi(h.__kr);
+          h.__kr = 0;
+        }
+        return ownFree.call(this, h, ...rest);
+      };
+    }
 
-  // What the native side does not draw is said before Mur3D's own method runs.
-  for (const name of ["glow", "sea", "sky", "water"]) {
-    const own = P[name];
-    if (typeof own !== "function") continue;
-    P[name] = function (...args) {
-      unsupported(UNSUPPORTED[name]);
-      return own.apply(this, args);
-    };
+    // What the native side does not draw is said before Mur3D's own method runs.
+    for (const name of ["glow", "sea", "sky", "water"]) {
+      const own = P[name];
+      if (typeof own !== "function") continue;
+      P[name] = function (...args) {
+        unsupported(UNSUPPORTED[name]);
+        return own.apply(this, args);
+      };
+    }
   }
 
   // The interface list drawn on a GL context: its built vertex bytes over the letter sheet.
   const UIP = Mur3D.UI && Mur3D.UI.prototype;
-  if (UIP && typeof UIP.show === "function") {
+  if (UIP && typeof UIP.show === "function" && fresh(UIP)) {
     const ownShow = UIP.show;
     UIP.show = function (g3, ...rest) {
       const result = ownShow.call(this, g3, ...rest);
@@ -481,6 +502,7 @@
   // The overlay: the letter list u over the sheet, the page's size W x H, the canvas's place `at`
   // ({ x, y, width, height }, or none) and the number of quads under it.
   function overlay(u, sheet, W, H, at, under) {
+    const overlayPic = S.overlayPic;
     if (!overlayPic.__kr) {
       const { px, width, height } = canvasPixels(sheet, false);
       overlayPic.__kr = OVERLAY_SHEET;
@@ -520,12 +542,12 @@
   // Hands over the words and blocks written since the last take and starts the next frame. A stream
   // whose last command was cut short is dropped as well as reported, so the next take is sound.
   function take() {
-    const wrong = n !== end;
-    const out = { f: new Float32Array(buf, 0, n), i: new Int32Array(buf, 0, n), n, data, frame: open };
-    n = 0;
-    end = 0;
-    data = [];
-    open = false;
+    const wrong = S.n !== S.end;
+    const out = { f: new Float32Array(S.buf, 0, S.n), i: new Int32Array(S.buf, 0, S.n), n: S.n, data: S.data, frame: S.open };
+    S.n = 0;
+    S.end = 0;
+    S.data = [];
+    S.open = false;
     if (wrong) throw new Error(WRONG_LENGTH);
     return out;
   }

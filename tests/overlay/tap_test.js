@@ -343,6 +343,28 @@
     }
   });
 
+  group("a page that loads Mur3D twice keeps one stream and one count", () => {
+    const run = (g) => new Function(readText("host/tap.js")).call(g);
+    function OldGL() {}
+    OldGL.prototype.upload = (m) => ({ n: m.n });
+    function NewGL() {}
+    NewGL.prototype.upload = (m) => ({ n: m.n });
+    const page = { Mur3D: { GL: OldGL } };
+    run(page);
+    const first = page.KRTap;
+    const old = new OldGL();
+    old.upload(mesh(1));
+    run(page);
+    page.Mur3D = { GL: NewGL };
+    run(page);
+    check(page.KRTap !== first, "a new KRTap each load");
+    old.upload(mesh(1));
+    new NewGL().upload(mesh(1));
+    words(page.KRTap.take(), [
+      hdr(17, 4), i(1), i(0), i(1), i(0), hdr(17, 4), i(2), i(1), i(1), i(0), hdr(17, 4), i(3), i(2), i(1), i(0),
+    ], "the first renderer's calls are taken too, written once, numbered on");
+  });
+
   group("the buffer grows and keeps every word", () => {
     const g = glOf(8, 8);
     KRTap.take();
