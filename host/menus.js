@@ -215,13 +215,32 @@
     return v;
   }
 
+  const PLAIN_PX = /^(-?(?:\d+\.?\d*|\.\d+))(?:px)?$/;
+
   // A length in pixels, or null: sums of numbers with units, calc() read as a parenthesis.
+  // Lengths that depend on nothing but their text (no var(), em, %, vw or vh), by their text.
+  const fixedLengths = new Map();
+  const FIXED_LIMIT = 4096;
+
   function lenOf(s, value, em, basis) {
     if (value === undefined || value === null) return null;
+    const known = fixedLengths.get(value);
+    if (known !== undefined) return known;
+    const v = readLength(s, value, em, basis);
+    if (typeof value === "string" && !/[%ev]/i.test(value)) {
+      if (fixedLengths.size >= FIXED_LIMIT) fixedLengths.clear();
+      fixedLengths.set(value, v);
+    }
+    return v;
+  }
+
+  function readLength(s, value, em, basis) {
     const text = subst(s, value).trim();
     const low = text.toLowerCase();
     if (low === "" || low === "auto" || low === "none" || low === "normal") return null;
     if (low === "medium") return 3;
+    const plain = PLAIN_PX.exec(low);
+    if (plain) return Number(plain[1]);
     let at = 0;
     const blanks = () => {
       while (at < low.length && /\s/.test(low[at])) at++;
@@ -564,6 +583,9 @@
     this.atom = !!el && isAtomTag(el);
     this.hFix = null;
     this.wFix = null; // a table cell's column width
+    this.edgesFor = undefined; // the containing width the edges were read against
+    this.maxFor = undefined; // the containing width the max-content width was worked out for
+    this.maxW = 0;
   }
 
   function Run() {
@@ -669,11 +691,25 @@
     return out.toUpperCase();
   }
 
+  // The letters' widths of words already measured, by size and text.
+  const widths = new Map();
+
+  function lettersWidth(t, k) {
+    const key = k + ":" + t;
+    let w = widths.get(key);
+    if (w === undefined) {
+      w = letters().width(t, k);
+      if (widths.size >= FIXED_LIMIT) widths.clear();
+      widths.set(key, w);
+    }
+    return w;
+  }
+
   function word(text, s) {
     const t = wordText(text, s);
     const k = kOf(s);
     const ls = spacingOf(s);
-    const width = t === "" ? 0 : letters().width(t, k) + ls * t.length + k;
+    const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
     return { text: t, k, ls, width };
   }
 
@@ -686,6 +722,8 @@
   }
 
   function edges(box, cbW) {
+    if (box.edgesFor === cbW) return;
+    box.edgesFor = cbW;
     const s = box.st;
     for (let k = 0; k < 4; k++) {
       const side = SIDES[k];
@@ -743,8 +781,16 @@
     return Math.max(widest, line);
   }
 
-  // Max-content width, border box.
+  // Max-content width, border box; kept for the layout it was worked out in.
   function maxW(box, cbW) {
+    if (box.maxFor === cbW) return box.maxW;
+    const w = maxWidth(box, cbW);
+    box.maxFor = cbW;
+    box.maxW = w;
+    return w;
+  }
+
+  function maxWidth(box, cbW) {
     edges(box, cbW);
     const extra = padH(box);
     const own = sizeOf(box, "width", cbW, extra);
