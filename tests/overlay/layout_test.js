@@ -135,6 +135,27 @@
     FAKE.screen = [1280, 720, 1];
   });
 
+  group("ticks: the page host's tick lays out and sends; an error in layout is reported, nothing sent", () => {
+    document.body.innerHTML = '<div style="height: 5px; background: #f00"></div>';
+    KRTap.take();
+    FAKE.now = 5000;
+    KRHost.tick(5000);
+    same(overlayOf(KRTap.take()).quads.length, 1, "sent from the tick");
+    const rect = Mur3D.UI.prototype.rect;
+    Mur3D.UI.prototype.rect = () => {
+      throw new Error("no quads today");
+    };
+    try {
+      document.body.innerHTML = '<div style="height: 6px; background: #0f0"></div>';
+      FAKE.log.length = 0;
+      KRHost.tick(5016);
+    } finally {
+      Mur3D.UI.prototype.rect = rect;
+    }
+    check(FAKE.lines("error").some((l) => l.includes("no quads today")), "reported as an error line");
+    same(overlayOf(KRTap.take()), null, "no overlay that tick");
+  });
+
   group("the dump", () => {
     document.body.innerHTML = '<div id="x" class="a b" style="width: 100px; height: 20px; background: #f00">Hi   there</div>' +
       '<p>' + "word ".repeat(20) + '<span style="display: inline-block; width: 7px"></span></p>';
