@@ -683,13 +683,8 @@
   const kOf = (s) => Math.max(1, Math.round(s.fs / 10));
   const spacingOf = (s) => parseFloat(s["letter-spacing"]) || 0;
 
-  function wordText(text, s) {
-    const t = lower(s["text-transform"]);
-    let out = text;
-    if (t === "uppercase") out = out.toUpperCase();
-    else if (t === "lowercase") out = out.toLowerCase();
-    return out.toUpperCase();
-  }
+  // The letters are capitals only, so whatever text-transform asks, a word is drawn in capitals.
+  const wordText = (text) => text.toUpperCase();
 
   // The letters' widths of words already measured, by size and text.
   const widths = new Map();
@@ -706,7 +701,7 @@
   }
 
   function word(text, s) {
-    const t = wordText(text, s);
+    const t = wordText(text);
     const k = kOf(s);
     const ls = spacingOf(s);
     const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
