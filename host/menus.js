@@ -1,1 +1,1418 @@
-'use strict';
+// The page overlay. A game's page shows its menus, loading screen and hints in HTML over the
+// canvas; with no browser to lay that out, this script does it: it reads the page's own style
+// sheets, works out each element's style, lays the body out as boxes in the page's CSS pixels and
+// draws them in Mur3D's letters and shapes, then hands the quads to the capture as one overlay
+// with the canvas's place and the number of quads that lie under it. It lays out again only when
+// the document or the page's size changed.
+(function (global) {
+  "use strict";
+
+  const Mur3D = global.Mur3D;
+  if (!Mur3D || !Mur3D.UI || !global.KRTap) return;
+  const KRTap = global.KRTap;
+  const KRHost = global.KRHost;
+
+  // ===================================================================================================
+  // Styles
+  // ===================================================================================================
+
+  const DEFAULT_SHEET =
+    "b,strong{font-weight:700} h1{font-size:2em} h2{font-size:1.5em} small{font-size:.83em} kbd,code{font-family:monospace}";
+
+  const INHERITED = [
+    "color", "font-size", "font-weight", "letter-spacing", "text-transform", "line-height", "text-align",
+    "white-space", "visibility", "word-break",
+  ];
+  const SIDES = ["top", "right", "bottom", "left"];
+  const LINE_STYLES = new Set(["solid", "dashed", "dotted", "double", "groove", "ridge", "inset", "outset", "hidden"]);
+  const COLOUR_WORDS = new Set(["transparent", "currentcolor", "white", "black", "red", "green", "blue", "none", "inherit"]);
+  const NAMED = {
+    transparent: [0, 0, 0, 0],
+    white: [255, 255, 255, 1],
+    black: [0, 0, 0, 1],
+    red: [255, 0, 0, 1],
+    green: [0, 128, 0, 1],
+    blue: [0, 0, 255, 1],
+  };
+  const MAX_VAR_PASSES = 9;
+
+  const isCustom = (name) => name.startsWith("--");
+
+  // Splits at blanks outside parentheses.
+  function toks(v) {
+    const out = [];
+    let cur = "";
+    let depth = 0;
+    for (const ch of String(v)) {
+      if (ch === "(") depth++;
+      else if (ch === ")" && depth > 0) depth--;
+      if (depth === 0 && /\s/.test(ch)) {
+        if (cur !== "") out.push(cur);
+        cur = "";
+      } else {
+        cur += ch;
+      }
+    }
+    if (cur !== "") out.push(cur);
+    return out;
+  }
+
+  // Splits at commas outside parentheses.
+  function commas(v) {
+    const out = [];
+    let cur = "";
+    let depth = 0;
+    for (const ch of String(v)) {
+      if (ch === "(") depth++;
+      else if (ch === ")" && depth > 0) depth--;
+      if (depth === 0 && ch === ",") {
+        out.push(cur);
+        cur = "";
+      } else {
+        cur += ch;
+      }
+    }
+    out.push(cur);
+    return out;
+  }
+
+  // One value per side, top, right, bottom, left.
+  function fourOf(v) {
+    const t = toks(v);
+    if (t.length === 0) return null;
+    if (t.length === 1) return [t[0], t[0], t[0], t[0]];
+    if (t.length === 2) return [t[0], t[1], t[0], t[1]];
+    if (t.length === 3) return [t[0], t[1], t[2], t[1]];
+    return t.slice(0, 4);
+  }
+
+  function isColourToken(t) {
+    const low = t.toLowerCase();
+    return /^(#|rgba?\(|hsla?\(|var\(--)/.test(low) || COLOUR_WORDS.has(low);
+  }
+
+  // ---- Reading style text ----------------------------------------------------------------------------
+
+  function media(query) {
+    const q = String(query).toLowerCase();
+    if (/hover\s*:\s*none/.test(q) || /pointer\s*:\s*coarse/.test(q) || q.includes("prefers-reduced-motion") || q.includes("print")) {
+      return false;
+    }
+    const width = global.innerWidth;
+    const max = /max-width\s*:\s*(-?[\d.]+)\s*px/.exec(q);
+    if (max && width > Number(max[1])) return false;
+    const min = /min-width\s*:\s*(-?[\d.]+)\s*px/.exec(q);
+    if (min && width < Number(min[1])) return false;
+    return true;
+  }
+
+  function specOf(selector) {
+    let s = String(selector);
+    s = s.replace(/:not\(([^)]*)\)/gi, "$1");
+    s = s.replace(/::[\w-]+(\([^)]*\))?/g, "");
+    s = s.replace(/:[\w-]+(\([^)]*\))?/g, ".x");
+    const attrs = (s.match(/\[[^\]]*\]/g) || []).length;
+    s = s.replace(/\[[^\]]*\]/g, "");
+    const ids = (s.match(/#[\w-]+/g) || []).length;
+    const classes = (s.match(/\.[\w-]+/g) || []).length;
+    const names = (s.match(/(^|[\s>+~])[A-Za-z][\w-]*/g) || []).length;
+    return ids * 10000 + (classes + attrs) * 100 + names;
+  }
+
+  function declarationsOf(body) {
+    const decls = [];
+    for (const part of body.split(";")) {
+      const colon = part.indexOf(":");
+      if (colon < 0) continue;
+      const name = part.slice(0, colon).trim().toLowerCase();
+      let value = part.slice(colon + 1).trim();
+      const important = /!\s*important\s*$/i.exec(value);
+      if (important) value = value.slice(0, important.index).trim();
+      if (name !== "") decls.push([name, value, !!important]);
+    }
+    return decls;
+  }
+
+  // The rules of a style text, appended to `rules` (a new list when none is given).
+  function parseCSS(text, rules) {
+    const out = rules || [];
+    const css = String(text).replace(/\/\*[\s\S]*?(\*\/|$)/g, "");
+    let at = 0;
+    while (at < css.length) {
+      const open = css.indexOf("{", at);
+      if (open < 0) break;
+      const selector = css.slice(at, open).trim();
+      let depth = 0;
+      let close = css.length;
+      for (let k = open; k < css.length; k++) {
+        if (css[k] === "{") depth++;
+        else if (css[k] === "}" && --depth === 0) {
+          close = k;
+          break;
+        }
+      }
+      const body = css.slice(open + 1, close);
+      at = close + 1;
+      if (selector.startsWith("@")) {
+        if (/^@media\b/i.test(selector) && media(selector.slice(6))) parseCSS(body, out);
+        continue;
+      }
+      const decls = declarationsOf(body);
+      for (const piece of selector.split(",")) {
+        const sel = piece.trim();
+        if (sel === "") continue;
+        out.push({ sel: KRHost.sel(sel), spec: specOf(sel), order: out.length, decls });
+      }
+    }
+    return out;
+  }
+
+  let sheet = null; // the page's rules, read once
+
+  function styleTexts(el, into) {
+    for (const child of el.childNodes) {
+      if (child.nodeType !== 1) continue;
+      if (child.tagName === "STYLE") into.push(child.textContent);
+      else styleTexts(child, into);
+    }
+    return into;
+  }
+
+  function readSheet() {
+    const rules = parseCSS(DEFAULT_SHEET);
+    for (const text of styleTexts(KRHost.doc.documentElement, [])) parseCSS(text, rules);
+    return rules;
+  }
+
+  // ---- Values ------------------------------------------------------------------------------------------
+
+  // Every var(--name[, fallback]) replaced by the custom property, else the fallback, else nothing.
+  function subst(s, value) {
+    let v = String(value);
+    for (let pass = 0; pass < MAX_VAR_PASSES && v.includes("var("); pass++) {
+      let out = "";
+      let at = 0;
+      for (let start = v.indexOf("var(", at); start >= 0; start = v.indexOf("var(", at)) {
+        let depth = 0;
+        let end = v.length;
+        for (let k = start + 3; k < v.length; k++) {
+          if (v[k] === "(") depth++;
+          else if (v[k] === ")" && --depth === 0) {
+            end = k;
+            break;
+          }
+        }
+        const inner = v.slice(start + 4, end);
+        const comma = inner.indexOf(",");
+        const name = (comma < 0 ? inner : inner.slice(0, comma)).trim();
+        const fallback = comma < 0 ? "" : inner.slice(comma + 1).trim();
+        const own = s && Object.prototype.hasOwnProperty.call(s, name) ? s[name] : undefined;
+        out += v.slice(at, start) + (own !== undefined && own !== "" ? own : fallback);
+        at = end + 1;
+      }
+      v = out + v.slice(at);
+    }
+    return v;
+  }
+
+  const PLAIN_PX = /^(-?(?:\d+\.?\d*|\.\d+))(?:px)?$/;
+
+  // A length in pixels, or null: sums of numbers with units, calc() read as a parenthesis.
+  // Lengths that depend on nothing but their text (no var(), em, %, vw or vh), by their text.
+  const fixedLengths = new Map();
+  const FIXED_LIMIT = 4096;
+
+  function lenOf(s, value, em, basis) {
+    if (value === undefined || value === null) return null;
+    const known = fixedLengths.get(value);
+    if (known !== undefined) return known;
+    const v = readLength(s, value, em, basis);
+    if (typeof value === "string" && !/[%ev]/i.test(value)) {
+      if (fixedLengths.size >= FIXED_LIMIT) fixedLengths.clear();
+      fixedLengths.set(value, v);
+    }
+    return v;
+  }
+
+  function readLength(s, value, em, basis) {
+    const text = subst(s, value).trim();
+    const low = text.toLowerCase();
+    if (low === "" || low === "auto" || low === "none" || low === "normal") return null;
+    if (low === "medium") return 3;
+    const plain = PLAIN_PX.exec(low);
+    if (plain) return Number(plain[1]);
+    let at = 0;
+    const blanks = () => {
+      while (at < low.length && /\s/.test(low[at])) at++;
+    };
+    function atom() {
+      blanks();
+      if (low.startsWith("calc(", at)) at += 4;
+      if (low[at] === "(") {
+        at++;
+        const v = sum();
+        blanks();
+        if (low[at] === ")") at++;
+        return v;
+      }
+      if (low[at] === "-" || low[at] === "+") {
+        const sign = low[at] === "-" ? -1 : 1;
+        at++;
+        return sign * atom();
+      }
+      const num = /^(\d+\.?\d*|\.\d+)(e[+-]?\d+)?/.exec(low.slice(at));
+      if (!num) return NaN;
+      at += num[0].length;
+      const unit = /^(%|[a-z]+)/.exec(low.slice(at));
+      const n = Number(num[0]);
+      if (!unit) return n;
+      at += unit[0].length;
+      switch (unit[0]) {
+        case "px":
+          return n;
+        case "em":
+          return n * em;
+        case "rem":
+          return n * 16;
+        case "%":
+          return (n * basis) / 100;
+        case "vw":
+          return (n * global.innerWidth) / 100;
+        case "vh":
+          return (n * global.innerHeight) / 100;
+        case "pt":
+          return (n * 4) / 3;
+        default:
+          return n;
+      }
+    }
+    function term() {
+      let v = atom();
+      for (;;) {
+        blanks();
+        if (low[at] === "*") {
+          at++;
+          v *= atom();
+        } else if (low[at] === "/") {
+          at++;
+          v /= atom();
+        } else {
+          return v;
+        }
+      }
+    }
+    function sum() {
+      let v = term();
+      for (;;) {
+        blanks();
+        if (low[at] === "+") {
+          at++;
+          v += term();
+        } else if (low[at] === "-" && /\s/.test(low[at + 1] || "")) {
+          at++;
+          v -= term();
+        } else {
+          return v;
+        }
+      }
+    }
+    const v = sum();
+    return Number.isFinite(v) ? v : null;
+  }
+
+  // A property of a computed style as a length, em against the style's own font size.
+  const len = (s, name, basis) => lenOf(s, s[name], s.fs, basis);
+
+  // (r, g, b 0..255, a 0..1), or null for no colour.
+  function colourOf(s, value, depth) {
+    if (value === undefined || value === null) return null;
+    const v = subst(s, value).trim().toLowerCase();
+    if (v === "" || v === "none") return null;
+    if (v === "currentcolor") return (depth || 0) < 2 && s ? colourOf(s, s.color, (depth || 0) + 1) : null;
+    const hex = /^#([0-9a-f]+)$/.exec(v);
+    if (hex) {
+      const h = hex[1];
+      const pair = (k) => parseInt(h.slice(k * 2, k * 2 + 2), 16);
+      const one = (k) => parseInt(h[k] + h[k], 16);
+      if (h.length === 3) return { r: one(0), g: one(1), b: one(2), a: 1 };
+      if (h.length === 4) return { r: one(0), g: one(1), b: one(2), a: one(3) / 255 };
+      if (h.length === 6) return { r: pair(0), g: pair(1), b: pair(2), a: 1 };
+      if (h.length === 8) return { r: pair(0), g: pair(1), b: pair(2), a: pair(3) / 255 };
+      return null;
+    }
+    const fn = /^rgba?\(([^)]*)\)$/.exec(v);
+    if (fn) {
+      const parts = fn[1].split(/[\s,/]+/).filter((p) => p !== "");
+      if (parts.length < 3) return null;
+      const [r, g, b] = parts.slice(0, 3).map(Number);
+      let a = 1;
+      if (parts.length > 3) a = parts[3].endsWith("%") ? parseFloat(parts[3]) / 100 : Number(parts[3]);
+      if (![r, g, b, a].every(Number.isFinite)) return null;
+      return { r, g, b, a: Math.max(0, Math.min(1, a)) };
+    }
+    if (Object.prototype.hasOwnProperty.call(NAMED, v)) {
+      const [r, g, b, a] = NAMED[v];
+      return { r, g, b, a };
+    }
+    return null;
+  }
+
+  const byte = (c) => Math.max(0, Math.min(255, Math.round(c)));
+  const rgbOf = (c) => (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+
+  // The first shadow of a list: (x, y, colour), or null.
+  function shadowOf(s, value) {
+    if (value === undefined || value === null) return null;
+    const first = commas(subst(s, value))[0].trim();
+    const low = first.toLowerCase();
+    if (low === "" || low === "none" || toks(low).includes("inset")) return null;
+    const lengths = [];
+    let colour = null;
+    for (const t of toks(first)) {
+      if (/^-?[\d.]/.test(t)) lengths.push(lenOf(s, t, s ? s.fs : 16, 0) || 0);
+      else colour = colourOf(s, t);
+    }
+    if (!colour) return null;
+    return { x: lengths[0] || 0, y: lengths[1] || 0, colour };
+  }
+
+  // ---- The cascade -------------------------------------------------------------------------------
+
+  function putBorder(s, sides, value) {
+    const low = value.trim().toLowerCase();
+    if (low === "0" || low === "none") {
+      for (const side of sides) s["border-" + side + "-width"] = "0";
+      return;
+    }
+    let width = "medium";
+    let colour = "currentColor";
+    for (const t of toks(value)) {
+      const tl = t.toLowerCase();
+      if (LINE_STYLES.has(tl)) continue;
+      if (!tl.startsWith("var(--u") && isColourToken(t)) colour = t;
+      else width = t;
+    }
+    for (const side of sides) {
+      s["border-" + side + "-width"] = width;
+      s["border-" + side + "-color"] = colour;
+    }
+  }
+
+  function putFont(s, value) {
+    const t = toks(value);
+    for (let k = 0; k < t.length; k++) {
+      const low = t[k].toLowerCase();
+      if (low === "normal" || low === "italic" || low === "bolder" || low === "lighter") continue;
+      if (low === "bold" || /^\d00$/.test(low)) {
+        s["font-weight"] = t[k];
+        continue;
+      }
+      let size = t[k];
+      let line = null;
+      const slash = size.indexOf("/");
+      if (slash >= 0) {
+        line = size.slice(slash + 1);
+        size = size.slice(0, slash);
+        if (line === "" && k + 1 < t.length) line = t[k + 1];
+      } else if (k + 1 < t.length && t[k + 1].startsWith("/")) {
+        line = t[k + 1].slice(1);
+        if (line === "" && k + 2 < t.length) line = t[k + 2];
+      }
+      s["font-size"] = size;
+      if (line !== null && line !== "") s["line-height"] = line;
+      return;
+    }
+  }
+
+  function put(s, name, rawValue, parent) {
+    let value = String(rawValue);
+    if (value.trim().toLowerCase() === "inherit") {
+      if (!parent || !Object.prototype.hasOwnProperty.call(parent, name)) return;
+      value = parent[name];
+    }
+    switch (name) {
+      case "margin":
+      case "padding": {
+        const four = fourOf(value);
+        if (four) SIDES.forEach((side, k) => (s[name + "-" + side] = four[k]));
+        return;
+      }
+      case "inset": {
+        const four = fourOf(value);
+        if (four) SIDES.forEach((side, k) => (s[side] = four[k]));
+        return;
+      }
+      case "border":
+        putBorder(s, SIDES, value);
+        return;
+      case "border-top":
+      case "border-right":
+      case "border-bottom":
+      case "border-left":
+        putBorder(s, [name.slice(7)], value);
+        return;
+      case "border-width":
+      case "border-color": {
+        const four = fourOf(value);
+        const what = name.slice(7);
+        if (four) SIDES.forEach((side, k) => (s["border-" + side + "-" + what] = four[k]));
+        return;
+      }
+      case "background": {
+        let colour = "transparent";
+        for (const t of toks(value)) if (isColourToken(t)) colour = t.toLowerCase() === "none" ? "transparent" : t;
+        s["background-color"] = colour;
+        return;
+      }
+      case "gap": {
+        const t = toks(value);
+        if (t.length) {
+          s["row-gap"] = t[0];
+          s["column-gap"] = t.length > 1 ? t[1] : t[0];
+        }
+        return;
+      }
+      case "font":
+        putFont(s, value);
+        return;
+      default:
+        s[name] = value;
+    }
+  }
+
+  const dashed = (name) => (isCustom(name) ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase()));
+
+  // An element's computed style: a map from property to value text, and fs, its font size.
+  function compute(el, parent) {
+    const s = {};
+    if (parent) {
+      for (const name of INHERITED) if (Object.prototype.hasOwnProperty.call(parent, name)) s[name] = parent[name];
+      for (const name of Object.keys(parent)) if (isCustom(name)) s[name] = parent[name];
+    }
+    s["font-size"] = parent ? parent["font-size"] : "16px";
+    if (!sheet) sheet = readSheet();
+    const matched = sheet.filter((r) => KRHost.match(el, r.sel));
+    matched.sort((a, b) => a.spec - b.spec || a.order - b.order);
+    const important = [];
+    for (const rule of matched) {
+      for (const d of rule.decls) {
+        if (d[2]) important.push(d);
+        else put(s, d[0], d[1], parent);
+      }
+    }
+    const style = el.style;
+    if (style) {
+      // The style attribute stores a property both as a script field and as a __p entry; a script
+      // that later sets or empties the field (style.display = "none", or "") must win over what
+      // the attribute said, so a __p entry gives way to a field of the same property.
+      const fields = new Set();
+      for (const key of Object.keys(style)) {
+        if (key === "__p") continue;
+        const v = style[key];
+        if (typeof v !== "string" && typeof v !== "number") continue;
+        const name = dashed(key);
+        fields.add(name);
+        if (String(v) !== "") put(s, name, String(v), parent);
+      }
+      const stored = style.__p;
+      if (stored) {
+        for (const key of Object.keys(stored)) if (!fields.has(key)) put(s, key.toLowerCase(), stored[key], parent);
+      }
+    }
+    for (const d of important) put(s, d[0], d[1], parent);
+    const parentFs = parent ? parent.fs : 16;
+    const size = lenOf(s, s["font-size"], parentFs, parentFs);
+    s.fs = size === null ? parentFs : size;
+    s["font-size"] = s.fs + "px";
+    const spacing = s["letter-spacing"];
+    if (spacing !== undefined && spacing.trim().toLowerCase() !== "normal") {
+      s["letter-spacing"] = (lenOf(s, spacing, s.fs, 0) || 0) + "px";
+    }
+    return s;
+  }
+
+  // ===================================================================================================
+  // Layout
+  // ===================================================================================================
+
+  const NO_BOX = new Set(["SCRIPT", "STYLE", "HEAD", "TITLE", "META", "LINK", "TEMPLATE", "NOSCRIPT"]);
+  const BLOCKS = new Set([
+    "DIV", "SECTION", "P", "H1", "H2", "H3", "H4", "H5", "H6", "UL", "OL", "LI", "HEADER", "FOOTER", "NAV", "MAIN",
+    "ARTICLE", "ASIDE", "FORM", "PRE", "BLOCKQUOTE", "BODY", "HTML", "FIGURE", "DL", "DT", "DD",
+  ]);
+  const BY_TAG = {
+    TABLE: "table", TR: "table-row", TD: "table-cell", TH: "table-cell", TBODY: "table-row-group",
+    THEAD: "table-row-group", BR: "br",
+  };
+  const DEFAULT_TEXT = { r: 239, g: 230, b: 210, a: 1 };
+
+  function displayOf(el, s) {
+    const d = s.display;
+    if (d !== undefined && d !== "") {
+      const low = d.trim().toLowerCase();
+      if (low === "list-item") return "block";
+      if (low === "inline-flex") return "flex";
+      if (low === "inline-grid") return "grid";
+      return low;
+    }
+    if (Object.prototype.hasOwnProperty.call(BY_TAG, el.tagName)) return BY_TAG[el.tagName];
+    return BLOCKS.has(el.tagName) ? "block" : "inline";
+  }
+
+  const isAtomTag = (el) => el.tagName === "CANVAS" || el.tagName === "SVG";
+  const positionOf = (s) => (s.position || "").trim().toLowerCase();
+  const lower = (v) => (v === undefined || v === null ? "" : String(v).trim().toLowerCase());
+
+  function Box(el, st, display) {
+    this.el = el;
+    this.st = st;
+    this.display = display;
+    this.kids = [];
+    this.abs = [];
+    this.x = 0;
+    this.y = 0;
+    this.w = 0;
+    this.h = 0;
+    this.m = [0, 0, 0, 0];
+    this.p = [0, 0, 0, 0];
+    this.b = [0, 0, 0, 0];
+    const pos = positionOf(st);
+    this.absolute = pos === "absolute" || pos === "fixed";
+    this.positioned = this.absolute || pos === "relative";
+    this.canvas = !!el && el.tagName === "CANVAS";
+    this.atom = !!el && isAtomTag(el);
+    this.hFix = null;
+    this.wFix = null; // a table cell's column width
+    this.edgesFor = undefined; // the containing width the edges were read against
+    this.maxFor = undefined; // the containing width the max-content width was worked out for
+    this.maxW = 0;
+  }
+
+  function Run() {
+    this.run = true;
+    this.items = [];
+    this.placed = [];
+    this.y = 0;
+    this.h = 0;
+  }
+
+  const hidden = (el, d) => d === "none" || el.hasAttribute("hidden");
+
+  // The box of an element whose style is already computed, or null when it makes none.
+  function build(el, st, holder) {
+    const d = displayOf(el, st);
+    if (hidden(el, d)) return null;
+    const box = new Box(el, st, d);
+    if (box.atom) return box;
+    const holds = box.positioned || !holder ? box : holder;
+    const state = { run: null };
+    walk(el, st, box, holds, state, box.display === "flex" || box.display === "grid");
+    endRun(box, state);
+    return box;
+  }
+
+  function endRun(box, state) {
+    const run = state.run;
+    state.run = null;
+    if (!run) return;
+    const kept = run.items.some((it) => it.kind !== "text" || /\S/.test(it.text));
+    if (kept) box.kids.push(run);
+  }
+
+  function addItem(state, item) {
+    if (!state.run) state.run = new Run();
+    state.run.items.push(item);
+  }
+
+  // items: the children of a flex or grid container, each element of which is an item of its own
+  // (as a browser makes them), not a piece of a line.
+  function walk(el, st, box, holder, state, items) {
+    for (const child of el.childNodes) {
+      if (child.nodeType === 3) {
+        addItem(state, { kind: "text", text: child.data, st });
+        continue;
+      }
+      if (child.nodeType !== 1 || NO_BOX.has(child.tagName)) continue;
+      const cs = compute(child, st);
+      let d = displayOf(child, cs);
+      if (hidden(child, d)) continue;
+      const pos = positionOf(cs);
+      const absolute = pos === "absolute" || pos === "fixed";
+      if (absolute && (d === "inline" || d === "inline-block")) d = "block";
+      if (d === "br") {
+        addItem(state, { kind: "br" });
+        continue;
+      }
+      if (items && (d === "inline" || d === "inline-block")) d = "block";
+      if (d === "inline" && !isAtomTag(child)) {
+        walk(child, cs, box, holder, state, false);
+        continue;
+      }
+      const kid = build(child, cs, holder);
+      if (!kid) continue;
+      kid.display = d;
+      if (kid.absolute) holder.abs.push(kid);
+      else if (!items && (d === "inline-block" || kid.atom)) addItem(state, { kind: "box", box: kid });
+      else {
+        endRun(box, state);
+        box.kids.push(kid);
+      }
+    }
+  }
+
+  // A flex or grid container's items: its boxes, each line run in a block of its own that takes
+  // only what its container passes down.
+  function itemsOf(box) {
+    return box.kids.map((k) => {
+      if (!k.run) return k;
+      if (!k.wrap) {
+        const st = { fs: box.st.fs, "font-size": box.st["font-size"] };
+        for (const name of Object.keys(box.st)) if (INHERITED.includes(name) || isCustom(name)) st[name] = box.st[name];
+        k.wrap = new Box(null, st, "block");
+        k.wrap.kids.push(k);
+      }
+      return k.wrap;
+    });
+  }
+
+  // ---- Measures -------------------------------------------------------------------------------------------
+
+  let ui = null; // the interface list the overlay is drawn into
+  const letters = () => ui.L;
+
+  const kOf = (s) => Math.max(1, Math.round(s.fs / 10));
+  const spacingOf = (s) => parseFloat(s["letter-spacing"]) || 0;
+
+  // The letters are capitals only, so whatever text-transform asks, a word is drawn in capitals.
+  const wordText = (text) => text.toUpperCase();
+
+  // The letters' widths of words already measured, by size and text.
+  const widths = new Map();
+
+  function lettersWidth(t, k) {
+    const key = k + ":" + t;
+    let w = widths.get(key);
+    if (w === undefined) {
+      w = letters().width(t, k);
+      if (widths.size >= FIXED_LIMIT) widths.clear();
+      widths.set(key, w);
+    }
+    return w;
+  }
+
+  function word(text, s) {
+    const t = wordText(text);
+    const k = kOf(s);
+    const ls = spacingOf(s);
+    const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
+    return { text: t, k, ls, width };
+  }
+
+  function lineH(s) {
+    const v = lower(s["line-height"]);
+    if (v === "" || v === "normal") return s.fs * 1.25;
+    if (/^[+]?(\d+\.?\d*|\.\d+)$/.test(v)) return Number(v) * s.fs;
+    const l = lenOf(s, v, s.fs, s.fs);
+    return l === null ? s.fs * 1.25 : l;
+  }
+
+  function edges(box, cbW) {
+    if (box.edgesFor === cbW) return;
+    box.edgesFor = cbW;
+    const s = box.st;
+    for (let k = 0; k < 4; k++) {
+      const side = SIDES[k];
+      box.m[k] = len(s, "margin-" + side, cbW) || 0;
+      box.p[k] = Math.max(0, len(s, "padding-" + side, cbW) || 0);
+      const style = lower(s["border-" + side + "-style"]);
+      box.b[k] = style === "none" || style === "hidden" ? 0 : Math.max(0, len(s, "border-" + side + "-width", cbW) || 0);
+    }
+  }
+
+  const padH = (b) => b.p[1] + b.p[3] + b.b[1] + b.b[3];
+  const padV = (b) => b.p[0] + b.p[2] + b.b[0] + b.b[2];
+  const marH = (b) => b.m[1] + b.m[3];
+  const marV = (b) => b.m[0] + b.m[2];
+  const borderBox = (s) => lower(s["box-sizing"]) === "border-box";
+
+  // A size property as a border-box size, or null.
+  function sizeOf(box, name, basis, extra) {
+    const v = len(box.st, name, basis);
+    if (v === null) return null;
+    return borderBox(box.st) ? v : v + extra;
+  }
+
+  function clampW(box, w, cbW) {
+    const extra = padH(box);
+    const max = sizeOf(box, "max-width", cbW, extra);
+    const min = sizeOf(box, "min-width", cbW, extra);
+    let out = w;
+    if (max !== null) out = Math.min(out, max);
+    if (min !== null) out = Math.max(out, min);
+    return out;
+  }
+
+  const isRow = (box) => !lower(box.st["flex-direction"]).startsWith("column");
+  const gapOf = (box, name, basis) => Math.max(0, len(box.st, name, basis) || 0);
+
+  // Max-content width of a line run: its widest line.
+  function runMaxW(run, cbW) {
+    let widest = 0;
+    let line = 0;
+    for (const it of run.items) {
+      if (it.kind === "br") {
+        widest = Math.max(widest, line);
+        line = 0;
+      } else if (it.kind === "box") {
+        line += maxW(it.box, cbW) + marH(it.box);
+      } else {
+        const collapsed = it.text.replace(/[ \t\n\r\f]+/g, " ");
+        for (const piece of collapsed.split(/( )/)) {
+          if (piece === "") continue;
+          line += word(piece, it.st).width;
+        }
+      }
+    }
+    return Math.max(widest, line);
+  }
+
+  // Max-content width, border box; kept for the layout it was worked out in.
+  function maxW(box, cbW) {
+    if (box.maxFor === cbW) return box.maxW;
+    const w = maxWidth(box, cbW);
+    box.maxFor = cbW;
+    box.maxW = w;
+    return w;
+  }
+
+  function maxWidth(box, cbW) {
+    edges(box, cbW);
+    const extra = padH(box);
+    const own = sizeOf(box, "width", cbW, extra);
+    if (own !== null) return clampW(box, own, cbW);
+    let content = 0;
+    if (box.atom) {
+      content = box.canvas ? 0 : box.st.fs * 1.3;
+    } else if (box.display === "flex" && isRow(box)) {
+      const items = itemsOf(box);
+      for (const it of items) content += maxW(it, cbW) + marH(it);
+      content += gapOf(box, "column-gap", cbW) * Math.max(0, items.length - 1);
+    } else if (box.display === "grid") {
+      const cols = gridCols(box, 0);
+      content = cols.reduce((a, b) => a + b, 0) + gapOf(box, "column-gap", cbW) * Math.max(0, cols.length - 1);
+    } else if (box.display === "table") {
+      content = tableCols(box, 0).reduce((a, b) => a + b, 0);
+    } else {
+      for (const kid of box.kids) {
+        content = Math.max(content, kid.run ? runMaxW(kid, cbW) : maxW(kid, cbW) + marH(kid));
+      }
+    }
+    return clampW(box, content + extra, cbW);
+  }
+
+  // ---- Laying out --------------------------------------------------------------------------------------------
+
+  // A table is as wide as its columns (when they fit), as in a browser.
+  function lay(box, avail, cbW, cbH, shrink) {
+    const s = box.st;
+    edges(box, cbW);
+    const own = sizeOf(box, "width", cbW, padH(box));
+    let w;
+    if (box.wFix !== null) w = box.wFix;
+    else if (own !== null) w = own;
+    else if (shrink || box.atom || box.display === "table") w = Math.min(maxW(box, cbW), avail - marH(box));
+    else w = Math.max(0, avail - marH(box));
+    box.w = Math.max(0, box.wFix !== null ? w : clampW(box, w, cbW));
+    let fixed = box.hFix;
+    if (fixed === null) {
+      const hv = len(s, "height", cbH === null || cbH === undefined ? 0 : cbH);
+      if (hv !== null) fixed = borderBox(s) ? hv : hv + padV(box);
+    }
+    const innerW = Math.max(0, box.w - padH(box));
+    const innerH = fixed === null ? null : Math.max(0, fixed - padV(box));
+    let content;
+    if (box.atom) {
+      content = box.canvas ? 0 : len(s, "height", 0) === null ? s.fs * 1.3 : len(s, "height", 0);
+    } else if (box.display === "flex") {
+      content = layFlex(box, innerW, innerH);
+    } else if (box.display === "grid") {
+      content = layGrid(box, innerW);
+    } else if (box.display === "table") {
+      content = layTable(box, innerW);
+    } else {
+      content = layBlock(box, innerW);
+    }
+    let h = fixed === null ? content + padV(box) : fixed;
+    const basisH = cbH === null || cbH === undefined ? 0 : cbH;
+    const minH = len(s, "min-height", basisH);
+    const maxHv = len(s, "max-height", basisH);
+    if (maxHv !== null) h = Math.min(h, borderBox(s) ? maxHv : maxHv + padV(box));
+    if (minH !== null) h = Math.max(h, borderBox(s) ? minH : minH + padV(box));
+    box.h = Math.max(0, h);
+    layAbs(box);
+  }
+
+  function layBlock(box, innerW) {
+    let y = 0;
+    for (const kid of box.kids) {
+      if (kid.run) {
+        kid.y = y;
+        layLines(kid, box, innerW);
+        y += kid.h;
+        continue;
+      }
+      lay(kid, innerW, innerW, null, false);
+      const centred = lower(kid.st["margin-left"]) === "auto" && lower(kid.st["margin-right"]) === "auto";
+      kid.x = centred ? (innerW - kid.w) / 2 : kid.m[3];
+      kid.y = y + kid.m[0];
+      y = kid.y + kid.h + kid.m[2];
+    }
+    return y;
+  }
+
+  const wraps = (s) => {
+    const v = lower(s["white-space"]);
+    return v === "" || v === "normal";
+  };
+
+  function layLines(run, box, innerW) {
+    const boxWraps = wraps(box.st);
+    const lines = [[]];
+    let x = 0;
+    const line = () => lines[lines.length - 1];
+    const dropTrailing = (l) => {
+      while (l.length && l[l.length - 1].blank) x -= l.pop().w;
+    };
+    const newLine = () => {
+      dropTrailing(line());
+      lines.push([]);
+      x = 0;
+    };
+    for (const it of run.items) {
+      if (it.kind === "br") {
+        newLine();
+        continue;
+      }
+      if (it.kind === "box") {
+        const b = it.box;
+        lay(b, innerW, innerW, null, true);
+        const width = b.w + marH(b);
+        if (line().length && x + width > innerW + 0.5) newLine();
+        line().push({ kind: "box", box: b, x, w: width, h: b.h + marV(b) });
+        x += width;
+        continue;
+      }
+      const s = it.st;
+      const h = lineH(s);
+      if (lower(s["white-space"]).startsWith("pre")) {
+        const wd = word(it.text, s);
+        line().push({ kind: "text", word: wd, st: s, x, w: wd.width, h, blank: false });
+        x += wd.width;
+        continue;
+      }
+      const textWraps = boxWraps && wraps(s);
+      const collapsed = it.text.replace(/[ \t\n\r\f]+/g, " ");
+      for (const piece of collapsed.split(/( )/)) {
+        if (piece === "") continue;
+        if (piece === " ") {
+          const l = line();
+          if (l.length === 0 || l[l.length - 1].blank) continue;
+          const wd = word(" ", s);
+          l.push({ kind: "text", word: wd, st: s, x, w: wd.width, h, blank: true });
+          x += wd.width;
+          continue;
+        }
+        const wd = word(piece, s);
+        if (textWraps && line().length && x + wd.width > innerW + 0.5) {
+          newLine();
+        }
+        line().push({ kind: "text", word: wd, st: s, x, w: wd.width, h, blank: false });
+        x += wd.width;
+      }
+    }
+    dropTrailing(line());
+    if (lines.length > 1 && line().length === 0) lines.pop();
+    const align = lower(box.st["text-align"]);
+    const own = lineH(box.st);
+    let y = 0;
+    run.placed = [];
+    for (const l of lines) {
+      let height = own;
+      let width = 0;
+      for (const it of l) {
+        height = Math.max(height, it.h);
+        width = Math.max(width, it.x + it.w);
+      }
+      const start = l.length ? l[0].x : 0;
+      const used = width - start;
+      let shift = -start;
+      if (align === "center") shift += (innerW - used) / 2;
+      else if (align === "right" || align === "end") shift += innerW - used;
+      for (const it of l) {
+        const placed = { kind: it.kind, x: it.x + shift, y: y + (height - it.h) / 2, w: it.w, h: it.h, lineH: height };
+        if (it.kind === "box") {
+          placed.box = it.box;
+          it.box.x = placed.x + it.box.m[3];
+          it.box.y = run.y + placed.y + it.box.m[0];
+        } else {
+          placed.word = it.word;
+          placed.st = it.st;
+        }
+        run.placed.push(placed);
+      }
+      y += height;
+    }
+    run.h = y;
+  }
+
+  function alignOf(item, container) {
+    const self = lower(item.st["align-self"]);
+    if (self !== "" && self !== "auto") return self;
+    const all = lower(container.st["align-items"]);
+    return all === "" || all === "normal" ? "stretch" : all;
+  }
+
+  const hasWidth = (box) => len(box.st, "width", 0) !== null;
+  const hasHeight = (box) => len(box.st, "height", 0) !== null;
+
+  // Flex: one line, no growing, shrinking or wrapping. A container with a height gives its line
+  // that height, as a browser does for a single line.
+  function layFlex(box, innerW, innerH) {
+    const items = itemsOf(box);
+    const justify = lower(box.st["justify-content"]);
+    if (!isRow(box)) {
+      const gap = gapOf(box, "row-gap", innerW);
+      let y = 0;
+      items.forEach((it, k) => {
+        const al = alignOf(it, box);
+        lay(it, innerW, innerW, innerH, !(al === "stretch" && !hasWidth(it)));
+        if (al === "center") it.x = it.m[3] + (innerW - it.w - marH(it)) / 2;
+        else if (al === "flex-end" || al === "end") it.x = innerW - it.w - it.m[1];
+        else it.x = it.m[3];
+        if (k > 0) y += gap;
+        it.y = y + it.m[0];
+        y = it.y + it.h + it.m[2];
+      });
+      if (innerH !== null && y < innerH) {
+        const free = innerH - y;
+        items.forEach((it, k) => {
+          if (justify === "center") it.y += free / 2;
+          else if (justify === "flex-end" || justify === "end") it.y += free;
+          else if (justify === "space-between" && items.length > 1) it.y += (free / (items.length - 1)) * k;
+        });
+      }
+      return innerH !== null ? innerH : y;
+    }
+    const gap = gapOf(box, "column-gap", innerW);
+    let total = 0;
+    let tallest = 0;
+    for (const it of items) {
+      lay(it, innerW, innerW, innerH, true);
+      total += it.w + marH(it);
+      tallest = Math.max(tallest, it.h + marV(it));
+    }
+    total += gap * Math.max(0, items.length - 1);
+    const lineHeight = innerH !== null ? innerH : tallest;
+    const free = Math.max(0, innerW - total);
+    const n = items.length;
+    let x = 0;
+    items.forEach((it, k) => {
+      let shift = 0;
+      if (justify === "center") shift = free / 2;
+      else if (justify === "flex-end" || justify === "end") shift = free;
+      else if (justify === "space-between" && n > 1) shift = (free / (n - 1)) * k;
+      else if (justify === "space-around") shift = (free / n) * (k + 0.5);
+      it.x = x + shift + it.m[3];
+      x += it.w + marH(it) + gap;
+      const al = alignOf(it, box);
+      if (al === "stretch" && !hasHeight(it)) {
+        it.hFix = Math.max(0, lineHeight - marV(it));
+        lay(it, innerW, innerW, innerH, true);
+        it.hFix = null;
+      }
+      if (al === "center") it.y = it.m[0] + (lineHeight - it.h - marV(it)) / 2;
+      else if (al === "flex-end" || al === "end") it.y = lineHeight - it.h - it.m[2];
+      else it.y = it.m[0];
+    });
+    return lineHeight;
+  }
+
+  function columnTokens(box) {
+    const text = subst(box.st, box.st["grid-template-columns"] || "").trim();
+    if (text === "" || lower(text) === "none") return ["auto"];
+    const out = [];
+    for (const t of toks(text)) {
+      const rep = /^repeat\(\s*(\d+)\s*,(.*)\)$/i.exec(t);
+      if (rep) {
+        const inner = toks(rep[2]);
+        for (let k = 0; k < Number(rep[1]); k++) out.push(...inner);
+      } else {
+        out.push(t);
+      }
+    }
+    return out.length ? out : ["auto"];
+  }
+
+  function gridCols(box, innerW) {
+    const tokens = columnTokens(box);
+    const items = itemsOf(box);
+    const gap = gapOf(box, "column-gap", innerW);
+    const widths = [];
+    let shares = 0;
+    let used = 0;
+    tokens.forEach((t, c) => {
+      const low = t.toLowerCase();
+      if (low.endsWith("fr") || low.startsWith("minmax(")) {
+        widths.push(null);
+        shares++;
+        return;
+      }
+      let w;
+      if (low === "auto" || low === "min-content" || low === "max-content") {
+        w = 0;
+        items.forEach((it, k) => {
+          if (k % tokens.length === c) w = Math.max(w, maxW(it, innerW) + marH(it));
+        });
+      } else {
+        w = Math.max(0, lenOf(box.st, t, box.st.fs, innerW) || 0);
+      }
+      widths.push(w);
+      used += w;
+    });
+    const left = Math.max(0, innerW - used - gap * Math.max(0, tokens.length - 1));
+    return widths.map((w) => (w === null ? left / shares : w));
+  }
+
+  function layGrid(box, innerW) {
+    const cols = gridCols(box, innerW);
+    const items = itemsOf(box);
+    const colGap = gapOf(box, "column-gap", innerW);
+    const rowGap = gapOf(box, "row-gap", innerW);
+    const xs = [];
+    let x = 0;
+    for (const w of cols) {
+      xs.push(x);
+      x += w + colGap;
+    }
+    let y = 0;
+    for (let first = 0; first < items.length; first += cols.length) {
+      const row = items.slice(first, first + cols.length);
+      if (first > 0) y += rowGap;
+      let height = 0;
+      row.forEach((it, c) => {
+        lay(it, cols[c], cols[c], null, false);
+        height = Math.max(height, it.h + marV(it));
+      });
+      row.forEach((it, c) => {
+        if (alignOf(it, box) === "stretch" && !hasHeight(it)) {
+          it.hFix = Math.max(0, height - marV(it));
+          lay(it, cols[c], cols[c], null, false);
+          it.hFix = null;
+        }
+        it.x = xs[c] + it.m[3];
+        it.y = y + it.m[0];
+      });
+      y += height;
+    }
+    return y;
+  }
+
+  // The table's rows: its row children and the rows of its row groups, with the group each is in.
+  function rowsOf(table) {
+    const rows = [];
+    for (const kid of table.kids) {
+      if (kid.run) continue;
+      if (kid.display === "table-row") rows.push({ row: kid, group: null });
+      else if (kid.display.startsWith("table-") && kid.display.endsWith("-group")) {
+        for (const r of kid.kids) if (!r.run && r.display === "table-row") rows.push({ row: r, group: kid });
+      }
+    }
+    return rows;
+  }
+
+  const cellsOf = (row) => row.kids.filter((k) => !k.run);
+
+  function tableCols(table, innerW) {
+    const cols = [];
+    for (const { row } of rowsOf(table)) {
+      cellsOf(row).forEach((cell, c) => {
+        cols[c] = Math.max(cols[c] || 0, maxW(cell, innerW));
+      });
+    }
+    return cols;
+  }
+
+  function layTable(table, innerW) {
+    let cols = tableCols(table, innerW);
+    const sum = cols.reduce((a, b) => a + b, 0);
+    if (sum > innerW && sum > 0) cols = cols.map((w) => (w * innerW) / sum);
+    const width = cols.reduce((a, b) => a + b, 0);
+    let y = 0;
+    let group = null;
+    let groupTop = 0;
+    for (const { row, group: g } of rowsOf(table)) {
+      if (g !== group) {
+        if (group) group.h = y - groupTop;
+        group = g;
+        if (g) {
+          groupTop = y;
+          g.x = 0;
+          g.y = y;
+          g.w = width;
+          g.m = [0, 0, 0, 0];
+          g.p = [0, 0, 0, 0];
+          g.b = [0, 0, 0, 0];
+        }
+      }
+      const cells = cellsOf(row);
+      let height = 0;
+      cells.forEach((cell, c) => {
+        cell.wFix = cols[c] || 0;
+        lay(cell, cols[c] || 0, cols[c] || 0, null, false);
+        height = Math.max(height, cell.h);
+      });
+      let x = 0;
+      cells.forEach((cell, c) => {
+        cell.hFix = height;
+        lay(cell, cols[c] || 0, cols[c] || 0, null, false);
+        cell.hFix = null;
+        cell.wFix = null;
+        cell.x = x;
+        cell.y = 0;
+        x += cols[c] || 0;
+      });
+      row.m = [0, 0, 0, 0];
+      row.p = [0, 0, 0, 0];
+      row.b = [0, 0, 0, 0];
+      row.x = 0;
+      row.y = g ? y - groupTop : y;
+      row.w = width;
+      row.h = height;
+      y += height;
+    }
+    if (group) group.h = y - groupTop;
+    return y;
+  }
+
+  // A transform's translate percentages: [share of the width, share of the height].
+  function translateOf(s) {
+    const t = lower(s.transform);
+    const out = [0, 0];
+    if (t === "") return out;
+    const x = /translatex\(\s*(-?[\d.]+)%\s*\)/.exec(t);
+    const y = /translatey\(\s*(-?[\d.]+)%\s*\)/.exec(t);
+    const both = /translate\(\s*(-?[\d.]+)%\s*(?:,\s*(-?[\d.]+)%\s*)?\)/.exec(t);
+    if (x) out[0] = Number(x[1]) / 100;
+    else if (both) out[0] = Number(both[1]) / 100;
+    if (y) out[1] = Number(y[1]) / 100;
+    else if (both && both[2] !== undefined) out[1] = Number(both[2]) / 100;
+    return out;
+  }
+
+  function layAbs(holder) {
+    const pw = Math.max(0, holder.w - holder.b[1] - holder.b[3]);
+    const ph = Math.max(0, holder.h - holder.b[0] - holder.b[2]);
+    for (const a of holder.abs) {
+      edges(a, pw);
+      const s = a.st;
+      const left = len(s, "left", pw);
+      const right = len(s, "right", pw);
+      const top = len(s, "top", ph);
+      const bottom = len(s, "bottom", ph);
+      const shrink = !(hasWidth(a) || (left !== null && right !== null));
+      if (top !== null && bottom !== null && !hasHeight(a)) a.hFix = Math.max(0, ph - top - bottom - marV(a));
+      lay(a, pw - (left || 0) - (right || 0), pw, ph, shrink);
+      a.hFix = null;
+      if (left !== null) a.x = holder.b[3] + left + a.m[3];
+      else if (right !== null) a.x = holder.b[3] + pw - right - a.w - a.m[1];
+      else a.x = holder.b[3] + a.m[3];
+      if (top !== null) a.y = holder.b[0] + top + a.m[0];
+      else if (bottom !== null) a.y = holder.b[0] + ph - bottom - a.h - a.m[2];
+      else a.y = holder.b[0] + a.m[0];
+      const [tx, ty] = translateOf(s);
+      a.x += tx * a.w;
+      a.y += ty * a.h;
+    }
+  }
+
+  // ===================================================================================================
+  // Drawing
+  // ===================================================================================================
+
+  let canvasAt = null;
+  let under = 0;
+
+  function rect(x, y, w, h, c, opacity) {
+    if (w <= 0 || h <= 0) return;
+    ui.rect(x, y, w, h, rgbOf(c), c.a * opacity);
+  }
+
+  function drawText(item, ox, oy, opacity) {
+    const wd = item.word;
+    if (!/\S/.test(wd.text)) return;
+    const s = item.st;
+    const c = colourOf(s, s.color) || DEFAULT_TEXT;
+    const k = wd.k;
+    const x = Math.round(ox + item.x);
+    const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
+    const put = (px, py, col, a) => {
+      if (!wd.ls) {
+        ui.text(wd.text, px, py, k, col, a);
+        return;
+      }
+      let at = px;
+      for (const ch of wd.text) {
+        ui.text(ch, at, py, k, col, a);
+        at += letters().width(ch, k) + k + wd.ls;
+      }
+    };
+    const shadow = shadowOf(s, s["text-shadow"]);
+    if (shadow) put(x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
+    put(x, y, rgbOf(c), c.a * opacity);
+  }
+
+  function paint(box, ox, oy, opacity) {
+    const s = box.st;
+    const own = Number(lower(s.opacity));
+    const op = opacity * (lower(s.opacity) !== "" && Number.isFinite(own) ? own : 1);
+    const x = ox + box.x;
+    const y = oy + box.y;
+    if (box.canvas) {
+      if (!canvasAt && box.el.__kind === "webgl") {
+        canvasAt = { x, y, width: box.w, height: box.h };
+        under = ui.n;
+      }
+      return;
+    }
+    const visible = lower(s.visibility) !== "hidden";
+    if (visible && op > 0) {
+      const shadow = shadowOf(s, s["box-shadow"]);
+      if (shadow && shadow.colour.a > 0) rect(x + shadow.x, y + shadow.y, box.w, box.h, shadow.colour, op);
+      const bg = colourOf(s, s["background-color"]);
+      if (bg && bg.a > 0) rect(x, y, box.w, box.h, bg, op);
+      const [bt, br, bb, bl] = box.b;
+      const side = (name) => colourOf(s, s["border-" + name + "-color"] || "currentcolor");
+      const draw = (name, rx, ry, rw, rh) => {
+        const c = side(name);
+        if (c && c.a > 0) rect(rx, ry, rw, rh, c, op);
+      };
+      if (bt > 0) draw("top", x, y, box.w, bt);
+      if (bb > 0) draw("bottom", x, y + box.h - bb, box.w, bb);
+      if (bl > 0) draw("left", x, y + bt, bl, box.h - bt - bb);
+      if (br > 0) draw("right", x + box.w - br, y + bt, br, box.h - bt - bb);
+    }
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const clips = lower(s.overflow) === "hidden";
+    const bottom = y + box.h;
+    for (const kid of box.kids) {
+      if (!kid.run) {
+        if (clips && cy + kid.y >= bottom) continue;
+        paint(kid, cx, cy, op);
+        continue;
+      }
+      for (const it of kid.placed) {
+        if (clips && cy + kid.y + it.y >= bottom) continue;
+        if (it.kind === "box") paint(it.box, cx, cy, op);
+        else if (visible && op > 0) drawText(it, cx, cy + kid.y, op);
+      }
+    }
+    for (const a of box.abs) paint(a, x, y, op);
+  }
+
+  // ===================================================================================================
+  // Each tick
+  // ===================================================================================================
+
+  let shownVersion = -1;
+  let shownSize = "";
+  let sheetPicture = null;
+
+  // The body as laid-out boxes at the page's size, or null when it makes none.
+  function layoutPage(W, H) {
+    if (!sheet) sheet = readSheet();
+    if (!ui) ui = new Mur3D.UI();
+    const doc = KRHost.doc;
+    const top = compute(doc.documentElement, null);
+    const body = doc.body;
+    if (!body) return null;
+    const st = compute(body, top);
+    const root = build(body, st, null);
+    if (!root) return null;
+    root.positioned = true;
+    lay(root, W, W, H, false);
+    root.x = root.m[3];
+    root.y = root.m[0];
+    root.h = H;
+    layAbs(root);
+    return root;
+  }
+
+  function frame() {
+    const W = global.innerWidth;
+    const H = global.innerHeight;
+    const size = W + "x" + H;
+    if (KRHost.version === shownVersion && size === shownSize) return false;
+    shownVersion = KRHost.version;
+    shownSize = size;
+    canvasAt = null;
+    under = 0;
+    if (!ui) ui = new Mur3D.UI();
+    ui.begin(W, H);
+    const root = layoutPage(W, H);
+    if (root) paint(root, 0, 0, 1);
+    if (!sheetPicture) sheetPicture = ui.sheet();
+    KRTap.overlay(ui, sheetPicture, W, H, canvasAt, canvasAt ? under : 0);
+    return true;
+  }
+
+  function layout() {
+    shownVersion = -1;
+    return frame();
+  }
+
+  const r = Math.round;
+
+  function dumpBox(box, depth, out) {
+    const pad = "  ".repeat(depth);
+    let name = "-";
+    if (box.el) {
+      name = box.el.tagName.toLowerCase();
+      if (box.el.id) name += "#" + box.el.id;
+      for (const c of box.el.classList.a) name += "." + c;
+    }
+    const bg = box.st["background-color"];
+    out.push(pad + name + " " + box.display + " " + [r(box.x), r(box.y), r(box.w), r(box.h)].join(",") + " bg=" + (bg || "-"));
+    for (const kid of box.kids) {
+      if (kid.run) {
+        const words = kid.placed.filter((p) => p.kind === "text" && !/^\s*$/.test(p.word.text)).map((p) => p.word.text);
+        out.push("  ".repeat(depth + 1) + ("[text] " + words.join(" ")).slice(0, 60));
+        for (const p of kid.placed) if (p.kind === "box") dumpBox(p.box, depth + 1, out);
+      } else {
+        dumpBox(kid, depth + 1, out);
+      }
+    }
+    for (const a of box.abs) dumpBox(a, depth + 1, out);
+  }
+
+  function dump() {
+    const root = layoutPage(global.innerWidth, global.innerHeight);
+    const out = [];
+    if (root) dumpBox(root, 0, out);
+    return out;
+  }
+
+  global.KRMenus = {
+    frame,
+    layout,
+    dump,
+    parseCSS: (text) => parseCSS(text),
+    media,
+    specOf,
+    compute: (el, parent) => compute(el, parent || null),
+    lenOf,
+    colourOf,
+    shadowOf,
+    subst,
+  };
+})(this);

@@ -1,0 +1,171 @@
+// The overlay's layout and drawing: letters at whole sizes, lines of words, tables, clipping,
+// visibility, opacity, shadows and borders, the canvas's place with the count under it, when a
+// tick sends, and the dump. Read back from the overlay command, as the native side reads it.
+(function () {
+  "use strict";
+
+  FAKE.screen = [1280, 720, 1];
+  KRHost.page("<html><head><style>.on { height: 3px }</style></head><body></body></html>");
+
+  const show = (html) => {
+    document.body.innerHTML = html;
+    KRTap.take();
+    check(KRMenus.layout() === true, "a forced layout sends");
+    return overlayOf(KRTap.take());
+  };
+  const rect = (q) => [q.x, q.y, q.w, q.h];
+  const WHITE = 0xffffff;
+
+  group("letters at whole sizes: 16px twice, 9px once, 25px three times", () => {
+    for (const [size, h] of [[16, 14], [9, 7], [25, 21]]) {
+      const { quads } = show('<p style="color: #fff; font-size: ' + size + 'px">A</p>');
+      same([quads.length, quads[0].h, quads[0].w], [1, h, (5 * h) / 7], size + "px");
+    }
+  });
+
+  group("lines of words", () => {
+    let { quads } = show('<div style="width: 60px; font-size: 9px; color: #fff">AAAA AAAA AAAA</div>');
+    same(quads.map((q) => [q.x, q.y]), [
+      [0, 2], [6, 2], [12, 2], [18, 2], [28, 2], [34, 2], [40, 2], [46, 2], [0, 13], [6, 13], [12, 13], [18, 13],
+    ], "a word that doesn't fit moves whole to the next line");
+    ({ quads } = show('<div style="width: 60px; font-size: 9px; color: #fff">AA AAAAAAAAAAAA AA</div>'));
+    same([quads[2].x, quads[2].y, quads[13].x, quads[13].y, quads[14].y], [0, 13, 66, 13, 25], "a longer word keeps a line of its own");
+    ({ quads } = show('<div style="width: 100px; text-align: center; font-size: 9px; color: #fff">A<br>B</div>'));
+    same(quads.map((q) => [q.x, q.y]), [[47, 2], [47, 13]], "centred, a line break");
+    ({ quads } = show('<p style="font-size: 9px; letter-spacing: 2px; color: #fff">AB</p>'));
+    same(quads.map((q) => q.x), [0, 8], "letter spacing draws each character on its own");
+    ({ quads } = show('<div style="width: 20px; white-space: nowrap; font-size: 9px; color: #fff">AA AA</div>'));
+    same(quads.map((q) => q.y), [2, 2, 2, 2], "no wrapping");
+  });
+
+  group("text colours and shadows", () => {
+    let { quads } = show('<p style="font-size: 9px; color: #fff; text-shadow: 1px 2px rgba(0, 0, 0, 0.5)">A</p>');
+    same(quads.map((q) => [q.x, q.y, q.rgb, q.a]), [[1, 4, 0, 127], [0, 2, WHITE, 255]], "the shadow first, its alpha times the text's");
+    ({ quads } = show('<p style="font-size: 9px; color: hsl(0, 0%, 50%)">A</p>'));
+    same(quads[0].rgb, 0xefe6d2, "a colour it can't read: the overlay's own text colour");
+  });
+
+  group("backgrounds, box shadows, borders and opacity", () => {
+    let { quads } = show('<div style="width: 20px; height: 10px; border: 2px solid #00f; background: #f00; box-shadow: 3px 4px 5px #0f0"></div>');
+    same(quads.map((q) => [...rect(q), q.rgb]), [
+      [3, 4, 24, 14, 0x00ff00], [0, 0, 24, 14, 0xff0000],
+      [0, 0, 24, 2, 0xff], [0, 12, 24, 2, 0xff], [0, 2, 2, 10, 0xff], [22, 2, 2, 10, 0xff],
+    ], "shadow, background, then top, bottom, left and right");
+    ({ quads } = show('<div style="opacity: 0.5"><div style="height: 5px; background: rgba(255, 0, 0, 0.5)"></div></div>'));
+    same(quads.map((q) => q.a), [63], "opacity multiplies");
+    ({ quads } = show('<div style="opacity: 0; background: #f00; height: 5px"></div>'));
+    same(quads.length, 0, "opacity 0 draws nothing");
+  });
+
+  group("a script's style change wins over the style attribute", () => {
+    show('<div id="m" style="display: block; height: 5px; background: #f00"></div><div id="n" style="display: none; height: 5px; background: #0f0"></div>');
+    const m = document.getElementById("m");
+    const n = document.getElementById("n");
+    const drawn = () => {
+      KRTap.take();
+      KRMenus.layout();
+      return overlayOf(KRTap.take()).quads.map((q) => q.rgb);
+    };
+    m.style.display = "none";
+    n.style.display = "";
+    same(drawn(), [0x00ff00], "hidden by script, shown by emptying the field");
+    m.style.display = "";
+    same(drawn(), [0xff0000, 0x00ff00], "both shown");
+    m.style.setProperty("--c", "#00f");
+    m.style.backgroundColor = "var(--c)";
+    same(drawn(), [0x0000ff, 0x00ff00], "setProperty entries still apply");
+  });
+
+  group("tables scale their columns down to fit", () => {
+    const { quads } = show('<table style="width: 300px"><tr><td style="width: 400px; height: 10px; background: #f00"></td>' +
+      '<td style="width: 200px; height: 10px; background: #0f0"></td></tr></table>');
+    same(quads.map(rect), [[0, 0, 200, 10], [200, 0, 100, 10]], "every column halved");
+  });
+
+  group("overflow hidden and visibility", () => {
+    let { quads } = show('<div style="height: 40px; overflow: hidden"><div style="height: 10px; background: #f00"></div>' +
+      '<div style="margin-top: 35px; height: 10px; background: #0f0"></div></div>');
+    same(quads.map((q) => q.rgb), [0xff0000], "a child starting at 45 under a 40 high box is left out");
+    ({ quads } = show('<div style="visibility: hidden; background: #f00; color: #fff; border: 1px solid #00f">AB' +
+      '<div style="visibility: visible; height: 5px; background: #0f0"></div></div>'));
+    same(quads.map((q) => q.rgb), [0x00ff00], "hidden draws nothing of its own; a visible child is drawn");
+    ({ quads } = show('<div hidden style="height: 5px; background: #f00"></div><div style="display: none; height: 5px; background: #f00"></div>'));
+    same(quads.length, 0, "hidden and display none make no box");
+  });
+
+  group("the canvas's place and the quads under it", () => {
+    document.body.style.backgroundColor = "#123";
+    let { words, quads } = show('<canvas id="c" style="width: 100vw; height: 100vh"></canvas><div style="height: 5px; background: #f00"></div>');
+    same(words.slice(3), [1280, 720, -1, -1, -1, -1], "a canvas without WebGL is not the game's");
+    const c = document.getElementById("c");
+    c.getContext("webgl");
+    ({ words, quads } = show('<canvas id="c" style="width: 100vw; height: 100vh"></canvas><div style="height: 5px; background: #f00"></div>'));
+    document.getElementById("c").getContext("webgl");
+    KRTap.take();
+    KRMenus.layout();
+    ({ words, quads } = overlayOf(KRTap.take()));
+    same(words, [12, 1 << 30, 6, 1280, 720, 0, 0, 1280, 720], "the page's background under the canvas, the block after it over");
+    same(quads.map((q) => q.rgb), [0x112233, 0xff0000], "canvas draws nothing itself");
+    document.body.innerHTML = '<canvas id="d"></canvas>';
+    document.getElementById("d").getContext("webgl");
+    KRTap.take();
+    KRMenus.layout();
+    ({ words } = overlayOf(KRTap.take()));
+    same(words[7], 0, "a canvas without CSS size has a place of width 0");
+    document.body.style.backgroundColor = "";
+  });
+
+  group("a tick sends only when the document or the page's size changed", () => {
+    document.body.innerHTML = '<canvas id="g"></canvas><p class="x">A</p>';
+    const g = document.getElementById("g");
+    g.getContext("webgl");
+    KRTap.take();
+    same(KRMenus.frame(), true, "first");
+    same(KRMenus.frame(), false, "nothing changed");
+    g.width = 640;
+    same(KRMenus.frame(), false, "a change on the canvas only");
+    same(KRTap.take().data.length, 1, "one overlay sent, no sheet again");
+    document.querySelector(".x").className = "on";
+    same(KRMenus.frame(), true, "a class changed");
+    KRTap.take();
+    FAKE.screen = [800, 600, 1];
+    same(KRMenus.frame(), true, "the page's size changed");
+    const { words } = overlayOf(KRTap.take());
+    same(words.slice(3, 5), [800, 600], "sent at the new size");
+    FAKE.screen = [1280, 720, 1];
+  });
+
+  group("ticks: the page host's tick lays out and sends; an error in layout is reported, nothing sent", () => {
+    document.body.innerHTML = '<div style="height: 5px; background: #f00"></div>';
+    KRTap.take();
+    FAKE.now = 5000;
+    KRHost.tick(5000);
+    same(overlayOf(KRTap.take()).quads.length, 1, "sent from the tick");
+    const rect = Mur3D.UI.prototype.rect;
+    Mur3D.UI.prototype.rect = () => {
+      throw new Error("no quads today");
+    };
+    try {
+      document.body.innerHTML = '<div style="height: 6px; background: #0f0"></div>';
+      FAKE.log.length = 0;
+      KRHost.tick(5016);
+    } finally {
+      Mur3D.UI.prototype.rect = rect;
+    }
+    check(FAKE.lines("error").some((l) => l.includes("no quads today")), "reported as an error line");
+    same(overlayOf(KRTap.take()), null, "no overlay that tick");
+  });
+
+  group("the dump", () => {
+    document.body.innerHTML = '<div id="x" class="a b" style="width: 100px; height: 20px; background: #f00">Hi   there</div>' +
+      '<p>' + "word ".repeat(20) + '<span style="display: inline-block; width: 7px"></span></p>';
+    same(KRMenus.dump(), [
+      "body block 0,0,1280,720 bg=-",
+      "  div#x.a.b block 0,0,100,20 bg=#f00",
+      "    [text] HI THERE",
+      "  p block 0,20,1280,20 bg=-",
+      "    [text] WORD WORD WORD WORD WORD WORD WORD WORD WORD WORD WOR",
+      "    span inline-block 1120,10,7,0 bg=-",
+    ], "boxes in tree order, line runs cut to 60");
+  });
+})();

@@ -1,0 +1,150 @@
+// The overlay's style half: reading style text, media queries, specificity and the cascade,
+// shorthands, var(), lengths with calc, colours and shadows. The page's sheet is read once, so
+// every rule these checks need is in the one page put in first.
+(function () {
+  "use strict";
+
+  const PAGE = `<html><head><style>
+    /* a comment { with braces } */
+    .b { color: #111 }
+    .a .b { color: #222 }
+    #x { color: #333 }
+    .c { color: #444 }
+    .c { color: #555 }
+    .w { color: #666 ! important }
+    .d.e.f.g.h.i.j.k.l.m.n { color: #999 }
+    @media (min-width: 1000px) { .q { color: #0a0 } }
+    @media (hover: none) { .q { color: #00a } }
+    @keyframes spin { from { color: red } to { color: blue } }
+    .t, .u { margin: 1px 2px 3px; PADDING: 4px }
+    .font { font: bold 20px/1.5 sans-serif }
+    .big { font-size: 2em }
+    .sp { letter-spacing: 0.1em; font-size: 20px }
+    .bd { border: 2px solid #fff }
+    .none { border: none }
+    .bg { background: url(x.png) no-repeat #123 }
+    .gp { gap: 4px 8px; inset: 1px 2px }
+    .inh { background-color: inherit }
+  </style></head><body></body></html>`;
+  KRHost.page(PAGE);
+
+  const el = (html) => {
+    document.body.innerHTML = html;
+    return document.body.firstChild;
+  };
+  const styleOf = (e) => {
+    const chain = [];
+    for (let n = e; n && n.nodeType === 1; n = n.parentNode) chain.unshift(n);
+    let s = null;
+    for (const n of chain) s = KRMenus.compute(n, s);
+    return s;
+  };
+
+  group("specificity", () => {
+    const table = [
+      [".a .b", 200], [".b", 100], ["#x", 10000], ["div > p.a:first-child", 202], ["a::before", 1], ["*", 0],
+      [":not(.a)", 100], ["input[type=text]", 101], ["ul li + li ~ li", 4],
+    ];
+    for (const [sel, want] of table) same(KRMenus.specOf(sel), want, sel);
+  });
+
+  group("reading style text", () => {
+    FAKE.screen = [600, 400, 1];
+    const rules = KRMenus.parseCSS("/* x */ a, b { Color : red ; margin:0!important } @media (max-width: 600px) { .m { top: 1px } } .z{}");
+    same(rules.map((r) => [r.spec, r.order]), [[1, 0], [1, 1], [100, 2], [100, 3]], "groups split, media read in place");
+    same(rules[0].decls, [["color", "red", false], ["margin", "0", true]], "declarations");
+    check(rules[0].decls === rules[1].decls, "a group shares its declarations");
+    FAKE.screen = [601, 400, 1];
+    same(KRMenus.parseCSS("@media (max-width: 600px) { .m { top: 1px } }").length, 0, "601 wide: not applied");
+    same(KRMenus.parseCSS("@font-face { font-family: x } @import url(y);").length, 0, "other at-rules skipped");
+    const media = [
+      ["(max-width: 600px)", 600, true], ["(max-width: 600px)", 601, false], ["(min-width: 700px)", 699, false],
+      ["(hover: none)", 1280, false], ["(pointer : coarse)", 1280, false], ["(prefers-reduced-motion: reduce)", 1280, false],
+      ["print", 1280, false], ["screen and (min-width: 700px)", 700, true],
+    ];
+    for (const [q, width, want] of media) {
+      FAKE.screen = [width, 400, 1];
+      same(KRMenus.media(q), want, q + " at " + width);
+    }
+    FAKE.screen = [1280, 720, 1];
+  });
+
+  group("the cascade", () => {
+    const p = el('<div class="a"><p class="b" id="e"></p></div>').firstChild;
+    same(styleOf(p).color, "#222", ".a .b beats .b");
+    same(styleOf(el('<p class="c"></p>')).color, "#555", "a later rule of equal weight wins");
+    same(styleOf(el('<p id="x" class="d e f g h i j k l m n"></p>')).color, "#333", "an id beats eleven classes");
+    same(styleOf(el('<p class="w" style="color: #777"></p>')).color, "#666", "important beats inline");
+    same(styleOf(el('<p class="c" style="color: #777"></p>')).color, "#777", "inline beats rules");
+    same(styleOf(el('<p class="q"></p>')).color, "#0a0", "a passing media rule applies, hover: none never");
+    const s = el('<p class="c"></p>');
+    s.style.marginTop = "5px";
+    s.style.setProperty("--k", "3px");
+    const st = styleOf(s);
+    same([st["margin-top"], st["--k"]], ["5px", "3px"], "script properties dashed, setProperty entries");
+    const inner = el('<div style="--gap: 9px; color: #abc"><p class="inh"></p></div>').firstChild;
+    inner.parentNode.style.backgroundColor = "#010203";
+    const si = styleOf(inner);
+    same([si["--gap"], si.color, si["background-color"]], ["9px", "#abc", "#010203"], "inherited, custom and inherit");
+  });
+
+  group("shorthands", () => {
+    const t = styleOf(el('<p class="t"></p>'));
+    same(["top", "right", "bottom", "left"].map((k) => t["margin-" + k]), ["1px", "2px", "3px", "2px"], "three values");
+    same(t["padding-left"], "4px", "names lower-cased");
+    const f = styleOf(el('<p class="font"></p>'));
+    same([f["font-weight"], f.fs, f["line-height"]], ["bold", 20, "1.5"], "font");
+    const b = styleOf(el('<p class="bd"></p>'));
+    same([b["border-left-width"], b["border-top-color"]], ["2px", "#fff"], "border");
+    const n = styleOf(el('<p class="bd none"></p>'));
+    same([n["border-top-width"], n["border-right-width"]], ["0", "0"], "border none");
+    same(styleOf(el('<p class="bg"></p>'))["background-color"], "#123", "background's colour");
+    const g = styleOf(el('<p class="gp"></p>'));
+    same([g["row-gap"], g["column-gap"], g.top, g.right, g.bottom, g.left], ["4px", "8px", "1px", "2px", "1px", "2px"], "gap, inset");
+    const plain = styleOf(el('<p style="border: 3px dashed"></p>'));
+    same([plain["border-top-width"], plain["border-top-color"]], ["3px", "currentColor"], "border without a colour");
+  });
+
+  group("font sizes and letter spacing", () => {
+    const inner = el('<div style="font-size: 12px"><p class="big"><span></span></p></div>').firstChild;
+    same(styleOf(inner).fs, 24, "2em in a 12px parent");
+    same(styleOf(inner.firstChild)["font-size"], "24px", "its child inherits");
+    same(styleOf(el('<p class="sp"></p>'))["letter-spacing"], "2px", "letter spacing in pixels");
+    same(styleOf(el("<p></p>")).fs, 16, "16 at the root");
+  });
+
+  group("lengths", () => {
+    const s = { fs: 10, "--gap": "6px", "--a": "var(--b)", "--b": "4px" };
+    const table = [
+      ["calc(100% - 20px)", 300, 280], ["calc(100%-20px)", 300, 300], ["2em", 0, 20], ["1.5rem", 0, 24], ["12pt", 0, 16],
+      ["10vw", 0, 128], ["50vh", 0, 360], ["-5px", 0, -5], ["auto", 0, null], ["medium", 0, 3], ["calc(10px*2 + 4px)", 0, 24],
+      ["calc(2 * (5px + 5px) / 4)", 0, 5], ["abc", 0, null], ["var(--gap, 8px)", 0, 6], ["var(--nope, 8px)", 0, 8],
+      ["var(--a)", 0, 4], ["", 0, null], ["calc(1px / 0)", 0, null], ["7", 0, 7],
+    ];
+    for (const [v, basis, want] of table) same(KRMenus.lenOf(s, v, 10, basis), want, v);
+    const chain = {};
+    for (let k = 1; k <= 11; k++) chain["--v" + k] = k < 11 ? "var(--v" + (k + 1) + ")" : "5px";
+    same(KRMenus.subst(chain, "var(--v1)"), "var(--v10)", "nine passes at most");
+  });
+
+  group("colours and shadows", () => {
+    const s = { color: "red" };
+    const table = [
+      ["#abc", [170, 187, 204, 1]], ["#11223380", [17, 34, 51, 128 / 255]], ["#fff8", [255, 255, 255, 136 / 255]],
+      ["rgba(1, 2, 3, 50%)", [1, 2, 3, 0.5]], ["rgb(1 2 3 / 0.25)", [1, 2, 3, 0.25]], ["currentColor", [255, 0, 0, 1]],
+      ["transparent", [0, 0, 0, 0]], ["green", [0, 128, 0, 1]], ["hsl(0, 0%, 50%)", null], ["none", null], ["teal", null],
+    ];
+    for (const [v, want] of table) {
+      const c = KRMenus.colourOf(s, v);
+      same(c && [c.r, c.g, c.b, c.a], want, v);
+    }
+    const shadows = [
+      ["2px 3px 4px rgba(0,0,0,.5)", [2, 3, 0.5]], ["inset 1px 1px red", null], ["1px 1px", null],
+      ["red -2px 4px, blue 1px 1px", [-2, 4, 1]], ["none", null],
+    ];
+    for (const [v, want] of shadows) {
+      const sh = KRMenus.shadowOf({ fs: 16 }, v);
+      same(sh && [sh.x, sh.y, sh.colour.a], want, v);
+    }
+  });
+})();
