@@ -1,6 +1,6 @@
 // The maker's block readers bound to the page host's evaluator. Kept apart from the logic in
 // block_value.cpp so the logic links and is tested on its own.
-#include "maker/block_evaluator.h"
+#include "js/block_value.h"
 #include "maker/block_value.h"
 
 namespace maker {

@@ -61,4 +61,18 @@ TEST(ReadProfile, FromTheProfileBlockOrTheDefaults) {
   EXPECT_EQ(broken.version, "1.0.0");
 }
 
+TEST(ReadProfile, ThroughThePageBlockEvaluator) {
+  // The real evaluator runs the block as script: the profile's values come back as written.
+  const auto made = maker::read_profile(
+      "kova", "KOVA",
+      "<script>\n/* maker: profile */\nconst PROFILE = { type: \"racer\", players: 1 + 1 };\n"
+      "/* maker: end */\n</script>");
+  EXPECT_EQ(made.kind, "Racer");
+  EXPECT_EQ(made.players, "1 to 2");
+  std::string warning;
+  const auto blocks = text::read_blocks("<script>/* maker: camera */const CAMERA = nope;/* maker: end */</script>");
+  EXPECT_FALSE(maker::block_value(blocks, warning, "camera", "CAMERA"));
+  EXPECT_EQ(warning, "This game's camera block doesn't run on its own: nope is not defined");
+}
+
 }  // namespace
