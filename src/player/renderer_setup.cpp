@@ -81,6 +81,7 @@ wgpu::RenderPipeline fixed_pipeline(const wgpu::Device& device, const wgpu::Shad
 Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, RendererOptions options) {
   FrameRenderer r;
   r.gpu_ = gpu;
+  r.gpu_.surface = nullptr;  // the window's own; the renderer draws only with the device
   r.options_ = options;
   const wgpu::Device& device = gpu.device;
   render::ValidationScope scope(gpu);

@@ -40,17 +40,19 @@ class GpuErrors {
 };
 
 struct GpuContext {
-  // The window behind the surface is the caller's and must outlive the context.
-  wgpu::Surface surface;  // none off-screen
+  // Kept to wait on the layer's futures (adapter, device, buffer maps, error scopes); first, so
+  // that it goes last, after the surface and device made from it.
+  wgpu::Instance instance;
   wgpu::Adapter adapter;
   std::string adapter_name;
   std::string backend_name;  // "Vulkan", "Dx12", "Metal", "Gl", ...
   wgpu::Device device;       // labelled "kestrune"
   wgpu::Queue queue;
+  // The window behind the surface is the caller's and must outlive the context. The surface is
+  // let go before the device (its swap chain was made on it).
+  wgpu::Surface surface;  // none off-screen
   SurfaceCaps caps;  // empty off-screen
   wgpu::Limits limits;
-  // Kept to wait on the layer's futures (adapter, device, buffer maps, error scopes).
-  wgpu::Instance instance;
   std::shared_ptr<GpuErrors> errors;
 
   // A context that draws into the window (X11 or Wayland, as SDL runs it).
