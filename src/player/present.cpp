@@ -4,7 +4,6 @@
 #include "player/frame_renderer.h"
 #include "player/gpu_objects.h"
 #include "player/present_box.h"
-#include "render/program.h"
 
 namespace player {
 
@@ -45,12 +44,6 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   const wgpu::Device& device = gpu_.device;
   if (!present_pipelines_.contains(format)) {
-    if (!present_module_) {
-      // The program is carried and was compiled once already by the tests of every build; a
-      // failure here leaves the module empty and the device reports it.
-      auto module = render::compile_program(gpu_, "present");
-      if (module) present_module_ = *module;
-    }
     const wgpu::PipelineLayout shown_layout = pipeline_layout(device, "shown", {picture_layout_});
     const wgpu::PipelineLayout over_layout = pipeline_layout(device, "over", {picture_layout_, view_layout_});
     const VertexLayouts vertices;

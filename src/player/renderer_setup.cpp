@@ -120,6 +120,12 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
         {.label = bloom_entries[k], .vertex_entry = "vs", .fragment_entry = bloom_entries[k], .blend = k == 2 ? &kAddBlend : nullptr,
          .topology = wgpu::PrimitiveTopology::TriangleStrip});
 
+  // The present program is compiled here so that a failure is an error text now, not a broken
+  // pipeline at the first present; its pipelines still wait for the first window format.
+  auto present_module = render::compile_program(gpu, "present");
+  if (!present_module) return std::unexpected(std::move(present_module.error()));
+  r.present_module_ = *present_module;
+
   r.linear_ = clamped_sampler(device, "linear", wgpu::FilterMode::Linear);
 
   r.view_layout_ = uniform_layout(device, "view", 16, false, wgpu::ShaderStage::Vertex);

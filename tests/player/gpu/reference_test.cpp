@@ -1,0 +1,115 @@
+// The renderer against a real browser: tests/fixtures/render/reference_scene.html draws a small
+// fixed scene with WebGL 1 using the engine's arithmetic for its still, lit and see-through
+// programs; make_reference.sh drew it in Debian's Chromium (headless, ANGLE on SwiftShader) and
+// kept the pixels in reference_scene.txt. Here the same scene goes through the frame renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "player/frame_renderer.h"
+#include "render/gpu_context.h"
+#include "scene.h"
+
+namespace {
+
+using Records = std::vector<stream::DrawRecord>;
+
+std::vector<std::uint8_t> reference_pixels() {
+  std::ifstream file(KESTRUNE_FIXTURES "/render/reference_scene.txt");
+  std::string line;
+  std::getline(file, line);  // the browser's renderer
+  std::getline(file, line);
+  EXPECT_EQ(line, "64 64");
+  std::vector<std::uint8_t> pixels;
+  while (std::getline(file, line))
+    for (std::size_t k = 0; k + 1 < line.size(); k += 2)
+      pixels.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(k, 2), nullptr, 16)));
+  return pixels;
+}
+
+std::vector<scene::Vertex> square(float x0, float y0, float x1, float y1, float z, std::uint8_t spare,
+                                  std::array<std::uint8_t, 4> rgba) {
+  std::vector<scene::Vertex> out;
+  for (const auto& [x, y] : std::vector<std::pair<float, float>>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}})
+    out.push_back({{x, y, z}, {0, 0, 1}, spare, rgba});
+  return out;
+}
+
+Records scene_records() {
+  std::vector<scene::Vertex> ground;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 8; ++j) {
+      const float x0 = static_cast<float>(-3 + i), x1 = x0 + 1, z0 = static_cast<float>(-6 + j), z1 = z0 + 1;
+      const std::array<std::uint8_t, 4> c = (i + j) % 2 ? std::array<std::uint8_t, 4>{200, 180, 120, 255}
+                                                        : std::array<std::uint8_t, 4>{120, 160, 90, 255};
+      for (const auto& [x, z] : std::vector<std::pair<float, float>>{{x0, z0}, {x0, z1}, {x1, z1}, {x0, z0}, {x1, z1}, {x1, z0}})
+        ground.push_back({{x, 0, z}, {0, 1, 0}, 0, c});
+    }
+  auto fx = square(-1, 0.1f, 0.2f, 1.1f, 1.2f, 0, {80, 160, 255, 140});
+  const auto light = square(-0.2f, 0.4f, 1.0f, 1.4f, 1.0f, 127, {255, 200, 80, 180});
+  fx.insert(fx.end(), light.begin(), light.end());
+
+  const stream::Matrix vp = {1.83048772f, 0, 0, 0, 0, 1.75328925f, -0.293152893f, -0.287347886f,
+                             0, -0.525986776f, -0.977176311f, -0.957826285f, 0, -0.525986776f, 3.33833357f, 4.26232697f};
+  const float c = 0.8775825619f, s = 0.4794255386f;
+  const stream::Matrix model = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0.6f, 0.5f, 1};
+  stream::Air air;
+  const double l = std::hypot(0.4, 0.8, 0.3);
+  air.sun = {static_cast<float>(0.4 / l), static_cast<float>(0.8 / l), static_cast<float>(0.3 / l)};
+  air.sun_colour = {1, 0.95f, 0.85f};
+  air.ambient = {0.35f, 0.4f, 0.5f};
+  air.ground = {0.25f, 0.2f, 0.15f};
+  air.fog_colour = {0.7f, 0.75f, 0.8f};
+  air.fog_sun = {0.95f, 0.85f, 0.7f};
+  air.fog_near = 2;
+  air.fog_far = 9;
+  air.tint = {1, 1, 1};
+  air.held = 0.9f;
+  return {scene::frame(64, 64),
+          stream::Mesh{false, "h1", scene::mesh_bytes(ground)},
+          stream::Mesh{false, "h2", scene::mesh_bytes(square(-0.6f, -0.6f, 0.6f, 0.6f, 0, 0, {230, 120, 60, 255}))},
+          stream::Mesh{true, "h3", scene::mesh_bytes(fx)},
+          scene::begin(air.fog_colour, vp, {0, 1.5f, 4}),
+          air,
+          stream::Still{"h1"},
+          stream::Lit{.model = model, .r = 1, .g = 0.9f, .b = 0.8f, .glow = 0.2f, .mesh = "h2"},
+          stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = 0, .vertex_count = 12, .mesh = "h3"}};
+}
+
+TEST(BrowserReference, StillLitAndSeeThroughMatchChromium) {
+  const auto reference = reference_pixels();
+  ASSERT_EQ(reference.size(), 64u * 64 * 3);
+  auto gpu = render::GpuContext::create_offscreen(render::Backends::any);
+  ASSERT_TRUE(gpu) << gpu.error();
+  auto renderer = player::FrameRenderer::create(*gpu, {.samples = 1});
+  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer->draw_frame(scene_records()));
+  const auto image = renderer->read_frame();
+  ASSERT_TRUE(image) << image.error();
+  ASSERT_EQ(image->pixels.size(), reference.size());
+
+  double squared = 0;
+  std::size_t off = 0, worst = 0;
+  for (std::size_t k = 0; k < reference.size(); k += 3) {
+    std::size_t pixel_worst = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const int d = int{image->pixels[k + c]} - int{reference[k + c]};
+      squared += d * d;
+      pixel_worst = std::max<std::size_t>(pixel_worst, static_cast<std::size_t>(std::abs(d)));
+    }
+    if (pixel_worst > 3) ++off;
+    worst = std::max(worst, pixel_worst);
+  }
+  const double mse = squared / static_cast<double>(reference.size());
+  const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+  const double share = static_cast<double>(off) / (64.0 * 64.0);
+  std::printf("against Chromium: PSNR %.1f dB, %.2f%% of pixels off by more than 3 levels, worst %zu\n", psnr,
+              share * 100, worst);
+  EXPECT_GT(psnr, 35);
+  EXPECT_LT(share, 0.02);
+}
+
+}  // namespace
