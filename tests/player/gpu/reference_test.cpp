@@ -17,17 +17,49 @@ namespace {
 
 using Records = std::vector<stream::DrawRecord>;
 
-std::vector<std::uint8_t> reference_pixels() {
+// The browser's two pictures: the scene, then the scene with bloom and grade.
+std::array<std::vector<std::uint8_t>, 2> reference_pixels() {
   std::ifstream file(KESTRUNE_FIXTURES "/render/reference_scene.txt");
   std::string line;
   std::getline(file, line);  // the browser's renderer
-  std::getline(file, line);
-  EXPECT_EQ(line, "64 64");
-  std::vector<std::uint8_t> pixels;
-  while (std::getline(file, line))
+  std::array<std::vector<std::uint8_t>, 2> pictures;
+  int at = -1;
+  while (std::getline(file, line)) {
+    if (line.starts_with("64 64")) {
+      ++at;
+      continue;
+    }
+    if (at < 0 || at > 1) break;
     for (std::size_t k = 0; k + 1 < line.size(); k += 2)
-      pixels.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(k, 2), nullptr, 16)));
-  return pixels;
+      pictures[static_cast<std::size_t>(at)].push_back(static_cast<std::uint8_t>(std::stoi(line.substr(k, 2), nullptr, 16)));
+  }
+  return pictures;
+}
+
+struct Difference {
+  double psnr = 0, share_off = 0;
+  int worst = 0;
+};
+
+// PSNR over all channels and the share of pixels with a channel off by more than 3 levels.
+Difference compare(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
+  double squared = 0;
+  std::size_t off = 0;
+  Difference d;
+  for (std::size_t k = 0; k + 2 < want.size(); k += 3) {
+    int pixel_worst = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const int step = int{got[k + c]} - int{want[k + c]};
+      squared += step * step;
+      pixel_worst = std::max(pixel_worst, std::abs(step));
+    }
+    if (pixel_worst > 3) ++off;
+    d.worst = std::max(d.worst, pixel_worst);
+  }
+  const double mse = squared / static_cast<double>(want.size());
+  d.psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+  d.share_off = static_cast<double>(off) / static_cast<double>(want.size() / 3);
+  return d;
 }
 
 std::vector<scene::Vertex> square(float x0, float y0, float x1, float y1, float z, std::uint8_t spare,
@@ -79,37 +111,37 @@ Records scene_records() {
           stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = 0, .vertex_count = 12, .mesh = "h3"}};
 }
 
-TEST(BrowserReference, StillLitAndSeeThroughMatchChromium) {
+TEST(BrowserReference, ScenesMatchChromium) {
   const auto reference = reference_pixels();
-  ASSERT_EQ(reference.size(), 64u * 64 * 3);
+  ASSERT_EQ(reference[0].size(), 64u * 64 * 3);
+  ASSERT_EQ(reference[1].size(), 64u * 64 * 3);
   auto gpu = render::GpuContext::create_offscreen(render::Backends::any);
   ASSERT_TRUE(gpu) << gpu.error();
   auto renderer = player::FrameRenderer::create(*gpu, {.samples = 1});
   ASSERT_TRUE(renderer) << renderer.error();
-  ASSERT_TRUE(renderer->draw_frame(scene_records()));
-  const auto image = renderer->read_frame();
-  ASSERT_TRUE(image) << image.error();
-  ASSERT_EQ(image->pixels.size(), reference.size());
 
-  double squared = 0;
-  std::size_t off = 0, worst = 0;
-  for (std::size_t k = 0; k < reference.size(); k += 3) {
-    std::size_t pixel_worst = 0;
-    for (std::size_t c = 0; c < 3; ++c) {
-      const int d = int{image->pixels[k + c]} - int{reference[k + c]};
-      squared += d * d;
-      pixel_worst = std::max<std::size_t>(pixel_worst, static_cast<std::size_t>(std::abs(d)));
-    }
-    if (pixel_worst > 3) ++off;
-    worst = std::max(worst, pixel_worst);
-  }
-  const double mse = squared / static_cast<double>(reference.size());
-  const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-  const double share = static_cast<double>(off) / (64.0 * 64.0);
-  std::printf("against Chromium: PSNR %.1f dB, %.2f%% of pixels off by more than 3 levels, worst %zu\n", psnr,
-              share * 100, worst);
-  EXPECT_GT(psnr, 35);
-  EXPECT_LT(share, 0.02);
+  auto records = scene_records();
+  ASSERT_TRUE(renderer->draw_frame(records));
+  const auto plain = renderer->read_frame();
+  ASSERT_TRUE(plain) << plain.error();
+  const auto a = compare(plain->pixels, reference[0]);
+  std::printf("still, lit and see-through against Chromium: PSNR %.1f dB, %.2f%% of pixels off by more than 3 levels, worst %d\n",
+              a.psnr, a.share_off * 100, a.worst);
+  EXPECT_GT(a.psnr, 40);
+  EXPECT_LT(a.share_off, 0.01);
+
+  records.push_back(stream::Bloom{.from = 0.82f, .to = 0.95f, .pure_from = -1, .pure_to = 0, .power = 0.8f,
+                                  .size = 0.25, .wide = 0.5});
+  records.push_back(stream::Grade{.gain = 1.1f, .curve = 0.5f, .colour = 1.3f, .edge = 0.6f,
+                                  .warm = {1, 0.92f, 0.8f}, .cool = {0.8f, 0.9f, 1}});
+  ASSERT_TRUE(renderer->draw_frame(records));
+  const auto post = renderer->read_frame();
+  ASSERT_TRUE(post) << post.error();
+  const auto b = compare(post->pixels, reference[1]);
+  std::printf("bloom (wide) and grade against Chromium: PSNR %.1f dB, %.2f%% of pixels off by more than 3 levels, worst %d\n",
+              b.psnr, b.share_off * 100, b.worst);
+  EXPECT_GT(b.psnr, 35);
+  EXPECT_LT(b.share_off, 0.05);
 }
 
 }  // namespace
