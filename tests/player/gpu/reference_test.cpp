@@ -17,19 +17,19 @@ namespace {
 
 using Records = std::vector<stream::DrawRecord>;
 
-// The browser's two pictures: the scene, then the scene with bloom and grade.
-std::array<std::vector<std::uint8_t>, 2> reference_pixels() {
+// The browser's three pictures: the scene, the scene with bloom and grade, and the shadows.
+std::array<std::vector<std::uint8_t>, 3> reference_pixels() {
   std::ifstream file(KESTRUNE_FIXTURES "/render/reference_scene.txt");
   std::string line;
   std::getline(file, line);  // the browser's renderer
-  std::array<std::vector<std::uint8_t>, 2> pictures;
+  std::array<std::vector<std::uint8_t>, 3> pictures;
   int at = -1;
   while (std::getline(file, line)) {
     if (line.starts_with("64 64")) {
       ++at;
       continue;
     }
-    if (at < 0 || at > 1) break;
+    if (at < 0 || at > 2) break;
     for (std::size_t k = 0; k + 1 < line.size(); k += 2)
       pictures[static_cast<std::size_t>(at)].push_back(static_cast<std::uint8_t>(std::stoi(line.substr(k, 2), nullptr, 16)));
   }
@@ -70,7 +70,7 @@ std::vector<scene::Vertex> square(float x0, float y0, float x1, float y1, float 
   return out;
 }
 
-Records scene_records() {
+std::vector<scene::Vertex> ground_vertices() {
   std::vector<scene::Vertex> ground;
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 8; ++j) {
@@ -80,14 +80,14 @@ Records scene_records() {
       for (const auto& [x, z] : std::vector<std::pair<float, float>>{{x0, z0}, {x0, z1}, {x1, z1}, {x0, z0}, {x1, z1}, {x1, z0}})
         ground.push_back({{x, 0, z}, {0, 1, 0}, 0, c});
     }
-  auto fx = square(-1, 0.1f, 0.2f, 1.1f, 1.2f, 0, {80, 160, 255, 140});
-  const auto light = square(-0.2f, 0.4f, 1.0f, 1.4f, 1.0f, 127, {255, 200, 80, 180});
-  fx.insert(fx.end(), light.begin(), light.end());
+  return ground;
+}
 
-  const stream::Matrix vp = {1.83048772f, 0, 0, 0, 0, 1.75328925f, -0.293152893f, -0.287347886f,
-                             0, -0.525986776f, -0.977176311f, -0.957826285f, 0, -0.525986776f, 3.33833357f, 4.26232697f};
-  const float c = 0.8775825619f, s = 0.4794255386f;
-  const stream::Matrix model = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0.6f, 0.5f, 1};
+const stream::Matrix kViewProjection = {1.83048772f, 0, 0, 0, 0, 1.75328925f, -0.293152893f, -0.287347886f,
+                                        0, -0.525986776f, -0.977176311f, -0.957826285f,
+                                        0, -0.525986776f, 3.33833357f, 4.26232697f};
+
+stream::Air scene_air() {
   stream::Air air;
   const double l = std::hypot(0.4, 0.8, 0.3);
   air.sun = {static_cast<float>(0.4 / l), static_cast<float>(0.8 / l), static_cast<float>(0.3 / l)};
@@ -100,6 +100,19 @@ Records scene_records() {
   air.fog_far = 9;
   air.tint = {1, 1, 1};
   air.held = 0.9f;
+  return air;
+}
+
+Records scene_records() {
+  const auto ground = ground_vertices();
+  auto fx = square(-1, 0.1f, 0.2f, 1.1f, 1.2f, 0, {80, 160, 255, 140});
+  const auto light = square(-0.2f, 0.4f, 1.0f, 1.4f, 1.0f, 127, {255, 200, 80, 180});
+  fx.insert(fx.end(), light.begin(), light.end());
+
+  const stream::Matrix& vp = kViewProjection;
+  const float c = 0.8775825619f, s = 0.4794255386f;
+  const stream::Matrix model = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0.6f, 0.5f, 1};
+  const stream::Air air = scene_air();
   return {scene::frame(64, 64),
           stream::Mesh{false, "h1", scene::mesh_bytes(ground)},
           stream::Mesh{false, "h2", scene::mesh_bytes(square(-0.6f, -0.6f, 0.6f, 0.6f, 0, 0, {230, 120, 60, 255}))},
@@ -142,6 +155,33 @@ TEST(BrowserReference, ScenesMatchChromium) {
               b.psnr, b.share_off * 100, b.worst);
   EXPECT_GT(b.psnr, 35);
   EXPECT_LT(b.share_off, 0.05);
+
+  // A plank above the ground, cast into a 128-pixel sun's picture before the view begins.
+  std::vector<scene::Vertex> plank;
+  for (const auto& [x, z] : std::vector<std::pair<float, float>>{{-1, -2}, {-1, 0}, {1, 0}, {-1, -2}, {1, 0}, {1, -2}})
+    plank.push_back({{x, 1, z}, {0, 1, 0}, 0, {180, 90, 200, 255}});
+  const stream::Matrix sun_view_projection = {0.138675049f, -0.195681769f, -0.00705540651f, 0,
+                                              0, 0.0847954332f, -0.0235180217f, 0,
+                                              -0.208012574f, -0.130454513f, -0.00470360434f, 0,
+                                              -0.208012574f, -0.130454513f, -0.00470360434f, 1};
+  const stream::Air air = scene_air();
+  const Records shadowed = {
+      stream::Mesh{false, "h4", scene::mesh_bytes(plank)},
+      stream::Shadows{.side = 128, .sun_view_projection = sun_view_projection, .dark = 0.58f, .bias = 0.06f / 80, .k = 1},
+      stream::Caster{std::nullopt, "h4"},
+      stream::ShadowsDone{true},
+      scene::begin(air.fog_colour, kViewProjection, {0, 1.5f, 4}),
+      air,
+      stream::Still{"h1"},
+      stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 0, .mesh = "h4"}};
+  ASSERT_TRUE(renderer->draw_frame(shadowed));
+  const auto shadow = renderer->read_frame();
+  ASSERT_TRUE(shadow) << shadow.error();
+  const auto c = compare(shadow->pixels, reference[2]);
+  std::printf("the sun's picture against Chromium: PSNR %.1f dB, %.2f%% of pixels off by more than 3 levels, worst %d\n",
+              c.psnr, c.share_off * 100, c.worst);
+  EXPECT_GT(c.psnr, 40);
+  EXPECT_LT(c.share_off, 0.01);
 }
 
 }  // namespace
