@@ -17,19 +17,19 @@ namespace {
 
 using Records = std::vector<stream::DrawRecord>;
 
-// The browser's three pictures: the scene, the scene with bloom and grade, and the shadows.
-std::array<std::vector<std::uint8_t>, 3> reference_pixels() {
+// The browser's four pictures: the scene, the scene with bloom and grade, the shadows, the dome and dots.
+std::array<std::vector<std::uint8_t>, 4> reference_pixels() {
   std::ifstream file(KESTRUNE_FIXTURES "/render/reference_scene.txt");
   std::string line;
   std::getline(file, line);  // the browser's renderer
-  std::array<std::vector<std::uint8_t>, 3> pictures;
+  std::array<std::vector<std::uint8_t>, 4> pictures;
   int at = -1;
   while (std::getline(file, line)) {
     if (line.starts_with("64 64")) {
       ++at;
       continue;
     }
-    if (at < 0 || at > 2) break;
+    if (at < 0 || at > 3) break;
     for (std::size_t k = 0; k + 1 < line.size(); k += 2)
       pictures[static_cast<std::size_t>(at)].push_back(static_cast<std::uint8_t>(std::stoi(line.substr(k, 2), nullptr, 16)));
   }
@@ -182,6 +182,47 @@ TEST(BrowserReference, ScenesMatchChromium) {
               c.psnr, c.share_off * 100, c.worst);
   EXPECT_GT(c.psnr, 40);
   EXPECT_LT(c.share_off, 0.01);
+
+  // The dome with its picture turned by 0.3, the ground, and round dots over it.
+  std::vector<scene::Vertex> dome;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const float x0 = static_cast<float>(-40 + 20 * i), x1 = x0 + 20, y0 = static_cast<float>(-6 + 12 * j), y1 = y0 + 12;
+      const auto colour = [](float x, float y) {
+        return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(std::lround((x + 40) / 80 * 255)),
+                                           static_cast<std::uint8_t>(std::lround((y + 6) / 36 * 255)), 0, 255};
+      };
+      for (const auto& [x, y] : std::vector<std::pair<float, float>>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}})
+        dome.push_back({{x, y, -40}, {0, 0, 1}, 0, colour(x, y)});
+    }
+  std::vector<scene::Vertex> dots = {{{-1.5f, 0.5f, 0}, {0, 0, 1}, 127, {255, 230, 120, 255}},
+                                     {{-0.5f, 0.8f, -1}, {0, 0, 1}, 0, {40, 40, 220, 200}},
+                                     {{0.5f, 0.3f, 0.5f}, {0, 0, 1}, 127, {255, 120, 60, 160}},
+                                     {{1.5f, 1.0f, -2}, {0, 0, 1}, 0, {250, 250, 250, 230}},
+                                     {{0, 1.6f, 1}, {0, 0, 1}, 127, {120, 255, 120, 255}}};
+  auto view = scene::begin(air.fog_colour, kViewProjection, {0, 1.5f, 4});
+  view.view_height = 64;
+  const Records domed = {
+      stream::Picture{.name = "t1",
+                      .pixels = {40, 60, 200, 255, 90, 140, 230, 255, 200, 120, 60, 255, 30, 200, 90, 255,
+                                 250, 250, 250, 255, 160, 40, 40, 255, 20, 20, 20, 255, 120, 220, 250, 255},
+                      .width = 4, .height = 2, .repeat_across = true, .repeat_down = false,
+                      .nearest_magnification = false, .mipmapped_minification = false},
+      stream::Mesh{false, "h5", scene::mesh_bytes(dome)},
+      stream::Mesh{true, "h6", scene::mesh_bytes(dots)},
+      view,
+      air,
+      stream::Dome{.turn = 0.3f, .mesh = "h5", .picture = "t1"},
+      stream::Still{"h1"},
+      stream::Fx{.as_points = true, .dot_size = 24, .first_vertex = 0, .vertex_count = 5, .mesh = "h6"}};
+  ASSERT_TRUE(renderer->draw_frame(domed));
+  const auto sky = renderer->read_frame();
+  ASSERT_TRUE(sky) << sky.error();
+  const auto d = compare(sky->pixels, reference[3]);
+  std::printf("dome and dots against Chromium: PSNR %.1f dB, %.2f%% of pixels off by more than 3 levels, worst %d\n",
+              d.psnr, d.share_off * 100, d.worst);
+  EXPECT_GT(d.psnr, 35);
+  EXPECT_LT(d.share_off, 0.03);
 }
 
 }  // namespace
