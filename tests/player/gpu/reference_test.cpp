@@ -17,19 +17,20 @@ namespace {
 
 using Records = std::vector<stream::DrawRecord>;
 
-// The browser's four pictures: the scene, the scene with bloom and grade, the shadows, the dome and dots.
-std::array<std::vector<std::uint8_t>, 4> reference_pixels() {
+// The browser's five pictures: the scene, the scene with bloom and grade, the shadows, the dome
+// and dots, the wind and a moved block.
+std::array<std::vector<std::uint8_t>, 5> reference_pixels() {
   std::ifstream file(KESTRUNE_FIXTURES "/render/reference_scene.txt");
   std::string line;
   std::getline(file, line);  // the browser's renderer
-  std::array<std::vector<std::uint8_t>, 4> pictures;
+  std::array<std::vector<std::uint8_t>, 5> pictures;
   int at = -1;
   while (std::getline(file, line)) {
     if (line.starts_with("64 64")) {
       ++at;
       continue;
     }
-    if (at < 0 || at > 3) break;
+    if (at < 0 || at > 4) break;
     for (std::size_t k = 0; k + 1 < line.size(); k += 2)
       pictures[static_cast<std::size_t>(at)].push_back(static_cast<std::uint8_t>(std::stoi(line.substr(k, 2), nullptr, 16)));
   }
@@ -223,6 +224,48 @@ TEST(BrowserReference, ScenesMatchChromium) {
               d.psnr, d.share_off * 100, d.worst);
   EXPECT_GT(d.psnr, 35);
   EXPECT_LT(d.share_off, 0.03);
+
+  // Stalks in the wind (every other one laid still by its alpha) and a turned block with a rim.
+  std::vector<scene::Vertex> stalks;
+  for (int i = 0; i < 7; ++i) {
+    const float x = -2.4f + static_cast<float>(i) * 0.8f;
+    const std::uint8_t alpha = i % 2 ? 120 : 252;
+    for (const auto& [dx, y] : std::vector<std::pair<float, float>>{{-0.15f, 0}, {0.15f, 0}, {0.15f, 1.6f}, {-0.15f, 0}, {0.15f, 1.6f}, {-0.15f, 1.6f}})
+      stalks.push_back({{x + dx, y, -1}, {0, 0, 1}, 0,
+                        {static_cast<std::uint8_t>(90 + i * 20), 200, 60, y > 0 ? alpha : std::uint8_t{255}}});
+  }
+  std::vector<scene::Vertex> block;
+  const std::array<std::array<std::array<float, 3>, 3>, 4> faces = {{{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
+                                                                     {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+                                                                     {{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+                                                                     {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}}};
+  for (const auto& [n, r, u] : faces)
+    for (const auto& [across, up] : std::vector<std::pair<float, float>>{{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}) {
+      scene::Vertex v{{0, 0, 0}, n, 0, {210, 200, 190, 255}};
+      for (std::size_t k = 0; k < 3; ++k) v.pos[k] = 0.5f * (n[k] + across * r[k] + up * u[k]);
+      block.push_back(v);
+    }
+  const float cs = 0.8775825619f, sn = 0.4794255386f;
+  const stream::Matrix turned = {cs, 0, -sn, 0, 0, 1, 0, 0, sn, 0, cs, 0, 0.9f, 0.8f, 0.6f, 1};
+  auto windy = air;
+  windy.wind_time = 3.7f;
+  windy.wind_reach = 0.9f;
+  windy.wind_gusts = 1.3f;
+  const Records moved = {stream::Mesh{false, "h7", scene::mesh_bytes(stalks)},
+                         stream::Mesh{false, "h8", scene::mesh_bytes(block)},
+                         scene::begin(air.fog_colour, kViewProjection, {0, 1.5f, 4}),
+                         windy,
+                         stream::Still{"h1"},
+                         stream::Still{"h7"},
+                         stream::Moved{.model = turned, .r = 0.9f, .g = 0.6f, .b = 0.5f, .glow = 0.1f, .rim = 0.8f, .mesh = "h8"}};
+  ASSERT_TRUE(renderer->draw_frame(moved));
+  const auto blown = renderer->read_frame();
+  ASSERT_TRUE(blown) << blown.error();
+  const auto e = compare(blown->pixels, reference[4]);
+  std::printf("wind and a moved block with a rim against Chromium: PSNR %.1f dB, %.2f%% of pixels off by more than 3 levels, worst %d\n",
+              e.psnr, e.share_off * 100, e.worst);
+  EXPECT_GT(e.psnr, 40);
+  EXPECT_LT(e.share_off, 0.01);
 }
 
 }  // namespace
