@@ -149,10 +149,11 @@ TEST(FrameBenchmark, DISABLED_Frame1280x720) {
     bool extras;
   };
   const Case cases[] = {
-      {"4,050 triangles, lit and still, 4 samples", options_for_rung(0), 45, 10, false},
+      {"4,070 triangles, 1 sample", {.samples = 1}, 45, 10, false},
+      {"4,070 triangles, 4 samples", options_for_rung(0), 45, 10, false},
+      {"40,000 triangles, 4 samples", options_for_rung(0), 141, 10, false},
       {"40,000 triangles, shadows, bloom and grade, 4 samples", options_for_rung(0), 141, 10, true},
       {"40,000 triangles, shadows, bloom and grade, upper rung", options_for_rung(1), 141, 10, true},
-      {"4,050 triangles, 1 sample", {.samples = 1}, 45, 10, false},
   };
   for (const auto& c : cases) {
     const auto figures = run(*gpu, c.options, c.grid, c.movers, c.extras, 20);

@@ -401,6 +401,43 @@ TEST_F(FrameRendererTest, PresentLaysThePictureInTheWindow) {
   expect_near(pixel(image, 100, 70), {16, 13, 11}, 0, "page background");
   expect_near(pixel(image, 200, 100), {0, 0, 255}, 0, "canvas");
   expect_near(pixel(image, 130, 10), {255, 255, 255}, 0, "over quad");
+
+  // A canvas half off the page on the left keeps its size: its visible half is the picture's right half.
+  drawn(r, {scene::frame(16, 9), stream::Mesh{false, "h1", scene::mesh_bytes(scene::square(0, 1, 0))},
+            scene::begin({1, 0, 0}), scene::air(),
+            stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = "h1"}});
+  ASSERT_TRUE(r.draw_frame(Records{stream::Overlay{.vertex_count = 0, .under_canvas = 0,
+                                                   .canvas = stream::CanvasPlace{-64, 0, 128, 72},
+                                                   .page_width = 128, .page_height = 72,
+                                                   .vertices = {}, .sheet = "t1073741824"}}));
+  image = window(128, 72);
+  expect_near(pixel(image, 10, 10), {255, 255, 255}, 0, "the picture's right half, white");
+  expect_near(pixel(image, 10, 60), {0, 0, 255}, 0, "its lower right, red");
+  expect_near(pixel(image, 100, 36), {16, 13, 11}, 0, "beside the canvas");
+}
+
+TEST_F(FrameRendererTest, BuffersGrowWithTheFrame) {
+  auto r = renderer();
+  // 400 draws need 400 draw blocks (more than "draws" holds at first) and a dynamic mesh of
+  // 60,000 vertices more than "vertices sent again" holds.
+  std::vector<scene::Vertex> many;
+  for (int k = 0; k < 10000; ++k) {
+    const auto part = scene::square(-0.8f, 0.8f, 0, {{0, 0, 0}, {0, 0, 1}, 0, {0, 255, 0, 255}});
+    many.insert(many.end(), part.begin(), part.end());
+  }
+  Records records = {scene::frame(16, 16), stream::Mesh{false, "h1", scene::mesh_bytes(scene::square(-0.8f, 0.8f, 0))},
+                     stream::Mesh{true, "h2", scene::mesh_bytes(many)}, scene::begin({0, 0, 0}), scene::air()};
+  for (int k = 0; k < 400; ++k)
+    records.push_back(stream::Lit{.model = std::nullopt, .r = 1, .g = 0, .b = 0, .glow = 1, .mesh = "h1"});
+  records.push_back(stream::Through{true});
+  records.push_back(stream::Lit{.model = std::nullopt, .r = 0, .g = 0, .b = 1, .glow = 1, .mesh = "h1"});
+  auto image = drawn(r, records);
+  expect_near(pixel(image, 8, 8), {0, 0, 255}, 0, "the last draw, through the others");
+  // The through draw wrote no depth: the big dynamic mesh at the red draws' depth goes over it.
+  records.push_back(stream::Through{false});
+  records.push_back(stream::Still{"h2"});
+  image = drawn(r, records);
+  expect_near(pixel(image, 8, 8), {0, 255, 0}, 0, "the big dynamic mesh");
 }
 
 }  // namespace
