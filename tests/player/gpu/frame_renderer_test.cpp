@@ -416,6 +416,33 @@ TEST_F(FrameRendererTest, PresentLaysThePictureInTheWindow) {
   expect_near(pixel(image, 100, 36), {16, 13, 11}, 0, "beside the canvas");
 }
 
+TEST_F(FrameRendererTest, SizesViewsAndSamples) {
+  // A fixed width with the canvas's own height.
+  auto fixed = renderer({.fixed_width = 24});
+  auto image = drawn(fixed, {scene::frame(40, 30), scene::begin({0, 0, 0})});
+  EXPECT_EQ(image.width, 24u);
+  EXPECT_EQ(image.height, 30u);
+
+  // Two views in one frame: cleared to the second's fog colour, both views' draws in one pass.
+  auto r = renderer();
+  const auto left = scene::mesh_bytes(scene::square(-1, 0, 0, {{0, 0, 0}, {0, 0, 1}, 0, {255, 0, 0, 255}}));
+  image = drawn(r, {scene::frame(8, 8), stream::Mesh{false, "h1", left}, scene::begin({0, 1, 0}), scene::air(),
+                    stream::Unsupported{}, stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = "h1"},
+                    scene::begin({0, 0, 1}), stream::Unsupported{}});
+  expect_near(pixel(image, 1, 4), {255, 0, 0}, 0, "the first view's draw");
+  expect_near(pixel(image, 6, 4), {0, 0, 255}, 0, "cleared to the second view's fog");
+
+  // Antialiasing switched on and off between frames remakes the targets each time.
+  for (const bool antialias : {true, false, true}) {
+    image = drawn(r, {scene::frame(8, 8, antialias), scene::begin({0, 0, 0}), scene::air(),
+                      stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = "h1"}});
+    expect_near(pixel(image, 1, 4), {255, 0, 0}, 0, "drawn");
+  }
+  // An empty list draws nothing and leaves the last picture.
+  ASSERT_TRUE(r.draw_frame(Records{}));
+  expect_near(pixel(drawn(r, {}), 1, 4), {255, 0, 0}, 0, "unchanged");
+}
+
 TEST_F(FrameRendererTest, BuffersGrowWithTheFrame) {
   auto r = renderer();
   // 400 draws need 400 draw blocks (more than "draws" holds at first) and a dynamic mesh of
