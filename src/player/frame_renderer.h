@@ -80,6 +80,8 @@ Result<MeshSlice> mesh_for_draw(ResendMap& resend, const std::string& name,
                                 const std::unordered_map<std::string, KeptMesh>& meshes,
                                 Bytes& resend_bytes);
 
+struct Walk;
+
 class FrameRenderer {
  public:
   // Makes every fixed GPU object; an error text when a program doesn't compile on this device.
@@ -161,6 +163,8 @@ class FrameRenderer {
                           std::uint32_t end, float width, float height);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   Result<void> draw_frame_walk(std::span<const stream::DrawRecord> records);
+  void record_passes(const Walk& walk, const PassPlan& plan, bool sun_pass,
+                     const std::vector<wgpu::RenderPipeline>& pipelines);
 
   render::GpuContext gpu_;
   RendererOptions options_;
