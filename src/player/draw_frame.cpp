@@ -2,6 +2,7 @@
 #include <cmath>
 #include <format>
 
+#include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "player/frame_walk.h"
 #include "render/error_scope.h"
@@ -190,7 +191,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               const std::size_t usable = overlay.vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
               const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable));
               const Bytes bytes(overlay.vertices.begin(), overlay.vertices.begin() + static_cast<std::ptrdiff_t>(take));
-              if (auto written = write_vertices(overlay_vertices_, bytes, "what the page shows over the canvas"); !written)
+              if (auto written = write_vertices(overlay_vertices_, bytes, label::overlay); !written)
                 return written;
               const auto count = static_cast<std::uint32_t>(take / stream::kVertexBytes);
               overlay_ = OverlayState{overlay.sheet, overlay.canvas, overlay.page_width, overlay.page_height,
@@ -214,11 +215,11 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
   if (sun_pass)
     if (auto made = make_sun(walk.shadows.side); !made) return made;
 
-  if (auto w = write_uniforms(frames_, walk.frame_blocks, frame_layout_, kFrameBlock, "frames"); !w) return w;
-  if (auto w = write_uniforms(draws_, walk.draw_blocks, draw_layout_, kDrawBlock, "draws"); !w) return w;
-  if (auto w = write_uniforms(passes_, walk.pass_blocks, pass_layout_, kPassBlock, "passes"); !w) return w;
-  if (auto w = write_vertices(resend_, walk.resend_bytes, "vertices sent again"); !w) return w;
-  if (auto w = write_vertices(ui_vertices_, walk.ui_bytes, "what's written on the screen"); !w) return w;
+  if (auto w = write_uniforms(frames_, walk.frame_blocks, frame_layout_, kFrameBlock, label::frames); !w) return w;
+  if (auto w = write_uniforms(draws_, walk.draw_blocks, draw_layout_, kDrawBlock, label::draws); !w) return w;
+  if (auto w = write_uniforms(passes_, walk.pass_blocks, pass_layout_, kPassBlock, label::passes); !w) return w;
+  if (auto w = write_vertices(resend_, walk.resend_bytes, label::resend); !w) return w;
+  if (auto w = write_vertices(ui_vertices_, walk.ui_bytes, label::ui); !w) return w;
 
   std::vector<wgpu::RenderPipeline> pipelines;
   pipelines.reserve(walk.world.size());

@@ -3,6 +3,13 @@
 #include "player/gpu_objects.h"
 
 namespace player {
+namespace {
+
+std::unexpected<std::string> too_large(const char* label, std::size_t bytes, std::uint64_t limit) {
+  return fail("the frame's {} need {} bytes, more than the GPU allows ({})", label, bytes, limit);
+}
+
+}  // namespace
 
 Result<void> FrameRenderer::write_uniforms(UniformSlot& slot, const Bytes& bytes,
                                            const wgpu::BindGroupLayout& layout,
@@ -10,8 +17,7 @@ Result<void> FrameRenderer::write_uniforms(UniformSlot& slot, const Bytes& bytes
   if (slot.size < bytes.size()) {
     const std::uint64_t size = grown_size(slot.size, bytes.size());
     if (size > gpu_.limits.maxBufferSize)
-      return fail("the frame's {} need {} bytes, more than the GPU allows ({})", label, bytes.size(),
-                  gpu_.limits.maxBufferSize);
+      return too_large(label, bytes.size(), gpu_.limits.maxBufferSize);
     slot.buffer = make_buffer(gpu_.device, label, size, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
     slot.size = size;
     slot.bind_group = nullptr;
@@ -38,8 +44,7 @@ Result<void> FrameRenderer::write_vertices(VertexSlot& slot, const Bytes& bytes,
   if (slot.size < bytes.size()) {
     const std::uint64_t size = grown_size(slot.size, bytes.size());
     if (size > gpu_.limits.maxBufferSize)
-      return fail("the frame's {} need {} bytes, more than the GPU allows ({})", label, bytes.size(),
-                  gpu_.limits.maxBufferSize);
+      return too_large(label, bytes.size(), gpu_.limits.maxBufferSize);
     slot.buffer = make_buffer(gpu_.device, label, size, wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
     slot.size = size;
   }

@@ -1,5 +1,6 @@
 // The passes of a frame, in their order: the sun's picture, the world, bloom and grade, what's
 // written on the screen, and the bring-down; recorded in one encoder and submitted.
+#include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "player/frame_walk.h"
 
@@ -11,7 +12,7 @@ void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool s
   const wgpu::Color clear{walk.view.fog_colour[0], walk.view.fog_colour[1], walk.view.fog_colour[2], 1.0};
   last_passes_.clear();
   wgpu::CommandEncoderDescriptor encoder_descriptor;
-  encoder_descriptor.label = "frame";
+  encoder_descriptor.label = label::frame;
   const wgpu::CommandEncoder encoder = gpu_.device.CreateCommandEncoder(&encoder_descriptor);
   const auto slice_of = [&](const wgpu::Buffer& own, std::uint32_t first, std::uint32_t count,
                             const wgpu::RenderPassEncoder& pass) {
@@ -32,7 +33,7 @@ void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool s
     depth.depthStoreOp = wgpu::StoreOp::Store;
     depth.depthClearValue = 1.0f;
     wgpu::RenderPassDescriptor descriptor;
-    descriptor.label = "the sun's picture";
+    descriptor.label = label::sun_picture;
     descriptor.colorAttachmentCount = 1;
     descriptor.colorAttachments = &colour;
     descriptor.depthStencilAttachment = &depth;
@@ -46,7 +47,7 @@ void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool s
       pass.Draw(caster.count, 1, 0, 0);
     }
     pass.End();
-    last_passes_.emplace_back("the sun's picture");
+    last_passes_.emplace_back(label::sun_picture);
   }
   const wgpu::BindGroup& sun_group = sun_pass ? sun_->bind_group : default_sun_;
 
@@ -67,7 +68,7 @@ void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool s
     depth.depthStoreOp = wgpu::StoreOp::Store;
     depth.depthClearValue = 1.0f;
     wgpu::RenderPassDescriptor descriptor;
-    descriptor.label = "the world";
+    descriptor.label = label::world;
     descriptor.colorAttachmentCount = 1;
     descriptor.colorAttachments = &colour;
     descriptor.depthStencilAttachment = &depth;
@@ -91,7 +92,7 @@ void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool s
       if (draw.picture) pass.SetBindGroup(2, default_picture_);
     }
     pass.End();
-    last_passes_.emplace_back("the world");
+    last_passes_.emplace_back(label::world);
   }
 
   const auto full_pass = [&](const char* label, const wgpu::TextureView& target, bool keep,
@@ -129,7 +130,7 @@ void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool s
     const wgpu::BindGroup& source = op.source == 0 ? t.picture_source
                                     : op.source == 1 ? t.copy_source
                                                      : glow_->source[op.source - 2];
-    full_pass("bloom and grade", target, op.keep, bloom_pipelines_[static_cast<int>(op.program)],
+    full_pass(label::bloom_and_grade, target, op.keep, bloom_pipelines_[static_cast<int>(op.program)],
               op.offset, source);
   }
 
@@ -139,7 +140,7 @@ void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool s
     colour.loadOp = wgpu::LoadOp::Load;
     colour.storeOp = wgpu::StoreOp::Store;
     wgpu::RenderPassDescriptor descriptor;
-    descriptor.label = "what's written on the screen";
+    descriptor.label = label::ui;
     descriptor.colorAttachmentCount = 1;
     descriptor.colorAttachments = &colour;
     const wgpu::RenderPassEncoder pass = encoder.BeginRenderPass(&descriptor);
@@ -155,11 +156,11 @@ void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool s
       pass.Draw(ui.count, 1, ui.first, 0);
     }
     pass.End();
-    last_passes_.emplace_back("what's written on the screen");
+    last_passes_.emplace_back(label::ui);
   }
 
   if (plan.bring_down)
-    full_pass("brought down", t.brought_down_view, false, bloom_pipelines_[3], *plan.bring_down,
+    full_pass(label::brought_down, t.brought_down_view, false, bloom_pipelines_[3], *plan.bring_down,
               t.picture_source);
 
   const wgpu::CommandBuffer commands = encoder.Finish();

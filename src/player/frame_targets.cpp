@@ -2,6 +2,7 @@
 // again only when their size changes; sizes beyond the device are refused with a text.
 #include <format>
 
+#include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "player/gpu_objects.h"
 
@@ -33,22 +34,22 @@ Result<void> FrameRenderer::make_targets(std::uint32_t width, std::uint32_t heig
   t.width = width;
   t.height = height;
   t.samples = samples;
-  t.picture = make_texture(device, "picture", sw, sh, format, U::RenderAttachment | U::TextureBinding | U::CopySrc);
+  t.picture = make_texture(device, label::picture, sw, sh, format, U::RenderAttachment | U::TextureBinding | U::CopySrc);
   t.picture_view = t.picture.CreateView();
   if (samples >= 2) {
-    t.multisampled = make_texture(device, "multisampled", sw, sh, format, U::RenderAttachment, samples);
+    t.multisampled = make_texture(device, label::multisampled, sw, sh, format, U::RenderAttachment, samples);
     t.multisampled_view = t.multisampled.CreateView();
   }
-  t.depth = make_texture(device, "depth", sw, sh, wgpu::TextureFormat::Depth32Float, U::RenderAttachment, samples);
+  t.depth = make_texture(device, label::depth, sw, sh, wgpu::TextureFormat::Depth32Float, U::RenderAttachment, samples);
   t.depth_view = t.depth.CreateView();
-  t.copy = make_texture(device, "copy", sw, sh, format, U::CopyDst | U::TextureBinding);
+  t.copy = make_texture(device, label::copy, sw, sh, format, U::CopyDst | U::TextureBinding);
   if (scale >= 2) {
-    t.brought_down = make_texture(device, "brought down", width, height, format,
+    t.brought_down = make_texture(device, label::brought_down, width, height, format,
                                   U::RenderAttachment | U::TextureBinding | U::CopySrc);
     t.brought_down_view = t.brought_down.CreateView();
   }
-  t.picture_source = source_group(t.picture_view, "source");
-  t.copy_source = source_group(t.copy.CreateView(), "source");
+  t.picture_source = source_group(t.picture_view, label::source);
+  t.copy_source = source_group(t.copy.CreateView(), label::source);
   targets_ = std::move(t);
   return {};
 }
@@ -60,10 +61,10 @@ Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height)
   g.width = width;
   g.height = height;
   for (int k = 0; k < 2; ++k) {
-    g.texture[k] = make_texture(gpu_.device, "glow", width, height, wgpu::TextureFormat::RGBA8Unorm,
+    g.texture[k] = make_texture(gpu_.device, label::glow, width, height, wgpu::TextureFormat::RGBA8Unorm,
                                 wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
     g.view[k] = g.texture[k].CreateView();
-    g.source[k] = source_group(g.view[k], "source");
+    g.source[k] = source_group(g.view[k], label::source);
   }
   glow_ = std::move(g);
   return {};
@@ -71,20 +72,20 @@ Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height)
 
 Result<void> FrameRenderer::make_sun(std::uint32_t side) {
   if (sun_ && sun_->side == side) return {};
-  if (auto checked = check_side(side, side, "the sun's picture"); !checked) return checked;
+  if (auto checked = check_side(side, side, label::sun_picture); !checked) return checked;
   Sun s;
   s.side = side;
-  s.texture = make_texture(gpu_.device, "the sun's picture", side, side, wgpu::TextureFormat::RGBA8Unorm,
+  s.texture = make_texture(gpu_.device, label::sun_picture, side, side, wgpu::TextureFormat::RGBA8Unorm,
                            wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
   s.view = s.texture.CreateView();
-  s.depth = make_texture(gpu_.device, "the sun's picture, depth", side, side,
+  s.depth = make_texture(gpu_.device, label::sun_depth, side, side,
                          wgpu::TextureFormat::Depth16Unorm, wgpu::TextureUsage::RenderAttachment);
   s.depth_view = s.depth.CreateView();
   wgpu::BindGroupEntry entry;
   entry.binding = 0;
   entry.textureView = s.view;
   wgpu::BindGroupDescriptor descriptor;
-  descriptor.label = "the sun's picture";
+  descriptor.label = label::sun_picture;
   descriptor.layout = sun_layout_;
   descriptor.entryCount = 1;
   descriptor.entries = &entry;

@@ -1,5 +1,6 @@
 #include <format>
 
+#include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "player/gpu_objects.h"
 
@@ -53,7 +54,7 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
     return fail("picture {} of {}×{} is larger than the GPU allows ({} a side)", picture.name,
                 picture.width, picture.height, limit);
   const wgpu::Texture texture =
-      make_texture(gpu_.device, "picture", picture.width, picture.height, wgpu::TextureFormat::RGBA8Unorm,
+      make_texture(gpu_.device, label::picture, picture.width, picture.height, wgpu::TextureFormat::RGBA8Unorm,
                    wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
   const std::uint64_t bytes = std::uint64_t{picture.width} * 4 * picture.height;
   if (bytes > 0 && bytes <= picture.pixels.size()) {
@@ -69,7 +70,7 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
   // Pictures have one level: a mipmapped minification is sampled like the magnification.
   const auto filter = picture.nearest_magnification ? wgpu::FilterMode::Nearest : wgpu::FilterMode::Linear;
   wgpu::SamplerDescriptor sampler;
-  sampler.label = "picture";
+  sampler.label = label::picture;
   sampler.addressModeU = picture.repeat_across ? wgpu::AddressMode::Repeat : wgpu::AddressMode::ClampToEdge;
   sampler.addressModeV = picture.repeat_down ? wgpu::AddressMode::Repeat : wgpu::AddressMode::ClampToEdge;
   sampler.addressModeW = wgpu::AddressMode::ClampToEdge;
@@ -85,7 +86,7 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
   entries[1].binding = 1;
   entries[1].sampler = gpu_.device.CreateSampler(&sampler);
   wgpu::BindGroupDescriptor descriptor;
-  descriptor.label = "picture";
+  descriptor.label = label::picture;
   descriptor.layout = picture_layout_;
   descriptor.entryCount = 2;
   descriptor.entries = entries;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "player/gpu_objects.h"
 #include "player/present_box.h"
@@ -44,8 +45,8 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   const wgpu::Device& device = gpu_.device;
   if (!present_pipelines_.contains(format)) {
-    const wgpu::PipelineLayout shown_layout = pipeline_layout(device, "shown", {picture_layout_});
-    const wgpu::PipelineLayout over_layout = pipeline_layout(device, "over", {picture_layout_, view_layout_});
+    const wgpu::PipelineLayout shown_layout = pipeline_layout(device, label::shown, {picture_layout_});
+    const wgpu::PipelineLayout over_layout = pipeline_layout(device, label::over, {picture_layout_, view_layout_});
     const VertexLayouts vertices;
     PresentPipelines made;
     for (int k = 0; k < 2; ++k) {
@@ -100,7 +101,7 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
     entries[1].binding = 1;
     entries[1].sampler = nearest_;
     wgpu::BindGroupDescriptor descriptor;
-    descriptor.label = "shown";
+    descriptor.label = label::shown;
     descriptor.layout = picture_layout_;
     descriptor.entryCount = 2;
     descriptor.entries = entries;
@@ -113,7 +114,7 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   colour.storeOp = wgpu::StoreOp::Store;
   colour.clearValue = {11.0 / 255.0, 13.0 / 255.0, 16.0 / 255.0, 1.0};
   wgpu::RenderPassDescriptor descriptor;
-  descriptor.label = "shown";
+  descriptor.label = label::shown;
   descriptor.colorAttachmentCount = 1;
   descriptor.colorAttachments = &colour;
   const wgpu::RenderPassEncoder pass = encoder.BeginRenderPass(&descriptor);

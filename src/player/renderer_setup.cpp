@@ -1,3 +1,4 @@
+#include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "player/gpu_objects.h"
 #include "render/error_scope.h"
@@ -10,7 +11,7 @@ namespace {
 wgpu::BindGroup one_pixel(const wgpu::Device& device, const wgpu::Queue& queue,
                           const wgpu::BindGroupLayout& layout, const wgpu::Sampler& sampler) {
   const wgpu::Texture texture =
-      make_texture(device, "one pixel", 1, 1, wgpu::TextureFormat::RGBA8Unorm,
+      make_texture(device, label::one_pixel, 1, 1, wgpu::TextureFormat::RGBA8Unorm,
                    wgpu::TextureUsage::TextureBinding | wgpu::TextureUsage::CopyDst);
   const std::uint8_t white[4] = {255, 255, 255, 255};
   wgpu::TexelCopyTextureInfo destination;
@@ -26,7 +27,7 @@ wgpu::BindGroup one_pixel(const wgpu::Device& device, const wgpu::Queue& queue,
   entries[1].binding = 1;
   entries[1].sampler = sampler;
   wgpu::BindGroupDescriptor descriptor;
-  descriptor.label = "one pixel";
+  descriptor.label = label::one_pixel;
   descriptor.layout = layout;
   descriptor.entryCount = sampler ? 2 : 1;
   descriptor.entries = entries;
@@ -88,19 +89,19 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   const std::uint32_t alignment = gpu.limits.minUniformBufferOffsetAlignment;
   const auto both = wgpu::ShaderStage::Vertex | wgpu::ShaderStage::Fragment;
-  r.frame_layout_ = uniform_layout(device, "frame", kFrameBlock, true, both);
-  r.draw_layout_ = uniform_layout(device, "draw", kDrawBlock, true, both);
-  r.picture_layout_ = picture_layout(device, "picture");
-  r.sun_layout_ = texel_layout(device, "the sun's picture");
-  r.pass_layout_ = uniform_layout(device, "pass", kPassBlock, true, wgpu::ShaderStage::Fragment);
-  r.source_layout_ = picture_layout(device, "source");
+  r.frame_layout_ = uniform_layout(device, label::frame, kFrameBlock, true, both);
+  r.draw_layout_ = uniform_layout(device, label::draw, kDrawBlock, true, both);
+  r.picture_layout_ = picture_layout(device, label::picture);
+  r.sun_layout_ = texel_layout(device, label::sun_picture);
+  r.pass_layout_ = uniform_layout(device, label::pass, kPassBlock, true, wgpu::ShaderStage::Fragment);
+  r.source_layout_ = picture_layout(device, label::source);
 
   r.frame_pipeline_layout_ = pipeline_layout(
-      device, "frame", {r.frame_layout_, r.draw_layout_, r.picture_layout_, r.sun_layout_});
-  auto frame_module = render::compile_program(gpu, "frame");
+      device, label::frame, {r.frame_layout_, r.draw_layout_, r.picture_layout_, r.sun_layout_});
+  auto frame_module = render::compile_program(gpu, label::frame);
   if (!frame_module) return std::unexpected(std::move(frame_module.error()));
   r.frame_module_ = *frame_module;
-  r.sun_pipeline_layout_ = pipeline_layout(device, "the sun's picture", {r.frame_layout_, r.draw_layout_});
+  r.sun_pipeline_layout_ = pipeline_layout(device, label::sun_picture, {r.frame_layout_, r.draw_layout_});
   const VertexLayouts vertices;
   r.cast_pipeline_ = fixed_pipeline(device, r.frame_module_, r.sun_pipeline_layout_,
                                     {.label = "vs_cast", .vertex_entry = "vs_cast", .fragment_entry = "fs_cast",
@@ -109,10 +110,10 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
                                   {.label = "vs_ui", .vertex_entry = "vs_ui", .fragment_entry = "fs_ui",
                                    .buffer = &vertices.quad, .blend = &kPremultipliedBlend});
 
-  auto bloom_module = render::compile_program(gpu, "bloom");
+  auto bloom_module = render::compile_program(gpu, label::bloom);
   if (!bloom_module) return std::unexpected(std::move(bloom_module.error()));
   r.bloom_module_ = *bloom_module;
-  r.bloom_pipeline_layout_ = pipeline_layout(device, "bloom", {r.pass_layout_, r.source_layout_});
+  r.bloom_pipeline_layout_ = pipeline_layout(device, label::bloom, {r.pass_layout_, r.source_layout_});
   const char* bloom_entries[5] = {"fs_bright", "fs_blur", "fs_add", "fs_down", "fs_grade"};
   for (int k = 0; k < 5; ++k)
     r.bloom_pipelines_[k] = fixed_pipeline(
@@ -122,21 +123,21 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   // The present program is compiled here so that a failure is an error text now, not a broken
   // pipeline at the first present; its pipelines still wait for the first window format.
-  auto present_module = render::compile_program(gpu, "present");
+  auto present_module = render::compile_program(gpu, label::present);
   if (!present_module) return std::unexpected(std::move(present_module.error()));
   r.present_module_ = *present_module;
 
-  r.linear_ = clamped_sampler(device, "linear", wgpu::FilterMode::Linear);
+  r.linear_ = clamped_sampler(device, label::linear, wgpu::FilterMode::Linear);
 
-  r.view_layout_ = uniform_layout(device, "view", 16, false, wgpu::ShaderStage::Vertex);
-  r.view_buffer_ = make_buffer(device, "view", 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
+  r.view_layout_ = uniform_layout(device, label::view, 16, false, wgpu::ShaderStage::Vertex);
+  r.view_buffer_ = make_buffer(device, label::view, 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
   {
     wgpu::BindGroupEntry entry;
     entry.binding = 0;
     entry.buffer = r.view_buffer_;
     entry.size = 16;
     wgpu::BindGroupDescriptor descriptor;
-    descriptor.label = "view";
+    descriptor.label = label::view;
     descriptor.layout = r.view_layout_;
     descriptor.entryCount = 1;
     descriptor.entries = &entry;
@@ -144,14 +145,14 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   }
   const auto vertex_usage = wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst;
   const auto uniform_usage = wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst;
-  r.overlay_vertices_ = {make_buffer(device, "what the page shows over the canvas", 65536, vertex_usage), 65536};
+  r.overlay_vertices_ = {make_buffer(device, label::overlay, 65536, vertex_usage), 65536};
 
-  r.nearest_ = clamped_sampler(device, "nearest", wgpu::FilterMode::Nearest);
-  r.frames_ = {make_buffer(device, "frames", 16384, uniform_usage), 16384, nullptr};
-  r.draws_ = {make_buffer(device, "draws", 65536, uniform_usage), 65536, nullptr};
-  r.passes_ = {make_buffer(device, "passes", 4096, uniform_usage), 4096, nullptr};
-  r.resend_ = {make_buffer(device, "vertices sent again", 1048576, vertex_usage), 1048576};
-  r.ui_vertices_ = {make_buffer(device, "what's written on the screen", 65536, vertex_usage), 65536};
+  r.nearest_ = clamped_sampler(device, label::nearest, wgpu::FilterMode::Nearest);
+  r.frames_ = {make_buffer(device, label::frames, 16384, uniform_usage), 16384, nullptr};
+  r.draws_ = {make_buffer(device, label::draws, 65536, uniform_usage), 65536, nullptr};
+  r.passes_ = {make_buffer(device, label::passes, 4096, uniform_usage), 4096, nullptr};
+  r.resend_ = {make_buffer(device, label::resend, 1048576, vertex_usage), 1048576};
+  r.ui_vertices_ = {make_buffer(device, label::ui, 65536, vertex_usage), 65536};
 
   r.default_picture_ = one_pixel(device, gpu.queue, r.picture_layout_, r.linear_);
   r.default_sun_ = one_pixel(device, gpu.queue, r.sun_layout_, nullptr);

@@ -33,6 +33,15 @@ Backends backends_named(std::string_view name) {
 
 namespace {
 
+std::unexpected<std::string> no_surface(std::string_view why) {
+  return fail("no surface for the window: {}", why);
+}
+std::unexpected<std::string> no_adapter(std::string_view why) { return fail("no GPU adapter: {}", why); }
+std::unexpected<std::string> no_device(std::string_view why) { return fail("no GPU device: {}", why); }
+constexpr std::string_view kNoAnswer = "the request never answered";
+constexpr std::string_view kNoWait = "the request couldn't be waited on";
+constexpr std::string_view kNoLayer = "the GPU layer couldn't start";
+
 wgpu::BackendType backend_type(Backends backends) {
   switch (backends) {
     case Backends::vulkan: return wgpu::BackendType::Vulkan;
@@ -66,7 +75,7 @@ wgpu::Instance make_instance() {
 }
 
 Result<wgpu::Surface> window_surface(const wgpu::Instance& instance, SDL_Window* window) {
-  if (window == nullptr) return fail("no surface for the window: {}", "no window");
+  if (window == nullptr) return no_surface("no window");
   const SDL_PropertiesID properties = SDL_GetWindowProperties(window);
   const char* driver = SDL_GetCurrentVideoDriver();
   wgpu::SurfaceDescriptor descriptor;
@@ -76,21 +85,20 @@ Result<wgpu::Surface> window_surface(const wgpu::Instance& instance, SDL_Window*
     wayland.display = SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_WAYLAND_DISPLAY_POINTER, nullptr);
     wayland.surface = SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_WAYLAND_SURFACE_POINTER, nullptr);
     if (wayland.display == nullptr || wayland.surface == nullptr)
-      return fail("no surface for the window: {}", "no Wayland surface");
+      return no_surface("no Wayland surface");
     descriptor.nextInChain = &wayland;
   } else if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     xlib.display = SDL_GetPointerProperty(properties, SDL_PROP_WINDOW_X11_DISPLAY_POINTER, nullptr);
     xlib.window = static_cast<std::uint64_t>(
         SDL_GetNumberProperty(properties, SDL_PROP_WINDOW_X11_WINDOW_NUMBER, 0));
     if (xlib.display == nullptr || xlib.window == 0)
-      return fail("no surface for the window: {}", "no X11 window");
+      return no_surface("no X11 window");
     descriptor.nextInChain = &xlib;
   } else {
-    return fail("no surface for the window: {}",
-                std::format("the video driver {} has no surface", driver ? driver : "(none)"));
+    return no_surface(std::format("the video driver {} has no surface", driver ? driver : "(none)"));
   }
   wgpu::Surface surface = instance.CreateSurface(&descriptor);
-  if (!surface) return fail("no surface for the window: {}", "the GPU layer made none");
+  if (!surface) return no_surface("the GPU layer made none");
   return surface;
 }
 
@@ -105,7 +113,7 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
   // The fallback adapter is not forced, but a CPU adapter offered as the real one is taken.
   options.forceFallbackAdapter = false;
   options.backendType = backend_type(backends);
-  std::optional<std::string> adapter_error = "the request never answered";
+  std::optional<std::string> adapter_error = std::string(kNoAnswer);
   const wgpu::Future adapter_future = gpu.instance.RequestAdapter(
       &options, wgpu::CallbackMode::WaitAnyOnly,
       [&](wgpu::RequestAdapterStatus status, wgpu::Adapter adapter, wgpu::StringView message) {
@@ -117,8 +125,8 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
           if (adapter_error->empty()) adapter_error = "none found";
         }
       });
-  if (!gpu.wait(adapter_future)) return fail("no GPU adapter: {}", "the request couldn't be waited on");
-  if (adapter_error) return fail("no GPU adapter: {}", *adapter_error);
+  if (!gpu.wait(adapter_future)) return no_adapter(kNoWait);
+  if (adapter_error) return no_adapter(*adapter_error);
 
   wgpu::AdapterInfo info;
   gpu.adapter.GetInfo(&info);
@@ -159,7 +167,7 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
           (*list)->add(std::format("the GPU device was lost: {}", text_of(message)));
       },
       holder);
-  std::optional<std::string> device_error = "the request never answered";
+  std::optional<std::string> device_error = std::string(kNoAnswer);
   const wgpu::Future device_future = gpu.adapter.RequestDevice(
       &descriptor, wgpu::CallbackMode::WaitAnyOnly,
       [&](wgpu::RequestDeviceStatus status, wgpu::Device device, wgpu::StringView message) {
@@ -170,8 +178,8 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
           device_error = text_of(message);
         }
       });
-  if (!gpu.wait(device_future)) return fail("no GPU device: {}", "the request couldn't be waited on");
-  if (device_error) return fail("no GPU device: {}", *device_error);
+  if (!gpu.wait(device_future)) return no_device(kNoWait);
+  if (device_error) return no_device(*device_error);
   gpu.device.GetLimits(&gpu.limits);
   gpu.queue = gpu.device.GetQueue();
   return gpu;
@@ -185,7 +193,7 @@ bool GpuContext::wait(wgpu::Future future) const {
 
 Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends) {
   wgpu::Instance instance = make_instance();
-  if (!instance) return fail("no GPU adapter: {}", "the GPU layer couldn't start");
+  if (!instance) return no_adapter(kNoLayer);
   auto surface = window_surface(instance, window);
   if (!surface) return std::unexpected(std::move(surface.error()));
   return request_device(std::move(instance), std::move(*surface), backends);
@@ -193,7 +201,7 @@ Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends) {
 
 Result<GpuContext> GpuContext::create_offscreen(Backends backends) {
   wgpu::Instance instance = make_instance();
-  if (!instance) return fail("no GPU adapter: {}", "the GPU layer couldn't start");
+  if (!instance) return no_adapter(kNoLayer);
   return request_device(std::move(instance), nullptr, backends);
 }
 

@@ -4,6 +4,13 @@
 #include <span>
 
 namespace render {
+namespace {
+
+std::unexpected<std::string> unreadable(std::string_view why) {
+  return fail("couldn't read the GPU's buffer: {}", why);
+}
+
+}  // namespace
 
 std::uint64_t padded_row_bytes(std::uint32_t width) {
   const std::uint64_t row = std::uint64_t{width} * 4;
@@ -26,9 +33,9 @@ Result<std::span<const std::uint8_t>> read_buffer(const GpuContext& gpu, const w
   if (waited != wgpu::WaitStatus::Success)
     return fail("the GPU didn't finish: {}", waited == wgpu::WaitStatus::TimedOut ? "timed out" : "the wait failed");
   if (!outcome) return fail("receiving on a closed channel");
-  if (*outcome) return fail("couldn't read the GPU's buffer: {}", **outcome);
+  if (*outcome) return unreadable(**outcome);
   const void* bytes = buffer.GetConstMappedRange(0, static_cast<std::size_t>(size));
-  if (bytes == nullptr) return fail("couldn't read the GPU's buffer: {}", "nothing mapped");
+  if (bytes == nullptr) return unreadable("nothing mapped");
   return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size));
 }
 
@@ -37,13 +44,12 @@ Result<FrameImage> read_texture(const GpuContext& gpu, const wgpu::Texture& text
   if (width == 0 || height == 0) return FrameImage{width, height, {}};
   // Read no more than the texture holds, whatever size was asked for.
   if (width > texture.GetWidth() || height > texture.GetHeight())
-    return fail("couldn't read the GPU's buffer: {}",
-                std::format("{}×{} asked of a {}×{} picture", width, height, texture.GetWidth(),
+    return unreadable(std::format("{}×{} asked of a {}×{} picture", width, height, texture.GetWidth(),
                             texture.GetHeight()));
   const std::uint64_t row = padded_row_bytes(width);
   const std::uint64_t size = row * height;
   if (size > gpu.limits.maxBufferSize)
-    return fail("couldn't read the GPU's buffer: {}", std::format("{} bytes are more than the GPU allows", size));
+    return unreadable(std::format("{} bytes are more than the GPU allows", size));
 
   wgpu::BufferDescriptor descriptor;
   descriptor.label = "readback";
