@@ -62,7 +62,7 @@ TEST(Program, ErrorsArePrintedOnceAfterTheProgramsNameWithExitCode1) {
 }
 
 TEST(Program, RoadsNotYetBuiltSayOneLineAndFail) {
-  for (const char* arguments : {"", "--game kova", "--check-game --from g --id k",
+  for (const char* arguments : {"", "--check-game --from g --id k",
                                 "--export app --from g --id k --to o"}) {
     const Ran ran = run_program(arguments);
     EXPECT_EQ(ran.code, 1) << arguments;
