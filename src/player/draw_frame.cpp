@@ -1,0 +1,236 @@
+#include <algorithm>
+#include <cmath>
+#include <format>
+
+#include "player/labels.h"
+#include "player/frame_renderer.h"
+#include "player/frame_walk.h"
+#include "render/error_scope.h"
+
+namespace player {
+namespace {
+
+template <class... F>
+struct Visit : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+Result<void> FrameRenderer::draw_frame(std::span<const stream::DrawRecord> records) {
+  render::ValidationScope scope(gpu_);
+  auto drawn = draw_frame_walk(records);
+  auto closed = scope.close("the GPU refused the frame");
+  if (!drawn) return drawn;
+  return closed;
+}
+
+Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> records) {
+  // Before the walk: the canvas of the last Frame record, and the targets when a view begins.
+  bool any_begin = false;
+  for (const auto& record : records) {
+    if (const auto* frame = std::get_if<stream::Frame>(&record)) {
+      canvas_width_ = frame->canvas_width;
+      canvas_height_ = frame->canvas_height;
+      antialias_ = frame->antialias;
+    }
+    any_begin = any_begin || std::holds_alternative<stream::Begin>(record);
+  }
+  const std::uint32_t samples = options_.samples != 0 ? options_.samples : antialias_ ? 4 : 1;
+  const std::uint32_t scale = options_.scale == 0 ? 1 : options_.scale;
+  const std::uint32_t sun_factor = options_.sun_factor == 0 ? 1 : options_.sun_factor;
+  if (any_begin) {
+    const std::uint32_t width = options_.fixed_width != 0 ? options_.fixed_width : canvas_width_;
+    const std::uint32_t height = options_.fixed_height != 0 ? options_.fixed_height : canvas_height_;
+    if (width == 0 || height == 0) return fail("a frame began before the canvas was given a size");
+    if (auto made = make_targets(width, height, samples); !made) return made;
+  }
+  const std::uint32_t target_w = targets_ ? targets_->scaled_width : 0;
+  const std::uint32_t target_h = targets_ ? targets_->scaled_height : 0;
+
+  Walk walk;
+  const auto pack_frame = [&] {
+    if (walk.frame_current) return;
+    walk.frame_offset = pack_frame_uniforms(target_w, target_h, frame_stride_, walk.view, walk.air,
+                                            walk.shadows, walk.frame_blocks);
+    walk.frame_current = true;
+  };
+  const auto world_draw = [&](ProgramKind kind, const std::string& mesh, const stream::Matrix& m,
+                              const Vec4& tint, const Vec4& extra,
+                              std::optional<std::string> picture,
+                              std::optional<std::pair<std::uint32_t, std::uint32_t>> range) -> Result<void> {
+    if (!walk.begun) return fail("a draw before the frame began");
+    if (!walk.post.empty()) return {};  // drawn after a bloom or grade: left out
+    pack_frame();
+    auto slice = mesh_for_draw(walk.resend, mesh, meshes_, walk.resend_bytes);
+    if (!slice) return std::unexpected(std::move(slice.error()));
+    if (range) {
+      const std::uint32_t skip = std::min(range->first, slice->count);
+      slice->first += skip;
+      slice->count = std::min(range->second, slice->count - skip);
+    }
+    if (slice->count == 0) return {};
+    const auto draw_offset = pack_draw_uniforms(draw_stride_, m, tint, extra, walk.draw_blocks);
+    walk.world.push_back({slice->buffer, slice->first, slice->count, walk.frame_offset, draw_offset,
+                          walk.through, kind, std::move(picture)});
+    return {};
+  };
+  const auto model = [](const std::optional<stream::Matrix>& m) { return m ? *m : kIdentity; };
+
+  for (const auto& record : records) {
+    auto step = std::visit(
+        Visit{
+            [&](const stream::Frame&) -> Result<void> { return {}; },
+            [&](const stream::Begin& begin) -> Result<void> {
+              walk.view = begin;
+              walk.begun = true;
+              walk.frame_current = false;
+              return {};
+            },
+            [&](const stream::Air& air) -> Result<void> {
+              walk.air = air;
+              walk.air.flip = 0;  // mirror images are not drawn
+              walk.frame_current = false;
+              return {};
+            },
+            [&](const stream::Still& still) -> Result<void> {
+              return world_draw(walk.shadows.shaded ? ProgramKind::still_shaded : ProgramKind::still,
+                                still.mesh, kIdentity, {1, 1, 1, 1}, {0, 0, 0, 0}, std::nullopt, std::nullopt);
+            },
+            [&](const stream::Lit& lit) -> Result<void> {
+              return world_draw(ProgramKind::lit, lit.mesh, model(lit.model), {lit.r, lit.g, lit.b, lit.glow},
+                                {0, 0, 0, 0}, std::nullopt, std::nullopt);
+            },
+            [&](const stream::Moved& moved) -> Result<void> {
+              return world_draw(ProgramKind::moved, moved.mesh, model(moved.model),
+                                {moved.r, moved.g, moved.b, moved.glow}, {moved.rim, 0, 0, 0},
+                                std::nullopt, std::nullopt);
+            },
+            [&](const stream::Dome& dome) -> Result<void> {
+              return world_draw(ProgramKind::dome, dome.mesh, kIdentity, {1, 1, 1, 1},
+                                {0, 0, dome.turn, 0}, dome.picture, std::nullopt);
+            },
+            [&](const stream::Fx& fx) -> Result<void> {
+              double size = static_cast<double>(fx.dot_size) * target_h / walk.view.view_height;
+              if (!std::isfinite(size)) size = 0;  // a view of no height
+              return world_draw(fx.as_points ? ProgramKind::dots : ProgramKind::fx, fx.mesh, kIdentity,
+                                {1, 1, 1, 1}, {0, static_cast<float>(size), 0, 0}, std::nullopt,
+                                std::pair{fx.first_vertex, fx.vertex_count});
+            },
+            [&](const stream::Through& through) -> Result<void> {
+              walk.through = through.on;
+              return {};
+            },
+            [&](const stream::Bloom& bloom) -> Result<void> {
+              walk.post.emplace_back(bloom);
+              return {};
+            },
+            [&](const stream::Grade& grade) -> Result<void> {
+              walk.post.emplace_back(grade);
+              return {};
+            },
+            [&](const stream::Shadows& shadows) -> Result<void> {
+              const std::uint64_t side = std::uint64_t{shadows.side} * sun_factor;
+              walk.shadows.side = side > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(side);
+              walk.shadows.dark = shadows.dark;
+              walk.shadows.bias = shadows.bias;
+              walk.shadows.k = shadows.k;
+              walk.shadows.sun_view_projection = shadows.sun_view_projection;
+              walk.shadows.one_over_side = walk.shadows.side == 0 ? 0.0f : 1.0f / static_cast<float>(walk.shadows.side);
+              walk.shadows.shaded = false;
+              walk.shadows_seen = true;
+              walk.frame_current = false;
+              return {};
+            },
+            [&](const stream::ShadowsOff&) -> Result<void> {
+              walk.shadows.shaded = false;
+              return {};
+            },
+            [&](const stream::Caster& caster) -> Result<void> {
+              // The sun's picture is drawn before the view begins: a Shadows record is enough.
+              if (!walk.begun && !walk.shadows_seen) return fail("a caster before the frame began");
+              pack_frame();
+              auto slice = mesh_for_draw(walk.resend, caster.mesh, meshes_, walk.resend_bytes);
+              if (!slice) return std::unexpected(std::move(slice.error()));
+              const auto draw_offset =
+                  pack_draw_uniforms(draw_stride_, model(caster.model), {1, 1, 1, 1}, {0, 0, 0, 0}, walk.draw_blocks);
+              walk.casters.push_back({slice->buffer, slice->first, slice->count, walk.frame_offset, draw_offset});
+              return {};
+            },
+            [&](const stream::ShadowsDone& done) -> Result<void> {
+              walk.shadows.shaded = done.on && walk.shadows.side != 0;
+              return {};
+            },
+            [&](const stream::Unsupported&) -> Result<void> { return {}; },
+            [&](const stream::Mesh& mesh) -> Result<void> {
+              return upload_mesh(mesh.name, mesh.vertices, mesh.dynamic);
+            },
+            [&](const stream::Free& free) -> Result<void> {
+              forget_mesh(free.mesh);
+              return {};
+            },
+            [&](const stream::Picture& picture) -> Result<void> { return upload_picture(picture); },
+            [&](const stream::Unpicture& unpicture) -> Result<void> {
+              forget_picture(unpicture.name);
+              return {};
+            },
+            [&](const stream::Ui& ui) -> Result<void> {
+              // Never more vertices than the record brought bytes for.
+              const std::uint64_t wanted = std::uint64_t{ui.vertex_count} * stream::kVertexBytes;
+              const std::size_t usable = ui.vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
+              const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable));
+              const auto first = static_cast<std::uint32_t>(walk.ui_bytes.size() / stream::kVertexBytes);
+              walk.ui_bytes.insert(walk.ui_bytes.end(), ui.vertices.begin(),
+                                   ui.vertices.begin() + static_cast<std::ptrdiff_t>(take));
+              const auto draw_offset = pack_draw_uniforms(draw_stride_, kIdentity, ui.view, {0, 0, 0, 0}, walk.draw_blocks);
+              walk.ui.push_back({ui.sheet, first, static_cast<std::uint32_t>(take / stream::kVertexBytes), draw_offset});
+              return {};
+            },
+            [&](const stream::Overlay& overlay) -> Result<void> {
+              const std::uint64_t wanted = std::uint64_t{overlay.vertex_count} * stream::kVertexBytes;
+              const std::size_t usable = overlay.vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
+              const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable));
+              const Bytes bytes(overlay.vertices.begin(), overlay.vertices.begin() + static_cast<std::ptrdiff_t>(take));
+              if (auto written = write_vertices(overlay_vertices_, bytes, label::overlay); !written)
+                return written;
+              const auto count = static_cast<std::uint32_t>(take / stream::kVertexBytes);
+              overlay_ = OverlayState{overlay.sheet, overlay.canvas, overlay.page_width, overlay.page_height,
+                                      count, std::min(overlay.under_canvas, count)};
+              return {};
+            },
+        },
+        record);
+    if (!step) return step;
+  }
+
+  if (!walk.begun) return {};
+  Targets& t = *targets_;
+  if (walk.frame_blocks.empty()) walk.frame_blocks.resize(frame_stride_, 0);
+  if (walk.draw_blocks.empty()) walk.draw_blocks.resize(draw_stride_, 0);
+  const PassPlan plan = plan_passes(walk.post, t.scaled_width, t.scaled_height, scale, pass_stride_, walk.pass_blocks);
+  if (walk.pass_blocks.empty()) walk.pass_blocks.resize(pass_stride_, 0);
+  if (plan.needs_glow)
+    if (auto made = make_glow(plan.glow_width, plan.glow_height); !made) return made;
+  const bool sun_pass = !walk.casters.empty() && walk.shadows.side != 0;
+  if (sun_pass)
+    if (auto made = make_sun(walk.shadows.side); !made) return made;
+
+  if (auto w = write_uniforms(frames_, walk.frame_blocks, frame_layout_, kFrameBlock, label::frames); !w) return w;
+  if (auto w = write_uniforms(draws_, walk.draw_blocks, draw_layout_, kDrawBlock, label::draws); !w) return w;
+  if (auto w = write_uniforms(passes_, walk.pass_blocks, pass_layout_, kPassBlock, label::passes); !w) return w;
+  if (auto w = write_vertices(resend_, walk.resend_bytes, label::resend); !w) return w;
+  if (auto w = write_vertices(ui_vertices_, walk.ui_bytes, label::ui); !w) return w;
+
+  std::vector<wgpu::RenderPipeline> pipelines;
+  pipelines.reserve(walk.world.size());
+  for (const auto& draw : walk.world) {
+    auto pipeline = world_pipeline(world_pipeline_key(draw.kind, draw.through, t.samples));
+    if (!pipeline) return std::unexpected(std::move(pipeline.error()));
+    pipelines.push_back(*pipeline);
+  }
+
+  record_passes(walk, plan, sun_pass, pipelines);
+  return {};
+}
+
+}  // namespace player

@@ -1,0 +1,97 @@
+// The frame's render targets, the glow pair and the sun's picture, made when first needed and
+// again only when their size changes; sizes beyond the device are refused with a text.
+#include <format>
+
+#include "player/labels.h"
+#include "player/frame_renderer.h"
+#include "player/gpu_objects.h"
+
+namespace player {
+
+Result<void> FrameRenderer::check_side(std::uint64_t width, std::uint64_t height,
+                                       const std::string& what) const {
+  const std::uint32_t limit = gpu_.limits.maxTextureDimension2D;
+  if (width > limit || height > limit)
+    return fail("{} of {}×{} is larger than the GPU allows ({} a side)", what, width, height, limit);
+  return {};
+}
+
+Result<void> FrameRenderer::make_targets(std::uint32_t width, std::uint32_t height, std::uint32_t samples) {
+  const std::uint32_t scale = options_.scale == 0 ? 1 : options_.scale;
+  const std::uint64_t scaled_w = std::uint64_t{width} * scale, scaled_h = std::uint64_t{height} * scale;
+  if (auto checked = check_side(scaled_w, scaled_h, std::format("the canvas drawn at {}×", scale)); !checked)
+    return checked;
+  const auto sw = static_cast<std::uint32_t>(scaled_w), sh = static_cast<std::uint32_t>(scaled_h);
+  if (targets_ && targets_->scaled_width == sw && targets_->scaled_height == sh &&
+      targets_->width == width && targets_->height == height && targets_->samples == samples)
+    return {};
+  const wgpu::Device& device = gpu_.device;
+  const auto format = wgpu::TextureFormat::RGBA8Unorm;
+  using U = wgpu::TextureUsage;
+  Targets t;
+  t.scaled_width = sw;
+  t.scaled_height = sh;
+  t.width = width;
+  t.height = height;
+  t.samples = samples;
+  t.picture = make_texture(device, label::picture, sw, sh, format, U::RenderAttachment | U::TextureBinding | U::CopySrc);
+  t.picture_view = t.picture.CreateView();
+  if (samples >= 2) {
+    t.multisampled = make_texture(device, label::multisampled, sw, sh, format, U::RenderAttachment, samples);
+    t.multisampled_view = t.multisampled.CreateView();
+  }
+  t.depth = make_texture(device, label::depth, sw, sh, wgpu::TextureFormat::Depth32Float, U::RenderAttachment, samples);
+  t.depth_view = t.depth.CreateView();
+  t.copy = make_texture(device, label::copy, sw, sh, format, U::CopyDst | U::TextureBinding);
+  if (scale >= 2) {
+    t.brought_down = make_texture(device, label::brought_down, width, height, format,
+                                  U::RenderAttachment | U::TextureBinding | U::CopySrc);
+    t.brought_down_view = t.brought_down.CreateView();
+  }
+  t.picture_source = source_group(t.picture_view, label::source);
+  t.copy_source = source_group(t.copy.CreateView(), label::source);
+  targets_ = std::move(t);
+  return {};
+}
+
+Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height) {
+  if (glow_ && glow_->width == width && glow_->height == height) return {};
+  if (auto checked = check_side(width, height, "the glow"); !checked) return checked;
+  Glow g;
+  g.width = width;
+  g.height = height;
+  for (int k = 0; k < 2; ++k) {
+    g.texture[k] = make_texture(gpu_.device, label::glow, width, height, wgpu::TextureFormat::RGBA8Unorm,
+                                wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
+    g.view[k] = g.texture[k].CreateView();
+    g.source[k] = source_group(g.view[k], label::source);
+  }
+  glow_ = std::move(g);
+  return {};
+}
+
+Result<void> FrameRenderer::make_sun(std::uint32_t side) {
+  if (sun_ && sun_->side == side) return {};
+  if (auto checked = check_side(side, side, label::sun_picture); !checked) return checked;
+  Sun s;
+  s.side = side;
+  s.texture = make_texture(gpu_.device, label::sun_picture, side, side, wgpu::TextureFormat::RGBA8Unorm,
+                           wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
+  s.view = s.texture.CreateView();
+  s.depth = make_texture(gpu_.device, label::sun_depth, side, side,
+                         wgpu::TextureFormat::Depth16Unorm, wgpu::TextureUsage::RenderAttachment);
+  s.depth_view = s.depth.CreateView();
+  wgpu::BindGroupEntry entry;
+  entry.binding = 0;
+  entry.textureView = s.view;
+  wgpu::BindGroupDescriptor descriptor;
+  descriptor.label = label::sun_picture;
+  descriptor.layout = sun_layout_;
+  descriptor.entryCount = 1;
+  descriptor.entries = &entry;
+  s.bind_group = gpu_.device.CreateBindGroup(&descriptor);
+  sun_ = std::move(s);
+  return {};
+}
+
+}  // namespace player

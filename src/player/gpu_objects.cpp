@@ -1,0 +1,117 @@
+#include "player/gpu_objects.h"
+
+#include <vector>
+
+namespace player {
+
+wgpu::BindGroupLayout uniform_layout(const wgpu::Device& device, const char* label,
+                                     std::uint64_t min_size, bool dynamic,
+                                     wgpu::ShaderStage visibility) {
+  wgpu::BindGroupLayoutEntry entry;
+  entry.binding = 0;
+  entry.visibility = visibility;
+  entry.buffer.type = wgpu::BufferBindingType::Uniform;
+  entry.buffer.hasDynamicOffset = dynamic;
+  entry.buffer.minBindingSize = min_size;
+  wgpu::BindGroupLayoutDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.entryCount = 1;
+  descriptor.entries = &entry;
+  return device.CreateBindGroupLayout(&descriptor);
+}
+
+wgpu::BindGroupLayout picture_layout(const wgpu::Device& device, const char* label) {
+  wgpu::BindGroupLayoutEntry entries[2];
+  entries[0].binding = 0;
+  entries[0].visibility = wgpu::ShaderStage::Fragment;
+  entries[0].texture.sampleType = wgpu::TextureSampleType::Float;
+  entries[0].texture.viewDimension = wgpu::TextureViewDimension::e2D;
+  entries[1].binding = 1;
+  entries[1].visibility = wgpu::ShaderStage::Fragment;
+  entries[1].sampler.type = wgpu::SamplerBindingType::Filtering;
+  wgpu::BindGroupLayoutDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.entryCount = 2;
+  descriptor.entries = entries;
+  return device.CreateBindGroupLayout(&descriptor);
+}
+
+wgpu::BindGroupLayout texel_layout(const wgpu::Device& device, const char* label) {
+  wgpu::BindGroupLayoutEntry entry;
+  entry.binding = 0;
+  entry.visibility = wgpu::ShaderStage::Fragment;
+  entry.texture.sampleType = wgpu::TextureSampleType::UnfilterableFloat;
+  entry.texture.viewDimension = wgpu::TextureViewDimension::e2D;
+  wgpu::BindGroupLayoutDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.entryCount = 1;
+  descriptor.entries = &entry;
+  return device.CreateBindGroupLayout(&descriptor);
+}
+
+wgpu::PipelineLayout pipeline_layout(const wgpu::Device& device, const char* label,
+                                     std::initializer_list<wgpu::BindGroupLayout> groups) {
+  const std::vector<wgpu::BindGroupLayout> list(groups);
+  wgpu::PipelineLayoutDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.bindGroupLayoutCount = list.size();
+  descriptor.bindGroupLayouts = list.data();
+  return device.CreatePipelineLayout(&descriptor);
+}
+
+wgpu::Sampler clamped_sampler(const wgpu::Device& device, const char* label, wgpu::FilterMode filter) {
+  wgpu::SamplerDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.addressModeU = wgpu::AddressMode::ClampToEdge;
+  descriptor.addressModeV = wgpu::AddressMode::ClampToEdge;
+  descriptor.addressModeW = wgpu::AddressMode::ClampToEdge;
+  descriptor.magFilter = filter;
+  descriptor.minFilter = filter;
+  descriptor.mipmapFilter = wgpu::MipmapFilterMode::Nearest;
+  descriptor.lodMinClamp = 0;
+  descriptor.lodMaxClamp = 32;
+  descriptor.maxAnisotropy = 1;
+  return device.CreateSampler(&descriptor);
+}
+
+wgpu::Buffer make_buffer(const wgpu::Device& device, const char* label, std::uint64_t size,
+                         wgpu::BufferUsage usage) {
+  wgpu::BufferDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.size = size;
+  descriptor.usage = usage;
+  return device.CreateBuffer(&descriptor);
+}
+
+wgpu::Texture make_texture(const wgpu::Device& device, const char* label, std::uint32_t width,
+                           std::uint32_t height, wgpu::TextureFormat format,
+                           wgpu::TextureUsage usage, std::uint32_t samples) {
+  wgpu::TextureDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.size = {width == 0 ? 1 : width, height == 0 ? 1 : height, 1};
+  descriptor.format = format;
+  descriptor.usage = usage;
+  descriptor.sampleCount = samples;
+  descriptor.mipLevelCount = 1;
+  descriptor.dimension = wgpu::TextureDimension::e2D;
+  return device.CreateTexture(&descriptor);
+}
+
+VertexLayouts::VertexLayouts() {
+  mesh_attributes[0] = {.format = wgpu::VertexFormat::Float32x3, .offset = 0, .shaderLocation = 0};
+  mesh_attributes[1] = {.format = wgpu::VertexFormat::Snorm8x4, .offset = 12, .shaderLocation = 1};
+  mesh_attributes[2] = {.format = wgpu::VertexFormat::Unorm8x4, .offset = 16, .shaderLocation = 2};
+  quad_attributes[0] = {.format = wgpu::VertexFormat::Float32x2, .offset = 0, .shaderLocation = 0};
+  quad_attributes[1] = {.format = wgpu::VertexFormat::Float32x2, .offset = 8, .shaderLocation = 1};
+  quad_attributes[2] = {.format = wgpu::VertexFormat::Unorm8x4, .offset = 16, .shaderLocation = 2};
+  mesh.stepMode = wgpu::VertexStepMode::Vertex;
+  mesh.arrayStride = 20;
+  mesh.attributeCount = 3;
+  mesh.attributes = mesh_attributes;
+  quad.stepMode = wgpu::VertexStepMode::Vertex;
+  quad.arrayStride = 20;
+  quad.attributeCount = 3;
+  quad.attributes = quad_attributes;
+}
+
+}  // namespace player

@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <cmath>
+
+#include "player/labels.h"
+#include "player/frame_renderer.h"
+#include "player/gpu_objects.h"
+#include "player/present_box.h"
+
+namespace player {
+
+CanvasBox centred_box(float width, float height) {
+  const float h = std::round(std::min(height, width / 1.7777778f));
+  const float w = std::round(h * 16.0f / 9.0f);
+  return {std::floor((width - w) / 2.0f), std::floor((height - h) / 2.0f), w, h};
+}
+
+std::optional<Scissor> visible_part(const CanvasBox& box, float width, float height) {
+  const float left = std::max(box.x, 0.0f), top = std::max(box.y, 0.0f);
+  const float right = std::min(box.x + box.width, width), bottom = std::min(box.y + box.height, height);
+  if (!(right > left) || !(bottom > top)) return std::nullopt;
+  const auto whole = [](float v) -> std::uint32_t {
+    if (!(v > 0)) return 0;  // negative or NaN
+    if (v >= 4294967295.0f) return 4294967295u;
+    return static_cast<std::uint32_t>(v);
+  };
+  const std::uint32_t x = whole(left), y = whole(top);
+  const std::uint32_t x_end = whole(right), y_end = whole(bottom);
+  if (x_end <= x || y_end <= y) return std::nullopt;
+  return Scissor{x, y, x_end - x, y_end - y};
+}
+
+void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
+                                       std::uint32_t end, float width, float height) {
+  if (first >= end || !overlay_) return;
+  pass.SetViewport(0, 0, width, height, 0, 1);
+  pass.SetScissorRect(0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+  pass.SetPipeline(present_pipelines_.at(current_present_format_).over);
+  pass.SetBindGroup(0, picture_group(overlay_->sheet));
+  pass.SetBindGroup(1, view_group_);
+  pass.SetVertexBuffer(0, overlay_vertices_.buffer);
+  pass.Draw(end - first, 1, first, 0);
+}
+
+void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+                            wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
+  const wgpu::Device& device = gpu_.device;
+  if (!present_pipelines_.contains(format)) {
+    const wgpu::PipelineLayout shown_layout = pipeline_layout(device, label::shown, {picture_layout_});
+    const wgpu::PipelineLayout over_layout = pipeline_layout(device, label::over, {picture_layout_, view_layout_});
+    const VertexLayouts vertices;
+    PresentPipelines made;
+    for (int k = 0; k < 2; ++k) {
+      const bool over = k == 1;
+      wgpu::ColorTargetState colour;
+      colour.format = format;
+      colour.blend = over ? &kPremultipliedBlend : nullptr;
+      colour.writeMask = wgpu::ColorWriteMask::All;
+      wgpu::FragmentState fragment;
+      fragment.module = present_module_;
+      fragment.entryPoint = over ? "fs_over" : "fs";
+      fragment.targetCount = 1;
+      fragment.targets = &colour;
+      wgpu::RenderPipelineDescriptor descriptor;
+      descriptor.label = over ? "vs_over" : "vs";
+      descriptor.layout = over ? over_layout : shown_layout;
+      descriptor.vertex.module = present_module_;
+      descriptor.vertex.entryPoint = over ? "vs_over" : "vs";
+      descriptor.vertex.bufferCount = over ? 1 : 0;
+      descriptor.vertex.buffers = over ? &vertices.quad : nullptr;
+      descriptor.primitive.topology = over ? wgpu::PrimitiveTopology::TriangleList
+                                           : wgpu::PrimitiveTopology::TriangleStrip;
+      descriptor.primitive.cullMode = wgpu::CullMode::None;
+      descriptor.multisample.count = 1;
+      descriptor.fragment = &fragment;
+      (over ? made.over : made.shown) = device.CreateRenderPipeline(&descriptor);
+    }
+    present_pipelines_.emplace(format, made);
+  }
+  current_present_format_ = format;
+
+  const float W = static_cast<float>(width), H = static_cast<float>(height);
+  float pw = W, ph = H;
+  std::optional<CanvasBox> canvas;
+  if (overlay_ && overlay_->page_width > 0 && overlay_->page_height > 0) {
+    pw = overlay_->page_width;
+    ph = overlay_->page_height;
+    if (overlay_->canvas) {
+      const auto& c = *overlay_->canvas;
+      canvas = CanvasBox{c.x * W / pw, c.y * H / ph, c.width * W / pw, c.height * H / ph};
+    }
+  }
+  if (overlay_) {
+    const float view[4] = {2 / pw, -2 / ph, -1, 1};
+    gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
+  }
+  wgpu::BindGroup shown;
+  if (targets_) {
+    wgpu::BindGroupEntry entries[2];
+    entries[0].binding = 0;
+    entries[0].textureView = output_view();
+    entries[1].binding = 1;
+    entries[1].sampler = nearest_;
+    wgpu::BindGroupDescriptor descriptor;
+    descriptor.label = label::shown;
+    descriptor.layout = picture_layout_;
+    descriptor.entryCount = 2;
+    descriptor.entries = entries;
+    shown = device.CreateBindGroup(&descriptor);
+  }
+
+  wgpu::RenderPassColorAttachment colour;
+  colour.view = target;
+  colour.loadOp = wgpu::LoadOp::Clear;
+  colour.storeOp = wgpu::StoreOp::Store;
+  colour.clearValue = {11.0 / 255.0, 13.0 / 255.0, 16.0 / 255.0, 1.0};
+  wgpu::RenderPassDescriptor descriptor;
+  descriptor.label = label::shown;
+  descriptor.colorAttachmentCount = 1;
+  descriptor.colorAttachments = &colour;
+  const wgpu::RenderPassEncoder pass = encoder.BeginRenderPass(&descriptor);
+
+  const std::uint32_t under = overlay_ ? std::min(overlay_->under_canvas, overlay_->vertex_count) : 0;
+  draw_overlay_quads(pass, 0, under, W, H);
+  if (shown) {
+    const CanvasBox box = canvas ? *canvas : centred_box(W, H);
+    if (const auto visible = visible_part(box, W, H)) {
+      pass.SetViewport(box.x, box.y, box.width, box.height, 0, 1);
+      pass.SetScissorRect(visible->x, visible->y, visible->width, visible->height);
+      pass.SetPipeline(present_pipelines_.at(format).shown);
+      pass.SetBindGroup(0, shown);
+      pass.Draw(4, 1, 0, 0);
+    }
+  }
+  if (overlay_) draw_overlay_quads(pass, under, overlay_->vertex_count, W, H);
+  pass.End();
+}
+
+Result<render::FrameImage> FrameRenderer::read_frame() {
+  if (!targets_) return fail("nothing drawn yet");
+  const wgpu::Texture& texture = targets_->brought_down ? targets_->brought_down : targets_->picture;
+  // The texture's own size: the canvas may have changed since the targets were made.
+  return render::read_texture(gpu_, texture, texture.GetWidth(), texture.GetHeight());
+}
+
+}  // namespace player

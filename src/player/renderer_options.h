@@ -1,0 +1,22 @@
+// How a frame renderer draws: the canvas size it fixes, how much larger it draws, samples, and
+// how much finer the sun's picture is.
+#pragma once
+
+#include <cstdint>
+
+namespace player {
+
+struct RendererOptions {
+  std::uint32_t fixed_width = 0;   // 0: the page's own canvas width
+  std::uint32_t fixed_height = 0;  // 0: the page's own canvas height
+  std::uint32_t scale = 1;         // 2 draws at twice the size and brings it down
+  std::uint32_t samples = 0;       // 0: 4 when the page asks for antialiasing, else 1
+  std::uint32_t sun_factor = 1;    // how many times finer the sun's picture is
+};
+
+// The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.
+constexpr RendererOptions options_for_rung(std::uint32_t rung) {
+  return {0, 0, rung + 1, rung * 4, rung * 3 + 1};
+}
+
+}  // namespace player

@@ -1,0 +1,88 @@
+// The GPU of one window (or of off-screen drawing): instance, surface, adapter, device and queue.
+#pragma once
+
+#include <webgpu/webgpu_cpp.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+struct SDL_Window;
+
+namespace render {
+
+// Which back ends the adapter may come from.
+enum class Backends { any, vulkan, dx12, metal };
+
+// What the surface offers this adapter, in the order the layer gives it.
+struct SurfaceCaps {
+  std::vector<wgpu::TextureFormat> formats;
+  std::vector<wgpu::PresentMode> present_modes;
+  std::vector<wgpu::CompositeAlphaMode> alpha_modes;
+  wgpu::TextureUsage usages = wgpu::TextureUsage::None;
+};
+
+// GPU validation and out-of-memory errors the device reported outside any error scope.
+class GpuErrors {
+ public:
+  void add(std::string text);
+  // The errors so far, emptied.
+  std::vector<std::string> take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+};
+
+struct GpuContext {
+  // Kept to wait on the layer's futures (adapter, device, buffer maps, error scopes); first, so
+  // that it goes last, after the surface and device made from it.
+  wgpu::Instance instance;
+  wgpu::Adapter adapter;
+  std::string adapter_name;
+  std::string backend_name;  // "Vulkan", "Dx12", "Metal", "Gl", ...
+  wgpu::Device device;       // labelled "kestrune"
+  wgpu::Queue queue;
+  // The window behind the surface is the caller's and must outlive the context. The surface is
+  // let go before the device (its swap chain was made on it).
+  wgpu::Surface surface;  // none off-screen
+  SurfaceCaps caps;  // empty off-screen
+  wgpu::Limits limits;
+  std::shared_ptr<GpuErrors> errors;
+
+  // A context that draws into the window (X11 or Wayland, as SDL runs it).
+  static Result<GpuContext> create(SDL_Window* window, Backends backends);
+  // The same set-up with no surface, for drawing that is only read back.
+  static Result<GpuContext> create_offscreen(Backends backends);
+
+  // Blocks until the future completes; false when it could not be waited on.
+  bool wait(wgpu::Future future) const;
+};
+
+// The backend set named on the command line ("vulkan", "dx12", "metal"; anything else: any).
+Backends backends_named(std::string_view name);
+
+// The device request: the adapter's own texture dimensions and the rest fixed.
+wgpu::Limits required_limits(const wgpu::Limits& adapter);
+
+// sRGB formats are those that differ from their own non-sRGB form.
+bool is_srgb(wgpu::TextureFormat format);
+// The first format that is not sRGB, else the first; Undefined when there is none.
+wgpu::TextureFormat choose_surface_format(std::span<const wgpu::TextureFormat> formats);
+// FIFO-relaxed where offered, else FIFO.
+wgpu::PresentMode choose_present_mode(std::span<const wgpu::PresentMode> modes);
+// The one configuration both windows use; a side of 0 becomes 1.
+wgpu::SurfaceConfiguration surface_configuration(const GpuContext& gpu, std::uint32_t width,
+                                                 std::uint32_t height);
+
+// After a resize only the size changes, again at least 1 x 1.
+void resize(wgpu::SurfaceConfiguration& config, std::uint32_t width, std::uint32_t height);
+
+std::string text_of(wgpu::StringView view);
+
+}  // namespace render

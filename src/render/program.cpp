@@ -1,0 +1,27 @@
+#include "render/program.h"
+
+#include <format>
+#include <string>
+
+#include "embedded/embedded.h"
+#include "render/error_scope.h"
+
+namespace render {
+
+Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name) {
+  const std::string path = std::format("src/render/{}.wgsl", name);
+  const auto text = embedded::text(path);
+  if (!text) return fail("the WGSL program {} isn't carried", name);
+  wgpu::ShaderSourceWGSL source;
+  source.code = wgpu::StringView(*text);
+  wgpu::ShaderModuleDescriptor descriptor;
+  descriptor.nextInChain = &source;
+  descriptor.label = wgpu::StringView(name);
+  ValidationScope scope(gpu);
+  wgpu::ShaderModule module = gpu.device.CreateShaderModule(&descriptor);
+  if (auto closed = scope.close(std::format("the WGSL program {} doesn't compile", name)); !closed)
+    return std::unexpected(std::move(closed.error()));
+  return module;
+}
+
+}  // namespace render

@@ -1,0 +1,15 @@
+// The WGSL programs carried beside this code, compiled by the GPU layer at run time.
+#pragma once
+
+#include <string_view>
+
+#include "common/result.h"
+#include "render/gpu_context.h"
+
+namespace render {
+
+// The shader module of the carried program `name` ("frame", "bloom", "present"), labelled with
+// its name; an error text when the text is missing or doesn't compile.
+Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name);
+
+}  // namespace render

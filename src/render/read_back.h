@@ -1,0 +1,31 @@
+// Pictures read back from the GPU as plain RGB rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/result.h"
+#include "render/gpu_context.h"
+
+namespace render {
+
+// Three bytes a pixel (red, green, blue), rows from the top, no gaps: width * height * 3 bytes.
+struct FrameImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+// Rows of a copy are padded to this many bytes.
+inline constexpr std::uint64_t kCopyRowAlignment = 256;
+std::uint64_t padded_row_bytes(std::uint32_t width);
+
+// A texture of 4 bytes a pixel (RGBA8), width x height from its origin, with its alpha dropped.
+// Waits for the GPU.
+Result<FrameImage> read_texture(const GpuContext& gpu, const wgpu::Texture& texture,
+                                std::uint32_t width, std::uint32_t height);
+
+// Maps the whole buffer for reading and waits; the caller unmaps it.
+Result<std::span<const std::uint8_t>> read_buffer(const GpuContext& gpu, const wgpu::Buffer& buffer);
+
+}  // namespace render

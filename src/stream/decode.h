@@ -1,0 +1,27 @@
+// The draw-stream decoder: a take's words and byte blocks become draw records, or one error text.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "common/result.h"
+#include "stream/draw_record.h"
+
+namespace stream {
+
+// Every command of the words in stream order. Nothing is read past the words or a block; the
+// first bad command fails the whole take.
+Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
+                                       std::span<const std::span<const std::uint8_t>> blocks);
+Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
+                                       std::span<const std::vector<std::uint8_t>> blocks);
+
+// 16 words from `at` on as one matrix; the caller has checked that they are there.
+Matrix read_matrix(std::span<const std::uint32_t> words, std::size_t at);
+
+// The names the renderer keeps meshes and pictures by.
+std::string mesh_name(std::uint32_t id);
+std::string picture_name(std::uint32_t id);
+
+}  // namespace stream
