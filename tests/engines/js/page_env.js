@@ -14,7 +14,8 @@ var Env = {
 
 globalThis.KR = {
   now: () => Env.now,
-  log: (kind, text) => { Env.lines.push([kind, text]); },
+  // The harness reports through console.log: those lines are printed, the page's others kept.
+  log: (kind, text) => { if (kind === 'log') print(text); else Env.lines.push([kind, text]); },
   kept: (k) => (Object.prototype.hasOwnProperty.call(Env.kept, k) ? Env.kept[k] : null),
   keep: (k, v) => { if (v === null) delete Env.kept[k]; else Env.kept[k] = v; },
   screen: () => Env.screen,
