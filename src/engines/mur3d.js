@@ -2783,7 +2783,7 @@ void main() {
     return ladder.map((r) => (r.h !== undefined ? r.h : r.name) + '@' + r.fps).join(' ');
   }
 
-  function lastIndex(ladder, mode) {
+  function lastRung(mode) {
     return (LADDER[mode] || LADDER.flat).length - 1;
   }
 
@@ -2805,7 +2805,7 @@ void main() {
         'script ' + t.cpu + ' ms' + DOT + 'screen ' + t.hz + ' Hz' + DOT + ((t.ms || 0) / 1000).toFixed(1) + ' s';
     }
     const chose = pl ? (pl.mode === 'ray' ? 'drawn by the processor' : MODE_WORD[pl.mode] || MODE_WORD.flat) +
-      ', rung ' + pl.rung + ' of ' + lastIndex(null, pl.mode) + ' (up to ' + pl.top + '): ' + pl.why : DASH;
+      ', rung ' + pl.rung + ' of ' + lastRung(pl.mode) + ' (up to ' + pl.top + '): ' + pl.why : DASH;
     return [
       ['GPU', has(p.renderer) ? p.renderer : DASH],
       ['Made by', has(p.vendor) ? p.vendor : DASH],
@@ -4386,9 +4386,10 @@ void main() {
       if (name === this.o.top && fresh) this.topAt = Math.max(1e-3, perfNow());
       this.at = name;
       covering = this;
-      if (s.tilt && s.options && !s.options.some((op) => op.k === 'tilt')) {
+      if (s.tilt && !(s.options && s.options.some((op) => op.k === 'tilt'))) {
         const op = tiltOption(s.tilt);
         if (op) {
+          s.options = s.options || [];
           s.options.push(op);
           s.values = s.values || {};
           if (s.values.tilt === undefined) s.values.tilt = 0;

@@ -200,3 +200,67 @@ T.test('the box is fitted to the window', function () {
   T.eq([E.g3.canvas.width, E.g3.canvas.height, E.div], [Math.round(375 * 16 / 9), 375, 3]);
   Env.screen = [1280, 720, 1];
 });
+
+T.test('on a 120 Hz screen the ladder gains a 40 rung and the start moves up with it', function () {
+  fresh('', DESKTOP);
+  KRHost.clock.t = Env.now;
+  const E = makeGame();
+  E.start();
+  Env.advance(5000, 1000 / 120);
+  T.eq([E.bench.hz, E.lad.length, E.lad.forty, E.lad[2].fps], [120, 10, 2, 40]);
+  T.eq(TumbleStats.tier, '3D rung 9 of 9');
+});
+
+T.test('the player\'s picture choice', function () {
+  let pic = 'light';
+  fresh('', DESKTOP);
+  Env.kept['g:tune'] = JSON.stringify({ key: (function () { return M3.probe().key; })(), bench: { cpu: 5, draws: 600, fill: 20, hz: 60, ms: 1 } });
+  const E = makeGame({ picture: () => pic });
+  E.start();
+  Env.advance(300);
+  T.eq([E.mode, E.gov.rung, E.gov.top], ['gl', 1, 2], 'light: low rungs');
+  pic = 'flat';
+  E.setPicture();
+  T.eq([E.mode, TumbleStats.tier], ['flat', '2D rung 2 of 5']);
+  pic = 'rich';
+  E.setPicture();
+  T.eq([E.mode, E.gov.rung, E.gov.top], ['gl', 8, 8]);
+  T.eq(JSON.parse(Env.kept['g:tune']).rung, undefined, 'a picture choice keeps only the test');
+});
+
+T.test('touch controls are drawn on the writing list for the frame only', function () {
+  fresh('gl');
+  let covered = null, sizes = null;
+  window.TumblePad = {
+    touch: {
+      attach(el) { this.el = el; },
+      frame(c) { covered = c; return !c; },
+      draw(paint, w, h) { sizes = [w, h]; paint.disc(100, 100, 20, 0xefe6d2, 0.3); paint.ring(100, 100, 20, 0xefe6d2, 0.5); paint.text('A', 100, 100, 22, 0xefe6d2, 1); },
+    },
+  };
+  const E = makeGame();
+  const menuShowing = new M3.Menu({ top: 'title', screens: { title: {} } });
+  E.start();
+  Env.advance(500);
+  T.ok(window.TumblePad.touch.el === document.getElementById('view'), 'attached to the box');
+  T.eq([covered, sizes, E.ui.n], [false, [320, 180], 2], 'the game\'s own list is as it left it');
+  T.eq(Array.from(E.ui.q.subarray(2 * 16 + 8, 2 * 16 + 12)), [0, 64, 64, 128], 'the disc from the sheet\'s big disc');
+  T.eq([E.ui.q[3 * 16 + 8], E.ui.q[3 * 16 + 10]], [64, 128], 'the ring from the ring cell');
+  menuShowing.show('title');
+  Env.advance(100);
+  T.eq(covered, true, 'a showing menu covers the picture');
+  menuShowing.hide();
+  delete window.TumblePad;
+});
+
+T.test('a ray game runs without the software renderer', function () {
+  fresh('');
+  let resized = 0;
+  const E = makeGame({ kind: 'ray', resized() { resized++; }, draw() {} });
+  E.start();
+  Env.advance(1000);
+  T.eq([E.mode, E.screen, E.plan.mode], ['ray', null, 'ray']);
+  T.ok(/^ray rung \d of 9$/.test(TumbleStats.tier), TumbleStats.tier);
+  T.ok(resized >= 1 && E.div >= 1, 'sized');
+  T.eq(M3.begin(E, M3.camera()), undefined);
+});
