@@ -3858,8 +3858,6 @@ void main() {
       return MODE_WORD[this.mode] + ' rung ' + this.gov.rung + ' of ' + (this.lad.length - 1);
     }
 
-    el(name) { return this.o[name] || null; }
-
     loading(text, bar) {
       const L = this.o.loading;
       if (!L) return;

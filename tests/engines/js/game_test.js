@@ -264,3 +264,18 @@ T.test('a ray game runs without the software renderer', function () {
   T.ok(resized >= 1 && E.div >= 1, 'sized');
   T.eq(M3.begin(E, M3.camera()), undefined);
 });
+
+T.test('testing again plans again and keeps only the test', function () {
+  fresh('', DESKTOP);
+  const E = makeGame();
+  E.start();
+  Env.advance(4000);
+  T.eq(JSON.parse(Env.kept['g:tune']).rung, 8, 'the first start keeps its rung');
+  let got = null;
+  E.retest((r) => { got = r; });
+  Env.advance(4000);
+  T.ok(got && got === E.bench && got.draws === 512, 'a new result');
+  const kept = JSON.parse(Env.kept['g:tune']);
+  T.eq([kept.key, kept.bench.draws, kept.rung], [E.probe.key, 512, undefined]);
+  T.eq(TumbleStats.tier, '3D rung 8 of 8');
+});
