@@ -1,8 +1,10 @@
 // Mur3D, version 5: the 3D engine of games for the living-room box.
 // Load after pad.js (used when present) and before mur2d.js. A second load keeps the first engine.
 //
-// This file holds the engine's drawing core: matrices, meshes in the 20-byte vertex, small tools,
-// the WebGL 1 renderer with its programs, and the letters written on the picture.
+// This file holds the engine's drawing core (matrices, meshes in the 20-byte vertex, small tools,
+// the WebGL 1 renderer with its programs, the letters written on the picture) and the frame a game
+// sits in: the probe, plan and governor, the 2D renderer, cameras and input, the game object and
+// its loop, menus, slots and sound.
 (function () {
   'use strict';
   if (window.Mur3D) return;
@@ -2398,17 +2400,2565 @@ void main() {
   }
   UI.ORD = [0, 1, 2, 0, 2, 3];
 
+  // ---------------------------------------------------------------------------------------------
+  // What the browser offers (the probe), one measurement of it (the test), the renderer and rung
+  // chosen from both (the plan), and the governor that steps rungs to keep the frame rate.
+
+  const DASH = '\u2013', DOT = ' \u00b7 ', TIMES = '\u00d7';
+
+  function perfNow() {
+    const p = window.performance;
+    return p && p.now ? p.now() : Date.now();
+  }
+
+  const NAMES = {
+    pi3: 'Raspberry Pi 3 class (VideoCore IV)',
+    pi4: 'Raspberry Pi 4 class (VideoCore VI)',
+    pi5: 'Raspberry Pi 5 class (VideoCore VII)',
+    software: 'software (no GPU)',
+    none: 'no WebGL',
+    mobile: 'a mobile GPU',
+    desktop: 'a desktop GPU',
+  };
+
+  // Tested in order; the first that matches names the family.
+  const FAMILIES = [
+    [/^\s*$/, 'none'],
+    [/swiftshader|llvmpipe|softpipe|lavapipe|software|basic render/, 'software'],
+    [/\bvc4\b|videocore iv|v3d 2\./, 'pi3'],
+    [/v3d 4\.|videocore vi\b/, 'pi4'],
+    [/v3d [7-9]\.|videocore vii/, 'pi5'],
+    [/mali|adreno|powervr|vivante|lima|panfrost|etnaviv|tegra/, 'mobile'],
+  ];
+
+  function family(renderer, vendor) {
+    let s = renderer === undefined || renderer === null ? '' : String(renderer);
+    if (vendor !== undefined && vendor !== null) s += ' ' + vendor;
+    s = s.toLowerCase();
+    for (const [re, name] of FAMILIES) if (re.test(s)) return name;
+    return 'desktop';
+  }
+
+  function archOf(ua) {
+    if (!/linux|android|cros/i.test(ua)) return '';
+    if (/aarch64|arm64/i.test(ua)) return 'arm64';
+    if (/armv\d|\barm\b/i.test(ua)) return 'arm';
+    if (/x86_64|x64/i.test(ua)) return 'x86-64';
+    return '';
+  }
+
+  function letGo(gl) {
+    try {
+      const ext = gl.getExtension('WEBGL_lose_context');
+      if (ext) ext.loseContext();
+    } catch (e) { /* the context goes with its canvas anyway */ }
+  }
+
+  function glText(gl, what) {
+    try {
+      const v = gl.getParameter(what);
+      return v === undefined || v === null || v === 0 ? '' : String(v);
+    } catch (e) {
+      return '';
+    }
+  }
+
+  function probe() {
+    const nav = window.navigator || {}, doc = window.document;
+    const r = {
+      webgl1: false, webgl2: false, renderer: '', vendor: '', masked: '', version: '', glsl: '',
+      maxTex: 0, derivatives: false, vao: false, highp: false, caveat: false, software: false,
+      family: 'none', name: '', cores: 0, memory: 0, ua: '', chrome: '', arch: '', dpr: 1,
+      screen: '', view: '', key: '',
+    };
+    const canvas = () => doc.createElement('canvas');
+    try {
+      const g2 = canvas().getContext('webgl2');
+      if (g2) {
+        r.webgl2 = true;
+        letGo(g2);
+      }
+    } catch (e) { /* no WebGL 2 */ }
+    let gl = null;
+    try {
+      gl = canvas().getContext('webgl', { failIfMajorPerformanceCaveat: true });
+    } catch (e) {
+      gl = null;
+    }
+    if (!gl) {
+      try {
+        const c = canvas();
+        gl = c.getContext('webgl') || c.getContext('experimental-webgl');
+      } catch (e) {
+        gl = null;
+      }
+      if (gl) r.caveat = true;
+    }
+    if (gl) {
+      r.webgl1 = true;
+      r.masked = glText(gl, gl.RENDERER || 0x1F01);
+      let info = null;
+      try { info = gl.getExtension('WEBGL_debug_renderer_info'); } catch (e) { info = null; }
+      r.renderer = (info && glText(gl, info.UNMASKED_RENDERER_WEBGL || 0x9246)) || r.masked;
+      r.vendor = (info && glText(gl, info.UNMASKED_VENDOR_WEBGL || 0x9245)) || glText(gl, gl.VENDOR || 0x1F00);
+      r.version = glText(gl, gl.VERSION || 0x1F02);
+      r.glsl = glText(gl, gl.SHADING_LANGUAGE_VERSION || 0x8B8C);
+      try { r.maxTex = +gl.getParameter(gl.MAX_TEXTURE_SIZE || 0x0D33) || 0; } catch (e) { r.maxTex = 0; }
+      try { r.derivatives = !!gl.getExtension('OES_standard_derivatives'); } catch (e) { r.derivatives = false; }
+      try { r.vao = !!gl.getExtension('OES_vertex_array_object'); } catch (e) { r.vao = false; }
+      try {
+        const f = gl.getShaderPrecisionFormat(gl.FRAGMENT_SHADER || 0x8B30, gl.HIGH_FLOAT || 0x8DF2);
+        r.highp = !!(f && f.precision > 0);
+      } catch (e) {
+        r.highp = false;
+      }
+      letGo(gl);
+      r.family = family(r.renderer, r.vendor);
+    }
+    if (r.caveat) r.family = 'software';
+    r.software = r.family === 'software' || r.caveat;
+    r.name = NAMES[r.family];
+    r.cores = +nav.hardwareConcurrency || 0;
+    r.memory = +nav.deviceMemory || 0;
+    r.ua = String(nav.userAgent || '');
+    const ch = /(?:Chrome|Chromium)\/(\d+)/.exec(r.ua);
+    r.chrome = ch ? ch[1] : '';
+    r.arch = archOf(r.ua);
+    r.dpr = +window.devicePixelRatio || 1;
+    const sc = window.screen || {};
+    r.screen = (sc.width || 0) + TIMES + (sc.height || 0);
+    r.view = (window.innerWidth || 0) + TIMES + (window.innerHeight || 0);
+    r.key = [r.family, r.renderer, r.chrome, r.cores, r.memory].join('|');
+    return r;
+  }
+
+  // The fixed script loop of the test, timed.
+  function scriptTime() {
+    const a = new Float32Array(4096);
+    let sum = 0;
+    const t0 = perfNow();
+    for (let k = 0; k < 600; k++) {
+      for (let i = 0; i < 4096; i++) {
+        a[i] = a[i] * 0.999 + Math.sqrt(i + k) * 0.001;
+        sum += a[i];
+      }
+    }
+    return [Math.round((perfNow() - t0) * 10) / 10, sum];
+  }
+
+  const BENCH_RINGS = [[1, 0], [0.9, 0.6], [0.55, 1.1], [0.2, 1.4]];
+
+  function bench(g3, done, step) {
+    const start = perfNow();
+    const [cpu, sum] = scriptTime();
+    const res = { cpu: cpu, draws: null, fill: null, hz: 60, ms: 0, sum: sum };
+    if (!g3) {
+      setTimeout(function () {
+        res.ms = Math.round(perfNow() - start);
+        done(res);
+      }, 0);
+      return;
+    }
+    const gl = g3.gl, cv = g3.canvas, keepW = cv.width, keepH = cv.height;
+    gl.disable(gl.SCISSOR_TEST);
+    cv.width = 320;
+    cv.height = 180;
+    const rock = new Mesh();
+    rock.seed = 7;
+    rock.jit = 0.12;
+    rock.stack(BENCH_RINGS, 14, [0x8a8076, 0x9a9086, 0xaaa096], 0xb8b0a6, 0.06);
+    const sheet = new Mesh();
+    sheet.alpha = 26;
+    sheet.quad(-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0, 0xffffff, 0, 0, 1);
+    const hr = g3.upload(rock), hs = g3.upload(sheet);
+    g3.light({ fog: 0x9ab0c8, near: 400, far: 900, top: 0x5080c0, horizon: 0x9ab0c8 });
+    const M = new Float32Array(16), times = [];
+    let phase = -1, load = 0, last = -1, fillHeld = 0, over = false;
+
+    function end() {
+      over = true;
+      g3.free(hr);
+      g3.free(hs);
+      cv.width = keepW;
+      cv.height = keepH;
+      if (res.draws === null) res.draws = 0;
+      if (res.fill === null) res.fill = fillHeld || 0.25;
+      res.ms = Math.round(perfNow() - start);
+      done(res);
+    }
+
+    function stepDone(held) {
+      if (step) {
+        try { step(phase, load, held); } catch (e) { /* a progress bar must not stop the test */ }
+      }
+      const ran = perfNow() - start;
+      times.length = 0;
+      last = -1;
+      if (phase === -1) {
+        phase = 0;
+        load = 8;
+      } else if (phase === 0) {
+        if (held) res.draws = load;
+        if (held && load * 2 < 1024 && ran < 1300) {
+          load *= 2;
+        } else {
+          if (res.draws === null) res.draws = 0;
+          phase = 1;
+          load = 1;
+          cv.width = 640;
+          cv.height = 360;
+        }
+      } else {
+        if (held) fillHeld = load;
+        if (held && load * 2 < 64 && ran < 2400) load *= 2;
+        else end();
+      }
+    }
+
+    function drawScene() {
+      g3.begin(0, 6, -22, 0, 0, 0, 1.0, 1, 200);
+      if (phase === 0) {
+        for (let i = 0; i < load; i++) {
+          const a = i * 2.399, d = 3 + Math.sqrt(i) * 1.6;
+          M4.model(M, Math.sin(a) * d, 0, Math.cos(a) * d, i, 0, 0, 1);
+          g3.lit(hr, M, 1, 1, 1, 0);
+        }
+      } else if (phase === 1) {
+        M4.ident(g3.vp);
+        for (let i = 0; i < load; i++) g3.glow(hs, null, 1, 1, 1, 1, 'mix');
+      } else {
+        g3.sky(false);
+      }
+    }
+
+    function frame(now) {
+      if (last >= 0) {
+        const iv = now - last;
+        if (phase >= 0 && iv > 150) {
+          stepDone(false);
+        } else {
+          times.push(iv);
+          if (times.length >= 8) {
+            const s = times.slice(2).sort((x, y) => x - y), med = s[s.length >> 1];
+            if (phase === -1) res.hz = U.clamp(Math.round(1000 / med), 24, 240);
+            stepDone(med < Math.max(18.5, 1150 / res.hz));
+          }
+        }
+      }
+      if (over) return;
+      last = now;
+      drawScene();
+      requestAnimationFrame(frame);
+    }
+    // A program's first use (linking, and a software GPU's compiling at its first draw) costs once;
+    // it is paid before anything is timed, so that it doesn't fail the first step as a slow frame.
+    g3.warm(['sky', 'lit', 'glow']);
+    for (const p of [0, 1]) {
+      phase = p;
+      load = 1;
+      drawScene();
+    }
+    phase = -1;
+    load = 0;
+    requestAnimationFrame(frame);
+  }
+
+  const LADDER = {
+    gl: [
+      [216, 420, 30, 0, 0, 0, 0, 0.4, 2], [360, 560, 30, 0, 1, 0, 0, 0.6, 3],
+      [216, 420, 60, 0, 0, 0, 0, 0.4, 2], [270, 480, 60, 0, 1, 0, 0, 0.5, 3],
+      [360, 560, 60, 0, 2, 0, 1, 0.6, 4], [540, 640, 60, 0, 2, 0, 1, 0.75, 4],
+      [540, 760, 60, 1, 2, 1, 1, 0.9, 4], [720, 900, 60, 1, 2, 1, 1, 1, 4],
+      [1080, 1100, 60, 1, 2, 1, 1, 1, 4],
+    ].map(([h, far, fps, look, mirror, waves, sun, detail, wakes]) =>
+      ({ h: h, far: far, fps: fps, look: look, mirror: mirror, waves: waves, sun: sun, detail: detail, wakes: wakes })),
+    flat: [[112, 150, 30, 0.4], [135, 170, 30, 0.5], [160, 190, 30, 0.6], [160, 200, 60, 0.7],
+      [200, 240, 60, 0.85], [240, 280, 60, 1]].map(([h, far, fps, detail]) =>
+      ({ h: h, far: far, fps: fps, detail: detail })),
+    ray: [[108, 30, 0], [135, 30, 0], [108, 60, 0], [120, 60, 0], [135, 60, 0], [150, 60, 0],
+      [180, 60, 0], [216, 60, 1], [270, 60, 1], [360, 60, 1]].map(([h, fps, glow]) =>
+      ({ h: h, fps: fps, glow: glow })),
+  };
+
+  const MODE_WORD = { gl: '3D', ray: 'ray', flat: '2D' };
+
+  // The 2D renderer's start rung from the script time alone.
+  function flatStart(t) {
+    if (!t) return 1;
+    const c = t.cpu;
+    return c < 20 ? 4 : c < 45 ? 3 : c < 90 ? 2 : c < 160 ? 1 : 0;
+  }
+
+  const FAMILY_PLAN = {
+    pi3: [4, 5, 'a Pi 3\'s GPU'], pi4: [6, 7, 'a Pi 4\'s GPU'], pi5: [7, 8, 'a Pi 5\'s GPU'],
+    software: [3, 5, 'fast software WebGL'],
+  };
+
+  function tested(v) { return v !== undefined && v !== null; }
+
+  function plan(p, t) {
+    p = p || {};
+    const start2d = flatStart(t);
+    if (!p.webgl1) return { mode: 'flat', rung: start2d, top: 5, why: 'no WebGL in this browser' };
+    const strong = !!(t && t.draws >= 128 && t.fill >= 8);
+    if (p.software && !strong) {
+      return { mode: 'flat', rung: start2d, top: 5, why: 'WebGL here is software (' + (p.renderer || 'no GPU') + ')' };
+    }
+    const fam = p.software ? 'software' : p.family;
+    const f = FAMILY_PLAN[fam] || [6, 8, NAMES[fam === 'mobile' ? 'mobile' : 'desktop']];
+    let rung = f[0], top = f[1], why = f[2];
+    if (t && tested(t.draws)) {
+      const pi = /^pi\d$/.test(fam), d = t.draws, fill = tested(t.fill) ? t.fill : 0;
+      if (d < 8 || fill < 0.5) {
+        rung = Math.min(rung, 2);
+        why += ', slow in the test';
+      } else if (d < 24 || fill < 1.5) {
+        rung = Math.min(rung, 3);
+        why += ', modest in the test';
+      } else if (!pi && d >= 512 && fill >= 16) {
+        rung = Math.max(rung, 8);
+        top = 8;
+        why += ', strong in the test';
+      } else if (!pi && d >= 256 && fill >= 8) {
+        rung = Math.max(rung, 7);
+        top = 8;
+        why += ', good in the test';
+      }
+    }
+    return { mode: 'gl', rung: Math.min(rung, top), top: top, why: why };
+  }
+
+  function helpersFor(p) {
+    const nav = window.navigator || {};
+    const cores = (p && p.cores) || +nav.hardwareConcurrency || 1;
+    return cores >= 4 ? Math.min(3, cores - 2) : 0;
+  }
+
+  function planRay(p, t, helpers) {
+    p = p || {};
+    const cpu = t ? t.cpu : 100;
+    const n = helpers === undefined || helpers === null ? helpersFor(p) : Math.max(0, helpers | 0);
+    const eff = n >= 2 ? cpu / 1.7 : cpu;
+    let rung = eff < 12 ? 9 : eff < 30 ? 8 : eff < 60 ? 7 : eff < 110 ? 6 : eff < 180 ? 4 : 2;
+    let cap = 9;
+    if (p.family === 'pi3') {
+      rung = Math.min(rung, 4);
+      cap = 6;
+    }
+    const fx = !!(p.webgl1 && !p.software);
+    const show = !fx || p.family === 'pi3' ? 360 : p.family === 'pi4' ? 540 : 1080;
+    const why = 'the processor draws it (script ' + cpu + ' ms' +
+      (n ? ', ' + n + ' helpers on other cores' : '') + ')' + (fx ? '; the GPU adds the glow' : '');
+    return { mode: 'ray', rung: rung, top: Math.min(cap, rung + 2), why: why, fx: fx, helpers: n, show: show };
+  }
+
+  function heldRay(lines, fps) {
+    if (!lines && !fps) return null;
+    let sizes;
+    if (lines) {
+      sizes = [lines];
+    } else {
+      sizes = [];
+      for (const r of LADDER.ray) if (sizes.indexOf(r.h) < 0) sizes.push(r.h);
+      sizes.sort((a, b) => a - b);
+    }
+    const out = [];
+    for (const rate of fps ? [fps] : [30, 60]) {
+      for (const h of sizes) out.push({ h: h, fps: rate, glow: h >= 216 ? 1 : 0 });
+    }
+    return out;
+  }
+
+  function fortyOn(hz) {
+    if (!(hz > 0) || hz / 40 < 1.95) return false;
+    return Math.abs(hz - 40 * Math.round(hz / 40)) <= 1.2;
+  }
+
+  function withForty(ladder, hz) {
+    if (!fortyOn(hz)) return ladder;
+    let last30 = -1, has60 = false;
+    for (let i = 0; i < ladder.length; i++) {
+      if (ladder[i].fps === 40) return ladder;
+      if (ladder[i].fps === 30) last30 = i;
+      if (ladder[i].fps === 60) has60 = true;
+    }
+    if (last30 < 0 || !has60) return ladder;
+    const out = ladder.slice();
+    out.splice(last30 + 1, 0, Object.assign({}, ladder[last30], { fps: 40 }));
+    out.forty = last30 + 1;
+    return out;
+  }
+
+  function ladderSig(ladder) {
+    return ladder.map((r) => (r.h !== undefined ? r.h : r.name) + '@' + r.fps).join(' ');
+  }
+
+  function lastRung(mode) {
+    return (LADDER[mode] || LADDER.flat).length - 1;
+  }
+
+  function rows(p, t, pl) {
+    p = p || {};
+    const has = (v) => v !== undefined && v !== null && v !== '';
+    let gpu = (p.webgl1 ? '1 yes' : '1 no') + DOT + (p.webgl2 ? '2 yes' : '2 no');
+    if (p.webgl1) {
+      gpu += DOT + 'max texture ' + p.maxTex + (p.derivatives ? DOT + 'derivatives' : '') +
+        (p.highp ? DOT + 'highp' : '');
+    }
+    const proc = (p.cores || '?') + ' cores' + DOT +
+      (p.memory ? p.memory + ' GB (as the browser rounds it)' : 'memory not said') +
+      (p.arch ? DOT + p.arch : '') + (p.chrome ? DOT + 'Chromium ' + p.chrome : '');
+    let test = 'not run yet';
+    if (t) {
+      test = (tested(t.draws) ? t.draws + ' draws and ' + t.fill + ' screens of fill at 60 fps' + DOT :
+        !p.webgl1 || p.software ? 'no GPU to test' + DOT : '') +
+        'script ' + t.cpu + ' ms' + DOT + 'screen ' + t.hz + ' Hz' + DOT + ((t.ms || 0) / 1000).toFixed(1) + ' s';
+    }
+    const chose = pl ? (pl.mode === 'ray' ? 'drawn by the processor' : MODE_WORD[pl.mode] || MODE_WORD.flat) +
+      ', rung ' + pl.rung + ' of ' + lastRung(pl.mode) + ' (up to ' + pl.top + '): ' + pl.why : DASH;
+    return [
+      ['GPU', has(p.renderer) ? p.renderer : DASH],
+      ['Made by', has(p.vendor) ? p.vendor : DASH],
+      ['What it is', (NAMES[p.family] || DASH) + (p.caveat ? ' (the browser calls it slow)' : '')],
+      ['WebGL', gpu],
+      ['Processor', proc],
+      ['Test', test],
+      ['Chose', chose],
+    ];
+  }
+
+  function line(p, t, pl) {
+    p = p || {};
+    const or = (v) => (tested(v) ? v : DASH);
+    return [
+      p.renderer || NAMES.none,
+      'WebGL1 ' + (p.webgl1 ? 'yes' : 'no') + ' WebGL2 ' + (p.webgl2 ? 'yes' : 'no') + (p.software ? ' software' : ''),
+      (p.cores || '?') + ' cores ' + (p.memory || '?') + ' GB',
+      'draws ' + or(t && t.draws) + ' fill ' + or(t && t.fill),
+      'cpu ' + or(t && t.cpu) + ' ms ' + or(t && t.hz) + ' Hz',
+      pl ? (MODE_WORD[pl.mode] || MODE_WORD.flat) + ' rung ' + pl.rung + '/' + pl.top : '',
+    ].join(' | ');
+  }
+
+  function freshRan() {
+    return { frames: 0, late: 0, worst: 0, secs: 0, work: 0, low: 1e9 };
+  }
+
+  // Steps rungs to hold the frame rate: a rung down when frames run late, a rung up after calm.
+  class Governor {
+    constructor(ladder, rung, top, change) {
+      this.ladder = ladder;
+      const last = ladder.length - 1;
+      this.rung = U.clamp(rung | 0, 0, last);
+      this.top = top === undefined || top === null ? last : U.clamp(top | 0, 0, last);
+      this.change = change || null;
+      this.lock = false;
+      this.fps = 0;
+      this.workMs = 0;
+      this.log = [];
+      this.ref = 1000 / 60;
+      this.per = 1;
+      this.ran = freshRan();
+      this.last = -1;
+      this.prev = -1;
+      this.win = 0;
+      this.n = 0;
+      this.late = 0;
+      this.workSum = 0;
+      this.calm = 0;
+      this.quiet = 0;
+      this.wait = 0;
+      this.frames = 0;
+      this.fpsAt = -1;
+      this.perFps = 0;
+    }
+
+    cur() { return this.ladder[this.rung]; }
+
+    tick(now) {
+      if (this.prev >= 0) {
+        const d = now - this.prev;
+        if (d > 0.2 * this.ref && d < 1.6 * this.ref) this.ref += (d - this.ref) * 0.05;
+      }
+      this.prev = now;
+      const fps = this.cur().fps, iv = 1000 / fps;
+      const x = (iv - Math.min(4, 0.45 * this.ref)) / this.ref;
+      if (fps !== this.perFps || x > this.per + 0.08 || x < this.per - 1.08) {
+        this.per = Math.max(1, Math.ceil(x));
+        this.perFps = fps;
+      }
+      if (this.last >= 0 && now - this.last < (this.per - 0.5) * this.ref) return false;
+      if (this.last < 0) this.win = now;
+      const gap = this.last >= 0 ? now - this.last : iv;
+      this.last = now;
+      this.frames++;
+      if (this.fpsAt < 0) {
+        this.fpsAt = now;
+      } else if (now - this.fpsAt >= 1000) {
+        this.fps = Math.round(this.frames * 1000 / (now - this.fpsAt));
+        if (now >= this.wait && this.fps < this.ran.low) this.ran.low = this.fps;
+        this.frames = 0;
+        this.fpsAt = now;
+      }
+      const doc = window.document;
+      if ((doc && doc.hidden) || gap > 400) {
+        this.reset(now);
+        return true;
+      }
+      if (now < this.wait) {
+        this.win = now;
+        return true;
+      }
+      const ran = this.ran;
+      ran.frames++;
+      ran.secs += gap / 1000;
+      if (gap > iv + this.ref / 2) ran.late++;
+      if (gap > ran.worst) ran.worst = gap;
+      this.n++;
+      if (gap > 1.5 * iv) this.late++;
+      if (now - this.win >= 2000) this.judge(now, iv);
+      return true;
+    }
+
+    work(ms) {
+      if (this.prev >= this.wait) this.workSum += ms;
+      this.workMs += (ms - this.workMs) * 0.05;
+      if (ms > this.ran.work) this.ran.work = ms;
+    }
+
+    miss(k) {
+      if (!(k > 0) || this.prev < this.wait) return;
+      this.late += k;
+      this.ran.late += k;
+    }
+
+    clear(now) {
+      this.win = now;
+      this.n = 0;
+      this.late = 0;
+      this.workSum = 0;
+    }
+
+    reset(now) {
+      this.clear(now);
+      this.wait = now + 800;
+    }
+
+    hold(ms) {
+      const now = this.prev >= 0 ? this.prev : perfNow();
+      this.wait = Math.max(this.wait, now + (ms === undefined ? 1500 : ms));
+      this.clear(now);
+    }
+
+    judge(now, iv) {
+      const n = Math.max(1, this.n), share = this.late / n, work = this.workSum / n;
+      this.clear(now);
+      if (this.lock) return;
+      if (share > 0.1 && this.rung > 0) {
+        if (this.quiet > 0) this.top = this.rung - 1;
+        let target = this.rung - 1, why = 'late ' + Math.round(share * 100) + '%';
+        if (work > 0.8 * iv) {
+          const fps = this.cur().fps;
+          for (let r = this.rung - 1; r >= 0; r--) {
+            if (this.ladder[r].fps < fps) { target = r; break; }
+          }
+          why += ', busy ' + Math.round(work) + ' ms';
+        }
+        this.calm = 0;
+        this.quiet = 0;
+        this.set(target, why, now);
+      } else if (share === 0 && work < 0.5 * iv) {
+        this.calm++;
+        if (this.quiet > 0) this.quiet--;
+        if (this.calm >= 3 && this.rung < this.top) {
+          this.calm = 0;
+          this.set(this.rung + 1, 'room to spare', now);
+          this.quiet = 2;
+        }
+      } else {
+        this.calm = 0;
+        if (this.quiet > 0) this.quiet--;
+      }
+    }
+
+    set(rung, why, now) {
+      rung = U.clamp(rung | 0, 0, this.ladder.length - 1);
+      if (rung === this.rung) return;
+      const old = this.rung;
+      if (now === undefined) now = this.prev >= 0 ? this.prev : perfNow();
+      this.rung = rung;
+      this.log.push((now / 1000).toFixed(1) + 's ' + old + '\u2192' + rung + ' (' + why + ')');
+      if (this.log.length > 12) this.log.shift();
+      this.wait = now + 1200;
+      this.clear(now);
+      if (this.change) this.change(rung, why);
+    }
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // The 2D renderer: a mode-7 ground seen in perspective a row at a time, a graded sky with far
+  // hills, and sprites baked from meshes, sorted far to near.
+
+  function rgbOf(c) { return hexRGB(c); }
+
+  class Flat {
+    constructor(canvas) {
+      this.canvas = canvas || window.document.createElement('canvas');
+      this.ctx = this.canvas.getContext('2d', { alpha: false });
+      this.w = 0;
+      this.h = 0;
+      this.img = null;
+      this.u8 = null;
+      this.u32 = null;
+      this.rect = null;
+      this.levels = [];
+      this.x0 = 0;
+      this.z0 = 0;
+      this.gsize = 1;
+      this.outside = [20, 60, 100];
+      this.sky = { top: [60, 110, 200], horizon: [180, 205, 230], fog: [180, 205, 230], hill: [120, 140, 160], hills: null };
+      this.fogNear = 60;
+      this.fogFar = 200;
+      this.cam = { x: 0, y: 0, z: 0, fx: 0, fz: 1, rx: -1, rz: 0, f: 1, cp: 1, sp: 0, hz: 0, vx: 0, vy: 0, vw: 0, vh: 0 };
+      this.queue = [];
+      this.qn = 0;
+      this.pt = [0, 0, 0, 0];
+      this.size(320, 180);
+    }
+
+    size(w, h) {
+      w = Math.max(1, w | 0);
+      h = Math.max(1, h | 0);
+      if (w === this.w && h === this.h && this.img) return;
+      this.w = w;
+      this.h = h;
+      this.canvas.width = w;
+      this.canvas.height = h;
+      if (this.ctx) {
+        this.ctx.imageSmoothingEnabled = false;
+        this.img = this.ctx.createImageData(w, h);
+      } else {
+        this.img = { width: w, height: h, data: new Uint8ClampedArray(w * h * 4) };
+      }
+      this.u8 = this.img.data;
+      this.u32 = new Uint32Array(this.u8.buffer, this.u8.byteOffset, w * h);
+    }
+
+    view(rect) { this.rect = rect || null; }
+
+    ground(canvas, x0, z0, size, outside) {
+      this.x0 = x0 || 0;
+      this.z0 = z0 || 0;
+      this.gsize = size > 0 ? size : 1;
+      if (outside !== undefined && outside !== null) this.outside = rgbOf(outside);
+      this.levels = [];
+      if (!canvas) return;
+      let src = canvas, n = canvas.width | 0;
+      const read = (c, side) => c.getContext('2d').getImageData(0, 0, side, side).data;
+      this.levels.push(this.level(read(src, n), n));
+      while (n > 64 && n / 2 >= 16) {
+        n = n / 2;
+        const c = window.document.createElement('canvas');
+        c.width = n;
+        c.height = n;
+        const g = c.getContext('2d');
+        g.imageSmoothingEnabled = true;
+        g.drawImage(src, 0, 0, n, n);
+        this.levels.push(this.level(read(c, n), n));
+        src = c;
+      }
+    }
+
+    level(px8, n) {
+      const bytes = new Uint8ClampedArray(n * n * 4);
+      bytes.set(px8.subarray ? px8.subarray(0, n * n * 4) : px8);
+      return { px: bytes, u32: new Uint32Array(bytes.buffer), n: n, log: Math.round(Math.log2(n)), k: n / this.gsize };
+    }
+
+    air(o) {
+      o = o || {};
+      const s = this.sky;
+      if (o.top !== undefined) s.top = rgbOf(o.top);
+      if (o.horizon !== undefined) s.horizon = rgbOf(o.horizon);
+      if (o.fog !== undefined) s.fog = rgbOf(o.fog);
+      if (o.hill !== undefined) s.hill = rgbOf(o.hill);
+      if (o.hills !== undefined) s.hills = o.hills;
+      if (o.near !== undefined) this.fogNear = o.near;
+      if (o.far !== undefined) this.fogFar = o.far;
+    }
+
+    draw(cx, cy, cz, yaw, pitch, fov) {
+      const r = this.rect, W = this.w, c = this.cam;
+      const vx = r ? r[0] | 0 : 0, vy = r ? r[1] | 0 : 0, vw = r ? r[2] | 0 : W, vh = r ? r[3] | 0 : this.h;
+      const f = vh / 2 / Math.tan((fov || 0.78) / 2), cp = Math.cos(pitch), sp = Math.sin(pitch);
+      c.x = cx; c.y = cy; c.z = cz;
+      c.fx = Math.sin(yaw); c.fz = Math.cos(yaw); c.rx = -Math.cos(yaw); c.rz = Math.sin(yaw);
+      c.f = f; c.cp = cp; c.sp = sp;
+      c.vx = vx; c.vy = vy; c.vw = vw; c.vh = vh;
+      const hrow = U.clamp(Math.ceil(vh / 2 - f * Math.tan(pitch)), 0, vh);
+      c.hz = hrow;
+      const u8 = this.u8, u32 = this.u32, s = this.sky, fog = s.fog, top = s.top, hor = s.horizon;
+      // The sky, a colour a row.
+      for (let y = 0; y < hrow; y++) {
+        const v = (vh / 2 - y - 0.5) / f;
+        const up = (v * cp - sp) / Math.sqrt(1 + v * v);
+        const t = U.clamp(up / 0.55, 0, 1), k = t * t * (3 - 2 * t), a = U.clamp((up + 0.02) / 0.14, 0, 1);
+        const col = px(
+          (fog[0] + (hor[0] + (top[0] - hor[0]) * k - fog[0]) * a) | 0,
+          (fog[1] + (hor[1] + (top[1] - hor[1]) * k - fog[1]) * a) | 0,
+          (fog[2] + (hor[2] + (top[2] - hor[2]) * k - fog[2]) * a) | 0);
+        const row = (vy + y) * W + vx;
+        u32.fill(col, row, row + vw);
+      }
+      // Far hills, a column each.
+      const hills = s.hills;
+      if (hills && hills.length && hrow > 0) {
+        const hc = px(s.hill[0], s.hill[1], s.hill[2]), count = hills.length;
+        for (let x = 0; x < vw; x++) {
+          const dir = yaw - Math.atan((x + 0.5 - vw / 2) / f);
+          const q = dir / TAU;
+          const h = hills[Math.min(count - 1, Math.floor((q - Math.floor(q)) * count))];
+          const y0 = Math.max(0, Math.floor(vh / 2 - f * Math.tan(pitch + h)));
+          for (let y = y0; y < hrow; y++) u32[(vy + y) * W + vx + x] = hc;
+        }
+      }
+      // The ground, a row at a time.
+      const L = this.levels, near = this.fogNear, far = this.fogFar, out = this.outside;
+      const fogPx = px(fog[0], fog[1], fog[2]);
+      for (let y = hrow; y < vh; y++) {
+        const row = (vy + y) * W + vx;
+        const v = (vh / 2 - y - 0.5) / f, den = sp - v * cp;
+        if (!L.length || den <= 1e-5) { u32.fill(fogPx, row, row + vw); continue; }
+        const t = cy / den, D = t * (cp + v * sp), step = t / f;
+        if (D >= far) { u32.fill(fogPx, row, row + vw); continue; }
+        const fg = D <= near ? 0 : Math.floor((D - near) / (far - near) * 256);
+        const tpp = step * L[0].k;
+        let li = 0;
+        while (li < L.length - 1 && tpp > (2 << li)) li++;
+        const lv = L[li], n = lv.n, k = lv.k, lp = lv.px, l32 = lv.u32;
+        let wx = cx + c.fx * D + c.rx * step * (0.5 - vw / 2), wz = cz + c.fz * D + c.rz * step * (0.5 - vw / 2);
+        const sx = c.rx * step, sz = c.rz * step;
+        const f0 = 256 - fg, fr = fog[0] * fg, fgc = fog[1] * fg, fb = fog[2] * fg;
+        for (let x = 0; x < vw; x++, wx += sx, wz += sz) {
+          const tu = Math.trunc((wx - this.x0) * k), tv = Math.trunc((wz - this.z0) * k);
+          const inside = tu >= 0 && tv >= 0 && tu < n && tv < n && (wx - this.x0) >= 0 && (wz - this.z0) >= 0;
+          const o = (row + x) * 4;
+          if (!fg) {
+            if (inside) u32[row + x] = l32[tv * n + tu];
+            else { u8[o] = out[0]; u8[o + 1] = out[1]; u8[o + 2] = out[2]; u8[o + 3] = 255; }
+            continue;
+          }
+          let r0, g0, b0;
+          if (inside) { const i = (tv * n + tu) * 4; r0 = lp[i]; g0 = lp[i + 1]; b0 = lp[i + 2]; }
+          else { r0 = out[0]; g0 = out[1]; b0 = out[2]; }
+          u8[o] = (r0 * f0 + fr) >> 8;
+          u8[o + 1] = (g0 * f0 + fgc) >> 8;
+          u8[o + 2] = (b0 * f0 + fb) >> 8;
+          u8[o + 3] = 255;
+        }
+      }
+      if (this.ctx) {
+        if (r) this.ctx.putImageData(this.img, 0, 0, vx, vy, vw, vh);
+        else this.ctx.putImageData(this.img, 0, 0);
+      }
+      this.qn = 0;
+    }
+
+    project(x, y, z, out) {
+      const c = this.cam, dx = x - c.x, dy = y - c.y, dz = z - c.z;
+      const hd = dx * c.fx + dz * c.fz, lat = dx * c.rx + dz * c.rz;
+      const depth = hd * c.cp - dy * c.sp, up = hd * c.sp + dy * c.cp;
+      if (depth < 0.5) return null;
+      out = out || [0, 0, 0, 0];
+      out[0] = c.vx + c.vw / 2 + lat * c.f / depth;
+      out[1] = c.vy + c.vh / 2 - up * c.f / depth;
+      out[2] = c.f / depth;
+      out[3] = depth;
+      return out;
+    }
+
+    entry() {
+      let e = this.queue[this.qn];
+      if (!e) {
+        e = { s: null, x: 0, y: 0, w: 0, h: 0, depth: 0, alpha: 1, poly: new Float32Array(8), col: '' };
+        this.queue[this.qn] = e;
+      }
+      this.qn++;
+      return e;
+    }
+
+    sprite(s, x, y, z, scale, alpha) {
+      const p = this.project(x, y, z, this.pt);
+      if (!p || !s || p[3] > this.fogFar) return;
+      const c = this.cam, k = p[2] * (scale || 1);
+      const w = s.c.width * k, h = s.c.height * k, left = p[0] - s.ax * k, top = p[1] - s.ay * k;
+      if (w < 0.6 || left + w < c.vx || left > c.vx + c.vw || top > c.vy + c.vh) return;
+      const fog = U.clamp((p[3] - this.fogNear) / (this.fogFar - this.fogNear), 0, 1);
+      const e = this.entry();
+      e.s = s; e.x = left; e.y = top; e.w = w; e.h = h; e.depth = p[3];
+      e.alpha = (alpha === undefined ? 1 : alpha) * (1 - fog * fog);
+    }
+
+    poly(pts, col, alpha) {
+      const e0 = this.qn, p = this.pt;
+      let depth = 0;
+      const e = this.entry();
+      for (let i = 0; i < 4; i++) {
+        if (!this.project(pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2], p)) { this.qn = e0; return; }
+        e.poly[i * 2] = p[0];
+        e.poly[i * 2 + 1] = p[1];
+        depth += p[3] / 4;
+      }
+      if (depth > this.fogFar) { this.qn = e0; return; }
+      e.s = null; e.depth = depth; e.col = col; e.alpha = alpha === undefined ? 1 : alpha;
+    }
+
+    flush() {
+      const q = this.queue, n = this.qn, ctx = this.ctx;
+      // Insertion sort, far first; nearly sorted from one frame to the next, and stable.
+      for (let i = 1; i < n; i++) {
+        const e = q[i];
+        let j = i - 1;
+        while (j >= 0 && q[j].depth < e.depth) { q[j + 1] = q[j]; j--; }
+        q[j + 1] = e;
+      }
+      if (ctx && n) {
+        ctx.save();
+        const r = this.rect;
+        if (r) {
+          ctx.beginPath();
+          ctx.rect(r[0], r[1], r[2], r[3]);
+          ctx.clip();
+        }
+        for (let i = 0; i < n; i++) {
+          const e = q[i];
+          ctx.globalAlpha = e.alpha;
+          if (e.s) {
+            ctx.drawImage(e.s.c, e.x, e.y, e.w, e.h);
+          } else {
+            const p = e.poly;
+            ctx.fillStyle = e.col;
+            ctx.beginPath();
+            ctx.moveTo(p[0], p[1]);
+            ctx.lineTo(p[2], p[3]);
+            ctx.lineTo(p[4], p[5]);
+            ctx.lineTo(p[6], p[7]);
+            ctx.closePath();
+            ctx.fill();
+          }
+        }
+        ctx.globalAlpha = 1;
+        ctx.restore();
+      }
+      this.qn = 0;
+    }
+  }
+
+  // A mesh drawn once into a small canvas, lit as the 3D renderer lights it.
+  function bake(mesh, o) {
+    o = o || {};
+    const L = o.light || {};
+    const yaw = o.yaw || 0, pitch = o.pitch === undefined ? 0.2 : o.pitch, roll = o.roll || 0;
+    const ppu = o.ppu || 8, glow = o.glow || 0;
+    const sun = L.sun || [-0.45, 0.8, -0.4], sunCol = L.sunCol || [1, 0.95, 0.85];
+    const amb = L.amb || [0.42, 0.47, 0.55], gnd = L.ground || [0.25, 0.22, 0.2];
+    const sk = norm3(sun[0], sun[1], sun[2]), sx = sun[0] * sk, sy = sun[1] * sk, sz = sun[2] * sk;
+    const cy = Math.cos(yaw), syw = Math.sin(yaw), cp = Math.cos(pitch), sp = Math.sin(pitch);
+    const cr = Math.cos(roll), sr = Math.sin(roll);
+    const turn = (x, y, z, out, i) => {
+      const x1 = x * cr - y * sr, y1 = x * sr + y * cr;
+      const x2 = x1 * cy - z * syw, z2 = x1 * syw + z * cy;
+      out[i] = -x2;
+      out[i + 1] = y1 * cp + z2 * sp;
+      out[i + 2] = z2 * cp - y1 * sp;
+    };
+    const n = mesh.n - mesh.n % 3, pos = new Float32Array(n * 3), nrm = new Float32Array(3);
+    let minX = Infinity, maxX = -Infinity, minY = Infinity, maxY = -Infinity;
+    for (let v = 0; v < n; v++) {
+      turn(mesh.f[v * 5], mesh.f[v * 5 + 1], mesh.f[v * 5 + 2], pos, v * 3);
+      minX = Math.min(minX, pos[v * 3]); maxX = Math.max(maxX, pos[v * 3]);
+      minY = Math.min(minY, pos[v * 3 + 1]); maxY = Math.max(maxY, pos[v * 3 + 1]);
+    }
+    if (!n) { minX = maxX = minY = maxY = 0; }
+    const faces = [];
+    for (let v = 0; v < n; v += 3) {
+      const b = v * STRIDE, a = mesh.u8[b + 19];
+      turn(mesh.i8[b + 12] / 127, mesh.i8[b + 13] / 127, mesh.i8[b + 14] / 127, nrm, 0);
+      if (nrm[2] > 0.02 && (a === 255 || a === 254)) continue;
+      const col = [mesh.u8[b + 16], mesh.u8[b + 17], mesh.u8[b + 18]];
+      let alpha = a / 255;
+      if (a === 254) {
+        alpha = 1;
+      } else {
+        const d = Math.max(nrm[0] * sx + nrm[1] * sy + nrm[2] * sz, 0), hemi = 0.5 + 0.5 * nrm[1];
+        for (let k = 0; k < 3; k++) {
+          const l = gnd[k] + (amb[k] - gnd[k]) * hemi + sunCol[k] * d;
+          col[k] = Math.min(255, col[k] * (l + (1 - l) * glow)) | 0;
+        }
+      }
+      const depth = (pos[v * 3 + 2] + pos[v * 3 + 5] + pos[v * 3 + 8]) / 3;
+      faces.push({ v: v, depth: depth, fill: 'rgba(' + col[0] + ',' + col[1] + ',' + col[2] + ',' + alpha + ')', solid: alpha === 1 });
+    }
+    faces.sort((p, q) => q.depth - p.depth);
+    const c = window.document.createElement('canvas');
+    c.width = Math.ceil((maxX - minX) * ppu) + 2;
+    c.height = Math.ceil((maxY - minY) * ppu) + 2;
+    const g = c.getContext('2d');
+    const X = (x) => 1 + (x - minX) * ppu, Y = (y) => 1 + (maxY - y) * ppu;
+    if (g) {
+      g.lineJoin = 'round';
+      g.lineWidth = 0.6;
+      for (const fc of faces) {
+        const i = fc.v * 3;
+        g.fillStyle = fc.fill;
+        g.beginPath();
+        g.moveTo(X(pos[i]), Y(pos[i + 1]));
+        g.lineTo(X(pos[i + 3]), Y(pos[i + 4]));
+        g.lineTo(X(pos[i + 6]), Y(pos[i + 7]));
+        g.closePath();
+        g.fill();
+        if (fc.solid) {
+          g.strokeStyle = fc.fill;
+          g.stroke();
+        }
+      }
+    }
+    return { c: c, ax: X(0), ay: Y(0), ppu: ppu, faces: faces.length };
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // Cameras: plain records both renderers draw from, and the ways to move them.
+
+  function camera() {
+    return { x: 0, y: 8, z: -20, tx: 0, ty: 0, tz: 0, yaw: 0, fov: 0.78, roll: 0 };
+  }
+
+  function chase(cam, t, dt, dist, height, ahead, snap) {
+    const want = t.yaw + U.clamp(0.18 * (t.yr || 0), -0.3, 0.3);
+    const ty = t.y || 0;
+    cam.yaw += U.wrap(want - cam.yaw) * (snap ? 1 : 1 - Math.exp(-5.5 * dt));
+    const s = Math.sin(cam.yaw), c = Math.cos(cam.yaw), k = snap ? 1 : 1 - Math.exp(-14 * dt);
+    cam.x += (t.x - s * dist - cam.x) * k;
+    cam.y += (height + 0.5 * ty - cam.y) * k;
+    cam.z += (t.z - c * dist - cam.z) * k;
+    cam.tx = t.x + s * ahead;
+    cam.ty = 1.2 + 0.5 * ty;
+    cam.tz = t.z + c * ahead;
+    cam.roll = 0;
+    return cam;
+  }
+
+  function orbit(cam, cx, cz, radius, height, angle, tx, tz) {
+    if (tx === undefined) tx = cx;
+    if (tz === undefined) tz = cz;
+    cam.x = cx + Math.sin(angle) * radius;
+    cam.y = height;
+    cam.z = cz + Math.cos(angle) * radius;
+    cam.tx = tx;
+    cam.ty = 0;
+    cam.tz = tz;
+    cam.roll = 0;
+    cam.yaw = Math.atan2(tx - cam.x, tz - cam.z);
+    return cam;
+  }
+
+  function viewOf(cam, out) {
+    out = out || { yaw: 0, pitch: 0 };
+    const dx = cam.tx - cam.x, dz = cam.tz - cam.z;
+    out.yaw = Math.atan2(dx, dz);
+    out.pitch = Math.atan2(cam.y - cam.ty, Math.sqrt(dx * dx + dz * dz));
+    return out;
+  }
+
+  function groundAt(ground, x, z) {
+    return typeof ground === 'function' ? ground(x, z) : ground;
+  }
+
+  // A camera that follows a thing: rows of eye places, turned round it, eased and kept out of walls.
+  class Follow {
+    constructor(o) {
+      o = o || {};
+      const d = (k, v) => (o[k] === undefined ? v : o[k]);
+      this.eyes = d('eyes', [[13, 10, 1, 1, 0.66, 0.5]]);
+      this.h = d('h', 0);
+      this.turn = d('turn', 0);
+      this.goal = d('goal', null);
+      this.ease = d('ease', 8);
+      this.snap = d('snap', 12);
+      this.turnRate = d('turnRate', 2.4);
+      this.liftRate = d('liftRate', 0.9);
+      this.glide = d('glide', 2.5);
+      this.mode = d('mode', 'fixed');
+      this.dead = d('dead', 0.1);
+      this.curve = d('curve', 1.4);
+      this.accel = d('accel', 14);
+      this.rest = d('rest', 0.8);
+      this.back = d('back', 0.6);
+      this.zooms = d('zooms', [0.6, 1.5]);
+      this.blocked = d('blocked', null);
+      this.eye = [0, 0, 0, 0, 0, 0];
+      this.row = [0, 0, 0, 0, 0, 0];
+      this.k = 1;
+      this.fx = 0; this.fy = 0; this.fz = 0;
+      this.px = 0; this.py = 0;
+      this.vt = 0; this.vl = 0;
+      this.idle = 0;
+      this.free = false;
+      this.drag = false;
+      this.hd = 0;
+      this.speed = 0;
+      this.zoomGoal = 1;
+      this.zoomK = 1;
+      this.pull = 1;
+      this.first = true;
+      this.listening = false;
+    }
+
+    at(h) {
+      const E = this.eyes, out = this.row, n = E.length;
+      const pos = U.clamp(h, 0, 1) * (n - 1), i = Math.min(n - 1, Math.floor(pos)), j = Math.min(n - 1, i + 1), t = pos - i;
+      for (let k = 0; k < 6; k++) out[k] = E[i][k] + (E[j][k] - E[i][k]) * t;
+      return out;
+    }
+
+    set(mode) {
+      this.mode = mode;
+      this.vt = 0; this.vl = 0; this.px = 0; this.py = 0;
+      if (mode === 'fixed') { this.zoomGoal = 1; this.zoomK = 1; this.pull = 1; }
+    }
+
+    steer(dt, x, y) {
+      if (this.mode === 'fixed') {
+        this.turn -= x * this.turnRate * dt;
+        this.h = U.clamp(this.h - y * this.liftRate * dt, 0, 1);
+      } else {
+        this.px = x;
+        this.py = y;
+      }
+    }
+
+    look(dx, dy) {
+      this.turn += dx;
+      this.h = U.clamp(this.h + dy, 0, 1);
+      this.drag = true;
+    }
+
+    zoom(d) {
+      const z = d > 0 ? this.zoomGoal * 1.125 : d < 0 ? this.zoomGoal / 1.125 : this.zoomGoal;
+      this.zoomGoal = U.clamp(z, this.zooms[0], this.zooms[1]);
+    }
+
+    hold(on) { this.free = !!on; }
+
+    heading(yaw, speed) {
+      this.hd = yaw;
+      this.speed = U.clamp(speed || 0, 0, 1);
+    }
+
+    behind(yaw) { this.turn = yaw + Math.PI; }
+
+    to(h) { this.goal = h; }
+
+    // The share of the line from the chest out to the eye that is clear of ground and walls.
+    clearShare(cx, cy, cz, ex, ey, ez, ground) {
+      const bad = (t) => {
+        const x = cx + (ex - cx) * t, y = cy + (ey - cy) * t, z = cz + (ez - cz) * t;
+        if (ground !== undefined && ground !== null && y < groundAt(ground, x, z) + 0.35) return true;
+        return !!(this.blocked && this.blocked(x, y, z));
+      };
+      for (let i = 1; i <= 6; i++) {
+        if (!bad(i / 6)) continue;
+        let lo = (i - 1) / 6, hi = i / 6;
+        for (let k = 0; k < 3; k++) {
+          const mid = (lo + hi) / 2;
+          if (bad(mid)) hi = mid; else lo = mid;
+        }
+        return Math.max(0.2, lo);
+      }
+      return 1;
+    }
+
+    follow(cam, x, y, z, dt, ground) {
+      dt = dt || 0.016;
+      const moving = this.mode !== 'fixed';
+      if (moving) {
+        const ax = Math.abs(this.px), ay = Math.abs(this.py), dead = this.dead;
+        const shape = (q, v) => (q > 0 ? Math.min(1, Math.pow(q / (1 - dead), this.curve)) * Math.sign(v) : 0);
+        const qx = shape(Math.max(0, ax - dead - 0.35 * ay), this.px);
+        const qy = shape(Math.max(0, ay - dead - 0.35 * ax), this.py);
+        const wt = -qx * this.turnRate, wl = -qy * this.liftRate;
+        const f = Math.exp(-this.accel * dt), g = (1 - f) / this.accel;
+        this.turn += wt * dt + (this.vt - wt) * g;
+        this.vt = wt + (this.vt - wt) * f;
+        this.h += wl * dt + (this.vl - wl) * g;
+        this.vl = wl + (this.vl - wl) * f;
+        if (!qx && Math.abs(this.vt) < 1e-3) this.vt = 0;
+        if (!qy && Math.abs(this.vl) < 1e-3) this.vl = 0;
+        if (this.h <= 0) { this.h = 0; this.vl = 0; }
+        if (this.h >= 1) { this.h = 1; this.vl = 0; }
+        const busy = qx || qy || this.free || this.drag;
+        this.px = 0; this.py = 0;
+        this.idle = busy ? 0 : this.idle + dt;
+        if (this.mode === 'action' && this.idle > this.rest && this.speed > 0.05) {
+          const k = 1 - Math.exp(-this.back * this.speed * Math.min(1, 2 * (this.idle - this.rest)) * dt);
+          this.turn += Math.sin(this.hd + Math.PI - this.turn) * k;
+        }
+        this.zoomK += (this.zoomGoal - this.zoomK) * (1 - Math.exp(-10 * dt));
+        if (Math.abs(this.zoomGoal - this.zoomK) < 0.002) this.zoomK = this.zoomGoal;
+      }
+      this.drag = false;
+      if (this.goal !== null && this.goal !== undefined) {
+        const d = this.goal - this.h;
+        if (Math.abs(d) < 0.002) { this.h = this.goal; this.goal = null; }
+        else this.h += U.clamp(d, -this.glide * dt, this.glide * dt);
+      }
+      if (this.first || Math.abs(x - this.fx) > this.snap || Math.abs(z - this.fz) > this.snap) {
+        this.fx = x; this.fy = y; this.fz = z;
+        this.first = false;
+      } else {
+        const k = 1 - Math.exp(-this.ease * dt);
+        this.fx += (x - this.fx) * k; this.fy += (y - this.fy) * k; this.fz += (z - this.fz) * k;
+      }
+      const r = this.at(this.h), s = Math.sin(this.turn), c = Math.cos(this.turn);
+      let k = 1;
+      if (moving) {
+        const zk = this.zoomK, up = 1.2 + (r[0] - 1.2) * zk, back = r[1] * zk;
+        const clear = this.clearShare(this.fx, this.fy + 1.2, this.fz, this.fx + s * back, this.fy + up, this.fz + c * back, ground);
+        this.pull += (clear - this.pull) * (1 - Math.exp((clear < this.pull ? -22 : -2.5) * dt));
+        if (clear === 1 && this.pull > 0.998) this.pull = 1;
+        k = zk * this.pull;
+      }
+      this.k = k;
+      const e = this.eye;
+      e[0] = 1.2 + (r[0] - 1.2) * k; e[1] = r[1] * k; e[2] = r[2]; e[3] = r[3]; e[4] = r[4];
+      e[5] = Math.max(0.5, r[5] * Math.min(1, k));
+      cam.tx = this.fx - s * e[3]; cam.tz = this.fz - c * e[3]; cam.ty = this.fy + e[2];
+      cam.x = this.fx + s * e[1]; cam.z = this.fz + c * e[1]; cam.y = this.fy + e[0];
+      if (ground !== undefined && ground !== null && (this.h > 0 || moving)) {
+        cam.y = Math.max(cam.y, groundAt(ground, cam.x, cam.z) + (moving ? 0.6 : 1.4));
+      }
+      cam.fov = e[4];
+      cam.near = e[5];
+      cam.roll = 0;
+      cam.yaw = Math.PI + this.turn;
+      return cam;
+    }
+
+    move(x, z, out) {
+      out = out || [0, 0];
+      const s = Math.sin(this.turn), c = Math.cos(this.turn);
+      out[0] = x * c + z * s;
+      out[1] = -x * s + z * c;
+      return out;
+    }
+
+    mouse(ok) {
+      if (this.listening) return;
+      this.listening = true;
+      const may = () => !ok || ok();
+      let held = false;
+      window.addEventListener('pointerdown', (e) => { if (e.pointerType !== 'touch') held = true; });
+      window.addEventListener('pointerup', () => { held = false; });
+      window.addEventListener('pointermove', (e) => {
+        if (e.pointerType === 'touch' || !held || !e.buttons || !may()) return;
+        const span = Math.max(320, window.innerHeight || 0);
+        this.look((e.movementX || 0) / span * 3.5, (e.movementY || 0) / span * 1.6);
+      });
+      window.addEventListener('wheel', (e) => { if (may()) this.zoom(Math.sign(e.deltaY || 0)); });
+      window.addEventListener('contextmenu', (e) => { if (may()) e.preventDefault(); });
+    }
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // The game's input: the controller first, the keys too, the box's echo keys judged so nothing
+  // happens twice.
+
+  const BACK_KEY = /^(Escape|Backspace|BrowserBack|GoBack)$/;
+  const ECHO_KEY = /^(ArrowUp|ArrowDown|ArrowLeft|ArrowRight|Enter|NumpadEnter|Escape|Backspace|BrowserBack|GoBack|Media\w*|\/)$/;
+  const STILL = Object.freeze({ x: 0, y: 0 });
+  const NOBODY = Object.freeze({
+    n: 0, on() {}, held: () => false, button: () => false, stick: () => STILL, stick2: () => STILL,
+    trigger: () => 0, rumble() {}, active: false, connected: false, kind: null, label: (b) => b,
+  });
+
+  function pad() { return window.TumblePad || null; }
+
+  // A member of the controller library that may be a value or a function giving it.
+  function padValue(name) {
+    const P = pad();
+    if (!P) return null;
+    const v = P[name];
+    return typeof v === 'function' ? v.call(P) : v;
+  }
+
+  class Input {
+    constructor(o) {
+      this.o = o || {};
+      this.k = {};
+      this.q = [];
+      this.lastPad = -1e9;
+      const P = pad();
+      if (P && P.on) {
+        P.on((b, how, who) => {
+          if (b === 'connected') {
+            if (this.o.connected) this.o.connected();
+            return;
+          }
+          this.lastPad = perfNow();
+          if (this.o.on) this.o.on(b, how, (who && who.n) || 1);
+        });
+        P.on('joined', (p) => { if (this.o.joined) this.o.joined(p && p.n); });
+        P.on('left', (p) => { if (this.o.left) this.o.left(p && p.n); });
+      }
+      window.addEventListener('keydown', (e) => this.keyEvent(e, true));
+      window.addEventListener('keyup', (e) => this.keyEvent(e, false));
+      window.addEventListener('blur', () => { this.k = {}; this.q.length = 0; });
+    }
+
+    action(e) {
+      const keys = this.o.keys || {};
+      if (Object.prototype.hasOwnProperty.call(keys, e.key)) return keys[e.key];
+      if (Object.prototype.hasOwnProperty.call(keys, e.code)) return keys[e.code];
+      return undefined;
+    }
+
+    // When the top screen showed (0 when another shows).
+    topShown() {
+      const t = this.o.top;
+      const v = typeof t === 'function' ? t() : t;
+      return v > 0 ? v : 0;
+    }
+
+    keyEvent(e, down) {
+      const back = BACK_KEY.test(e.key) || e.code === 'BrowserBack';
+      if (down && back) {
+        const shown = this.topShown();
+        if (shown && perfNow() - shown > 500) return;
+      }
+      const a = this.action(e);
+      if (a !== undefined || back) {
+        if (e.preventDefault) e.preventDefault();
+      }
+      if (a === undefined) return;
+      if (padValue('real') && (ECHO_KEY.test(e.key) || ECHO_KEY.test(e.code || ''))) {
+        if (!e.repeat) this.q.push({ a: a, down: down, at: perfNow() });
+        return;
+      }
+      this.apply(a, down, !!e.repeat);
+    }
+
+    apply(a, down, repeat) {
+      if (down) {
+        this.k[a] = true;
+        if (this.o.on) this.o.on(a, repeat ? 'repeat' : 'press', 0);
+      } else {
+        if (!this.k[a]) return;
+        this.k[a] = false;
+        if (this.o.on) this.o.on(a, 'release', 0);
+      }
+    }
+
+    tick(now) {
+      const q = this.q;
+      if (!q.length) return;
+      let kept = 0;
+      for (let i = 0; i < q.length; i++) {
+        const e = q[i];
+        if (now - e.at < 60) { q[kept++] = e; continue; }
+        const echo = this.lastPad > e.at - 300 || !!padValue('active');
+        if (!echo) this.apply(e.a, e.down, false);
+      }
+      q.length = kept;
+    }
+
+    player(n) {
+      const P = pad();
+      return P && P.player ? P.player(n) : NOBODY;
+    }
+
+    players() {
+      const list = padValue('players') || [];
+      const out = [];
+      for (const p of list) if (p) out.push(p.n);
+      return out;
+    }
+
+    held(a) {
+      const P = pad();
+      return !!((P && P.held && P.held(a)) || this.k[a]);
+    }
+
+    key(a) { return !!this.k[a]; }
+
+    stick() {
+      const P = pad();
+      return P && P.stick ? P.stick() : STILL;
+    }
+
+    pad() { return !!padValue('connected'); }
+
+    label(a, keyNames) {
+      const P = pad();
+      if (P && this.pad() && P.label) return P.label(a);
+      return keyNames && keyNames[a] !== undefined ? keyNames[a] : a;
+    }
+
+    kbd(a, keyNames) { return '<kbd>' + U.esc(this.label(a, keyNames)) + '</kbd>'; }
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // The game object: the box fitted to the screen, the probe and test once per box, the renderer
+  // and rung, the governor, the fixed-step loop, and the writing and touch controls on top.
+
+  const WEBGL_FAILED = 'WebGL failed; drawing in 2D';
+  const STEPS = [0, 0];
+
+  function wholeSteps(acc, dt, DT, most) {
+    const f = dt / DT, w = Math.round(f);
+    if (w >= 1 && w < most && Math.abs(f - w) < 0.015 * w) {
+      const d = 0.05 * DT;
+      STEPS[0] = w;
+      STEPS[1] = acc > d ? acc - d : acc < -d ? acc + d : 0;
+      return STEPS;
+    }
+    acc += dt;
+    const s = acc / DT, r = Math.round(s);
+    let n = Math.abs(s - r) <= 0.25 ? r : Math.floor(s);
+    if (n < 0) n = 0;
+    if (n >= most) {
+      STEPS[0] = most;
+      STEPS[1] = 0;
+      return STEPS;
+    }
+    STEPS[0] = n;
+    STEPS[1] = acc - n * DT;
+    return STEPS;
+  }
+
+  function wholeSize(dev, want) {
+    const div = Math.max(1, Math.round(dev / Math.max(1, want)));
+    return [Math.round(dev / div), div];
+  }
+
+  // The touch controls drawn through a writing list: discs and rings from the letter sheet.
+  function touchPaint(ui) {
+    const piece = (x, y, r, u0, col, a) =>
+      ui.quad(x - r, y - r, x + r, y - r, x + r, y + r, x - r, y + r, u0, 64, u0 + 64, 128, col, a);
+    return {
+      disc(x, y, r, col, a) { piece(x, y, r, 0, col, a); },
+      ring(x, y, r, col, a) { piece(x, y, r, 64, col, a); },
+      bar(x, y, w, h, col, a) { ui.rect(x, y, w, h, col, a); },
+      text(s, x, y, size, col, a) {
+        const k = Math.max(1, Math.round(size / 7));
+        ui.text(s, x, y - 3.5 * k, k, col, a, 0.5);
+      },
+    };
+  }
+
+  function touchOf() {
+    const P = pad();
+    return P && P.touch ? P.touch : null;
+  }
+
+  function tiltOption(name) {
+    const t = touchOf();
+    if (!t) return null;
+    const can = typeof t.can === 'function' ? t.can() : t.can;
+    if (!can) return null;
+    return { k: 'tilt', name: name || 'Tilt', vals: [0, 1], names: { 0: 'Off', 1: 'On' } };
+  }
+
+  // The options in the page address's hash.
+  function hashOptions() {
+    const loc = window.location || {};
+    const h = String(loc.hash || '').replace(/^#/, '');
+    const num = (re) => { const m = re.exec(h); return m ? +m[1] : null; };
+    const rung = num(/rung=(\d+)/), slow = num(/slow=(\d+(?:\.\d+)?)/), threads = num(/threads=(\d+)/);
+    return {
+      test: /test/.test(h),
+      fps: /fps/.test(h),
+      force: /flat|2d/.test(h) ? 'flat' : /\bgl\b|3d/.test(h) ? 'gl' : null,
+      rung: rung,
+      slow: slow === null ? 1 : Math.max(1, slow),
+      threads: threads,
+      demo: /demo/.test(h),
+    };
+  }
+
+  function storage() {
+    try { return window.localStorage || null; } catch (e) { return null; }
+  }
+
+  // The software renderer's pieces, once that renderer is part of the engine.
+  function softwareRenderer(name) {
+    const M = window.Mur3D;
+    return M && typeof M[name] === 'function' ? M[name] : null;
+  }
+
+  let covering = null;
+
+  class Game {
+    constructor(o) {
+      this.o = o || {};
+      this.mode = 'flat';
+      this.g3 = null;
+      this.flat = null;
+      this.screen = null;
+      this.gov = null;
+      this.lad = null;
+      this.rung = null;
+      this.probe = null;
+      this.bench = null;
+      this.plan = null;
+      this.ready = false;
+      this.broken = false;
+      const h = hashOptions();
+      this.test = h.test;
+      this.showFps = h.fps;
+      this.force = h.force;
+      this.forceRung = h.rung;
+      this.slow = h.slow;
+      this.threads = h.threads;
+      this.demo = h.demo;
+      this.aspect = this.o.aspect || 16 / 9;
+      this.vw = 960;
+      this.vh = 540;
+      this.DT = 1 / 60;
+      this.ui = new UI();
+      this.alpha = 0;
+      this.div = 1;
+      this.held = false;
+      this.workNow = 0;
+      this.vig = 0;
+      this.acc = 0;
+      this.lastDraw = -1;
+      this.fpsShown = -1e9;
+      this.kept = null;
+      this.toldAt = -1e9;
+      this.glowOn = null;
+      this.shown = [0, 0];
+      this.sizeOut = [0, 0];
+      this.paint = touchPaint(this.ui);
+      this.noGL = false;
+      this.loop = (now) => this.frame(now);
+      const E = this;
+      const stats = { demo: false };
+      Object.defineProperty(stats, 'ready', { get: () => E.ready, enumerable: true });
+      Object.defineProperty(stats, 'tier', { get: () => E.tier(), enumerable: true });
+      Object.defineProperty(stats, 'fps', { get: () => (E.gov ? E.gov.fps : 0), enumerable: true });
+      Object.defineProperty(stats, 'workMs', {
+        get: () => (E.gov ? Math.round(E.gov.workMs * 100) / 100 : 0), enumerable: true,
+      });
+      this.stats = stats;
+      window.TumbleStats = stats;
+    }
+
+    tier() {
+      if (!this.ready || !this.gov) return null;
+      return MODE_WORD[this.mode] + ' rung ' + this.gov.rung + ' of ' + (this.lad.length - 1);
+    }
+
+    loading(text, bar) {
+      const L = this.o.loading;
+      if (!L) return;
+      if (text !== undefined && L.text) L.text.textContent = text;
+      if (bar !== undefined && L.bar) L.bar.style.width = bar + '%';
+    }
+
+    readKept() {
+      const s = storage();
+      if (!s) return null;
+      try {
+        const v = JSON.parse(s.getItem((this.o.id || 'game') + ':tune'));
+        return v && typeof v === 'object' ? v : null;
+      } catch (e) {
+        return null;
+      }
+    }
+
+    keep(tuning) {
+      this.kept = tuning;
+      const s = storage();
+      if (!s) return;
+      try { s.setItem((this.o.id || 'game') + ':tune', JSON.stringify(tuning)); } catch (e) { /* kept for this run only */ }
+    }
+
+    start() {
+      const o = this.o;
+      this.fit();
+      window.addEventListener('resize', () => this.fit());
+      window.addEventListener('pagehide', () => this.tell(true));
+      const t = touchOf();
+      if (t && t.attach && o.view) {
+        try { t.attach(o.view); } catch (e) { /* the game plays without touch controls */ }
+      }
+      this.probe = probe();
+      const kept = this.readKept();
+      this.kept = kept && kept.key === this.probe.key ? kept : null;
+      const go = () => {
+        this.plan = this.makePlan();
+        this.renderer(true);
+        this.loading('Getting ready\u2026');
+        setTimeout(() => this.begun(), 30);
+      };
+      if (this.kept && this.kept.bench) {
+        this.bench = this.kept.bench;
+        go();
+      } else {
+        this.loading('Tuning to this box\u2026');
+        setTimeout(() => this.test3d(go, (phase, load) => {
+          this.loading(undefined, Math.min(95, 20 + (phase + 1) * 30 + Math.log2(load + 1) * 3));
+        }), 50);
+      }
+      requestAnimationFrame(this.loop);
+      return this;
+    }
+
+    begun() {
+      const o = this.o;
+      if (o.ready) o.ready(this);
+      if (o.prepare) o.prepare(this);
+      if (!this.kept) {
+        if (this.remembers()) this.remember();
+        else this.keep({ key: this.probe.key, bench: this.bench });
+      }
+      const L = o.loading;
+      if (L && L.el) L.el.classList.add('hidden');
+      if (this.showFps && o.fps) o.fps.classList.remove('hidden');
+      this.ready = true;
+      if (this.gov) this.gov.hold(1500);
+    }
+
+    fit() {
+      const o = this.o, iw = window.innerWidth || 960, ih = window.innerHeight || 540;
+      const s = Math.min(iw / this.aspect, ih), w = Math.round(s * this.aspect), h = Math.round(s);
+      this.vw = w;
+      this.vh = h;
+      if (o.view && o.view.style) {
+        const st = o.view.style;
+        st.width = w + 'px';
+        st.height = h + 'px';
+        st.left = Math.floor((iw - w) / 2) + 'px';
+        st.top = Math.floor((ih - h) / 2) + 'px';
+        if (st.setProperty) st.setProperty('--u', h / 100 + 'px');
+      }
+      if (this.lad) this.resize();
+    }
+
+    dev() { return Math.max(1, Math.round(this.vh * (+window.devicePixelRatio || 1))); }
+
+    size() {
+      const out = this.sizeOut, r = this.rung || (this.lad && this.lad[0]) || LADDER.flat[0];
+      const dev = this.dev();
+      let h;
+      if (this.mode === 'ray') {
+        h = r.h;
+      } else {
+        h = Math.min(r.h, dev);
+        if (this.o.crisp !== false) {
+          const ws = wholeSize(dev, h);
+          h = ws[0];
+          this.div = ws[1];
+        } else {
+          this.div = 1;
+        }
+      }
+      out[0] = Math.round(h * this.aspect);
+      out[1] = h;
+      return out;
+    }
+
+    look(c) {
+      if (!c || !c.style || this.o.crisp === false) return;
+      c.style.imageRendering = this.div > 1 && this.o.smooth !== true ? 'pixelated' : 'auto';
+    }
+
+    resize() {
+      const o = this.o, s = this.size(), w = s[0], h = s[1];
+      let changed = true;
+      if (this.mode === 'gl') {
+        const c = this.g3.canvas;
+        if (c.width !== w) c.width = w;
+        if (c.height !== h) c.height = h;
+        this.look(c);
+      } else if (this.mode === 'flat') {
+        this.flat.size(w, h);
+        this.look(this.flat.canvas);
+      } else {
+        const dev = this.dev(), show = (this.plan && this.plan.show) || 360;
+        let div = Math.max(1, Math.round(dev / Math.max(h, show)));
+        while (div > 1 && Math.round(dev / div) < h) div--;
+        const ch = Math.max(h, Math.round(dev / div)), cw = Math.round(ch * this.aspect);
+        this.div = div;
+        if (this.screen && this.screen.size) {
+          changed = !!this.screen.size(w, h, cw, ch);
+        } else {
+          changed = this.shown[0] !== w || this.shown[1] !== h;
+        }
+        this.shown[0] = w;
+        this.shown[1] = h;
+      }
+      if (o.resized && changed) o.resized(this);
+    }
+
+    picture() {
+      const p = this.o.picture;
+      const v = typeof p === 'function' ? p() : p;
+      return v || 'auto';
+    }
+
+    realGL() { return !!(this.probe && this.probe.webgl1 && !this.probe.software); }
+
+    choice() {
+      if (this.broken) return 'flat';
+      if (this.force) return this.force;
+      const pic = this.picture();
+      if (pic === 'flat') return 'flat';
+      if ((pic === 'light' || pic === 'rich') && this.realGL()) return 'gl';
+      return this.plan ? this.plan.mode : 'flat';
+    }
+
+    makeGL() {
+      if (this.g3) return this.g3;
+      if (this.noGL || !this.o.gl) return null;
+      const fam = this.probe ? this.probe.family : '';
+      try {
+        this.g3 = new GL(this.o.gl, { antialias: fam === 'desktop' || fam === 'pi5' });
+      } catch (e) {
+        this.noGL = true;
+        this.g3 = null;
+        return null;
+      }
+      if (!this.listensLost && this.o.gl.addEventListener) {
+        this.listensLost = true;
+        this.o.gl.addEventListener('webglcontextlost', (e) => {
+          if (e && e.preventDefault) e.preventDefault();
+          if (this.mode === 'gl') this.lost(e);
+        });
+      }
+      return this.g3;
+    }
+
+    makePlan() {
+      let t = this.bench;
+      if (t && this.slow > 1) t = Object.assign({}, t, { cpu: Math.round(t.cpu * this.slow * 10) / 10 });
+      if (this.o.kind === 'ray') return planRay(this.probe, t, this.threads);
+      return plan(this.probe, t);
+    }
+
+    glows() { return !(this.o.tune && this.o.tune.glow === 0); }
+
+    hideUnused() {
+      const o = this.o, gl = this.mode === 'gl' || (this.mode === 'ray' && this.screen && this.screen.gl);
+      if (o.gl && o.gl.classList) o.gl.classList[gl ? 'remove' : 'add']('hidden');
+      if (o.flat && o.flat.classList) o.flat.classList[gl ? 'add' : 'remove']('hidden');
+    }
+
+    renderer(first) {
+      const o = this.o, pl = this.plan;
+      let base;
+      if (o.kind === 'ray') {
+        const glow = !!(pl.fx && this.picture() !== 'plain' && !this.broken);
+        if (!this.screen || this.glowOn !== glow) {
+          this.glowOn = glow;
+          const Screen = softwareRenderer('Screen');
+          this.screen = Screen ? new Screen(o.flat, o.gl, glow) : null;
+        }
+        this.mode = 'ray';
+        base = LADDER.ray;
+      } else {
+        const made = this.choice() === 'gl' && !!this.makeGL();
+        this.mode = made ? 'gl' : 'flat';
+        if (!made && !this.flat) this.flat = new Flat(o.flat);
+        base = LADDER[this.mode];
+      }
+      this.hideUnused();
+      this.held = false;
+      if (o.kind === 'ray' && o.tune && this.forceRung === null) {
+        const held = heldRay(o.tune.lines, o.tune.fps);
+        if (held) {
+          base = held;
+          this.held = true;
+        }
+      }
+      const L = withForty(base, this.bench && this.bench.hz), last = L.length - 1, ray = this.mode === 'ray';
+      let start, top;
+      if (pl && pl.mode === this.mode) {
+        start = pl.rung;
+        top = pl.top;
+      } else {
+        start = this.mode === 'gl' ? 1 : 2;
+        top = last;
+      }
+      if (this.held) {
+        const lines = o.tune.lines, byRung = (i) => LADDER.ray[U.clamp(i, 0, LADDER.ray.length - 1)].h;
+        const upTo = (h) => { let k = 0; for (let i = 0; i < L.length; i++) if (L[i].h <= h) k = i; return k; };
+        start = upTo(lines || byRung(start));
+        top = upTo(lines || byRung(top));
+      } else {
+        const pic = this.picture();
+        if (pic === 'light') {
+          start = Math.min(start, ray ? 2 : 1);
+          top = Math.min(top, ray ? 4 : 2);
+        } else if (pic === 'rich') {
+          start = Math.max(start, ray ? 6 : 4);
+          top = last;
+        }
+        if (L.forty !== undefined) {
+          if (L.forty <= start) start++;
+          if (L.forty <= top) top++;
+        }
+        const k = this.kept;
+        if (pic === 'auto' && k && k.key === this.probe.key && k.mode === this.mode &&
+            k.lad === ladderSig(L) && typeof k.rung === 'number') {
+          start = k.rung;
+          if (typeof k.top === 'number') top = Math.min(top, k.top);
+        }
+      }
+      if (this.forceRung !== null) {
+        start = this.forceRung;
+        top = this.forceRung;
+      }
+      start = U.clamp(start, 0, last);
+      top = U.clamp(Math.max(top, start), 0, last);
+      const gov = new Governor(L, start, top, (rung) => {
+        this.rung = L[rung];
+        this.resize();
+        if (o.rung) o.rung(this, rung);
+        this.remember();
+      });
+      if (this.bench && this.bench.hz > 0) gov.ref = 1000 / this.bench.hz;
+      if (this.forceRung !== null) gov.lock = true;
+      if (this.ready) gov.hold(1500);
+      this.gov = gov;
+      this.lad = L;
+      this.rung = L[start];
+      this.resize();
+      if (!first && o.prepare) o.prepare(this);
+      if (o.rung) o.rung(this, start);
+    }
+
+    ladder() { return this.lad; }
+
+    remembers() { return this.picture() === 'auto' && this.forceRung === null && !this.held; }
+
+    remember() {
+      if (!this.remembers() || !this.gov || !this.probe) return;
+      this.keep({
+        key: this.probe.key, bench: this.bench, mode: this.mode, rung: this.gov.rung, top: this.gov.top,
+        lad: ladderSig(this.lad),
+      });
+    }
+
+    setPicture() {
+      this.keep({ key: this.probe.key, bench: this.bench });
+      this.renderer(false);
+    }
+
+    test3d(done, step) {
+      const o = this.o;
+      const withGL = this.realGL() && this.force !== 'flat' && o.kind !== 'ray';
+      const g3 = withGL ? this.makeGL() : null;
+      const L = o.loading;
+      const glHidden = g3 && o.gl.classList ? o.gl.classList.contains('hidden') : false;
+      if (g3) {
+        if (o.gl.classList) o.gl.classList.remove('hidden');
+        if (L && L.el) L.el.classList.add('see');
+      }
+      bench(g3, (r) => {
+        if (g3) {
+          if (glHidden) o.gl.classList.add('hidden');
+          if (L && L.el) L.el.classList.remove('see');
+        }
+        this.bench = r;
+        if (done) done(r);
+      }, step);
+    }
+
+    retest(done) {
+      this.test3d((r) => {
+        this.plan = this.makePlan();
+        this.keep({ key: this.probe.key, bench: this.bench });
+        this.renderer(false);
+        if (done) done(r);
+      });
+    }
+
+    lost(err) {
+      if (typeof console !== 'undefined') console.warn(WEBGL_FAILED, err);
+      this.broken = true;
+      if (this.o.kind === 'ray') {
+        if (this.plan) this.plan.fx = false;
+      } else {
+        this.g3 = null;
+        this.noGL = true;
+        this.plan = { mode: 'flat', rung: 2, top: 5, why: 'WebGL stopped' };
+      }
+      this.renderer(false);
+    }
+
+    paused() {
+      const p = this.o.paused;
+      return typeof p === 'function' ? !!p() : !!p;
+    }
+
+    // The writing list shown over the picture, with the touch controls on it for this frame.
+    showList() {
+      const ui = this.ui, t = touchOf(), mark = ui.n;
+      let added = false;
+      if (t && t.frame && t.draw && t.frame(!!covering)) {
+        t.draw(this.paint, ui.w, ui.h);
+        added = true;
+      }
+      if (this.mode === 'gl') {
+        ui.show(this.g3, null);
+      } else if (this.mode === 'flat') {
+        ui.show(null, this.flat.ctx);
+      } else if (this.screen) {
+        this.screen.present(this.glows() && this.rung.glow ? this.rung.glow : 0, this.vig);
+        this.screen.show(ui);
+      }
+      if (added) {
+        ui.n = mark;
+        ui.dirty = true;
+      }
+    }
+
+    frame(now) {
+      requestAnimationFrame(this.loop);
+      if (!this.ready) return;
+      const o = this.o, gov = this.gov;
+      if (o.input && o.input.tick) o.input.tick(now);
+      if (!gov.tick(now)) return;
+      const t0 = perfNow();
+      let dt = this.lastDraw >= 0 ? (now - this.lastDraw) / 1000 : this.DT;
+      this.lastDraw = now;
+      if (dt > 0.25) dt = 0.25;
+      if (dt < 0) dt = 0;
+      if (!this.paused()) {
+        const st = wholeSteps(this.acc, dt, this.DT, 6), n = st[0];
+        this.acc = st[1];
+        for (let i = 0; i < n; i++) o.update(this.DT);
+      }
+      this.alpha = this.acc > 0 ? this.acc / this.DT : 0;
+      try {
+        if (o.draw(now, dt) !== false) {
+          this.showList();
+        } else {
+          const t = touchOf();
+          if (t && t.frame) t.frame(true);
+          gov.hold(400);
+        }
+      } catch (e) {
+        if (this.mode !== 'gl') throw e;
+        this.lost(e);
+        return;
+      }
+      let work = perfNow() - t0;
+      if (this.slow > 1 && work > 0) {
+        const until = perfNow() + Math.min(1000, (this.slow - 1) * work);
+        for (let i = 0; i < 1e8 && perfNow() < until; i++) { /* a slower box, for checks */ }
+        work = perfNow() - t0;
+      }
+      this.workNow = work;
+      const missed = typeof o.missed === 'function' ? o.missed() : 0;
+      if (missed) gov.miss(missed);
+      const helper = typeof o.helperWork === 'function' ? o.helperWork() : +o.helperWork || 0;
+      gov.work(Math.max(work, helper));
+      if (this.showFps && o.fps && now - this.fpsShown >= 500) {
+        this.fpsShown = now;
+        const s = this.size();
+        o.fps.textContent = gov.fps + ' fps' + DOT + MODE_WORD[this.mode] + ' rung ' + gov.rung + DOT +
+          s[0] + TIMES + s[1] + (this.mode === 'gl' ? DOT + this.g3.calls + ' draws ' + Math.round(this.g3.tris) + ' tris' : '') +
+          '\nwork ' + work.toFixed(1) + ' ms';
+      }
+    }
+
+    now() {
+      const g = this.gov, r = this.rung, s = this.size();
+      if (this.mode === 'ray') {
+        const c = this.screen || {}, cw = c.cw || this.shown[0], ch = c.ch || this.shown[1];
+        return 'drawn by the processor, rung ' + g.rung + ' (top ' + g.top + (this.held ? ', held in the options' : '') +
+          '): ' + s[0] + TIMES + s[1] + ', ' + r.fps + ' fps wanted, ' + g.fps + ' drawn, shown on ' + cw + TIMES + ch +
+          (c.gl ? ' through WebGL' + (r.glow && this.glows() ? ' with glow' : '') : ' in 2D');
+      }
+      let t = MODE_WORD[this.mode] + ', rung ' + g.rung + ' (top ' + g.top + '): ' + s[0] + TIMES + s[1] + ', ' +
+        r.fps + ' fps wanted, ' + g.fps + ' drawn';
+      if (this.mode === 'gl') t += ', draw distance ' + r.far + ' m' + (r.waves && this.g3.can('waves') ? ', waves' : '');
+      return t;
+    }
+
+    rows() {
+      const out = rows(this.probe, this.bench, this.plan);
+      if (!this.gov) return out;
+      const ch = this.gov.log.slice(-4);
+      out.push(['Now', this.now()]);
+      out.push(['Changes', ch.length ? ch.join(DOT) : 'none yet']);
+      out.push(['Screen', (this.probe ? this.probe.screen : DASH) + DOT + 'page ' + (window.innerWidth || 0) + TIMES +
+        (window.innerHeight || 0) + ' at ' + (+window.devicePixelRatio || 1) + TIMES]);
+      out.push(['In one line', line(this.probe, this.bench, this.plan)]);
+      return out;
+    }
+
+    ran() {
+      const g = this.gov, r = g.ran, s = this.size(), p = this.probe || {};
+      const mean = r.secs > 0 ? Math.round(r.frames / r.secs) : 0;
+      let t = (this.o.id || 'game') + ' ran: ' + MODE_WORD[this.mode] + ' rung ' + g.rung + ' (top ' + g.top + ') ' +
+        s[0] + 'x' + s[1] + ', ' + mean + ' fps over ' + Math.round(r.secs) + ' s (wanted ' + this.rung.fps +
+        ', lowest second ' + (r.low < 1e9 ? r.low : '-') + '), ' + r.late + ' of ' + r.frames + ' frames late, worst ' +
+        Math.round(r.worst) + ' ms, work ' + g.workMs.toFixed(1) + ' ms (most ' + Math.round(r.work) + ')';
+      if (this.mode === 'gl') t += ', ' + this.g3.calls + ' draws ' + Math.round(this.g3.tris) + ' tris';
+      const ch = g.log.slice(-5);
+      if (ch.length) t += '; ' + ch.join(', ');
+      return t + '; ' + (p.renderer || NAMES.none).slice(0, 60);
+    }
+
+    tell(last) {
+      const g = this.gov, loc = window.location || {};
+      if (!this.ready || this.demo || this.stats.demo || !g || g.ran.secs < 20) return false;
+      if (!/^\/box\//.test(String(loc.pathname || ''))) return false;
+      const now = perfNow();
+      if (!last && now - this.toldAt < 300000) return false;
+      this.toldAt = now;
+      console.error(this.ran());
+      g.ran = freshRan();
+      return true;
+    }
+  }
+
+  function game(o) { return new Game(o); }
+
+  const VIEW = { yaw: 0, pitch: 0 };
+
+  function begin(E, cam, near, far, rect) {
+    if (E.mode === 'gl' && E.g3) {
+      E.g3.begin(cam.x, cam.y, cam.z, cam.tx, cam.ty, cam.tz, cam.fov,
+        near || cam.near || 0.6, far || 2600, cam.roll || 0, rect);
+    } else if (E.flat) {
+      viewOf(cam, VIEW);
+      E.flat.view(rect || null);
+      E.flat.draw(cam.x, cam.y, cam.z, VIEW.yaw, VIEW.pitch, cam.fov);
+    }
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // Menus of HTML items worked with the controller (and taps), the carried-and-worn slots, and
+  // the game's sound.
+
+  const FILLED = '\u25ae', EMPTY = '\u25af';
+
+  function classOn(el, name, on) {
+    if (el && el.classList) el.classList[on ? 'add' : 'remove'](name);
+  }
+
+  function within(node, root) {
+    for (let n = node; n; n = n.parentNode) if (n === root) return true;
+    return false;
+  }
+
+  function closestClass(node, name, root) {
+    for (let n = node; n && n !== root; n = n.parentNode) {
+      if (n.classList && n.classList.contains(name)) return n;
+    }
+    return null;
+  }
+
+  class Menu {
+    constructor(o) {
+      this.o = o || {};
+      this.o.screens = this.o.screens || {};
+      this.at = null;
+      this.i = 0;
+      this.topAt = 0;
+      const t = touchOf();
+      if (t) {
+        const tap = (e) => this.tap(e);
+        if (Array.isArray(t.onTap)) t.onTap.push(tap);
+        else if (typeof t.onTap === 'function') t.onTap(tap);
+      }
+    }
+
+    sound(name) { if (this.o.sound) this.o.sound(name); }
+
+    screenEl(name) {
+      const s = this.o.screens[name];
+      if (!s) return null;
+      return s.el || window.document.getElementById(name);
+    }
+
+    show(name, keep) {
+      const s = this.o.screens[name];
+      if (!s) return;
+      for (const n of Object.keys(this.o.screens)) classOn(this.screenEl(n), 'hidden', n !== name);
+      const fresh = this.at !== name;
+      if (name === this.o.top && fresh) this.topAt = Math.max(1e-3, perfNow());
+      this.at = name;
+      covering = this;
+      if (s.tilt && !(s.options && s.options.some((op) => op.k === 'tilt'))) {
+        const op = tiltOption(s.tilt);
+        if (op) {
+          s.options = s.options || [];
+          s.options.push(op);
+          s.values = s.values || {};
+          if (s.values.tilt === undefined) s.values.tilt = 0;
+        }
+      }
+      if (s.options) this.writeOptions(s);
+      this.touchBar(s);
+      let i = keep ? this.i : 0;
+      if (s.enter) {
+        const r = s.enter(this.screenEl(name));
+        if (typeof r === 'number') i = r;
+        else if (r) { const k = this.items().indexOf(r); if (k >= 0) i = k; }
+      }
+      this.focus(i);
+    }
+
+    hide() {
+      for (const n of Object.keys(this.o.screens)) classOn(this.screenEl(n), 'hidden', true);
+      this.at = null;
+      if (covering === this) covering = null;
+    }
+
+    top() { return this.at !== null && this.at === this.o.top ? this.topAt : 0; }
+
+    items() {
+      const el = this.at === null ? null : this.screenEl(this.at);
+      return el ? Array.from(el.querySelectorAll('.item')) : [];
+    }
+
+    focus(i) {
+      const items = this.items();
+      if (!items.length) { this.i = 0; return; }
+      this.i = U.clamp(i | 0, 0, items.length - 1);
+      items.forEach((el, k) => classOn(el, 'on', k === this.i));
+    }
+
+    move(d) {
+      const before = this.i;
+      this.focus(this.i + d);
+      if (this.i !== before) this.sound('move');
+    }
+
+    back() {
+      const s = this.o.screens[this.at];
+      if (!s || !s.back) return false;
+      this.sound('move');
+      if (typeof s.back === 'function') s.back();
+      else this.show(s.back);
+      return true;
+    }
+
+    optionOf(el) {
+      const s = this.o.screens[this.at];
+      if (!s || !s.options || !el || !el.dataset || el.dataset.k === undefined) return null;
+      for (const op of s.options) if (String(op.k) === el.dataset.k) return op;
+      return null;
+    }
+
+    valueText(op, v) {
+      if (op.names) return String(op.names[v] === undefined ? v : op.names[v]);
+      const vals = op.vals || [];
+      if (typeof v === 'number' && vals.length > 5) {
+        const lastV = vals[vals.length - 1], on = Math.max(0, Math.round(v));
+        return FILLED.repeat(on) + EMPTY.repeat(Math.max(0, Math.round(lastV) - on));
+      }
+      return String(v);
+    }
+
+    writeOptions(s) {
+      const el = this.screenEl(this.at);
+      const list = s.list || (el && el.querySelector('.menu'));
+      if (!list) return;
+      const values = s.values || (s.values = {});
+      let h = '';
+      for (const op of s.options) {
+        const v = values[op.k] === undefined ? (op.vals || [])[0] : values[op.k];
+        h += '<div class="item opt" data-k="' + U.esc(op.k) + '">' + U.esc(op.name) + ' <b>\u25c0 ' +
+          U.esc(this.valueText(op, v)) + ' \u25b6</b></div>';
+      }
+      list.innerHTML = h + (s.extra || '');
+    }
+
+    change(op, d, wrap) {
+      const s = this.o.screens[this.at], vals = op.vals || [];
+      if (!vals.length) return;
+      const values = s.values || (s.values = {});
+      const was = Math.max(0, vals.indexOf(values[op.k]));
+      let k = was + d;
+      k = wrap ? ((k % vals.length) + vals.length) % vals.length : U.clamp(k, 0, vals.length - 1);
+      if (k === was && values[op.k] === vals[k]) return;
+      values[op.k] = vals[k];
+      this.sound('move');
+      if (s.changed) s.changed(op.k, vals[k]);
+      if (op.k === 'tilt') this.askTilt(s, !!vals[k]);
+      const i = this.i;
+      this.writeOptions(s);
+      this.focus(i);
+    }
+
+    askTilt(s, on) {
+      const t = touchOf();
+      const off = () => {
+        if (!s.values.tilt) return;
+        s.values.tilt = 0;
+        if (s.changed) s.changed('tilt', 0);
+        if (this.o.screens[this.at] === s) { const i = this.i; this.writeOptions(s); this.focus(i); }
+      };
+      if (!t || typeof t.tilt !== 'function') { if (on) off(); return; }
+      try {
+        Promise.resolve(t.tilt(on)).then((ok) => { if (on && !ok) off(); }, () => { if (on) off(); });
+      } catch (e) {
+        if (on) off();
+      }
+    }
+
+    choose() {
+      const el = this.items()[this.i];
+      if (!el) return;
+      const op = this.optionOf(el), act = el.dataset ? el.dataset.do : undefined;
+      if (op && !act) {
+        this.change(op, 1, false);
+        return;
+      }
+      this.sound('ok');
+      if (this.o.choose) this.o.choose(el, act, this.at);
+    }
+
+    button(b, how) {
+      if (this.at === null) return false;
+      const s = this.o.screens[this.at] || {};
+      if (b === 'up' || b === 'down') {
+        if (!s.row) this.move((b === 'up' ? -1 : 1) * (s.grid || 1));
+        return true;
+      }
+      if (b === 'left' || b === 'right') {
+        const d = b === 'left' ? -1 : 1, op = s.options ? this.optionOf(this.items()[this.i]) : null;
+        if (op) this.change(op, d, false);
+        else if (s.grid || s.row) this.move(d);
+        return true;
+      }
+      if (how !== 'press') return true;
+      if (b === 'a' || b === 'start') this.choose();
+      else if (b === 'b' || b === 'back') this.back();
+      return true;
+    }
+
+    touchBar(s) {
+      const el = this.screenEl(this.at);
+      if (!el || !touchOf()) return;
+      const old = el.querySelector('.tumble-tbar');
+      if (old && old.remove) old.remove();
+      if (!s.back && !(s.touch && s.touch.length)) return;
+      let h = '<div class="tumble-tbar">';
+      if (s.back) h += '<div class="tumble-tbtn" data-b="back">\u25c0 Back</div>';
+      for (const [b, label] of s.touch || []) {
+        h += '<div class="tumble-tbtn" data-b="' + U.esc(b) + '">' + U.esc(label) + '</div>';
+      }
+      h += '</div>';
+      if (el.insertAdjacentHTML) el.insertAdjacentHTML('beforeend', h);
+      else el.innerHTML += h;
+    }
+
+    tap(e) {
+      if (covering !== this || this.at === null || !e) return false;
+      const el = this.screenEl(this.at), target = e.target;
+      if (!el || !target || !within(target, el)) return false;
+      const btn = closestClass(target, 'tumble-tbtn', el);
+      if (btn) {
+        const b = btn.dataset ? btn.dataset.b : '';
+        const t = touchOf();
+        if (b === 'back') this.back();
+        else if (t && t.press) t.press(b);
+        return true;
+      }
+      const item = closestClass(target, 'item', el);
+      if (item) {
+        const k = this.items().indexOf(item);
+        if (k >= 0) this.focus(k);
+        const op = this.optionOf(item);
+        if (op && !(item.dataset && item.dataset.do)) {
+          const v = item.querySelector ? item.querySelector('b') : null;
+          const box = v && v.getBoundingClientRect ? v.getBoundingClientRect() : null;
+          const left = box && box.width > 0 ? e.x < box.left + box.width / 2 : false;
+          this.change(op, left ? -1 : 1, true);
+        } else {
+          this.choose();
+        }
+      }
+      return true;
+    }
+  }
+
+  class Slots {
+    constructor(o) { this.o = o || {}; }
+
+    slot(item, cls, attrs) {
+      const o = this.o;
+      if (!item) return '<div class="' + cls + ' empty"' + attrs + '></div>';
+      const s = o.show ? o.show(item, cls.indexOf('worn') >= 0) || {} : {};
+      const colour = s.col !== undefined && s.col !== null ? ' style="background:' + U.hex(s.col) + '"' : '';
+      return '<div class="' + cls + '"' + attrs + colour + '><span class="k">' + U.esc(s.kind || '') + '</span>' +
+        U.esc(s.title || '') + '<span class="up">' + U.esc(s.mark || '') + '</span>' +
+        (s.emblem ? '<span class="em" style="color:' + U.hex(s.ecol === undefined ? 0xefe6d2 : s.ecol) + '">' +
+          s.emblem + '</span>' : '') + '</div>';
+    }
+
+    render() {
+      const o = this.o, act = U.esc(o.act || 'slot'), items = o.items || [];
+      if (o.grid) {
+        let h = '';
+        for (let i = 0; i < (o.size || 0); i++) {
+          h += this.slot(items[i], 'slot item', ' data-do="' + act + '" data-i="' + i + '"');
+        }
+        o.grid.innerHTML = h;
+      }
+      if (o.worn) {
+        let h = '';
+        for (const [key, label] of o.places || []) {
+          const it = o.wearing ? o.wearing(key) : null, cls = 'slot worn-' + U.esc(key);
+          h += it ? this.slot(it, cls, ' data-w="' + U.esc(key) + '"')
+            : '<div class="' + cls + ' empty" data-w="' + U.esc(key) + '">' + U.esc(label) + '</div>';
+        }
+        o.worn.innerHTML = h;
+      }
+    }
+  }
+
+  // The effects: t is when; note arguments are frequency, duration, wave, volume, attack, cutoff.
+  const EFFECTS = {
+    move(s, t) { s.note(t, 880, 0.05, 'sine', 0.06); },
+    ok(s, t) { s.note(t, 660, 0.1, 'sine', 0.1); s.note(t + 0.05, 990, 0.14, 'sine', 0.1); },
+    no(s, t) {
+      s.note(t, 330, 0.3, 'square', 0.08, null, 0.01, 1200);
+      s.note(t + 0.12, 262, 0.4, 'square', 0.08, null, 0.01, 1200);
+    },
+    beep(s, t) { s.note(t, 660, 0.18, 'square', 0.08, null, 0.005, 2000); },
+    go(s, t) { s.note(t, 1320, 0.45, 'square', 0.09, null, 0.005, 2600); },
+    chime(s, t) { s.note(t, 988, 0.25, 'sine', 0.18); s.note(t + 0.07, 1319, 0.35, 'sine', 0.16); },
+    pickup(s, t) { s.note(t, 1760 + Math.random() * 200, 0.18, 'sine', 0.12); },
+    fanfare(s, t) { [784, 988, 1175, 1568].forEach((f, i) => s.note(t + i * 0.08, f, 0.4, 'triangle', 0.16)); },
+    win(s, t) { [523, 659, 784, 1047, 1319].forEach((f, i) => s.note(t + i * 0.11, f, 0.6, 'triangle', 0.15)); },
+    whoosh(s, t) { s.noise(t, 0.6, 0.3, 700, 0.7); },
+    bump(s, t) { s.noise(t, 0.25, 0.5, 220, 1.2); s.note(t, 70, 0.25, 'sine', 0.4); },
+    splash(s, t) { s.noise(t, 0.35, 0.25, 900, 0.6); },
+    hit(s, t) { s.noise(t, 0.12, 0.4, 1800, 1); s.note(t, 180, 0.12, 'square', 0.12, null, 0.002, 900); },
+    jump(s, t) { s.note(t, 300, 0.2, 'square', 0.08, null, 0.005, 2400); },
+  };
+
+  const PROGRESSIONS = [[0, 9, 5, 7], [0, 5, 9, 7], [9, 5, 0, 7], [0, 7, 9, 5], [2, 7, 0, 5]];
+  const SCALE = [0, 2, 4, 7, 9];
+  const SILENT_DRONE = Object.freeze({ set() {}, stop() {} });
+
+  function midiHz(m) { return 440 * Math.pow(2, (m - 69) / 12); }
+
+  class Synth {
+    constructor() {
+      this.ac = null;
+      this.fx = Object.assign({}, EFFECTS);
+      this.seq = null;
+      this.vol = { music: 0.6, sound: 0.8 };
+      this.cur = null;
+      this.routes = [];
+      this.master = null;
+      this.musicBus = null;
+      this.sfxBus = null;
+      this.echo = null;
+      this.noiseBuf = null;
+      this.tune = null;
+    }
+
+    start() {
+      if (this.ac) {
+        if (this.ac.state === 'suspended' && this.ac.resume) {
+          try { Promise.resolve(this.ac.resume()).catch(() => {}); } catch (e) { /* stays silent */ }
+        }
+        return;
+      }
+      const AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return;
+      let ac;
+      try { ac = new AC(); } catch (e) { return; }
+      this.ac = ac;
+      this.master = ac.createGain();
+      this.master.gain.value = 0.8;
+      this.master.connect(ac.destination);
+      this.musicBus = ac.createGain();
+      this.musicBus.connect(this.master);
+      this.sfxBus = ac.createGain();
+      this.sfxBus.connect(this.master);
+      const delay = ac.createDelay(1), feedback = ac.createGain(), wet = ac.createGain();
+      delay.delayTime.value = 0.33;
+      feedback.gain.value = 0.28;
+      wet.gain.value = 0.3;
+      delay.connect(feedback);
+      feedback.connect(delay);
+      delay.connect(wet);
+      wet.connect(this.musicBus);
+      this.echo = delay;
+      const rate = ac.sampleRate || 44100;
+      this.noiseBuf = ac.createBuffer(1, rate, rate);
+      const d = this.noiseBuf.getChannelData(0);
+      for (let i = 0; i < d.length; i++) d[i] = Math.random() * 2 - 1;
+      this.volume(this.vol.music, this.vol.sound);
+    }
+
+    volume(music, sound) {
+      this.vol.music = U.clamp(+music || 0, 0, 1);
+      this.vol.sound = U.clamp(+sound || 0, 0, 1);
+      if (!this.ac) return;
+      this.musicBus.gain.value = Math.pow(this.vol.music, 1.5) * 0.55;
+      this.sfxBus.gain.value = Math.pow(this.vol.sound, 1.5) * 0.9;
+    }
+
+    note(t, freq, dur, type, vol, dest, attack, cutoff) {
+      const ac = this.ac;
+      if (!ac) return null;
+      const osc = ac.createOscillator(), g = ac.createGain();
+      osc.type = type || 'sine';
+      osc.frequency.setValueAtTime(freq, t);
+      const a = attack || 0.008;
+      g.gain.setValueAtTime(0, t);
+      g.gain.linearRampToValueAtTime(vol, t + a);
+      g.gain.exponentialRampToValueAtTime(0.0008, t + Math.max(dur, a + 0.001));
+      let src = osc;
+      if (cutoff) {
+        const f = ac.createBiquadFilter();
+        f.type = 'lowpass';
+        f.frequency.value = cutoff;
+        osc.connect(f);
+        src = f;
+      }
+      src.connect(g);
+      g.connect(dest || this.cur || this.sfxBus);
+      osc.start(t);
+      osc.stop(t + dur + 0.05);
+      return g;
+    }
+
+    noise(t, dur, vol, freq, q, dest) {
+      const ac = this.ac;
+      if (!ac) return null;
+      const src = ac.createBufferSource(), bp = ac.createBiquadFilter(), g = ac.createGain();
+      src.buffer = this.noiseBuf;
+      bp.type = 'bandpass';
+      bp.frequency.value = freq;
+      bp.Q.value = q || 1;
+      g.gain.setValueAtTime(vol, t);
+      g.gain.exponentialRampToValueAtTime(0.0008, t + dur);
+      src.connect(bp);
+      bp.connect(g);
+      g.connect(dest || this.cur || this.sfxBus);
+      src.start(t, Math.random() * 0.5);
+      src.stop(t + dur + 0.05);
+      return g;
+    }
+
+    define(name, fn) { this.fx[name] = fn; }
+
+    // The gain and panner for one of 9 pans and 5 loudnesses, made when first wanted.
+    route(pan, loud) {
+      const k = pan * 6 + loud;
+      let r = this.routes[k];
+      if (!r) {
+        const ac = this.ac, g = ac.createGain();
+        g.gain.value = Math.pow(loud / 5, 1.4);
+        let out = g;
+        if (ac.createStereoPanner) {
+          const p = ac.createStereoPanner();
+          p.pan.value = pan / 4 - 1;
+          g.connect(p);
+          out = p;
+        }
+        out.connect(this.sfxBus);
+        r = { gain: g, pan: out, index: pan, loud: loud };
+        this.routes[k] = r;
+      }
+      return r;
+    }
+
+    play(name, pan, gain) {
+      const fn = this.fx[name];
+      if (!this.ac || !fn) return false;
+      const t = this.ac.currentTime + 0.01;
+      this.cur = null;
+      if ((pan !== undefined && pan !== null) || (gain !== undefined && gain !== null)) {
+        const pi = Math.round((U.clamp(+pan || 0, -1, 1) + 1) * 4);
+        const li = Math.round(U.clamp(gain === undefined || gain === null ? 1 : +gain || 0, 0, 1) * 5);
+        if (!li) return false;
+        this.cur = this.route(pi, li).gain;
+      }
+      try {
+        fn.call(this, this, t);
+      } finally {
+        this.cur = null;
+      }
+      return true;
+    }
+
+    kick(t, dest) {
+      const ac = this.ac, osc = ac.createOscillator(), g = ac.createGain();
+      osc.type = 'sine';
+      osc.frequency.setValueAtTime(110, t);
+      osc.frequency.exponentialRampToValueAtTime(40, t + 0.18);
+      g.gain.setValueAtTime(0.5, t);
+      g.gain.exponentialRampToValueAtTime(0.001, t + 0.22);
+      osc.connect(g);
+      g.connect(dest);
+      osc.start(t);
+      osc.stop(t + 0.25);
+    }
+
+    song(o) {
+      this.stopSong();
+      if (!this.ac) return null;
+      o = o || {};
+      const seed = o.seed === undefined ? 1 : o.seed, calm = !!o.calm;
+      let tempo = o.tempo || 100;
+      if (calm) tempo = Math.min(84, tempo);
+      const rnd = U.rand(seed * 101 + (calm ? 7 : 0));
+      const prog = o.prog && o.prog.length ? o.prog : PROGRESSIONS[((seed % 5) + 5) % 5];
+      const lead = [];
+      for (let i = 0, p = 2; i < 16; i++) {
+        p = U.clamp(p + Math.floor(rnd() * 5) - 2, 0, 9);
+        lead.push(rnd() < 0.28 ? -1 : p);
+      }
+      const tune = {
+        root: o.root === undefined ? 50 : o.root, beat: 60 / tempo, calm: calm, prog: prog, lead: lead,
+        leadOn: !calm && o.lead !== false, drums: !calm && o.drums !== false, step: 0, t0: this.ac.currentTime + 0.1,
+      };
+      this.tune = tune;
+      const run = () => {
+        const ahead = this.ac.currentTime + 0.25;
+        while (tune.t0 + tune.step * tune.beat / 2 < ahead) {
+          this.songStep(tune, tune.step, tune.t0 + tune.step * tune.beat / 2);
+          tune.step++;
+        }
+      };
+      run();
+      this.seq = setInterval(run, 60);
+      return tune;
+    }
+
+    songStep(tu, step, t) {
+      const bar = (step >> 3) % 4, s8 = step % 8, ch = tu.prog[bar % tu.prog.length];
+      const c12 = ((ch % 12) + 12) % 12, third = c12 === 9 || c12 === 2 || c12 === 4 ? 3 : 4;
+      const root = tu.root, beat = tu.beat, bus = this.musicBus;
+      if (s8 === 0 || s8 === 4 || (s8 === 6 && !tu.calm)) {
+        this.note(t, midiHz(root - 12 + ch), (s8 === 6 ? 0.9 : 1.8) * beat, 'triangle', 0.32, bus, 0.01);
+      }
+      if (!tu.calm || step % 2 === 0) {
+        const tone = [ch, ch + third, ch + 7, ch + 12][(step + bar) % 4];
+        const g = this.note(t, midiHz(root + 12 + tone), 0.9 * beat, 'square', 0.05, bus, 0.004, 1600);
+        if (g && this.echo) g.connect(this.echo);
+      }
+      if (s8 === 0) {
+        for (const d of [0, third, 7]) this.note(t, midiHz(root + ch + d), 7.5 * beat, 'sawtooth', 0.022, bus, 1.5 * beat, 900);
+      }
+      if (tu.leadOn && step >= 32 && s8 % 2 === 0) {
+        const p = tu.lead[step % 16];
+        if (p >= 0) this.note(t, midiHz(root + 24 + SCALE[p % 5] + 12 * Math.floor(p / 5)), 0.85 * beat, 'triangle', 0.09, bus, 0.01);
+      }
+      if (tu.drums) {
+        if (s8 === 0 || s8 === 4) this.kick(t, bus);
+        if (s8 % 2 === 1) this.noise(t, 0.05, 0.08, 8000, 0.8, bus);
+      }
+    }
+
+    stopSong() {
+      if (this.seq !== null) clearInterval(this.seq);
+      this.seq = null;
+      this.tune = null;
+    }
+
+    drone(kind) {
+      const ac = this.ac;
+      if (!ac) return SILENT_DRONE;
+      const g = ac.createGain(), sources = [];
+      g.gain.value = 0;
+      let tone;
+      if (kind === 'noise') {
+        const src = ac.createBufferSource();
+        src.buffer = this.noiseBuf;
+        src.loop = true;
+        tone = ac.createBiquadFilter();
+        tone.type = 'bandpass';
+        tone.Q.value = 0.6;
+        src.connect(tone);
+        sources.push(src);
+      } else {
+        tone = ac.createBiquadFilter();
+        tone.type = 'lowpass';
+        for (const cents of [0, 9]) {
+          const osc = ac.createOscillator();
+          osc.type = 'sawtooth';
+          osc.detune.value = cents;
+          osc.connect(tone);
+          sources.push(osc);
+        }
+      }
+      tone.connect(g);
+      g.connect(this.sfxBus);
+      for (const s of sources) s.start();
+      return {
+        set(pitch, bright, vol) {
+          const now = ac.currentTime;
+          for (const s of sources) if (s.frequency) s.frequency.setTargetAtTime(pitch, now, 0.06);
+          if (kind === 'noise') tone.frequency.setTargetAtTime(pitch, now, 0.06);
+          else tone.frequency.setTargetAtTime(bright, now, 0.08);
+          g.gain.setTargetAtTime(vol, now, 0.08);
+        },
+        stop() {
+          g.gain.setTargetAtTime(0, ac.currentTime, 0.05);
+          setTimeout(() => { for (const s of sources) { try { s.stop(); } catch (e) { /* already stopped */ } } }, 300);
+        },
+      };
+    }
+  }
+
   window.Mur3D = {
+    probe: probe,
+    family: family,
+    NAMES: NAMES,
+    bench: bench,
+    plan: plan,
+    rows: rows,
+    line: line,
+    LADDER: LADDER,
+    Governor: Governor,
     GL: GL,
     Mesh: Mesh,
+    Flat: Flat,
+    bake: bake,
     M4: M4,
     px: px,
     hexRGB: hexRGB,
     U: U,
+    camera: camera,
+    chase: chase,
+    orbit: orbit,
+    Follow: Follow,
+    viewOf: viewOf,
+    begin: begin,
+    Input: Input,
+    Menu: Menu,
+    Synth: Synth,
+    game: game,
+    planRay: planRay,
+    heldRay: heldRay,
+    helpersFor: helpersFor,
+    wholeSteps: wholeSteps,
+    ladderSig: ladderSig,
+    fortyOn: fortyOn,
+    withForty: withForty,
     UI: UI,
     Letters: Letters,
     GLYPHS: GLYPHS,
     SPECIAL: SPECIAL,
+    wholeSize: wholeSize,
+    Slots: Slots,
+    touchPaint: touchPaint,
+    tiltOption: tiltOption,
     version: 5,
   };
 })();

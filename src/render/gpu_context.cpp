@@ -284,14 +284,18 @@ wgpu::PresentMode choose_present_mode(std::span<const wgpu::PresentMode> modes) 
   return wgpu::PresentMode::Fifo;
 }
 
+void resize(wgpu::SurfaceConfiguration& config, std::uint32_t width, std::uint32_t height) {
+  config.width = width == 0 ? 1 : width;
+  config.height = height == 0 ? 1 : height;
+}
+
 wgpu::SurfaceConfiguration surface_configuration(const GpuContext& gpu, std::uint32_t width,
                                                  std::uint32_t height) {
   wgpu::SurfaceConfiguration config;
   config.device = gpu.device;
   config.usage = wgpu::TextureUsage::RenderAttachment;
   config.format = choose_surface_format(gpu.caps.formats);
-  config.width = width == 0 ? 1 : width;
-  config.height = height == 0 ? 1 : height;
+  resize(config, width, height);
   config.presentMode = choose_present_mode(gpu.caps.present_modes);
   config.alphaMode = gpu.caps.alpha_modes.empty() ? wgpu::CompositeAlphaMode::Auto
                                                   : gpu.caps.alpha_modes.front();

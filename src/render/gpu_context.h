@@ -80,6 +80,9 @@ wgpu::PresentMode choose_present_mode(std::span<const wgpu::PresentMode> modes);
 wgpu::SurfaceConfiguration surface_configuration(const GpuContext& gpu, std::uint32_t width,
                                                  std::uint32_t height);
 
+// After a resize only the size changes, again at least 1 x 1.
+void resize(wgpu::SurfaceConfiguration& config, std::uint32_t width, std::uint32_t height);
+
 std::string text_of(wgpu::StringView view);
 
 }  // namespace render

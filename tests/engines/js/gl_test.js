@@ -16,7 +16,18 @@
   const draws = (log, from) => log.slice(from || 0).filter((c) => c[0] === 'drawArrays');
 
   T.test('the exports and the members the capture wraps', function () {
-    T.eq(Object.keys(Mur3D), ['GL', 'Mesh', 'M4', 'px', 'hexRGB', 'U', 'UI', 'Letters', 'GLYPHS', 'SPECIAL', 'version']);
+    // The carried order of every export; the ones built so far stand in it in that order.
+    const order = ['probe', 'family', 'NAMES', 'bench', 'plan', 'rows', 'line', 'LADDER', 'Governor', 'GL', 'Mesh',
+      'Flat', 'bake', 'M4', 'px', 'hexRGB', 'Rig', 'Skin', 'Roads', 'Car', 'U', 'Kit', 'Path', 'Chunks', 'Land', 'Trail',
+      'Particles', 'camera', 'chase', 'orbit', 'Follow', 'viewOf', 'begin', 'Input', 'Menu', 'Synth', 'game', 'Palette',
+      'Tex', 'RayMap', 'Marks', 'Ray', 'Screen', 'planRay', 'heldRay', 'helpersFor', 'wholeSteps', 'ladderSig', 'fortyOn',
+      'withForty', 'UI', 'Letters', 'GLYPHS', 'SPECIAL', 'wholeSize', 'Confetti', 'Banners', 'Emblem', 'Stream', 'Slots',
+      'touchPaint', 'tiltOption', 'version'];
+    const keys = Object.keys(Mur3D);
+    T.eq(keys, order.filter((n) => keys.indexOf(n) >= 0));
+    for (const n of ['probe', 'Governor', 'GL', 'Flat', 'game', 'Input', 'Menu', 'Synth', 'Slots', 'wholeSize', 'version']) {
+      T.ok(keys.indexOf(n) >= 0, n + ' exported');
+    }
     T.eq(Mur3D.version, 5);
     const wrapped = ['upload', 'update', 'free', 'picture', 'texture', 'begin', 'light', 'hold', 'shine', 'wind',
       'mirror', 'still', 'lit', 'moved', 'shadows', 'caster', 'shadowsDone', 'through', 'dome', 'fx', 'bloom',

@@ -2,8 +2,8 @@
 // (QuickJS-ng's qjs here, the page host later). It gives the page globals the engine needs when
 // they are missing: window, and a document whose canvases record 2D drawing and hand out the
 // recording WebGL context of glstub.js.
-var window = globalThis.window || globalThis;
-globalThis.window = window;
+// Assigned, not declared, so that host/page.js can define the page's own window over it.
+globalThis.window = globalThis.window || globalThis;
 
 var T = (function () {
   let failed = 0, passed = 0, current = '';
@@ -69,7 +69,7 @@ Stub2D.prototype.getImageData = function (x, y, w, h) {
   return img;
 };
 ['save', 'restore', 'scale', 'translate', 'rotate', 'fillRect', 'clearRect', 'drawImage', 'beginPath',
-  'moveTo', 'lineTo', 'closePath', 'fill'].forEach(function (name) {
+  'moveTo', 'lineTo', 'closePath', 'fill', 'stroke', 'rect', 'clip'].forEach(function (name) {
   Stub2D.prototype[name] = function () { this.calls.push([name].concat(Array.from(arguments))); };
 });
 

@@ -2,6 +2,7 @@
 //   --gtest_also_run_disabled_tests --gtest_filter='*Benchmark*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -116,8 +117,9 @@ Figures run(render::GpuContext& gpu, RendererOptions options, int grid, int move
   // Warm up: pipelines, targets.
   EXPECT_TRUE(r.draw_frame(records));
   EXPECT_TRUE(r.read_frame());
-  Figures figures;
+  std::vector<Figures> each;
   for (int f = 0; f < frames; ++f) {
+    Figures figures;
     const auto start = Clock::now();
     EXPECT_TRUE(r.draw_frame(records));
     const auto submitted = Clock::now();
@@ -126,16 +128,20 @@ Figures run(render::GpuContext& gpu, RendererOptions options, int grid, int move
     EXPECT_TRUE(r.read_frame());
     const auto done = Clock::now();
     const auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-    figures.cpu_ms += ms(start, submitted);
-    figures.gpu_ms += ms(submitted, drawn);
-    figures.read_ms += ms(drawn, done);
-    figures.whole_ms += ms(start, done);
+    figures.cpu_ms = ms(start, submitted);
+    figures.gpu_ms = ms(submitted, drawn);
+    figures.read_ms = ms(drawn, done);
+    figures.whole_ms = ms(start, done);
+    each.push_back(figures);
   }
-  figures.cpu_ms /= frames;
-  figures.gpu_ms /= frames;
-  figures.read_ms /= frames;
-  figures.whole_ms /= frames;
-  return figures;
+  // Medians: the machines are shared, and a mean takes in other work's spikes.
+  const auto median = [&](double Figures::*field) {
+    std::vector<double> values;
+    for (const auto& f : each) values.push_back(f.*field);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  return {median(&Figures::cpu_ms), median(&Figures::gpu_ms), median(&Figures::read_ms), median(&Figures::whole_ms)};
 }
 
 TEST(FrameBenchmark, DISABLED_Frame1280x720) {

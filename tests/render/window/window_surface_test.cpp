@@ -43,9 +43,13 @@ TEST(WindowSurface, AnX11WindowConfiguresAndPresents) {
       gpu->queue.Submit(1, &commands);
       gpu->surface.Present();
     }
-    // Resized, and minimised to nothing: configured again at least 1 x 1.
-    const auto small = render::surface_configuration(*gpu, 0, 0);
-    gpu->surface.Configure(&small);
+    // Resized, and minimised to nothing: configured again at least 1 x 1, the rest kept.
+    auto resized = config;
+    render::resize(resized, 640, 0);
+    EXPECT_EQ(resized.width, 640u);
+    EXPECT_EQ(resized.height, 1u);
+    EXPECT_EQ(resized.format, config.format);
+    gpu->surface.Configure(&resized);
     EXPECT_TRUE(gpu->errors->take().empty());
   }
   SDL_DestroyWindow(window);

@@ -1,0 +1,74 @@
+// Opens a page in Debian's Chromium (headless, WebGL through SwiftShader), waits in real time until
+// the page's #out holds a line "N passed, N failed" (or the time runs out), and prints #out.
+//   node run_page.cjs URL [seconds]
+// The page is driven through the DevTools protocol because a game needs animation frames, which
+// headless Chromium runs only while the page is open in real time.
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const url = process.argv[2];
+const seconds = +(process.argv[3] || 40);
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mur3d-'));
+const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+  '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, 'about:blank'],
+{ stdio: ['ignore', 'ignore', 'pipe'] });
+chrome.stderr.resume();
+
+function finish(code, text) {
+  if (text) process.stdout.write(text + '\n');
+  try { chrome.kill(); } catch (e) { /* gone already */ }
+  setTimeout(() => {
+    fs.rmSync(profile, { recursive: true, force: true });
+    process.exit(code);
+  }, 300);
+}
+setTimeout(() => finish(1, 'FAIL no result in ' + seconds + ' s'), seconds * 1000);
+
+async function port() {
+  const file = path.join(profile, 'DevToolsActivePort');
+  for (let i = 0; i < 200; i++) {
+    if (fs.existsSync(file)) {
+      const lines = fs.readFileSync(file, 'utf8').split('\n');
+      if (lines[0]) return lines[0];
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('Chromium gave no debugging port');
+}
+
+(async function () {
+  const p = await port();
+  const list = await (await fetch('http://127.0.0.1:' + p + '/json/list')).json();
+  const page = list.find((t) => t.type === 'page');
+  const ws = new WebSocket(page.webSocketDebuggerUrl);
+  let id = 0;
+  const waiting = new Map();
+  const send = (method, params) => new Promise((resolve) => {
+    id++;
+    waiting.set(id, resolve);
+    ws.send(JSON.stringify({ id: id, method: method, params: params || {} }));
+  });
+  ws.onmessage = (m) => {
+    const msg = JSON.parse(m.data);
+    if (msg.id && waiting.has(msg.id)) {
+      waiting.get(msg.id)(msg.result || {});
+      waiting.delete(msg.id);
+    }
+  };
+  await new Promise((r) => { ws.onopen = r; });
+  await send('Page.enable');
+  await send('Page.navigate', { url: url });
+  for (;;) {
+    await new Promise((r) => setTimeout(r, 250));
+    const r = await send('Runtime.evaluate', {
+      expression: 'document.getElementById("out") ? document.getElementById("out").textContent : ""',
+    });
+    const text = r.result && typeof r.result.value === 'string' ? r.result.value : '';
+    const done = /^(\d+) passed, (\d+) failed$/m.exec(text);
+    if (done) finish(+done[2] === 0 ? 0 : 1, text);
+  }
+})().catch((e) => finish(1, 'FAIL ' + (e && e.stack || e)));
