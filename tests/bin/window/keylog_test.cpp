@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <format>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& path) {
+  std::string text;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::array<char, 4096> buffer{};
+    while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), file)) text.append(buffer.data(), got);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// Types "a" and Escape into the player's window (the keyboard follows the pointer on a bare X
+// server, so the pointer is put over the window first) and reads the keylog's lines.
+TEST(Keylog, KeysTypedIntoTheWindowAreLoggedWithTheirDomNames) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  std::string pattern = (fs::temp_directory_path() / "kestrune-keylog-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern, out = dir / "out.txt", err = dir / "err.txt";
+  const std::string command = std::format(
+      "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {}/tests/bin/games --game box --store {} --size 640x360 --mute "
+      "--keylog --shot {} --after 4 >{} 2>{}",
+      KESTRUNE_BINARY_DIR, KESTRUNE_SOURCE_DIR, (dir / "box.kept").string(), (dir / "shot.png").string(),
+      out.string(), err.string());
+  int status = -1;
+  std::thread player([&] { status = std::system(command.c_str()); });
+
+  // The start line is written once the page is open and the window is up.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (read_all(out).find("in Kestrune:") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const int screen = DefaultScreen(display);
+  XTestFakeMotionEvent(display, screen, DisplayWidth(display, screen) / 2, DisplayHeight(display, screen) / 2, 0);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (const KeySym key : {XK_a, XK_Escape}) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XTestFakeKeyEvent(display, code, False, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  XCloseDisplay(display);
+  player.join();
+  const std::string logged = read_all(out);
+  fs::remove_all(dir);
+
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << logged;
+  EXPECT_NE(logged.find("  key: keydown a KeyA\n  key: keyup a KeyA\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("  key: keydown Escape Escape\n  key: keyup Escape Escape\n"), std::string::npos) << logged;
+  // The box has no KV: every status line comes with the position line of null.
+  EXPECT_NE(logged.find(" · high\n  the delver: null\n"), std::string::npos) << logged;
+}
+
+}  // namespace
