@@ -75,4 +75,57 @@ TEST(Keylog, KeysTypedIntoTheWindowAreLoggedWithTheirDomNames) {
   EXPECT_NE(logged.find(" · high\n  the delver: null\n"), std::string::npos) << logged;
 }
 
+// Asks every top-level window to close, as a window manager's close button does; the player's
+// is among them.
+void close_windows(Display* display) {
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return;
+  for (unsigned i = 0; i < count; ++i) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = children[i];
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(delete_window);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, children[i], False, NoEventMask, &event);
+  }
+  XFree(children);
+  XSync(display, False);
+}
+
+TEST(CloseRequest, ClosingTheWindowWritesTheRecordingAndSucceeds) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  std::string pattern = (fs::temp_directory_path() / "kestrune-close-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern, out = dir / "out.txt", heard = dir / "heard.wav";
+  const std::string command = std::format(
+      "SDL_AUDIO_DRIVER=dummy timeout 60 {}/kestrune --games {}/tests/bin/games --game box --store {} --size 640x360 "
+      "--hear {} >{} 2>&1",
+      KESTRUNE_BINARY_DIR, KESTRUNE_SOURCE_DIR, (dir / "box.kept").string(), heard.string(), out.string());
+  int status = -1;
+  std::thread player([&] { status = std::system(command.c_str()); });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (read_all(out).find("fps") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  close_windows(display);
+  XCloseDisplay(display);
+  player.join();
+  const std::string said = read_all(out);
+  const bool written = fs::exists(heard);
+  fs::remove_all(dir);
+
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  EXPECT_TRUE(written);
+  EXPECT_NE(said.find(std::format("heard {} (", heard.string())), std::string::npos) << said;
+  EXPECT_EQ(said.find("saved"), std::string::npos) << said;
+}
+
 }  // namespace
