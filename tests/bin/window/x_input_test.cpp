@@ -75,6 +75,17 @@ TEST(Keylog, KeysTypedIntoTheWindowAreLoggedWithTheirDomNames) {
   EXPECT_NE(logged.find(" · high\n  the delver: null\n"), std::string::npos) << logged;
 }
 
+// Resizes every top-level window, the player's among them.
+void resize_windows(Display* display, unsigned width, unsigned height) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return;
+  for (unsigned i = 0; i < count; ++i) XResizeWindow(display, children[i], width, height);
+  XFree(children);
+  XSync(display, False);
+}
+
 // Asks every top-level window to close, as a window manager's close button does; the player's
 // is among them.
 void close_windows(Display* display) {
@@ -98,7 +109,7 @@ void close_windows(Display* display) {
   XSync(display, False);
 }
 
-TEST(CloseRequest, ClosingTheWindowWritesTheRecordingAndSucceeds) {
+TEST(WindowEvents, AResizeReachesThePageAndClosingWritesTheRecording) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   std::string pattern = (fs::temp_directory_path() / "kestrune-close-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -115,6 +126,11 @@ TEST(CloseRequest, ClosingTheWindowWritesTheRecordingAndSucceeds) {
   }
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
+  resize_windows(display, 800, 500);
+  const auto resize_seen = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (read_all(out).find("resized to 800x500") == std::string::npos && std::chrono::steady_clock::now() < resize_seen) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   close_windows(display);
   XCloseDisplay(display);
   player.join();
@@ -126,6 +142,7 @@ TEST(CloseRequest, ClosingTheWindowWritesTheRecordingAndSucceeds) {
   EXPECT_TRUE(written);
   EXPECT_NE(said.find(std::format("heard {} (", heard.string())), std::string::npos) << said;
   EXPECT_EQ(said.find("saved"), std::string::npos) << said;
+  EXPECT_NE(said.find("[page warn] resized to 800x500\n"), std::string::npos) << said;
 }
 
 }  // namespace
