@@ -153,7 +153,7 @@ Result<void> PlayWindow::set_up() {
                                  .kept = kept.string()}));
   std::fflush(stdout);
 
-  run->start = run->last_report = run->deadline = Clock::now();
+  run->start = run->last_report = run->pacing.deadline = Clock::now();
   run->pads = devices::Pads::open(std::cerr);
   SDL_StartTextInput(window);
   running_ = std::move(run);
@@ -280,7 +280,7 @@ void PlayWindow::close_requested() {
 
 void PlayWindow::frame() {
   Running& run = *running_;
-  run.deadline = std::max(run.deadline, Clock::now() - frame_period);
+  run.pacing.frame_started(Clock::now());
   if (auto stepped = frame_steps(); !stepped) {
     end(stepped.error());
     return;
@@ -382,8 +382,7 @@ void PlayWindow::present() {
   }
   // Presenting may not wait on a virtual display, so frames always keep to the deadline; it
   // lags now by at most one period, so a slow frame is caught up once, not many times over.
-  run.deadline += frame_period;
-  std::this_thread::sleep_until(run.deadline);
+  std::this_thread::sleep_until(run.pacing.frame_ended());
 }
 
 void PlayWindow::take_shot() {

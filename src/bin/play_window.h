@@ -12,6 +12,7 @@
 #include <SDL3/SDL_events.h>
 #include <webgpu/webgpu_cpp.h>
 
+#include "bin/frame_pacing.h"
 #include "bin/options.h"
 #include "bin/play_report.h"
 #include "common/result.h"
@@ -25,11 +26,6 @@
 struct SDL_Window;
 
 namespace kestrune {
-
-using Clock = std::chrono::steady_clock;
-
-// One frame period of the pacing deadline.
-inline constexpr Clock::duration frame_period = std::chrono::nanoseconds(16'666'667);
 
 // Plays the game the options name in a window until it is closed, its shot is taken or it fails.
 // Runs the whole loop on a thread of its own with a big stack (SDL's video stays on it).
@@ -73,7 +69,8 @@ class PlayWindow {
     std::vector<double> work_times;
     std::vector<ControllerSummary> last_controllers;
     js::PointerState pointer;
-    Clock::time_point start, last_report, deadline;
+    Clock::time_point start, last_report;
+    FramePacing pacing;
     uint32_t frames = 0;
   };
   // A key press waiting for the text its text-input event may bring.
