@@ -61,6 +61,11 @@ void set_icon(SDL_Window* window, std::string_view name) {
   SDL_DestroySurface(surface);
 }
 
+// A pointer or key call the page failed: said, and the frames go on.
+void say_page_error(std::string_view error) { std::println(stderr, "[page error] {}", error); }
+
+std::string picture_failure(std::string_view why) { return std::format("the window's picture: {}", why); }
+
 double milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -212,7 +217,7 @@ void PlayWindow::handle_event(const SDL_Event& event) {
 
   const double scale = pointer_scale(run.window.get(), run.scale);
   if (auto pointed = js::pointer_from_window_event(run.pointer, *run.page, event, scale); pointed && !*pointed) {
-    std::println(stderr, "[page error] {}", pointed->error());
+    say_page_error(pointed->error());
   }
   switch (event.type) {
     case SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
@@ -252,7 +257,7 @@ void PlayWindow::key(const SDL_KeyboardEvent& key_event, std::string_view typed)
   sync_clock();
   const Result<bool> taken = run.page->key(type, key_text, code_text, key_event.repeat);
   if (!taken) {
-    std::println(stderr, "[page error] {}", taken.error());
+    say_page_error(taken.error());
   } else if (options_.keylog) {
     std::println("{}", key_line(type, key_text, code_text, key_event.repeat, *taken));
   }
@@ -369,15 +374,14 @@ void PlayWindow::present() {
     case wgpu::SurfaceGetCurrentTextureStatus::Outdated:
     case wgpu::SurfaceGetCurrentTextureStatus::Lost:
       run.gpu.surface.Configure(&run.surface);
-      return;
+      break;
     default:
-      end(std::format("the window's picture: the surface gave no texture (status {})",
-                      static_cast<uint32_t>(texture.status)));
+      end(picture_failure(std::format("the surface gave no texture (status {})", static_cast<uint32_t>(texture.status))));
       return;
   }
   run.gpu.instance.ProcessEvents();
   if (std::vector<std::string> errors = run.gpu.errors->take(); !errors.empty()) {
-    end(std::format("the window's picture: {}", errors.front()));
+    end(picture_failure(errors.front()));
     return;
   }
   // Presenting may not wait on a virtual display, so frames always keep to the deadline; it
