@@ -308,7 +308,10 @@ Result<void> PlayWindow::frame_steps() {
     std::vector<ControllerSummary> summaries;
     summaries.reserve(states.size());
     for (const auto& place : states) summaries.push_back(summarise(place));
-    for (const std::string& line : controller_lines(run.last_controllers, summaries)) std::println("{}", line);
+    for (const std::string& line : controller_lines(run.last_controllers, summaries)) {
+      std::println("{}", line);
+      std::fflush(stdout);
+    }
     run.last_controllers = std::move(summaries);
     if (auto synced = page.sync_pads(states); !synced) return synced;
   }

@@ -45,8 +45,6 @@ TEST(PlayerControllers, APadPluggedInAndPulledOutIsSaid) {
   options.width = 320;
   options.height = 180;
   options.mute = true;
-  options.shot = dir / "shot.png";
-  options.after = 3;
 
   std::fflush(stdout);
   const int saved_stdout = ::dup(1);
@@ -62,10 +60,21 @@ TEST(PlayerControllers, APadPluggedInAndPulledOutIsSaid) {
       virtual_pads::FakeClock clock;
       virtual_pads::Bench bench(clock);
       virtual_pads::Pad& pad = bench.attach({.name = "Test Pad"});
-      // Pulled out a second and a half into the run, from another thread, as a real one would be.
+      // Pulled out once the player has said it, from another thread as a real one would be; then
+      // the window is closed once that is said too.
+      const auto wait_for = [&](const char* text) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (read_all(out).find(text) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      };
       std::thread puller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        wait_for("controller 0: Test Pad");
         bench.detach(pad);
+        wait_for("controller 0 went away");
+        SDL_Event quit{};
+        quit.type = SDL_EVENT_QUIT;
+        SDL_PushEvent(&quit);
       });
       kestrune::PlayWindow window(options);
       window.run();
