@@ -74,7 +74,7 @@ var Check = (function () {
     new Function("globalThis", text)(g);
   }
 
-  // A page's global object with the stand-in KR and the named host scripts loaded.
+  // A global object of the test's own with the stand-in KR and the named host scripts loaded.
   function page(opts, scripts) {
     const host = fakeKR(opts);
     const g = { KR: host.kr };
