@@ -1,7 +1,9 @@
 // The host scripts' and the controller library's script suites, run inside a real page host:
-// KR, the page clock, the document, the contexts and the capture are the page's own, loaded by the
-// real loader; only what the window loop would feed (clock, screen, controllers, files) is fed
-// through the runner's HOST. Each suite fails with the lines its checks said.
+// KR, the page clock, the document, the contexts, the engines and the capture are the page's own,
+// loaded by the real loader; only what the window loop would feed (clock, screen, controllers,
+// files) is fed through the runner's HOST. The capture's word-by-word checks keep a stand-in Mur3D
+// (and its contexts) whose methods write known values. Each suite fails with the lines its checks
+// said.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -20,6 +22,7 @@ enum class Kind {
   page,     // the page's document and window, with the empty take
   pad,      // the controller library served as "../pad.js" from the carried engines
   overlay,  // the capture and the overlay, loaded after a src ending in mur3d.js (a stand-in Mur3D)
+  scene,    // the capture and the overlay after the carried Mur3D, served as "../mur3d.js"
   host,     // host script suites that build a page global of their own
 };
 
@@ -45,11 +48,11 @@ const std::vector<Suite>& suites() {
       {"pad_browser", Kind::pad,
        {"tests/pad/browser_cases.js", "tests/pad/browser_answers.js", "tests/pad/browser_test.js"}},
       {"overlay_tap", Kind::overlay, {"tests/overlay/tap_test.js"}},
-      {"overlay_browser", Kind::overlay,
+      {"overlay_browser", Kind::scene,
        {"tests/overlay/quads.js", "tests/overlay/browser_cases.js", "tests/overlay/browser_boxes.js",
         "tests/overlay/browser_test.js"}},
-      {"overlay_styles", Kind::overlay, {"tests/overlay/styles_test.js"}},
-      {"overlay_layout", Kind::overlay, {"tests/overlay/quads.js", "tests/overlay/layout_test.js"}},
+      {"overlay_styles", Kind::scene, {"tests/overlay/styles_test.js"}},
+      {"overlay_layout", Kind::scene, {"tests/overlay/quads.js", "tests/overlay/layout_test.js"}},
       {"host_audio", Kind::host, {"tests/host/audio_test.js"}},
       {"host_canvas2d", Kind::host, {"tests/host/canvas2d_test.js"}},
       {"host_nullgl", Kind::host, {"tests/host/nullgl_test.js"}},
@@ -79,6 +82,8 @@ SuitePage setup_for(const Suite& suite, const fs::path& page_folder) {
       // and the overlay after it, as after the real engine.
       fs::copy_file(suite_host::source_dir() / "tests/overlay/standins.js", page_folder / "standin-mur3d.js");
       return {"<script src=\"standin-mur3d.js\"></script>", page_side, "runGroups()"};
+    case Kind::scene:
+      return {"<script src=\"../mur3d.js\"></script>", page_side, "runGroups()"};
     case Kind::host:
       break;
   }
