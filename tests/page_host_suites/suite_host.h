@@ -15,11 +15,11 @@
 
 #include <qjs/quickjs.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <format>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,7 +95,8 @@ inline std::string json_lines(const std::vector<js::ConsoleLine>& lines) {
   return json + "]";
 }
 
-// Adds the runner's globals to an open page. `page_folder` is where putFile writes.
+// Adds the runner's globals to an open page. `page_folder` is where putFile writes; `report` must
+// outlive the page.
 inline Result<void> add_runner_globals(js::PageHost& host, Report& report, fs::path page_folder) {
   JSContext* ctx = host.context();
   std::shared_ptr<js::HostState> state = host.shared_state();

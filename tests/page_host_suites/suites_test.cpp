@@ -100,13 +100,13 @@ TEST_P(Suites, PassInThePageHost) {
   fs::create_directories(page_folder);
   SuitePage setup = setup_for(suite, page_folder);
 
+  Report report;  // outlives the page, whose SAY writes into it
   test_page::on_page_thread([&] {
     js::HostSettings settings = js::HostSettings::make(games.path(), "menu");
     settings.html = setup.html;
     settings.real_clock = false;
     Result<js::PageHost> host = js::PageHost::open(std::move(settings));
     ASSERT_TRUE(host) << host.error();
-    Report report;
     ASSERT_TRUE(suite_host::add_runner_globals(*host, report, page_folder));
     ASSERT_TRUE(js::eval_named(host->context(), "globalThis.print = SAY;", "runner"));
     std::vector<std::string> files = setup.before;
