@@ -96,6 +96,7 @@ class Suites : public ::testing::TestWithParam<Suite> {};
 TEST_P(Suites, PassInThePageHost) {
   const Suite& suite = GetParam();
   suite_host::TempFolder games(suite.name);
+  // The page is named "menu", the name the window suite finds in the page's location.
   const fs::path page_folder = games.path() / "menu";
   fs::create_directories(page_folder);
   SuitePage setup = setup_for(suite, page_folder);
@@ -107,8 +108,10 @@ TEST_P(Suites, PassInThePageHost) {
     settings.real_clock = false;
     Result<js::PageHost> host = js::PageHost::open(std::move(settings));
     ASSERT_TRUE(host) << host.error();
-    ASSERT_TRUE(suite_host::add_runner_globals(*host, report, page_folder));
-    ASSERT_TRUE(js::eval_named(host->context(), "globalThis.print = SAY;", "runner"));
+    Result<void> given = suite_host::add_runner_globals(*host, report, page_folder);
+    ASSERT_TRUE(given) << given.error();
+    given = js::eval_named(host->context(), "globalThis.print = SAY;", "runner");
+    ASSERT_TRUE(given) << given.error();
     std::vector<std::string> files = setup.before;
     files.insert(files.end(), suite.files.begin(), suite.files.end());
     Result<void> loaded = suite_host::load_files(*host, files);
