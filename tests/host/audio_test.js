@@ -197,7 +197,7 @@
     const kept = ctx.createGain();
     std.gc();
     const drops = () => sent.filter((c) => c[0] === DROP);
-    // finalizers run as jobs; the interpreter runs pending jobs between these turns
+    // finalizers run as jobs; the page host runs pending jobs between these turns
     return Promise.resolve().then(() => eq(drops(), [[DROP, 1, 0, 0, 0, 0, 0]], "kept node " + kept.__id + " not dropped"));
   });
 })();

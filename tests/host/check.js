@@ -74,8 +74,32 @@ var Check = (function () {
     new Function("globalThis", text)(g);
   }
 
-  // A page's global object with the stand-in KR and the named host scripts loaded.
+  // Inside a page host (whose test runner gives HOST), the contexts come from the page itself: its
+  // KR (its lines watched on their way to the page's console), its KRCanvas2D and KRNullGL as the
+  // page host loaded them, and its own canvas elements. Sound needs a page opened with a rate of
+  // its own, so audio.js keeps the stand-in.
+  const inPageHost = typeof HOST === "object" && typeof document === "object";
+  let watched = null;
+  function pageOwn(opts) {
+    const kr = globalThis.KR;
+    if (!watched) {
+      const log = kr.log;
+      kr.log = function (kind, text) {
+        log.apply(kr, arguments);
+        watched.push([kind, text]);
+      };
+    }
+    watched = [];
+    kr.gpu = "gpu" in opts ? opts.gpu : "Test Adapter 9000";
+    const g = { KR: kr, __own: true };
+    for (const name of ["KRCanvas2D", "CanvasGradient", "CanvasPattern", "ImageData", "KRNullGL"]) g[name] = globalThis[name];
+    g.__host = { kr, calls: { log: watched } };
+    return g;
+  }
+
+  // A global object of the test's own with the stand-in KR and the named host scripts loaded.
   function page(opts, scripts) {
+    if (inPageHost && !opts.rate && scripts.every((s) => s === "canvas2d.js" || s === "nullgl.js")) return pageOwn(opts);
     const host = fakeKR(opts);
     const g = { KR: host.kr };
     for (const s of scripts) load(g, s);
@@ -85,6 +109,12 @@ var Check = (function () {
 
   // A canvas element as the document makes it: a size set clears a 2D canvas even when unchanged.
   function canvas(g, w, h) {
+    if (g.__own) {
+      const own = document.createElement("canvas");
+      if (w !== undefined) own.width = w;
+      if (h !== undefined) own.height = h;
+      return own;
+    }
     const c = { __w: 300, __h: 150, __ctx: null, __kind: null };
     const size = (key) => ({
       get() { return this[key]; },

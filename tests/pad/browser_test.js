@@ -5,7 +5,7 @@
 (function () {
   "use strict";
 
-  // The page host's side: controller places in the stand-in KR, their comings and goings through
+  // The window loop's side: controller places fed to KR, their comings and goings through
   // KRHost.pad as the native side sends them, frames through KRHost.tick.
   let which = 100;
   const env = {

@@ -1,5 +1,5 @@
 // Drives the controller library as the native page host does: controller places change in the
-// stand-in KR, "gamepadconnected" and "gamepaddisconnected" go through KRHost.pad, and every frame
+// page host's state, "gamepadconnected" and "gamepaddisconnected" go through KRHost.pad, and every frame
 // is one KRHost.tick at a time the test chooses (milliseconds of the page clock).
 (function (g) {
   "use strict";

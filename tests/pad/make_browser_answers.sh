@@ -7,9 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/../.." && pwd)
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
-"$top/tools/in-root" chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
-  --disable-component-update --disable-sync --no-first-run --allow-file-access-from-files \
-  --user-data-dir="$profile" --dump-dom "file://$here/make_browser_answers.html" >"$profile/dom.html" 2>/dev/null
+"$top/tests/support/dump_dom.sh" "$here/make_browser_answers.html" >"$profile/dom.html"
 python3 - "$profile/dom.html" "$here/browser_answers.js" <<'PY'
 import html, json, re, sys
 dom = open(sys.argv[1], encoding="utf-8").read()

@@ -167,22 +167,30 @@
     same(c.width, 7, "truncated to 32 bits");
     same([c.getContext("webgl2"), c.getContext("bitmaprenderer")], [null, null], "no other kinds");
     const gl = c.getContext("experimental-webgl");
-    same([gl.gl, gl.canvas, gl.options, c.__kind], [true, c, {}, "webgl"], "a WebGL context from KRNullGL");
+    same([gl.canvas, gl.getContextAttributes().antialias, c.__kind], [c, true, "webgl"], "a WebGL context from KRNullGL");
     same([c.getContext("webgl"), c.getContext("2d")], [gl, null], "the same context again, none of the other kind");
     c.width = 7;
     same(c.__ctx, gl, "same width keeps the WebGL context");
     const d = el("canvas");
-    const opts = { alpha: false };
-    const ctx = d.getContext("2d", opts);
-    same([ctx instanceof KRCanvas2D, ctx.canvas, ctx.options], [true, d, opts], "a 2D context from KRCanvas2D");
+    const ctx = d.getContext("2d", { alpha: false });
+    same([ctx instanceof KRCanvas2D, ctx.canvas], [true, d], "a 2D context from KRCanvas2D");
+    const paint = () => {
+      ctx.fillStyle = "#fff";
+      ctx.fillRect(0, 0, 1, 1);
+    };
+    const alpha = () => ctx.getImageData(0, 0, 1, 1).data[3];
+    paint();
+    same(alpha(), 255, "painted");
     d.width = 300;
-    same(ctx.resized, 1, "the same width clears a 2D canvas");
+    same(alpha(), 0, "the same width clears a 2D canvas");
+    paint();
     d.height = 20;
-    same([ctx.resized, d.height, d.clientHeight], [2, 20, 20], "resized");
+    same([alpha(), d.height, d.clientHeight], [0, 20, 20], "resized");
     same(d.toDataURL(), "data:,", "toDataURL");
     same([d.getContext("webgl"), d.getContext("2d")], [null, ctx], "a 2D canvas gives no WebGL context");
+    paint();
     d.setAttribute("width", "64");
-    same([d.width, ctx.resized], [64, 3], "the width attribute sizes the canvas");
+    same([d.width, alpha()], [64, 0], "the width attribute sizes the canvas");
   });
 
   group("selectors as the document reads them", () => {

@@ -1,5 +1,5 @@
 // The page's window and KRHost: globals, console, storage, location, fetch, base64, timers, keys,
-// pointer, controllers and the page's HTML, through the fake KR of standins.js.
+// pointer, controllers and the page's HTML, in the page host, fed and read through FAKE.
 (function () {
   "use strict";
   const g = globalThis;
@@ -68,7 +68,7 @@
   });
 
   group("navigator and location", () => {
-    same([navigator.userAgent, navigator.platform, navigator.hardwareConcurrency], ["Mozilla/5.0 (Kestrune) linux x86_64", "linux x86_64", 4], "machine");
+    same([navigator.userAgent, navigator.platform, navigator.hardwareConcurrency], ["Mozilla/5.0 (Kestrune) linux x86_64", "linux x86_64", KR.cores || 4], "machine");
     same([navigator.deviceMemory, navigator.language, navigator.languages, navigator.maxTouchPoints, navigator.onLine, navigator.vibrate(200)], [8, "en", ["en"], 0, true, false], "fixed answers");
     same([location.protocol, location.host, location.hostname, location.search, location.hash], ["kestrune:", "", "", "", ""], "fields");
     same([location.href, location.pathname], ["kestrune:///kestrune/menu/index.html", "/kestrune/menu/index.html"], "empty hash");
@@ -109,9 +109,8 @@
     check(refused instanceof TypeError, "another scheme is refused with a type error");
     same(refused && refused.message, "Kestrune reads only the game's own files: https://example.com/x.json", "its text");
     same(FAKE.reads, ["https://example.com/x.json"], "KR.read was still asked first");
-    let thrown = null;
-    await fetch("a\0b").catch((e) => (thrown = e));
-    same(thrown && thrown.message, "a NUL in a text", "KR.read's own error rejects the promise");
+    const nul = await fetch("a\0b");
+    same([nul.ok, nul.status], [false, 404], "a NUL in the URL is refused, as a missing file");
   });
 
   group("base64 errors and large texts", () => {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/utf8.h"
 #include "embedded/embedded.h"
 #include "maker/text/blocks.h"
 #include "maker/text/setup_text.h"
@@ -151,21 +152,7 @@ std::string escape_char(char32_t character) {
     default: break;
   }
   std::string out;
-  if (character < 0x80) {
-    out += static_cast<char>(character);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (character >> 18));
-    out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  }
+  common::append_utf8(out, character);
   return out;
 }
 

@@ -1,0 +1,115 @@
+// A games folder whose page draws a small Mur3D scene each frame with an HTML menu over it, the
+// engines served from the carried ones: the takes carry the frame's commands, every command's
+// length holds, and an overlay comes when the menu changes and only then.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "js/test_page.h"
+#include "page_host_suites/suite_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The capture's command numbers the test looks for.
+constexpr uint32_t op_frame = 1, op_begin = 2, op_still = 5, op_moved = 7, op_mesh = 17, op_overlay = 22;
+
+// The commands of a take, each a header word (op + length × 256) and its length in words; none
+// when a length runs past the end.
+std::optional<std::vector<uint32_t>> commands(const std::vector<uint32_t>& words) {
+  std::vector<uint32_t> ops;
+  size_t at = 0;
+  while (at < words.size()) {
+    uint32_t op = words[at] & 255u;
+    size_t length = words[at] >> 8;
+    if (length > words.size() - at - 1) return std::nullopt;
+    ops.push_back(op);
+    at += 1 + length;
+  }
+  return ops;
+}
+
+bool has(const std::vector<uint32_t>& ops, uint32_t op) { return std::ranges::find(ops, op) != ops.end(); }
+
+// Writes a take as a fixture: the words, little-endian, and each block as its byte count then bytes.
+void save_take(const js::PageTake& take, const fs::path& stem) {
+  std::ofstream words(fs::path(stem).concat(".words"), std::ios::binary);
+  for (uint32_t word : take.words) {
+    for (int shift = 0; shift < 32; shift += 8) words.put(static_cast<char>((word >> shift) & 255u));
+  }
+  std::ofstream blobs(fs::path(stem).concat(".blobs"), std::ios::binary);
+  for (const std::vector<uint8_t>& blob : take.blobs) {
+    auto size = static_cast<uint32_t>(blob.size());
+    for (int shift = 0; shift < 32; shift += 8) blobs.put(static_cast<char>((size >> shift) & 255u));
+    blobs.write(reinterpret_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.size()));
+  }
+}
+
+TEST(ScenePage, TakesCarryTheSceneAndTheMenuOverlayWhenItChanges) {
+  test_page::on_page_thread([&] {
+    js::HostSettings settings = js::HostSettings::make(fs::path(KESTRUNE_FIXTURES) / "scene_games", "scene");
+    settings.hash = "gl";
+    settings.real_clock = false;
+    Result<js::PageHost> host = js::PageHost::open(std::move(settings));
+    ASSERT_TRUE(host) << host.error();
+
+    auto tick = [&](double now) -> std::vector<uint32_t> {
+      Result<js::PageTake> take = host->tick(now);
+      EXPECT_TRUE(take) << take.error();
+      if (!take) return {};
+      EXPECT_FALSE(take->words.empty()) << "at " << now;
+      EXPECT_TRUE(take->frame) << "at " << now;
+      std::optional<std::vector<uint32_t>> ops = commands(take->words);
+      EXPECT_TRUE(ops) << "a command runs past the take's end at " << now;
+      if (now == 1016 && std::getenv("KESTRUNE_SAVE_TAKE") != nullptr) save_take(*take, std::getenv("KESTRUNE_SAVE_TAKE"));
+      return ops.value_or(std::vector<uint32_t>{});
+    };
+
+    // The first frame: the meshes, the frame and what it drew, and the first overlay.
+    std::vector<uint32_t> first = tick(1016);
+    for (uint32_t op : {op_mesh, op_frame, op_begin, op_still, op_moved, op_overlay}) {
+      EXPECT_TRUE(has(first, op)) << "op " << op;
+    }
+    EXPECT_EQ(std::ranges::count(first, op_frame), 1);
+    // Nothing changed in the menu: the frame again, no overlay.
+    std::vector<uint32_t> second = tick(1032);
+    EXPECT_TRUE(has(second, op_moved));
+    EXPECT_FALSE(has(second, op_mesh)) << "meshes are sent once";
+    EXPECT_FALSE(has(second, op_overlay));
+
+    // A key moves the menu: the next take carries a new overlay, the one after none.
+    EXPECT_EQ(host->key("keydown", "ArrowDown", "ArrowDown", false), true);
+    EXPECT_TRUE(has(tick(1048), op_overlay));
+    EXPECT_FALSE(has(tick(1064), op_overlay));
+
+    // A controller's d-pad moves it too, through the controller library.
+    devices::PadState pad;
+    pad.name = "Test Pad";
+    std::vector<std::optional<devices::PadState>> places = {pad};
+    ASSERT_TRUE(host->sync_pads(places));
+    tick(1080);
+    places[0]->buttons[13] = 1;
+    ASSERT_TRUE(host->sync_pads(places));
+    bool moved_overlay = false;
+    for (double now : {1096.0, 1112.0}) moved_overlay = has(tick(now), op_overlay) || moved_overlay;
+    EXPECT_TRUE(moved_overlay);
+    EXPECT_EQ(host->ask("[game.at, game.frames, document.querySelector('.item.on').textContent]").value_or(""),
+              R"([2,7,"Quit"])");
+
+    // The capture's length check never fired, and the page said no error.
+    for (const js::ConsoleLine& line : host->state().log) {
+      EXPECT_EQ(line.text.find("KRTap"), std::string::npos) << line.text;
+      EXPECT_NE(line.kind, "error") << line.text;
+    }
+  });
+}
+
+}  // namespace
