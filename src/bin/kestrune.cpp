@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "bin/command_line.h"
+#include "bin/play_window.h"
 #include "bin/roads.h"
 #include "devices/shake_report.h"
 #include "common/utf8.h"
@@ -44,9 +45,7 @@ Result<void> run(std::span<const std::string> args) {
           [](const ShakeRoad&) { return devices::shake_report(); },
           [](const SiteOptions& options) { return run_site_road(options); },
           [](const ExportOptions& options) { return run_export_road(options); },
-          [](const PlayOptions& options) -> Result<void> {
-            return fail("{}: the player window isn't built yet", options.game);
-          },
+          [](const PlayOptions& options) { return play(options); },
           [](const StudioOptions&) -> Result<void> { return fail("the studio isn't built yet"); },
       },
       *road);

@@ -25,10 +25,10 @@ struct Ran {
 };
 
 // Runs the built program with the arguments (no shell words in them), standard error joined to
-// standard output.
-Ran run_program(const std::string& arguments) {
+// standard output; `environment` stands before the program (an env command).
+Ran run_program(const std::string& arguments, const std::string& environment = "") {
   Ran ran;
-  const std::string command = std::string(KESTRUNE_BINARY_DIR "/kestrune ") + arguments + " 2>&1";
+  const std::string command = environment + KESTRUNE_BINARY_DIR "/kestrune " + arguments + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return ran;
   std::array<char, 4096> buffer{};
@@ -62,7 +62,7 @@ TEST(Program, ErrorsArePrintedOnceAfterTheProgramsNameWithExitCode1) {
 }
 
 TEST(Program, RoadsNotYetBuiltSayOneLineAndFail) {
-  for (const char* arguments : {"", "--game kova", "--check-game --from g --id k",
+  for (const char* arguments : {"", "--check-game --from g --id k",
                                 "--export app --from g --id k --to o"}) {
     const Ran ran = run_program(arguments);
     EXPECT_EQ(ran.code, 1) << arguments;
@@ -81,6 +81,13 @@ TEST(Program, ShakeReportsNoControllersAndSucceeds) {
 TEST(Program, MainGivesTheExitCode) {
   EXPECT_EQ(kestrune::main(std::vector<std::string>{"--help"}), 0);
   EXPECT_EQ(kestrune::main(std::vector<std::string>{"--frob"}), 1);
+}
+
+TEST(Program, ThePlayerWithoutADisplayEndsWithTheEventLoopsError) {
+  const Ran ran = run_program("--game kova --mute", "env -u DISPLAY -u WAYLAND_DISPLAY ");
+  EXPECT_EQ(ran.code, 1) << ran.out;
+  EXPECT_NE(ran.out.find("kestrune: no event loop: "), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.out.find("in Kestrune:"), std::string::npos) << ran.out;
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The game `tools/run` plays when given nothing: a new game from the 3D starting page with an
+// empty scene, made once in a games folder of its own.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "common/result.h"
+
+namespace kestrune {
+
+// The default game's id in its games folder.
+inline constexpr std::string_view default_game_id = "first-game";
+
+// Makes the folder (and its engines) and the game in it unless the game is there already.
+// Gives the game's id.
+Result<std::string> make_default_game(const std::filesystem::path& games_folder);
+
+}  // namespace kestrune

@@ -1,0 +1,415 @@
+#include "bin/play_window.h"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <print>
+#include <thread>
+#include <utility>
+
+#include "bin/write_owned.h"
+#include "icon/icon.h"
+#include "js/big_stack.h"
+#include "js/host_settings.h"
+#include "png/png.h"
+#include "stream/decode.h"
+#include "studio/kept_path.h"
+
+namespace kestrune {
+namespace {
+
+render::Backends backends_of(GpuBackEnds back_ends) {
+  switch (back_ends) {
+    case GpuBackEnds::dx12: return render::Backends::dx12;
+    case GpuBackEnds::vulkan: return render::Backends::vulkan;
+    case GpuBackEnds::metal: return render::Backends::metal;
+    case GpuBackEnds::every: break;
+  }
+  return render::Backends::any;
+}
+
+// A logical side for SDL: the command line refuses non-finite and negative sizes; this keeps what
+// is left within what a window can be.
+int window_side(double side) { return static_cast<int>(std::clamp(std::round(side), 1.0, 16384.0)); }
+
+std::pair<uint32_t, uint32_t> pixel_size(SDL_Window* window) {
+  int width = 0, height = 0;
+  if (!SDL_GetWindowSizeInPixels(window, &width, &height)) return {1, 1};
+  return {static_cast<uint32_t>(std::max(width, 1)), static_cast<uint32_t>(std::max(height, 1))};
+}
+
+double scale_of(SDL_Window* window) {
+  const float scale = SDL_GetWindowDisplayScale(window);
+  return std::isfinite(scale) && scale > 0 ? static_cast<double>(scale) : 1.0;
+}
+
+// Mouse positions come in window coordinates; the page's pixels are physical pixels over the
+// scale factor.
+double pointer_scale(SDL_Window* window, double scale) {
+  const float density = SDL_GetWindowPixelDensity(window);
+  return std::isfinite(density) && density > 0 ? scale / static_cast<double>(density) : scale;
+}
+
+void set_icon(SDL_Window* window, std::string_view name) {
+  icon::Picture picture = icon::from_name(64, name);
+  SDL_Surface* surface = SDL_CreateSurfaceFrom(64, 64, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), 64 * 4);
+  if (surface == nullptr) return;  // an icon the shell refuses is left out
+  SDL_SetWindowIcon(window, surface);
+  SDL_DestroySurface(surface);
+}
+
+// A pointer or key call the page failed: said, and the frames go on.
+void say_page_error(std::string_view error) { std::println(stderr, "[page error] {}", error); }
+
+std::string picture_failure(std::string_view why) { return std::format("the window's picture: {}", why); }
+
+double milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+}  // namespace
+
+Result<void> play(const PlayOptions& options) {
+  Result<void> outcome;
+  js::run_on_big_stack([&] {
+    if (!SDL_Init(SDL_INIT_VIDEO)) {
+      outcome = fail("no event loop: {}", SDL_GetError());
+      return;
+    }
+    {
+      PlayWindow window(options);
+      window.run();
+      if (window.error()) outcome = std::unexpected(*window.error());
+    }
+    SDL_Quit();
+  });
+  return outcome;
+}
+
+void PlayWindow::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+
+PlayWindow::PlayWindow(PlayOptions options) : options_(std::move(options)) {}
+
+PlayWindow::~PlayWindow() = default;
+
+void PlayWindow::end(std::string text) {
+  error_ = std::move(text);
+  exit_ = true;
+}
+
+Result<void> PlayWindow::set_up() {
+  auto run = std::make_unique<Running>();
+  run->title_fixed = options_.app_name.has_value();
+  run->title = options_.app_name.value_or(options_.game);
+  const std::string window_title = run->title_fixed ? run->title : std::format("{} · Kestrune", run->title);
+
+  SDL_Window* window = SDL_CreateWindow(window_title.c_str(), window_side(options_.width),
+                                        window_side(options_.height), SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) return fail("no window: {}", SDL_GetError());
+  run->window.reset(window);
+  if (run->title_fixed) set_icon(window, run->title);
+
+  auto gpu = render::GpuContext::create(window, backends_of(options_.back_ends));
+  if (!gpu) return std::unexpected(gpu.error());
+  run->gpu = std::move(*gpu);
+  const auto [width, height] = pixel_size(window);
+  run->surface = render::surface_configuration(run->gpu, width, height);
+  run->gpu.surface.Configure(&run->surface);
+
+  auto renderer = player::FrameRenderer::create(run->gpu, player::options_for_rung(options_.upper_rung ? 1 : 0));
+  if (!renderer) return std::unexpected(renderer.error());
+  run->renderer = std::move(*renderer);
+  run->scale = scale_of(window);
+
+  const std::filesystem::path kept = options_.store.value_or(studio::kept_path(options_.game));
+  if (!options_.mute) {
+    auto sound = devices::SoundOutput::open(options_.hear.has_value());
+    if (sound) {
+      run->sound = std::move(*sound);
+    } else {
+      std::println(stderr, "no sound: {}", sound.error());
+    }
+  }
+  const std::filesystem::path games =
+      options_.games_folder.value_or(std::filesystem::path(options_.checkout) / "deploy/tumble-box/games");
+
+  js::HostSettings settings = js::HostSettings::make(games, options_.game);
+  if (run->sound) settings.audio_rate = run->sound->rate();
+  settings.hash = options_.hash;
+  settings.gpu = std::format("Kestrune ({}, {})", run->gpu.adapter_name, run->gpu.backend_name);
+  settings.store = kept;
+  settings.width = width / run->scale;
+  settings.height = height / run->scale;
+  settings.scale = run->scale;
+  settings.real_clock = true;
+  auto page = js::PageHost::open(std::move(settings));
+  if (!page) return std::unexpected(page.error());
+  run->page = std::move(*page);
+
+  std::println("{}", start_line({.title = run->title,
+                                 .adapter = run->gpu.adapter_name,
+                                 .backend = run->gpu.backend_name,
+                                 .width = width,
+                                 .height = height,
+                                 .scale = run->scale,
+                                 .kept = kept.string()}));
+  std::fflush(stdout);
+
+  run->start = run->last_report = run->pacing.deadline = Clock::now();
+  run->pads = devices::Pads::open(std::cerr);
+  SDL_StartTextInput(window);
+  running_ = std::move(run);
+  redraw_ = true;
+  return {};
+}
+
+void PlayWindow::run() {
+  if (auto made = set_up(); !made) {
+    end(made.error());
+    return;
+  }
+  while (!exit_) {
+    SDL_Event event;
+    while (!exit_ && SDL_PollEvent(&event)) handle_event(event);
+    if (!exit_) flush_key();
+    if (exit_) break;
+    if (redraw_) {
+      redraw_ = false;
+      frame();
+    }
+  }
+}
+
+void PlayWindow::sync_clock() {
+  Running& run = *running_;
+  if (run.sound) run.page->state().audio_time = run.sound->clock();
+}
+
+void PlayWindow::feed_mixer() {
+  Running& run = *running_;
+  std::vector<js::SoundCommand> commands = std::exchange(run.page->state().sound, {});
+  if (run.sound) run.sound->feed(commands);
+}
+
+Result<void> PlayWindow::write_heard(const std::filesystem::path& path) {
+  if (!running_ || !running_->sound) return {};
+  auto written = running_->sound->write_heard(path, std::cout);
+  std::fflush(stdout);
+  return written;
+}
+
+void PlayWindow::handle_event(const SDL_Event& event) {
+  if (!running_) return;
+  Running& run = *running_;
+  // A key press is held back until the next event, which may bring the text it typed.
+  if (event.type == SDL_EVENT_TEXT_INPUT) {
+    if (pending_key_) {
+      const SDL_KeyboardEvent key_event = pending_key_->key;
+      pending_key_.reset();
+      key(key_event, event.text.text != nullptr ? event.text.text : "");
+    }
+    return;
+  }
+  flush_key();
+
+  const double scale = pointer_scale(run.window.get(), run.scale);
+  if (auto pointed = js::pointer_from_window_event(run.pointer, *run.page, event, scale); pointed && !*pointed) {
+    say_page_error(pointed->error());
+  }
+  switch (event.type) {
+    case SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
+    case SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED:
+      resized();
+      break;
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
+    case SDL_EVENT_QUIT:
+      close_requested();
+      break;
+    case SDL_EVENT_WINDOW_FOCUS_LOST:
+      (void)run.page->event("blur");
+      break;
+    case SDL_EVENT_KEY_DOWN:
+      pending_key_ = PendingKey{event.key};
+      break;
+    case SDL_EVENT_KEY_UP:
+      key(event.key, "");
+      break;
+    default:
+      break;
+  }
+}
+
+void PlayWindow::flush_key() {
+  if (!pending_key_) return;
+  const SDL_KeyboardEvent key_event = pending_key_->key;
+  pending_key_.reset();
+  key(key_event, "");
+}
+
+void PlayWindow::key(const SDL_KeyboardEvent& key_event, std::string_view typed) {
+  Running& run = *running_;
+  const std::string_view type = key_event.down ? "keydown" : "keyup";
+  const std::string key_text = js::dom_key_text(key_event.key, typed);
+  const std::string code_text = js::dom_code_text(key_event.scancode);
+  sync_clock();
+  const Result<bool> taken = run.page->key(type, key_text, code_text, key_event.repeat);
+  if (!taken) {
+    say_page_error(taken.error());
+  } else if (options_.keylog) {
+    std::println("{}", key_line(type, key_text, code_text, key_event.repeat, *taken));
+  }
+  feed_mixer();
+}
+
+void PlayWindow::resized() {
+  Running& run = *running_;
+  const auto [width, height] = pixel_size(run.window.get());
+  run.surface.width = width;
+  run.surface.height = height;
+  run.gpu.surface.Configure(&run.surface);
+  run.scale = scale_of(run.window.get());
+  run.page->state().screen = {width / run.scale, height / run.scale, run.scale};
+  (void)run.page->event("resize");
+}
+
+void PlayWindow::close_requested() {
+  if (options_.hear) {
+    if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
+  }
+  (void)running_->page->event("pagehide");
+  exit_ = true;
+}
+
+void PlayWindow::frame() {
+  Running& run = *running_;
+  run.pacing.frame_started(Clock::now());
+  if (auto stepped = frame_steps(); !stepped) {
+    end(stepped.error());
+    return;
+  }
+  present();
+  if (exit_) return;
+  if (options_.shot && std::chrono::duration<double>(Clock::now() - run.start).count() >= options_.after) {
+    take_shot();
+    exit_ = true;
+    return;
+  }
+  redraw_ = true;
+}
+
+Result<void> PlayWindow::frame_steps() {
+  Running& run = *running_;
+  js::PageHost& page = *run.page;
+  if (run.pads) {
+    const std::vector<std::optional<devices::PadState>> states = run.pads->poll();
+    std::vector<ControllerSummary> summaries;
+    summaries.reserve(states.size());
+    for (const auto& place : states) summaries.push_back(summarise(place));
+    for (const std::string& line : controller_lines(run.last_controllers, summaries)) {
+      std::println("{}", line);
+      std::fflush(stdout);
+    }
+    run.last_controllers = std::move(summaries);
+    if (auto synced = page.sync_pads(states); !synced) return synced;
+  }
+
+  sync_clock();
+  const double now = page.state().now();
+  const Clock::time_point ticked = Clock::now();
+  auto take = page.tick(now);
+  if (!take) return std::unexpected(take.error());
+  run.work_times.push_back(milliseconds(Clock::now() - ticked));
+  feed_mixer();
+
+  std::vector<js::RumbleRequest> rumbles = std::exchange(page.state().rumble, {});
+  if (run.pads) {
+    for (const js::RumbleRequest& request : rumbles) run.pads->rumble(request);
+    if (run.pads->has_rumble_devices()) run.pads->rumbles().stop_expired();
+  }
+  for (const js::ConsoleLine& line : std::exchange(page.state().log, {})) {
+    if (line.kind == "warn" || line.kind == "error") std::println(stderr, "[page {}] {}", line.kind, line.text);
+  }
+
+  auto records = stream::decode(take->words, take->blobs);
+  if (!records) return std::unexpected(records.error());
+  if (auto drawn = run.renderer->draw_frame(*records); !drawn) return drawn;
+
+  ++run.frames;
+  if (Clock::now() - run.last_report >= std::chrono::seconds(1)) report_status();
+  return {};
+}
+
+void PlayWindow::report_status() {
+  Running& run = *running_;
+  const double work = work_figure(std::exchange(run.work_times, {}));
+  const std::string tier = tier_text(run.page->ask(tier_question()));
+  const std::string line = status_line(run.title, run.frames, work, tier);
+  std::println("{}", line);
+  if (options_.keylog) {
+    if (auto answer = run.page->ask(position_question())) std::println("{}", position_line(*answer));
+  }
+  std::fflush(stdout);
+  if (!run.title_fixed) SDL_SetWindowTitle(run.window.get(), line.c_str());
+  run.frames = 0;
+  run.last_report = Clock::now();
+}
+
+void PlayWindow::present() {
+  Running& run = *running_;
+  wgpu::SurfaceTexture texture;
+  run.gpu.surface.GetCurrentTexture(&texture);
+  switch (texture.status) {
+    case wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal:
+    case wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal: {
+      const wgpu::TextureView view = texture.texture.CreateView();
+      const wgpu::CommandEncoder encoder = run.gpu.device.CreateCommandEncoder();
+      run.renderer->present(encoder, view, run.surface.format, run.surface.width, run.surface.height);
+      const wgpu::CommandBuffer commands = encoder.Finish();
+      run.gpu.queue.Submit(1, &commands);
+      run.gpu.surface.Present();
+      break;
+    }
+    case wgpu::SurfaceGetCurrentTextureStatus::Timeout:
+      break;
+    case wgpu::SurfaceGetCurrentTextureStatus::Outdated:
+    case wgpu::SurfaceGetCurrentTextureStatus::Lost:
+      run.gpu.surface.Configure(&run.surface);
+      break;
+    default:
+      end(picture_failure(std::format("the surface gave no texture (status {})", static_cast<uint32_t>(texture.status))));
+      return;
+  }
+  run.gpu.instance.ProcessEvents();
+  if (std::vector<std::string> errors = run.gpu.errors->take(); !errors.empty()) {
+    end(picture_failure(errors.front()));
+    return;
+  }
+  // Presenting may not wait on a virtual display, so frames always keep to the deadline; it
+  // lags now by at most one period, so a slow frame is caught up once, not many times over.
+  std::this_thread::sleep_until(run.pacing.frame_ended());
+}
+
+void PlayWindow::take_shot() {
+  Running& run = *running_;
+  const auto shoot = [&]() -> Result<void> {
+    auto image = run.renderer->read_frame();
+    if (!image) return std::unexpected(image.error());
+    auto bytes = png::encode_rgb(image->width, image->height, image->pixels);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (auto written = write_owned(*options_.shot, std::move(*bytes)); !written) {
+      return fail("{}: {}", options_.shot->string(), written.error());
+    }
+    std::println("saved {} ({}×{})", options_.shot->string(), image->width, image->height);
+    std::fflush(stdout);
+    return {};
+  };
+  if (auto shot = shoot(); !shot) error_ = shot.error();
+  if (options_.hear) {
+    if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
+  }
+}
+
+}  // namespace kestrune

@@ -1,0 +1,103 @@
+// The window a game is played in: set up on SDL's video, then one page frame a redraw (controllers,
+// the page's tick, sound, rumble, console lines, drawing, presenting), a status line once a second,
+// and the shot and recording that end a run.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SDL3/SDL_events.h>
+#include <webgpu/webgpu_cpp.h>
+
+#include "bin/frame_pacing.h"
+#include "bin/options.h"
+#include "bin/play_report.h"
+#include "common/result.h"
+#include "devices/pads.h"
+#include "devices/sound_output.h"
+#include "js/page_host.h"
+#include "js/window_input.h"
+#include "player/frame_renderer.h"
+#include "render/gpu_context.h"
+
+struct SDL_Window;
+
+namespace kestrune {
+
+// Plays the game the options name in a window until it is closed, its shot is taken or it fails.
+// Runs the whole loop on a thread of its own with a big stack (SDL's video stays on it).
+Result<void> play(const PlayOptions& options);
+
+class PlayWindow {
+ public:
+  explicit PlayWindow(PlayOptions options);
+  PlayWindow(const PlayWindow&) = delete;
+  PlayWindow& operator=(const PlayWindow&) = delete;
+  ~PlayWindow();
+
+  // Sets up, then runs the loop (polling: frames are paced by the frame deadline) until the
+  // window asks it to exit. Video must already be initialised on this thread.
+  void run();
+  // The failure that ended the window, if any.
+  const std::optional<std::string>& error() const { return error_; }
+
+  // The page's sound clock from the mixer; the page's queued sound commands into the mixer.
+  void sync_clock();
+  void feed_mixer();
+  // Writes the recording so far and says "heard …"; nothing without a sound output.
+  Result<void> write_heard(const std::filesystem::path& path);
+
+ private:
+  struct WindowDeleter {
+    void operator()(SDL_Window* window) const;
+  };
+  // Everything made at set-up, dropped in reverse order: the window goes last.
+  struct Running {
+    std::unique_ptr<SDL_Window, WindowDeleter> window;
+    render::GpuContext gpu;
+    wgpu::SurfaceConfiguration surface{};
+    std::optional<player::FrameRenderer> renderer;
+    std::optional<devices::SoundOutput> sound;
+    std::optional<js::PageHost> page;
+    std::optional<devices::Pads> pads;
+    std::string title;
+    bool title_fixed = false;
+    double scale = 1;
+    std::vector<double> work_times;
+    std::vector<ControllerSummary> last_controllers;
+    js::PointerState pointer;
+    Clock::time_point start, last_report;
+    FramePacing pacing;
+    uint32_t frames = 0;
+  };
+  // A key press waiting for the text its text-input event may bring.
+  struct PendingKey {
+    SDL_KeyboardEvent key;
+  };
+
+  Result<void> set_up();
+  void handle_event(const SDL_Event& event);
+  void frame();
+  Result<void> frame_steps();
+  void present();
+  void report_status();
+  void take_shot();
+  void close_requested();
+  void resized();
+  void key(const SDL_KeyboardEvent& key, std::string_view typed);
+  void flush_key();
+  // Ends the window: the text replaces any earlier one and the loop exits.
+  void end(std::string text);
+
+  PlayOptions options_;
+  std::optional<std::string> error_;
+  std::unique_ptr<Running> running_;
+  std::optional<PendingKey> pending_key_;
+  bool exit_ = false;
+  bool redraw_ = false;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bin/default_game.h"
+#include "js/big_stack.h"
+#include "js/page_host.h"
+#include "maker/files.h"
+#include "maker/text/blocks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DefaultGame : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kestrune-default-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(DefaultGame, IsMadeOnceWithItsBlocksAndEngines) {
+  const fs::path games = dir_ / "games";
+  const auto id = kestrune::make_default_game(games);
+  ASSERT_TRUE(id) << id.error();
+  EXPECT_EQ(*id, kestrune::default_game_id);
+  EXPECT_TRUE(fs::exists(games / "mur3d.js"));
+  const auto page = maker::read_text(games / *id / "index.html");
+  ASSERT_TRUE(page) << page.error();
+  const auto blocks = text::read_blocks(*page);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0].name, "profile");
+  EXPECT_EQ(blocks[1].name, "camera");
+  EXPECT_EQ(blocks[2].name, "scene");
+
+  // A second run keeps the game as it stands.
+  ASSERT_TRUE(maker::replace_file(games / *id / "index.html", "kept"));
+  ASSERT_TRUE(kestrune::make_default_game(games));
+  EXPECT_EQ(maker::read_text(games / *id / "index.html").value_or(""), "kept");
+}
+
+TEST_F(DefaultGame, ItsPagePlaysWithoutAnErrorOnWebGl) {
+  const auto id = kestrune::make_default_game(dir_);
+  ASSERT_TRUE(id) << id.error();
+  js::run_on_big_stack([&] {
+    js::HostSettings settings = js::HostSettings::make(dir_, *id);
+    settings.hash = "gl";
+    settings.real_clock = false;
+    auto page = js::PageHost::open(settings);
+    ASSERT_TRUE(page) << page.error();
+    size_t words = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+      auto take = page->tick(1000 + frame * 16.7);
+      ASSERT_TRUE(take) << take.error();
+      words += take->words.size();
+    }
+    for (const js::ConsoleLine& line : page->state().log) EXPECT_NE(line.kind, "error") << line.text;
+    EXPECT_GT(words, 0u);
+  });
+}
+
+}  // namespace
