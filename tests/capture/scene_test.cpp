@@ -11,44 +11,13 @@
 #include "capture/expect_records.h"
 #include "capture/matrices.h"
 #include "capture/saved_take.h"
-#include "js/big_stack.h"
-#include "js/page_host.h"
+#include "capture/scene_run.h"
 #include "stream/decode.h"
 
 namespace {
 
 using namespace capture_test;
 using stream::DrawRecord;
-
-// What the fixture page's run gave.
-struct SceneRun {
-  std::vector<js::PageTake> takes;
-  std::vector<std::vector<DrawRecord>> frames;
-  std::vector<js::ConsoleLine> console;
-};
-
-std::filesystem::path games() { return std::filesystem::path(KESTRUNE_FIXTURES) / "capture"; }
-
-// Opens the scene page and ticks it `ticks` times, 16 ms apart from 1016, decoding each take.
-SceneRun run_scene(int ticks) {
-  SceneRun run;
-  js::run_on_big_stack([&] {
-    js::HostSettings settings = js::HostSettings::make(games(), "scene");
-    settings.real_clock = false;
-    Result<js::PageHost> host = js::PageHost::open(std::move(settings));
-    ASSERT_TRUE(host) << host.error();
-    for (int t = 1; t <= ticks; ++t) {
-      Result<js::PageTake> take = host->tick(1000 + 16 * t);
-      ASSERT_TRUE(take) << "tick " << t << ": " << take.error();
-      auto records = stream::decode(take->words, take->blobs);
-      ASSERT_TRUE(records) << "tick " << t << ": " << records.error();
-      run.frames.push_back(std::move(*records));
-      run.takes.push_back(std::move(*take));
-    }
-    run.console = host->state().log;
-  });
-  return run;
-}
 
 const SceneRun& scene() {
   static const SceneRun run = run_scene(5);
@@ -115,7 +84,7 @@ stream::Shadows shadows() {
 
 stream::Bytes ground_vertices() {
   stream::Bytes out;
-  const float corners[6][2] = {{-10, -10}, {10, -10}, {10, 10}, {-10, -10}, {10, 10}, {-10, 10}};
+  const float corners[6][2] = {{-10, -10}, {-10, 10}, {10, 10}, {-10, -10}, {10, 10}, {10, -10}};  // facing up
   for (const auto& c : corners) put_vertex(out, {c[0], 0, c[1]}, {0, 1, 0}, {80, 160, 60, 255}, 0);
   return out;
 }
