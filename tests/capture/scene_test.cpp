@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -336,7 +337,9 @@ TEST(CaptureScene, BlocksHoldTheDomeSheetsAndQuads) {
   EXPECT_EQ(quad_vertex(changed.vertices, 30).x, 48 + 12 + 12 + 8);
 }
 
-// The first take, saved for the renderer's tests, still decodes to the same records.
+// The first take, saved for the renderer's tests (capture/saved_take.h reads it), is what the page
+// still gives and decodes to the same records. After a deliberate change to the page or the
+// engine, KESTRUNE_SAVE_TAKES=1 writes it again.
 TEST(CaptureScene, SavedFirstTakeMatchesTheRun) {
   const SceneRun& run = scene();
   const std::filesystem::path path = games() / "takes" / "scene-1.take";
