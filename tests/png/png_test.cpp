@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <format>
 #include <fstream>
@@ -71,10 +72,11 @@ int run(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A folder of this run's own: test programs run side by side, in parallel and in other checkouts.
 std::filesystem::path temporary_folder() {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "png-test";
-  std::filesystem::create_directories(folder);
-  return folder;
+  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "png-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
 }
 
 TEST(Png, OneRedPixel) {
