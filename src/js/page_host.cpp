@@ -173,7 +173,9 @@ Result<PageTake> PageHost::take() {
 Result<std::string> PageHost::ask(std::string_view expression) {
   Hold hold(*this);
   JSContext* ctx = context();
-  std::string script = std::format("JSON.stringify({})", expression);
+  // Bracketed on lines of their own, so a comma expression stays one value and a trailing line
+  // comment can't swallow the close.
+  std::string script = std::format("JSON.stringify((\n{}\n))", expression);
   Result<Value> value = eval_value(ctx, script, "ask", true);
   if (!value) return std::unexpected(value.error());
   return to_text(ctx, value->get());

@@ -259,6 +259,8 @@ TEST(PageAsk, AnswersAndErrors) {
     ASSERT_TRUE(host) << host.error();
     EXPECT_EQ(host->ask("two + 3"), "5");
     EXPECT_EQ(host->ask("{ a: 'é' }"), "{\"a\":\"é\"}");
+    EXPECT_EQ(host->ask("two = 4, two + 1"), "5");  // one value, not a second argument
+    EXPECT_EQ(host->ask("two // a note"), "4");
     EXPECT_EQ(host->ask("undefined").error_or(""), "expected a string, got undefined");
     EXPECT_EQ(host->ask("function () {}").error_or(""), "expected a string, got undefined");
     std::string never = host->ask("neverDefined").error_or("");

@@ -8,7 +8,7 @@
 
 #include "engines/engines.h"
 #include "maker/games.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

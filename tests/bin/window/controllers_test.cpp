@@ -16,19 +16,11 @@
 #include "devices/virtual_pads.h"
 #include "js/big_stack.h"
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& path) {
-  std::string text;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::array<char, 4096> buffer{};
-    while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), file)) text.append(buffer.data(), got);
-    std::fclose(file);
-  }
-  return text;
-}
 
 // A virtual gamepad plugged in before the window opens and pulled out while it plays: the
 // player says each on standard output, in the frame that sees it.
@@ -64,7 +56,7 @@ TEST(PlayerControllers, APadPluggedInAndPulledOutIsSaid) {
       // the window is closed once that is said too.
       const auto wait_for = [&](const char* text) {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (read_all(out).find(text) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+        while (read_file_text(out).find(text) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       };
@@ -88,7 +80,7 @@ TEST(PlayerControllers, APadPluggedInAndPulledOutIsSaid) {
   std::cout.flush();
   ::dup2(saved_stdout, 1);
   ::close(saved_stdout);
-  const std::string said = read_all(out);
+  const std::string said = read_file_text(out);
   fs::remove_all(dir);
 
   EXPECT_FALSE(error) << *error;

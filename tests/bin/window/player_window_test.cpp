@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,16 +27,6 @@ struct Ran {
   std::string out;  // standard output
   std::string err;  // standard error
 };
-
-std::string read_all(const fs::path& path) {
-  std::string text;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::array<char, 4096> buffer{};
-    while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), file)) text.append(buffer.data(), got);
-    std::fclose(file);
-  }
-  return text;
-}
 
 class PlayerWindow : public testing::Test {
  protected:
@@ -55,7 +47,7 @@ class PlayerWindow : public testing::Test {
                     KESTRUNE_BINARY_DIR, games.string(), (dir_ / "box.kept").string(), arguments, out.string(),
                     err.string());
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_all(out), read_all(err)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_text(out), read_file_text(err)};
   }
 
   // What python3 prints for a short script given the file.

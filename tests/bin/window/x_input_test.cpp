@@ -15,19 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& path) {
-  std::string text;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::array<char, 4096> buffer{};
-    while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), file)) text.append(buffer.data(), got);
-    std::fclose(file);
-  }
-  return text;
-}
 
 // Types "a" and Escape into the player's window (the keyboard follows the pointer on a bare X
 // server, so the pointer is put over the window first) and reads the keylog's lines.
@@ -46,7 +38,7 @@ TEST(Keylog, KeysTypedIntoTheWindowAreLoggedWithTheirDomNames) {
 
   // The start line is written once the page is open and the window is up.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (read_all(out).find("in Kestrune:") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+  while (read_file_text(out).find("in Kestrune:") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -65,7 +57,7 @@ TEST(Keylog, KeysTypedIntoTheWindowAreLoggedWithTheirDomNames) {
   }
   XCloseDisplay(display);
   player.join();
-  const std::string logged = read_all(out);
+  const std::string logged = read_file_text(out);
   fs::remove_all(dir);
 
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << logged;
@@ -121,20 +113,20 @@ TEST(WindowEvents, AResizeReachesThePageAndClosingWritesTheRecording) {
   int status = -1;
   std::thread player([&] { status = std::system(command.c_str()); });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (read_all(out).find("fps") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+  while (read_file_text(out).find("fps") == std::string::npos && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
   resize_windows(display, 800, 500);
   const auto resize_seen = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (read_all(out).find("resized to 800x500") == std::string::npos && std::chrono::steady_clock::now() < resize_seen) {
+  while (read_file_text(out).find("resized to 800x500") == std::string::npos && std::chrono::steady_clock::now() < resize_seen) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   close_windows(display);
   XCloseDisplay(display);
   player.join();
-  const std::string said = read_all(out);
+  const std::string said = read_file_text(out);
   const bool written = fs::exists(heard);
   fs::remove_all(dir);
 

@@ -1,4 +1,5 @@
-// A fresh folder under the temporary folder for one test, removed afterwards.
+// A fresh folder under the temporary folder for one test, removed afterwards, and reading a
+// whole file as text.
 #pragma once
 
 #include <unistd.h>
@@ -11,11 +12,19 @@
 #include <string>
 #include <string_view>
 
+// The whole file, or an empty text when it can't be read.
+inline std::string read_file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 class TempFolder {
  public:
   TempFolder() {
     static std::atomic<int> count{0};
-    path_ = std::filesystem::temp_directory_path() / std::format("kestrune-maker-{}-{}", ::getpid(), count++);
+    path_ = std::filesystem::temp_directory_path() / std::format("kestrune-test-{}-{}", ::getpid(), count++);
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -34,12 +43,7 @@ class TempFolder {
     std::ofstream(path_ / relative, std::ios::binary) << text;
   }
 
-  std::string read(const std::filesystem::path& relative) const {
-    std::ifstream in(path_ / relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string read(const std::filesystem::path& relative) const { return read_file_text(path_ / relative); }
 
  private:
   std::filesystem::path path_;
