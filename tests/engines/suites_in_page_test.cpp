@@ -1,8 +1,9 @@
 // Mur3D's script suites (js/*_test.js) in the real page host: the page's own window and document,
 // its null WebGL context (host/nullgl.js) and 2D canvases, and the engine as pages are served it.
 // Each suite's files are evaluated into a fresh page in order, then T.done() judges; the suite's
-// own lines (console.log and print) are the failure message. Suites that read the recording WebGL
-// context or drive the stand-in page clock stay in qjs only (see CMakeLists.txt).
+// own lines (console.log and print) are the failure message. The suites that use the page's clock
+// get js/page_host_env.js in place of the stand-ins of js/page_env.js. Suites that read the
+// recording WebGL context stay in qjs only (see CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,9 +59,17 @@ Result<std::string> run_suite(const Suite& suite) {
       lines += *text + "\n";
       return JS_UNDEFINED;
     });
+    // Moves the fixed page clock, as a tick would.
+    auto set_now = js::make_native(ctx, "setNow", 1, [&](js::Args& args) -> JSValue {
+      auto now = args.number(0);
+      if (!now) return JS_EXCEPTION;
+      host->state().last_now = *now;
+      return JS_UNDEFINED;
+    });
     js::Value global(ctx, JS_GetGlobalObject(ctx));
-    if (!print || !js::set_member(ctx, global.get(), "print", std::move(*print))) {
-      result = fail("no print function");
+    if (!print || !set_now || !js::set_member(ctx, global.get(), "print", std::move(*print)) ||
+        !js::set_member(ctx, global.get(), "setNow", std::move(*set_now))) {
+      result = fail("no print or setNow function");
       return;
     }
     for (const std::string& file : suite.files) {
@@ -100,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Suite{"letters", {"harness.js", "mur3d.js", "letters_test.js"}},
                     Suite{"flat", {"harness.js", "mur3d.js", "flat_test.js"}},
                     Suite{"plan", {"harness.js", "mur3d.js", "plan_test.js"}},
+                    Suite{"menu", {"harness.js", "page_host_env.js", "mur3d.js", "menu_test.js"}},
+                    Suite{"sound", {"harness.js", "page_host_env.js", "mur3d.js", "sound_test.js"}},
                     Suite{"guard", {"harness.js", "mur3d.js", "keep_first.js", "mur3d.js", "guard_test.js"}}),
     [](const testing::TestParamInfo<Suite>& param) { return param.param.name; });
 
