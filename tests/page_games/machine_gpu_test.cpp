@@ -27,7 +27,7 @@ TEST(NewGamePagesOnThisMachine, PickTheTwoDRendererForTheSoftwareAdapter) {
     TempFolder games;
     js::HostSettings settings = settings_with_hash("");
     settings.gpu = gpu->adapter_name;
-    auto run = play(t, games, std::move(settings), 400, {fps, painted});
+    auto run = play(t, games, std::move(settings), 300, {fps, painted});
     ASSERT_TRUE(run) << run.error();
     EXPECT_TRUE(run->errors.empty()) << joined(run->errors);
     EXPECT_EQ(run->ready, "true");

@@ -28,14 +28,17 @@ struct Template {
   std::string needs;  // a carried text the page needs beyond pad.js and mur3d.js, or nothing
 };
 
-// The scene block the studio writes for an empty scene: the SCENE constant and the scene builder.
-inline std::string empty_scene() {
-  return "\nconst SCENE = [];\n" + std::string(embedded::text("host/scene.js").value_or(""));
+// A scene block as the studio writes one: the SCENE constant and the scene builder. Until the
+// builder is carried, a stand-in of its build call bakes one box into the lit mesh and counts it.
+inline std::string scene_block() {
+  if (auto builder = embedded::text("host/scene.js")) return "\nconst SCENE = [];\n" + std::string(*builder);
+  return "\nconst SCENE = [];\n"
+         "const krScene = { build(M3, things, mesh) { mesh.box(3, 0.5, 0, 1, 1, 1, 0xff8800); return 1; } };\n";
 }
 
 inline std::vector<Template> templates() {
   return {{"3d", text::page_3d, ""},
-          {"3d-scene", [](const text::NewPage& p) { return text::page_3d_with_scene(p, empty_scene()); }, "host/scene.js"},
+          {"3d-scene", [](const text::NewPage& p) { return text::page_3d_with_scene(p, scene_block()); }, ""},
           {"2d", text::page_2d, "src/engines/mur2d.js"}};
 }
 

@@ -7,12 +7,14 @@ namespace {
 
 using namespace new_game_run;
 
+const std::string built = "window.krSceneBuilt !== undefined";
+
 TEST(NewGamePages, DrawWithWebGLForcedByTheHash) {
   for (const Template& t : templates()) {
     SCOPED_TRACE(t.name);
     if (!can_load(t)) continue;
     TempFolder games;
-    auto run = play(t, games, settings_with_hash("gl"), 400);
+    auto run = play(t, games, settings_with_hash("gl"), 400, {built});
     ASSERT_TRUE(run) << run.error();
     EXPECT_TRUE(run->errors.empty()) << joined(run->errors);
     EXPECT_GT(run->frames, 300);
@@ -20,6 +22,10 @@ TEST(NewGamePages, DrawWithWebGLForcedByTheHash) {
     EXPECT_GT(run->drawn, 300);
     EXPECT_EQ(run->ready, "true");
     EXPECT_TRUE(run->tier.starts_with("\"3D rung ")) << run->tier;
+    // The scene page built its things when it prepared the WebGL renderer.
+    if (t.name == "3d-scene") {
+      EXPECT_EQ(run->answers[built], "true");
+    }
   }
 }
 
