@@ -36,7 +36,7 @@ std::string file_text(const std::filesystem::path& path) {
 }
 
 // One "name count samples..." line each; a line whose count is wrong is left out (and then missed).
-Lines read_lines(std::istream& in) {
+Lines read_lines(std::istream&& in) {
   Lines lines;
   std::string line;
   while (std::getline(in, line)) {
@@ -77,11 +77,11 @@ std::string numbers(const std::vector<float>& samples) {
 }
 
 // Runs the reference page in the page host: the lines it printed, or the first error.
-Result<Lines> run_reference_page(std::string& said) {
+Result<Lines> run_reference_page(const std::filesystem::path& page, std::string& said) {
   Result<Lines> result = fail("not run");
   test_page::on_page_thread([&] {
     js::HostSettings settings =
-        test_page::html_settings(offline_context + file_text(std::string(KESTRUNE_FIXTURES) + "/audio/reference.html"));
+        test_page::html_settings(offline_context + file_text(page));
     settings.audio_rate = rate;
     auto host = js::PageHost::open(std::move(settings));
     if (!host) {
@@ -124,8 +124,7 @@ Result<Lines> run_reference_page(std::string& said) {
       said += line.kind + ": " + line.text.substr(0, 80) + "\n";
       if (line.kind == "log" && line.text.starts_with("REF ")) printed += line.text.substr(4) + "\n";
     }
-    std::istringstream in(printed);
-    result = read_lines(in);
+    result = read_lines(std::istringstream(printed));
   });
   return result;
 }
@@ -143,11 +142,10 @@ double harmonic(const std::vector<float>& x, double frequency) {
 }
 
 TEST(WebAudioRoad, ThePageThatMadeTheReferenceRendersTheSameSamples) {
-  std::ifstream in(std::string(KESTRUNE_FIXTURES) + "/audio/web_audio_reference.txt");
-  const Lines theirs = read_lines(in);
+  const Lines theirs = read_lines(std::ifstream(std::string(KESTRUNE_FIXTURES) + "/audio/web_audio_reference.txt"));
   ASSERT_EQ(theirs.size(), 12u);  // eleven graphs, the panner with both sides
   std::string said;
-  auto ours = run_reference_page(said);
+  auto ours = run_reference_page(std::string(KESTRUNE_FIXTURES) + "/audio/reference.html", said);
   ASSERT_TRUE(ours) << ours.error();
   ASSERT_EQ(ours->size(), theirs.size()) << said;
 
@@ -182,6 +180,25 @@ TEST(WebAudioRoad, ThePageThatMadeTheReferenceRendersTheSameSamples) {
       EXPECT_NEAR(harmonic(mine, 440.0 * k) / my_fundamental, harmonic(browser, 440.0 * k) / their_fundamental, 0.01)
           << k;
     }
+  }
+}
+
+TEST(WebAudioRoad, AnOscillatorThroughARampAndALateStartThroughAFilter) {
+  // tests/fixtures/page_audio/reference.html, rendered by headless Chromium's OfflineAudioContext
+  // (tools/in-root tests/fixtures/page_audio/make_reference.sh).
+  const std::string folder = std::string(KESTRUNE_FIXTURES) + "/page_audio";
+  const Lines theirs = read_lines(std::ifstream(folder + "/web_audio_reference.txt"));
+  ASSERT_EQ(theirs.size(), 2u);
+  std::string said;
+  auto ours = run_reference_page(folder + "/reference.html", said);
+  ASSERT_TRUE(ours) << ours.error();
+  ASSERT_EQ(ours->size(), theirs.size()) << said;
+  for (const auto& [name, reference] : theirs) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(ours->contains(name));
+    ASSERT_EQ(ours->at(name).size(), reference.size());
+    // The sine table and the filter's f32 arithmetic, as above.
+    EXPECT_LT(largest_difference(ours->at(name), reference), 2e-5f);
   }
 }
 
