@@ -23,7 +23,8 @@ TEST(NewGamePagesOnThisMachine, PickTheTwoDRendererForTheSoftwareAdapter) {
   ASSERT_TRUE(gpu) << gpu.error();
   for (const Template& t : templates()) {
     SCOPED_TRACE(t.name);
-    if (!can_load(t)) continue;
+    // The probe and its choice belong to Mur3D's game object.
+    if (!t.mur3d || !can_load(t)) continue;
     TempFolder games;
     js::HostSettings settings = settings_with_hash("");
     settings.gpu = gpu->adapter_name;

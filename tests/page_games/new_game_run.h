@@ -13,19 +13,19 @@
 
 #include "embedded/embedded.h"
 #include "js/page_host.h"
+#include "js/test_page.h"
 #include "maker/games.h"
 #include "maker/page.h"
 #include "maker/temp_folder.h"
 #include "maker/text/templates.h"
-#include "js/test_page.h"
 
 namespace new_game_run {
-
 
 struct Template {
   std::string name;
   std::function<std::string(const text::NewPage&)> make;
   std::string needs;  // a carried text the page needs beyond pad.js and mur3d.js, or nothing
+  bool mur3d = true;  // a game of Mur3D's game object (TumbleStats, the probe, WebGL drawing)
 };
 
 // A scene block as the studio writes one: the SCENE constant and the scene builder. Until the
@@ -39,7 +39,7 @@ inline std::string scene_block() {
 inline std::vector<Template> templates() {
   return {{"3d", text::page_3d, ""},
           {"3d-scene", [](const text::NewPage& p) { return text::page_3d_with_scene(p, scene_block()); }, ""},
-          {"2d", text::page_2d, "src/engines/mur2d.js"}};
+          {"2d", text::page_2d, "src/engines/mur2d.js", false}};
 }
 
 // Whether the page can load yet: a page whose carried text is not built yet is left out.

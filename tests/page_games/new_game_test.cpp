@@ -17,6 +17,8 @@ TEST(NewGamePages, DrawWithWebGLForcedByTheHash) {
     auto run = play(t, games, settings_with_hash("gl"), 400, {built});
     ASSERT_TRUE(run) << run.error();
     EXPECT_TRUE(run->errors.empty()) << joined(run->errors);
+    // A Mur2D page draws into 2D canvases, which the stream does not carry; it only has to run.
+    if (!t.mur3d) continue;
     EXPECT_GT(run->frames, 300);
     // WebGL frames go into the draw stream: nearly every frame after the start carries words.
     EXPECT_GT(run->drawn, 300);
