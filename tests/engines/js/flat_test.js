@@ -73,8 +73,16 @@ T.test('baked sprites', function () {
   T.ok(s.c.width > 24 && s.c.width <= Math.ceil(1.6 * 24) + 2, 'width ' + s.c.width);
   T.eq(s.ppu, 24);
   T.ok(s.ax > 0 && s.ax < s.c.width && s.ay > 0 && s.ay <= s.c.height, 'the origin on the canvas');
-  const fills = s.c.ctx2d.calls.filter((x) => x[0] === 'fill').length;
-  T.eq([fills, s.c.ctx2d.calls.filter((x) => x[0] === 'stroke').length], [s.faces, s.faces], 'opaque faces are stroked too');
+  if (s.c.ctx2d) {
+    // The harness's canvas records its calls.
+    const fills = s.c.ctx2d.calls.filter((x) => x[0] === 'fill').length;
+    T.eq([fills, s.c.ctx2d.calls.filter((x) => x[0] === 'stroke').length], [s.faces, s.faces], 'opaque faces are stroked too');
+  } else {
+    // A real canvas: the cube covers its origin, and a corner stays clear.
+    const d = s.c.getContext('2d').getImageData(0, 0, s.c.width, s.c.height).data;
+    const at = (x, y) => d[(y * s.c.width + x) * 4 + 3];
+    T.eq([at(Math.floor(s.ax), Math.floor(s.ay) - 2), at(0, 0)], [255, 0], 'painted where the cube is');
+  }
   const glass = new M3.Mesh();
   glass.alpha = 128;
   glass.box(0, 0, 0, 1, 1, 1, 0x808080);

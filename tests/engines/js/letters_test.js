@@ -96,6 +96,8 @@
     T.eq([a(40, 45), a(40, 53), a(33, 41)], [255, 0, 0], 'the arrowhead and its notch');
     T.eq(Array.from(px.subarray(0, 4)), [0, 0, 0, 0], 'transparent');
     T.eq(Array.from(px.subarray(4, 8)), [255, 255, 255, 255], 'white');
-    T.eq(c.getContext('2d').pixels.length, 256 * 128 * 4);
+    const put = c.getContext('2d').getImageData(0, 0, 256, 128).data;
+    T.eq(put.length, 256 * 128 * 4);
+    T.ok(put.every((v, i) => v === px[i]), 'the canvas holds the pixels');
   });
 })();

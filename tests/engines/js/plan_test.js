@@ -15,9 +15,15 @@ T.test('families from renderer texts', function () {
 });
 
 T.test('a browser without WebGL', function () {
-  StubCanvas.noWebGL = true;
-  const p = M.probe();
-  StubCanvas.noWebGL = false;
+  // The document's canvases, the harness's or the page host's, give no WebGL context for a while.
+  const make = document.createElement;
+  document.createElement = function (tag) {
+    const c = make.call(document, tag), get = c.getContext;
+    c.getContext = function (kind, options) { return /webgl/.test(kind) ? null : get.call(c, kind, options); };
+    return c;
+  };
+  let p;
+  try { p = M.probe(); } finally { document.createElement = make; }
   T.eq([p.webgl1, p.family, p.name], [false, 'none', 'no WebGL']);
   T.eq(M.plan(p, null), { mode: 'flat', rung: 1, top: 5, why: 'no WebGL in this browser' });
 });

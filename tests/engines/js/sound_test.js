@@ -30,6 +30,8 @@ FakeAudio.prototype.createBufferSource = function () { return node('source', ['p
 FakeAudio.prototype.createBuffer = function (ch, n) { const d = new Float32Array(n); return { length: n, getChannelData: () => d }; };
 
 T.test('without Web Audio every call is silent', function () {
+  // A browser without it (the page host gives every page one).
+  window.AudioContext = undefined;
   const s = new M3.Synth();
   s.start();
   T.eq([s.ac, s.play('ok'), s.note(0, 440, 1, 'sine', 1), s.song({})], [null, false, null, null]);

@@ -1,0 +1,117 @@
+// Mur3D's script suites (js/*_test.js) in the real page host: the page's own window and document,
+// its null WebGL context (host/nullgl.js) and 2D canvases, and the engine as pages are served it.
+// Each suite's files are evaluated into a fresh page in order, then T.done() judges; the suite's
+// own lines (console.log and print) are the failure message. The suites that use the page's clock
+// get js/page_host_env.js in place of the stand-ins of js/page_env.js. Suites that read the
+// recording WebGL context stay in qjs only (see CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engines/engines.h"
+#include "js/binding.h"
+#include "js/test_page.h"
+
+namespace {
+
+const std::filesystem::path suite_folder = std::filesystem::path(KESTRUNE_SOURCE_DIR) / "tests/engines/js";
+
+struct Suite {
+  std::string name;
+  std::vector<std::string> files;  // in order; "mur3d.js" is the carried engine
+};
+
+void PrintTo(const Suite& suite, std::ostream* out) { *out << suite.name; }
+
+Result<std::string> file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("{}: can't be read", path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs a suite in a fresh page: its lines, or the first error with the lines before it.
+Result<std::string> run_suite(const Suite& suite) {
+  Result<std::string> result = fail("not run");
+  test_page::on_page_thread([&] {
+    auto host = js::PageHost::open(test_page::html_settings("<canvas id=\"c\"></canvas>"));
+    if (!host) {
+      result = fail("open: {}", host.error());
+      return;
+    }
+    JSContext* ctx = host->context();
+    std::string lines;
+    // The page's console lines and the suite's print lines, in the order they came.
+    auto said = [&] {
+      for (const auto& line : host->state().log) lines += line.kind + ": " + line.text + "\n";
+      host->state().log.clear();
+    };
+    auto print = js::make_native(ctx, "print", 1, [&](js::Args& args) -> JSValue {
+      auto text = args.text(0);
+      if (!text) return JS_EXCEPTION;
+      said();
+      lines += *text + "\n";
+      return JS_UNDEFINED;
+    });
+    // Moves the fixed page clock, as a tick would.
+    auto set_now = js::make_native(ctx, "setNow", 1, [&](js::Args& args) -> JSValue {
+      auto now = args.number(0);
+      if (!now) return JS_EXCEPTION;
+      host->state().last_now = *now;
+      return JS_UNDEFINED;
+    });
+    js::Value global(ctx, JS_GetGlobalObject(ctx));
+    if (!print || !set_now || !js::set_member(ctx, global.get(), "print", std::move(*print)) ||
+        !js::set_member(ctx, global.get(), "setNow", std::move(*set_now))) {
+      result = fail("no print or setNow function");
+      return;
+    }
+    for (const std::string& file : suite.files) {
+      Result<std::string> text = file == "mur3d.js" ? Result<std::string>(std::string(*engines::builtin_engine(file)))
+                                                    : file_text(suite_folder / file);
+      if (!text) {
+        result = fail("{}", text.error());
+        return;
+      }
+      auto ran = js::eval_named(ctx, *text, file);
+      host->run_jobs();
+      said();
+      if (!ran) {
+        result = fail("{}{}", lines, ran.error());
+        return;
+      }
+    }
+    auto done = js::eval_named(ctx, "T.done()", "done");
+    said();
+    result = done ? Result<std::string>(lines) : fail("{}{}", lines, done.error());
+  });
+  return result;
+}
+
+class SuiteInPage : public testing::TestWithParam<Suite> {};
+
+TEST_P(SuiteInPage, Passes) {
+  auto lines = run_suite(GetParam());
+  ASSERT_TRUE(lines) << lines.error();
+  EXPECT_NE(lines->find(" passed, 0 failed"), std::string::npos) << *lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mur3D, SuiteInPage,
+    testing::Values(Suite{"m4", {"harness.js", "mur3d.js", "m4_reference.js", "m4_test.js"}},
+                    Suite{"mesh", {"harness.js", "mur3d.js", "mesh_test.js"}},
+                    Suite{"letters", {"harness.js", "mur3d.js", "letters_test.js"}},
+                    Suite{"flat", {"harness.js", "mur3d.js", "flat_test.js"}},
+                    Suite{"plan", {"harness.js", "mur3d.js", "plan_test.js"}},
+                    Suite{"menu", {"harness.js", "page_host_env.js", "mur3d.js", "menu_test.js"}},
+                    Suite{"sound", {"harness.js", "page_host_env.js", "mur3d.js", "sound_test.js"}},
+                    Suite{"guard", {"harness.js", "mur3d.js", "keep_first.js", "mur3d.js", "guard_test.js"}}),
+    [](const testing::TestParamInfo<Suite>& param) { return param.param.name; });
+
+}  // namespace
