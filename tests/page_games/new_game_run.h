@@ -16,7 +16,7 @@
 #include "js/test_page.h"
 #include "maker/games.h"
 #include "maker/page.h"
-#include "maker/temp_folder.h"
+#include "support/temp_folder.h"
 #include "maker/text/templates.h"
 
 namespace new_game_run {
