@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,20 +38,6 @@ std::optional<std::vector<uint32_t>> commands(const std::vector<uint32_t>& words
 
 bool has(const std::vector<uint32_t>& ops, uint32_t op) { return std::ranges::find(ops, op) != ops.end(); }
 
-// Writes a take as a fixture: the words, little-endian, and each block as its byte count then bytes.
-void save_take(const js::PageTake& take, const fs::path& stem) {
-  std::ofstream words(fs::path(stem).concat(".words"), std::ios::binary);
-  for (uint32_t word : take.words) {
-    for (int shift = 0; shift < 32; shift += 8) words.put(static_cast<char>((word >> shift) & 255u));
-  }
-  std::ofstream blobs(fs::path(stem).concat(".blobs"), std::ios::binary);
-  for (const std::vector<uint8_t>& blob : take.blobs) {
-    auto size = static_cast<uint32_t>(blob.size());
-    for (int shift = 0; shift < 32; shift += 8) blobs.put(static_cast<char>((size >> shift) & 255u));
-    blobs.write(reinterpret_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.size()));
-  }
-}
-
 TEST(ScenePage, TakesCarryTheSceneAndTheMenuOverlayWhenItChanges) {
   test_page::on_page_thread([&] {
     js::HostSettings settings = js::HostSettings::make(fs::path(KESTRUNE_FIXTURES) / "scene_games", "scene");
@@ -69,7 +54,6 @@ TEST(ScenePage, TakesCarryTheSceneAndTheMenuOverlayWhenItChanges) {
       EXPECT_TRUE(take->frame) << "at " << now;
       std::optional<std::vector<uint32_t>> ops = commands(take->words);
       EXPECT_TRUE(ops) << "a command runs past the take's end at " << now;
-      if (now == 1016 && std::getenv("KESTRUNE_SAVE_TAKE") != nullptr) save_take(*take, std::getenv("KESTRUNE_SAVE_TAKE"));
       return ops.value_or(std::vector<uint32_t>{});
     };
 
