@@ -185,7 +185,7 @@ TEST(WebAudioRoad, ThePageThatMadeTheReferenceRendersTheSameSamples) {
 
 TEST(WebAudioRoad, AnOscillatorThroughARampAndALateStartThroughAFilter) {
   // tests/fixtures/page_audio/reference.html, rendered by headless Chromium's OfflineAudioContext
-  // (tools/in-root tests/fixtures/page_audio/make_reference.sh).
+  // (tools/in-root tests/fixtures/audio/make_reference.sh tests/fixtures/page_audio).
   const std::string folder = std::string(KESTRUNE_FIXTURES) + "/page_audio";
   const Lines theirs = read_lines(std::ifstream(folder + "/web_audio_reference.txt"));
   ASSERT_EQ(theirs.size(), 2u);
