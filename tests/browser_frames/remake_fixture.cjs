@@ -1,0 +1,101 @@
+// Remakes the browser's pictures of the frame scenes (tests/fixtures/browser_frames/<scene>/chromium.ppm):
+// each scene page is opened in Debian's Chromium (headless, WebGL through SwiftShader) and its canvas
+// is read back with gl.readPixels in the same task that drew the frame.
+//   tools/in-root node tests/browser_frames/remake_fixture.cjs
+// Chromium is driven through the DevTools protocol because the scene draws in an animation frame.
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const top = path.resolve(__dirname, '..', '..');
+const fixtures = path.join(top, 'tests', 'fixtures', 'browser_frames');
+const scenes = fs.readdirSync(fixtures).filter((n) => fs.existsSync(path.join(fixtures, n, 'index.html'))).sort();
+
+// The pages are served from a copy that holds the carried engine beside them, as the player finds it.
+const served = fs.mkdtempSync(path.join(os.tmpdir(), 'frames-'));
+fs.cpSync(fixtures, served, { recursive: true });
+fs.copyFileSync(path.join(top, 'src', 'engines', 'mur3d.js'), path.join(served, 'mur3d.js'));
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'frames-profile-'));
+const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+  '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, 'about:blank'],
+{ stdio: ['ignore', 'ignore', 'pipe'] });
+chrome.stderr.resume();
+
+function finish(code, text) {
+  if (text) process.stdout.write(text + '\n');
+  try { chrome.kill(); } catch (e) { /* gone already */ }
+  setTimeout(() => {
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(served, { recursive: true, force: true });
+    process.exit(code);
+  }, 300);
+}
+setTimeout(() => finish(1, 'FAIL no pictures in 120 s'), 120000);
+
+// Defined before the page's own scripts: reads the canvas bottom-up as RGBA and keeps it top-down as
+// RGB in base64.
+const reader = `window.framesOut = function (gl) {
+  const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, rgba = new Uint8Array(w * h * 4);
+  gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+  let s = '';
+  for (let y = h - 1; y >= 0; y--) for (let x = 0; x < w; x++) {
+    const i = (y * w + x) * 4;
+    s += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+  }
+  window.framesPixels = { w: w, h: h, rgb: btoa(s) };
+};`;
+
+async function port() {
+  const file = path.join(profile, 'DevToolsActivePort');
+  for (let i = 0; i < 200; i++) {
+    if (fs.existsSync(file)) {
+      const lines = fs.readFileSync(file, 'utf8').split('\n');
+      if (lines[0]) return lines[0];
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('Chromium gave no debugging port');
+}
+
+(async function () {
+  const p = await port();
+  const list = await (await fetch('http://127.0.0.1:' + p + '/json/list')).json();
+  const page = list.find((t) => t.type === 'page');
+  const ws = new WebSocket(page.webSocketDebuggerUrl);
+  let id = 0;
+  const waiting = new Map();
+  const send = (method, params) => new Promise((resolve) => {
+    id++;
+    waiting.set(id, resolve);
+    ws.send(JSON.stringify({ id: id, method: method, params: params || {} }));
+  });
+  ws.onmessage = (m) => {
+    const msg = JSON.parse(m.data);
+    if (msg.id && waiting.has(msg.id)) {
+      waiting.get(msg.id)(msg.result || {});
+      waiting.delete(msg.id);
+    }
+  };
+  await new Promise((r) => { ws.onopen = r; });
+  await send('Page.enable');
+  await send('Page.addScriptToEvaluateOnNewDocument', { source: reader });
+  for (const scene of scenes) {
+    await send('Page.navigate', { url: 'file://' + path.join(served, scene, 'index.html') });
+    let got = null;
+    for (let i = 0; i < 100 && !got; i++) {
+      await new Promise((r) => setTimeout(r, 100));
+      const r = await send('Runtime.evaluate', { expression: 'JSON.stringify(window.framesPixels || null)' });
+      got = JSON.parse(r.result && r.result.value || 'null');
+    }
+    if (!got) throw new Error(scene + ': the page drew no frame');
+    const rgb = Buffer.from(got.rgb, 'base64');
+    const header = Buffer.from('P6\n' + got.w + ' ' + got.h + '\n255\n', 'ascii');
+    fs.writeFileSync(path.join(fixtures, scene, 'chromium.ppm'), Buffer.concat([header, rgb]));
+    process.stdout.write(scene + ': ' + got.w + 'x' + got.h + '\n');
+  }
+  finish(0, '');
+})().catch((e) => finish(1, 'FAIL ' + (e && e.stack || e)));
