@@ -8,6 +8,7 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { connect } = require('../../support/devtools.cjs');
 
 const url = process.argv[2];
 const seconds = +(process.argv[3] || 40);
@@ -28,38 +29,8 @@ function finish(code, text) {
 }
 setTimeout(() => finish(1, 'FAIL no result in ' + seconds + ' s'), seconds * 1000);
 
-async function port() {
-  const file = path.join(profile, 'DevToolsActivePort');
-  for (let i = 0; i < 200; i++) {
-    if (fs.existsSync(file)) {
-      const lines = fs.readFileSync(file, 'utf8').split('\n');
-      if (lines[0]) return lines[0];
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('Chromium gave no debugging port');
-}
-
 (async function () {
-  const p = await port();
-  const list = await (await fetch('http://127.0.0.1:' + p + '/json/list')).json();
-  const page = list.find((t) => t.type === 'page');
-  const ws = new WebSocket(page.webSocketDebuggerUrl);
-  let id = 0;
-  const waiting = new Map();
-  const send = (method, params) => new Promise((resolve) => {
-    id++;
-    waiting.set(id, resolve);
-    ws.send(JSON.stringify({ id: id, method: method, params: params || {} }));
-  });
-  ws.onmessage = (m) => {
-    const msg = JSON.parse(m.data);
-    if (msg.id && waiting.has(msg.id)) {
-      waiting.get(msg.id)(msg.result || {});
-      waiting.delete(msg.id);
-    }
-  };
-  await new Promise((r) => { ws.onopen = r; });
+  const send = await connect(profile);
   await send('Page.enable');
   await send('Page.navigate', { url: url });
   for (;;) {

@@ -1,0 +1,43 @@
+// Drives a headless Chromium started with --remote-debugging-port=0 and --user-data-dir=PROFILE:
+// waits for its debugging port, attaches to its page and gives a function that sends one DevTools
+// command and resolves with its result.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+
+async function port(profile) {
+  const file = path.join(profile, 'DevToolsActivePort');
+  for (let i = 0; i < 200; i++) {
+    if (fs.existsSync(file)) {
+      const lines = fs.readFileSync(file, 'utf8').split('\n');
+      if (lines[0]) return lines[0];
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('Chromium gave no debugging port');
+}
+
+async function connect(profile) {
+  const p = await port(profile);
+  const list = await (await fetch('http://127.0.0.1:' + p + '/json/list')).json();
+  const page = list.find((t) => t.type === 'page');
+  const ws = new WebSocket(page.webSocketDebuggerUrl);
+  let id = 0;
+  const waiting = new Map();
+  const send = (method, params) => new Promise((resolve) => {
+    id++;
+    waiting.set(id, resolve);
+    ws.send(JSON.stringify({ id: id, method: method, params: params || {} }));
+  });
+  ws.onmessage = (m) => {
+    const msg = JSON.parse(m.data);
+    if (msg.id && waiting.has(msg.id)) {
+      waiting.get(msg.id)(msg.result || {});
+      waiting.delete(msg.id);
+    }
+  };
+  await new Promise((r) => { ws.onopen = r; });
+  return send;
+}
+
+module.exports = { connect };
