@@ -4,11 +4,10 @@
 //   tools/in-root node tests/browser_frames/remake_fixture.cjs
 // Chromium is driven through the DevTools protocol because the scene draws in an animation frame.
 'use strict';
-const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { connect } = require('../support/devtools.cjs');
+const { launch, connect } = require('../support/devtools.cjs');
 
 const top = path.resolve(__dirname, '..', '..');
 const fixtures = path.join(top, 'tests', 'fixtures', 'browser_frames');
@@ -19,12 +18,7 @@ const served = fs.mkdtempSync(path.join(os.tmpdir(), 'frames-'));
 fs.cpSync(fixtures, served, { recursive: true });
 fs.copyFileSync(path.join(top, 'src', 'engines', 'mur3d.js'), path.join(served, 'mur3d.js'));
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'frames-profile-'));
-const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-  '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, 'about:blank'],
-{ stdio: ['ignore', 'ignore', 'pipe'] });
-chrome.stderr.resume();
+const { chrome, profile } = launch('frames-profile-');
 
 function finish(code, text) {
   if (text) process.stdout.write(text + '\n');

@@ -1,9 +1,21 @@
-// Drives a headless Chromium started with --remote-debugging-port=0 and --user-data-dir=PROFILE:
-// waits for its debugging port, attaches to its page and gives a function that sends one DevTools
-// command and resolves with its result.
+// Drives a headless Chromium with real WebGL (SwiftShader): `launch` starts it with a fresh
+// profile and a debugging port; `connect` waits for the port, attaches to its page and gives a
+// function that sends one DevTools command and resolves with its result.
 'use strict';
+const { spawn } = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
+
+function launch(prefix) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, 'about:blank'],
+  { stdio: ['ignore', 'ignore', 'pipe'] });
+  chrome.stderr.resume();
+  return { chrome, profile };
+}
 
 async function port(profile) {
   const file = path.join(profile, 'DevToolsActivePort');
@@ -40,4 +52,4 @@ async function connect(profile) {
   return send;
 }
 
-module.exports = { connect };
+module.exports = { launch, connect };

@@ -4,20 +4,13 @@
 // The page is driven through the DevTools protocol because a game needs animation frames, which
 // headless Chromium runs only while the page is open in real time.
 'use strict';
-const { spawn } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const { connect } = require('../../support/devtools.cjs');
+const { launch, connect } = require('../../support/devtools.cjs');
 
 const url = process.argv[2];
 const seconds = +(process.argv[3] || 40);
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'mur3d-'));
-const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-  '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, 'about:blank'],
-{ stdio: ['ignore', 'ignore', 'pipe'] });
-chrome.stderr.resume();
+const { chrome, profile } = launch('mur3d-');
 
 function finish(code, text) {
   if (text) process.stdout.write(text + '\n');
