@@ -6,6 +6,7 @@
 // rules, and without them (when WITHOUT_CHILD_RULES is set).
 (function (g) {
   "use strict";
+  const { test, ok, same } = Check;
 
   FAKE.screen = [640, 360, 1];
   // The page's sheet is read once, so every rule the cases need is here.
@@ -103,11 +104,11 @@
     return o === null ? null : o.quads.map((q) => [q.x, q.y, q.w, q.h, q.rgb, q.a]);
   };
 
-  group("a layout of what changed is the layout from nothing", () => {
+  test("a layout of what changed is the layout from nothing", () => {
     for (const [what, change, shows] of CASES) {
       document.body.innerHTML = PAGE;
       KRTap.take();
-      check(KRMenus.frame() === true, what + ": first laid out");
+      ok(KRMenus.frame() === true, what + ": first laid out");
       const before = quadsOf(KRTap.take());
       change();
       KRTap.take();
@@ -122,7 +123,7 @@
     }
   });
 
-  group("a page's size change lays everything out again", () => {
+  test("a page's size change lays everything out again", () => {
     document.body.innerHTML = PAGE;
     KRTap.take();
     KRMenus.frame();
