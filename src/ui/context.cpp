@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "ui/invariant.h"
+#include "common/invariant.h"
 
 namespace ui {
 
@@ -40,7 +40,7 @@ std::optional<std::string> Ui::end_frame() {
 }
 
 const Rect& Ui::clip() const {
-  if (clips.empty()) broken_invariant("a widget was called before the first frame began");
+  if (clips.empty()) common::broken_invariant("a widget was called before the first frame began");
   return clips.back();
 }
 

@@ -1,12 +1,12 @@
 #include "ui/draw_list.h"
 
-#include "ui/invariant.h"
+#include "common/invariant.h"
 
 namespace ui {
 namespace {
 
 DrawLayer& layer_at(std::array<DrawLayer, 2>& layers, int layer) {
-  if (layer != 0 && layer != 1) broken_invariant("a draw list has only layers 0 and 1");
+  if (layer != 0 && layer != 1) common::broken_invariant("a draw list has only layers 0 and 1");
   return layers[static_cast<std::size_t>(layer)];
 }
 

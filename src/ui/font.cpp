@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "ui/invariant.h"
+#include "common/invariant.h"
 
 namespace ui::font {
 namespace {
@@ -206,7 +206,7 @@ std::vector<std::uint8_t> atlas(const PixelFont& font) {
   for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
     const std::size_t x = cell_x(i);
     const std::size_t y = cell_y(i);
-    if (y + kCellHeight > kAtlasSide) broken_invariant("a glyph's cell falls outside the atlas");
+    if (y + kCellHeight > kAtlasSide) common::broken_invariant("a glyph's cell falls outside the atlas");
     const GlyphRows& rows = font.glyphs[i];
     for (std::size_t r = 0; r < rows.size(); ++r) {
       for (std::size_t column = 0; column < 5; ++column) {
@@ -222,7 +222,7 @@ std::vector<std::uint8_t> atlas(const PixelFont& font) {
 
 GlyphLookup::GlyphLookup(const PixelFont& font) {
   const std::optional<std::size_t> question = find(font, U'?');
-  if (!question) broken_invariant("the font has no \"?\"");
+  if (!question) common::broken_invariant("the font has no \"?\"");
   question_ = static_cast<std::uint16_t>(*question);
   ascii_.fill(question_);
   // Later duplicates lose: the first glyph with a code point is the one drawn.

@@ -66,9 +66,7 @@ Result<UiPainter> UiPainter::create(const render::GpuContext& gpu, const PixelFo
   painter.picture_layout_ = player::picture_layout(device, "ui picture");
   painter.view_layout_ = player::uniform_layout(device, "ui view", 16, false, wgpu::ShaderStage::Vertex);
   painter.pipeline_layout_ = player::pipeline_layout(device, "ui", {painter.picture_layout_, painter.view_layout_});
-  auto shader = render::compile_program(gpu, "ui", "src/ui/paint");
-  if (!shader) return std::unexpected(std::move(shader.error()));
-  painter.shader_ = *shader;
+  painter.shader_ = TRY(render::compile_program(gpu, "ui", "src/ui/paint"));
   painter.nearest_ = player::clamped_sampler(device, "ui", wgpu::FilterMode::Nearest);
   painter.linear_ = player::clamped_sampler(device, "ui", wgpu::FilterMode::Linear);
   painter.atlas_ = player::make_texture(device, "ui atlas", kAtlasSide, kAtlasSide, wgpu::TextureFormat::RGBA8Unorm,
@@ -98,7 +96,7 @@ Result<UiPainter> UiPainter::create(const render::GpuContext& gpu, const PixelFo
   view_group.entryCount = 1;
   view_group.entries = &view_entry;
   painter.view_group_ = device.CreateBindGroup(&view_group);
-  if (auto made = scope.close("the interface painter"); !made) return std::unexpected(std::move(made.error()));
+  TRY(scope.close("the interface painter"));
   return painter;
 }
 
@@ -172,9 +170,9 @@ void UiPainter::draw(const render::GpuContext& gpu, const wgpu::CommandEncoder& 
 Result<std::vector<std::uint8_t>> read_back(const render::GpuContext& gpu, const wgpu::Texture& texture,
                                             std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0) return fail("a {}×{} picture has no pixels to read", width, height);
-  auto image = render::read_texture(gpu, texture, width, height, {.buffer = "ui readback", .encoder = "ui read"});
-  if (!image) return std::unexpected(std::move(image.error()));
-  return std::move(image->pixels);
+  render::FrameImage image =
+      TRY(render::read_texture(gpu, texture, width, height, {.buffer = "ui readback", .encoder = "ui read"}));
+  return std::move(image.pixels);
 }
 
 }  // namespace ui::paint
