@@ -190,7 +190,7 @@ void PlayWindow::sync_clock() {
 
 void PlayWindow::feed_mixer() {
   Running& run = *running_;
-  std::vector<js::SoundCommand> commands = std::exchange(run.page->state().sound, {});
+  std::vector<audio::SoundCommand> commands = std::exchange(run.page->state().sound, {});
   if (run.sound) run.sound->feed(commands);
 }
 
@@ -324,9 +324,9 @@ Result<void> PlayWindow::frame_steps() {
   run.work_times.push_back(milliseconds(Clock::now() - ticked));
   feed_mixer();
 
-  std::vector<js::RumbleRequest> rumbles = std::exchange(page.state().rumble, {});
+  std::vector<shake::RumbleRequest> rumbles = std::exchange(page.state().rumble, {});
   if (run.pads) {
-    for (const js::RumbleRequest& request : rumbles) run.pads->rumble(request);
+    for (const shake::RumbleRequest& request : rumbles) run.pads->rumble(request);
     if (run.pads->has_rumble_devices()) run.pads->rumbles().stop_expired();
   }
   for (const js::ConsoleLine& line : std::exchange(page.state().log, {})) {
