@@ -150,13 +150,12 @@ Result<SoundOutput> SoundOutput::open(bool capture, std::ostream& out) {
   output.mixer_ = std::make_shared<SharedMixer>(static_cast<double>(spec.freq));
   if (capture) output.capture_ = std::make_shared<Capture>();
 
-  const auto format = choose_format(spec.format);
-  if (!format) return std::unexpected(format.error());
-  output.format_ = *format;
+  const SampleFormat format = TRY(choose_format(spec.format));
+  output.format_ = format;
   output.channels_ = static_cast<uint16_t>(std::min(spec.channels, 65535));
 
   output.feed_ = std::make_unique<StreamFeed>();
-  output.feed_->format = *format;
+  output.feed_->format = format;
   output.feed_->state.mixer = output.mixer_;
   output.feed_->state.channels = output.channels_;
   output.feed_->state.capture = output.capture_;

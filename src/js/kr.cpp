@@ -52,9 +52,8 @@ class Builder {
   Builder(JSContext* ctx, JSValueConst kr) : ctx_(ctx), kr_(kr) {}
 
   Result<void> function(const char* name, int length, Native body) {
-    Result<Value> made = make_native(ctx_, name, length, std::move(body));
-    if (!made) return std::unexpected(made.error());
-    return set_member(ctx_, kr_, name, std::move(*made));
+    Value made = TRY(make_native(ctx_, name, length, std::move(body)));
+    return set_member(ctx_, kr_, name, std::move(made));
   }
   Result<void> value(const char* name, Value member) { return set_member(ctx_, kr_, name, std::move(member)); }
 

@@ -10,11 +10,9 @@ namespace {
 
 // Calls KRHost[member] with the arguments; its result must be a boolean.
 Result<bool> call_for_boolean(JSContext* ctx, const char* member, std::span<const JSValueConst> args) {
-  Result<Value> function = global_function(ctx, "KRHost", member);
-  if (!function) return std::unexpected(function.error());
-  Result<Value> result = call(ctx, function->get(), args);
-  if (!result) return std::unexpected(result.error());
-  return to_bool(ctx, result->get());
+  Value function = TRY(global_function(ctx, "KRHost", member));
+  Value result = TRY(call(ctx, function.get(), args));
+  return to_bool(ctx, result.get());
 }
 
 }  // namespace
@@ -69,7 +67,7 @@ Result<void> PageHost::sync_pads(std::span<const std::optional<devices::PadState
   for (const auto& [type, i] : events) {
     Hold hold(*this);
     std::string script = std::format("KRHost.pad({}, {})", val::quote(type), i);
-    if (auto sent = eval_named(context(), script, "pad"); !sent) return sent;
+    TRY(eval_named(context(), script, "pad"));
   }
   return {};
 }
