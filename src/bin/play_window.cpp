@@ -72,7 +72,7 @@ double milliseconds(Clock::duration duration) {
 
 }  // namespace
 
-Result<void> play(const PlayOptions& options) {
+Result<void> play(const PlayOptions& options, AfterRoad after) {
   Result<void> outcome;
   js::run_on_big_stack([&] {
     if (!SDL_Init(SDL_INIT_VIDEO)) {
@@ -83,6 +83,10 @@ Result<void> play(const PlayOptions& options) {
       PlayWindow window(options);
       window.run();
       if (window.error()) outcome = std::unexpected(*window.error());
+      if (after == AfterRoad::process_ends) {
+        window.leave_to_exit();
+        return;  // SDL too is left to the exit
+      }
     }
     SDL_Quit();
   });
@@ -94,6 +98,12 @@ void PlayWindow::WindowDeleter::operator()(SDL_Window* window) const { SDL_Destr
 PlayWindow::PlayWindow(PlayOptions options) : options_(std::move(options)) {}
 
 PlayWindow::~PlayWindow() = default;
+
+void PlayWindow::leave_to_exit() {
+  if (!running_) return;
+  running_->pads.reset();
+  static_cast<void>(running_.release());
+}
 
 void PlayWindow::end(std::string text) {
   error_ = std::move(text);
