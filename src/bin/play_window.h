@@ -45,8 +45,8 @@ class PlayWindow {
   void run();
   // The failure that ended the window, if any.
   const std::optional<std::string>& error() const { return error_; }
-  // Lets the controllers go (none goes on shaking) and leaves everything else the window made
-  // unfreed, for a process that ends at once.
+  // Lets the controllers go (none goes on shaking), stops the sound, and leaves everything else
+  // the window made unfreed, for a process that ends at once (every file is written by then).
   void leave_to_exit();
 
   // The page's sound clock from the mixer; the page's queued sound commands into the mixer.
