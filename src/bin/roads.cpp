@@ -9,7 +9,7 @@
 #include <print>
 
 #include "bin/command_line.h"
-#include "bin/write_owned.h"
+#include "common/files.h"
 #include "common/utf8.h"
 #include "maker/block_value.h"
 #include "maker/page.h"
@@ -26,9 +26,7 @@ namespace fs = std::filesystem;
 std::string shown(const fs::path& path) { return common::valid_utf8(path.string()); }
 
 Result<maker::GameEntry> listed_game(const fs::path& from, std::string_view id, maker::GamesFolder& games) {
-  auto listed = maker::list_games(from);
-  if (!listed) return std::unexpected(listed.error());
-  games = std::move(*listed);
+  games = TRY(maker::list_games(from));
   const maker::GameEntry* game = find_game(games.games, id);
   if (game == nullptr) return fail("no game {} in {}", id, shown(from));
   return *game;
@@ -60,18 +58,14 @@ Result<void> write_pack_file(const fs::path& to, const site::PackFile& file) {
     }
     rest.remove_prefix(slash + 1);
   }
-  std::vector<std::uint8_t> bytes = file.bytes;
-  if (auto written = write_owned(path, std::move(bytes)); !written) return fail("{}: {}", shown(path), written.error());
-  return {};
+  return common::write_file_atomically(path, file.bytes);
 }
 
 Result<void> write_pack(const fs::path& to, const site::SitePack& pack) {
   std::error_code error;
   fs::create_directories(to, error);
   if (error) return fail("{}", error_at(to, error));
-  for (const site::PackFile& file : pack.files) {
-    if (auto written = write_pack_file(to, file); !written) return written;
-  }
+  for (const site::PackFile& file : pack.files) TRY(write_pack_file(to, file));
   return {};
 }
 
@@ -118,61 +112,52 @@ std::optional<AppDefaults> app_defaults() {
 
 Result<void> run_site_road(const SiteOptions& options) {
   maker::GamesFolder games;
-  const Result<maker::GameEntry> game = listed_game(options.from, options.id, games);
-  if (!game) return std::unexpected(game.error());
-  const Result<std::string> page = maker::read_page(games.path, game->id);
-  if (!page) return std::unexpected(page.error());
-  maker::GameProfile profile = maker::read_profile(game->id, game->title, *page);
+  const maker::GameEntry game = TRY(listed_game(options.from, options.id, games));
+  const std::string page = TRY(maker::read_page(games.path, game.id));
+  maker::GameProfile profile = maker::read_profile(game.id, game.title, page);
   if (options.version) profile.version = *options.version;
   if (options.maker) profile.maker = *options.maker;
-  const Result<site::SitePack> pack = site::pack_game(games.path, game->id, *page, profile);
-  if (!pack) return std::unexpected(pack.error());
+  const site::SitePack pack = TRY(site::pack_game(games.path, game.id, page, profile));
 
-  const std::uint64_t bytes = std::accumulate(pack->files.begin(), pack->files.end(), std::uint64_t{0},
+  const std::uint64_t bytes = std::accumulate(pack.files.begin(), pack.files.end(), std::uint64_t{0},
                                               [](std::uint64_t sum, const site::PackFile& file) { return sum + file.bytes.size(); });
-  std::println("{}: {} files, {:.2f} MB; game.json:", game->title, pack->files.size(), static_cast<double>(bytes) / 1e6);
+  std::println("{}: {} files, {:.2f} MB; game.json:", game.title, pack.files.size(), static_cast<double>(bytes) / 1e6);
   std::println("{}", trim_end(maker::profile_json(profile)));
-  for (const std::string& line : pack->left_out) std::println("  left out: {}", line);
+  for (const std::string& line : pack.left_out) std::println("  left out: {}", line);
   std::fflush(stdout);
   if (options.to) {
-    if (auto written = write_pack(*options.to, *pack); !written) return written;
+    TRY(write_pack(*options.to, pack));
     std::println("  written to {}", *options.to);
     std::fflush(stdout);
   }
 
-  const site::SiteReply check = site::check_game(*pack);
-  if (!check) return std::unexpected(check.error());
-  for (const std::string& line : site::check_report_lines(*check)) std::println("{}", line);
+  const val::JsonValue check = TRY(site::check_game(pack));
+  for (const std::string& line : site::check_report_lines(check)) std::println("{}", line);
   std::fflush(stdout);
   if (!options.send) return {};
-  if (!check_passed(*check)) return fail("not sent: the site's check isn't ok");
+  if (!check_passed(check)) return fail("not sent: the site's check isn't ok");
   if (!options.yes) return fail("not sent: sending puts the game in Harrowmere's review queue; add --yes to send it");
-  const site::SiteReply sent = site::send_game(*pack);
-  if (!sent) return std::unexpected(sent.error());
-  std::println("sent: {}", val::to_script(*sent));
+  const val::JsonValue sent = TRY(site::send_game(pack));
+  std::println("sent: {}", val::to_script(sent));
   std::fflush(stdout);
   return {};
 }
 
 Result<void> run_export_road(const ExportOptions& options) {
   maker::GamesFolder games;
-  const Result<maker::GameEntry> game = listed_game(options.from, options.id, games);
-  if (!game) return std::unexpected(game.error());
+  const maker::GameEntry game = TRY(listed_game(options.from, options.id, games));
   std::error_code error;
   fs::create_directories(options.to, error);
   if (error) return fail("{}", error_at(options.to, error));
 
   const std::optional<exports::ExportKind> kind = exports::export_kind_named(options.kind);
   if (!kind) return fail("--export {}? (app or web)", options.kind);
-  const Result<exports::ExportResult> made = [&]() -> Result<exports::ExportResult> {
-    if (*kind == exports::ExportKind::web) return exports::export_web(games, game->id, game->title, options.to);
-    const Result<fs::path> program = exports::program_file();
-    if (!program) return std::unexpected(program.error());
-    return exports::export_app(games, game->id, game->title, options.to, *program);
-  }();
-  if (!made) return std::unexpected(made.error());
-  std::println("{}: {} ({:.1f} MB; {})", game->title, shown(made->folder), static_cast<double>(made->bytes) / 1e6,
-               made->note);
+  std::optional<fs::path> program;
+  if (*kind == exports::ExportKind::app) program = TRY(exports::program_file());
+  const exports::ExportResult made = TRY(program ? exports::export_app(games, game.id, game.title, options.to, *program)
+                                                 : exports::export_web(games, game.id, game.title, options.to));
+  std::println("{}: {} ({:.1f} MB; {})", game.title, shown(made.folder), static_cast<double>(made.bytes) / 1e6,
+               made.note);
   std::fflush(stdout);
   return {};
 }

@@ -105,31 +105,25 @@ SiteReply ask_about(std::string_view action, const SitePack& pack) {
 
 SiteReply ask_site(std::string_view action, const BodyWriter& body) {
   if (action != "check" && action != "send") return fail("the site has no ask named {}", common::valid_utf8(action));
-  const Result<std::string> address = site_address();
-  if (!address) return std::unexpected(address.error());
-  const Result<std::string> key = read_key(key_file_path());
-  if (!key) return std::unexpected(key.error());
-
-  Result<BodyFile> file = BodyFile::make(action);
-  if (!file) return std::unexpected(file.error());
-  if (auto written = file->write(body); !written) return std::unexpected(written.error());
+  const std::string address = TRY(site_address());
+  const std::string key = TRY(read_key(key_file_path()));
+  std::optional<BodyFile> file(TRY(BodyFile::make(action)));
+  TRY(file->write(body));
 
   const std::vector<std::string> args = {
       "-q", "-sS", "--max-time", "300", "-K", "-", "-w", "\n%{http_code}",
-      std::format("{}/api/games.php?do={}", *address, action), "-X", "POST", "-H", "Content-Type: application/json",
+      std::format("{}/api/games.php?do={}", address, action), "-X", "POST", "-H", "Content-Type: application/json",
       "--data-binary", "@" + file->path()};
   // The key reaches curl only here, on its standard input, as one line of its configuration.
-  const Result<CurlOutcome> outcome = run_curl(args, std::format("header = \"Authorization: Bearer {}\"\n", *key));
-  {
-    const BodyFile done = std::move(*file);  // the body file goes now, before the answer is read
-  }
-  if (!outcome) return std::unexpected(outcome.error());
-  if (outcome->exit_code != 0) {
-    std::string said = text::trim_white_space(common::valid_utf8(outcome->err));
-    if (said.empty()) said = std::format("curl ended with exit code {}", outcome->exit_code);
+  Result<CurlOutcome> answer = run_curl(args, std::format("header = \"Authorization: Bearer {}\"\n", key));
+  file.reset();  // the body file goes now, before the answer is read
+  const CurlOutcome outcome = TRY(std::move(answer));
+  if (outcome.exit_code != 0) {
+    std::string said = text::trim_white_space(common::valid_utf8(outcome.err));
+    if (said.empty()) said = std::format("curl ended with exit code {}", outcome.exit_code);
     return fail("the site couldn't be reached: {}", said);
   }
-  return read_answer(*outcome);
+  return read_answer(outcome);
 }
 
 SiteReply ask_site(std::string_view action, std::string_view body) {

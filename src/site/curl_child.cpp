@@ -154,8 +154,7 @@ Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view
   if (too_large) ::kill(child, SIGKILL);
   const Result<int> code = wait_for(child);
   if (too_large) return fail("the site's answer was larger than 16 MB");
-  if (!code) return std::unexpected(code.error());
-  outcome.exit_code = *code;
+  outcome.exit_code = TRY(code);
   return outcome;
 }
 

@@ -73,9 +73,7 @@ Result<std::optional<std::vector<std::uint8_t>>> engine_bytes(const fs::path& ga
   const fs::path path = games_folder / name;
   std::error_code error;
   if (fs::symlink_status(path, error).type() == fs::file_type::regular) {
-    auto read = read_bytes_at_most(path, UINT64_MAX);
-    if (!read) return std::unexpected(read.error());
-    return std::move(read->bytes);
+    return TRY(read_bytes_at_most(path, UINT64_MAX)).bytes;
   }
   if (const auto carried = engines::builtin_engine(name)) return bytes_of(*carried);
   return std::nullopt;
@@ -109,7 +107,7 @@ Result<void> list_game_files(const fs::path& folder, std::string_view prefix, st
     const fs::file_type type = fs::symlink_status(path, error).type();
     if (error) continue;
     if (type == fs::file_type::directory) {
-      if (auto walked = list_game_files(path, relative, list); !walked) return walked;
+      TRY(list_game_files(path, relative, list));
     } else if (type == fs::file_type::regular) {
       list.emplace_back(relative, path);
     }
@@ -127,13 +125,12 @@ Result<SitePack> pack_game(const fs::path& games_folder, std::string_view id, st
   pack.files.push_back({"index.html", bytes_of(served_page)});
   pack.files.push_back({"game.json", bytes_of(maker::profile_json(profile))});
   for (const std::string_view engine : engines::engine_names) {
-    auto bytes = engine_bytes(games_folder, engine);
-    if (!bytes) return std::unexpected(bytes.error());
-    if (*bytes) pack.files.push_back({std::string(engine), std::move(**bytes)});
+    std::optional<std::vector<std::uint8_t>> bytes = TRY(engine_bytes(games_folder, engine));
+    if (bytes) pack.files.push_back({std::string(engine), std::move(*bytes)});
   }
 
   std::vector<ListedFile> listed;
-  if (auto walked = list_game_files(games_folder / id, "", listed); !walked) return std::unexpected(walked.error());
+  TRY(list_game_files(games_folder / id, "", listed));
   for (auto& [name, path] : listed) {
     if (name == "index.html" || name == "game.json") continue;
     const bool packed = std::ranges::any_of(pack.files, [&](const PackFile& file) { return file.name == name; });
@@ -148,14 +145,13 @@ Result<SitePack> pack_game(const fs::path& games_folder, std::string_view id, st
       continue;
     }
     // The size is looked at first: a file too large to go is never read.
-    auto read = read_bytes_at_most(path, max_pack_bytes);
-    if (!read) return std::unexpected(read.error());
-    if (!read->bytes) {
+    SizedBytes read = TRY(read_bytes_at_most(path, max_pack_bytes));
+    if (!read.bytes) {
       pack.left_out.push_back(
-          std::format("{}: {} MB, more than the 8 MB one file can be", name, read->size / 1'000'000));
+          std::format("{}: {} MB, more than the 8 MB one file can be", name, read.size / 1'000'000));
       continue;
     }
-    pack.files.push_back({std::move(name), std::move(*read->bytes)});
+    pack.files.push_back({std::move(name), std::move(*read.bytes)});
   }
   return pack;
 }

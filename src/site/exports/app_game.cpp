@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "maker/files.h"
+#include "common/files.h"
 #include "maker/val/read.h"
 #include "site/exports/exports.h"
 #include "site/exports/place.h"
@@ -31,7 +31,7 @@ std::optional<fs::path> file_mapped_at(const void* address) {
 
 // The game in one candidate root: none with `stop` set when the search must end there.
 std::optional<AppGame> game_in(const fs::path& root, bool& stop) {
-  const Result<std::string> text = maker::read_text(root / app_game_file);
+  const Result<std::string> text = common::read_utf8_file(root / app_game_file);
   if (!text) return std::nullopt;
   const Result<val::JsonValue> value = val::parse(*text);
   const val::JsonValue* id = value ? value->get("id") : nullptr;

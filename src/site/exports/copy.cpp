@@ -4,18 +4,15 @@
 
 #include "common/utf8.h"
 #include "engines/engines.h"
-#include "maker/files.h"
+#include "common/files.h"
 #include "maker/val/write.h"
 #include "site/exports/exports.h"
+#include "site/exports/place.h"
 
 namespace exports {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::unexpected<std::string> path_error(const fs::path& path, const std::error_code& error) {
-  return fail("{}: {}", common::valid_utf8(path.string()), error.message());
-}
 
 // Copies a plain file to a new file of that name and gives its size.
 Result<std::uint64_t> copy_plain_file(const fs::path& from, const fs::path& to) {
@@ -76,15 +73,13 @@ Result<std::uint64_t> copy_game_with_engines(const fs::path& games_folder, std::
       if (!copied) return copied;
       *bytes += *copied;
     } else if (const std::optional<std::string_view> carried = engines::builtin_engine(engine)) {
-      if (auto written = maker::write_new_file(root / engine, *carried); !written) return std::unexpected(written.error());
+      TRY(common::write_file_atomically(root / engine, *carried, {.only_new = true}));
       *bytes += carried->size();
     }
   }
 
-  const fs::path shown = root;
-  if (auto written = maker::write_new_file(root / app_game_file, app_game_json(id, name), &shown); !written) {
-    return std::unexpected(written.error());
-  }
+  TRY(common::write_file_atomically(root / app_game_file, app_game_json(id, name),
+                                    {.only_new = true, .named_in_errors = &root}));
   return bytes;
 }
 

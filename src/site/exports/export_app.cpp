@@ -1,8 +1,7 @@
 // The export as an app of its own.
 #include <format>
 
-#include "common/utf8.h"
-#include "maker/files.h"
+#include "common/files.h"
 #include "site/exports/exports.h"
 #include "site/exports/libraries.h"
 #include "site/exports/place.h"
@@ -42,10 +41,6 @@ std::string launcher_name(const std::string& safe_name) {
   return safe_name;
 }
 
-std::unexpected<std::string> path_error(const fs::path& path, const std::error_code& error) {
-  return fail("{}: {}", common::valid_utf8(path.string()), error.message());
-}
-
 Result<std::uint64_t> copy_runnable(const fs::path& from, const fs::path& to) {
   std::error_code error;
   if (!fs::copy_file(from, to, fs::copy_options::none, error)) return path_error(from, error);
@@ -63,8 +58,7 @@ Result<ExportResult> export_app(const maker::GamesFolder& games, std::string_vie
   const std::string safe_name = safe_file_name(name);
   const fs::path app = destination / safe_name;
   const std::string launcher = launcher_name(safe_name);
-  const Result<std::vector<CarriedFile>> libraries = program_libraries(program);
-  if (!libraries) return std::unexpected(libraries.error());
+  const std::vector<CarriedFile> libraries = TRY(program_libraries(program));
 
   const auto is_earlier = [&launcher](const fs::path& folder) {
     return is_plain_file(folder / launcher) && is_plain_file(folder / game_root / app_game_file);
@@ -74,24 +68,16 @@ Result<ExportResult> export_app(const maker::GamesFolder& games, std::string_vie
     std::error_code error;
     fs::create_directory(lib, error);
     if (error) return path_error(app, error);
-    Result<std::uint64_t> bytes = copy_runnable(program, lib / program_copy);
-    if (!bytes) return bytes;
-    for (const CarriedFile& library : *libraries) {
-      const Result<std::uint64_t> copied = copy_runnable(library.source, lib / library.name);
-      if (!copied) return copied;
-      *bytes += *copied;
-    }
-    const std::string script = launcher_script(libraries->front().name);
-    if (auto written = maker::write_new_file(folder / launcher, script); !written) return std::unexpected(written.error());
+    std::uint64_t bytes = TRY(copy_runnable(program, lib / program_copy));
+    for (const CarriedFile& library : libraries) bytes += TRY(copy_runnable(library.source, lib / library.name));
+    const std::string script = launcher_script(libraries.front().name);
+    TRY(common::write_file_atomically(folder / launcher, script, {.only_new = true}));
     fs::permissions(folder / launcher, runnable, error);
     if (error) return path_error(folder / launcher, error);
-    const Result<std::uint64_t> game = copy_game_with_engines(games.path, id, name, folder / game_root);
-    if (!game) return game;
-    return *bytes + script.size() + *game;
+    return bytes + script.size() + TRY(copy_game_with_engines(games.path, id, name, folder / game_root));
   };
-  const Result<std::uint64_t> bytes = export_in_place(app, games.path / id, is_earlier, write);
-  if (!bytes) return std::unexpected(bytes.error());
-  return ExportResult{.folder = app, .note = "for linux x86_64", .bytes = *bytes};
+  const std::uint64_t bytes = TRY(export_in_place(app, games.path / id, is_earlier, write));
+  return ExportResult{.folder = app, .note = "for linux x86_64", .bytes = bytes};
 }
 
 }  // namespace exports

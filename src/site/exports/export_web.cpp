@@ -2,7 +2,7 @@
 #include <array>
 #include <format>
 
-#include "maker/files.h"
+#include "common/files.h"
 #include "site/exports/exports.h"
 #include "site/exports/place.h"
 
@@ -47,7 +47,7 @@ std::string web_page(std::string_view id, std::string_view name) {
 bool is_earlier_web_export(const fs::path& folder) {
   const fs::path page = folder / "index.html";
   if (!is_plain_file(page)) return false;
-  const Result<std::string> text = maker::read_text(page);
+  const Result<std::string> text = common::read_utf8_file(page);
   if (!text) return false;
   std::array<std::string_view, 4> lines{};
   std::string_view rest = *text;
@@ -66,23 +66,22 @@ Result<ExportResult> export_web(const maker::GamesFolder& games, std::string_vie
                                 const fs::path& destination) {
   const fs::path web = destination / std::format("{} (web)", safe_file_name(name));
   const auto write = [&](const fs::path& folder) -> Result<std::uint64_t> {
-    const Result<std::uint64_t> bytes = copy_game_with_engines(games.path, id, name, folder);
-    if (!bytes) return bytes;
+    const std::uint64_t bytes = TRY(copy_game_with_engines(games.path, id, name, folder));
     std::error_code ignored;
     fs::remove(folder / app_game_file, ignored);
     const std::string page = web_page(id, name);
-    if (auto written = maker::write_new_file(folder / "index.html", page); !written) {
+    const fs::path page_file = folder / "index.html";
+    if (auto written = common::write_file_atomically(page_file, page, {.only_new = true}); !written) {
       // The system's text alone: the folder being written is a hidden one.
+      const std::string prefix = page_file.string() + ": ";
       const std::string& text = written.error();
-      const std::size_t colon = text.rfind(": ");
-      return std::unexpected(colon == std::string::npos ? text : text.substr(colon + 2));
+      return std::unexpected(text.starts_with(prefix) ? text.substr(prefix.size()) : text);
     }
-    return *bytes + page.size();
+    return bytes + page.size();
   };
-  const Result<std::uint64_t> bytes = export_in_place(web, games.path / id, is_earlier_web_export, write);
-  if (!bytes) return std::unexpected(bytes.error());
+  const std::uint64_t bytes = TRY(export_in_place(web, games.path / id, is_earlier_web_export, write));
   return ExportResult{
-      .folder = web, .note = "a page and its engines: put the folder on any web server, or open index.html", .bytes = *bytes};
+      .folder = web, .note = "a page and its engines: put the folder on any web server, or open index.html", .bytes = bytes};
 }
 
 }  // namespace exports

@@ -194,10 +194,9 @@ std::vector<fs::path> mapped_files() {
 }
 
 Result<std::vector<CarriedFile>> program_libraries(const fs::path& program) {
-  const Result<ElfLinks> links = read_elf_links(program);
-  if (!links) return std::unexpected(links.error());
+  const ElfLinks links = TRY(read_elf_links(program));
   const std::string shown = common::valid_utf8(program.string());
-  if (links->interpreter.empty()) return fail("{} isn't a dynamically linked program", shown);
+  if (links.interpreter.empty()) return fail("{} isn't a dynamically linked program", shown);
 
   // A library this process has loaded is taken from where it was loaded. One it hasn't (the
   // program links more than this process) is looked for as the loader would: in the folders
@@ -219,10 +218,8 @@ Result<std::vector<CarriedFile>> program_libraries(const fs::path& program) {
   };
 
   std::vector<CarriedFile> carried;
-  const std::string loader = fs::path(links->interpreter).filename().string();
-  const Result<fs::path> loader_file = find(loader, {});
-  if (!loader_file) return std::unexpected(loader_file.error());
-  carried.push_back({*loader_file, loader});
+  const std::string loader = fs::path(links.interpreter).filename().string();
+  carried.push_back({TRY(find(loader, {})), loader});
 
   // Breadth first, as ldd lists them: each name with the folders its linking file names.
   std::set<std::string> taken = {loader};
@@ -230,17 +227,14 @@ Result<std::vector<CarriedFile>> program_libraries(const fs::path& program) {
   const auto wait_for = [&](const ElfLinks& file, const fs::path& origin) {
     for (const std::string& name : file.needed) waiting.emplace_back(name, search_folders(file, origin));
   };
-  wait_for(*links, program.parent_path());
+  wait_for(links, program.parent_path());
   while (!waiting.empty()) {
     const auto [name, folders] = std::move(waiting.front());
     waiting.pop_front();
     if (!taken.insert(name).second) continue;
-    const Result<fs::path> file = find(name, folders);
-    if (!file) return std::unexpected(file.error());
-    carried.push_back({*file, name});
-    const Result<ElfLinks> more = read_elf_links(*file);
-    if (!more) return std::unexpected(more.error());
-    wait_for(*more, file->parent_path());
+    const fs::path file = TRY(find(name, folders));
+    carried.push_back({file, name});
+    wait_for(TRY(read_elf_links(file)), file.parent_path());
   }
   return carried;
 }

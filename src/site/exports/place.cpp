@@ -19,10 +19,6 @@ std::string shown(const fs::path& path) { return common::valid_utf8(path.string(
 
 std::error_code system_error(int error) { return {error, std::generic_category()}; }
 
-std::unexpected<std::string> path_error(const fs::path& path, const std::error_code& error) {
-  return fail("{}: {}", shown(path), error.message());
-}
-
 // The path with links and ".." resolved as far as it exists.
 fs::path resolved(const fs::path& path) {
   std::error_code error;
@@ -63,19 +59,18 @@ Result<void> swap_into_place(const fs::path& written, const fs::path& target) {
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return path_error(target, system_error(errno));
 
   // A file system that can't swap two names: the earlier export steps aside first.
-  const Result<fs::path> aside = hidden_folder_beside(target, "earlier");
-  if (!aside) return std::unexpected(aside.error());
-  if (::rename(target.c_str(), aside->c_str()) != 0) {
+  const fs::path aside = TRY(hidden_folder_beside(target, "earlier"));
+  if (::rename(target.c_str(), aside.c_str()) != 0) {
     const int why = errno;
-    fs::remove(*aside, error);
+    fs::remove(aside, error);
     return path_error(target, system_error(why));
   }
   if (::rename(written.c_str(), target.c_str()) != 0) {
     const int why = errno;
-    ::rename(aside->c_str(), target.c_str());
+    ::rename(aside.c_str(), target.c_str());
     return path_error(target, system_error(why));
   }
-  return clear_destination(*aside);
+  return clear_destination(aside);
 }
 
 // Whether the target may receive the export: nothing there, an empty folder, or an earlier export.
@@ -88,6 +83,10 @@ bool may_replace(const fs::path& target, const EarlierExport& is_earlier) {
 }
 
 }  // namespace
+
+std::unexpected<std::string> path_error(const fs::path& path, const std::error_code& error) {
+  return fail("{}: {}", shown(path), error.message());
+}
 
 bool is_plain_file(const fs::path& path) {
   std::error_code error;
@@ -108,13 +107,12 @@ Result<std::uint64_t> export_in_place(const fs::path& target, const fs::path& ga
   fs::create_directories(target.parent_path(), error);
   if (error) return path_error(target, error);
 
-  const Result<fs::path> written = hidden_folder_beside(target, "export");
-  if (!written) return std::unexpected(written.error());
-  Result<std::uint64_t> bytes = write(*written);
+  const fs::path written = TRY(hidden_folder_beside(target, "export"));
+  Result<std::uint64_t> bytes = write(written);
   if (bytes) {
-    if (auto placed = swap_into_place(*written, target); !placed) bytes = std::unexpected(placed.error());
+    if (auto placed = swap_into_place(written, target); !placed) bytes = std::unexpected(placed.error());
   }
-  if (!bytes) (void)clear_destination(*written);
+  if (!bytes) (void)clear_destination(written);
   return bytes;
 }
 

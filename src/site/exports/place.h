@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <system_error>
 
 #include "common/result.h"
 
@@ -24,5 +26,8 @@ Result<std::uint64_t> export_in_place(const std::filesystem::path& target, const
 
 // Whether the path is a plain file (not a link).
 bool is_plain_file(const std::filesystem::path& path);
+
+// "{path}: {the system's text}".
+std::unexpected<std::string> path_error(const std::filesystem::path& path, const std::error_code& error);
 
 }  // namespace exports
