@@ -27,20 +27,11 @@ struct Ran {
   std::string err;  // standard error
 };
 
-class Roads : public testing::Test {
+class Roads : public test_support::WithLocalSite {
  protected:
-  static void SetUpTestSuite() {
-    server_folder_ = std::make_unique<TempFolder>();
-    site_ = test_support::LocalSite::start(server_folder_->path());
-  }
-  static void TearDownTestSuite() {
-    site_.reset();
-    server_folder_.reset();
-  }
-
   void SetUp() override {
-    ASSERT_NE(site_, nullptr) << "the local site didn't start (python3, openssl)";
-    site_->forget_requests();
+    WithLocalSite::SetUp();
+    if (HasFatalFailure()) return;
     home_.write(".curlrc", "verbose\n");
     home_.write("key", kKey);
     home_.write("games/box/index.html", "<!doctype html><title>Box</title><script src=\"../mur3d.js\"></script>");
@@ -74,8 +65,6 @@ class Roads : public testing::Test {
     return paths;
   }
 
-  inline static std::unique_ptr<TempFolder> server_folder_;
-  inline static std::unique_ptr<test_support::LocalSite> site_;
   TempFolder home_;
 };
 

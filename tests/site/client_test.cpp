@@ -26,20 +26,11 @@ using test_support::ScopedVariable;
 
 constexpr std::string_view kKey = "hmg_Secret_Key_0042";
 
-class SiteClient : public testing::Test {
+class SiteClient : public test_support::WithLocalSite {
  protected:
-  static void SetUpTestSuite() {
-    server_folder_ = std::make_unique<TempFolder>();
-    site_ = test_support::LocalSite::start(server_folder_->path());
-  }
-  static void TearDownTestSuite() {
-    site_.reset();
-    server_folder_.reset();
-  }
-
   void SetUp() override {
-    ASSERT_NE(site_, nullptr) << "the local site didn't start (python3, openssl)";
-    site_->forget_requests();
+    WithLocalSite::SetUp();
+    if (HasFatalFailure()) return;
     // A curlrc that would print every header, the key's among them, were it read.
     home_.write(".curlrc", "verbose\n");
     home_.write("key", std::string(kKey) + "\n");
@@ -67,8 +58,6 @@ class SiteClient : public testing::Test {
     return reply ? val::to_script(*reply) : "error: " + reply.error();
   }
 
-  inline static std::unique_ptr<TempFolder> server_folder_;
-  inline static std::unique_ptr<test_support::LocalSite> site_;
   TempFolder home_, temporary_;
   std::list<ScopedVariable> variables_;
 };

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "maker/val/write.h"
 #include "site/body.h"
 #include "site/pack.h"
+#include "support/command_output.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -192,12 +191,7 @@ TEST(Body, ReadsBackWithPythonToTheSourceBytes) {
       " != open(sys.argv[1] + '/want/' + n, 'rb').read()]\n"
       "print(len(body), bad)\n";
   games.write("check.py", script);
-  FILE* pipe = ::popen(std::format("python3 {0}/check.py {0}", games.path().string()).c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::array<char, 256> line{};
-  const std::string out = std::fgets(line.data(), line.size(), pipe) != nullptr ? line.data() : "";
-  ::pclose(pipe);
-  EXPECT_EQ(out, std::format("{} []\n", pack->files.size()));
+  EXPECT_EQ(command_output(std::format("python3 {0}/check.py {0}", games.path().string())), std::format("{} []\n", pack->files.size()));
   EXPECT_EQ(pack->files.size(), leading_names().size() + 4);
 }
 

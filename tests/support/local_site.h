@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "maker/val/read.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -92,6 +95,27 @@ class LocalSite {
   std::filesystem::path folder_;
   pid_t pid_;
   std::string port_;
+};
+
+// A fixture whose tests share one local site, started once for the suite; each test starts
+// with no requests recorded.
+class WithLocalSite : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_folder_ = std::make_unique<TempFolder>();
+    site_ = LocalSite::start(server_folder_->path());
+  }
+  static void TearDownTestSuite() {
+    site_.reset();
+    server_folder_.reset();
+  }
+  void SetUp() override {
+    ASSERT_NE(site_, nullptr) << "the local site didn't start (python3, openssl)";
+    site_->forget_requests();
+  }
+
+  inline static std::unique_ptr<TempFolder> server_folder_;
+  inline static std::unique_ptr<LocalSite> site_;
 };
 
 }  // namespace test_support

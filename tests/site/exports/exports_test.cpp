@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <vector>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "maker/games.h"
 #include "site/exports/exports.h"
 #include "site/exports/libraries.h"
+#include "support/command_output.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -81,6 +80,20 @@ struct MossGames {
     fs::create_symlink(games.path() / "moss/art/tree.png", games.path() / "moss/link.png");
     games.write("mur3d.js", "the folder's own engine");
   }
+
+  // What an export's game root holds of it: the game without what stays behind, the folder's
+  // own mur3d.js and the other engines the program carries.
+  std::map<std::string, std::string> exported_root() const {
+    std::map<std::string, std::string> root = {{"moss", "d"},
+                                               {"moss/index.html", "f " + games.read("moss/index.html")},
+                                               {"moss/art", "d"},
+                                               {"moss/art/tree.png", "f tree"},
+                                               {"mur3d.js", "f the folder's own engine"}};
+    for (const engines::EngineFile& engine : engines::engine_files()) {
+      if (engine.name != "mur3d.js") root[std::string(engine.name)] = "f " + std::string(engine.text);
+    }
+    return root;
+  }
 };
 
 TEST(SafeFileName, KeepsWhatAFileNameCanHold) {
@@ -114,22 +127,14 @@ TEST(ExportWeb, WritesTheGameItsEnginesAndAPageThatLeadsToIt) {
   EXPECT_EQ(made->folder, web);
   EXPECT_EQ(made->note, "a page and its engines: put the folder on any web server, or open index.html");
 
-  std::map<std::string, std::string> want = {
-      {"moss", "d"},
-      {"moss/index.html", "f " + moss.games.read("moss/index.html")},
-      {"moss/art", "d"},
-      {"moss/art/tree.png", "f tree"},
-      {"mur3d.js", "f the folder's own engine"},
-      {"index.html",
+  std::map<std::string, std::string> want = moss.exported_root();
+  want.insert({{"index.html",
        "f <!doctype html>\n"
        "<html><head><meta charset=\"utf-8\"><title>Moss &amp; Fern's</title>\n"
        "<meta http-equiv=\"refresh\" content=\"0; url=moss/index.html\">\n"
        "</head><body style=\"background:#050706;color:#e9ede8;font:16px monospace\">\n"
        "<a href=\"moss/index.html\" style=\"color:#39ff88\">Moss &amp; Fern's</a>\n"
-       "</body></html>\n"}};
-  for (const engines::EngineFile& engine : engines::engine_files()) {
-    if (engine.name != "mur3d.js") want[std::string(engine.name)] = "f " + std::string(engine.text);
-  }
+       "</body></html>\n"}});
   const auto written = tree(web);
   EXPECT_EQ(written, want);
   std::uint64_t bytes = 0;
@@ -160,16 +165,8 @@ TEST(ExportApp, WritesTheLauncherTheProgramItsLibrariesAndTheGame) {
   EXPECT_EQ(names_in(out.path()), std::set<std::string>{"Moss Deep"});
 
   // The game root as the web folder has it, with the file that names the game.
-  std::map<std::string, std::string> want = {
-      {"moss", "d"},
-      {"moss/index.html", "f " + moss.games.read("moss/index.html")},
-      {"moss/art", "d"},
-      {"moss/art/tree.png", "f tree"},
-      {"mur3d.js", "f the folder's own engine"},
-      {"kestrune-game.json", "f {\"id\": \"moss\", \"name\": \"Moss: Deep\"}\n"}};
-  for (const engines::EngineFile& engine : engines::engine_files()) {
-    if (engine.name != "mur3d.js") want[std::string(engine.name)] = "f " + std::string(engine.text);
-  }
+  std::map<std::string, std::string> want = moss.exported_root();
+  want["kestrune-game.json"] = "f {\"id\": \"moss\", \"name\": \"Moss: Deep\"}\n";
   EXPECT_EQ(tree(app / "game"), want);
 
   const auto runnable = [](const fs::path& path) {
@@ -199,16 +196,13 @@ TEST(ExportApp, CarriesTheLibrariesLddLists) {
   EXPECT_EQ(carried->front().name, "ld-linux-x86-64.so.2");
 
   std::set<std::string> ldd;
-  FILE* pipe = ::popen(("ldd " + kProgram.string()).c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::array<char, 1024> line{};
-  while (std::fgets(line.data(), line.size(), pipe) != nullptr) {
-    std::istringstream words(line.data());
+  std::istringstream lines(command_output("ldd " + kProgram.string()));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
     std::string name;
     words >> name;
     if (name.find("vdso") == std::string::npos) ldd.insert(fs::path(name).filename());
   }
-  ::pclose(pipe);
   EXPECT_EQ(ours, ldd);
   EXPECT_TRUE(ours.contains("libc.so.6"));
 }

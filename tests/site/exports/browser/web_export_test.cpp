@@ -2,14 +2,13 @@
 // Chromium from their top index.html: each lands on its game's page, which starts.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <format>
 #include <string>
 
 #include "bin/default_game.h"
 #include "site/exports/exports.h"
+#include "support/command_output.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -32,13 +31,7 @@ TEST(WebExport, PlaysInTheBrowserFromItsTopPage) {
 
   const std::string command = std::format("node {}/tests/site/exports/browser/open_web_exports.cjs '{}' '{}' 2>&1",
                                           KESTRUNE_SOURCE_DIR, first->folder.string(), second->folder.string());
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer{};
-    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), got);
-    ::pclose(pipe);
-  }
-  EXPECT_EQ(out, std::format("ok /{}/index.html\nok /my%20game%20%232/index.html\n", *id));
+  EXPECT_EQ(command_output(command), std::format("ok /{}/index.html\nok /my%20game%20%232/index.html\n", *id));
 }
 
 }  // namespace

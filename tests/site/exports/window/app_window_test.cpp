@@ -4,28 +4,17 @@
 
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <format>
 #include <string>
 
+#include "support/command_output.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run_text(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer{};
-    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), got);
-    ::pclose(pipe);
-  }
-  return out;
-}
 
 TEST(ExportedApp, PlaysItsGameUnderItsNameFromItsOwnFolder) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
@@ -35,7 +24,7 @@ TEST(ExportedApp, PlaysItsGameUnderItsNameFromItsOwnFolder) {
   page.insert(page.rfind("</script>"), "localStorage.setItem(\"seen\", \"yes\");\n");
   work.write("games/box/index.html", page);
 
-  const std::string exported = run_text(std::format("{}/kestrune --export app --from {} --id box --to {} 2>&1",
+  const std::string exported = command_output(std::format("{}/kestrune --export app --from {} --id box --to {} 2>&1",
                                                     KESTRUNE_BINARY_DIR, (work.path() / "games").string(),
                                                     (work.path() / "apps").string()));
   const fs::path app = work.path() / "apps/Box";
@@ -43,7 +32,7 @@ TEST(ExportedApp, PlaysItsGameUnderItsNameFromItsOwnFolder) {
 
   // Started from elsewhere, with nothing on the line but a shot.
   const fs::path shot = work.path() / "shot.png", appdata = work.path() / "appdata";
-  const std::string played = run_text(std::format(
+  const std::string played = command_output(std::format(
       "cd / && APPDATA={} SDL_AUDIO_DRIVER=dummy '{}/Box' --shot {} --after 2 --size 640x360 2>&1", appdata.string(),
       app.string(), shot.string()));
   const fs::path kept = appdata / "Kestrune/Box/box.kept";
@@ -52,7 +41,7 @@ TEST(ExportedApp, PlaysItsGameUnderItsNameFromItsOwnFolder) {
   EXPECT_NE(played.find(std::format("saved {} (640×360)", shot.string())), std::string::npos) << played;
   EXPECT_NE(read_file_text(kept).find("seen"), std::string::npos);
   // Several colours, none filling nine tenths of the picture.
-  EXPECT_EQ(run_text(std::format("python3 -c 'import sys; from PIL import Image; c = Image.open(sys.argv[1]).getcolors(1 << 20); "
+  EXPECT_EQ(command_output(std::format("python3 -c 'import sys; from PIL import Image; c = Image.open(sys.argv[1]).getcolors(1 << 20); "
                                  "print(len(c) >= 4, max(c)[0] < 0.9 * 640 * 360)' {}",
                                  shot.string())),
             "True True\n");
