@@ -8,6 +8,7 @@
 #include "js/file_text.h"
 #include "js/page_files.h"
 #include "js/page_host.h"
+#include "js/pixels_script.h"
 
 namespace js {
 namespace {
@@ -84,6 +85,7 @@ Result<void> load_page(const HostSettings& settings, const std::filesystem::path
                        std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx) {
   std::filesystem::path page_folder = index.parent_path();
   if (auto made = install_kr(settings, page_folder, state, ctx); !made) return made;
+  if (auto made = install_pixels(ctx); !made) return made;
   for (std::string_view name : host_scripts) {
     if (auto ran = run_host_script(ctx, name); !ran) return ran;
   }
