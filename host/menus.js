@@ -1241,6 +1241,9 @@
 
   let canvasAt = null;
   let under = 0;
+  // The game's canvas: the first shown WebGL canvas, else the first shown 2D one.
+  let shownGL = null;
+  let shown2D = null;
 
   function rect(x, y, w, h, c, opacity) {
     if (w <= 0 || h <= 0) return;
@@ -1278,10 +1281,10 @@
     const x = ox + box.x;
     const y = oy + box.y;
     if (box.canvas) {
-      if (!canvasAt && box.el.__kind === "webgl") {
-        canvasAt = { x, y, width: box.w, height: box.h };
-        under = ui.n;
-      }
+      const kind = box.el.__kind;
+      const found = { el: box.el, at: { x, y, width: box.w, height: box.h }, under: ui.n };
+      if (kind === "webgl" && !shownGL) shownGL = found;
+      else if (kind === "2d" && !shown2D) shown2D = found;
       return;
     }
     const visible = lower(s.visibility) !== "hidden";
@@ -1355,12 +1358,16 @@
     if (KRHost.version === shownVersion && size === shownSize) return false;
     shownVersion = KRHost.version;
     shownSize = size;
-    canvasAt = null;
-    under = 0;
+    shownGL = null;
+    shown2D = null;
     if (!ui) ui = new Mur3D.UI();
     ui.begin(W, H);
     const root = layoutPage(W, H);
     if (root) paint(root, 0, 0, 1);
+    const game = shownGL || shown2D;
+    canvasAt = game ? game.at : null;
+    under = game ? game.under : 0;
+    if (KRTap.shows) KRTap.shows(game ? game.el : null);
     if (!sheetPicture) sheetPicture = ui.sheet();
     KRTap.overlay(ui, sheetPicture, W, H, canvasAt, canvasAt ? under : 0);
     return true;
