@@ -388,11 +388,20 @@
   }
   const CLEAR = solidPaint(0, 0, 0, 255);
 
+  // Paints of colour texts, which never change, kept as the colours are.
+  const solids = new Map();
+
   // The paint of a style for one drawing call; null paints nothing at all.
   proto.__paint = function (style) {
     if (typeof style === "string") {
-      const c = colour(style) || NAMES.black;
-      return solidPaint(c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3] * 255);
+      let p = solids.get(style);
+      if (!p) {
+        const c = colour(style) || NAMES.black;
+        if (solids.size > 4096) solids.clear();
+        p = solidPaint(c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3] * 255);
+        solids.set(style, p);
+      }
+      return p;
     }
     if (style instanceof Gradient) {
       const inv = invert(this.s.m);
@@ -775,6 +784,10 @@
 
   // ---- pictures ----
 
+  // What the native side reads of a picture: sx, sy, sw, sh, dx, dy, dw, dh, the transform, its
+  // inverse and smoothing; one array, filled for each call.
+  const PICTURE = new Float64Array(21);
+
   proto.drawImage = function (source, a1, a2, a3, a4, a5, a6, a7, a8) {
     if (!source || typeof source !== "object") return;
     const src = source.__ctx;
@@ -802,8 +815,11 @@
     this.version++;
     // drawn from a snapshot when the canvas draws itself
     const spx = src === this ? this.px.slice() : src.px;
-    const nums = new Float64Array([sx, sy, sw, sh, dx, dy, dw, dh].concat(m, inv, [this.s.smooth ? 1 : 0]));
-    N.image(this.px, this.W, this.H, this.opaque, spx, SW, SH, nums, this.__op(), this.s.alpha);
+    const n = PICTURE;
+    n[0] = sx; n[1] = sy; n[2] = sw; n[3] = sh; n[4] = dx; n[5] = dy; n[6] = dw; n[7] = dh;
+    for (let k = 0; k < 6; k++) { n[8 + k] = m[k]; n[14 + k] = inv[k]; }
+    n[20] = this.s.smooth ? 1 : 0;
+    N.image(this.px, this.W, this.H, this.opaque, spx, SW, SH, n, this.__op(), this.s.alpha);
   };
 
   // ---- what is not drawn ----

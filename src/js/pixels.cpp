@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The arithmetic below repeats host/canvas2d.js operation for operation, in the same order, so
 // that its results are the script's to the last bit: no fused multiply-adds, no reassociation.
 
@@ -19,9 +23,101 @@ constexpr std::size_t kTable = 1024;
 inline std::uint8_t clamped(double v) {
   if (!(v > 0)) return 0;
   if (v >= 255) return 255;
-  volatile double big = 4503599627370496.0;  // 2^52, kept from being folded away
+  constexpr double big = 4503599627370496.0;  // 2^52
   const double whole = (v + big) - big;
   return static_cast<std::uint8_t>(whole);
+}
+
+// Every byte the pixel readers and writers can make, worked out once by the same arithmetic:
+// indexed by alpha × 256 + colour byte.
+struct Tables {
+  std::array<std::uint8_t, 65536> read{};      // getImageData: c · 255 / a, the store's rounding
+  std::array<std::uint8_t, 65536> write{};     // putImageData: c · a / 255, the store's rounding
+  std::array<std::uint8_t, 65536> straight{};  // the GPU's picture: min(255, trunc(c · 255 / a + 0.5))
+};
+
+const Tables& tables() {
+  static const Tables made = [] {
+    Tables t;
+    for (int a = 0; a < 256; ++a) {
+      for (int c = 0; c < 256; ++c) {
+        const std::size_t i = static_cast<std::size_t>(a * 256 + c);
+        t.write[i] = clamped(c * static_cast<double>(a) / 255);
+        if (a == 0) continue;
+        t.read[i] = clamped(c * 255.0 / a);
+        t.straight[i] = static_cast<std::uint8_t>(std::min(255.0, std::trunc(c * 255.0 / a + 0.5)));
+      }
+    }
+    return t;
+  }();
+  return made;
+}
+
+#if defined(__SSE2__)
+// Four channels as two pairs of doubles; the same operations as the scalar code, two at a time.
+struct Pairs {
+  __m128d rg, ba;
+};
+
+inline Pairs pairs_of(const std::uint8_t* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero), zero);
+  return {_mm_cvtepi32_pd(lanes), _mm_cvtepi32_pd(_mm_shuffle_epi32(lanes, 0x0e))};
+}
+
+inline Pairs pairs_at(const double* p) { return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
+
+// 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order; the pixels as doubles.
+inline Pairs bilinear(const double* p00, const double* p10, const double* p01, const double* p11,
+                      double w00, double w10, double w01, double w11) {
+  const Pairs a = pairs_at(p00), b = pairs_at(p10), c = pairs_at(p01), d = pairs_at(p11);
+  const __m128d k00 = _mm_set1_pd(w00), k10 = _mm_set1_pd(w10), k01 = _mm_set1_pd(w01), k11 = _mm_set1_pd(w11);
+  __m128d rg = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a.rg, k00));
+  __m128d ba = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a.ba, k00));
+  rg = _mm_add_pd(rg, _mm_mul_pd(b.rg, k10));
+  ba = _mm_add_pd(ba, _mm_mul_pd(b.ba, k10));
+  rg = _mm_add_pd(rg, _mm_mul_pd(c.rg, k01));
+  ba = _mm_add_pd(ba, _mm_mul_pd(c.ba, k01));
+  rg = _mm_add_pd(rg, _mm_mul_pd(d.rg, k11));
+  ba = _mm_add_pd(ba, _mm_mul_pd(d.ba, k11));
+  return {rg, ba};
+}
+
+// The sample times k laid over the pixel at px by source-over: s k + px (1 - s.a k / 255),
+// rounded as the store rounds (nearest, ties to even; NaN and below 0 as 0, above 255 as 255).
+inline void over(std::uint8_t* px, const Pairs& sample, double k, bool opaque) {
+  const __m128d kk = _mm_set1_pd(k);
+  const __m128d srg = _mm_mul_pd(sample.rg, kk), sba = _mm_mul_pd(sample.ba, kk);
+  const double f = 1 - _mm_cvtsd_f64(_mm_unpackhi_pd(sba, sba)) / 255;
+  if (f == 1) return;
+  __m128i rg, ba;
+  if (f == 0) {
+    // Nothing of the pixel shows through: adding its zero share changes no number.
+    rg = _mm_cvtpd_epi32(srg);
+    ba = _mm_cvtpd_epi32(sba);
+  } else {
+    const Pairs d = pairs_of(px);
+    const __m128d ff = _mm_set1_pd(f);
+    rg = _mm_cvtpd_epi32(_mm_add_pd(srg, _mm_mul_pd(d.rg, ff)));
+    ba = _mm_cvtpd_epi32(_mm_add_pd(sba, _mm_mul_pd(d.ba, ff)));
+  }
+  const __m128i words = _mm_unpacklo_epi64(rg, ba);
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
+  std::uint32_t word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+  std::memcpy(px, &word, 4);
+  if (opaque) px[3] = 255;
+}
+#endif
+
+// A buffer of this thread's, kept between calls so drawing makes no new memory.
+template <class T>
+std::vector<T>& scratch(int which, std::size_t n) {
+  thread_local std::vector<T> buffers[3];
+  std::vector<T>& b = buffers[which];
+  if (b.size() < n) b.resize(n);
+  return b;
 }
 
 inline double floor_of(double v) { return std::floor(v); }
@@ -279,11 +375,11 @@ struct Sampler {
 // Lays the sampled picture over pixels x0 <= x < x1 of row y with a coverage for each, as the
 // script's general path does through its paint.
 void lay_picture_row(const Store& s, const Sampler& sampler, Blend blend, std::int64_t y, std::int64_t x0,
-                     std::int64_t x1, const std::vector<double>& cov, std::int64_t base) {
+                     std::int64_t x1, const double* cov, std::int64_t base) {
   std::uint8_t* row = s.bytes.data() + static_cast<std::size_t>(y) * s.width * 4;
   Colour sample;
   for (std::int64_t x = x0; x < x1; ++x) {
-    const double c0 = cov[static_cast<std::size_t>(x - base)];
+    const double c0 = cov[x - base];
     if (!(c0 > 0)) continue;
     const double c = c0 >= 1 ? 1 : c0;
     const double k = c * blend.alpha;
@@ -358,7 +454,8 @@ void rect(const Store& store, const Paint& paint, Blend blend, double x0, double
   if (!(x0 < x1) || !(y0 < y1)) return;
   const bool whole = is_whole(x0) && is_whole(x1);
   const auto px0 = static_cast<std::int64_t>(floor_of(x0)), px1 = static_cast<std::int64_t>(std::ceil(x1));
-  std::vector<double> cov(static_cast<std::size_t>(px1), 0.0);
+  const std::span<const double> cov(scratch<double>(0, static_cast<std::size_t>(px1)).data(), static_cast<std::size_t>(px1));
+  double* cover_of = scratch<double>(0, static_cast<std::size_t>(px1)).data();
   for (auto row = static_cast<std::int64_t>(floor_of(y0)), last = static_cast<std::int64_t>(std::ceil(y1)); row < last;
        ++row) {
     const double r = static_cast<double>(row);
@@ -369,7 +466,7 @@ void rect(const Store& store, const Paint& paint, Blend blend, double x0, double
     }
     for (std::int64_t i = px0; i < px1; ++i) {
       const double d = static_cast<double>(i);
-      cov[static_cast<std::size_t>(i)] = (std::min(d + 1, x1) - std::max(d, x0)) * cover;
+      cover_of[i] = (std::min(d + 1, x1) - std::max(d, x0)) * cover;
     }
     lay_row(store, paint, blend, row, px0, px1, cov);
   }
@@ -401,25 +498,23 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   const bool whole = aligned && m[0] > 0 && m[3] > 0 && is_whole(bx0) && is_whole(bx1) && is_whole(by0) &&
                      is_whole(by1);
   const bool exact = whole && m[0] * pic.dw == pic.sw && m[3] * pic.dh == pic.sh && is_whole(pic.sx) && is_whole(pic.sy);
-  auto index = [](double v, std::int64_t top) { return limit(v, 0, top); };
   std::uint8_t* out = store.bytes.data();
   const auto stride = static_cast<std::int64_t>(store.width);
+  const std::int64_t n = x1 - x0;
   if (whole && (!pic.smooth || exact) && blend.alpha == 1 && blend.op == Op::over) {
     // Whole source pixels over whole device pixels: an opaque source pixel replaces the one
     // there, a clear one leaves it, the others blend.
-    const std::int64_t n = x1 - x0;
-    std::vector<std::int64_t> columns(static_cast<std::size_t>(n));
+    std::int64_t* columns = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
     for (std::int64_t k = 0; k < n; ++k) {
       const double x = static_cast<double>(x0 + k);
-      columns[static_cast<std::size_t>(k)] =
-          index(floor_of(pic.sx + (inv[0] * (x + 0.5) + inv[4] - pic.dx) * kx), SW - 1);
+      columns[k] = limit(floor_of(pic.sx + (inv[0] * (x + 0.5) + inv[4] - pic.dx) * kx), 0, SW - 1);
     }
     for (std::int64_t y = y0; y < y1; ++y) {
       const double yy = static_cast<double>(y);
-      const std::int64_t from = index(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * ky), SH - 1) * SW;
+      const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * ky), 0, SH - 1) * SW;
       std::uint8_t* px = out + (y * stride + x0) * 4;
       for (std::int64_t k = 0; k < n; ++k, px += 4) {
-        const std::uint8_t* s = source.data() + (from + columns[static_cast<std::size_t>(k)]) * 4;
+        const std::uint8_t* s = source.data() + (from + columns[k]) * 4;
         const std::uint8_t a = s[3];
         if (a == 255) std::memcpy(px, s, 4);
         else if (a != 0) composite(px, s[0], s[1], s[2], s[3], Op::over, store.opaque);
@@ -427,29 +522,118 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
     }
     return;
   }
-  Sampler sampler{source, SW, SH, &pic, kx, ky, smooth,
-                  static_cast<std::int64_t>(lox_f), static_cast<std::int64_t>(hix_f),
-                  static_cast<std::int64_t>(loy_f), static_cast<std::int64_t>(hiy_f)};
-  std::vector<double> cov(static_cast<std::size_t>(x1 - x0), 0.0);
-  for (std::int64_t y = y0; y < y1; ++y) {
-    const double yy = static_cast<double>(y);
-    bool any = false;
-    if (aligned) {
+  const std::int64_t lox = static_cast<std::int64_t>(lox_f), hix = static_cast<std::int64_t>(hix_f);
+  const std::int64_t loy = static_cast<std::int64_t>(loy_f), hiy = static_cast<std::int64_t>(hiy_f);
+  if (aligned) {
+    // Neither turned nor skewed: a pixel's place in the source and its coverage split into a part
+    // of its column and a part of its row, each worked out once.
+    struct Axis {
+      std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
+      double t = 0, rest = 0;                  // the share of b, and 1 - t
+      double cover = 0;
+    };
+    Axis* cols = scratch<Axis>(2, static_cast<std::size_t>(n)).data();
+    const auto axis = [&](double f, std::int64_t lo, std::int64_t hi, std::int64_t top, Axis& e) {
+      const double g = f - 0.5, g0 = floor_of(g);
+      e.t = g - g0;
+      e.rest = 1 - e.t;
+      e.a = limit(g0, lo, hi);
+      e.b = limit(g0 + 1, lo, hi);
+      e.nearest = limit(floor_of(f), 0, top);
+    };
+    for (std::int64_t k = 0; k < n; ++k) {
+      const double x = static_cast<double>(x0 + k), cx = x + 0.5;
+      const double u = inv[0] * cx + inv[2] * 0.5 + inv[4];
+      axis(pic.sx + (u - pic.dx) * kx, lox, hix, SW - 1, cols[k]);
+      cols[k].cover = std::min(x + 1, bx1) - std::max(x, bx0);
+    }
+    const std::uint8_t* src = source.data();
+#if defined(__SSE2__)
+    double* rows = scratch<double>(1, static_cast<std::size_t>(SW) * 8).data();
+    std::int64_t held[2] = {-1, -1};
+    int oldest = 0;
+    const auto doubles = [&](std::int64_t r) -> const double* {
+      for (int i = 0; i < 2; ++i)
+        if (held[i] == r) return rows + i * SW * 4;
+      const int i = oldest;
+      oldest ^= 1;
+      held[i] = r;
+      double* to = rows + i * SW * 4;
+      const std::uint8_t* from = src + r * SW * 4;
+      for (std::int64_t k = 0; k < SW * 4; ++k) to[k] = from[k];
+      return to;
+    };
+#endif
+    for (std::int64_t y = y0; y < y1; ++y) {
+      const double yy = static_cast<double>(y), cy = yy + 0.5;
       const double cover = std::min(yy + 1, by1) - std::max(yy, by0);
       if (cover <= 0) continue;
-      for (std::int64_t x = x0; x < x1; ++x) {
-        const double xx = static_cast<double>(x);
-        cov[static_cast<std::size_t>(x - x0)] = (std::min(xx + 1, bx1) - std::max(xx, bx0)) * cover;
+      Axis row;
+      axis(pic.sy + (inv[1] * 0.5 + inv[3] * cy + inv[5] - pic.dy) * ky, loy, hiy, SH - 1, row);
+      const std::uint8_t* ra = src + row.a * SW * 4;
+      const std::uint8_t* rb = src + row.b * SW * 4;
+      const std::uint8_t* rn = src + row.nearest * SW * 4;
+      std::uint8_t* px = out + (y * stride + x0) * 4;
+#if defined(__SSE2__)
+      // The two source rows blended, as doubles, kept while the next rows use them too.
+      const double* da = doubles(row.a);
+      const double* db = doubles(row.b);
+#endif
+      for (std::int64_t k = 0; k < n; ++k, px += 4) {
+        const Axis& c = cols[k];
+        const double c0 = c.cover * cover;
+        if (!(c0 > 0)) continue;
+        const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
+#if defined(__SSE2__)
+        if (blend.op == Op::over) {
+          if (smooth && (c.t != 0 || row.t != 0)) {
+            over(px, bilinear(da + c.a * 4, da + c.b * 4, db + c.a * 4, db + c.b * 4, c.rest * row.rest, c.t * row.rest,
+                              c.rest * row.t, c.t * row.t),
+                 kk, store.opaque);
+          } else {
+            over(px, pairs_of(rn + c.nearest * 4), kk, store.opaque);
+          }
+          continue;
+        }
+#endif
+        Colour sample;
+        if (smooth && (c.t != 0 || row.t != 0)) {
+          const std::uint8_t *p00 = ra + c.a * 4, *p10 = ra + c.b * 4, *p01 = rb + c.a * 4, *p11 = rb + c.b * 4;
+          const double w00 = c.rest * row.rest, w10 = c.t * row.rest, w01 = c.rest * row.t, w11 = c.t * row.t;
+          sample.r = 0 + p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11;
+          sample.g = 0 + p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11;
+          sample.b = 0 + p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11;
+          sample.a = 0 + p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11;
+        } else {
+          const std::uint8_t* p = rn + c.nearest * 4;
+          sample = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), static_cast<double>(p[3])};
+        }
+        if (blend.op == Op::over) {
+          const double sa = sample.a * kk, f = 1 - sa / 255;
+          if (f == 1) continue;
+          px[0] = clamped(sample.r * kk + px[0] * f);
+          px[1] = clamped(sample.g * kk + px[1] * f);
+          px[2] = clamped(sample.b * kk + px[2] * f);
+          px[3] = store.opaque ? 255 : clamped(sa + px[3] * f);
+        } else {
+          composite(px, sample.r * kk, sample.g * kk, sample.b * kk, sample.a * kk, blend.op, store.opaque);
+        }
       }
-      any = true;
-    } else {
-      for (std::int64_t x = x0; x < x1; ++x) {
-        const double cx = static_cast<double>(x) + 0.5, cy = yy + 0.5;
-        const double px = inv[0] * cx + inv[2] * cy + inv[4], py = inv[1] * cx + inv[3] * cy + inv[5];
-        const bool inside = px >= pic.dx && px < pic.dx + pic.dw && py >= pic.dy && py < pic.dy + pic.dh;
-        cov[static_cast<std::size_t>(x - x0)] = inside ? 1 : 0;
-        any = any || inside;
-      }
+    }
+    return;
+  }
+  // Turned or skewed: a pixel is covered whole when its centre, taken back, lies inside.
+  Sampler sampler{source, SW, SH, &pic, kx, ky, smooth, lox, hix, loy, hiy};
+  double* cov = scratch<double>(0, static_cast<std::size_t>(n)).data();
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const double cy = static_cast<double>(y) + 0.5;
+    bool any = false;
+    for (std::int64_t x = x0; x < x1; ++x) {
+      const double cx = static_cast<double>(x) + 0.5;
+      const double px = inv[0] * cx + inv[2] * cy + inv[4], py = inv[1] * cx + inv[3] * cy + inv[5];
+      const bool inside = px >= pic.dx && px < pic.dx + pic.dw && py >= pic.dy && py < pic.dy + pic.dh;
+      cov[x - x0] = inside ? 1 : 0;
+      any = any || inside;
     }
     if (any) lay_picture_row(store, sampler, blend, y, x0, x1, cov, x0);
   }
@@ -474,9 +658,10 @@ void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t
         d[2] = s[2];
         d[3] = 255;
       } else if (a != 0) {
-        d[0] = clamped(s[0] * 255.0 / a);
-        d[1] = clamped(s[1] * 255.0 / a);
-        d[2] = clamped(s[2] * 255.0 / a);
+        const std::uint8_t* t = tables().read.data() + a * 256;
+        d[0] = t[s[0]];
+        d[1] = t[s[1]];
+        d[2] = t[s[2]];
         d[3] = a;
       }
     }
@@ -503,9 +688,10 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
         d[3] = 255;
         continue;
       }
-      d[0] = clamped(s[0] * static_cast<double>(a) / 255);
-      d[1] = clamped(s[1] * static_cast<double>(a) / 255);
-      d[2] = clamped(s[2] * static_cast<double>(a) / 255);
+      const std::uint8_t* t = tables().write.data() + a * 256;
+      d[0] = t[s[0]];
+      d[1] = t[s[1]];
+      d[2] = t[s[2]];
       d[3] = a;
     }
   }
@@ -513,19 +699,20 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
 
 void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque) {
   const std::size_t n = std::min(store.size(), out.size()) / 4 * 4;
+  const std::uint8_t* in = store.data();
+  std::uint8_t* to = out.data();
+  const std::uint8_t* table = tables().straight.data();
   for (std::size_t i = 0; i < n; i += 4) {
-    const std::uint8_t a = store[i + 3];
+    const std::uint8_t a = in[i + 3];
     if (a != 255 && a != 0) {
-      for (std::size_t c = 0; c < 3; ++c) {
-        const double v = std::trunc(store[i + c] * 255.0 / a + 0.5);
-        out[i + c] = static_cast<std::uint8_t>(std::min(255.0, v));
-      }
-      out[i + 3] = opaque ? 255 : a;
+      const std::uint8_t* t = table + a * 256;
+      to[i] = t[in[i]];
+      to[i + 1] = t[in[i + 1]];
+      to[i + 2] = t[in[i + 2]];
+      to[i + 3] = opaque ? 255 : a;
     } else {
-      out[i] = store[i];
-      out[i + 1] = store[i + 1];
-      out[i + 2] = store[i + 2];
-      out[i + 3] = opaque ? 255 : a;
+      std::memcpy(to + i, in + i, 3);
+      to[i + 3] = opaque ? 255 : a;
     }
   }
 }
