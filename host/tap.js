@@ -575,7 +575,7 @@
     wi(height);
     if (!idOf(game.el)) game.el.__kr = S.nextPic++;
     // An opaque store is already what the GPU takes; another is made straight and opaque.
-    const px = c.opaque && c.px ? new Uint8Array(c.px) : c.__rgba(true);
+    const px = c.opaque && c.px ? new Uint8Array(c.px.buffer, c.px.byteOffset, c.px.length).slice() : c.__rgba(true);
     const at = put(px);
     cmd(OP.picture, 8);
     wi(game.el.__kr);
