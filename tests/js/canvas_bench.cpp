@@ -48,13 +48,13 @@ int main(int argc, char** argv) {
       code = 1;
       return;
     }
-    // HOST marks a page host to check.js, which then hands out the page's own canvases.
+    // HOST marks a page host to host_page.js, which then hands out the page's own canvases.
     if (auto marked = js::eval_named(ctx, "globalThis.HOST = {};", "runner"); !marked) {
       std::println(stderr, "{}", marked.error());
       code = 1;
       return;
     }
-    std::vector<std::string> files = {"tests/host/check.js"};
+    std::vector<std::string> files = {"tests/host/host_page.js"};
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
     if (argc < 2) files.emplace_back("tests/host/bench.js");
     for (const std::string& file : files) {

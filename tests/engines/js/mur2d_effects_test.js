@@ -1,26 +1,26 @@
 // Mur2D's particles, light, font and menus in the page host.
 const M2 = window.Mur2D;
 
-T.test('a burst of 3 at a share of 0.55 makes 1 or 2, the 0.65 by chance', function () {
+Check.test('a burst of 3 at a share of 0.55 makes 1 or 2, the 0.65 by chance', function () {
   const p = new M2.Particles(100);
   p.k = 0.55;
   const made = [0, 0, 0, 0];
   for (let i = 0; i < 400; i++) made[p.emit(10, 10, 3)]++;
-  T.eq([made[0], made[3]], [0, 0]);
-  T.ok(made[1] > 90 && made[2] > 200, 'ones and twos: ' + made);
+  Check.eq([made[0], made[3]], [0, 0]);
+  Check.ok(made[1] > 90 && made[2] > 200, 'ones and twos: ' + made);
   p.clear();
   p.k = 1;
   p.cap = 4;
   p.emit(0, 0, 6, { life: 1 });
   p.step(0.01);
-  T.eq([p.alive, p.next], [4, 2], 'at most the cap at once, wrapping');
+  Check.eq([p.alive, p.next], [4, 2], 'at most the cap at once, wrapping');
 });
 
-T.test('particles fade through the sheet\'s strengths and keep to their brightness', function () {
+Check.test('particles fade through the sheet\'s strengths and keep to their brightness', function () {
   const d = M2.dots(['#ff0000', '#00ff00']);
-  T.eq([d.c.width, d.c.height, d.n], [48, 8, 2]);
+  Check.eq([d.c.width, d.c.height, d.n], [48, 8, 2]);
   const px = d.c.getContext('2d').getImageData(0, 0, 48, 8).data, at = (x, y) => Array.from(px.slice((y * 48 + x) * 4, (y * 48 + x) * 4 + 4));
-  T.eq([at(0, 0), at(12, 0), at(36, 0), at(40, 2), at(4, 4), at(41, 6)],
+  Check.eq([at(0, 0), at(12, 0), at(36, 0), at(40, 2), at(4, 4), at(41, 6)],
     [[255, 0, 0, 255], [255, 0, 0, 184], [255, 0, 0, 56], [0, 0, 0, 0], [0, 255, 0, 255], [0, 0, 0, 0]]);
   const p = new M2.Particles(4, d), c = M2.mk(20, 10), g = M2.ctx(c);
   p.emit(5.4, 5.4, 1, { v: 0, s: 1, c: 1, life: 1 });
@@ -28,24 +28,24 @@ T.test('particles fade through the sheet\'s strengths and keep to their brightne
   p.life[0] = p.full[0] = 1;
   p.draw(g, 0, 0, false);
   const seen = c.getContext('2d').getImageData(0, 0, 20, 10).data;
-  T.eq([seen[(5 * 20 + 5) * 4 + 1], seen[(5 * 20 + 15) * 4]], [255, 0], 'green at (5, 5), not the bright one');
+  Check.eq([seen[(5 * 20 + 5) * 4 + 1], seen[(5 * 20 + 15) * 4]], [255, 0], 'green at (5, 5), not the bright one');
   p.step(0.7);
   g.clearRect(0, 0, 20, 10);
   p.draw(g, 0, 0, false);
-  T.eq(c.getContext('2d').getImageData(5, 5, 1, 1).data[3], 117, 'at 30% of its life, the third strength');
+  Check.eq(c.getContext('2d').getImageData(5, 5, 1, 1).data[3], 117, 'at 30% of its life, the third strength');
 });
 
-T.test('holes and glows', function () {
+Check.test('holes and glows', function () {
   const h = M2.holeOf(10, false).getContext('2d').getImageData(0, 0, 20, 20).data;
   const alpha = (x, y) => h[(y * 20 + x) * 4 + 3];
-  T.eq([alpha(10, 10), alpha(13, 10), alpha(0, 0), alpha(19, 19)], [255, 255, 0, 0], 'solid within 0.4 r, clear beyond r');
-  T.ok(alpha(16, 10) > 0 && alpha(16, 10) < 255, 'smooth between');
+  Check.eq([alpha(10, 10), alpha(13, 10), alpha(0, 0), alpha(19, 19)], [255, 255, 0, 0], 'solid within 0.4 r, clear beyond r');
+  Check.ok(alpha(16, 10) > 0 && alpha(16, 10) < 255, 'smooth between');
   const d = M2.holeOf(10, true).getContext('2d').getImageData(0, 0, 20, 20).data;
   const steps = new Set();
   for (let i = 3; i < d.length; i += 4) steps.add(d[i]);
-  T.eq(Array.from(steps).sort((a, b) => a - b), [0, 43, 85, 128, 170, 213, 255], 'seven steps when dithered');
+  Check.eq(Array.from(steps).sort((a, b) => a - b), [0, 43, 85, 128, 170, 213, 255], 'seven steps when dithered');
   const gl = M2.glowOf(8, 0x00ff80, 0.5).getContext('2d').getImageData(0, 0, 16, 16).data;
-  T.eq([gl[(8 * 16 + 8) * 4 + 1], gl[(8 * 16 + 8) * 4 + 3], gl[3]], [255, 128, 0], 'its colour, at most maxA');
+  Check.eq([gl[(8 * 16 + 8) * 4 + 1], gl[(8 * 16 + 8) * 4 + 3], gl[3]], [255, 128, 0], 'its colour, at most maxA');
 });
 
 function lightOn(scale) {
@@ -55,52 +55,52 @@ function lightOn(scale) {
   return L;
 }
 
-T.test('a hole is cut no bigger than the largest made: 76 at scale 2, 38 at scale 4', function () {
+Check.test('a hole is cut no bigger than the largest made: 76 at scale 2, 38 at scale 4', function () {
   const alphaAt = (L, x, y) => L.g.getImageData(x, y, 1, 1).data[3];
   const a = lightOn(2);
-  T.eq([a.w, a.h, a.dither], [240, 135, true]);
-  T.ok(a.cut(240, 135, 300, 1));
-  T.eq([alphaAt(a, 120 + 29, 67), alphaAt(a, 120 - 77, 67)], [0, 255], 'radius 76 map pixels');
-  T.ok(alphaAt(a, 120 + 60, 67) < 255, 'still open 60 out');
+  Check.eq([a.w, a.h, a.dither], [240, 135, true]);
+  Check.ok(a.cut(240, 135, 300, 1));
+  Check.eq([alphaAt(a, 120 + 29, 67), alphaAt(a, 120 - 77, 67)], [0, 255], 'radius 76 map pixels');
+  Check.ok(alphaAt(a, 120 + 60, 67) < 255, 'still open 60 out');
   const b = lightOn(4);
-  T.eq([b.w, b.h, b.dither], [120, 68, false]);
+  Check.eq([b.w, b.h, b.dither], [120, 68, false]);
   b.cut(240, 135, 300, 1);
-  T.eq([alphaAt(b, 60 + 14, 34), alphaAt(b, 60 + 39, 34)], [0, 255], 'radius 38 at scale 4');
-  T.eq(b.cut(-500, 100, 20, 1), false, 'wholly off the map');
+  Check.eq([alphaAt(b, 60 + 14, 34), alphaAt(b, 60 + 39, 34)], [0, 255], 'radius 38 at scale 4');
+  Check.eq(b.cut(-500, 100, 20, 1), false, 'wholly off the map');
 });
 
-T.test('glows beyond the tier\'s count in a frame are skipped', function () {
+Check.test('glows beyond the tier\'s count in a frame are skipped', function () {
   const L = lightOn(2), c = M2.mk(480, 270), g = M2.ctx(c), spot = M2.glowOf(4, 0xffffff, 1);
   L.glowBegin(g);
   const drawn = [];
   for (let i = 0; i < 8; i++) drawn.push(L.glow(g, 20 + 30 * i, 50, spot, 1));
-  T.eq(drawn, [true, true, true, true, true, true, false, false]);
+  Check.eq(drawn, [true, true, true, true, true, true, false, false]);
   L.glowEnd(g);
   L.glowBegin(g);
-  T.eq([L.glow(g, -40, 50, spot, 1), L.glow(g, 20, 50, spot, 1)], [false, true], 'off screen skipped; a new frame counts again');
-  T.eq(g.globalCompositeOperation, 'lighter');
+  Check.eq([L.glow(g, -40, 50, spot, 1), L.glow(g, 20, 50, spot, 1)], [false, true], 'off screen skipped; a new frame counts again');
+  Check.eq(g.globalCompositeOperation, 'lighter');
   L.glowEnd(g);
-  T.eq(g.globalCompositeOperation, 'source-over');
+  Check.eq(g.globalCompositeOperation, 'source-over');
   L.pulse(100, 100, 40, 0.5);
   L.step(0.25);
-  T.eq(L.pulseList.filter((p) => p.on).length, 1);
+  Check.eq(L.pulseList.filter((p) => p.on).length, 1);
   L.step(0.3);
-  T.eq(L.pulseList.filter((p) => p.on).length, 0, 'a pulse lasts its life');
+  Check.eq(L.pulseList.filter((p) => p.on).length, 0, 'a pulse lasts its life');
 });
 
-T.test('the font: widths, the fixed colours, and text at whole pixels', function () {
+Check.test('the font: widths, the fixed colours, and text at whole pixels', function () {
   const f = M2.font;
-  T.eq([f.width('A B'), f.width('AB', 2), f.width(''), f.width('1')], [15, 22, 0, 3]);
-  T.eq([f.colour('#ece8f4'), f.colour('#08060e'), f.colour('#ff9a3c'), f.colour(5)], [0, 7, 6, 5]);
+  Check.eq([f.width('A B'), f.width('AB', 2), f.width(''), f.width('1')], [15, 22, 0, 3]);
+  Check.eq([f.colour('#ece8f4'), f.colour('#08060e'), f.colour('#ff9a3c'), f.colour(5)], [0, 7, 6, 5]);
   const made = f.colour('#123456');
-  T.eq([made >= 8, f.colour('#123456')], [true, made], 'more colours made once by name');
+  Check.eq([made >= 8, f.colour('#123456')], [true, made], 'more colours made once by name');
   const c = M2.mk(12, 8), g = M2.ctx(c);
-  T.eq(f.text(g, '1 ', 1, 0, 3), 9, 'the x after it: 3 + 1 for the 1, 4 for the blank');
+  Check.eq(f.text(g, '1 ', 1, 0, 3), 9, 'the x after it: 3 + 1 for the 1, 4 for the blank');
   const d = g.getImageData(0, 0, 12, 8).data, on = (x, y) => d[(y * 12 + x) * 4 + 3] > 0;
-  T.eq([on(1, 0), on(2, 0), on(2, 1), on(1, 6), on(3, 6), on(4, 0)], [false, true, true, true, true, false], 'the 1 in red');
-  T.eq(Array.from(d.slice((1 * 12 + 2) * 4, (1 * 12 + 2) * 4 + 3)), [232, 70, 60]);
-  T.eq(f.wrap('A BB CCC DDDD', 21), ['A BB', 'CCC', 'DDDD']);
-  T.eq(f.code('\u25c0', 0), 20);
+  Check.eq([on(1, 0), on(2, 0), on(2, 1), on(1, 6), on(3, 6), on(4, 0)], [false, true, true, true, true, false], 'the 1 in red');
+  Check.eq(Array.from(d.slice((1 * 12 + 2) * 4, (1 * 12 + 2) * 4 + 3)), [232, 70, 60]);
+  Check.eq(f.wrap('A BB CCC DDDD', 21), ['A BB', 'CCC', 'DDDD']);
+  Check.eq(f.code('\u25c0', 0), 20);
 });
 
 // A game whose menu is worked directly: the game is not started, so nothing else runs.
@@ -112,53 +112,53 @@ function menuOf(screens, o) {
   return { G, m, chosen };
 }
 
-T.test('a menu skips its gaps and wraps', function () {
+Check.test('a menu skips its gaps and wraps', function () {
   const { m } = menuOf({ title: { items: [{ t: 'ONE' }, { gap: true, t: 'HEADING' }, { t: 'THREE' }, { t: 'FOUR' }] } });
   m.show('title');
-  T.eq(m.i, 0);
+  Check.eq(m.i, 0);
   m.move(1);
-  T.eq(m.i, 2, 'down from the first lands on the third');
+  Check.eq(m.i, 2, 'down from the first lands on the third');
   m.move(-1);
-  T.eq(m.i, 0);
+  Check.eq(m.i, 0);
   m.move(-1);
-  T.eq(m.i, 3, 'wrapping');
+  Check.eq(m.i, 3, 'wrapping');
   m.show('title', 1);
-  T.eq(m.i, 2, 'a focus on a gap moves on');
-  T.ok(m.top() > 0, 'the top screen shows');
+  Check.eq(m.i, 2, 'a focus on a gap moves on');
+  Check.ok(m.top() > 0, 'the top screen shows');
 });
 
-T.test('a menu worked by buttons: options change clamped, choose, back', function () {
+Check.test('a menu worked by buttons: options change clamped, choose, back', function () {
   const { G, m, chosen } = menuOf({
     title: { items: [{ t: 'PLAY', act: 'play' }, { t: 'LOCKED', off: true }] },
     options: { title: 'OPTIONS', back: 'title', items: M2.optionItems() },
   });
   m.show('title');
-  T.eq(m.button('a', 'press'), true);
-  T.eq(chosen, ['PLAY']);
+  Check.eq(m.button('a', 'press'), true);
+  Check.eq(chosen, ['PLAY']);
   m.button('down', 'press');
   m.button('a', 'press');
-  T.eq(chosen, ['PLAY'], 'an item that is off is not chosen');
-  T.eq(m.button('x', 'release'), true, 'releases are taken silently');
+  Check.eq(chosen, ['PLAY'], 'an item that is off is not chosen');
+  Check.eq(m.button('x', 'release'), true, 'releases are taken silently');
   m.show('options');
-  T.eq(m.list.map((it) => it.t), ['MUSIC', 'SOUNDS', 'RUMBLE', 'SCREEN SHAKE', 'LOOK', 'FRAMES']);
+  Check.eq(m.list.map((it) => it.t), ['MUSIC', 'SOUNDS', 'RUMBLE', 'SCREEN SHAKE', 'LOOK', 'FRAMES']);
   m.button('right', 'press');
-  T.eq(G.opts.music, 7, 'an option of the game\'s own options changes them');
+  Check.eq(G.opts.music, 7, 'an option of the game\'s own options changes them');
   for (let i = 0; i < 6; i++) m.button('right', 'repeat');
-  T.eq(G.opts.music, 10, 'clamped');
+  Check.eq(G.opts.music, 10, 'clamped');
   m.i = 5;
   m.button('a', 'press');
   m.button('a', 'press');
-  T.eq(G.opts.pace, '30', 'choosing an option steps it on');
+  Check.eq(G.opts.pace, '30', 'choosing an option steps it on');
   m.button('a', 'press');
-  T.eq(G.opts.pace, 'auto', 'wrapping');
-  T.eq(m.valueText(m.list[0]), '\u001b'.repeat(10), 'pips up to the last value');
+  Check.eq(G.opts.pace, 'auto', 'wrapping');
+  Check.eq(m.valueText(m.list[0]), '\u001b'.repeat(10), 'pips up to the last value');
   m.button('b', 'press');
-  T.eq(m.at, 'title');
+  Check.eq(m.at, 'title');
   m.hide();
-  T.eq([m.button('a', 'press'), m.top()], [false, 0], 'nothing shows');
+  Check.eq([m.button('a', 'press'), m.top()], [false, 0], 'nothing shows');
 });
 
-T.test('a menu worked by taps, on a touch screen', function () {
+Check.test('a menu worked by taps, on a touch screen', function () {
   TumblePad.touch.shown = true;
   const { G, m, chosen } = menuOf({
     title: { items: [{ t: 'PLAY' }, { t: 'OPTIONS' }] },
@@ -168,42 +168,42 @@ T.test('a menu worked by taps, on a touch screen', function () {
   const c = M2.mk(480, 270), g = M2.ctx(c);
   m.show('title');
   m.draw(g);
-  T.eq([m.lh, m.box.w], [17, 236], 'rows of 17 on a touch screen');
+  Check.eq([m.lh, m.box.w], [17, 236], 'rows of 17 on a touch screen');
   m.tap(240, m.itemsY + 17 + 8);
-  T.eq([m.i, chosen], [1, ['OPTIONS']], 'a row is focused and chosen');
+  Check.eq([m.i, chosen], [1, ['OPTIONS']], 'a row is focused and chosen');
   m.show('options');
   m.draw(g);
   const [v0, v1] = m.spans[1], y = m.itemsY + 17 + 8;
   m.tap(v0 - 5, y);
-  T.eq(G.opts.shake, 1, 'from 6 px left of the value to its middle: back one');
+  Check.eq(G.opts.shake, 1, 'from 6 px left of the value to its middle: back one');
   m.tap(v1, y);
-  T.eq(G.opts.shake, 2, 'beyond its middle: on one');
+  Check.eq(G.opts.shake, 2, 'beyond its middle: on one');
   m.tap(v1, y);
-  T.eq(G.opts.shake, 0, 'wrapping');
+  Check.eq(G.opts.shake, 0, 'wrapping');
   m.tap(m.backAt.x + 1, m.backAt.y + 1);
-  T.eq(m.at, 'title', 'the back button');
+  Check.eq(m.at, 'title', 'the back button');
   m.show('options');
   m.draw(g);
   m.tap(5, 5);
-  T.eq(m.at, 'title', 'a tap outside the panel goes back');
+  Check.eq(m.at, 'title', 'a tap outside the panel goes back');
   TumblePad.touch.shown = false;
   m.draw(g);
-  T.eq(m.lh, 12, 'touch gone: the panel is laid out again');
+  Check.eq(m.lh, 12, 'touch gone: the panel is laid out again');
 });
 
-T.test('saves and the camera', function () {
+Check.test('saves and the camera', function () {
   localStorage.setItem('save1', JSON.stringify({ opts: { music: 2 }, best: 9, extra: 1 }));
   const s = new M2.Store('save1', () => ({ opts: { music: 6, sound: 8 }, best: 0 }));
-  T.eq(s.data, { opts: { music: 2, sound: 8 }, best: 9, extra: 1 }, 'laid over a level deep');
+  Check.eq(s.data, { opts: { music: 2, sound: 8 }, best: 9, extra: 1 }, 'laid over a level deep');
   s.data.best = 12;
-  T.eq(s.save(), true);
-  T.eq(JSON.parse(localStorage.getItem('save1')).best, 12);
+  Check.eq(s.save(), true);
+  Check.eq(JSON.parse(localStorage.getItem('save1')).best, 12);
   s.wipe();
-  T.eq(JSON.parse(localStorage.getItem('save1')), { opts: { music: 6, sound: 8 }, best: 0 });
+  Check.eq(JSON.parse(localStorage.getItem('save1')), { opts: { music: 6, sound: 8 }, best: 0 });
   const cam = { x: 0, y: 0, w: 100, h: 50 };
   M2.follow(cam, 1000, 25, 10, { maxW: 400, maxH: 50 });
-  T.eq([cam.x, cam.y], [300, 0], 'kept inside the level');
+  Check.eq([cam.x, cam.y], [300, 0], 'kept inside the level');
   const free = { x: 0, y: 0, w: 100, h: 50 };
   M2.follow(free, 150, 25, Math.log(2) / 6);
-  T.near([free.x, free.y], [50, 0], 1e-9, 'half way at k 6');
+  Check.near([free.x, free.y], [50, 0], 1e-9, 'half way at k 6');
 });

@@ -2,18 +2,18 @@
 const M2 = window.Mur2D;
 const tiers = (lad) => lad.map((t) => t.name + t.fps).join(' ');
 
-T.test('the exports, in their order, and the guard', function () {
-  T.eq(Object.keys(M2), ['game', 'plan', 'ladder', 'rungFor', 'LOOKS', 'TIERS', 'Governor', 'Control', 'TileMap',
+Check.test('the exports, in their order, and the guard', function () {
+  Check.eq(Object.keys(M2), ['game', 'plan', 'ladder', 'rungFor', 'LOOKS', 'TIERS', 'Governor', 'Control', 'TileMap',
     'SOLID', 'ONEWAY', 'HURT', 'LEFT', 'RIGHT', 'UP', 'DOWN', 'art', 'flip', 'silhouette', 'outline', 'sheet', 'put',
     'Layer', 'gradient', 'reflect', 'dots', 'Particles', 'Light', 'holeOf', 'glowOf', 'font', 'Font', 'Label', 'badge',
     'Menu', 'optionItems', 'Store', 'follow', 'mk', 'ctx', 'U', 'version']);
-  T.eq(M2.version, 1);
-  T.ok(M2.U === Mur3D.U, "Mur3D's small tools");
-  T.eq([M2.SOLID, M2.ONEWAY, M2.HURT, M2.LEFT, M2.RIGHT, M2.UP, M2.DOWN], [1, 2, 4, 1, 2, 4, 8]);
-  T.eq(M2.LOOKS.full, { light: 2, glows: 40, parts: 1, cap: 480, layers: 3, extras: 1, depth: 1, fore: 1, reflect: 1 });
+  Check.eq(M2.version, 1);
+  Check.ok(M2.U === Mur3D.U, "Mur3D's small tools");
+  Check.eq([M2.SOLID, M2.ONEWAY, M2.HURT, M2.LEFT, M2.RIGHT, M2.UP, M2.DOWN], [1, 2, 4, 1, 2, 4, 8]);
+  Check.eq(M2.LOOKS.full, { light: 2, glows: 40, parts: 1, cap: 480, layers: 3, extras: 1, depth: 1, fore: 1, reflect: 1 });
 });
 
-T.test('ladders for each look and pace', function () {
+Check.test('ladders for each look and pace', function () {
   const cases = [
     ['auto', 'auto', 'light30 full30 light60 full60 rich60'],
     ['full', 'auto', 'full30 full60'],
@@ -22,20 +22,20 @@ T.test('ladders for each look and pace', function () {
     ['rich', '60', 'rich60'],
     ['sparkly', 'fast', 'light30 full30 light60 full60 rich60'],
   ];
-  for (const [look, pace, want] of cases) T.eq(tiers(M2.ladder(look, pace)), want, look + '/' + pace);
-  T.eq(tiers(M2.TIERS), 'light30 full30 light60 full60 rich60');
-  T.eq(M2.ladder('full', 'auto')[1].glows, 40, 'a tier is its look with its pace');
+  for (const [look, pace, want] of cases) Check.eq(tiers(M2.ladder(look, pace)), want, look + '/' + pace);
+  Check.eq(tiers(M2.TIERS), 'light30 full30 light60 full60 rich60');
+  Check.eq(M2.ladder('full', 'auto')[1].glows, 40, 'a tier is its look with its pace');
 });
 
-T.test('rungFor takes the richest look allowed, then the faster pace', function () {
+Check.test('rungFor takes the richest look allowed, then the faster pace', function () {
   const cases = [
     [M2.TIERS, 'light', 2], [M2.TIERS, 'full', 3], [M2.TIERS, 'rich', 4],
     [M2.ladder('full', 'auto'), 'light', 0], [M2.ladder('auto', '30'), 'full', 1], [M2.ladder('rich', '60'), 'rich', 0],
   ];
-  for (const [lad, look, want] of cases) T.eq(M2.rungFor(lad, look), want, tiers(lad) + ' for ' + look);
+  for (const [lad, look, want] of cases) Check.eq(M2.rungFor(lad, look), want, tiers(lad) + ' for ' + look);
 });
 
-T.test('the plan from the probe, the test and the ladder', function () {
+Check.test('the plan from the probe, the test and the ladder', function () {
   const desktop = { family: 'desktop', webgl1: true, software: false, arch: 'x86-64', memory: 8 };
   const soft = { family: 'software', webgl1: true, software: true };
   const bench = (cpu) => ({ cpu: cpu, hz: 60 });
@@ -51,7 +51,7 @@ T.test('the plan from the probe, the test and the ladder', function () {
     [desktop, null, 1, M2.TIERS, { rung: 3, top: 4, why: 'no test' }],
     [desktop, bench(30), 1, M2.ladder('light', 'auto'), { rung: 1, top: 1, why: 'room to spare (script 30 ms)' }],
   ];
-  for (const [probe, b, slow, lad, want] of cases) T.eq(M2.plan(probe, b, slow, lad), want, JSON.stringify([probe, b, slow]));
+  for (const [probe, b, slow, lad, want] of cases) Check.eq(M2.plan(probe, b, slow, lad), want, JSON.stringify([probe, b, slow]));
 });
 
 // A governor fed frames at 60 a second (one a refresh) from `from`, each with `work` ms of work
@@ -65,16 +65,16 @@ function feed(gov, from, ms, work, lateEvery) {
   return now;
 }
 
-T.test('the governor judges by the 90th percentile of the work and by late frames', function () {
+Check.test('the governor judges by the 90th percentile of the work and by late frames', function () {
   const changes = [];
   const gov = new M2.Governor(M2.TIERS, 3, 4, (r, why) => changes.push(r + ' ' + why));
   let now = feed(gov, 1000, 2100, () => 2);
-  T.eq(changes, [], 'a calm window');
+  Check.eq(changes, [], 'a calm window');
   // Four frames in five at 5 ms and one at 14: the 90th percentile is over 70% of 16.7 ms,
   // though the mean is not.
   feed(gov, now, 2100, (f) => (f % 5 === 4 ? 14 : 5));
-  T.eq(changes, ['2 busy 14.0 ms of 17'], 'busy, from the frames fed');
-  T.eq(gov.p90, 14);
+  Check.eq(changes, ['2 busy 14.0 ms of 17'], 'busy, from the frames fed');
+  Check.eq(gov.p90, 14);
 
   // One window at a time: frames, late frames and the work of each.
   const iv = 1000 / 60;
@@ -96,7 +96,7 @@ T.test('the governor judges by the 90th percentile of the work and by late frame
     changes.length = 0;
     const g = new M2.Governor(M2.TIERS, 3, 4, (r, why) => changes.push(why));
     judged(g, n, late, works);
-    T.eq(changes.join(), want, n + ' frames, ' + late + ' late, work ' + works);
+    Check.eq(changes.join(), want, n + ' frames, ' + late + ' late, work ' + works);
   }
   // Three calm windows (no late frames, work under 35%) climb a rung; a drop within two windows
   // of a climb lowers the top below the rung it left; a rung that failed twice is never climbed
@@ -104,36 +104,36 @@ T.test('the governor judges by the 90th percentile of the work and by late frame
   changes.length = 0;
   const g = new M2.Governor(M2.TIERS, 2, 4, (r, why) => changes.push(r + ' ' + why));
   for (let i = 0; i < 3; i++) judged(g, 100, 0, [5.8]);
-  T.eq(changes, ['3 room to spare']);
+  Check.eq(changes, ['3 room to spare']);
   judged(g, 100, 0, [13]);
-  T.eq([changes[1], g.top], ['2 busy 13.0 ms of 17', 2]);
+  Check.eq([changes[1], g.top], ['2 busy 13.0 ms of 17', 2]);
   const h = new M2.Governor(M2.TIERS, 3, 4, () => {});
   judged(h, 100, 10, [1]);
   h.set(3, 'back', 0);
   h.quiet = 0;
   judged(h, 100, 10, [1]);
-  T.eq([h.rung, h.top, h.fails[3]], [2, 2, 2], 'failed twice on rung 3');
+  Check.eq([h.rung, h.top, h.fails[3]], [2, 2, 2], 'failed twice on rung 3');
   for (let i = 0; i < 3; i++) judged(h, 100, 0, [1]);
   h.top = 4;
   for (let i = 0; i < 3; i++) judged(h, 100, 0, [1]);
-  T.eq(h.rung, 2, 'never back to rung 3');
+  Check.eq(h.rung, 2, 'never back to rung 3');
 });
 
-T.test('the game fits the screen at a whole scale, or as big as fits', function () {
+Check.test('the game fits the screen at a whole scale, or as big as fits', function () {
   const c = document.createElement('canvas');
   const G = M2.game({ id: 'fit', canvas: c, update() {}, draw() {} });
   const cases = [[1920, 1080, 1, 4, '1920px'], [1280, 720, 1, 2.6666666666666665, '1280px'], [960, 540, 2, 4, '960px'],
     [1000, 562, 1, 2, '960px'], [300, 200, 1, 0.625, '300px']];
   for (const [w, h, d, scale, width] of cases) {
     setScreen(w, h, d);
-    T.eq([G.fit(), c.style.width], [scale, width], w + 'x' + h + ' at ' + d);
+    Check.eq([G.fit(), c.style.width], [scale, width], w + 'x' + h + ' at ' + d);
   }
-  T.eq([c.style.left, c.style.top], ['0px', '15px'], 'centred');
-  T.eq([c.width, c.height, G.g.imageSmoothingEnabled], [480, 270, false]);
+  Check.eq([c.style.left, c.style.top], ['0px', '15px'], 'centred');
+  Check.eq([c.width, c.height, G.g.imageSmoothingEnabled], [480, 270, false]);
   setScreen(1280, 720, 1);
 });
 
-T.test('the hash words', function () {
+Check.test('the hash words', function () {
   const cases = [
     ['test-demo', { test: true, demo: true, showFps: false }],
     ['fps&slow=3', { showFps: true, slow: 3 }],
@@ -145,7 +145,7 @@ T.test('the hash words', function () {
   for (const [hash, want] of cases) {
     KR.hash = hash;
     const G = M2.game({ id: 'h', update() {}, draw() {} });
-    for (const k of Object.keys(want)) T.eq(G[k], want[k], hash + ' ' + k);
+    for (const k of Object.keys(want)) Check.eq(G[k], want[k], hash + ' ' + k);
   }
   KR.hash = '';
 });
@@ -160,37 +160,37 @@ function started(id, o) {
 }
 function M3probe() { return Mur3D.probe(); }
 
-T.test('started: the tier text, and a kept tuning for the same ladder', function () {
+Check.test('started: the tier text, and a kept tuning for the same ladder', function () {
   localStorage.clear();
   const G = started('kept');
-  T.eq([G.ready, TumbleStats.ready], [true, true]);
-  T.eq(TumbleStats.tier, '2D full, 60 fps (rung 3 of 4)');
-  T.eq(G.rows().map((r) => r[0] + ': ' + r[1]),
+  Check.eq([G.ready, TumbleStats.ready], [true, true]);
+  Check.eq(TumbleStats.tier, '2D full, 60 fps (rung 3 of 4)');
+  Check.eq(G.rows().map((r) => r[0] + ': ' + r[1]),
     ['What it is: a desktop GPU', 'Test: script 30 ms', 'Chose: full at 60: room to spare (script 30 ms)',
       'Now: full, 60 a second wanted, 0 drawn', 'Changes: none yet']);
   G.gov.set(1, 'late 20%', Env.now);
-  T.eq(TumbleStats.tier, '2D full, 30 fps (rung 1 of 4)');
+  Check.eq(TumbleStats.tier, '2D full, 30 fps (rung 1 of 4)');
   const kept = JSON.parse(localStorage.getItem('kept:tune2d'));
-  T.eq([kept.ladder, kept.sig, kept.rung, kept.top], ['auto/auto', 'light30 full30 light60 full60 rich60', 1, 4]);
-  T.eq(started('kept').rung, 1, 'the same game starts where it was left');
+  Check.eq([kept.ladder, kept.sig, kept.rung, kept.top], ['auto/auto', 'light30 full30 light60 full60 rich60', 1, 4]);
+  Check.eq(started('kept').rung, 1, 'the same game starts where it was left');
   // A tuning made under look "full" is not used when the options say "auto".
   localStorage.setItem('other:tune2d', JSON.stringify(Object.assign({}, kept, { ladder: 'full/auto', sig: 'full30 full60', rung: 0 })));
-  T.eq(started('other').rung, 3);
+  Check.eq(started('other').rung, 3);
   const F = started('other');
   F.options({ fx: 'full' });
-  T.eq([tiers(F.ladder), F.rung], ['full30 full60', 0], 'chosen again with the look, and its kept tuning');
+  Check.eq([tiers(F.ladder), F.rung], ['full30 full60', 0], 'chosen again with the look, and its kept tuning');
 });
 
-T.test('a control takes a buffered press once, within 120 ms', function () {
+Check.test('a control takes a buffered press once, within 120 ms', function () {
   localStorage.clear();
   const G = started('take'), pad = G.control();
   G.press('a');
   Env.now += 100;
-  T.eq([pad.take('a'), pad.take('a')], [true, false]);
+  Check.eq([pad.take('a'), pad.take('a')], [true, false]);
   G.press('a');
   Env.now += 121;
-  T.eq(pad.take('a'), false, 'too old');
+  Check.eq(pad.take('a'), false, 'too old');
   G.press('b', 2);
-  T.eq([G.control(2).take('b'), G.control(1).take('b'), pad.take('b')], [true, false, true], 'per player, and anyone');
-  T.eq([G.label('a'), G.label('b'), G.label('start'), G.label('x')], ['ENTER', 'ESC', 'P', 'X']);
+  Check.eq([G.control(2).take('b'), G.control(1).take('b'), pad.take('b')], [true, false, true], 'per player, and anyone');
+  Check.eq([G.label('a'), G.label('b'), G.label('start'), G.label('x')], ['ENTER', 'ESC', 'P', 'X']);
 });
