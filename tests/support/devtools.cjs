@@ -1,5 +1,6 @@
 // Drives a headless Chromium with real WebGL (SwiftShader): `launch` starts it with a fresh
-// profile and a debugging port; `connect` waits for the port, attaches to its page and gives a
+// profile, a debugging port and any flags of the caller's (say --disable-gpu for its software 2D
+// canvas); `connect` waits for the port, attaches to its page and gives a
 // function that sends one DevTools command and resolves with its result.
 'use strict';
 const { spawn } = require('child_process');
@@ -7,11 +8,11 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-function launch(prefix) {
+function launch(prefix, flags) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, 'about:blank'],
+    '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, ...(flags || []), 'about:blank'],
   { stdio: ['ignore', 'ignore', 'pipe'] });
   chrome.stderr.resume();
   return { chrome, profile };
