@@ -787,6 +787,7 @@
   // What the native side reads of a picture: sx, sy, sw, sh, dx, dy, dw, dh, the transform, its
   // inverse and smoothing; one array, filled for each call.
   const PICTURE = new Float64Array(21);
+  let pictureM = null;  // the transform PICTURE holds
 
   proto.drawImage = function (source, a1, a2, a3, a4, a5, a6, a7, a8) {
     if (!source || typeof source !== "object") return;
@@ -797,11 +798,18 @@
     }
     const SW = src.W, SH = src.H;
     let sx = 0, sy = 0, sw = SW, sh = SH, dx, dy, dw, dh;
+    // (numbers are taken as they are: a call a number costs in an interpreter)
     if (arguments.length > 5) {
-      sx = num(a1); sy = num(a2); sw = a3 === undefined ? SW : num(a3); sh = a4 === undefined ? SH : num(a4);
-      dx = num(a5); dy = num(a6); dw = a7 === undefined ? SW : num(a7); dh = a8 === undefined ? SH : num(a8);
+      sx = typeof a1 === "number" ? a1 : num(a1); sy = typeof a2 === "number" ? a2 : num(a2);
+      sw = typeof a3 === "number" ? a3 : a3 === undefined ? SW : num(a3);
+      sh = typeof a4 === "number" ? a4 : a4 === undefined ? SH : num(a4);
+      dx = typeof a5 === "number" ? a5 : num(a5); dy = typeof a6 === "number" ? a6 : num(a6);
+      dw = typeof a7 === "number" ? a7 : a7 === undefined ? SW : num(a7);
+      dh = typeof a8 === "number" ? a8 : a8 === undefined ? SH : num(a8);
     } else {
-      dx = num(a1); dy = num(a2); dw = a3 === undefined ? SW : num(a3); dh = a4 === undefined ? SH : num(a4);
+      dx = typeof a1 === "number" ? a1 : num(a1); dy = typeof a2 === "number" ? a2 : num(a2);
+      dw = typeof a3 === "number" ? a3 : a3 === undefined ? SW : num(a3);
+      dh = typeof a4 === "number" ? a4 : a4 === undefined ? SH : num(a4);
     }
     if (!Number.isFinite(sx + sy + sw + sh + dx + dy + dw + dh)) return;
     if (sw === 0 || sh === 0 || dw === 0 || dh === 0 || SW === 0 || SH === 0) return;
@@ -810,14 +818,20 @@
     if (sh < 0) { sy += sh; sh = -sh; }
     if (dw < 0) { dx += dw; dw = -dw; }
     if (dh < 0) { dy += dh; dh = -dh; }
-    const m = this.s.m, inv = invert(m);
-    if (!inv) return;
+    const m = this.s.m, n = PICTURE;
+    // The transform and its inverse are written again only when the transform changed (a new
+    // transform is always a new array).
+    if (m !== pictureM) {
+      const inv = invert(m);
+      if (!inv) return;
+      pictureM = m;
+      n[8] = m[0]; n[9] = m[1]; n[10] = m[2]; n[11] = m[3]; n[12] = m[4]; n[13] = m[5];
+      n[14] = inv[0]; n[15] = inv[1]; n[16] = inv[2]; n[17] = inv[3]; n[18] = inv[4]; n[19] = inv[5];
+    }
     this.version++;
     // drawn from a snapshot when the canvas draws itself
     const spx = src === this ? this.px.slice() : src.px;
-    const n = PICTURE;
     n[0] = sx; n[1] = sy; n[2] = sw; n[3] = sh; n[4] = dx; n[5] = dy; n[6] = dw; n[7] = dh;
-    for (let k = 0; k < 6; k++) { n[8 + k] = m[k]; n[14 + k] = inv[k]; }
     n[20] = this.s.smooth ? 1 : 0;
     N.image(this.px, this.W, this.H, this.opaque, spx, SW, SH, n, this.__op(), this.s.alpha);
   };

@@ -586,12 +586,23 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
         const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
 #if defined(__SSE2__)
         if (blend.op == Op::over) {
+          if (!smooth || (c.t == 0 && row.t == 0)) {
+            // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
+            // opaque one laid whole is the pixel (the pixel's share is 0).
+            const std::uint8_t* p = rn + c.nearest * 4;
+            if (p[3] == 0) continue;
+            if (p[3] == 255 && kk == 1) {
+              std::memcpy(px, p, 4);
+              continue;
+            }
+            over(px, pairs_of(p), kk, store.opaque);
+            continue;
+          }
+          const double *q00 = da + c.a * 4, *q10 = da + c.b * 4, *q01 = db + c.a * 4, *q11 = db + c.b * 4;
+          if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) continue;
           if (smooth && (c.t != 0 || row.t != 0)) {
-            over(px, bilinear(da + c.a * 4, da + c.b * 4, db + c.a * 4, db + c.b * 4, c.rest * row.rest, c.t * row.rest,
-                              c.rest * row.t, c.t * row.t),
-                 kk, store.opaque);
-          } else {
-            over(px, pairs_of(rn + c.nearest * 4), kk, store.opaque);
+            over(px, bilinear(q00, q10, q01, q11, c.rest * row.rest, c.t * row.rest, c.rest * row.t, c.t * row.t), kk,
+                 store.opaque);
           }
           continue;
         }

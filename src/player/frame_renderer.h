@@ -43,6 +43,10 @@ struct KeptMesh {
 
 struct KeptPicture {
   wgpu::BindGroup bind_group;
+  wgpu::Texture texture;
+  // What it was made with: a picture sent again with the same is written into the same texture.
+  std::uint32_t width = 0, height = 0;
+  bool repeat_across = false, repeat_down = false, nearest = false;
 };
 
 // A uniform buffer with its size and dynamic-offset bind group.

@@ -2,6 +2,9 @@
 // game canvas (#c) as a binary PPM, on a clock of its own that moves only when told:
 //   node chromium.cjs scenes <page folder> <out folder> <scene>…   each scene drawn at load
 //   node chromium.cjs page <game folder> <out file> <ms>           a game after ms of 60 Hz frames
+//   node chromium.cjs work <game folder> <hash> <ms>                prints the game's mean work a
+//                                                                   frame (TumbleStats) over ms of
+//                                                                   the browser's own clock, from 2 s
 // The page is served from a copy of its games folder with the carried engines beside it, as the
 // player finds them. One browser serves every page of a run.
 'use strict';
@@ -81,7 +84,7 @@ setTimeout(() => finish(1, 'FAIL no pictures in 100 s'), 100000);
 (async function () {
   const send = await connect(profile);
   await send('Page.enable');
-  await send('Page.addScriptToEvaluateOnNewDocument', { source: clock });
+  if (mode !== 'work') await send('Page.addScriptToEvaluateOnNewDocument', { source: clock });
   const value = async (expression) => {
     const r = await send('Runtime.evaluate', { expression, returnByValue: true });
     return r.result ? r.result.value : undefined;
@@ -102,6 +105,18 @@ setTimeout(() => finish(1, 'FAIL no pictures in 100 s'), 100000);
       await open('#scene=' + scene, `window.sceneDrawn === '${scene}'`);
       ppm(path.join(out, scene + '.ppm'), JSON.parse(await value(read)));
     }
+  } else if (mode === 'work') {
+    await open('#' + out, "document.readyState === 'complete'");
+    const end = Date.now() + (+rest[0] || 0);
+    await new Promise((r) => setTimeout(r, 2000));
+    let work = 0, samples = 0;
+    while (Date.now() < end) {
+      work += +(await value('window.TumbleStats ? TumbleStats.workMs : 0'));
+      samples++;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const stats = JSON.parse(await value('JSON.stringify(window.TumbleStats)'));
+    process.stdout.write('the game\'s work ' + (work / Math.max(1, samples)).toFixed(2) + ' ms a frame; ' + stats.tier + ', ' + stats.fps + ' fps\n');
   } else {
     await open('', "document.readyState === 'complete'");
     await value(`__advance(${+rest[0] || 0})`);

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "bin/default_game.h"
+#include "maker/games.h"
+#include "maker/page.h"
+#include "maker/text/templates.h"
 
 namespace {
 
@@ -57,6 +60,32 @@ TEST(PlayerBenchmark, DISABLED_DefaultGameStartAndFrameRate) {
   std::println("start to the first presented frame, shot and exit: median {:.0f} ms (of {:.0f} to {:.0f})",
                starts[starts.size() / 2], starts.front(), starts.back());
   std::print("{}", run(base + "--after 10 2>/dev/null"));
+  fs::remove_all(dir);
+}
+
+// Ten seconds of status lines (frames a second, the page's tick time, the tier) of a game made
+// from the 2D template at 1280x720, and of the busy Mur2D fixture at the looks "full" and "light".
+TEST(PlayerBenchmark, DISABLED_TwoDGamesFrameRate) {
+  std::string pattern = (fs::temp_directory_path() / "kestrune-bench-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern, games = dir / "games";
+  fs::create_directories(games);
+  auto folder = maker::list_games(games);
+  ASSERT_TRUE(folder) << folder.error();
+  const text::NewPage page{"two-d", "Two Dee", val::JsonValue(val::JsonValue::Object{{"type", "platformer"}}),
+                           val::JsonValue(val::JsonValue::Object{{"way", "side"}})};
+  ASSERT_TRUE(maker::new_game(*folder, page.id, text::page_2d(page)));
+  const auto play = [&](const fs::path& from, const char* game, const char* hash) {
+    std::println("{}{}:", game, hash[0] ? std::format(" #{}", hash) : "");
+    std::print("{}", run(std::format(
+        "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game {} --hash '{}' --store {} --size 1280x720 --shot {} "
+        "--after 10 2>/dev/null",
+        KESTRUNE_BINARY_DIR, from.string(), game, hash, (dir / "kept").string(), (dir / "shot.png").string())));
+  };
+  play(games, "two-d", "");
+  const fs::path fixtures = fs::path(KESTRUNE_SOURCE_DIR) / "tests/fixtures/mur2d_scenes";
+  play(fixtures, "busy", "tier=full&pace=60");
+  play(fixtures, "busy", "tier=light&pace=60");
   fs::remove_all(dir);
 }
 

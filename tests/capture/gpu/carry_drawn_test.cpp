@@ -29,18 +29,29 @@ std::array<int, 3> at(const render::FrameImage& image, std::uint32_t x, std::uin
   return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
 }
 
-TEST(CanvasCarryDrawn, ReadsBackAsTheCanvasOverThePagesBackground) {
-  std::vector<stream::DrawRecord> records;
+// Three takes: the page as it loads, then with one pixel changed, then at a new size.
+std::vector<std::vector<stream::DrawRecord>> takes() {
+  std::vector<std::vector<stream::DrawRecord>> out;
   test_page::on_page_thread([&] {
     auto host = js::PageHost::open(test_page::html_settings(page));
     ASSERT_TRUE(host) << host.error();
     host->state().screen = {64, 32, 1};
-    auto take = host->tick(1016);
-    ASSERT_TRUE(take) << take.error();
-    auto decoded = stream::decode(take->words, take->blobs);
-    ASSERT_TRUE(decoded) << decoded.error();
-    records = std::move(*decoded);
+    for (const char* change : {"0", "(g.fillStyle = '#ff00ff', g.fillRect(7, 3, 1, 1), 0)", "g.canvas.height = 2"}) {
+      ASSERT_TRUE(host->ask(change));
+      auto take = host->tick(1016 + 16.0 * static_cast<double>(out.size()));
+      ASSERT_TRUE(take) << take.error();
+      auto decoded = stream::decode(take->words, take->blobs);
+      ASSERT_TRUE(decoded) << decoded.error();
+      out.push_back(std::move(*decoded));
+    }
   });
+  return out;
+}
+
+TEST(CanvasCarryDrawn, ReadsBackAsTheCanvasOverThePagesBackground) {
+  const auto all = takes();
+  ASSERT_EQ(all.size(), 3u);
+  const auto& records = all[0];
 
   auto gpu = render::GpuContext::create_offscreen(render::Backends::any);
   ASSERT_TRUE(gpu) << gpu.error();
@@ -76,6 +87,18 @@ TEST(CanvasCarryDrawn, ReadsBackAsTheCanvasOverThePagesBackground) {
   EXPECT_EQ(at(*shown, 15, 8), background);
   EXPECT_EQ(at(*shown, 48, 30), background);
   EXPECT_EQ(at(*shown, 100, 60), background);
+
+  // The picture sent again, changed and then at a new size, is drawn as sent.
+  ASSERT_TRUE(renderer->draw_frame(all[1]));
+  auto changed = renderer->read_frame();
+  ASSERT_TRUE(changed) << changed.error();
+  EXPECT_EQ(at(*changed, 7, 3), (std::array<int, 3>{255, 0, 255}));
+  EXPECT_EQ(at(*changed, 6, 3), at(*frame, 6, 3));
+  ASSERT_TRUE(renderer->draw_frame(all[2]));
+  auto smaller = renderer->read_frame();
+  ASSERT_TRUE(smaller) << smaller.error();
+  EXPECT_EQ(smaller->height, 2u);
+  EXPECT_EQ(at(*smaller, 7, 1), (std::array<int, 3>{0, 0, 0}));
   const auto errors = gpu->errors->take();
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
