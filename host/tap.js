@@ -150,14 +150,11 @@
     }
   }
 
-  // A picture made again for the same texture lets go of the number it had, so the native side
-  // does not keep every copy.
-  function pictureCommand(tex, px, width, height, wrapS, wrapT, mag, min) {
-    if (idOf(tex)) unpicture(tex);
-    tex.__kr = S.nextPic++;
+  // A picture command: its number, the block of its pixels, its size, wraps and filters.
+  function pictureWords(id, px, width, height, wrapS, wrapT, mag, min) {
     const at = put(px);
     cmd(OP.picture, 8);
-    wi(tex.__kr);
+    wi(id);
     wi(at);
     wi(width);
     wi(height);
@@ -165,6 +162,14 @@
     wi(wrapT);
     wi(mag);
     wi(min);
+  }
+
+  // A picture made again for the same texture lets go of the number it had, so the native side
+  // does not keep every copy.
+  function pictureCommand(tex, px, width, height, wrapS, wrapT, mag, min) {
+    if (idOf(tex)) unpicture(tex);
+    tex.__kr = S.nextPic++;
+    pictureWords(tex.__kr, px, width, height, wrapS, wrapT, mag, min);
   }
 
   function unpicture(tex) {
@@ -506,16 +511,7 @@
     if (!overlayPic.__kr) {
       const { px, width, height } = canvasPixels(sheet, false);
       overlayPic.__kr = OVERLAY_SHEET;
-      const index = put(px);
-      cmd(OP.picture, 8);
-      wi(OVERLAY_SHEET);
-      wi(index);
-      wi(width);
-      wi(height);
-      wi(WRAP.clamp);
-      wi(WRAP.clamp);
-      wi(FILT.nearest);
-      wi(FILT.nearest);
+      pictureWords(OVERLAY_SHEET, px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
     }
     const sheetW = Math.max(1, sheet.width | 0);
     const sheetH = Math.max(1, sheet.height | 0);
@@ -576,16 +572,7 @@
     if (!idOf(game.el)) game.el.__kr = S.nextPic++;
     // An opaque store is already what the GPU takes; another is made straight and opaque.
     const px = c.opaque && c.px ? new Uint8Array(c.px.buffer, c.px.byteOffset, c.px.length).slice() : c.__rgba(true);
-    const at = put(px);
-    cmd(OP.picture, 8);
-    wi(game.el.__kr);
-    wi(at);
-    wi(width);
-    wi(height);
-    wi(WRAP.clamp);
-    wi(WRAP.clamp);
-    wi(FILT.nearest);
-    wi(FILT.nearest);
+    pictureWords(game.el.__kr, px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
     const block = new ArrayBuffer(6 * VERTEX_BYTES);
     const fv = new Float32Array(block);
     const bv = new Uint8Array(block);

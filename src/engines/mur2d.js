@@ -1015,35 +1015,19 @@
       const ts = this.ts, row = Math.round(b.y / ts);
       if (Math.abs(b.y - row * ts) > 0.5) return false;
       const [x0, x1] = this.cols(b);
-      for (let x = x0; x <= x1; x++) {
-        const f = this.flag(x, row);
-        if (f & SOLID || (f & ONEWAY && !drop)) {
-          this.hitX = x;
-          this.hitY = row;
-          return true;
-        }
-      }
-      return false;
+      return this.has(x0, row, x1, row, drop ? SOLID : SOLID | ONEWAY);
     }
 
-    // Whether a solid tile (or a one-way one, when `oneway`) lies in row y or column x over a span.
-    rowHas(y, x0, x1, mask) {
-      for (let x = x0; x <= x1; x++) {
-        if (this.flag(x, y) & mask) {
-          this.hitX = x;
-          this.hitY = y;
-          return true;
-        }
-      }
-      return false;
-    }
-
-    colHas(x, y0, y1) {
+    // Whether a tile with one of the flags lies among tiles x0..x1 by y0..y1 (rows first); the
+    // first found is the tile hit.
+    has(x0, y0, x1, y1, mask) {
       for (let y = y0; y <= y1; y++) {
-        if (this.flag(x, y) & SOLID) {
-          this.hitX = x;
-          this.hitY = y;
-          return true;
+        for (let x = x0; x <= x1; x++) {
+          if (this.flag(x, y) & mask) {
+            this.hitX = x;
+            this.hitY = y;
+            return true;
+          }
         }
       }
       return false;
@@ -1061,14 +1045,14 @@
         const sx = dx / nx, [r0, r1] = this.rows(b);
         if (sx > 0) {
           const from = Math.floor((b.x + b.w / 2 - EDGE) / ts), to = Math.floor((b.x + sx + b.w / 2 - EDGE) / ts);
-          if (to > from && this.colHas(to, r0, r1)) {
+          if (to > from && this.has(to, r0, to, r1, SOLID)) {
             b.x = to * ts - b.w / 2;
             hit |= RIGHT;
             break;
           }
         } else {
           const from = Math.floor((b.x - b.w / 2) / ts), to = Math.floor((b.x + sx - b.w / 2) / ts);
-          if (to < from && this.colHas(to, r0, r1)) {
+          if (to < from && this.has(to, r0, to, r1, SOLID)) {
             b.x = (to + 1) * ts + b.w / 2;
             hit |= LEFT;
             break;
@@ -1084,14 +1068,14 @@
           // A row entered, or the top of the row it is in by less than 0.01 (a box resting on it).
           const onTop = b.y <= to * ts + 0.01;
           if ((to > from || onTop) &&
-              (this.rowHas(to, c0, c1, SOLID) || (onTop && !drop && this.rowHas(to, c0, c1, ONEWAY)))) {
+              (this.has(c0, to, c1, to, SOLID) || (onTop && !drop && this.has(c0, to, c1, to, ONEWAY)))) {
             b.y = to * ts;
             hit |= DOWN;
             break;
           }
         } else {
           const top = b.y - b.h, from = Math.floor(top / ts), to = Math.floor((top + sy) / ts);
-          if (to < from && this.rowHas(to, c0, c1, SOLID)) {
+          if (to < from && this.has(c0, to, c1, to, SOLID)) {
             b.y = (to + 1) * ts + b.h;
             hit |= UP;
             break;

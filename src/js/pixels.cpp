@@ -248,6 +248,21 @@ inline void composite(std::uint8_t* px, double sr, double sg, double sb, double 
   if (opaque) px[3] = 255;
 }
 
+// The sample times k laid over the pixel by op, as the script's paths that sample each pixel lay
+// it: source-over written out, and skipped where the source adds nothing.
+inline void lay_sample(std::uint8_t* px, const Colour& sample, double k, Op op, bool opaque) {
+  if (op != Op::over) {
+    composite(px, sample.r * k, sample.g * k, sample.b * k, sample.a * k, op, opaque);
+    return;
+  }
+  const double sa = sample.a * k, f = 1 - sa / 255;
+  if (f == 1) return;
+  px[0] = clamped(sample.r * k + px[0] * f);
+  px[1] = clamped(sample.g * k + px[1] * f);
+  px[2] = clamped(sample.b * k + px[2] * f);
+  px[3] = opaque ? 255 : clamped(sa + px[3] * f);
+}
+
 // The four bytes a fully covered pixel becomes whatever was there, when that is so.
 bool constant_pixel(const Paint& p, Op op, double ga, bool opaque, std::uint8_t out[4]) {
   if (p.kind != PaintKind::solid) return false;
@@ -307,18 +322,8 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
   }
   Colour sample;
   for (std::int64_t x = x0; x < x1; ++x) {
-    std::uint8_t* px = row + x * 4;
     paint_at(p, static_cast<double>(x) + 0.5, static_cast<double>(y) + 0.5, sample);
-    if (op == Op::over) {
-      const double sa = sample.a * k, f = 1 - sa / 255;
-      if (f == 1) continue;
-      px[0] = clamped(sample.r * k + px[0] * f);
-      px[1] = clamped(sample.g * k + px[1] * f);
-      px[2] = clamped(sample.b * k + px[2] * f);
-      px[3] = s.opaque ? 255 : clamped(sa + px[3] * f);
-    } else {
-      composite(px, sample.r * k, sample.g * k, sample.b * k, sample.a * k, op, s.opaque);
-    }
+    lay_sample(row + x * 4, sample, k, op, s.opaque);
   }
 }
 
@@ -382,19 +387,8 @@ void lay_picture_row(const Store& s, const Sampler& sampler, Blend blend, std::i
     const double c0 = cov[x - base];
     if (!(c0 > 0)) continue;
     const double c = c0 >= 1 ? 1 : c0;
-    const double k = c * blend.alpha;
-    std::uint8_t* px = row + x * 4;
     sampler.at(static_cast<double>(x) + 0.5, static_cast<double>(y) + 0.5, sample);
-    if (blend.op == Op::over) {
-      const double sa = sample.a * k, f = 1 - sa / 255;
-      if (f == 1) continue;
-      px[0] = clamped(sample.r * k + px[0] * f);
-      px[1] = clamped(sample.g * k + px[1] * f);
-      px[2] = clamped(sample.b * k + px[2] * f);
-      px[3] = s.opaque ? 255 : clamped(sa + px[3] * f);
-    } else {
-      composite(px, sample.r * k, sample.g * k, sample.b * k, sample.a * k, blend.op, s.opaque);
-    }
+    lay_sample(row + x * 4, sample, c * blend.alpha, blend.op, s.opaque);
   }
 }
 
@@ -619,16 +613,7 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
           const std::uint8_t* p = rn + c.nearest * 4;
           sample = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), static_cast<double>(p[3])};
         }
-        if (blend.op == Op::over) {
-          const double sa = sample.a * kk, f = 1 - sa / 255;
-          if (f == 1) continue;
-          px[0] = clamped(sample.r * kk + px[0] * f);
-          px[1] = clamped(sample.g * kk + px[1] * f);
-          px[2] = clamped(sample.b * kk + px[2] * f);
-          px[3] = store.opaque ? 255 : clamped(sa + px[3] * f);
-        } else {
-          composite(px, sample.r * kk, sample.g * kk, sample.b * kk, sample.a * kk, blend.op, store.opaque);
-        }
+        lay_sample(px, sample, kk, blend.op, store.opaque);
       }
     }
     return;

@@ -4,8 +4,10 @@
 // than throwing into the page.
 #include "js/pixels_script.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "common/saturate.h"
 #include "js/binding.h"
 #include "js/pixels.h"
 
@@ -37,11 +39,10 @@ double number(Args& a, int i) {
   return NAN;
 }
 
-// A whole number within reach of any store's index arithmetic; NaN as 0.
+// A whole number within reach of any store's index arithmetic (±2^53); NaN as 0.
 std::int64_t whole(Args& a, int i) {
-  const double d = number(a, i);
-  if (std::isnan(d)) return 0;
-  return static_cast<std::int64_t>(std::trunc(std::fmax(-9007199254740992.0, std::fmin(d, 9007199254740992.0))));
+  constexpr double kReach = 9007199254740992.0;
+  return common::saturate<std::int64_t>(std::clamp(number(a, i), -kReach, kReach));
 }
 
 // A side of a store or an image: 0 when not a whole number from 0 to 2^31.
@@ -150,9 +151,8 @@ Result<void> install_pixels(JSContext* ctx) {
        }},
   };
   for (const Function& f : functions) {
-    Result<Value> made = make_native(ctx, f.name, f.length, f.body);
-    if (!made) return std::unexpected(made.error());
-    if (auto set = set_member(ctx, object.get(), f.name, std::move(*made)); !set) return set;
+    Value made = TRY(make_native(ctx, f.name, f.length, f.body));
+    TRY(set_member(ctx, object.get(), f.name, std::move(made)));
   }
   Value global(ctx, JS_GetGlobalObject(ctx));
   // Not enumerable, as the host's other names on the global object.

@@ -5,9 +5,7 @@
 // mean of its smoothed figure over the 4 seconds after a start of 2, in real time.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <print>
 #include <string>
 #include <thread>
@@ -15,20 +13,11 @@
 #include "js/big_stack.h"
 #include "js/page_host.h"
 #include "mur2d_scenes/chromium_run.h"
+#include "support/command_output.h"
 
 namespace {
 
 const std::filesystem::path kGames = std::filesystem::path(KESTRUNE_FIXTURES) / "mur2d_scenes";
-
-std::string output_of(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer{};
-    while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) text.append(buffer.data(), got);
-    ::pclose(pipe);
-  }
-  return text;
-}
 
 TEST(Mur2DBusy, DISABLED_FrameWorkInThePageHostAndInChromium) {
   for (const char* look : {"full", "light"}) {
@@ -61,7 +50,7 @@ TEST(Mur2DBusy, DISABLED_FrameWorkInThePageHostAndInChromium) {
     });
     if (chromium_run::available()) {
       std::print("Chromium, {}: {}", look,
-                 output_of(std::string("node '" KESTRUNE_SOURCE_DIR "/tests/mur2d_scenes/chromium.cjs' work '") +
+                 command_output(std::string("node '" KESTRUNE_SOURCE_DIR "/tests/mur2d_scenes/chromium.cjs' work '") +
                            (kGames / "busy").string() + "' 'tier=" + look + "&pace=60' 6000"));
     }
   }

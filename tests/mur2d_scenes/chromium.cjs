@@ -11,7 +11,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { launch, connect } = require('../support/devtools.cjs');
+const { launch, connect, finisher } = require('../support/devtools.cjs');
 
 const top = path.resolve(__dirname, '..', '..');
 const [mode, folder, out, ...rest] = process.argv.slice(2);
@@ -69,16 +69,8 @@ const page = path.join(served, path.basename(folder));
 fs.cpSync(folder, page, { recursive: true });
 for (const e of ['pad.js', 'mur3d.js', 'mur2d.js']) fs.copyFileSync(path.join(top, 'src', 'engines', e), path.join(served, e));
 
-const { chrome, profile } = launch('mur2d-profile-', ['--disable-gpu']);
-function finish(code, text) {
-  if (text) process.stderr.write(text + '\n');
-  try { chrome.kill(); } catch (e) { /* gone already */ }
-  setTimeout(() => {
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(served, { recursive: true, force: true });
-    process.exit(code);
-  }, 300);
-}
+const browser = launch('mur2d-profile-', ['--disable-gpu']), { profile } = browser;
+const finish = finisher(browser, [served], process.stderr);
 setTimeout(() => finish(1, 'FAIL no pictures in 100 s'), 100000);
 
 (async function () {

@@ -36,8 +36,8 @@ const std::filesystem::path kGames = std::filesystem::path(KESTRUNE_FIXTURES) / 
 const std::filesystem::path kLooks = std::filesystem::path(KESTRUNE_BINARY_DIR) / "mur2d_scenes";
 
 // The page host's picture of the scene: the carried canvas, as RGB.
-chromium_run::Picture page_host_picture(const std::string& scene) {
-  chromium_run::Picture out;
+RgbPicture page_host_picture(const std::string& scene) {
+  RgbPicture out;
   js::run_on_big_stack([&] {
     js::HostSettings settings = js::HostSettings::make(kGames, "scenes");
     settings.real_clock = false;
@@ -60,7 +60,7 @@ chromium_run::Picture page_host_picture(const std::string& scene) {
   return out;
 }
 
-void write_png(const std::filesystem::path& path, const chromium_run::Picture& p) {
+void write_png(const std::filesystem::path& path, const RgbPicture& p) {
   auto file = png::encode_rgb(p.width, p.height, p.rgb);
   ASSERT_TRUE(file) << file.error();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
@@ -75,7 +75,7 @@ TEST(Mur2DScenes, DrawAsChromiumsCanvasDoes) {
   std::filesystem::create_directories(kLooks);
   for (const Scene& s : kScenes) {
     SCOPED_TRACE(s.name);
-    const auto chromium = chromium_run::read_ppm(folder.path() / (std::string(s.name) + ".ppm"));
+    const auto chromium = read_ppm(folder.path() / (std::string(s.name) + ".ppm"));
     const auto ours = page_host_picture(s.name);
     ASSERT_GT(chromium.width, 0u);
     ASSERT_EQ(ours.width, chromium.width);

@@ -1,7 +1,7 @@
 // Drives a headless Chromium with real WebGL (SwiftShader): `launch` starts it with a fresh
 // profile, a debugging port and any flags of the caller's (say --disable-gpu for its software 2D
 // canvas); `connect` waits for the port, attaches to its page and gives a
-// function that sends one DevTools command and resolves with its result.
+// function that sends one DevTools command and resolves with its result; `finisher` ends a run.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -53,4 +53,18 @@ async function connect(profile) {
   return send;
 }
 
-module.exports = { launch, connect };
+// The end of a script that drove the browser: finish(code, text) writes the text (to `out`,
+// standard output by default), stops the browser and, once it has let go of them, removes its
+// profile and the given folders, then exits with the code.
+function finisher(browser, folders, out) {
+  return function finish(code, text) {
+    if (text) (out || process.stdout).write(text + '\n');
+    try { browser.chrome.kill(); } catch (e) { /* gone already */ }
+    setTimeout(() => {
+      for (const f of [browser.profile].concat(folders || [])) fs.rmSync(f, { recursive: true, force: true });
+      process.exit(code);
+    }, 300);
+  };
+}
+
+module.exports = { launch, connect, finisher };

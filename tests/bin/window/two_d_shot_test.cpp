@@ -3,8 +3,6 @@
 // clock (tests/mur2d_scenes/chromium.cjs), and its status lines report a 2D tier.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <format>
@@ -15,21 +13,12 @@
 #include "maker/page.h"
 #include "maker/text/templates.h"
 #include "mur2d_scenes/chromium_run.h"
+#include "support/command_output.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string output_of(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer{};
-    while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) text.append(buffer.data(), got);
-    ::pclose(pipe);
-  }
-  return text;
-}
 
 // Width, height, the share of pixels with a channel more than 3 levels off, and the first
 // picture's count of colours.
@@ -55,7 +44,7 @@ TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
   ASSERT_TRUE(maker::new_game(*folder, page.id, text::page_2d(page)));
 
   const fs::path shot = dir.path() / "shot.png", script = dir.path() / "compare.py";
-  const std::string out = output_of(std::format(
+  const std::string out = command_output(std::format(
       "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game two-d --store {} --size 1280x720 --shot {} --after 3 2>&1",
       KESTRUNE_BINARY_DIR, games.string(), (dir.path() / "kept").string(), shot.string()));
   ASSERT_NE(out.find("saved "), std::string::npos) << out;
@@ -64,7 +53,7 @@ TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
   const fs::path reference = dir.path() / "chromium.ppm";
   ASSERT_TRUE(chromium_run::run({"page", (games / page.id).string(), reference.string(), "3000"}));
   dir.write("compare.py", kCompare);
-  std::istringstream figures(output_of(std::format("python3 {} {} {}", script.string(), shot.string(), reference.string())));
+  std::istringstream figures(command_output(std::format("python3 {} {} {}", script.string(), shot.string(), reference.string())));
   int w = 0, h = 0, cw = 0, ch = 0, colours = 0;
   double off = 1;
   figures >> w >> h >> cw >> ch >> off >> colours;
