@@ -65,6 +65,47 @@ double Param::value_at(double t, double step) {
   return value;
 }
 
+void Param::fill(double t0, double dt, std::span<double> out) {
+  const size_t n = out.size();
+  if (n == 0) return;
+  if (!moving()) {
+    std::ranges::fill(out, value);
+    return;
+  }
+  // Through an int, whose conversion vectorises (blocks are short).
+  auto at = [t0, dt](size_t k) { return t0 + static_cast<double>(static_cast<int>(k)) * dt; };
+  const ParamEvent* next = events.empty() ? nullptr : &events.front();
+  if (next != nullptr && at(n - 1) >= next->time) {
+    for (size_t k = 0; k < n; ++k) out[k] = value_at(at(k), dt);
+    return;
+  }
+  // Nothing comes due: a ramp under way reads its curve (the approach waits), else the approach
+  // steps once a frame, else the value holds.
+  if (next != nullptr && next->kind == EventKind::linear) {
+    const double span = next->time - last_time;
+    const double change = next->value - last_value;
+    for (size_t k = 0; k < n; ++k) {
+      const double u = span > 0 ? std::clamp((at(k) - last_time) / span, 0.0, 1.0) : 1.0;
+      out[k] = last_value + change * u;
+    }
+  } else if (next != nullptr && next->kind == EventKind::exponential) {
+    for (size_t k = 0; k < n; ++k) out[k] = value_at(at(k), dt);
+    return;
+  } else if (approaching) {
+    const double keep = std::exp(-dt / time_constant);
+    double v = value;
+    for (size_t k = 0; k < n; ++k) {
+      v = target + (v - target) * keep;
+      out[k] = v;
+    }
+    last_time = at(n - 1);
+    last_value = v;
+  } else {
+    std::ranges::fill(out, value);
+  }
+  value = out[n - 1];
+}
+
 void Param::schedule(ParamEvent event, double now) {
   if (std::isnan(event.time)) event.time = now;
   if (events.empty() && !approaching) {

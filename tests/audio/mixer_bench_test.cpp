@@ -2,6 +2,8 @@
 //   build/tests/test_audio --gtest_also_run_disabled_tests --gtest_filter='*MixerBench*'
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -12,16 +14,26 @@ namespace {
 using namespace graph;
 constexpr double rate = 48000;
 
+// The thread's CPU time: on a shared machine the wall clock also counts the time other
+// programs had the core.
+double thread_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void measure(const char* what, audio::Mixer& mixer) {
   std::vector<float> block(2 * audio::block_frames);
   for (int i = 0; i < 100; ++i) mixer.take(block);  // warm up; the sweep and order settle
   const int blocks = 20000;
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = thread_seconds();
   for (int i = 0; i < blocks; ++i) mixer.take(block);
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  const double per_block = spent.count() / blocks;
-  std::printf("%s: %.2f us a block of 128 frames, %.0f times faster than real time at 48 kHz\n", what,
-              per_block * 1e6, (128 / rate) / per_block);
+  const double per_block = (thread_seconds() - cpu_start) / blocks;
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  std::printf("%s: %.2f us of CPU a block of 128 frames (%.2f us by the wall clock), %.0f times faster than real "
+              "time at 48 kHz\n",
+              what, per_block * 1e6, wall.count() / blocks * 1e6, (128 / rate) / per_block);
 }
 
 TEST(MixerBench, DISABLED_ThirtyTwoVoices) {
