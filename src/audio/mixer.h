@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "audio/biquad.h"
+#include "audio/block_size.h"
 #include "audio/param.h"
 #include "audio/sound_command.h"
 
 namespace audio {
-
-inline constexpr size_t block_frames = 128;
 
 enum class NodeKind : uint8_t { destination = 0, gain = 1, osc = 2, biquad = 3, delay = 4, source = 5, pan = 6 };
 
@@ -104,6 +103,25 @@ class Mixer {
   void apply(const SoundCommand& command, double now);
   // Applies a batch in order, all at the clock as it stands.
   void apply_all(std::span<const SoundCommand> commands);
+
+  // A batch with what its commands make (nodes with their delay rings, buffers' copies) made
+  // ahead, away from the lock the audio thread waits on; once applied it holds what those
+  // replaced, freed when it is dropped. It reads the commands where they lie.
+  class Batch {
+   public:
+    Batch(std::span<const SoundCommand> commands, double rate);
+
+   private:
+    friend class Mixer;
+    using Made = std::map<uint32_t, Node>::node_type;
+    std::span<const SoundCommand> commands_;
+    double rate_;
+    std::vector<Made> nodes_;      // by command; empty where it makes none
+    std::vector<Samples> buffers_;  // by command likewise
+    std::vector<Made> replaced_;
+  };
+  // Applies a batch made ahead as apply_all(commands) would, linking in what it made.
+  void apply_all(Batch& batch);
 
   // Fills `stereo` (interleaved left, right: two samples a frame) with the next frames, taking
   // what was rendered ahead first and rendering blocks as needed; what is left of the last block

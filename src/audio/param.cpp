@@ -65,9 +65,8 @@ double Param::value_at(double t, double step) {
   return value;
 }
 
-void Param::fill(double t0, double dt, std::span<double> out) {
-  const size_t n = out.size();
-  if (n == 0) return;
+void Param::fill(double t0, double dt, std::array<double, block_frames>& out) {
+  constexpr size_t n = block_frames;
   if (!moving()) {
     std::ranges::fill(out, value);
     return;
@@ -82,11 +81,17 @@ void Param::fill(double t0, double dt, std::span<double> out) {
   // Nothing comes due: a ramp under way reads its curve (the approach waits), else the approach
   // steps once a frame, else the value holds.
   if (next != nullptr && next->kind == EventKind::linear) {
-    const double span = next->time - last_time;
-    const double change = next->value - last_value;
-    for (size_t k = 0; k < n; ++k) {
-      const double u = span > 0 ? std::clamp((at(k) - last_time) / span, 0.0, 1.0) : 1.0;
-      out[k] = last_value + change * u;
+    // Copies, which the writes into `out` cannot change, so the loop vectorises.
+    const double from_time = last_time, from_value = last_value;
+    const double span = next->time - from_time;
+    const double change = next->value - from_value;
+    if (span > 0) {
+      for (size_t k = 0; k < n; ++k) {
+        const double t = t0 + static_cast<double>(static_cast<int>(k)) * dt;
+        out[k] = from_value + change * std::clamp((t - from_time) / span, 0.0, 1.0);
+      }
+    } else {
+      std::ranges::fill(out, from_value + change);
     }
   } else if (next != nullptr && next->kind == EventKind::exponential) {
     for (size_t k = 0; k < n; ++k) out[k] = value_at(at(k), dt);

@@ -54,6 +54,7 @@ constexpr double turn = 0x1p32;
 // the exact phase, so nothing adds up over time. The shape is worked out in float from the
 // phase's top 24 bits, finer than a float sample can show.
 template <WaveType shape>
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
 void fill_shape(uint32_t phase, uint32_t step, float width, std::array<float, block_frames>& out) {
   for (float& sample : out) {
     const float p = static_cast<float>(static_cast<int32_t>(phase >> 8)) * 0x1p-24f;
@@ -62,7 +63,6 @@ void fill_shape(uint32_t phase, uint32_t step, float width, std::array<float, bl
   }
 }
 
-[[gnu::target_clones("arch=x86-64-v3", "default")]]
 void render_steady_osc(Node& node, const BlockTimes& times, double increment) {
   const Run run = sounding_run(node, times);
   auto& left = node.output.left;
@@ -119,26 +119,40 @@ void render_moving_osc(Node& node, const BlockTimes& times, double rate) {
 }
 
 // One channel's filter over a block, without looking at what comes out: the caller checks the
-// history once after. The feed-forward part is worked out first for the whole block; the
-// feedback then runs two frames a step, each from the two outputs before the pair, so that the
-// two recursions overlap: y[n+1] = f[n+1] - a1·f[n] + (a1² - a2)·y[n-1] + a1·a2·y[n-2].
+// history once after. The feedback runs four frames a step: within a step each output is what
+// the step's own inputs give from silence (worked out apart from the outputs before, so those
+// parts overlap) plus a fixed multiple of each of the two outputs before the step.
 [[gnu::target_clones("arch=x86-64-v3", "default")]]
 void filter_block(const BiquadCoefficients& k, Node::History& h, const std::array<float, block_frames>& in,
                   std::array<float, block_frames>& out) {
-  std::array<double, block_frames> forward;
-  forward[0] = k.b0 * in[0] + k.b1 * h.x1 + k.b2 * h.x2;
-  forward[1] = k.b0 * in[1] + k.b1 * in[0] + k.b2 * h.x1;
-  for (size_t i = 2; i < block_frames; ++i) forward[i] = k.b0 * in[i] + k.b1 * in[i - 1] + k.b2 * in[i - 2];
-  const double c1 = k.a1 * k.a1 - k.a2;
-  const double c2 = k.a1 * k.a2;
+  constexpr size_t group = 4;
+  std::array<double, block_frames> own;  // feed-forward, then each step's response from silence
+  own[0] = k.b0 * in[0] + k.b1 * h.x1 + k.b2 * h.x2;
+  own[1] = k.b0 * in[1] + k.b1 * in[0] + k.b2 * h.x1;
+  for (size_t i = 2; i < block_frames; ++i) own[i] = k.b0 * in[i] + k.b1 * in[i - 1] + k.b2 * in[i - 2];
+  for (size_t i = 0; i < block_frames; i += group) {
+    own[i + 1] -= k.a1 * own[i];
+    for (size_t j = 2; j < group; ++j) own[i + j] -= k.a1 * own[i + j - 1] + k.a2 * own[i + j - 2];
+  }
+  // How much of the last output (by_last) and of the one before (by_before) each frame of a step
+  // carries.
+  std::array<double, group> by_last{}, by_before{};
+  double last_1 = 1, last_2 = 0, before_1 = 0, before_2 = 1;
+  for (size_t j = 0; j < group; ++j) {
+    by_last[j] = -k.a1 * last_1 - k.a2 * last_2;
+    by_before[j] = -k.a1 * before_1 - k.a2 * before_2;
+    last_2 = last_1;
+    last_1 = by_last[j];
+    before_2 = before_1;
+    before_1 = by_before[j];
+  }
   double y1 = h.y1, y2 = h.y2;
-  for (size_t i = 0; i < block_frames; i += 2) {
-    const double first = (forward[i] - k.a2 * y2) - k.a1 * y1;
-    const double second = ((forward[i + 1] - k.a1 * forward[i]) + c2 * y2) + c1 * y1;
-    out[i] = static_cast<float>(first);
-    out[i + 1] = static_cast<float>(second);
-    y2 = first;
-    y1 = second;
+  for (size_t i = 0; i < block_frames; i += group) {
+    std::array<double, group> y;
+    for (size_t j = 0; j < group; ++j) y[j] = own[i + j] + by_before[j] * y2 + by_last[j] * y1;
+    for (size_t j = 0; j < group; ++j) out[i + j] = static_cast<float>(y[j]);
+    y1 = y[group - 1];
+    y2 = y[group - 2];
   }
   h = {.x1 = in[block_frames - 1], .x2 = in[block_frames - 2], .y1 = y1, .y2 = y2};
 }

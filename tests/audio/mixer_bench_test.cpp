@@ -49,13 +49,23 @@ TEST(MixerBench, DISABLED_ThirtyTwoVoices) {
                        value(id + 3, 0, (v % 9) / 4.0 - 1), connect(id, id + 1), connect(id + 1, id + 2),
                        connect(id + 2, id + 3), connect(id + 3, 0), start(id)});
     }
-    // How long a batch holds the lock: once on a fresh process's memory, then as it usually is.
+    // How long a batch holds the lock, its nodes made ahead (as the sound output does) or not:
+    // once on a fresh process's memory, then as it usually is.
     for (const char* when : {"first", "again"}) {
-      audio::Mixer fresh(rate);
-      const auto start = std::chrono::steady_clock::now();
-      fresh.apply_all(commands);
-      const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-      std::printf("a batch of %zu commands (%s) applied in %.1f us\n", commands.size(), when, spent.count() * 1e6);
+      audio::Mixer plain(rate);
+      auto start = std::chrono::steady_clock::now();
+      plain.apply_all(commands);
+      const std::chrono::duration<double> held_plain = std::chrono::steady_clock::now() - start;
+      audio::Mixer ahead(rate);
+      start = std::chrono::steady_clock::now();
+      audio::Mixer::Batch batch(commands, rate);
+      const std::chrono::duration<double> made = std::chrono::steady_clock::now() - start;
+      start = std::chrono::steady_clock::now();
+      ahead.apply_all(batch);
+      const std::chrono::duration<double> held = std::chrono::steady_clock::now() - start;
+      std::printf("a batch of %zu commands (%s): %.1f us under the lock made there, %.1f us made ahead (%.1f us "
+                  "before the lock)\n",
+                  commands.size(), when, held_plain.count() * 1e6, held.count() * 1e6, made.count() * 1e6);
     }
     mixer.apply_all(commands);
     measure("32 voices of oscillator, biquad, gain, pan", mixer);
