@@ -2,12 +2,14 @@
 // changes every tick, carried to the frame renderer as the player carries it: the page's tick (its
 // drawing and the capture's copy), the decoding of the take, and the frame drawn (the picture
 // uploaded and the quad drawn, without waiting for the GPU), each a mean over 600 ticks after 60;
-// and, for scale, a frame that draws nothing.
+// and, for scale, a frame that draws nothing, and one that only uploads the picture.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <print>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "js/page_host.h"
 #include "js/test_page.h"
@@ -38,6 +40,7 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
     ASSERT_TRUE(host) << host.error();
     double tick = 0, decode = 0, draw = 0;
     int counted = 0;
+    std::vector<stream::DrawRecord> uploaded;  // the last take's records but its quad
     for (int t = 1; t <= 660; ++t) {
       const auto a = Clock::now();
       auto take = host->tick(1000 + 16.0 * t);
@@ -48,6 +51,9 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
       const auto c = Clock::now();
       ASSERT_TRUE(renderer->draw_frame(*records));
       const auto d = Clock::now();
+      uploaded.clear();
+      for (const auto& record : *records)
+        if (!std::holds_alternative<stream::Ui>(record)) uploaded.push_back(record);
       if (t > 60) {
         tick += ms(b - a);
         decode += ms(c - b);
@@ -64,6 +70,14 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
       empty += ms(Clock::now() - a);
     }
     std::println("a frame that draws nothing: {:.3f} ms", empty / 300);
+    // The same frame with the canvas's picture uploaded into its kept texture, but not drawn.
+    double upload = 0;
+    for (int t = 0; t < 300; ++t) {
+      const auto a = Clock::now();
+      ASSERT_TRUE(renderer->draw_frame(uploaded));
+      upload += ms(Clock::now() - a);
+    }
+    std::println("that frame with the canvas's picture uploaded but not drawn: {:.3f} ms", upload / 300);
     auto image = renderer->read_frame();
     ASSERT_TRUE(image) << image.error();
     std::println("a take of a 480x270 opaque canvas: the page's tick {:.3f} ms (its drawing and the capture), "
