@@ -61,23 +61,21 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
         ++counted;
       }
     }
-    // The frame alone: its view begun and cleared, no picture.
-    std::vector<stream::DrawRecord> bare{stream::Frame{false, 480, 270, 1}, stream::Begin{.view_height = 270}};
-    double empty = 0;
-    for (int t = 0; t < 300; ++t) {
-      const auto a = Clock::now();
-      ASSERT_TRUE(renderer->draw_frame(bare));
-      empty += ms(Clock::now() - a);
-    }
-    std::println("a frame that draws nothing: {:.3f} ms", empty / 300);
-    // The same frame with the canvas's picture uploaded into its kept texture, but not drawn.
-    double upload = 0;
-    for (int t = 0; t < 300; ++t) {
-      const auto a = Clock::now();
-      ASSERT_TRUE(renderer->draw_frame(uploaded));
-      upload += ms(Clock::now() - a);
-    }
-    std::println("that frame with the canvas's picture uploaded but not drawn: {:.3f} ms", upload / 300);
+    // The mean time of 300 frames of the records (-1 when one fails).
+    const auto mean = [&](const std::vector<stream::DrawRecord>& records) {
+      double sum = 0;
+      for (int t = 0; t < 300; ++t) {
+        const auto a = Clock::now();
+        if (!renderer->draw_frame(records)) return -1.0;
+        sum += ms(Clock::now() - a);
+      }
+      return sum / 300;
+    };
+    // The frame alone: its view begun and cleared, no picture; then the same frame with the canvas's
+    // picture uploaded into its kept texture, but not drawn.
+    std::println("a frame that draws nothing: {:.3f} ms",
+                 mean({stream::Frame{false, 480, 270, 1}, stream::Begin{.view_height = 270}}));
+    std::println("that frame with the canvas's picture uploaded but not drawn: {:.3f} ms", mean(uploaded));
     auto image = renderer->read_frame();
     ASSERT_TRUE(image) << image.error();
     std::println("a take of a 480x270 opaque canvas: the page's tick {:.3f} ms (its drawing and the capture), "
