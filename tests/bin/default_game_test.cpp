@@ -44,6 +44,12 @@ TEST_F(DefaultGame, IsMadeOnceWithItsBlocksAndEngines) {
   ASSERT_TRUE(common::write_file_atomically(games / *id / "index.html", "kept"));
   ASSERT_TRUE(kestrune::make_default_game(games));
   EXPECT_EQ(common::read_utf8_file(games / *id / "index.html").value_or(""), "kept");
+
+  // A page of an earlier build, whose scene block stood in for the builder, is made again.
+  ASSERT_TRUE(common::write_file_atomically(games / *id / "index.html",
+                                            "<script>const krScene = { build: () => 0 };</script>"));
+  ASSERT_TRUE(kestrune::make_default_game(games));
+  EXPECT_EQ(common::read_utf8_file(games / *id / "index.html").value_or(""), *page);
 }
 
 TEST_F(DefaultGame, ItsPagePlaysWithoutAnErrorOnWebGl) {
@@ -63,6 +69,9 @@ TEST_F(DefaultGame, ItsPagePlaysWithoutAnErrorOnWebGl) {
     }
     for (const js::ConsoleLine& line : page->state().log) EXPECT_NE(line.kind, "error") << line.text;
     EXPECT_GT(words, 0u);
+    // Its empty scene went through the real builder.
+    EXPECT_EQ(page->ask("window.krSceneBuilt").value_or(""), "0");
+    EXPECT_EQ(page->ask("krScene.kits.length").value_or(""), "26");
   });
 }
 
