@@ -9,6 +9,7 @@
 #include "js/big_stack.h"
 #include "js/page_host.h"
 #include "common/files.h"
+#include "editor/block.h"
 #include "maker/text/blocks.h"
 
 namespace {
@@ -39,6 +40,7 @@ TEST_F(DefaultGame, IsMadeOnceWithItsBlocksAndEngines) {
   EXPECT_EQ(blocks[0].name, "profile");
   EXPECT_EQ(blocks[1].name, "camera");
   EXPECT_EQ(blocks[2].name, "scene");
+  EXPECT_EQ(blocks[2].text, editor::scene_block_text({}));
 
   // A second run keeps the game as it stands.
   ASSERT_TRUE(common::write_file_atomically(games / *id / "index.html", "kept"));
@@ -69,9 +71,6 @@ TEST_F(DefaultGame, ItsPagePlaysWithoutAnErrorOnWebGl) {
     }
     for (const js::ConsoleLine& line : page->state().log) EXPECT_NE(line.kind, "error") << line.text;
     EXPECT_GT(words, 0u);
-    // Its empty scene went through the real builder.
-    EXPECT_EQ(page->ask("window.krSceneBuilt").value_or(""), "0");
-    EXPECT_EQ(page->ask("krScene.kits.length").value_or(""), "26");
   });
 }
 

@@ -2,11 +2,16 @@
 // this program's page-block reader and by node, alone and without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <format>
+#include <fstream>
 
 #include "editor/block.h"
 #include "embedded/embedded.h"
 #include "js/block_value.h"
+#include "maker/text/blocks.h"
+#include "maker/text/templates.h"
 #include "maker/val/write.h"
 #include "support/command_output.h"
 #include "support/temp_folder.h"
@@ -109,6 +114,38 @@ TEST(SceneBlock, NodeReadsTheSameThingsBack) {
   expected += "\"kits\":26,\"members\":[\"bake\",\"build\",\"kits\",\"local\",\"make\",\"world\"],";
   expected += "\"window\":\"undefined\"}";
   EXPECT_EQ(out, expected);
+}
+
+// parse5, an HTML parser as browsers parse, finds the scene block whole inside one script of a
+// page the maker wrote, whatever the things are named.
+TEST(SceneBlock, ABrowsersParserFindsItWholeInThePage) {
+  if (std::system("node -e 'require(\"parse5\")' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no node with parse5 here";
+  TempFolder folder;
+  std::vector<Thing> things = sample();
+  things[0].name = "a</script><script>alert(1)</script> <!-- */ \xE2\x80\xA8";
+  things[1].name = "</SCRIPT >";
+  const text::NewPage page{.id = "kova", .title = "Kova", .profile = val::JsonValue(val::JsonValue::Object{}),
+                           .camera = val::JsonValue(val::JsonValue::Object{})};
+  const std::string html = text::page_3d_with_scene(page, editor::scene_block_text(things));
+  const std::vector<text::PageBlock> blocks = text::read_blocks(html);
+  const auto scene = std::ranges::find(blocks, "scene", &text::PageBlock::name);
+  ASSERT_NE(scene, blocks.end());
+  {
+    std::ofstream(folder.path() / "index.html", std::ios::binary) << html;
+    std::ofstream(folder.path() / "block.txt", std::ios::binary) << html.substr(scene->start, scene->end - scene->start);
+  }
+  const std::string run =
+      "node -e 'const parse5 = require(\"parse5\"), fs = require(\"fs\");"
+      "const html = fs.readFileSync(process.argv[1], \"utf8\"), block = fs.readFileSync(process.argv[2], \"utf8\");"
+      "const scripts = [], walk = (n) => { if (n.nodeName === \"script\") scripts.push(parse5.serializeOuter(n));"
+      " (n.childNodes || []).forEach(walk); }; walk(parse5.parse(html));"
+      "process.stdout.write(scripts.length + \" \" + scripts.filter((s) => s.includes(block)).length);' " +
+      (folder.path() / "index.html").string() + " " + (folder.path() / "block.txt").string();
+  const std::string out = command_output(run);
+  // The parser sees the page's own scripts and no more, and one of them holds the whole block.
+  size_t written_scripts = 0;
+  for (size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1)) ++written_scripts;
+  EXPECT_EQ(out, std::format("{} 1", written_scripts));
 }
 
 }  // namespace

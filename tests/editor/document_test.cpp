@@ -12,6 +12,10 @@
 
 namespace {
 
+// Vectors are arrays of std, so their operators are named in.
+using editor::operator+;
+using editor::operator-;
+using editor::operator*;
 using editor::Scene;
 using editor::Thing;
 using editor::ThingId;

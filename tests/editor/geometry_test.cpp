@@ -13,6 +13,10 @@
 
 namespace {
 
+// Vectors are arrays of std, so their operators are named in.
+using editor::operator+;
+using editor::operator-;
+using editor::operator*;
 using editor::Mat4;
 using editor::OrbitCamera;
 using editor::Scene;
@@ -208,7 +212,10 @@ TEST(Picking, FindsTheNearestOfEachBoxsTwelveWorldTriangles) {
     for (int shot = 0; shot < 20; ++shot) {
       OrbitCamera camera{.target = {in(-3, 3), 0, in(-3, 3)}, .yaw = in(-3, 3), .pitch = in(-1.2, 1.2),
                          .distance = in(8, 30), .fov = 0.9};
-      const editor::Ray ray = camera.ray_through(in(0, 640), in(0, 480), 640, 480);
+      // Aimed near a thing, so that most rays hit something and many hit several.
+      const Vec3 aim = editor::translation(worlds.at(scene.things[random() % scene.things.size()].id));
+      const editor::Pixel near = camera.project(aim, 640, 480).value_or(editor::Pixel{320, 240});
+      const editor::Ray ray = camera.ray_through(near.x + in(-15, 15), near.y + in(-15, 15), 640, 480);
       std::optional<editor::ThingId> nearest;
       double best = INFINITY;
       for (const Thing& thing : scene.things) {
@@ -235,10 +242,12 @@ TEST(Picking, FindsTheNearestOfEachBoxsTwelveWorldTriangles) {
       ++checked;
       hits += nearest ? 1 : 0;
       EXPECT_EQ(picked.has_value(), nearest.has_value()) << "round " << round << ", shot " << shot;
-      if (picked && nearest) EXPECT_EQ(*picked, *nearest) << "round " << round << ", shot " << shot;
+      if (picked && nearest) {
+        EXPECT_EQ(*picked, *nearest) << "round " << round << ", shot " << shot;
+      }
     }
   }
-  EXPECT_GT(hits, checked / 5);  // the scenes are hit often enough to mean something
+  EXPECT_GT(hits, checked / 2);  // the scenes are hit often enough to mean something
 }
 
 TEST(Picking, TiesGoToTheEarlierThingAndUnknownBoxesCannotBePicked) {

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Vectors are arrays of std, so their operators are named in.
+using editor::operator+;
+using editor::operator-;
+using editor::operator*;
 using editor::OrbitCamera;
 using editor::Pixel;
 using editor::Scene;
