@@ -4,7 +4,6 @@
 
 #include "common/invariant.h"
 #include "embedded/embedded.h"
-#include "maker/val/write.h"
 
 namespace editor {
 namespace {
@@ -32,7 +31,8 @@ std::string scene_block_text(std::span<const Thing> things) {
       "\n// (made in Kestrune's scene editor: the things placed, and what builds them into the game's world)\n"
       "const SCENE = { things: [\n";
   for (const Thing& thing : things) {
-    std::string line = val::to_script(thing.to_json());
+    std::string line;
+    thing.append_script(line);
     replace_all(line, "<", "\\u003c");
     replace_all(line, "*/", "*\\/");
     block += "  " + line + ",\n";
@@ -44,12 +44,12 @@ std::string scene_block_text(std::span<const Thing> things) {
 }
 
 std::string bench_scene_text(std::span<const Thing> things) {
-  std::string joined;
+  std::string text = "{ things: [";
   for (const Thing& thing : things) {
-    if (!joined.empty()) joined += ", ";
-    joined += val::to_script(thing.to_json());
+    if (&thing != things.data()) text += ", ";
+    thing.append_script(text);
   }
-  return "{ things: [" + joined + "] }";
+  return text + "] }";
 }
 
 }  // namespace editor

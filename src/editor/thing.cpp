@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "common/saturate.h"
+#include "maker/val/write.h"
 
 namespace editor {
 namespace {
@@ -82,6 +83,36 @@ val::JsonValue Thing::to_json() const {
   out.push_back({"size", vector_json(size)});
   out.push_back({"parent", static_cast<double>(parent)});
   return out;
+}
+
+void Thing::append_script(std::string& out) const {
+  const auto vector = [&out](std::string_view key, const Vec3& v) {
+    out += key;
+    out += val::number_text(round_value(v[0]));
+    out += ", ";
+    out += val::number_text(round_value(v[1]));
+    out += ", ";
+    out += val::number_text(round_value(v[2]));
+    out += ']';
+  };
+  out += "{ id: ";
+  out += std::to_string(id);
+  out += ", name: ";
+  out += val::quote(name);
+  if (kit) {
+    out += ", kit: ";
+    out += val::quote(*kit);
+    out += ", detail: ";
+    out += val::number_text(static_cast<double>(detail));
+    out += ", seed: ";
+    out += val::number_text(static_cast<double>(seed));
+  }
+  vector(", at: [", at);
+  vector(", turn: [", turn);
+  vector(", size: [", size);
+  out += ", parent: ";
+  out += std::to_string(parent);
+  out += " }";
 }
 
 Mat4 Thing::local() const {

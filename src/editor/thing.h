@@ -32,6 +32,9 @@ struct Thing {
   // { id, name, kit, detail, seed, at, turn, size, parent }, a group without kit, detail and
   // seed; at, turn and size rounded to 1e-4.
   val::JsonValue to_json() const;
+  // The same object as script text (val::to_script of to_json), written straight: the scene is
+  // written twice a frame while a handle is dragged.
+  void append_script(std::string& out) const;
 
   // Sized, turned by roll about z, pitch about x and yaw about y, then moved.
   Mat4 local() const;

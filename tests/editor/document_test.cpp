@@ -26,9 +26,15 @@ std::vector<Thing> read(std::string_view json) {
   return value ? editor::things_from_json(*value) : std::vector<Thing>{};
 }
 
+// Each thing's script text, which its straight writer must give exactly as the JSON form does.
 std::string written(const std::vector<Thing>& things) {
   std::string out;
-  for (const Thing& thing : things) out += val::to_script(thing.to_json()) + "\n";
+  for (const Thing& thing : things) {
+    std::string straight;
+    thing.append_script(straight);
+    EXPECT_EQ(straight, val::to_script(thing.to_json()));
+    out += straight + "\n";
+  }
   return out;
 }
 
@@ -81,6 +87,10 @@ TEST(SceneDocument, ReadsThingsAndMendsWhatItCannotUse) {
            "at": [-0.00004, 1.23456, 2.5], "turn": [0, 45, 0], "size": [1, 1, 1]}]})",
        "{ id: 3, name: \"\", kit: \"fir\", detail: -9007199254740991, seed: 9007199254740991, at: [0, 1.2346, 2.5], "
        "turn: [0, 45, 0], size: [1, 1, 1], parent: 0 }\n"},
+      {R"({"things": [{"id": 5, "name": "q\"\\</x>\u0001", "kit": "model:\u00e9", "at": [1e21, -1e-7, 12345.678911],
+           "turn": [-180, 0.00005, -0.00005], "size": [-2, 0.1, 3]}]})",
+       "{ id: 5, name: \"q\\\"\\\\<\\/x>\\u0001\", kit: \"model:\xC3\xA9\", detail: 1, seed: 1, "
+       "at: [1000000000000000100000, 0, 12345.6789], turn: [-180, 0.0001, -0.0001], size: [-2, 0.1, 3], parent: 0 }\n"},
       {R"([{"id": 1}])", ""},
       {R"({"things": {"id": 1}})", ""},
   };
