@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Suite{"plan", {"harness.js", "mur3d.js", "plan_test.js"}},
                     Suite{"menu", {"harness.js", "page_host_env.js", "mur3d.js", "menu_test.js"}},
                     Suite{"sound", {"harness.js", "page_host_env.js", "mur3d.js", "sound_test.js"}},
+                    Suite{"rig", {"harness.js", "mur3d.js", "rig_test.js"}},
+                    Suite{"kit", {"harness.js", "mur3d.js", "world_refs.js", "kit_test.js"}},
                     Suite{"guard", {"harness.js", "mur3d.js", "keep_first.js", "mur3d.js", "guard_test.js"}}),
     [](const testing::TestParamInfo<Suite>& param) { return param.param.name; });
 
