@@ -6397,6 +6397,1247 @@ void main() {
     dome: domeMesh, skyV: skyV, sky: sky, ripples: ripples, blob: blob,
   };
 
+  // ---------------------------------------------------------------------------------------------
+  // Paths, chunked worlds and land.
+
+  // A smooth line through points, sampled at a fixed step: where things race, patrol, ride or fly.
+  class Path {
+    constructor(points, o) {
+      o = o || NO_OPTIONS;
+      const step = pick(o.step, 2), closed = o.closed !== false, n = points.length;
+      this.closed = closed;
+      const P = (i) => points[closed ? ((i % n) + n) % n : Math.max(0, Math.min(n - 1, i))];
+      const xs = [], zs = [], knots = [];
+      const segs = closed ? n : n - 1;
+      for (let i = 0; i < segs; i++) {
+        const a = P(i - 1), b = P(i), c = P(i + 1), d = P(i + 2);
+        const k = Math.max(4, Math.ceil(Math.hypot(c[0] - b[0], c[1] - b[1]) / step));
+        knots.push(xs.length);
+        for (let j = 0; j < k; j++) {
+          const t = j / k, t2 = t * t, t3 = t2 * t;
+          const cr = (A, B, C, D) => 0.5 * (2 * B + (-A + C) * t + (2 * A - 5 * B + 4 * C - D) * t2 + (-A + 3 * B - 3 * C + D) * t3);
+          xs.push(cr(a[0], b[0], c[0], d[0]));
+          zs.push(cr(a[1], b[1], c[1], d[1]));
+        }
+      }
+      if (!closed && n) {
+        knots.push(xs.length);
+        xs.push(points[n - 1][0]);
+        zs.push(points[n - 1][1]);
+      }
+      const N = xs.length;
+      this.n = N;
+      this.x = new Float32Array(xs);
+      this.z = new Float32Array(zs);
+      this.knots = knots;
+      this.s = new Float64Array(N + 1);
+      for (let i = 1; i <= N; i++) {
+        const j = i === N ? (closed ? 0 : N - 1) : i;
+        this.s[i] = this.s[i - 1] + Math.hypot(this.x[j] - this.x[i - 1], this.z[j] - this.z[i - 1]);
+      }
+      this.len = this.s[N];
+      this.tx = new Float32Array(N);
+      this.tz = new Float32Array(N);
+      const idx = (i) => (closed ? ((i % N) + N) % N : Math.max(0, Math.min(N - 1, i)));
+      for (let i = 0; i < N; i++) {
+        const a = idx(i - 1), b = idx(i + 1);
+        let dx = this.x[b] - this.x[a], dz = this.z[b] - this.z[a];
+        const l = Math.hypot(dx, dz) || 1;
+        this.tx[i] = dx / l;
+        this.tz[i] = dz / l;
+      }
+      this.curve = new Float32Array(N);
+      for (let i = 0; i < N; i++) {
+        let sum = 0;
+        for (let k = 0; k < 12; k++) {
+          const p = i + k, q = p + 1;
+          if (!closed && q >= N) break;
+          const a = idx(p), b = idx(q);
+          sum += Math.abs(U.wrap(Math.atan2(this.tx[b], this.tz[b]) - Math.atan2(this.tx[a], this.tz[a])));
+        }
+        this.curve[i] = sum;
+      }
+      this.dist = 0;
+    }
+
+    // out = [x, z, tx, tz, sample] at distance s along.
+    at(s, out) {
+      out = out || [0, 0, 0, 0, 0];
+      const N = this.n, len = this.len;
+      if (!N) { out[0] = out[1] = out[2] = out[3] = out[4] = 0; return out; }
+      if (this.closed) s = len > 0 ? s - Math.floor(s / len) * len : 0;
+      else s = s < 0 ? 0 : s > len ? len : s;
+      let lo = 0, hi = N - 1;
+      while (lo < hi) {
+        const mid = (lo + hi + 1) >> 1;
+        if (this.s[mid] <= s) lo = mid; else hi = mid - 1;
+      }
+      const i = lo, j = i + 1 >= N ? (this.closed ? 0 : i) : i + 1;
+      const span = this.s[i + 1] - this.s[i], f = span > 0 ? Math.min(1, (s - this.s[i]) / span) : 0;
+      out[0] = this.x[i] + (this.x[j] - this.x[i]) * f;
+      out[1] = this.z[i] + (this.z[j] - this.z[i]) * f;
+      let tx = this.tx[i] + (this.tx[j] - this.tx[i]) * f, tz = this.tz[i] + (this.tz[j] - this.tz[i]) * f;
+      const l = Math.hypot(tx, tz) || 1;
+      out[2] = tx / l;
+      out[3] = tz / l;
+      out[4] = i;
+      return out;
+    }
+
+    side(s, off, out) {
+      out = this.at(s, out);
+      const x = out[0], z = out[1];
+      out[0] = x - out[3] * off;
+      out[1] = z + out[2] * off;
+      return out;
+    }
+
+    near(x, z, hint, win) {
+      const N = this.n;
+      let best = 0, bd = Infinity;
+      const look = (i) => {
+        const d = (this.x[i] - x) * (this.x[i] - x) + (this.z[i] - z) * (this.z[i] - z);
+        if (d < bd) { bd = d; best = i; }
+      };
+      if (hint === undefined || hint === null || !(hint >= 0)) {
+        for (let i = 0; i < N; i++) look(i);
+      } else {
+        const w = pick(win, 40);
+        for (let k = -w; k <= w; k++) {
+          let i = (hint | 0) + k;
+          if (this.closed) i = ((i % N) + N) % N;
+          else if (i < 0 || i >= N) continue;
+          look(i);
+        }
+      }
+      this.dist = Math.sqrt(bd);
+      return best;
+    }
+
+    delta(from, to) {
+      let d = this.s[to] - this.s[from];
+      if (this.closed) {
+        if (d > this.len / 2) d -= this.len;
+        else if (d < -this.len / 2) d += this.len;
+      }
+      return d;
+    }
+
+    bounds(pad) {
+      pad = pad || 0;
+      let x0 = Infinity, z0 = Infinity, x1 = -Infinity, z1 = -Infinity;
+      for (let i = 0; i < this.n; i++) {
+        x0 = Math.min(x0, this.x[i]); x1 = Math.max(x1, this.x[i]);
+        z0 = Math.min(z0, this.z[i]); z1 = Math.max(z1, this.z[i]);
+      }
+      return [x0 - pad, z0 - pad, x1 + pad, z1 + pad];
+    }
+  }
+
+  // Nearest first, by insertion sort: the order hardly changes from frame to frame.
+  function sortNear(list) {
+    for (let i = 1; i < list.length; i++) {
+      const e = list[i];
+      let j = i - 1;
+      while (j >= 0 && list[j].d > e.d) { list[j + 1] = list[j]; j--; }
+      list[j + 1] = e;
+    }
+  }
+
+  const LAYER_ROOM = { base: 512, detail: 256, glow: 64 };
+
+  // A world's still things in square chunks: one mesh a chunk for each layer, culled and drawn
+  // nearest first.
+  class Chunks {
+    constructor(size, cell) {
+      this.size = size;
+      this.cell = cell || 128;
+      this.nc = Math.max(1, Math.ceil(size / this.cell));
+      this.half = size / 2;
+      this.cells = new Array(this.nc * this.nc).fill(null);
+      this.list = [];
+      this.order = [];
+      this.baked = false;
+      this.g3 = null;
+    }
+
+    mesh(x, z, layer) {
+      layer = layer || 'base';
+      const room = LAYER_ROOM[layer];
+      if (!room) throw new Error('no chunk layer ' + JSON.stringify(String(layer)));
+      const k = (v) => Math.max(0, Math.min(this.nc - 1, Math.floor((v + this.half) / this.cell)));
+      const i = k(x) + k(z) * this.nc;
+      const c = this.cells[i] || (this.cells[i] = { base: null, detail: null, glow: null });
+      return c[layer] || (c[layer] = new Mesh(room));
+    }
+
+    each(fn) {
+      for (let i = 0; i < this.cells.length; i++) {
+        const c = this.cells[i];
+        if (c) fn(c, i % this.nc, Math.floor(i / this.nc));
+      }
+    }
+
+    upload(g3, bake) {
+      this.free();
+      this.g3 = g3;
+      this.baked = !!bake;
+      for (const c of this.cells) {
+        if (!c) continue;
+        if (bake) {
+          const o = { shade: bake.shade, sky: bake.sky };
+          if (c.base) c.base.light(bake.light, o);
+          if (c.detail) c.detail.light(bake.light, o);
+          if (c.glow && c.glow.n) {
+            if (!c.base) c.base = new Mesh(c.glow.n + 3);
+            c.base.add(c.glow, true);
+            c.base.lit = c.base.n;
+          }
+        }
+        const e = { base: null, detail: null, glow: null, x: 0, y: 0, z: 0, r: 0, d: 0 };
+        let x0 = Infinity, y0 = Infinity, z0 = Infinity, x1 = -Infinity, y1 = -Infinity, z1 = -Infinity;
+        for (const layer of bake ? ['base', 'detail'] : ['base', 'detail', 'glow']) {
+          const m = c[layer];
+          if (!m || !m.n) continue;
+          e[layer] = g3.upload(m);
+          const b = m.bounds();
+          x0 = Math.min(x0, b[0] - b[3]); x1 = Math.max(x1, b[0] + b[3]);
+          y0 = Math.min(y0, b[1] - b[3]); y1 = Math.max(y1, b[1] + b[3]);
+          z0 = Math.min(z0, b[2] - b[3]); z1 = Math.max(z1, b[2] + b[3]);
+        }
+        if (!e.base && !e.detail && !e.glow) continue;
+        e.x = (x0 + x1) / 2; e.y = (y0 + y1) / 2; e.z = (z0 + z1) / 2;
+        e.r = Math.hypot(x1 - x0, y1 - y0, z1 - z0) / 2 + 4;
+        this.list.push(e);
+      }
+    }
+
+    draw(g3, ex, ez, far, detailK) {
+      const order = this.order, dk = far * pick(detailK, 1);
+      order.length = 0;
+      for (const e of this.list) {
+        e.d = Math.hypot(e.x - ex, e.z - ez) - e.r;
+        if (e.d < far && g3.sees(e.x, e.y, e.z, e.r)) order.push(e);
+      }
+      sortNear(order);
+      for (const e of order) {
+        if (this.baked) {
+          if (e.base) g3.still(e.base);
+          if (e.detail && e.d < dk) g3.still(e.detail);
+        } else {
+          if (e.base) g3.lit(e.base, null);
+          if (e.detail && e.d < dk) g3.lit(e.detail, null);
+          if (e.glow) g3.lit(e.glow, null, 1, 1, 1, 1);
+        }
+      }
+      return order.length;
+    }
+
+    free() {
+      if (this.g3) {
+        for (const e of this.list) {
+          this.g3.free(e.base);
+          this.g3.free(e.detail);
+          this.g3.free(e.glow);
+        }
+      }
+      this.list.length = 0;
+      this.order.length = 0;
+    }
+  }
+
+  // Chunk indexes run from -2048 to 2047 each way; past them is outside the world, so that two
+  // chunks never share a key.
+  const STREAM_SPAN = 2048;
+
+  // A world too big to hold at once: chunks are made as the eye comes near, a step a frame, in two
+  // meshes shared by all of them, and given back as it leaves.
+  class Stream {
+    constructor(o) {
+      this.o = o || {};
+      this.cell = pick(this.o.cell, 32);
+      this.near = pick(this.o.near, 2);
+      this.keep = pick(this.o.keep, 1);
+      this.map = new Map();
+      this.list = [];
+      this.order = [];
+      this.job = null;
+      this.base = new Mesh(4096);
+      this.glow = new Mesh(512);
+      this.cx = NaN;
+      this.cz = NaN;
+      this.made = 0;
+      this.steps = 0;
+      this.dirty = [];
+      this.more = true;
+      this.g3 = null;
+    }
+
+    key(ix, iz) { return (iz + STREAM_SPAN) * 4096 + ix + STREAM_SPAN; }
+
+    inside(ix, iz) { return ix >= -STREAM_SPAN && ix < STREAM_SPAN && iz >= -STREAM_SPAN && iz < STREAM_SPAN; }
+
+    update(g3, x, z) {
+      this.g3 = g3;
+      const cx = Math.floor(x / this.cell), cz = Math.floor(z / this.cell);
+      const moved = cx !== this.cx || cz !== this.cz;
+      this.cx = cx;
+      this.cz = cz;
+      if (!this.job && (moved || this.dirty.length || this.more)) {
+        this.job = this.next();
+        this.more = !!this.job;
+      }
+      if (this.job) this.work(g3, false);
+      if (moved) this.prune();
+    }
+
+    // A chunk comes into being: open to the game, or blank (done at once) where the world has none.
+    make(ix, iz) {
+      const c = { ix: ix, iz: iz, x0: ix * this.cell, z0: iz * this.cell, x1: (ix + 1) * this.cell, z1: (iz + 1) * this.cell,
+        h: null, state: 0, step: 0, d: 0, x: 0, y: 0, z: 0, r: 0, data: null, again: false, blank: false };
+      if (this.o.has && !this.o.has(ix, iz)) {
+        c.blank = true;
+        c.state = 4;
+      } else if (this.o.open) {
+        this.o.open(c);
+      }
+      this.map.set(this.key(ix, iz), c);
+      this.list.push(c);
+      return c;
+    }
+
+    next() {
+      while (this.dirty.length) {
+        const c = this.dirty.shift();
+        if (this.map.get(this.key(c.ix, c.iz)) === c) {
+          c.state = 0;
+          c.step = 0;
+          return c;
+        }
+      }
+      const R = this.near;
+      for (;;) {
+        let best = null, bx = 0, bz = 0, bd = Infinity;
+        for (let dz = -R; dz <= R; dz++) {
+          for (let dx = -R; dx <= R; dx++) {
+            const ix = this.cx + dx, iz = this.cz + dz, d = dx * dx + dz * dz;
+            if (d >= bd || !this.inside(ix, iz)) continue;
+            const c = this.map.get(this.key(ix, iz));
+            if (c && c.state === 4) continue;
+            best = c || null; bx = ix; bz = iz; bd = d;
+          }
+        }
+        if (bd === Infinity) return null;
+        const c = best || this.make(bx, bz);
+        if (c.state !== 4) return c;
+      }
+    }
+
+    work(g3, all) {
+      const c = this.job, o = this.o;
+      if (!c) return;
+      this.steps++;
+      if (c.state === 0) {
+        this.base.reset();
+        this.glow.reset();
+        c.state = 1;
+        c.step = 0;
+      } else if (c.state === 1) {
+        if (o.build(c, this.base, this.glow, c.step++)) c.state = 2;
+      } else if (c.state === 2) {
+        const m = this.base;
+        if (o.light && m.lit < m.n) {
+          const n = m.n;
+          if (!all) m.n = Math.min(n, m.lit + pick(o.verts, 1600));
+          m.light(o.light, { shade: o.shade, sky: o.sky });
+          m.n = n;
+        }
+        if (!o.light || m.lit >= m.n) {
+          if (this.glow.n) m.add(this.glow, true);
+          m.lit = m.n;
+          c.state = 3;
+        }
+      } else if (c.state === 3) {
+        // The old mesh goes only now, so a chunk built again shows it until the new one is up.
+        const old = c.h;
+        c.h = this.base.n ? g3.upload(this.base) : null;
+        if (old) g3.free(old);
+        if (c.h) { c.x = c.h.x; c.y = c.h.y; c.z = c.h.z; c.r = c.h.r + 2; }
+        c.state = 4;
+        c.again = false;
+        this.made++;
+        this.job = null;
+        this.more = true;
+      }
+    }
+
+    fill(g3, x, z) {
+      this.g3 = g3;
+      this.cx = Math.floor(x / this.cell);
+      this.cz = Math.floor(z / this.cell);
+      for (let made = 0; made < 400; made++) {
+        if (!this.job) this.job = this.next();
+        if (!this.job) break;
+        while (this.job) this.work(g3, true);
+      }
+      this.more = true;
+      this.prune();
+    }
+
+    pending(ix, iz) {
+      if (this.dirty.length) return true;
+      const cx = ix === undefined ? this.cx : ix, cz = iz === undefined ? this.cz : iz, R = this.near;
+      for (let dz = -R; dz <= R; dz++) {
+        for (let dx = -R; dx <= R; dx++) {
+          if (!this.inside(cx + dx, cz + dz)) continue;
+          const c = this.map.get(this.key(cx + dx, cz + dz));
+          if (!c || c.state !== 4) return true;
+        }
+      }
+      return false;
+    }
+
+    remake(x, z) {
+      const c = this.at(x, z);
+      if (!c || c.blank || c.again) return;
+      c.again = true;
+      this.dirty.push(c);
+    }
+
+    at(x, z) {
+      const ix = Math.floor(x / this.cell), iz = Math.floor(z / this.cell);
+      if (!this.inside(ix, iz)) return null;
+      return this.map.get(this.key(ix, iz)) || null;
+    }
+
+    draw(g3, x, z, far) {
+      const order = this.order;
+      order.length = 0;
+      for (const c of this.list) {
+        if (!c.h) continue;
+        c.d = Math.hypot(c.x - x, c.z - z) - c.r;
+        if (c.d < far && g3.sees(c.x, c.y, c.z, c.r)) order.push(c);
+      }
+      sortNear(order);
+      for (const c of order) g3.still(c.h);
+      return order.length;
+    }
+
+    // Gives chunks further than near + keep from the eye's back.
+    prune() {
+      const R = this.near + this.keep;
+      for (let i = this.list.length - 1; i >= 0; i--) {
+        const c = this.list[i];
+        if (Math.abs(c.ix - this.cx) <= R && Math.abs(c.iz - this.cz) <= R) continue;
+        this.drop(c);
+        this.list.splice(i, 1);
+      }
+    }
+
+    drop(c) {
+      if (c.h && this.g3) this.g3.free(c.h);
+      c.h = null;
+      this.map.delete(this.key(c.ix, c.iz));
+      if (this.job === c) this.job = null;
+      const d = this.dirty.indexOf(c);
+      if (d >= 0) this.dirty.splice(d, 1);
+      if (!c.blank && this.o.close) this.o.close(c);
+    }
+
+    unload() {
+      for (const c of this.list) {
+        if (c.h && this.g3) this.g3.free(c.h);
+        c.h = null;
+        if (!c.blank) c.state = 0;
+        c.again = false;
+      }
+      this.dirty.length = 0;
+      this.job = null;
+      this.more = true;
+    }
+
+    free() {
+      for (const c of this.list) this.drop(c);
+      this.list.length = 0;
+      this.map.clear();
+      this.job = null;
+      this.more = true;
+    }
+  }
+
+  // The hash of a land corner as an unsigned fraction: two chunks that share a corner give it the
+  // same light and colour.
+  function cornerHash(i, j) {
+    let a = Math.imul(i + 7919, 73856093) ^ Math.imul(j + 104729, 19349663);
+    a = Math.imul(a ^ (a >>> 13), 0x5bd1e995);
+    a ^= a >>> 15;
+    return (a >>> 0) / 4294967296;
+  }
+
+  // Ground with a height at each corner of a square grid, from -half to +half in x and z.
+  class Land {
+    constructor(size, n, base) {
+      this.size = size;
+      this.n = n;
+      this.N = n + 1;
+      this.cell = size / n;
+      this.half = size / 2;
+      this.jit = 0.04;
+      this.h = new Float32Array(this.N * this.N).fill(pick(base, -4));
+      this.tri = { p: new Float64Array(9), n: [0, 1, 0] };
+    }
+
+    fill(fn) {
+      const N = this.N, h = this.h;
+      for (let j = 0; j < N; j++) {
+        for (let i = 0; i < N; i++) {
+          h[j * N + i] = fn(-this.half + i * this.cell, -this.half + j * this.cell, h[j * N + i]);
+        }
+      }
+      return this;
+    }
+
+    // A corner's height, clamped to the grid.
+    H(i, j) {
+      const n = this.n;
+      i = i < 0 ? 0 : i > n ? n : i;
+      j = j < 0 ? 0 : j > n ? n : j;
+      return this.h[j * this.N + i];
+    }
+
+    cellOf(x) {
+      const c = Math.floor((x + this.half) / this.cell);
+      return c < 0 ? 0 : c >= this.n ? this.n - 1 : c;
+    }
+
+    at(x, z) {
+      const n = this.n;
+      let u = (x + this.half) / this.cell, v = (z + this.half) / this.cell;
+      u = u < 0 ? 0 : u > n ? n : u;
+      v = v < 0 ? 0 : v > n ? n : v;
+      const i = Math.min(n - 1, Math.floor(u)), j = Math.min(n - 1, Math.floor(v)), fu = u - i, fv = v - j;
+      const a = this.H(i, j), b = this.H(i + 1, j), c = this.H(i, j + 1), d = this.H(i + 1, j + 1);
+      return (a + (b - a) * fu) * (1 - fv) + (c + (d - c) * fu) * fv;
+    }
+
+    slope(x, z, out) {
+      out = out || [0, 0];
+      const c = this.cell, k = c / 2;
+      out[0] = (this.at(x + k, z) - this.at(x - k, z)) / c;
+      out[1] = (this.at(x, z + k) - this.at(x, z - k)) / c;
+      return out;
+    }
+
+    // Whether a cell is split from its first corner to the far one (else across the other way).
+    mainDiagonal(i, j) {
+      return Math.abs(this.H(i, j) - this.H(i + 1, j + 1)) <= Math.abs(this.H(i + 1, j) - this.H(i, j + 1));
+    }
+
+    on(x, z) {
+      const n = this.n;
+      let u = (x + this.half) / this.cell, v = (z + this.half) / this.cell;
+      u = u < 0 ? 0 : u > n ? n : u;
+      v = v < 0 ? 0 : v > n ? n : v;
+      const i = Math.min(n - 1, Math.floor(u)), j = Math.min(n - 1, Math.floor(v)), fu = u - i, fv = v - j;
+      const a = this.H(i, j), b = this.H(i + 1, j), c = this.H(i + 1, j + 1), d = this.H(i, j + 1);
+      if (this.mainDiagonal(i, j)) {
+        // Triangles (a, b, c) below the diagonal (fu >= fv) and (a, c, d) above it.
+        return fu >= fv ? a + (b - a) * fu + (c - b) * fv : a + (c - d) * fu + (d - a) * fv;
+      }
+      // Triangles (a, b, d) with fu + fv <= 1 and (b, c, d).
+      return fu + fv <= 1 ? a + (b - a) * fu + (d - a) * fv : c + (d - c) * (1 - fu) + (b - c) * (1 - fv);
+    }
+
+    // A corner's normal from its neighbours' heights.
+    cornerNormal(i, j, out) {
+      const c = this.cell;
+      let nx = -(this.H(i + 1, j) - this.H(i - 1, j)) / (2 * c), nz = -(this.H(i, j + 1) - this.H(i, j - 1)) / (2 * c);
+      const l = Math.hypot(nx, 1, nz);
+      out[0] = nx / l; out[1] = 1 / l; out[2] = nz / l;
+      return out;
+    }
+
+    norm(x, z, out) {
+      out = out || [0, 1, 0];
+      const n = this.n;
+      let u = (x + this.half) / this.cell, v = (z + this.half) / this.cell;
+      u = u < 0 ? 0 : u > n ? n : u;
+      v = v < 0 ? 0 : v > n ? n : v;
+      const i = Math.min(n - 1, Math.floor(u)), j = Math.min(n - 1, Math.floor(v)), fu = u - i, fv = v - j;
+      const q = [0, 0, 0];
+      let nx = 0, ny = 0, nz = 0;
+      for (const [di, dj, w] of [[0, 0, (1 - fu) * (1 - fv)], [1, 0, fu * (1 - fv)], [0, 1, (1 - fu) * fv], [1, 1, fu * fv]]) {
+        this.cornerNormal(i + di, j + dj, q);
+        nx += q[0] * w; ny += q[1] * w; nz += q[2] * w;
+      }
+      const l = Math.hypot(nx, ny, nz) || 1;
+      out[0] = nx / l; out[1] = ny / l; out[2] = nz / l;
+      return out;
+    }
+
+    // The two triangles of cell (i, j) as corner indexes [i, j] x 3, each listed in order.
+    cellTris(i, j) {
+      return this.mainDiagonal(i, j)
+        ? [[i, j, i + 1, j, i + 1, j + 1], [i, j, i + 1, j + 1, i, j + 1]]
+        : [[i, j, i + 1, j, i, j + 1], [i + 1, j, i + 1, j + 1, i, j + 1]];
+    }
+
+    corner(i, j, out, k) {
+      out[k] = -this.half + i * this.cell;
+      out[k + 1] = this.H(i, j);
+      out[k + 2] = -this.half + j * this.cell;
+    }
+
+    // The triangle's corners into p (9 numbers) and its flat normal, made to point up, into nrm.
+    triangle(t, p, nrm) {
+      this.corner(t[0], t[1], p, 0);
+      this.corner(t[2], t[3], p, 3);
+      this.corner(t[4], t[5], p, 6);
+      upNormal([p[0], p[1], p[2]], [p[3], p[4], p[5]], [p[6], p[7], p[8]], nrm);
+    }
+
+    each(col, water, under, fn) {
+      under = pick(under, 2);
+      const p = new Float64Array(9), nrm = [0, 1, 0], limit = water - under;
+      for (let j = 0; j < this.n; j++) {
+        for (let i = 0; i < this.n; i++) {
+          if (Math.max(this.H(i, j), this.H(i + 1, j), this.H(i, j + 1), this.H(i + 1, j + 1)) <= limit) continue;
+          for (const t of this.cellTris(i, j)) {
+            this.triangle(t, p, nrm);
+            const c = col((p[1] + p[4] + p[7]) / 3, 1 - nrm[1], (p[0] + p[3] + p[6]) / 3, (p[2] + p[5] + p[8]) / 3);
+            fn(p, c, nrm);
+          }
+        }
+      }
+    }
+
+    // A flat-lit triangle into m, facing up, with the land's colour jitter.
+    putFlat(m, p, c) {
+      const jit = m.jit;
+      m.jit = this.jit;
+      m.tri(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], c,
+        (p[0] + p[3] + p[6]) / 3, (p[1] + p[4] + p[7]) / 3 - 1, (p[2] + p[5] + p[8]) / 3);
+      m.jit = jit;
+    }
+
+    part(m, i0, j0, i1, j1, col, o) {
+      if (o && o.soft) return this.soft(m, i0, j0, i1, j1, col, o);
+      const p = new Float64Array(9), nrm = [0, 1, 0];
+      m.room((i1 - i0) * (j1 - j0) * 6);
+      m.at(0, 0, 0);
+      for (let j = j0; j < j1; j++) {
+        for (let i = i0; i < i1; i++) {
+          for (const t of this.cellTris(i, j)) {
+            this.triangle(t, p, nrm);
+            this.putFlat(m, p, col((p[1] + p[4] + p[7]) / 3, 1 - nrm[1], (p[0] + p[3] + p[6]) / 3, (p[2] + p[5] + p[8]) / 3));
+          }
+        }
+      }
+      return m;
+    }
+
+    soft(m, i0, j0, i1, j1, col, o) {
+      const so = o && typeof o.soft === 'object' ? o.soft : NO_OPTIONS;
+      const steep = pick(so.steep, 0.5), jit = pick(so.jit, this.jit);
+      const p = new Float64Array(9), nrm = [0, 1, 0], q = [0, 1, 0];
+      m.room((i1 - i0) * (j1 - j0) * 6);
+      for (let j = j0; j < j1; j++) {
+        for (let i = i0; i < i1; i++) {
+          for (const t of this.cellTris(i, j)) {
+            this.triangle(t, p, nrm);
+            const cliff = 1 - Math.abs(nrm[1]) > steep;
+            // Wound to face up.
+            const order = (p[5] - p[2]) * (p[6] - p[0]) - (p[3] - p[0]) * (p[8] - p[2]) < 0 ? [0, 2, 1] : [0, 1, 2];
+            for (const k of order) {
+              const ci = t[k * 2], cj = t[k * 2 + 1];
+              const x = p[k * 3], y = p[k * 3 + 1], z = p[k * 3 + 2];
+              this.cornerNormal(ci, cj, q);
+              const n = cliff ? nrm : q;
+              const c = colourNumber(col(y, 1 - q[1], x, z));
+              const f = 1 + (cornerHash(ci, cj) * 2 - 1) * jit;
+              const r = Math.min(255, ((c >> 16) & 255) * f) | 0, g = Math.min(255, ((c >> 8) & 255) * f) | 0,
+                b = Math.min(255, (c & 255) * f) | 0;
+              m.put(x, y, z, n[0], n[1], n[2], r, g, b, m.alpha, m.glow);
+            }
+          }
+        }
+      }
+      return m;
+    }
+
+    inner(o) {
+      o = o || NO_OPTIONS;
+      const above = pick(o.above, 6), near = pick(o.near, 3), drop = pick(o.drop, 4), N = this.N, n = this.n;
+      const high = new Uint8Array(N * N);
+      for (let j = 0; j < N; j++) {
+        for (let i = 0; i < N; i++) {
+          const h = this.h[j * N + i];
+          if (!(h > above)) continue;
+          let ok = true;
+          for (let dj = -near; dj <= near && ok; dj++) {
+            for (let di = -near; di <= near; di++) {
+              const a = i + di, b = j + dj;
+              if (a < 0 || b < 0 || a > n || b > n) continue;
+              if (this.h[b * N + a] < h - drop) { ok = false; break; }
+            }
+          }
+          high[j * N + i] = ok ? 1 : 0;
+        }
+      }
+      const marks = new Uint8Array(n * n);
+      for (let j = 0; j < n; j++) {
+        for (let i = 0; i < n; i++) {
+          marks[j * n + i] = high[j * N + i] & high[j * N + i + 1] & high[(j + 1) * N + i] & high[(j + 1) * N + i + 1];
+        }
+      }
+      return marks;
+    }
+
+    mesh(chunks, col, water, layer, o) {
+      o = o || NO_OPTIONS;
+      layer = layer || 'base';
+      const n = this.n, taken = new Int32Array(n * n).fill(-1), squares = [];
+      if (o.coarse) {
+        const free = (i, j) => i < n && j < n && o.coarse[j * n + i] && taken[j * n + i] < 0;
+        for (const size of [8, 6, 4, 3]) {
+          for (let j = 0; j + size <= n; j++) {
+            for (let i = 0; i + size <= n; i++) {
+              let all = true;
+              for (let b = 0; b < size && all; b++) for (let a = 0; a < size; a++) if (!free(i + a, j + b)) { all = false; break; }
+              if (!all) continue;
+              for (let b = 0; b < size; b++) for (let a = 0; a < size; a++) taken[(j + b) * n + i + a] = squares.length;
+              squares.push([i, j, size]);
+            }
+          }
+        }
+      }
+      const under = o.under, deep = water - (under || 0);
+      const c = this.cell, p = new Float64Array(9);
+      this.each(col, water, 2, (q, colour, nrm) => {
+        const cx = (q[0] + q[3] + q[6]) / 3, cz = (q[2] + q[5] + q[8]) / 3;
+        const i = this.cellOf(cx), j = this.cellOf(cz);
+        if (taken[j * n + i] >= 0) return;
+        if (under !== undefined && under !== null && q[1] < deep && q[4] < deep && q[7] < deep) return;
+        this.putFlat(chunks.mesh(cx, cz, layer), q, colour);
+      });
+      // Each square: two big triangles at its mean height, and a skirt down each side that isn't
+      // shared whole with a square of the same size.
+      const sq = (i, j, size) => {
+        const k = taken[j * n + i];
+        return k >= 0 && squares[k][0] === i && squares[k][1] === j && squares[k][2] === size;
+      };
+      for (const [i, j, size] of squares) {
+        let sum = 0;
+        for (let b = 0; b <= size; b++) for (let a = 0; a <= size; a++) sum += this.H(i + a, j + b);
+        const h = sum / ((size + 1) * (size + 1)), colour = col(h, 0, -this.half + (i + size / 2) * c, -this.half + (j + size / 2) * c);
+        const x0 = -this.half + i * c, z0 = -this.half + j * c, x1 = x0 + size * c, z1 = z0 + size * c;
+        const m = chunks.mesh((x0 + x1) / 2, (z0 + z1) / 2, layer);
+        const corners = [x0, h, z0, x1, h, z0, x1, h, z1];
+        p.set(corners);
+        this.putFlat(m, p, colour);
+        p.set([x0, h, z0, x1, h, z1, x0, h, z1]);
+        this.putFlat(m, p, colour);
+        const skirt = 0.8 * size * c, low = h - skirt, side = U.shade(colour, 0.8);
+        const sides = [[x0, z0, x1, z0, sq(i, j - size, size), 0, -1], [x1, z0, x1, z1, sq(i + size, j, size), 1, 0],
+          [x1, z1, x0, z1, sq(i, j + size, size), 0, 1], [x0, z1, x0, z0, sq(i - size, j, size), -1, 0]];
+        for (const [ax, az, bx, bz, shared, ox, oz] of sides) {
+          if (shared) continue;
+          m.quad(ax, h, az, bx, h, bz, bx, low, bz, ax, low, az, side, (x0 + x1) / 2 - ox, h - skirt / 2, (z0 + z1) / 2 - oz);
+        }
+      }
+      return chunks;
+    }
+
+    paint(g, k, col, sun, water, shallow, depth, noGround) {
+      depth = pick(depth, 4);
+      const W = Math.max(1, Math.round(this.size * k)), img = g.getImageData(0, 0, W, W), px8 = img.data;
+      const sl = sun ? Math.hypot(sun[0], sun[1], sun[2]) || 1 : 1, s = sun ? [sun[0] / sl, sun[1] / sl, sun[2] / sl] : [0, 1, 0];
+      const sh = shallow === undefined || shallow === null ? null : hexRGB(shallow);
+      const n = this.n, c = this.cell, p = new Float64Array(9), nrm = [0, 1, 0];
+      for (let j = 0; j < n; j++) {
+        for (let i = 0; i < n; i++) {
+          const x0 = Math.max(0, Math.floor(i * c * k)), x1 = Math.min(W, Math.ceil((i + 1) * c * k));
+          const y0 = Math.max(0, Math.floor(j * c * k)), y1 = Math.min(W, Math.ceil((j + 1) * c * k));
+          if (!noGround) {
+            for (const t of this.cellTris(i, j)) {
+              this.triangle(t, p, nrm);
+              const mean = (p[1] + p[4] + p[7]) / 3;
+              if (mean <= water && Math.max(p[1], p[4], p[7]) <= water) continue;
+              const rgb = hexRGB(col(mean, 1 - nrm[1], (p[0] + p[3] + p[6]) / 3, (p[2] + p[5] + p[8]) / 3));
+              const f = 0.62 + 0.5 * Math.max(0, nrm[0] * s[0] + nrm[1] * s[1] + nrm[2] * s[2]);
+              for (let y = y0; y < y1; y++) {
+                for (let x = x0; x < x1; x++) {
+                  const wx = (x + 0.5) / k - this.half, wz = (y + 0.5) / k - this.half;
+                  if (!inTriangle(p, wx, wz) || this.on(wx, wz) <= water) continue;
+                  const o = (y * W + x) * 4;
+                  px8[o] = Math.min(255, rgb[0] * f); px8[o + 1] = Math.min(255, rgb[1] * f); px8[o + 2] = Math.min(255, rgb[2] * f);
+                  px8[o + 3] = 255;
+                }
+              }
+            }
+          }
+          if (!sh) continue;
+          const lo = Math.min(this.H(i, j), this.H(i + 1, j), this.H(i, j + 1), this.H(i + 1, j + 1));
+          const hi = Math.max(this.H(i, j), this.H(i + 1, j), this.H(i, j + 1), this.H(i + 1, j + 1));
+          if (lo >= water || hi < water - depth) continue;
+          for (let y = y0; y < y1; y++) {
+            for (let x = x0; x < x1; x++) {
+              const hh = this.on((x + 0.5) / k - this.half, (y + 0.5) / k - this.half);
+              if (hh >= water || hh < water - depth) continue;
+              const t = (1 - (water - hh) / depth) * 0.8, o = (y * W + x) * 4;
+              for (let q = 0; q < 3; q++) px8[o + q] = px8[o + q] + (sh[q] - px8[o + q]) * t;
+              px8[o + 3] = Math.max(px8[o + 3], Math.round(255 * t));
+            }
+          }
+        }
+      }
+      g.putImageData(img, 0, 0);
+      return g;
+    }
+
+    banks(col, water) {
+      const out = [], n = this.n, c = this.cell;
+      const P = (i, j) => [-this.half + i * c, this.H(i, j), -this.half + j * c];
+      // Where the waterline crosses the edge between two corners.
+      const cross = (a, b) => {
+        const t = (water - a[1]) / (b[1] - a[1]);
+        return [a[0] + (b[0] - a[0]) * t, a[2] + (b[2] - a[2]) * t];
+      };
+      for (let j = 0; j < n; j++) {
+        for (let i = 0; i < n; i++) {
+          const C = [P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1)];
+          const pts = [];
+          for (let e = 0; e < 4; e++) {
+            const a = C[e], b = C[(e + 1) % 4];
+            if ((a[1] > water) !== (b[1] > water)) pts.push(cross(a, b));
+          }
+          if (pts.length < 2) continue;
+          const pairs = pts.length === 4 ? [[pts[0], pts[1]], [pts[2], pts[3]]] : [[pts[0], pts[1]]];
+          for (const [A, B] of pairs) {
+            const mx = (A[0] + B[0]) / 2, mz = (A[1] + B[1]) / 2;
+            // Facing the water: towards where the ground falls.
+            const s = this.slope(mx, mz, [0, 0]);
+            let nx = -(B[1] - A[1]), nz = B[0] - A[0];
+            const l = Math.hypot(nx, nz) || 1;
+            nx /= l; nz /= l;
+            if (nx * s[0] + nz * s[1] > 0) { nx = -nx; nz = -nz; }
+            const tx = -nx * c, tz = -nz * c;
+            const ah = Math.max(0.4, this.at(A[0] + tx, A[1] + tz) - water), bh = Math.max(0.4, this.at(B[0] + tx, B[1] + tz) - water);
+            const top = Math.max(ah, bh);
+            out.push({ ax: A[0], az: A[1], bx: B[0], bz: B[1], ah: ah, bh: bh, tx: tx, tz: tz, x: mx, z: mz, nx: nx, nz: nz,
+              col: col(water + (ah + bh) / 2, Math.min(1, top / c / 1.5), mx, mz) });
+          }
+        }
+      }
+      return out;
+    }
+  }
+
+  // Whether (x, z) lies in the triangle of corners p (9 numbers: x, y, z each).
+  function inTriangle(p, x, z) {
+    const d1 = (x - p[3]) * (p[2] - p[5]) - (p[0] - p[3]) * (z - p[5]);
+    const d2 = (x - p[6]) * (p[5] - p[8]) - (p[3] - p[6]) * (z - p[8]);
+    const d3 = (x - p[0]) * (p[8] - p[2]) - (p[6] - p[0]) * (z - p[2]);
+    return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // Trails, particles and moments: fixed pools, so nothing is made while a game plays.
+
+  function byte(v) { return v < 0 ? 0 : v > 255 ? 255 : Math.round(v); }
+
+  // A point every so often behind a moving thing: newest first, the oldest falling off.
+  class Trail {
+    constructor(n, every) {
+      this.max = n || 22;
+      this.every = pick(every, 0.06);
+      this.p = new Float32Array(this.max * 3);
+      this.n = 0;
+      this.t = 0;
+    }
+
+    step(dt, x, z, strength) {
+      this.t -= dt;
+      if (this.t > 0) return this;
+      // The time to the next point starts again at every (a frame's overshoot is not carried).
+      this.t = this.every;
+      const p = this.p;
+      p.copyWithin(3, 0, (this.max - 1) * 3);
+      p[0] = x; p[1] = z; p[2] = pick(strength, 1);
+      if (this.n < this.max) this.n++;
+      return this;
+    }
+
+    clear() { this.n = 0; this.t = 0; return this; }
+
+    // A flat ribbon at height y: a quad across the line for each pair of neighbouring points.
+    ribbon(m, y, col, w0, dw, alpha, add) {
+      const p = this.p, c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      const e = add ? 127 : 0;
+      for (let i = 0; i + 1 < this.n; i++) {
+        if (m.n + 6 > m.cap) break;
+        const ax = p[i * 3], az = p[i * 3 + 1], bx = p[i * 3 + 3], bz = p[i * 3 + 4];
+        let dx = bx - ax, dz = bz - az;
+        const l = Math.hypot(dx, dz);
+        if (!(l > 1e-6)) continue;
+        dx /= l; dz /= l;
+        const wa = w0 + i * dw, wb = w0 + (i + 1) * dw;
+        const aa = byte((1 - i / this.max) * p[i * 3 + 2] * alpha), ab = byte((1 - (i + 1) / this.max) * p[i * 3 + 5] * alpha);
+        const s = m.s;
+        const put = (x, z, a) => { s[0] = x; s[1] = y; s[2] = z; m.v(r, g, b, a, e); };
+        put(ax - dz * wa, az + dx * wa, aa); put(bx - dz * wb, bz + dx * wb, ab); put(bx + dz * wb, bz - dx * wb, ab);
+        put(ax - dz * wa, az + dx * wa, aa); put(bx + dz * wb, bz - dx * wb, ab); put(ax + dz * wa, az - dx * wa, aa);
+      }
+      return m;
+    }
+
+    // A wake on water: two arms that spread, bright at their outer edge, and over the first seven
+    // points the churned water between them. 18 vertices a pair.
+    wake(m, y, col, w0, dw, alpha, add) {
+      const p = this.p, c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      const e = add ? 127 : 0, s = m.s;
+      const put = (x, z, a) => { s[0] = x; s[1] = y; s[2] = z; m.v(r, g, b, a, e); };
+      for (let i = 0; i + 1 < this.n; i++) {
+        if (m.n + 18 > m.cap) break;
+        const ax = p[i * 3], az = p[i * 3 + 1], bx = p[i * 3 + 3], bz = p[i * 3 + 4];
+        let dx = bx - ax, dz = bz - az;
+        const l = Math.hypot(dx, dz);
+        if (!(l > 1e-6)) continue;
+        dx /= l; dz /= l;
+        const ka = 1 - i / this.max, kb = 1 - (i + 1) / this.max;
+        const aa = byte(ka * ka * p[i * 3 + 2] * alpha), ab = byte(kb * kb * p[i * 3 + 5] * alpha);
+        const oa = w0 + i * dw, ob = w0 + (i + 1) * dw;
+        for (const side of [1, -1]) {
+          // From 0.45 of the way out (nothing) to the outer edge (bright).
+          const ia = oa * 0.45 * side, ib = ob * 0.45 * side, xa = oa * side, xb = ob * side;
+          put(ax - dz * ia, az + dx * ia, 0); put(bx - dz * ib, bz + dx * ib, 0); put(bx - dz * xb, bz + dx * xb, ab);
+          put(ax - dz * ia, az + dx * ia, 0); put(bx - dz * xb, bz + dx * xb, ab); put(ax - dz * xa, az + dx * xa, aa);
+        }
+        if (i < 7) {
+          const ha = 0.35 + 0.04 * i, hb = 0.35 + 0.04 * (i + 1);
+          const ca = byte(0.55 * aa * (1 - i / 7)), cb = byte(0.55 * ab * (1 - (i + 1) / 7));
+          put(ax - dz * ha, az + dx * ha, ca); put(bx - dz * hb, bz + dx * hb, cb); put(bx + dz * hb, bz - dx * hb, cb);
+          put(ax - dz * ha, az + dx * ha, ca); put(bx + dz * hb, bz - dx * hb, cb); put(ax + dz * ha, az - dx * ha, ca);
+        } else {
+          // Past the seventh point the churn has settled: six vertices that cover nothing.
+          for (let k = 0; k < 6; k++) put(ax, az, 0);
+        }
+      }
+      return m;
+    }
+
+    // In 2D: every stride-th point from the second as a sprite.
+    spots(flat, sprite, y, s0, ds, alpha, stride) {
+      stride = stride || 2;
+      const p = this.p;
+      for (let i = 1, k = 0; i < this.n; i += stride, k++) {
+        const a = Math.min(1, (1 - k / this.max) * p[i * 3 + 2] * alpha);
+        if (a < 0.05) continue;
+        flat.sprite(sprite, p[i * 3], y, p[i * 3 + 1], s0 + k * ds, a);
+      }
+      return flat;
+    }
+  }
+
+  // Spray, sparks, dust and smoke in a fixed ring of slots: the oldest is reused.
+  class Particles {
+    constructor(n) {
+      this.max = n || 64;
+      this.x = new Float32Array(this.max);
+      this.y = new Float32Array(this.max);
+      this.z = new Float32Array(this.max);
+      this.vx = new Float32Array(this.max);
+      this.vy = new Float32Array(this.max);
+      this.vz = new Float32Array(this.max);
+      this.life = new Float32Array(this.max);
+      this.next = 0;
+    }
+
+    emit(x, y, z, count, power, up) {
+      up = pick(up, 2);
+      for (let k = 0; k < count; k++) {
+        const i = this.next, a = Math.random() * TAU, sp = (0.4 + Math.random()) * power;
+        this.x[i] = x; this.y[i] = y; this.z[i] = z;
+        this.vx[i] = Math.cos(a) * sp;
+        this.vz[i] = Math.sin(a) * sp;
+        this.vy[i] = up + (Math.random() * 3 * power) / 6;
+        this.life[i] = 0.5 + Math.random() * 0.4;
+        this.next = (i + 1) % this.max;
+      }
+      return this;
+    }
+
+    step(dt, gravity, floor) {
+      gravity = pick(gravity, 14);
+      floor = pick(floor, 0);
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        this.life[i] -= dt;
+        this.vy[i] -= gravity * dt;
+        this.x[i] += this.vx[i] * dt;
+        this.y[i] += this.vy[i] * dt;
+        this.z[i] += this.vz[i] * dt;
+        if (this.y[i] < floor) this.life[i] = 0;
+      }
+      return this;
+    }
+
+    clear() { this.life.fill(0); this.next = 0; return this; }
+
+    // Each live one as a vertex, to draw as points with glow or fx.
+    points(m, col) {
+      const c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      m.reset();
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        if (m.n >= m.cap) break;
+        m.s[0] = this.x[i]; m.s[1] = this.y[i]; m.s[2] = this.z[i];
+        m.v(r, g, b, byte(this.life[i] * 320), 127);
+      }
+      return m;
+    }
+
+    sprites(flat, sprite, scale) {
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        flat.sprite(sprite, this.x[i], this.y[i], this.z[i], scale, Math.min(1, this.life[i] * 1.6));
+      }
+      return flat;
+    }
+  }
+
+  // Paper thrown in the air, in the picture's own pixels.
+  class Confetti {
+    constructor(n) {
+      this.max = n || 160;
+      const f = () => new Float32Array(this.max);
+      this.x = f(); this.y = f(); this.vx = f(); this.vy = f(); this.a = f(); this.va = f(); this.f = f(); this.vf = f();
+      this.life = f(); this.sz = f();
+      this.col = new Int32Array(this.max);
+      this.back = new Int32Array(this.max);
+      this.next = 0;
+      this.live = 0;
+    }
+
+    piece(col, size, life) {
+      const i = this.next;
+      this.next = (i + 1) % this.max;
+      const c = colourNumber(col);
+      this.col[i] = c;
+      this.back[i] = U.shade(c, 0.62);
+      this.sz[i] = size;
+      this.life[i] = life;
+      this.a[i] = Math.random() * TAU;
+      this.va[i] = (Math.random() * 2 - 1) * 7;
+      this.f[i] = Math.random() * TAU;
+      this.vf[i] = 5 + Math.random() * 9;
+      return i;
+    }
+
+    burst(x, y, count, power, cols, size, spread) {
+      size = pick(size, 6);
+      spread = pick(spread, 0.9);
+      for (let k = 0; k < count; k++) {
+        const dir = (Math.random() * 2 - 1) * spread, sp = power * (0.35 + 0.75 * Math.random());
+        const col = cols[Math.floor(Math.random() * cols.length) % cols.length];
+        const i = this.piece(col, size * (0.7 + 0.6 * Math.random()), 2.2 + 1.6 * Math.random());
+        this.x[i] = x; this.y[i] = y;
+        this.vx[i] = Math.sin(dir) * sp;
+        this.vy[i] = -Math.cos(dir) * sp;
+      }
+      return this;
+    }
+
+    rain(w, count, cols, size) {
+      size = pick(size, 6);
+      for (let k = 0; k < count; k++) {
+        const x = Math.random() * w, y = -size * (1 + 30 * Math.random());
+        const col = cols[Math.floor(Math.random() * cols.length) % cols.length];
+        const i = this.piece(col, size, 3.5 + 2.5 * Math.random());
+        this.x[i] = x; this.y[i] = y;
+        this.vx[i] = (Math.random() * 2 - 1) * 0.04 * w;
+        this.vy[i] = w * (0.05 + 0.1 * Math.random());
+      }
+      return this;
+    }
+
+    step(dt, gravity) {
+      const g = pick(gravity, 600), drag = Math.exp(-1.6 * dt);
+      let live = 0;
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        this.life[i] -= dt;
+        if (this.life[i] <= 0) continue;
+        this.vy[i] = (this.vy[i] + g * dt) * drag;
+        this.vx[i] = this.vx[i] * drag + Math.sin(this.f[i]) * g * 0.02 * dt;
+        this.x[i] += this.vx[i] * dt;
+        this.y[i] += this.vy[i] * dt;
+        this.a[i] += this.va[i] * dt;
+        this.f[i] += this.vf[i] * dt;
+        live++;
+      }
+      this.live = live;
+      return live;
+    }
+
+    clear() { this.life.fill(0); this.live = 0; this.next = 0; return this; }
+
+    draw(ui) {
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        const cf = Math.cos(this.f[i]), l = this.sz[i] / 2, w = (this.sz[i] * (0.08 + 0.3 * Math.abs(cf))) / 2;
+        const c = Math.cos(this.a[i]), s = Math.sin(this.a[i]), x = this.x[i], y = this.y[i];
+        const a = Math.min(1, this.life[i] * 2);
+        const b = BLOCK;
+        ui.quad(x - c * l + s * w, y - s * l - c * w, x + c * l + s * w, y + s * l - c * w,
+          x + c * l - s * w, y + s * l + c * w, x - c * l - s * w, y - s * l + c * w, b[0], b[1], b[2], b[3],
+          cf < 0 ? this.back[i] : this.col[i], a);
+      }
+      return ui;
+    }
+  }
+
+  const BANNER_TEXT = 0xefe6d2;
+
+  // Lines that stack up on the picture, one after another.
+  class Banners {
+    constructor(o) {
+      o = o || NO_OPTIONS;
+      this.list = [];
+      this.gap = pick(o.gap, 0.34);
+      this.on = o.on || null;
+      this.wait = 0;
+      this.count = 0;
+    }
+
+    push(o) {
+      o = o || NO_OPTIONS;
+      // After those already on their way, gap seconds apart.
+      let start = 0;
+      for (const b of this.list) start = Math.max(start, -b.t + this.gap);
+      this.list.push({ title: String(pick(o.title, '')).toUpperCase(), text: String(pick(o.text, '')).toUpperCase(),
+        col: pick(o.col, BANNER_TEXT), hold: pick(o.hold, 7), t: -start, said: false, n: ++this.count, em: o.emblem || null });
+      return this;
+    }
+
+    busy() { return this.list.length > 0; }
+
+    clear() { this.list.length = 0; return this; }
+
+    step(dt) {
+      for (let i = 0; i < this.list.length; i++) {
+        const b = this.list[i];
+        b.t += dt;
+        if (b.t >= 0 && !b.said) {
+          b.said = true;
+          if (this.on) this.on(b.n, b);
+        }
+      }
+      for (let i = this.list.length - 1; i >= 0; i--) if (this.list[i].t > this.list[i].hold + 0.4) this.list.splice(i, 1);
+      return this;
+    }
+
+    draw(ui, w, h, k, top) {
+      k = Math.max(1, Math.round(k || 1));
+      let y = h * pick(top, 0.1);
+      for (const b of this.list) {
+        if (b.t < 0) continue;
+        const tin = Math.min(1, b.t / 0.22), tout = Math.max(0, Math.min(1, (b.hold + 0.4 - b.t) / 0.4));
+        const slideIn = (1 - tin) * (1 - tin) * 0.3 * w, slideOut = (1 - tout) * 0.12 * w;
+        const alpha = tout * (0.25 + 0.75 * tin);
+        const ph = (b.title ? 7 * 2 * k + 3 * k : 0) + (b.text ? 10 * k : 0) + 3 * k;
+        const pad = 5 * k, er = b.em ? Math.max(0, (ph - 6 * k) / 2) : 0;
+        const tw = Math.max(b.title ? ui.width(b.title, 2 * k) : 0, b.text ? ui.width(b.text, k) : 0);
+        const pw = 3 * k + pad + (b.em ? 2 * er + pad : 0) + tw + pad;
+        const x = Math.round((w - pw) / 2 + slideIn - slideOut);
+        ui.rect(x, y, pw, ph, 0x0b0d10, 0.9 * alpha);
+        ui.rect(x, y, 3 * k, ph, b.col, alpha);
+        ui.rect(x, y + ph, pw, k, b.col, 0.5 * alpha);
+        let tx = x + 3 * k + pad;
+        if (b.em) {
+          b.em.draw(ui, tx + er, y + ph / 2, er, b.col, alpha);
+          tx += 2 * er + pad;
+        }
+        let ty = y + 3 * k;
+        if (b.title) { ui.text(b.title, tx, ty, 2 * k, b.col, alpha); ty += 7 * 2 * k + 3 * k; }
+        if (b.text) ui.text(b.text, tx, ty, k, BANNER_TEXT, alpha);
+        const flash = b.t < 0.3 ? 0.55 * (1 - b.t / 0.3) : 0;
+        if (flash > 0) ui.rect(x, y, pw, ph, 0xffffff, flash * alpha);
+        y += (ph + 2 * k) * Math.min(1, 1.4 * tin);
+      }
+      return ui;
+    }
+  }
+
+  // One flat mark on a square from -1 to 1 (y up): parts of three or four corners, none bent in,
+  // eight numbers a part; hot parts are drawn over the others in a second colour.
+  class Emblem {
+    constructor(parts, hot) {
+      const pack = (list) => {
+        const out = new Float32Array((list || []).length * 8);
+        (list || []).forEach((p, i) => {
+          for (let k = 0; k < 4; k++) {
+            const c = Math.min(k, p.length / 2 - 1);
+            out[i * 8 + k * 2] = p[c * 2];
+            out[i * 8 + k * 2 + 1] = p[c * 2 + 1];
+          }
+        });
+        return out;
+      };
+      this.parts = pack(parts);
+      this.hot = pack(hot);
+    }
+
+    draw(ui, x, y, r, col, a, hi) {
+      hi = pick(hi, U.mix(col, 0xffffff, 0.6));
+      const b = BLOCK;
+      for (const [P, c] of [[this.parts, col], [this.hot, hi]]) {
+        for (let i = 0; i < P.length; i += 8) {
+          ui.quad(x + P[i] * r, y - P[i + 1] * r, x + P[i + 2] * r, y - P[i + 3] * r, x + P[i + 4] * r, y - P[i + 5] * r,
+            x + P[i + 6] * r, y - P[i + 7] * r, b[0], b[1], b[2], b[3], c, a);
+        }
+      }
+      return ui;
+    }
+
+    onto(m, place, col, hi, ox, oy, oz) {
+      hi = pick(hi, U.mix(col, 0xffffff, 0.6));
+      const q = [[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]];
+      for (const [P, c, hot] of [[this.parts, col, 0], [this.hot, hi, 1]]) {
+        for (let i = 0; i < P.length; i += 8) {
+          for (let k = 0; k < 4; k++) place(P[i + k * 2], P[i + k * 2 + 1], q[k], hot);
+          m.tri(q[0][0], q[0][1], q[0][2], q[1][0], q[1][1], q[1][2], q[2][0], q[2][1], q[2][2], c, ox, oy, oz);
+          if (P[i + 4] !== P[i + 6] || P[i + 5] !== P[i + 7]) {
+            m.tri(q[0][0], q[0][1], q[0][2], q[2][0], q[2][1], q[2][2], q[3][0], q[3][1], q[3][2], c, ox, oy, oz);
+          }
+        }
+      }
+      return m;
+    }
+
+    svg(col, hi) {
+      hi = pick(hi, U.mix(col, 0xffffff, 0.6));
+      // Three decimals, y negated, and never "-0".
+      const num = (v) => {
+        const s = String(Math.round(v * 1000) / 1000);
+        return s === '-0' ? '0' : s;
+      };
+      const path = (P) => {
+        let d = '';
+        for (let i = 0; i < P.length; i += 8) {
+          d += 'M' + num(P[i]) + ' ' + num(-P[i + 1]);
+          for (let k = 1; k < 4; k++) d += 'L' + num(P[i + k * 2]) + ' ' + num(-P[i + k * 2 + 1]);
+          d += 'Z';
+        }
+        return d;
+      };
+      let out = '<svg class="emblem" viewBox="-1 -1 2 2" aria-hidden="true"><path fill="' + U.hex(col) + '" d="' +
+        path(this.parts) + '"/>';
+      if (this.hot.length) out += '<path fill="' + U.hex(hi) + '" d="' + path(this.hot) + '"/>';
+      return out + '</svg>';
+    }
+  }
+
   window.Mur3D = {
     probe: probe,
     family: family,
@@ -6418,6 +7659,11 @@ void main() {
     Skin: Skin,
     U: U,
     Kit: Kit,
+    Path: Path,
+    Chunks: Chunks,
+    Land: Land,
+    Trail: Trail,
+    Particles: Particles,
     camera: camera,
     chase: chase,
     orbit: orbit,
@@ -6440,6 +7686,10 @@ void main() {
     GLYPHS: GLYPHS,
     SPECIAL: SPECIAL,
     wholeSize: wholeSize,
+    Confetti: Confetti,
+    Banners: Banners,
+    Emblem: Emblem,
+    Stream: Stream,
     Slots: Slots,
     touchPaint: touchPaint,
     tiltOption: tiltOption,
