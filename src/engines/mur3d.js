@@ -5811,6 +5811,10 @@ void main() {
       roofOf(m, w / 2 + 0.2, d / 2 + 0.2, wallTop - 0.1, h, detail === 0 ? 1 : 2, [trim, U.shade(trim, 0.9)], U.shade(trim, 0.5));
       for (const sx of [w / 2, -w / 2]) gable(m, sx, d / 2, wallTop, h - 0.05, wall);
       const dw = Math.min(w * 0.4, 8), dh = Math.min(wallTop * 0.75, 5);
+      // The big door stands off the middle by the seed.
+      const du = (rnd() - 0.5) * Math.max(0, w / 2 - dw / 2 - 1);
+      m.at(x, y, z, yaw, 1);
+      m.t[9] += m.t[0] * du; m.t[10] += m.t[1] * du; m.t[11] += m.t[2] * du;
       onFace(m, 'front', d / 2, -dw / 2, dw / 2, 0, dh, U.shade(trim, 1.3), 0.03);
       if (detail > 0) {
         for (let i = 1; i < 6; i++) onFace(m, 'front', d / 2, -dw / 2, dw / 2, (i * dh) / 6, (i * dh) / 6 + 0.06, trim, 0.05);
@@ -5818,6 +5822,7 @@ void main() {
       glowAt((g) => g.box(0, dh + 0.3, d / 2 + 0.3, 0.6, 0.25, 0.4, lit[0]));
       m.box(0, dh + 0.55, d / 2 + 0.25, 0.1, 0.1, 0.5, trim);
       if (sign) glowAt((g) => onFace(g, 'front', d / 2, -dw / 2, dw / 2, dh + 0.9, Math.min(wallTop - 0.2, dh + 1.8), sign, 0.04));
+      m.at(x, y, z, yaw, 1);
       const few = 1 + detail;
       for (let i = 0; i < few; i++) {
         const u = (rnd() - 0.5) * (d - 3);
@@ -7232,6 +7237,8 @@ void main() {
       return out;
     }
   }
+
+  Land.hash = cornerHash;
 
   // Whether (x, z) lies in the triangle of corners p (9 numbers: x, y, z each).
   function inTriangle(p, x, z) {

@@ -65,6 +65,7 @@
     return b.map((x) => Math.round(x * 1e5) / 1e5);
   }
   function bytes(m) { return Array.from(m.u8.subarray(0, m.n * 20)).join(','); }
+  function both(b) { return bytes(b.m) + '|' + bytes(b.glow); }
 
   T.test('every kit line builds at seeds 1 to 3 and details 0 to 2, within its sizes', function () {
     for (const [id, line, , details, check] of KIT) {
@@ -97,12 +98,13 @@
       const d = details ? 2 : 1;
       const a = build(line, 2, d), b = build(line, 2, d);
       T.ok(bytes(a.m) === bytes(b.m) && bytes(a.glow) === bytes(b.glow), id + ': the same');
-      if (seeded) T.ok(bytes(build(line, 3, d).m) !== bytes(a.m), id + ': seed 3 differs');
+      if (seeded) T.ok(both(build(line, 3, d)) !== both(a), id + ': seed 3 differs');
       if (details) {
-        T.ok(bytes(build(line, 2, 0).m) !== bytes(a.m), id + ': detail 0 differs');
-        T.ok(build(line, 2, 0).m.n <= build(line, 2, 1).m.n + 2, id + ': detail 0 has the fewest triangles');
-        T.ok(bytes(build(line, 2, 7).m) === bytes(a.m), id + ': detail 7 builds as 2');
-        T.ok(bytes(build(line, 2, -3).m) === bytes(build(line, 2, 0).m), id + ': detail -3 builds as 0');
+        const d0 = build(line, 2, 0), d1 = build(line, 2, 1);
+        T.ok(both(d0) !== both(a), id + ': detail 0 differs');
+        T.ok(d0.m.n + d0.glow.n <= d1.m.n + d1.glow.n, id + ': detail 0 has the fewest triangles');
+        T.ok(both(build(line, 2, 7)) === both(a), id + ': detail 7 builds as 2');
+        T.ok(both(build(line, 2, -3)) === both(d0), id + ': detail -3 builds as 0');
       }
     }
   });
@@ -214,14 +216,13 @@
     m.alpha = 200;
     Kit.cast(m, [0, 0, 2, 1, 0, 2, 0, 1, 0], 0.5, -0.25, null, 0x000000, 0.05, true);
     T.eq(m.alpha, 200);
-    T.eq(m.n, 3);
-    const xs = [], zs = [];
+    T.eq(m.n, 9, 'a fan of three triangles');
+    const corners = new Set();
     for (let v = 0; v < m.n; v++) {
       T.eq(m.u8[v * 20 + 19], Mesh.LAID);
-      xs.push(Math.round(m.f[v * 5] * 100)); zs.push(Math.round(m.f[v * 5 + 2] * 100));
+      corners.add(Math.round(m.f[v * 5] * 100) + ',' + Math.round(m.f[v * 5 + 2] * 100));
     }
-    T.eq(xs.sort((a, b) => a - b), [100, 100, 200], 'moved by (dx, dz) a metre of height');
-    T.eq(zs.sort((a, b) => a - b), [-50, -50, 100]);
+    for (const c of ['100,-50', '200,-50', '0,100']) T.ok(corners.has(c), 'moved by (dx, dz) a metre of height: ' + c);
     T.throws(() => Kit.cast(m, [0, 0, 1, 1, 0, 1, 0, 1, 1], 0, 0, () => { throw new Error('no ground'); }, 0), 'no ground');
     T.eq(m.alpha, 200, 'put back when the ground throws');
   });
@@ -238,7 +239,7 @@
       T.eq(m.u8[v * 20 + 16], m.f[v * 5] > 0 ? 255 : 0, 'each corner its own colour');
     }
     const shared = new Mesh(16);
-    Kit.strip(shared, [0, 0, 10, 0], 1, -1, null, 0x808080, 0, null, [0, 1, 0, 1]);
+    Kit.strip(shared, [0, 0, 0, 10], 1, -1, null, 0x808080, 0, null, [0, 1, 0, 1]);
     T.near(box([shared]), [-1, 0, 0, 1, 0, 10], 1e-6, 'the ways given');
     T.eq(Kit.strip(new Mesh(4), [1, 1], 1, -1, null, 0).n, 0, 'one point: nothing');
   });

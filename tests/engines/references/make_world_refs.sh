@@ -2,8 +2,9 @@
 # Records how independent software answers the world-building cases, once, into
 # tests/engines/js/world_refs.js (read by kit_test.js and world_test.js): the npm packages
 # monotone-convex-hull-2d, cardinal-spline-js and d3-contour at pinned versions, and a Python
-# version of the land's corner hash. Run again after changing the cases:
-#   tools/in-root tests/engines/references/make_world_refs.sh
+# version of the land's corner hash. Run again after changing the cases, on a machine whose npm
+# reaches the registry (it needs node, npm and python3):
+#   tests/engines/references/make_world_refs.sh
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$here/../../.." && pwd)
