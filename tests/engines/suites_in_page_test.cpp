@@ -112,9 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Suite{"menu", {"harness.js", "page_host_env.js", "mur3d.js", "menu_test.js"}},
                     Suite{"sound", {"harness.js", "page_host_env.js", "mur3d.js", "sound_test.js"}},
                     Suite{"rig", {"harness.js", "mur3d.js", "rig_test.js"}},
-                    Suite{"kit", {"harness.js", "mur3d.js", "world_refs.js", "kit_test.js"}},
+                    Suite{"kit", {"harness.js", "mur3d.js", "world_refs.js", "kit_lines.js", "kit_test.js"}},
                     Suite{"world", {"harness.js", "mur3d.js", "world_refs.js", "world_test.js"}},
                     Suite{"moments", {"harness.js", "mur3d.js", "moments_test.js"}},
+                    Suite{"pictures", {"harness.js", "mur3d.js", "world_pictures_page.js", "world_pictures.js", "pictures_test.js"}},
                     Suite{"guard", {"harness.js", "mur3d.js", "keep_first.js", "mur3d.js", "guard_test.js"}}),
     [](const testing::TestParamInfo<Suite>& param) { return param.param.name; });
 

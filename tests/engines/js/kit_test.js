@@ -3,54 +3,29 @@
 (function () {
   const { Kit, Mesh, U } = Mur3D;
 
-  // The code lines of the kit screen, with {seed} and {detail} written in; x, y, z, yaw given.
-  const TREE = (id) => 'M3.Kit.tree(m, glow, x, y, z, yaw, 1, Object.assign({}, M3.Kit.TREES.' + id +
-    ', { seed: {seed}, detail: {detail} }));';
-  const HOUSE = (walls) => 'M3.Kit.house(m, glow, x, y, z, yaw, 1, { seed: {seed}, detail: {detail}, walls: "' + walls + '" });';
-  const TOWER = (w, d, h, kind) => 'M3.Kit.tower(m, glow, x, y, z, yaw, ' + w + ', ' + d + ', ' + h +
-    ', { seed: {seed}, detail: {detail}, kind: "' + kind + '", sign: 0xff2e88 });';
-  // [id, line, seeded, has details, size check (box [x0, y0, z0, x1, y1, z1]) → text when wrong]
-  const KIT = [
-    ['fir', TREE('fir'), true, true], ['birch', TREE('birch'), true, true], ['oak', TREE('oak'), true, true],
-    ['crooked', TREE('crooked'), true, true], ['dead', TREE('dead'), true, true],
-    ['pine', 'M3.Kit.pine(m, x, y, z, 1, 0x4a3426, 0x2e5a3a);', true, false, (b) => b[4] === 6.4 || 'top ' + b[4]],
-    ['palm', 'M3.Kit.palm(m, x, y, z, 1, 0x7a5a3a, 0x3a8a4a);', true, false, (b) => Math.abs(b[4] - 5) < 1e-6 || 'top ' + b[4]],
-    ['rock', 'M3.Kit.rock(m, x, z, 1.4, 1.8, [0x4a4a52, 0x5c5a62, 0x6e6a70], 0x7a767c);', true, false,
-      (b) => (b[1] === -1 && b[4] > 1.5 && b[4] < 2.1) || 'heights ' + b[1] + ' ' + b[4]],
-    ['columns', 'M3.Kit.columns(m, x, z, 2, 3, [0x3a3a44, 0x464650, 0x52525c], 0x5e5e68, M3.U.rand({seed}));', true, false,
-      (b) => (b[1] === -1 && b[4] <= 3 + 1e-6) || 'heights ' + b[1] + ' ' + b[4]],
-    ['house-frame', HOUSE('frame'), true, true], ['house-logs', HOUSE('logs'), true, true],
-    ['house-stone', HOUSE('stone'), true, true], ['house-planks', HOUSE('planks'), true, true],
-    ['tower-block', TOWER(18, 14, 20, 'block'), true, true, (b) => (near(b[4], 20) && near(b[3] - b[0], 18, 0.2)
-      && near(b[5] - b[2], 14, 0.2) && b[1] === -1) || 'box ' + b],
-    ['tower-tower', TOWER(24, 22, 70, 'tower'), true, true, (b) => (b[4] > 70 && b[4] < 80 && near(b[3] - b[0], 24, 0.2))
-      || 'box ' + b],
-    ['tower-shed', TOWER(30, 20, 9, 'shed'), true, true, (b) => (near(b[4], 9) && near(b[3] - b[0], 30, 0.5)) || 'box ' + b],
-    ['hut', 'M3.Kit.hut(m, x, y, z, yaw, 0xb8a88c, 0x6a332c, lamps, 0xffd890);', false, false,
-      (b) => (near(b[4], 5) && near(b[3], 2.8) && near(b[5], 2.2)) || 'box ' + b],
-    ['lighthouse', 'M3.Kit.lighthouse(m, x, y, z, lamps);', false, false, (b) => (near(b[4], 19.2) && near(b[3], 2.6)) || 'box ' + b],
-    ['buoy', 'M3.Kit.buoy(m, x, z, 0xd84a3e, 0xf2efe8, lamps, 0xffe9a8);', false, false,
-      (b) => (near(b[1], -0.6) && near(b[4], 7.3)) || 'box ' + b],
-    ['barrel', 'M3.Kit.barrel(m, x, y, z, 1);', false, false, (b) => near(b[4], 0.92) || 'box ' + b],
-    ['crate', 'M3.Kit.crate(m, x, y, z, yaw, 1);', false, false, (b) => (b[4] >= 0.7 && b[4] < 0.75) || 'box ' + b],
-    ['woodpile', 'M3.Kit.woodpile(m, x, y, z, yaw, 1);', false, false, (b) => near(b[3] - b[0], 1.7) || 'box ' + b],
-    ['bench', 'M3.Kit.bench(m, x, y, z, yaw, 1);', false, false, (b) => (near(b[4], 0.5) && near(b[3] - b[0], 1.5)) || 'box ' + b],
-    ['lamp', 'M3.Kit.lamp(m, x, y, z, yaw, { h: 7, reach: 2.5 });', false, false, (b) => (near(b[4], 7) && b[5] > 2.5) || 'box ' + b],
-    ['car', 'M3.Kit.car(m, { len: 4.35, wide: 1.82, high: 1.26, wing: 0.14, body: 0x39ff88 });', false, false,
-      (b) => (near(b[5] - b[2], 4.35, 0.003) && near(b[4], 1.26) && near(b[3] - b[0], 1.82, 0.02) && b[1] >= 0) || 'box ' + b],
-  ];
+  // Each thing's size, from its box [x0, y0, z0, x1, y1, z1]: true, or what is wrong.
+  const CHECKS = {
+    pine: (b) => b[4] === 6.4 || 'top ' + b[4],
+    palm: (b) => Math.abs(b[4] - 5) < 1e-6 || 'top ' + b[4],
+    rock: (b) => (b[1] === -1 && b[4] > 1.5 && b[4] < 2.1) || 'heights ' + b[1] + ' ' + b[4],
+    columns: (b) => (b[1] === -1 && b[4] <= 3 + 1e-6) || 'heights ' + b[1] + ' ' + b[4],
+    'tower-block': (b) => (near(b[4], 20) && near(b[3] - b[0], 18, 0.2) && near(b[5] - b[2], 14, 0.2) && b[1] === -1) || 'box ' + b,
+    'tower-tower': (b) => (b[4] > 70 && b[4] < 80 && near(b[3] - b[0], 24, 0.2)) || 'box ' + b,
+    'tower-shed': (b) => (near(b[4], 9) && near(b[3] - b[0], 30, 0.5)) || 'box ' + b,
+    hut: (b) => (near(b[4], 5) && near(b[3], 2.8) && near(b[5], 2.2)) || 'box ' + b,
+    lighthouse: (b) => (near(b[4], 19.2) && near(b[3], 2.6)) || 'box ' + b,
+    buoy: (b) => (near(b[1], -0.6) && near(b[4], 7.3)) || 'box ' + b,
+    barrel: (b) => near(b[4], 0.92) || 'box ' + b,
+    crate: (b) => (b[4] >= 0.7 && b[4] < 0.75) || 'box ' + b,
+    woodpile: (b) => near(b[3] - b[0], 1.7) || 'box ' + b,
+    bench: (b) => (near(b[4], 0.5) && near(b[3] - b[0], 1.5)) || 'box ' + b,
+    lamp: (b) => (near(b[4], 7) && b[5] > 2.5) || 'box ' + b,
+    car: (b) => (near(b[5] - b[2], 4.35, 0.003) && near(b[4], 1.26) && near(b[3] - b[0], 1.82, 0.02) && b[1] >= 0) || 'box ' + b,
+  };
+  const KIT = KIT_LINES.map((row) => row.concat([CHECKS[row[0]]]));
   function near(a, b, eps) { return Math.abs(a - b) <= (eps === undefined ? 1e-4 : eps); }
 
-  // Builds a thing's line at the origin into two new meshes, as the kit screen's builder does.
-  function build(line, seed, detail, place) {
-    const p = place || [0, 0, 0, 0];
-    const m = new Mesh(1024), glow = new Mesh(64);
-    if (/M3\.Kit\.(pine|palm|rock)\(/.test(line)) m.seed = seed;
-    const code = line.replace(/\{seed\}/g, seed).replace(/\{detail\}/g, detail);
-    const result = new Function('M3', 'm', 'glow', 'lamps', 'x', 'y', 'z', 'yaw', 'return ' + code)(Mur3D, m, glow, glow,
-      p[0], p[1], p[2], p[3]);
-    return { m: m, glow: glow, result: result };
-  }
+  const build = kitBuild;
   function box(meshes) {
     const b = [Infinity, Infinity, Infinity, -Infinity, -Infinity, -Infinity];
     for (const m of meshes) {
