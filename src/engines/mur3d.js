@@ -7253,6 +7253,12 @@ void main() {
 
   function byte(v) { return v < 0 ? 0 : v > 255 ? 255 : Math.round(v); }
 
+  // One vertex of a mesh built every frame, facing up, made with whole numbers only.
+  function flatVertex(m, x, y, z, r, g, b, a, e) {
+    m.s[0] = x; m.s[1] = y; m.s[2] = z;
+    m.v(r, g, b, a, e);
+  }
+
   // A point every so often behind a moving thing: newest first, the oldest falling off.
   class Trail {
     constructor(n, every) {
@@ -7261,6 +7267,7 @@ void main() {
       this.p = new Float32Array(this.max * 3);
       this.n = 0;
       this.t = 0;
+      this.seg = new Float64Array(6);
     }
 
     step(dt, x, z, strength) {
@@ -7277,23 +7284,34 @@ void main() {
 
     clear() { this.n = 0; this.t = 0; return this; }
 
+    // The piece from point i to the next: its ends and unit direction into this.seg
+    // [ax, az, bx, bz, dx, dz]; false where the two points coincide.
+    segment(i) {
+      const p = this.p, q = this.seg;
+      q[0] = p[i * 3]; q[1] = p[i * 3 + 1]; q[2] = p[i * 3 + 3]; q[3] = p[i * 3 + 4];
+      const dx = q[2] - q[0], dz = q[3] - q[1], l = Math.hypot(dx, dz);
+      if (!(l > 1e-6)) return false;
+      q[4] = dx / l;
+      q[5] = dz / l;
+      return true;
+    }
+
     // A flat ribbon at height y: a quad across the line for each pair of neighbouring points.
     ribbon(m, y, col, w0, dw, alpha, add) {
-      const p = this.p, c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      const p = this.p, q = this.seg, c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
       const e = add ? 127 : 0;
       for (let i = 0; i + 1 < this.n; i++) {
         if (m.n + 6 > m.cap) break;
-        const ax = p[i * 3], az = p[i * 3 + 1], bx = p[i * 3 + 3], bz = p[i * 3 + 4];
-        let dx = bx - ax, dz = bz - az;
-        const l = Math.hypot(dx, dz);
-        if (!(l > 1e-6)) continue;
-        dx /= l; dz /= l;
+        if (!this.segment(i)) continue;
+        const ax = q[0], az = q[1], bx = q[2], bz = q[3], dx = q[4], dz = q[5];
         const wa = w0 + i * dw, wb = w0 + (i + 1) * dw;
         const aa = byte((1 - i / this.max) * p[i * 3 + 2] * alpha), ab = byte((1 - (i + 1) / this.max) * p[i * 3 + 5] * alpha);
-        const s = m.s;
-        const put = (x, z, a) => { s[0] = x; s[1] = y; s[2] = z; m.v(r, g, b, a, e); };
-        put(ax - dz * wa, az + dx * wa, aa); put(bx - dz * wb, bz + dx * wb, ab); put(bx + dz * wb, bz - dx * wb, ab);
-        put(ax - dz * wa, az + dx * wa, aa); put(bx + dz * wb, bz - dx * wb, ab); put(ax + dz * wa, az - dx * wa, aa);
+        flatVertex(m, ax - dz * wa, y, az + dx * wa, r, g, b, aa, e);
+        flatVertex(m, bx - dz * wb, y, bz + dx * wb, r, g, b, ab, e);
+        flatVertex(m, bx + dz * wb, y, bz - dx * wb, r, g, b, ab, e);
+        flatVertex(m, ax - dz * wa, y, az + dx * wa, r, g, b, aa, e);
+        flatVertex(m, bx + dz * wb, y, bz - dx * wb, r, g, b, ab, e);
+        flatVertex(m, ax + dz * wa, y, az - dx * wa, r, g, b, aa, e);
       }
       return m;
     }
@@ -7301,34 +7319,34 @@ void main() {
     // A wake on water: two arms that spread, bright at their outer edge, and over the first seven
     // points the churned water between them. 18 vertices a pair.
     wake(m, y, col, w0, dw, alpha, add) {
-      const p = this.p, c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
-      const e = add ? 127 : 0, s = m.s;
-      const put = (x, z, a) => { s[0] = x; s[1] = y; s[2] = z; m.v(r, g, b, a, e); };
+      const p = this.p, q = this.seg, c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      const e = add ? 127 : 0;
       for (let i = 0; i + 1 < this.n; i++) {
         if (m.n + 18 > m.cap) break;
-        const ax = p[i * 3], az = p[i * 3 + 1], bx = p[i * 3 + 3], bz = p[i * 3 + 4];
-        let dx = bx - ax, dz = bz - az;
-        const l = Math.hypot(dx, dz);
-        if (!(l > 1e-6)) continue;
-        dx /= l; dz /= l;
+        if (!this.segment(i)) continue;
+        const ax = q[0], az = q[1], bx = q[2], bz = q[3], dx = q[4], dz = q[5];
         const ka = 1 - i / this.max, kb = 1 - (i + 1) / this.max;
         const aa = byte(ka * ka * p[i * 3 + 2] * alpha), ab = byte(kb * kb * p[i * 3 + 5] * alpha);
         const oa = w0 + i * dw, ob = w0 + (i + 1) * dw;
-        for (const side of [1, -1]) {
+        for (let side = 1; side >= -1; side -= 2) {
           // From 0.45 of the way out (nothing) to the outer edge (bright).
           const ia = oa * 0.45 * side, ib = ob * 0.45 * side, xa = oa * side, xb = ob * side;
-          put(ax - dz * ia, az + dx * ia, 0); put(bx - dz * ib, bz + dx * ib, 0); put(bx - dz * xb, bz + dx * xb, ab);
-          put(ax - dz * ia, az + dx * ia, 0); put(bx - dz * xb, bz + dx * xb, ab); put(ax - dz * xa, az + dx * xa, aa);
+          flatVertex(m, ax - dz * ia, y, az + dx * ia, r, g, b, 0, e);
+          flatVertex(m, bx - dz * ib, y, bz + dx * ib, r, g, b, 0, e);
+          flatVertex(m, bx - dz * xb, y, bz + dx * xb, r, g, b, ab, e);
+          flatVertex(m, ax - dz * ia, y, az + dx * ia, r, g, b, 0, e);
+          flatVertex(m, bx - dz * xb, y, bz + dx * xb, r, g, b, ab, e);
+          flatVertex(m, ax - dz * xa, y, az + dx * xa, r, g, b, aa, e);
         }
-        if (i < 7) {
-          const ha = 0.35 + 0.04 * i, hb = 0.35 + 0.04 * (i + 1);
-          const ca = byte(0.55 * aa * (1 - i / 7)), cb = byte(0.55 * ab * (1 - (i + 1) / 7));
-          put(ax - dz * ha, az + dx * ha, ca); put(bx - dz * hb, bz + dx * hb, cb); put(bx + dz * hb, bz - dx * hb, cb);
-          put(ax - dz * ha, az + dx * ha, ca); put(bx + dz * hb, bz - dx * hb, cb); put(ax + dz * ha, az - dx * ha, ca);
-        } else {
-          // Past the seventh point the churn has settled: six vertices that cover nothing.
-          for (let k = 0; k < 6; k++) put(ax, az, 0);
-        }
+        // The churned water over the first seven points; past them, six vertices that cover nothing.
+        const near = i < 7, ha = near ? 0.35 + 0.04 * i : 0, hb = near ? 0.35 + 0.04 * (i + 1) : 0;
+        const ca = near ? byte(0.55 * aa * (1 - i / 7)) : 0, cb = near ? byte(0.55 * ab * (1 - (i + 1) / 7)) : 0;
+        flatVertex(m, ax - dz * ha, y, az + dx * ha, r, g, b, ca, e);
+        flatVertex(m, bx - dz * hb, y, bz + dx * hb, r, g, b, cb, e);
+        flatVertex(m, bx + dz * hb, y, bz - dx * hb, r, g, b, cb, e);
+        flatVertex(m, ax - dz * ha, y, az + dx * ha, r, g, b, ca, e);
+        flatVertex(m, bx + dz * hb, y, bz - dx * hb, r, g, b, cb, e);
+        flatVertex(m, ax + dz * ha, y, az - dx * ha, r, g, b, ca, e);
       }
       return m;
     }
@@ -7597,14 +7615,17 @@ void main() {
 
     draw(ui, x, y, r, col, a, hi) {
       hi = pick(hi, U.mix(col, 0xffffff, 0.6));
-      const b = BLOCK;
-      for (const [P, c] of [[this.parts, col], [this.hot, hi]]) {
-        for (let i = 0; i < P.length; i += 8) {
-          ui.quad(x + P[i] * r, y - P[i + 1] * r, x + P[i + 2] * r, y - P[i + 3] * r, x + P[i + 4] * r, y - P[i + 5] * r,
-            x + P[i + 6] * r, y - P[i + 7] * r, b[0], b[1], b[2], b[3], c, a);
-        }
-      }
+      this.quads(ui, this.parts, x, y, r, col, a);
+      this.quads(ui, this.hot, x, y, r, hi, a);
       return ui;
+    }
+
+    quads(ui, P, x, y, r, col, a) {
+      const b = BLOCK;
+      for (let i = 0; i < P.length; i += 8) {
+        ui.quad(x + P[i] * r, y - P[i + 1] * r, x + P[i + 2] * r, y - P[i + 3] * r, x + P[i + 4] * r, y - P[i + 5] * r,
+          x + P[i + 6] * r, y - P[i + 7] * r, b[0], b[1], b[2], b[3], col, a);
+      }
     }
 
     onto(m, place, col, hi, ox, oy, oz) {

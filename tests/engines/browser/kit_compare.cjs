@@ -14,8 +14,8 @@ const engine = path.join(top, 'src', 'engines', 'mur3d.js');
 const lines = path.join(top, 'tests', 'engines', 'js', 'kit_lines.js');
 
 // QuickJS-ng's answer.
-const harness = path.join(top, 'tests', 'engines', 'js', 'harness.js');
-const qjsOut = execFileSync('qjs', ['--std', '-I', harness, '-I', engine, '-I', lines,
+const documentStub = path.join(top, 'tests', 'engines', 'js', 'stub_document.js');
+const qjsOut = execFileSync('qjs', ['--std', '-I', documentStub, '-I', engine, '-I', lines,
   '-e', 'print(JSON.stringify(kitTable()))'], { maxBuffer: 1 << 30 }).toString();
 const ours = JSON.parse(qjsOut);
 

@@ -28,15 +28,15 @@
   const ours = worldPictures();
   const bounds = { sky: [34, 0.05], blob: [40, 0.01], paint: [30, 0.05] };
   for (const name of ['sky', 'blob', 'paint']) {
-    T.test(name + ' drawn as Chromium draws it', function () {
+    Check.test(name + ' drawn as Chromium draws it', function () {
       const [w, h, b64] = WORLD_PICTURES[name], [ow, oh, bytes] = ours[name];
-      T.eq([ow, oh], [w, h]);
+      Check.eq([ow, oh], [w, h]);
       const d = compare(bytes, decode(b64), 3);
       print(name + ': PSNR ' + d.psnr.toFixed(2) + ' dB, ' + (100 * d.off).toFixed(2) + ' % of pixels off by more than 3 levels');
-      T.ok(d.psnr >= bounds[name][0] && d.off <= bounds[name][1], name + ': ' + d.psnr.toFixed(2) + ' dB, ' + d.off.toFixed(4));
+      Check.ok(d.psnr >= bounds[name][0] && d.off <= bounds[name][1], name + ': ' + d.psnr.toFixed(2) + ' dB, ' + d.off.toFixed(4));
     });
   }
-  T.test('ripples byte for byte', function () {
-    T.eq(Array.from(ours.ripples[2]).join(), Array.from(decode(WORLD_PICTURES.ripples[2])).join());
+  Check.test('ripples byte for byte', function () {
+    Check.eq(Array.from(ours.ripples[2]).join(), Array.from(decode(WORLD_PICTURES.ripples[2])).join());
   });
 })();
