@@ -1,5 +1,5 @@
 // Benchmarks of Mur3D's world building in the real page host (disabled; run them by hand):
-//   tools/in-root build/tests/engines/test_engines_in_page --gtest_also_run_disabled_tests \
+//   tools/in-root build/tests/engines/test_engines_in_page --gtest_also_run_disabled_tests
 //     --gtest_filter='*WorldBench*'
 // The kit's 49 bench builds, each timed on its own (targets: each under 25 ms, all under 400 ms),
 // and a 512 m land streamed at 32 m chunks and crossed at 30 m/s for 600 frames (no update over 4 ms).
