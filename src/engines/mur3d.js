@@ -5571,7 +5571,8 @@ void main() {
     return m;
   }
 
-  function bench(m, x, y, z, yaw, s, wood) {
+  // A bench to sit on (the probe's timing is the other bench).
+  function seat(m, x, y, z, yaw, s, wood) {
     wood = pick(wood, 0x6a4a2e);
     m.at(x, y, z, yaw, pick(s, 1));
     m.box(0, 0.42, 0, 1.5, 0.08, 0.42, wood, U.shade(wood, 1.1));
@@ -6397,7 +6398,7 @@ void main() {
 
   const Kit = {
     palm: palm, pine: pine, tree: tree, TREES: TREES, rock: rock, columns: columns, hut: hut, house: house,
-    lighthouse: lighthouse, buoy: buoy, barrel: barrel, crate: crate, woodpile: woodpile, bench: bench, tower: tower,
+    lighthouse: lighthouse, buoy: buoy, barrel: barrel, crate: crate, woodpile: woodpile, bench: seat, tower: tower,
     lamp: lamp, car: car, strip: strip, shadow: shadow, lay: lay, cast: cast, hills: hills, skyline: skyline,
     dome: domeMesh, skyV: skyV, sky: sky, ripples: ripples, blob: blob,
   };

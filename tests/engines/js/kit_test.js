@@ -98,6 +98,7 @@
   });
 
   Check.test('what trees, houses and lamps hand back', function () {
+    Check.ok(Mur3D.bench !== Kit.bench && Kit.bench.length === 7, 'the bench to sit on is not the probe\'s timing');
     const tr = Kit.tree(new Mesh(), null, 0, 0, 0, 0, 2, Kit.TREES.oak);
     Check.near(tr, [4, 4.6, 0.55, (2.3 + 0.6 * 3.2) * 2, (2.3 + 3.2) * 2], 1e-9);
     // The chimney's top: 0.8 over the ridge, away from the door's side; the door from the seed

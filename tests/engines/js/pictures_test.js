@@ -8,15 +8,18 @@
     for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
     return out;
   }
-  // PSNR over the colour channels, alpha-weighted onto black, and the share of pixels off by more
-  // than `levels` in some channel.
+  // PSNR over the colour channels weighted by alpha (onto black) and alpha itself, and the share of
+  // pixels off by more than `levels` in some channel.
   function compare(a, b, levels) {
     let se = 0, off = 0;
     const n = a.length / 4;
     for (let i = 0; i < n; i++) {
       let worst = 0;
+      // Colours as they show (times their alpha): where a pixel is nearly see-through, the two
+      // canvases keep its unshown colour to different precision.
+      const aa = a[i * 4 + 3] / 255, ba = b[i * 4 + 3] / 255;
       for (let k = 0; k < 4; k++) {
-        const d = a[i * 4 + k] - b[i * 4 + k];
+        const d = k < 3 ? a[i * 4 + k] * aa - b[i * 4 + k] * ba : a[i * 4 + k] - b[i * 4 + k];
         se += d * d;
         worst = Math.max(worst, Math.abs(d));
       }
