@@ -36,23 +36,22 @@ TEST(WorldBench, DISABLED_KitBuilds) {
     auto host = js::PageHost::open(test_page::html_settings("<script src=\"../mur3d.js\"></script>"));
     ASSERT_TRUE(host) << host.error();
     ASSERT_TRUE(js::eval_named(host->context(), text_of(suite_folder / "kit_lines.js"), "kit_lines.js"));
-    auto list = host->ask("JSON.stringify(KIT_LINES.flatMap((r, i) => (r[3] ? [0, 1, 2] : [1]).map((d) => [i, d])))");
-    ASSERT_TRUE(list) << list.error();
-    // Warm the engine once, as the bench page has run before the screen shows.
-    ASSERT_TRUE(host->ask("kitBuild(KIT_LINES[0][1], 1, 1).m.n"));
-    auto count = host->ask("KIT_LINES.reduce((s, r) => s + (r[3] ? 3 : 1), 0)");
-    ASSERT_TRUE(count);
+    // Every build by number: the thing at each of its details.
+    ASSERT_TRUE(js::eval_named(host->context(), R"(
+      window.benchBuilds = KIT_LINES.flatMap((r, i) => (r[3] ? [0, 1, 2] : [1]).map((d) => [i, d]));
+      window.benchBuild = function (k) {
+        const [i, d] = benchBuilds[k], b = kitBuild(KIT_LINES[i][1], 1, d);
+        return KIT_LINES[i][0] + ' ' + d + ': ' + (b.m.n + b.glow.n) + ' vertices';
+      };
+      benchBuild(0);)", "bench"));
+    auto count = host->ask("benchBuilds.length");
+    ASSERT_TRUE(count) << count.error();
     const int n = std::stoi(*count);
     double total = 0, worst = 0;
     std::string worst_name;
     for (int k = 0; k < n; ++k) {
-      const std::string pick = "JSON.parse('" + *list + "')[" + std::to_string(k) + "]";
-      auto name = host->ask("(" + pick + ").join(' ')");
-      ASSERT_TRUE(name);
-      const std::string call = "(function () { const [i, d] = " + pick + "; const b = kitBuild(KIT_LINES[i][1], 1, d);"
-                               " return KIT_LINES[i][0] + ' ' + d + ': ' + (b.m.n + b.glow.n) + ' vertices'; })()";
       const auto start = std::chrono::steady_clock::now();
-      auto built = host->ask(call);
+      auto built = host->ask("benchBuild(" + std::to_string(k) + ")");
       const double ms = millis_since(start);
       ASSERT_TRUE(built) << built.error();
       std::printf("%-40s %7.2f ms\n", built->c_str(), ms);
@@ -87,9 +86,8 @@ TEST(WorldBench, DISABLED_StreamCrossing) {
         } });
       stream.fill(g3, -240, 0);
       window.crossing = { stream: stream, g3: g3, x: -240 };
-      'ready';
     )";
-    auto ready = host->ask(setup);
+    auto ready = js::eval_named(host->context(), setup, "setup");
     ASSERT_TRUE(ready) << ready.error();
     double worst = 0, total = 0;
     for (int f = 0; f < 600; ++f) {
