@@ -86,13 +86,14 @@ TEST(WorldBench, DISABLED_StreamCrossing) {
         } });
       stream.fill(g3, -240, 0);
       window.crossing = { stream: stream, g3: g3, x: -240 };
+      window.crossStep = function () { crossing.x += 30 / 60; stream.update(g3, crossing.x, 0); return 0; };
     )";
     auto ready = js::eval_named(host->context(), setup, "setup");
     ASSERT_TRUE(ready) << ready.error();
     double worst = 0, total = 0;
     for (int f = 0; f < 600; ++f) {
       const auto start = std::chrono::steady_clock::now();
-      auto step = host->ask("crossing.x += 30 / 60; crossing.stream.update(crossing.g3, crossing.x, 0); 0");
+      auto step = host->ask("crossStep()");
       const double ms = millis_since(start);
       ASSERT_TRUE(step) << step.error();
       worst = std::max(worst, ms);
