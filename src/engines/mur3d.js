@@ -6871,6 +6871,13 @@ void main() {
     }
   }
 
+  // A cell's two triangles as corner offsets [di, dj] x 3: split from its first corner to the far
+  // one, or across the other way.
+  const CELL_MAIN = Object.freeze([0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1]);
+  const CELL_CROSS = Object.freeze([0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1]);
+  const WOUND_AS_IS = Object.freeze([0, 1, 2]);
+  const WOUND_SWAPPED = Object.freeze([0, 2, 1]);
+
   // The hash of a land corner as an unsigned fraction: two chunks that share a corner give it the
   // same light and colour.
   function cornerHash(i, j) {
@@ -6890,7 +6897,11 @@ void main() {
       this.half = size / 2;
       this.jit = 0.04;
       this.h = new Float32Array(this.N * this.N).fill(pick(base, -4));
-      this.tri = { p: new Float64Array(9), n: [0, 1, 0] };
+      // Scratch for the triangles being made: corner indexes, corners, normals.
+      this.tt = new Int32Array(12);
+      this.tp = new Float64Array(9);
+      this.tn = [0, 1, 0];
+      this.tq = [0, 1, 0];
     }
 
     fill(fn) {
@@ -6981,11 +6992,11 @@ void main() {
       return out;
     }
 
-    // The two triangles of cell (i, j) as corner indexes [i, j] x 3, each listed in order.
-    cellTris(i, j) {
-      return this.mainDiagonal(i, j)
-        ? [[i, j, i + 1, j, i + 1, j + 1], [i, j, i + 1, j + 1, i, j + 1]]
-        : [[i, j, i + 1, j, i, j + 1], [i + 1, j, i + 1, j + 1, i, j + 1]];
+    // The two triangles of cell (i, j) as corner indexes [i, j] x 3 each, into out (12 numbers).
+    cellTris(i, j, out) {
+      const t = this.mainDiagonal(i, j) ? CELL_MAIN : CELL_CROSS;
+      for (let k = 0; k < 12; k++) out[k] = t[k] + (k % 2 ? j : i);
+      return out;
     }
 
     corner(i, j, out, k) {
@@ -6994,22 +7005,28 @@ void main() {
       out[k + 2] = -this.half + j * this.cell;
     }
 
-    // The triangle's corners into p (9 numbers) and its flat normal, made to point up, into nrm.
-    triangle(t, p, nrm) {
-      this.corner(t[0], t[1], p, 0);
-      this.corner(t[2], t[3], p, 3);
-      this.corner(t[4], t[5], p, 6);
-      upNormal([p[0], p[1], p[2]], [p[3], p[4], p[5]], [p[6], p[7], p[8]], nrm);
+    // The triangle at t[o..o + 5]: its corners into p (9 numbers) and its flat normal, made to point
+    // up, into nrm.
+    triangle(t, o, p, nrm) {
+      this.corner(t[o], t[o + 1], p, 0);
+      this.corner(t[o + 2], t[o + 3], p, 3);
+      this.corner(t[o + 4], t[o + 5], p, 6);
+      const ux = p[3] - p[0], uy = p[4] - p[1], uz = p[5] - p[2], vx = p[6] - p[0], vy = p[7] - p[1], vz = p[8] - p[2];
+      let nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      const l = Math.hypot(nx, ny, nz) || 1;
+      if (ny < 0) { nx = -nx; ny = -ny; nz = -nz; }
+      nrm[0] = nx / l; nrm[1] = ny / l; nrm[2] = nz / l;
     }
 
     each(col, water, under, fn) {
       under = pick(under, 2);
-      const p = new Float64Array(9), nrm = [0, 1, 0], limit = water - under;
+      const p = new Float64Array(9), nrm = [0, 1, 0], limit = water - under, t = this.tt;
       for (let j = 0; j < this.n; j++) {
         for (let i = 0; i < this.n; i++) {
           if (Math.max(this.H(i, j), this.H(i + 1, j), this.H(i, j + 1), this.H(i + 1, j + 1)) <= limit) continue;
-          for (const t of this.cellTris(i, j)) {
-            this.triangle(t, p, nrm);
+          this.cellTris(i, j, t);
+          for (let o = 0; o < 12; o += 6) {
+            this.triangle(t, o, p, nrm);
             const c = col((p[1] + p[4] + p[7]) / 3, 1 - nrm[1], (p[0] + p[3] + p[6]) / 3, (p[2] + p[5] + p[8]) / 3);
             fn(p, c, nrm);
           }
@@ -7028,13 +7045,14 @@ void main() {
 
     part(m, i0, j0, i1, j1, col, o) {
       if (o && o.soft) return this.soft(m, i0, j0, i1, j1, col, o);
-      const p = new Float64Array(9), nrm = [0, 1, 0];
+      const p = this.tp, nrm = this.tn, t = this.tt;
       m.room((i1 - i0) * (j1 - j0) * 6);
       m.at(0, 0, 0);
       for (let j = j0; j < j1; j++) {
         for (let i = i0; i < i1; i++) {
-          for (const t of this.cellTris(i, j)) {
-            this.triangle(t, p, nrm);
+          this.cellTris(i, j, t);
+          for (let o = 0; o < 12; o += 6) {
+            this.triangle(t, o, p, nrm);
             this.putFlat(m, p, col((p[1] + p[4] + p[7]) / 3, 1 - nrm[1], (p[0] + p[3] + p[6]) / 3, (p[2] + p[5] + p[8]) / 3));
           }
         }
@@ -7045,17 +7063,18 @@ void main() {
     soft(m, i0, j0, i1, j1, col, o) {
       const so = o && typeof o.soft === 'object' ? o.soft : NO_OPTIONS;
       const steep = pick(so.steep, 0.5), jit = pick(so.jit, this.jit);
-      const p = new Float64Array(9), nrm = [0, 1, 0], q = [0, 1, 0];
+      const p = this.tp, nrm = this.tn, q = this.tq, t = this.tt;
       m.room((i1 - i0) * (j1 - j0) * 6);
       for (let j = j0; j < j1; j++) {
         for (let i = i0; i < i1; i++) {
-          for (const t of this.cellTris(i, j)) {
-            this.triangle(t, p, nrm);
+          this.cellTris(i, j, t);
+          for (let o = 0; o < 12; o += 6) {
+            this.triangle(t, o, p, nrm);
             const cliff = 1 - Math.abs(nrm[1]) > steep;
             // Wound to face up.
-            const order = (p[5] - p[2]) * (p[6] - p[0]) - (p[3] - p[0]) * (p[8] - p[2]) < 0 ? [0, 2, 1] : [0, 1, 2];
-            for (const k of order) {
-              const ci = t[k * 2], cj = t[k * 2 + 1];
+            const order = (p[5] - p[2]) * (p[6] - p[0]) - (p[3] - p[0]) * (p[8] - p[2]) < 0 ? WOUND_SWAPPED : WOUND_AS_IS;
+            for (let w = 0; w < 3; w++) {
+              const k = order[w], ci = t[o + k * 2], cj = t[o + k * 2 + 1];
               const x = p[k * 3], y = p[k * 3 + 1], z = p[k * 3 + 2];
               this.cornerNormal(ci, cj, q);
               const n = cliff ? nrm : q;
@@ -7165,8 +7184,9 @@ void main() {
           const x0 = Math.max(0, Math.floor(i * c * k)), x1 = Math.min(W, Math.ceil((i + 1) * c * k));
           const y0 = Math.max(0, Math.floor(j * c * k)), y1 = Math.min(W, Math.ceil((j + 1) * c * k));
           if (!noGround) {
-            for (const t of this.cellTris(i, j)) {
-              this.triangle(t, p, nrm);
+            const t = this.cellTris(i, j, this.tt);
+            for (let o = 0; o < 12; o += 6) {
+              this.triangle(t, o, p, nrm);
               const mean = (p[1] + p[4] + p[7]) / 3;
               if (mean <= water && Math.max(p[1], p[4], p[7]) <= water) continue;
               const rgb = hexRGB(col(mean, 1 - nrm[1], (p[0] + p[3] + p[6]) / 3, (p[2] + p[5] + p[8]) / 3));
