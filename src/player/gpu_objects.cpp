@@ -49,6 +49,21 @@ wgpu::BindGroupLayout texel_layout(const wgpu::Device& device, const char* label
   return device.CreateBindGroupLayout(&descriptor);
 }
 
+wgpu::BindGroup sampled_group(const wgpu::Device& device, const wgpu::BindGroupLayout& layout, const char* label,
+                              const wgpu::TextureView& view, const wgpu::Sampler& sampler) {
+  wgpu::BindGroupEntry entries[2];
+  entries[0].binding = 0;
+  entries[0].textureView = view;
+  entries[1].binding = 1;
+  entries[1].sampler = sampler;
+  wgpu::BindGroupDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.layout = layout;
+  descriptor.entryCount = 2;
+  descriptor.entries = entries;
+  return device.CreateBindGroup(&descriptor);
+}
+
 wgpu::PipelineLayout pipeline_layout(const wgpu::Device& device, const char* label,
                                      std::initializer_list<wgpu::BindGroupLayout> groups) {
   const std::vector<wgpu::BindGroupLayout> list(groups);

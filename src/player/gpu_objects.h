@@ -14,6 +14,9 @@ wgpu::BindGroupLayout uniform_layout(const wgpu::Device& device, const char* lab
 wgpu::BindGroupLayout picture_layout(const wgpu::Device& device, const char* label);
 // One unfilterable 2D texture at 0, read by texel.
 wgpu::BindGroupLayout texel_layout(const wgpu::Device& device, const char* label);
+// A bind group of `picture_layout`'s kind: the view at 0 and the sampler at 1.
+wgpu::BindGroup sampled_group(const wgpu::Device& device, const wgpu::BindGroupLayout& layout, const char* label,
+                              const wgpu::TextureView& view, const wgpu::Sampler& sampler);
 wgpu::PipelineLayout pipeline_layout(const wgpu::Device& device, const char* label,
                                      std::initializer_list<wgpu::BindGroupLayout> groups);
 wgpu::Sampler clamped_sampler(const wgpu::Device& device, const char* label, wgpu::FilterMode filter);

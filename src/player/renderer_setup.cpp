@@ -167,17 +167,7 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 }
 
 wgpu::BindGroup FrameRenderer::source_group(const wgpu::TextureView& view, const char* label) const {
-  wgpu::BindGroupEntry entries[2];
-  entries[0].binding = 0;
-  entries[0].textureView = view;
-  entries[1].binding = 1;
-  entries[1].sampler = linear_;
-  wgpu::BindGroupDescriptor descriptor;
-  descriptor.label = label;
-  descriptor.layout = source_layout_;
-  descriptor.entryCount = 2;
-  descriptor.entries = entries;
-  return gpu_.device.CreateBindGroup(&descriptor);
+  return sampled_group(gpu_.device, source_layout_, label, view, linear_);
 }
 
 std::uint32_t FrameRenderer::picture_width() const { return targets_ ? targets_->width : 0; }

@@ -12,21 +12,6 @@ namespace {
 
 constexpr std::uint32_t kAtlasSide = static_cast<std::uint32_t>(font::kAtlasSide);
 
-wgpu::BindGroup bind_picture(const wgpu::Device& device, const wgpu::BindGroupLayout& layout, const char* label,
-                             const wgpu::TextureView& view, const wgpu::Sampler& sampler) {
-  wgpu::BindGroupEntry entries[2];
-  entries[0].binding = 0;
-  entries[0].textureView = view;
-  entries[1].binding = 1;
-  entries[1].sampler = sampler;
-  wgpu::BindGroupDescriptor descriptor;
-  descriptor.label = label;
-  descriptor.layout = layout;
-  descriptor.entryCount = 2;
-  descriptor.entries = entries;
-  return device.CreateBindGroup(&descriptor);
-}
-
 wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const wgpu::PipelineLayout& layout,
                                    const wgpu::ShaderModule& shader, const char* fragment_entry,
                                    wgpu::TextureFormat format) {
@@ -82,7 +67,7 @@ Result<UiPainter> UiPainter::create(const render::GpuContext& gpu, const PixelFo
   const wgpu::Extent3D extent{kAtlasSide, kAtlasSide, 1};
   gpu.queue.WriteTexture(&destination, texels.data(), texels.size(), &layout, &extent);
   painter.atlas_group_ =
-      bind_picture(device, painter.picture_layout_, "ui atlas", painter.atlas_.CreateView(), painter.nearest_);
+      player::sampled_group(device, painter.picture_layout_, "ui atlas", painter.atlas_.CreateView(), painter.nearest_);
 
   painter.view_buffer_ =
       player::make_buffer(device, "ui view", 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
@@ -116,24 +101,29 @@ void UiPainter::draw(const render::GpuContext& gpu, const wgpu::CommandEncoder& 
   const float view[4] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1, 1};
   gpu.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
 
-  const std::vector<std::uint8_t> vertices = join_vertices(list);
+  // The joined vertices, layer 0's then layer 1's, written straight from the two layers.
+  const std::vector<UiVertex>& base = list.layers[0].vertices;
+  const std::vector<UiVertex>& over = list.layers[1].vertices;
+  const std::uint64_t bytes = (base.size() + over.size()) * sizeof(UiVertex);
   // A list no GPU buffer can hold draws nothing rather than fail the device.
-  const bool fits = vertices.size() <= gpu.limits.maxBufferSize;
+  const bool fits = bytes <= gpu.limits.maxBufferSize;
   if (fits) {
-    if (const auto grown = grown_vertex_buffer(vertex_bytes_, vertices.size())) {
+    if (const auto grown = grown_vertex_buffer(vertex_bytes_, bytes)) {
       // The old buffer is only let go: a pass recorded earlier may still hold it.
       vertices_ = player::make_buffer(gpu.device, "ui quads", *grown,
                                       wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
       vertex_bytes_ = grown;
     }
-    if (!vertices.empty()) gpu.queue.WriteBuffer(vertices_, 0, vertices.data(), vertices.size());
+    if (!base.empty()) gpu.queue.WriteBuffer(vertices_, 0, base.data(), base.size() * sizeof(UiVertex));
+    if (!over.empty())
+      gpu.queue.WriteBuffer(vertices_, base.size() * sizeof(UiVertex), over.data(), over.size() * sizeof(UiVertex));
   }
 
   std::vector<wgpu::BindGroup> picture_groups;
   picture_groups.reserve(pictures.size());
   for (const UiPicture& picture : pictures)
     picture_groups.push_back(
-        bind_picture(gpu.device, picture_layout_, "ui picture", picture.view, picture.nearest ? nearest_ : linear_));
+        player::sampled_group(gpu.device, picture_layout_, "ui picture", picture.view, picture.nearest ? nearest_ : linear_));
 
   wgpu::RenderPassColorAttachment attachment;
   attachment.view = target;
@@ -149,17 +139,18 @@ void UiPainter::draw(const render::GpuContext& gpu, const wgpu::CommandEncoder& 
   if (fits && vertices_) {
     pass.SetBindGroup(1, view_group_);
     pass.SetVertexBuffer(0, vertices_);
+    // Pipeline and group are set only when they change: most batches differ only in their clip.
+    const wgpu::RenderPipeline* pipeline = nullptr;
+    const wgpu::BindGroup* group = nullptr;
     for (const UiBatch& batch : join_batches(list)) {
       const std::optional<Scissor> scissor = scissor_for(batch.clip, width, height);
       if (batch.count == 0 || !scissor) continue;
-      if (batch.fill.kind == UiFill::Atlas) {
-        pass.SetPipeline(pipelines.atlas);
-        pass.SetBindGroup(0, atlas_group_);
-      } else {
-        if (batch.fill.picture >= picture_groups.size()) continue;
-        pass.SetPipeline(pipelines.picture);
-        pass.SetBindGroup(0, picture_groups[batch.fill.picture]);
-      }
+      const bool atlas = batch.fill.kind == UiFill::Atlas;
+      if (!atlas && batch.fill.picture >= picture_groups.size()) continue;
+      const wgpu::RenderPipeline& wanted_pipeline = atlas ? pipelines.atlas : pipelines.picture;
+      const wgpu::BindGroup& wanted_group = atlas ? atlas_group_ : picture_groups[batch.fill.picture];
+      if (pipeline != &wanted_pipeline) pass.SetPipeline(*(pipeline = &wanted_pipeline));
+      if (group != &wanted_group) pass.SetBindGroup(0, *(group = &wanted_group));
       pass.SetScissorRect(scissor->x, scissor->y, scissor->width, scissor->height);
       pass.Draw(batch.count, 1, batch.first, 0);
     }
