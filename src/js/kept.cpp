@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <print>
 
@@ -20,6 +22,9 @@ std::string kept_escape(std::string_view text) {
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
+    } else if (c == '\r') {
+      // Written raw, a carriage return at a value's end would be read as part of a CRLF line end.
+      out += "\\r";
     } else {
       out += c;
     }
@@ -37,7 +42,7 @@ std::string kept_unescape(std::string_view text) {
       continue;
     }
     char next = text[++i];
-    out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
   }
   return out;
 }
@@ -80,7 +85,7 @@ KeptFile read_kept_file(const std::filesystem::path& path) {
   return {.values = parse_kept(*text), .writable = true};
 }
 
-void write_kept_file(const std::filesystem::path& path, const KeptValues& kept) {
+Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues& kept) {
   std::error_code error;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
   std::filesystem::path temporary = path;
@@ -88,18 +93,35 @@ void write_kept_file(const std::filesystem::path& path, const KeptValues& kept) 
   std::string text = kept_text(kept);
   {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporary.c_str(), "wb"), std::fclose);
-    if (!file) return;
+    if (!file) return fail("{}", std::strerror(errno));
     bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     written = std::fflush(file.get()) == 0 && written;
     written = fsync(fileno(file.get())) == 0 && written;
     if (!written) {
+      const int reason = errno;
       file.reset();
       std::filesystem::remove(temporary, error);
-      return;
+      return fail("{}", std::strerror(reason));
     }
   }
   std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
+  if (error) {
+    std::filesystem::remove(temporary);
+    return fail("{}", error.message());
+  }
+  return {};
+}
+
+void save_kept(HostState& state) {
+  if (!state.store || !state.store_writable) return;
+  Result<void> saved = write_kept_file(*state.store, state.kept);
+  if (saved) {
+    state.store_failing = false;
+  } else if (!state.store_failing) {
+    // Said once; said again only after a write that worked.
+    state.store_failing = true;
+    std::println(stderr, "kestrune: the kept values couldn't be saved in {}: {}", state.store->string(), saved.error());
+  }
 }
 
 }  // namespace js

@@ -40,8 +40,10 @@ PageHost::Hold::Hold(PageHost& host) : busy_(*host.busy_) {
 
 PageHost::Hold::~Hold() { busy_ = false; }
 
-PageHost::PageHost(Runtime runtime, Context context, std::shared_ptr<HostState> state)
-    : runtime_(std::make_unique<Runtime>(std::move(runtime))),
+PageHost::PageHost(std::unique_ptr<ScriptWatch> watch, Runtime runtime, Context context,
+                   std::shared_ptr<HostState> state)
+    : watch_(std::move(watch)),
+      runtime_(std::make_unique<Runtime>(std::move(runtime))),
       context_(std::make_unique<Context>(std::move(context))),
       state_(std::move(state)),
       busy_(std::make_unique<bool>(false)) {}
@@ -58,6 +60,8 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   }
   Result<Runtime> runtime = Runtime::make({.stack = stack_limit_for_this_thread(), .memory = 0});
   if (!runtime) return std::unexpected(runtime.error());
+  auto watch = std::make_unique<ScriptWatch>(settings.script_limit, settings.closing);
+  watch->watch(runtime->get());
   Result<Context> context = Context::make(*runtime);
   if (!context) return std::unexpected(context.error());
 
@@ -71,19 +75,25 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   state->store = settings.store;
   state->screen = {settings.width, settings.height, settings.scale};
 
-  PageHost host(std::move(*runtime), std::move(*context), state);
+  PageHost host(std::move(watch), std::move(*runtime), std::move(*context), state);
+  Result<LoadedPage> loaded;
   {
-    Hold hold(host);
-    if (auto loaded = load_page(settings, index, html, state, host.context()); !loaded) {
-      return std::unexpected(loaded.error());
+    ScriptWatch::Call call(*host.watch_);
+    {
+      Hold hold(host);
+      loaded = load_page(settings, index, html, state, host.context());
     }
+    if (loaded) host.run_jobs();
   }
-  host.run_jobs();
+  loaded = host.watched(std::move(loaded));
+  if (!loaded) return std::unexpected(loaded.error());
+  host.no_capture_ = std::move(loaded->no_capture);
   return host;
 }
 
 void PageHost::run_jobs() {
   for (;;) {
+    if (watch_->must_stop()) return;
     std::string error;
     JobOutcome outcome;
     {
@@ -91,11 +101,18 @@ void PageHost::run_jobs() {
       outcome = run_one_job(runtime_->get(), error);
     }
     if (outcome == JobOutcome::none_pending) return;
-    if (outcome == JobOutcome::threw) state_->log.push_back({"error", std::move(error)});
+    // A job the watch stopped is no error of the page's own.
+    if (outcome == JobOutcome::threw && !watch_->stopped_text()) state_->log.push_back({"error", std::move(error)});
   }
 }
 
 Result<PageTake> PageHost::tick(double now) {
+  ScriptWatch::Call call(*watch_);
+  if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
+  return watched(tick_steps(now));
+}
+
+Result<PageTake> PageHost::tick_steps(double now) {
   state_->last_now = now;
   {
     Hold hold(*this);
@@ -103,6 +120,7 @@ Result<PageTake> PageHost::tick(double now) {
     if (auto ran = eval_named(context(), script, "tick"); !ran) return std::unexpected(ran.error());
   }
   run_jobs();
+  if (std::optional<std::string> stopped = watch_->stopped_text()) return std::unexpected(std::move(*stopped));
   Result<PageTake> taken;
   {
     Hold hold(*this);
@@ -111,7 +129,7 @@ Result<PageTake> PageHost::tick(double now) {
   if (!taken) return taken;
   if (state_->kept_changed) {
     state_->kept_changed = false;
-    if (state_->store && state_->store_writable) write_kept_file(*state_->store, state_->kept);
+    save_kept(*state_);
   }
   return taken;
 }
@@ -119,7 +137,12 @@ Result<PageTake> PageHost::tick(double now) {
 Result<PageTake> PageHost::take() {
   JSContext* ctx = context();
   Result<Value> take_function = global_function(ctx, "KRTap", "take");
-  if (!take_function) return std::unexpected(take_function.error());
+  if (!take_function) {
+    Value global(ctx, JS_GetGlobalObject(ctx));
+    Value tap(ctx, JS_GetPropertyStr(ctx, global.get(), "KRTap"));
+    if (no_capture_ && JS_IsUndefined(tap.get())) return std::unexpected(*no_capture_);
+    return std::unexpected(take_function.error());
+  }
   Result<Value> taken = call(ctx, take_function->get(), {});
   if (!taken) return std::unexpected(taken.error());
   JSValueConst object = taken->get();
@@ -171,14 +194,16 @@ Result<PageTake> PageHost::take() {
 }
 
 Result<std::string> PageHost::ask(std::string_view expression) {
+  ScriptWatch::Call call(*watch_);
+  if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
   Hold hold(*this);
   JSContext* ctx = context();
   // Bracketed on lines of their own, so a comma expression stays one value and a trailing line
   // comment can't swallow the close.
   std::string script = std::format("JSON.stringify((\n{}\n))", expression);
   Result<Value> value = eval_value(ctx, script, "ask", true);
-  if (!value) return std::unexpected(value.error());
-  return to_text(ctx, value->get());
+  if (!value) return watched<std::string>(std::unexpected(value.error()));
+  return watched(to_text(ctx, value->get()));
 }
 
 }  // namespace js

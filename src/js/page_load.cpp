@@ -58,6 +58,24 @@ Result<std::string> src_script_text(const std::filesystem::path& games, const st
   return fail("{}: {}", path->string(), text.error());
 }
 
+// Why a page that has no KRTap after its load draws nothing, in words its maker can act on.
+std::string no_capture_text(std::string_view page, std::string_view html, const ScannedPage& scanned) {
+  bool loads_mur3d = false;
+  for (const PageScript& script : scanned.scripts) loads_mur3d = loads_mur3d || (script.src && script.src->ends_with("mur3d.js"));
+  if (loads_mur3d) return std::format("{}/index.html: the page's mur3d.js gives no Mur3D with a GL to draw with", page);
+  if (html.find("Mur3D") != std::string_view::npos) {
+    return std::format("{}/index.html: the page uses Mur3D but loads no mur3d.js", page);
+  }
+  return std::format("{}/index.html: the page loads no mur3d.js, so nothing it draws can be shown", page);
+}
+
+bool has_capture(JSContext* ctx) {
+  Value global(ctx, JS_GetGlobalObject(ctx));
+  Value tap(ctx, JS_GetPropertyStr(ctx, global.get(), "KRTap"));
+  if (tap.is_exception()) JS_FreeValue(ctx, JS_GetException(ctx));
+  return JS_IsObject(tap.get());
+}
+
 }  // namespace
 
 Result<ScannedPage> scan_scripts(std::string_view html) {
@@ -80,12 +98,12 @@ Result<ScannedPage> scan_scripts(std::string_view html) {
   }
 }
 
-Result<void> load_page(const HostSettings& settings, const std::filesystem::path& index,
-                       std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx) {
+Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem::path& index,
+                             std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx) {
   std::filesystem::path page_folder = index.parent_path();
-  if (auto made = install_kr(settings, page_folder, state, ctx); !made) return made;
+  if (auto made = install_kr(settings, page_folder, state, ctx); !made) return std::unexpected(made.error());
   for (std::string_view name : host_scripts) {
-    if (auto ran = run_host_script(ctx, name); !ran) return ran;
+    if (auto ran = run_host_script(ctx, name); !ran) return std::unexpected(ran.error());
   }
   Result<ScannedPage> scanned = scan_scripts(html);
   if (!scanned) return std::unexpected(scanned.error());
@@ -99,24 +117,26 @@ Result<void> load_page(const HostSettings& settings, const std::filesystem::path
   std::string inline_name = std::format("{}/index.html", settings.page);
   for (const PageScript& script : scanned->scripts) {
     if (!script.src) {
-      if (auto ran = eval_named(ctx, script.text, inline_name); !ran) return ran;
+      if (auto ran = eval_named(ctx, script.text, inline_name); !ran) return std::unexpected(ran.error());
       continue;
     }
     Result<std::string> text = src_script_text(settings.games, page_folder, *script.src);
     if (!text) return std::unexpected(text.error());
-    if (auto ran = eval_named(ctx, *text, *script.src); !ran) return ran;
+    if (auto ran = eval_named(ctx, *text, *script.src); !ran) return std::unexpected(ran.error());
     if (script.src->ends_with("mur3d.js")) {
       for (std::string_view name : after_mur3d) {
-        if (auto after = run_host_script(ctx, name); !after) return after;
+        if (auto after = run_host_script(ctx, name); !after) return std::unexpected(after.error());
       }
     }
   }
   if (settings.bench) {
     for (std::string_view name : bench_scripts) {
-      if (auto ran = run_host_script(ctx, name); !ran) return ran;
+      if (auto ran = run_host_script(ctx, name); !ran) return std::unexpected(ran.error());
     }
   }
-  return {};
+  LoadedPage loaded;
+  if (!has_capture(ctx)) loaded.no_capture = no_capture_text(settings.page, html, *scanned);
+  return loaded;
 }
 
 }  // namespace js
