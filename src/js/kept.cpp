@@ -1,14 +1,9 @@
 #include "js/kept.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <print>
 
-#include "js/file_text.h"
+#include "common/files.h"
 
 namespace js {
 
@@ -74,12 +69,13 @@ std::string kept_text(const KeptValues& kept) {
 
 KeptFile read_kept_file(const std::filesystem::path& path) {
   std::error_code error;
+  // A player killed while it wrote the store may have left its temporary file beside it.
+  common::remove_leftover_temporaries(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
   bool there = std::filesystem::exists(std::filesystem::symlink_status(path, error));
   if (!there) return {};
-  Result<std::string> text = read_utf8_file(path);
+  Result<std::string> text = common::read_utf8_file(path);
   if (!text) {
-    std::println(stderr, "kestrune: the kept values in {} can't be read ({}); they will not be written over",
-                 path.string(), text.error());
+    std::println(stderr, "kestrune: the kept values can't be read ({}); they will not be written over", text.error());
     return {.values = {}, .writable = false};
   }
   return {.values = parse_kept(*text), .writable = true};
@@ -88,28 +84,7 @@ KeptFile read_kept_file(const std::filesystem::path& path) {
 Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues& kept) {
   std::error_code error;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-  std::filesystem::path temporary = path;
-  temporary += std::format(".{}.new", static_cast<long>(getpid()));
-  std::string text = kept_text(kept);
-  {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporary.c_str(), "wb"), std::fclose);
-    if (!file) return fail("{}", std::strerror(errno));
-    bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    written = std::fflush(file.get()) == 0 && written;
-    written = fsync(fileno(file.get())) == 0 && written;
-    if (!written) {
-      const int reason = errno;
-      file.reset();
-      std::filesystem::remove(temporary, error);
-      return fail("{}", std::strerror(reason));
-    }
-  }
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary);
-    return fail("{}", error.message());
-  }
-  return {};
+  return common::write_file_atomically(path, kept_text(kept));
 }
 
 void save_kept(HostState& state) {
@@ -118,9 +93,9 @@ void save_kept(HostState& state) {
   if (saved) {
     state.store_failing = false;
   } else if (!state.store_failing) {
-    // Said once; said again only after a write that worked.
+    // Said once; said again only after a write that worked. The error names the store.
     state.store_failing = true;
-    std::println(stderr, "kestrune: the kept values couldn't be saved in {}: {}", state.store->string(), saved.error());
+    std::println(stderr, "kestrune: the kept values couldn't be saved in {}", saved.error());
   }
 }
 

@@ -38,9 +38,9 @@ struct KeptFile {
 // isn't UTF-8 also gives none, with a warning on standard error, and is marked not writable.
 KeptFile read_kept_file(const std::filesystem::path& path);
 
-// Writes the store whole: the folder is made, the text goes to a temporary file beside the
-// store that then replaces it, so a failed write leaves the old file as it was. Fails with the
-// system's reason (disk full, read-only), without the path.
+// Writes the store whole: the folder is made, and the text replaces the file atomically
+// (common::write_file_atomically), so a failed write leaves the old file as it was. Fails with
+// "{path}: {reason}" (disk full, read-only, not a plain file).
 Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues& kept);
 
 // Writes the page's store when it has one that may be written. The page goes on with its

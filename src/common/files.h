@@ -1,0 +1,64 @@
+// Whole files: written so that no one ever sees half of one, and read as UTF-8 text.
+//
+// write_file_atomically guarantees that the name holds either the old file or the whole new
+// one, on the disk as well as in memory: the bytes go into a file with no name (O_TMPFILE) in
+// the target's folder, or, where the file system has no such files, into a fresh temporary
+// name beside the target; the file is flushed (fsync), linked or renamed into place, and the
+// folder is flushed. A process that dies midway leaves no temporary file behind where unnamed
+// files exist; a failure removes what it made. Replacing keeps the old file's mode. A link is
+// followed and the file it leads to is replaced, never the link. A name held by anything but a
+// plain file (a folder, a device, a FIFO, a socket) is refused and left untouched.
+//
+// Every failure reads "{path}: {reason}", the reason being the system's text ("No such file or
+// directory", "File too large", "File exists") or "not a plain file, nothing written".
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace common {
+
+struct WriteOptions {
+  // Refuse ("File exists") when anything has the name already, even a dangling link, instead
+  // of replacing it; no link is followed.
+  bool only_new = false;
+  // The path errors name, when it is not the target's (a caller may name the folder it made).
+  const std::filesystem::path* named_in_errors = nullptr;
+};
+
+// Makes or replaces the file at path with exactly these bytes, as described above.
+Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                   WriteOptions options = {});
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text,
+                                   WriteOptions options = {});
+
+// Removes from the folder the temporary files of writers whose process is gone (a process
+// killed between naming its temporary file and renaming it over the target leaves one); those
+// of running processes and every other file stay. Failures are ignored.
+void remove_leftover_temporaries(const std::filesystem::path& folder);
+
+// The largest file read whole: anything larger is refused before a byte of it is read.
+inline constexpr std::uint64_t max_read_bytes = std::uint64_t{256} << 20;
+
+// How files are opened for reading: without blocking (a FIFO would wait for a writer) and
+// without taking a terminal as the program's own.
+int read_open_flags();
+
+// The whole file as text. Fails with "{path}: {reason}" when it can't be opened or read, with
+// "{path}: not a plain file" for a folder, FIFO, device or socket (refused without waiting),
+// with "{path}: larger than 256 MiB, not read", or with "{path}: not UTF-8 text".
+Result<std::string> read_utf8_file(const std::filesystem::path& path);
+
+// The same for a file the caller opened with read_open_flags(); the descriptor is closed here
+// whatever happens, and errors name `path`.
+Result<std::string> read_utf8_opened(int fd, const std::filesystem::path& path);
+// The error of such an open that failed with the system's `error` (a socket, which can't be
+// opened at all, is "not a plain file" too).
+std::unexpected<std::string> read_open_failure(const std::filesystem::path& path, int error);
+
+}  // namespace common
