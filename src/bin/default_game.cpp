@@ -52,7 +52,7 @@ Result<std::string> make_default_game(const std::filesystem::path& games_folder)
   if (error) return fail("{}: {}", games_folder.string(), error.message());
   if (std::filesystem::exists(games_folder / id / "index.html", error)) return id;
 
-  if (auto written = maker::write_engines(games_folder); !written) return std::unexpected(written.error());
+  TRY(maker::write_engines(games_folder));
 
   // The game is made in a folder of its own and moved into place whole, so a run that fails
   // midway leaves no half-made game that the next run would stumble on.

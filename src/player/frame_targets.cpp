@@ -56,7 +56,7 @@ Result<void> FrameRenderer::make_targets(std::uint32_t width, std::uint32_t heig
 
 Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height) {
   if (glow_ && glow_->width == width && glow_->height == height) return {};
-  if (auto checked = check_side(width, height, "the glow"); !checked) return checked;
+  TRY(check_side(width, height, "the glow"));
   Glow g;
   g.width = width;
   g.height = height;
@@ -72,7 +72,7 @@ Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height)
 
 Result<void> FrameRenderer::make_sun(std::uint32_t side) {
   if (sun_ && sun_->side == side) return {};
-  if (auto checked = check_side(side, side, label::sun_picture); !checked) return checked;
+  TRY(check_side(side, side, label::sun_picture));
   Sun s;
   s.side = side;
   s.texture = make_texture(gpu_.device, label::sun_picture, side, side, wgpu::TextureFormat::RGBA8Unorm,

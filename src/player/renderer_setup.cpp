@@ -98,9 +98,7 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   r.frame_pipeline_layout_ = pipeline_layout(
       device, label::frame, {r.frame_layout_, r.draw_layout_, r.picture_layout_, r.sun_layout_});
-  auto frame_module = render::compile_program(gpu, label::frame);
-  if (!frame_module) return std::unexpected(std::move(frame_module.error()));
-  r.frame_module_ = *frame_module;
+  r.frame_module_ = TRY(render::compile_program(gpu, label::frame));
   r.sun_pipeline_layout_ = pipeline_layout(device, label::sun_picture, {r.frame_layout_, r.draw_layout_});
   const VertexLayouts vertices;
   r.cast_pipeline_ = fixed_pipeline(device, r.frame_module_, r.sun_pipeline_layout_,
@@ -110,9 +108,7 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
                                   {.label = "vs_ui", .vertex_entry = "vs_ui", .fragment_entry = "fs_ui",
                                    .buffer = &vertices.quad, .blend = &kPremultipliedBlend});
 
-  auto bloom_module = render::compile_program(gpu, label::bloom);
-  if (!bloom_module) return std::unexpected(std::move(bloom_module.error()));
-  r.bloom_module_ = *bloom_module;
+  r.bloom_module_ = TRY(render::compile_program(gpu, label::bloom));
   r.bloom_pipeline_layout_ = pipeline_layout(device, label::bloom, {r.pass_layout_, r.source_layout_});
   const char* bloom_entries[5] = {"fs_bright", "fs_blur", "fs_add", "fs_down", "fs_grade"};
   for (int k = 0; k < 5; ++k)
@@ -123,9 +119,7 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   // The present program is compiled here so that a failure is an error text now, not a broken
   // pipeline at the first present; its pipelines still wait for the first window format.
-  auto present_module = render::compile_program(gpu, label::present);
-  if (!present_module) return std::unexpected(std::move(present_module.error()));
-  r.present_module_ = *present_module;
+  r.present_module_ = TRY(render::compile_program(gpu, label::present));
 
   r.linear_ = clamped_sampler(device, label::linear, wgpu::FilterMode::Linear);
 
@@ -161,8 +155,7 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.draw_stride_ = stride_for(kDrawBlock, alignment);
   r.pass_stride_ = stride_for(kPassBlock, alignment);
 
-  if (auto closed = scope.close("the frame renderer couldn't be made"); !closed)
-    return std::unexpected(std::move(closed.error()));
+  TRY(scope.close("the frame renderer couldn't be made"));
   return r;
 }
 

@@ -8,8 +8,9 @@
 
 namespace render {
 
-Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name) {
-  const std::string path = std::format("src/render/{}.wgsl", name);
+Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name,
+                                           std::string_view folder) {
+  const std::string path = std::format("{}/{}.wgsl", folder, name);
   const auto text = embedded::text(path);
   if (!text) return fail("the WGSL program {} isn't carried", name);
   wgpu::ShaderSourceWGSL source;
@@ -19,8 +20,7 @@ Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_vi
   descriptor.label = wgpu::StringView(name);
   ValidationScope scope(gpu);
   wgpu::ShaderModule module = gpu.device.CreateShaderModule(&descriptor);
-  if (auto closed = scope.close(std::format("the WGSL program {} doesn't compile", name)); !closed)
-    return std::unexpected(std::move(closed.error()));
+  TRY(scope.close(std::format("the WGSL program {} doesn't compile", name)));
   return module;
 }
 
