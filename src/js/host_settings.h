@@ -26,7 +26,8 @@ struct HostSettings {
   unsigned cores = 4;                    // KR.cores
   bool real_clock = true;                // off: the page clock is whatever the tick is given
   bool bench = false;                    // the studio's bench page: two more scripts load last
-  // How long one call into the page (its load, a tick, an event) may run before it is stopped.
+  // How much processor time one call into the page (its load, a tick, an event) may use before
+  // its script is stopped.
   std::chrono::milliseconds script_limit = page_script_limit;
   // Set from outside (a signal) to stop the page's running script at once: the program is
   // closing. Must outlive the page.

@@ -43,8 +43,8 @@ struct ScannedPage {
 // Cuts the script elements out of a page's HTML.
 Result<ScannedPage> scan_scripts(std::string_view html);
 
-// Every call into a page runs under its ScriptWatch: a call whose script runs past the settings'
-// limit fails with "the page's script ran for more than {} seconds", and so does every later call
+// Every call into a page runs under its ScriptWatch: a call whose script uses more processor time
+// than the settings' limit fails with "the page's script ran for more than {} seconds", and so does every later call
 // into that page; a call stopped by a close asked from outside fails with a text saying so.
 class PageHost {
  public:

@@ -1,5 +1,7 @@
 #include "js/script_watch.h"
 
+#include <time.h>
+
 #include <format>
 
 #include "maker/val/write.h"
@@ -7,11 +9,18 @@
 namespace js {
 namespace {
 
-// The engine calls the handler about every ten thousand steps; the clock is read on every
-// 16th call, so a script overruns its deadline by a few milliseconds at most.
-constexpr uint32_t calls_per_clock_read = 16;
+// The engine calls the handler about every ten thousand steps; reading the processor clock is a
+// system call, so it is read on every 32nd call (a fraction of a millisecond of script).
+constexpr uint32_t calls_per_clock_read = 32;
+constexpr uint32_t jobs_per_clock_read = 64;
 
 constexpr std::string_view closing_text = "the page's script was stopped: the program is closing";
+
+std::chrono::nanoseconds thread_processor_time() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 }  // namespace
 
@@ -28,8 +37,9 @@ void ScriptWatch::watch(JSRuntime* rt) { JS_SetInterruptHandler(rt, &ScriptWatch
 ScriptWatch::Call::Call(ScriptWatch& watch) : watch_(watch) {
   watch_.in_call_ = true;
   watch_.closed_ = false;
+  watch_.counting_ = false;
   watch_.calls_ = 0;
-  watch_.deadline_ = std::chrono::steady_clock::now() + watch_.limit_;
+  watch_.jobs_ = 0;
 }
 
 ScriptWatch::Call::~Call() { watch_.in_call_ = false; }
@@ -39,13 +49,23 @@ std::optional<std::string> ScriptWatch::Call::refused() const {
   return std::nullopt;
 }
 
+bool ScriptWatch::used_up() {
+  const std::chrono::nanoseconds now = thread_processor_time();
+  if (!counting_) {
+    counting_ = true;
+    ends_at_ = now + limit_;
+    return false;
+  }
+  return now >= ends_at_;
+}
+
 bool ScriptWatch::must_stop() {
   if (overran_ || closed_) return true;
   if (closing_ != nullptr && closing_->load(std::memory_order_relaxed)) {
     closed_ = true;
     return true;
   }
-  if (in_call_ && std::chrono::steady_clock::now() >= deadline_) overran_ = true;
+  if (in_call_ && ++jobs_ % jobs_per_clock_read == 0 && used_up()) overran_ = true;
   return overran_;
 }
 
@@ -64,7 +84,7 @@ int ScriptWatch::interrupt(JSRuntime*, void* opaque) {
     return 1;
   }
   if (!self->in_call_ || ++self->calls_ % calls_per_clock_read != 0) return 0;
-  if (std::chrono::steady_clock::now() >= self->deadline_) self->overran_ = true;
+  if (self->used_up()) self->overran_ = true;
   return self->overran_ ? 1 : 0;
 }
 

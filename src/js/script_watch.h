@@ -1,11 +1,14 @@
 // Keeps a page's script from holding the program. Each call into a page (its load, a tick with
-// the jobs it runs, a key, an event, a question) has a deadline; a script still running when it
-// passes is stopped, and the page is over: every later call fails at once with the same text.
-// A close asked from outside (a signal) stops whatever script runs at that moment.
+// the jobs it runs, a key, an event, a question) may use so much processor time; a script still
+// running when it has used it up is stopped, and the page is over: every later call fails at once
+// with the same text. Processor time, not time on the clock, so a machine busy with other work
+// never stops a sound page. A close asked from outside (a signal) stops whatever script runs at
+// that moment.
 //
 // The engine calls the watch's interrupt handler every few thousand steps of a script; the
-// handler reads the clock only on every 16th of those calls, so watching costs nothing a frame
-// could measure.
+// handler reads the thread's processor clock only on every 32nd of those calls, and the job loop
+// on every 64th job, so a call too short to reach either reads no clock at all. The first reading
+// starts the call's count, so the little that ran before it is not counted.
 #pragma once
 
 #include <qjs/quickjs.h>
@@ -18,7 +21,7 @@
 
 namespace js {
 
-// How long one call into a page may run.
+// How much processor time one call into a page may use.
 inline constexpr std::chrono::milliseconds page_script_limit{5000};
 
 class ScriptWatch {
@@ -32,8 +35,8 @@ class ScriptWatch {
   // Becomes the runtime's interrupt handler; the watch must outlive the runtime.
   void watch(JSRuntime* rt);
 
-  // One call into the page, watched for as long as it lives, with a deadline of now plus the
-  // limit. Scripts run between calls (by code that adds to a page) have no deadline.
+  // One call into the page, watched for as long as it lives. Scripts run between calls (by code
+  // that adds to a page) have no limit. Calls are made on the thread that runs the page.
   class Call {
    public:
     explicit Call(ScriptWatch& watch);
@@ -47,25 +50,30 @@ class ScriptWatch {
     ScriptWatch& watch_;
   };
 
-  // Whether the running call must stop now (the deadline passed or a close was asked); checked
-  // between jobs, where the engine's handler may not be called.
+  // Whether the running call must stop now (its time is used up or a close was asked); asked
+  // before each job, as a chain of short jobs may never reach the engine's handler.
   bool must_stop();
   // Why the current call was stopped, as the error it ends with; none when it wasn't.
   std::optional<std::string> stopped_text() const;
 
  private:
   static int interrupt(JSRuntime* rt, void* opaque);
+  // Reads the thread's processor clock: the first reading of a call starts its count; gives
+  // whether the call has used up its time.
+  bool used_up();
 
   std::chrono::milliseconds limit_;
   const std::atomic<bool>* closing_;
-  std::chrono::steady_clock::time_point deadline_;
-  uint32_t calls_ = 0;
+  std::chrono::nanoseconds ends_at_{};  // on the thread's processor clock
+  bool counting_ = false;               // ends_at_ is set for the current call
+  uint32_t calls_ = 0;                  // the engine's handler calls in this call
+  uint32_t jobs_ = 0;                   // jobs asked about in this call
   bool in_call_ = false;
-  bool overran_ = false;  // a deadline passed: the page is over
+  bool overran_ = false;  // a call used up its time: the page is over
   bool closed_ = false;   // the current call was stopped by a close
 };
 
-// The text a call ends with when it ran past its deadline.
+// The text a call ends with when it used up its time.
 std::string overran_text(std::chrono::milliseconds limit);
 
 }  // namespace js

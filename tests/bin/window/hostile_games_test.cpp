@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
 
-// A page's script may run this long in one call before it is stopped.
+// A page's script may use this much processor time in one call before it is stopped.
 constexpr seconds script_limit{5};
 
 const std::string loop_forever = "for (;;) {}";
@@ -46,9 +47,10 @@ struct Row {
   std::function<void()> check;    // what must hold of the files afterwards
   // Filled by the run.
   pid_t pid = -1;
-  Clock::time_point began, started, signalled, ended;
-  bool seen_start = false, ran_out = false;
+  Clock::time_point signalled;
+  bool ran_out = false;
   int status = -1;
+  std::chrono::microseconds processor{};  // the processor time it used, all its threads
 
   Row& fails(std::string text) {
     code = 1;
@@ -102,7 +104,6 @@ class HostileGames : public testing::Test {
     std::vector<std::string> args{std::string(KESTRUNE_BINARY_DIR) + "/kestrune", "--games", at("games").string(),
                                   "--size", "320x180"};
     args.insert(args.end(), row.args.begin(), row.args.end());
-    row.began = Clock::now();
     row.pid = ::fork();
     ASSERT_GE(row.pid, 0);
     if (row.pid == 0) {
@@ -117,8 +118,8 @@ class HostileGames : public testing::Test {
     }
   }
 
-  // Runs every row at once and waits for all of them, noting when each printed its start line;
-  // a row still running after a minute is killed and fails.
+  // Runs every row at once and waits for all of them; a row still running after a minute is
+  // killed and fails.
   void run_all(std::vector<Row>& rows) const {
     fs::create_directories(at("runs"));
     for (Row& row : rows) start(row);
@@ -130,16 +131,14 @@ class HostileGames : public testing::Test {
       for (Row& row : rows) {
         if (row.status != -1) continue;
         int status = 0;
-        if (::waitpid(row.pid, &status, WNOHANG) == row.pid) {
+        rusage usage{};
+        if (::wait4(row.pid, &status, WNOHANG, &usage) == row.pid) {
           row.status = status;
-          row.ended = now;
+          row.processor = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                          std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
           continue;
         }
         ++running;
-        if (!row.seen_start && read_file_text(at("runs/" + row.name + ".out")).find(" in Kestrune: ") != std::string::npos) {
-          row.seen_start = true;
-          row.started = now;
-        }
         if (row.terminate_after && row.signalled == Clock::time_point{} && !read_file_text(*row.terminate_after).empty()) {
           row.signalled = now;
           ::kill(row.pid, SIGTERM);
@@ -172,9 +171,10 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   // Files that lead out of the games folder or can't be read whole.
   fs::create_directories(at("elsewhere/outside"));
   temp_.write("elsewhere/outside/index.html", box);
-  page("reads", box + "<script>console.warn('read: ' + [KR.read('ok.txt'), KR.read('passwd'), KR.read('deep/etc/passwd'),"
-                      " KR.read('fifo'), KR.read('zero'), KR.read('../reads/passwd')].join());"
-                      " fetch('passwd').then(function (r) { console.warn('fetched passwd: ' + r.status); });</script>");
+  page("reads", box + "<script>var read = [KR.read('ok.txt'), KR.read('passwd'), KR.read('deep/etc/passwd'),"
+                      " KR.read('fifo'), KR.read('zero'), KR.read('../reads/passwd')].join();"
+                      " fetch('passwd').then(function (r) { console.warn('read: ' + read + '; fetched passwd: ' + r.status); });"
+                      "</script>");
   temp_.write("games/reads/ok.txt", "ok");
   link("/etc/passwd", "games/reads/passwd");
   link("../..", "games/reads/deep");  // a ".." reached through a link
@@ -217,9 +217,8 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
             EXPECT_TRUE(temp_.read("sigterm.wav").starts_with("RIFF"));
           }),
       // Only its own file; ../reads/passwd is no way round.
-      row("reads", {"--game", "reads", "--shot", at("reads.png").string(), "--after", "1"}).warns("[page warn] read: ok,,,,,\n"),
-      row("fetch", {"--game", "reads", "--shot", at("fetch.png").string(), "--after", "1"})
-          .warns("[page warn] fetched passwd: 404\n"),
+      row("reads", {"--game", "reads", "--shot", at("reads.png").string(), "--after", "1"})
+          .warns("[page warn] read: ok,,,,,; fetched passwd: 404\n"),
       row("rooted", {"--game", "rooted"})
           .fails(std::format("kestrune: {}/rooted/index.html: not a file of the games folder\n", games)),
       row("up-and-out", {"--game", "up-and-out"})
@@ -285,15 +284,15 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
     }
     if (row.check) row.check();
   }
-  // The loops end within the limit and two seconds: a frame's loop counted from the start line,
-  // the load's from when a page refused at its load ended (the same set-up before it).
-  for (const char* name : {"loop-frame", "microtasks"}) {
-    const Row& row = find(name);
-    EXPECT_TRUE(row.seen_start) << name;
-    EXPECT_LT(row.ended - row.started, script_limit + seconds(2)) << name;
-  }
+  // Each loop is stopped once it has used up its processor time, and not much later: it used at
+  // least the limit and at most the limit and two seconds more than the page refused at its load
+  // (the same set-up before it). Processor time, as the limit is: a busy machine only slows both.
   const Row& set_up = find("fifo-page");
-  EXPECT_LT(find("loop-load").ended - find("loop-load").began, (set_up.ended - set_up.began) + script_limit + seconds(2));
+  for (const char* name : {"loop-load", "loop-frame", "microtasks"}) {
+    const Row& row = find(name);
+    EXPECT_GE(row.processor, script_limit) << name;
+    EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(2)) << name;
+  }
   // A signal is a close: the recording written and the loop stopped by the signal (exit code 0:
   // the limit would have ended it with 1 and its text).
   EXPECT_NE(find("sigterm").signalled, Clock::time_point{});
