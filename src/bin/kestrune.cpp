@@ -10,6 +10,7 @@
 #include "bin/roads.h"
 #include "devices/shake_report.h"
 #include "common/overload.h"
+#include "common/terminal_text.h"
 #include "common/utf8.h"
 #include "embedded/embedded.h"
 
@@ -51,7 +52,8 @@ int main(std::span<const std::string> args) {
   // A process here always has its standard streams, so there is no console to attach to.
   const Result<void> outcome = run(args);
   if (outcome) return 0;
-  std::println(stderr, "kestrune: {}", outcome.error());
+  // An error may quote a page's own text (a script error's message).
+  std::println(stderr, "kestrune: {}", common::terminal_text(outcome.error()));
   return 1;
 }
 
