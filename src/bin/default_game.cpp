@@ -2,31 +2,13 @@
 
 #include <system_error>
 
-#include "embedded/embedded.h"
+#include "editor/scene.h"
 #include "maker/games.h"
 #include "maker/page.h"
 #include "maker/setup/game_setup.h"
 #include "maker/text/templates.h"
 
 namespace kestrune {
-namespace {
-
-// The scene block of a scene with no things. The builder script travels inside the block; until
-// the program carries one, a builder that builds nothing stands in its place.
-std::string empty_scene_block() {
-  std::string block = "\nconst SCENE = { things: [\n] };\n";
-  if (auto builder = embedded::text("host/scene.js")) {
-    std::string_view script = *builder;
-    while (!script.empty() && (script.back() == '\n' || script.back() == ' ')) script.remove_suffix(1);
-    block += script;
-  } else {
-    block += "const krScene = { build: () => 0 };";
-  }
-  block += "\n";
-  return block;
-}
-
-}  // namespace
 
 Result<std::string> make_default_game(const std::filesystem::path& games_folder) {
   const std::string id(default_game_id);
@@ -43,7 +25,7 @@ Result<std::string> make_default_game(const std::filesystem::path& games_folder)
                            .title = "First Game",
                            .profile = val::JsonValue(answers.profile_value()),
                            .camera = val::JsonValue(answers.camera_value())};
-  if (auto made = maker::new_game(*games, id, text::page_3d_with_scene(page, empty_scene_block())); !made) {
+  if (auto made = maker::new_game(*games, id, text::page_3d_with_scene(page, editor::stand_in_scene_block())); !made) {
     return std::unexpected(made.error());
   }
   return id;

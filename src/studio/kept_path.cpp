@@ -26,8 +26,8 @@ std::filesystem::path base_folder() {
 
 }  // namespace
 
-std::filesystem::path kept_path(std::string_view name) {
-  return base_folder() / "Kestrune" / std::format("{}.kept", name);
-}
+std::filesystem::path kept_path(std::string_view name) { return app_folder() / std::format("{}.kept", name); }
+
+std::filesystem::path app_folder() { return base_folder() / "Kestrune"; }
 
 }  // namespace studio

@@ -1,0 +1,30 @@
+// The studio screens' colours (0xAABBGGRR) and the width of a line of text.
+#pragma once
+
+#include <string_view>
+
+#include "ui/metrics.h"
+#include "ui/palette.h"
+
+namespace studio {
+
+using ui::palette::Colour;
+
+inline constexpr Colour kBackground = ui::palette::kBase;
+inline constexpr Colour kPanel = ui::palette::kList;
+inline constexpr Colour kLine = ui::palette::kLine;
+inline constexpr Colour kDim = ui::palette::kDim;
+inline constexpr Colour kText = ui::palette::kBright;
+inline constexpr Colour kAccent = ui::palette::kAccent;
+inline constexpr Colour kWarning = ui::palette::kWarning;
+inline constexpr Colour kRowHover = ui::palette::kFlatHover;
+inline constexpr Colour kPathText = ui::palette::kMuted;
+
+// The width of the text in pixels at scale s: 6s a character less s, 0 when empty.
+inline float text_width(std::string_view text, float s) {
+  std::size_t characters = 0;
+  for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xc0) != 0x80 ? 1 : 0;
+  return ui::text_width(characters, s);
+}
+
+}  // namespace studio
