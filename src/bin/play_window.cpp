@@ -10,9 +10,9 @@
 #include <thread>
 #include <utility>
 
+#include "bin/video_thread.h"
 #include "bin/write_owned.h"
 #include "icon/icon.h"
-#include "js/big_stack.h"
 #include "js/host_settings.h"
 #include "png/png.h"
 #include "stream/decode.h"
@@ -73,20 +73,11 @@ double milliseconds(Clock::duration duration) {
 }  // namespace
 
 Result<void> play(const PlayOptions& options) {
-  Result<void> outcome;
-  js::run_on_big_stack([&] {
-    if (!SDL_Init(SDL_INIT_VIDEO)) {
-      outcome = fail("no event loop: {}", SDL_GetError());
-      return;
-    }
-    {
-      PlayWindow window(options);
-      window.run();
-      if (window.error()) outcome = std::unexpected(*window.error());
-    }
-    SDL_Quit();
+  return run_on_video_thread([&] {
+    PlayWindow window(options);
+    window.run();
+    return window.error();
   });
-  return outcome;
 }
 
 void PlayWindow::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }

@@ -33,7 +33,7 @@ struct KeyMeaning {
   Kind kind = nothing;
   ui::UiKey::Kind key = ui::UiKey::Backspace;  // for a key command
   Shortcut action = Shortcut::save;            // for a shortcut
-  std::string text;                            // for typed text
+  std::string text{};                          // for typed text
 };
 
 // The key's character as text, for a key that stands for a character; none for named keys

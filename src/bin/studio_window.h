@@ -9,6 +9,7 @@
 #include <webgpu/webgpu_cpp.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ class StudioWindow {
   void run();
 
   bool started() const { return studio_.has_value(); }
+  // Frames run so far.
+  std::uint64_t frames() const { return frames_; }
   bool ending() const { return ending_; }
   // The error that ended the studio; none while all is well or after a close.
   const std::optional<std::string>& error() const { return error_; }
@@ -95,6 +98,7 @@ class StudioWindow {
   std::string last_title_;
   std::string last_status_;
   FramePacing pacing_;
+  std::uint64_t frames_ = 0;
   std::optional<std::string> error_;
   bool resumed_ = false;
   bool ending_ = false;

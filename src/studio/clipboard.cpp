@@ -4,6 +4,7 @@
 #include <SDL3/SDL_stdinc.h>
 
 #include <memory>
+#include <string_view>
 
 #include "common/utf8.h"
 
@@ -21,6 +22,19 @@ const void* SDLCALL give_text(void* held, const char*, size_t* size) {
 
 void SDLCALL drop_text(void* held) { delete static_cast<std::string*>(held); }
 
+// Whether the clipboard holds a text, an empty one too (SDL_HasClipboardText says no to that).
+bool offers_text() {
+  if (SDL_HasClipboardText()) return true;
+  size_t count = 0;
+  const std::unique_ptr<char*, decltype(&SDL_free)> types(SDL_GetClipboardMimeTypes(&count), SDL_free);
+  for (size_t i = 0; types && i < count; ++i) {
+    for (const char* text_type : text_types) {
+      if (std::string_view(types.get()[i]) == text_type) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool set_clipboard_text(std::string_view text) {
@@ -30,7 +44,7 @@ bool set_clipboard_text(std::string_view text) {
 }
 
 std::optional<std::string> clipboard_text() {
-  if (!SDL_HasClipboardText()) return std::nullopt;
+  if (!offers_text()) return std::nullopt;
   const std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), SDL_free);
   if (text == nullptr) return std::nullopt;
   return common::valid_utf8(text.get());

@@ -16,7 +16,7 @@
 namespace studio {
 namespace {
 
-// What the dialog answered. SDL may call back on a thread of its own (zenity's), so the answer
+// What the dialog answered (zenity cancelled gives an empty path, which names no folder). SDL may call back on a thread of its own (zenity's), so the answer
 // is written under a lock and its arrival is flagged last.
 struct Answer {
   std::mutex lock;
@@ -31,7 +31,7 @@ void SDLCALL answered(void* userdata, const char* const* files, int) {
     const std::scoped_lock hold(answer.lock);
     if (files == nullptr) {
       answer.error = SDL_GetError();  // the error lives on the thread that called back
-    } else if (files[0] != nullptr && common::is_valid_utf8(files[0])) {
+    } else if (files[0] != nullptr && files[0][0] != '\0' && common::is_valid_utf8(files[0])) {
       answer.folder = files[0];
     }
   }

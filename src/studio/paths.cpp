@@ -1,11 +1,14 @@
+// The home folder, the application folder and what the studio does with paths.
 #include "studio/paths.h"
 
 #include <cstdlib>
+#include <format>
 #include <optional>
 #include <ranges>
 #include <vector>
 
 #include "common/utf8.h"
+#include "studio/kept_path.h"
 
 namespace studio {
 namespace {
@@ -14,6 +17,14 @@ std::optional<std::string> usable_variable(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || !common::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
+}
+
+// The base of the application folder: APPDATA, else the home HOME or USERPROFILE, else here.
+std::filesystem::path base_folder() {
+  for (const char* name : {"APPDATA", "HOME", "USERPROFILE"}) {
+    if (std::optional<std::string> value = usable_variable(name)) return *value;
+  }
+  return ".";
 }
 
 // The path's components, empty ones (from "//" or a trailing "/") left out.
@@ -33,6 +44,10 @@ std::string home_text() {
 }
 
 }  // namespace
+
+std::filesystem::path kept_path(std::string_view name) { return app_folder() / std::format("{}.kept", name); }
+
+std::filesystem::path app_folder() { return base_folder() / "Kestrune"; }
 
 std::filesystem::path home_folder() {
   for (const char* name : {"USERPROFILE", "HOME"}) {
