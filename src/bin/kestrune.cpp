@@ -10,6 +10,7 @@
 #include "bin/roads.h"
 #include "bin/studio_window.h"
 #include "devices/shake_report.h"
+#include "common/overload.h"
 #include "common/utf8.h"
 #include "embedded/embedded.h"
 
@@ -25,10 +26,6 @@ LineSetting setting_from_environment() {
   return setting;
 }
 
-template <class... Handlers>
-struct Visitor : Handlers... {
-  using Handlers::operator()...;
-};
 
 }  // namespace
 
@@ -38,7 +35,7 @@ Result<void> run(std::span<const std::string> args) {
   const Result<Road> road = read_command_line(args, setting_from_environment());
   if (!road) return std::unexpected(road.error());
   return std::visit(
-      Visitor{
+      common::Overload{
           [](const HelpRoad&) -> Result<void> {
             std::fwrite(usage().data(), 1, usage().size(), stdout);
             return {};

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "bin/video_thread.h"
-#include "bin/write_owned.h"
+#include "common/files.h"
 #include "icon/icon.h"
 #include "js/host_settings.h"
 #include "png/png.h"
@@ -390,9 +390,7 @@ void PlayWindow::take_shot() {
     if (!image) return std::unexpected(image.error());
     auto bytes = png::encode_rgb(image->width, image->height, image->pixels);
     if (!bytes) return std::unexpected(bytes.error());
-    if (auto written = write_owned(*options_.shot, std::move(*bytes)); !written) {
-      return fail("{}: {}", options_.shot->string(), written.error());
-    }
+    TRY(common::write_file_atomically(*options_.shot, *bytes));
     std::println("saved {} ({}×{})", options_.shot->string(), image->width, image->height);
     std::fflush(stdout);
     return {};

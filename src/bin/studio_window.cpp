@@ -154,9 +154,7 @@ Result<void> StudioWindow::start_up() {
   if (!window_) return fail("no window: {}", SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), whole(place.min_width * units), whole(place.min_height * units));
 
-  auto gpu = render::GpuContext::create(window_.get(), render::Backends::any);
-  if (!gpu) return std::unexpected(gpu.error());
-  gpu_ = std::make_shared<render::GpuContext>(std::move(*gpu));
+  gpu_ = std::make_shared<render::GpuContext>(TRY(render::GpuContext::create(window_.get(), render::Backends::any)));
   if (gpu_->caps.formats.empty()) return fail("no surface for the window: it offers no picture format");
   const auto [width, height] = inner_pixels(window_.get());
   surface_ = render::surface_configuration(*gpu_, width, height);
@@ -164,15 +162,11 @@ Result<void> StudioWindow::start_up() {
   gpu_->surface.Configure(&surface_);
 
   const double scale = scale_factor();
-  Result<studio::Studio> made = studio::Studio::create(gpu_, app_folder_for(options_));
-  if (!made) return std::unexpected(made.error());
-  studio_.emplace(std::move(*made));
+  studio_.emplace(TRY(studio::Studio::create(gpu_, app_folder_for(options_))));
   studio_->resize(width, height, scale);
 
   ui_.emplace(starting_scale(options_.interface_scale, scale));
-  auto painter = ui::paint::UiPainter::create(*gpu_, ui_->font);
-  if (!painter) return std::unexpected(painter.error());
-  painter_.emplace(std::move(*painter));
+  painter_.emplace(TRY(ui::paint::UiPainter::create(*gpu_, ui_->font)));
 
   say("Kestrune, the studio: {} ({}), the window {}×{} at {}×", gpu_->adapter_name, gpu_->backend_name,
       surface_.width, surface_.height, scale);

@@ -77,6 +77,45 @@ std::string valid_utf8(std::string_view text) {
   return out;
 }
 
+char32_t next_code_point(std::string_view text, size_t& at) {
+  size_t bad = 0;
+  const size_t length = sequence_length(text, at, bad);
+  if (length == 0) {
+    at += bad;
+    return U'\uFFFD';
+  }
+  const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[at + i])); };
+  char32_t value = 0;
+  switch (length) {
+    case 1: value = byte(0); break;
+    case 2: value = (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F); break;
+    case 3: value = (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F); break;
+    default:
+      value = (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+  }
+  at += length;
+  return value;
+}
+
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) out.push_back(next_code_point(text, at));
+  return out;
+}
+
+size_t code_point_count(std::string_view text) {
+  size_t count = 0;
+  for (size_t at = 0; at < text.size(); ++count) {
+    // Plain ASCII needs no decoding: most of the interface's texts are.
+    if (static_cast<unsigned char>(text[at]) < 0x80)
+      ++at;
+    else
+      next_code_point(text, at);
+  }
+  return count;
+}
+
 void append_utf8(std::string& out, char32_t c) {
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
     out += replacement;
@@ -95,6 +134,13 @@ void append_utf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+std::string utf8_of(std::u32string_view characters) {
+  std::string out;
+  out.reserve(characters.size());
+  for (char32_t c : characters) append_utf8(out, c);
+  return out;
 }
 
 }  // namespace common

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "common/files.h"
+
 namespace devices {
 
 namespace {
@@ -118,28 +120,6 @@ void SDLCALL on_audio(void* userdata, SDL_AudioStream* stream, int additional, i
       feed_stream(stream, feed, feed.u16, additional, fill_u16);
       break;
   }
-}
-
-Result<void> write_file(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  // Written beside the file and renamed over it, so a failed write leaves no half a file.
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) return fail("{}: {}", path.string(), std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    const int why = written ? errno : write_errno;
-    std::remove(partial.c_str());
-    return fail("{}: {}", path.string(), std::strerror(why));
-  }
-  if (std::rename(partial.c_str(), path.c_str()) != 0) {
-    const int why = errno;
-    std::remove(partial.c_str());
-    return fail("{}: {}", path.string(), std::strerror(why));
-  }
-  return {};
 }
 
 }  // namespace
@@ -278,7 +258,7 @@ Result<void> SoundOutput::write_heard(const std::filesystem::path& path, std::os
   }
   const double whole_rate = std::isnan(rate) ? 0 : std::trunc(std::clamp(rate, 0.0, 4294967295.0));
   const auto bytes = audio::write_wav(samples, static_cast<uint32_t>(whole_rate));
-  if (auto written = write_file(path, bytes); !written) return written;
+  TRY(common::write_file_atomically(path, bytes));
   const double seconds = whole_rate > 0 ? static_cast<double>(samples.size()) * 0.5 / whole_rate : 0;
   out << std::format("heard {} ({:.1f} s at {} samples a second)\n", path.string(), seconds,
                      static_cast<uint64_t>(whole_rate));

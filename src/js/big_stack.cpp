@@ -2,8 +2,10 @@
 
 #include <pthread.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <format>
+#include <source_location>
+
+#include "common/invariant.h"
 
 namespace js {
 namespace {
@@ -13,9 +15,8 @@ void* run_work(void* work) {
   return nullptr;
 }
 
-[[noreturn]] void stop(const char* what, int error) {
-  std::fprintf(stderr, "%s:%d: %s (error %d)\n", __FILE__, __LINE__, what, error);
-  std::abort();
+[[noreturn]] void stop(const char* what, int error, std::source_location where = std::source_location::current()) {
+  common::broken_invariant(std::format("{} (error {})", what, error), where);
 }
 
 }  // namespace

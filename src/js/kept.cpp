@@ -1,12 +1,9 @@
 #include "js/kept.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <memory>
 #include <print>
 
-#include "js/file_text.h"
+#include "common/files.h"
 
 namespace js {
 
@@ -71,10 +68,9 @@ KeptFile read_kept_file(const std::filesystem::path& path) {
   std::error_code error;
   bool there = std::filesystem::exists(std::filesystem::symlink_status(path, error));
   if (!there) return {};
-  Result<std::string> text = read_utf8_file(path);
+  Result<std::string> text = common::read_utf8_file(path);
   if (!text) {
-    std::println(stderr, "kestrune: the kept values in {} can't be read ({}); they will not be written over",
-                 path.string(), text.error());
+    std::println(stderr, "kestrune: the kept values can't be read ({}); they will not be written over", text.error());
     return {.values = {}, .writable = false};
   }
   return {.values = parse_kept(*text), .writable = true};
@@ -83,23 +79,8 @@ KeptFile read_kept_file(const std::filesystem::path& path) {
 void write_kept_file(const std::filesystem::path& path, const KeptValues& kept) {
   std::error_code error;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-  std::filesystem::path temporary = path;
-  temporary += std::format(".{}.new", static_cast<long>(getpid()));
-  std::string text = kept_text(kept);
-  {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporary.c_str(), "wb"), std::fclose);
-    if (!file) return;
-    bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    written = std::fflush(file.get()) == 0 && written;
-    written = fsync(fileno(file.get())) == 0 && written;
-    if (!written) {
-      file.reset();
-      std::filesystem::remove(temporary, error);
-      return;
-    }
-  }
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
+  // A failed write leaves the old store whole; the page goes on with its values in memory.
+  (void)common::write_file_atomically(path, kept_text(kept));
 }
 
 }  // namespace js

@@ -34,9 +34,9 @@ struct KeptFile {
 // isn't UTF-8 also gives none, with a warning on standard error, and is marked not writable.
 KeptFile read_kept_file(const std::filesystem::path& path);
 
-// Writes the store whole: the folder is made, the text goes to a temporary file beside the
-// store that then replaces it, so a failed write leaves the old file as it was. Failures are
-// silent, as the page goes on with its values in memory.
+// Writes the store whole: the folder is made, and the text replaces the file atomically
+// (common::write_file_atomically), so a failed write leaves the old file as it was. Failures
+// are silent, as the page goes on with its values in memory.
 void write_kept_file(const std::filesystem::path& path, const KeptValues& kept);
 
 }  // namespace js

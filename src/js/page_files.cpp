@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "common/files.h"
 #include "common/utf8.h"
-#include "js/file_text.h"
 
 namespace js {
 namespace {
@@ -88,7 +88,7 @@ std::optional<std::string> read_page_file(const std::filesystem::path& games,
                                           std::string_view url) {
   std::optional<std::filesystem::path> path = resolve_page_url(games, page_folder, url);
   if (!path) return std::nullopt;
-  Result<std::string> text = read_utf8_file(*path);
+  Result<std::string> text = common::read_utf8_file(*path);
   if (!text) return std::nullopt;
   return std::move(*text);
 }

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <format>
 
+#include "common/files.h"
+#include "common/invariant.h"
 #include "js/big_stack.h"
 #include "js/binding.h"
-#include "js/file_text.h"
 #include "js/kept.h"
 #include "maker/val/write.h"
 
@@ -26,9 +27,8 @@ size_t stack_limit_for_this_thread() {
   return stack / 2;
 }
 
-[[noreturn]] void already_borrowed() {
-  std::fprintf(stderr, "%s:%d: already borrowed\n", __FILE__, __LINE__);
-  std::abort();
+[[noreturn]] void already_borrowed(std::source_location where = std::source_location::current()) {
+  common::broken_invariant("already borrowed", where);
 }
 
 }  // namespace
@@ -52,9 +52,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   if (settings.html) {
     html = std::move(*settings.html);
   } else {
-    Result<std::string> read = read_utf8_file(index);
-    if (!read) return fail("{}: {}", index.string(), read.error());
-    html = std::move(*read);
+    html = TRY(common::read_utf8_file(index));
   }
   Result<Runtime> runtime = Runtime::make({.stack = stack_limit_for_this_thread(), .memory = 0});
   if (!runtime) return std::unexpected(runtime.error());

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <format>
 
+#include "common/files.h"
 #include "embedded/embedded.h"
 #include "engines/engines.h"
 #include "js/binding.h"
-#include "js/file_text.h"
 #include "js/page_files.h"
 #include "js/page_host.h"
 
@@ -49,13 +49,13 @@ Result<std::string> src_script_text(const std::filesystem::path& games, const st
     if (engine) return std::string(*engine);
     return fail("{}: not a file of the games folder", named.string());
   }
-  Result<std::string> text = read_utf8_file(*path);
+  Result<std::string> text = common::read_utf8_file(*path);
   if (text) return text;
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::status(*path, error);
   bool nothing_there = error || !std::filesystem::exists(status);
   if (engine && nothing_there) return std::string(*engine);
-  return fail("{}: {}", path->string(), text.error());
+  return text;
 }
 
 }  // namespace

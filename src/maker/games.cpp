@@ -11,6 +11,7 @@
 
 #include "common/utf8.h"
 #include "engines/engines.h"
+#include "common/files.h"
 #include "maker/files.h"
 #include "maker/text/unicode.h"
 #include "maker/val/read.h"
@@ -47,7 +48,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 // The (id, name) pairs of games.json; empty when it is missing or not of the expected shape.
 std::vector<std::pair<std::string, std::string>> games_json_pairs(const fs::path& folder) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  const auto text = read_text(folder / "games.json");
+  const auto text = common::read_utf8_file(folder / "games.json");
   if (!text) return pairs;
   const auto value = val::parse(*text);
   if (!value || !value->as_object()) return pairs;
@@ -107,7 +108,7 @@ Result<GamesFolder> list_games(const fs::path& folder) {
     const auto named = std::ranges::find(pairs, name, &std::pair<std::string, std::string>::first);
     if (named != pairs.end()) {
       title = named->second;
-    } else if (const auto text = read_text(game / "index.html")) {
+    } else if (const auto text = common::read_utf8_file(game / "index.html")) {
       if (std::string from_page = page_title(*text); !from_page.empty()) title = std::move(from_page);
     }
     listed.games.push_back({name, std::move(title)});
@@ -125,7 +126,7 @@ Result<std::vector<std::string>> write_engines(const fs::path& folder) {
   for (const engines::EngineFile& engine : engines::engine_files()) {
     const fs::path target = folder / engine.name;
     if (something_at(target)) continue;
-    if (auto done = write_new_file(target, engine.text); !done) return std::unexpected(done.error());
+    TRY(common::write_file_atomically(target, engine.text, {.only_new = true}));
     written.emplace_back(engine.name);
   }
   return written;

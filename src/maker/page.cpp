@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/files.h"
 #include "maker/files.h"
 
 namespace maker {
@@ -58,7 +59,7 @@ bool is_game_id(std::string_view id) {
 Result<std::string> read_page(const fs::path& games_folder, std::string_view id) {
   const auto folder = game_folder(games_folder, id);
   if (!folder) return std::unexpected(folder.error());
-  return read_text(*folder / page_name);
+  return common::read_utf8_file(*folder / page_name);
 }
 
 Result<std::string> save_page(const fs::path& games_folder, std::string_view id, std::string_view opened,
@@ -76,7 +77,7 @@ Result<std::string> save_page(const fs::path& games_folder, std::string_view id,
   if (*on_disk != opened) {
     return fail("the page changed on this computer since it was opened. Nothing was saved: open it again");
   }
-  if (auto written = replace_file(*folder / page_name, *page); !written) return std::unexpected(written.error());
+  TRY(common::write_file_atomically(*folder / page_name, *page));
   return std::move(*page);
 }
 
@@ -86,9 +87,7 @@ Result<void> new_game(GamesFolder& games, std::string_view id, std::string_view 
   if (something_at(folder)) return fail("there's a folder called {} already", id);
   if (::mkdir(folder.c_str(), 0777) != 0) return fail("{}: {}", folder.string(), std::strerror(errno));
   // A failed page write is reported with the game folder's path; the empty folder stays.
-  if (auto written = write_new_file(folder / page_name, page, &folder); !written) {
-    return std::unexpected(written.error());
-  }
+  TRY(common::write_file_atomically(folder / page_name, page, {.only_new = true, .named_in_errors = &folder}));
   auto listed = list_games(games.path);
   if (!listed) return std::unexpected(listed.error());
   games = std::move(*listed);

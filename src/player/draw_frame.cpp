@@ -2,20 +2,13 @@
 #include <cmath>
 #include <format>
 
+#include "common/overload.h"
 #include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "player/frame_walk.h"
 #include "render/error_scope.h"
 
 namespace player {
-namespace {
-
-template <class... F>
-struct Visit : F... {
-  using F::operator()...;
-};
-
-}  // namespace
 
 Result<void> FrameRenderer::draw_frame(std::span<const stream::DrawRecord> records) {
   render::ValidationScope scope(gpu_);
@@ -79,7 +72,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
 
   for (const auto& record : records) {
     auto step = std::visit(
-        Visit{
+        common::Overload{
             [&](const stream::Frame&) -> Result<void> { return {}; },
             [&](const stream::Begin& begin) -> Result<void> {
               walk.view = begin;

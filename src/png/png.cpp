@@ -1,9 +1,6 @@
 #include "png/png.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <print>
-#include <source_location>
+#include "common/invariant.h"
 
 namespace png {
 namespace {
@@ -12,12 +9,6 @@ constexpr std::array<std::uint8_t, 8> kSignature = {137, 80, 78, 71, 13, 10, 26,
 constexpr std::size_t kStoredBlockMost = 65'535;
 // A PNG length field (and so a side or a chunk's data) must fit in 31 bits.
 constexpr std::uint64_t kPngLengthMost = 0x7fff'ffff;
-
-[[noreturn]] void broken(const char* what,
-                         std::source_location where = std::source_location::current()) {
-  std::println(stderr, "{}:{}: {}", where.file_name(), where.line(), what);
-  std::abort();
-}
 
 void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value >> 24));
@@ -97,7 +88,7 @@ CrcTable crc_table() {
 
 void chunk(std::vector<std::uint8_t>& out, const CrcTable& crc, std::span<const std::uint8_t, 4> type,
            std::span<const std::uint8_t> data) {
-  if (data.size() > kPngLengthMost) broken("a chunk's data must fit a PNG length");
+  if (data.size() > kPngLengthMost) common::broken_invariant("a chunk's data must fit a PNG length");
   put_u32_be(out, static_cast<std::uint32_t>(data.size()));
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
@@ -109,8 +100,8 @@ Result<std::vector<std::uint8_t>> encode_rgb(std::uint32_t width, std::uint32_t 
                                              std::span<const std::uint8_t> rgb) {
   // Computed in 64 bits with a check, so no product wraps.
   const std::uint64_t row = std::uint64_t{width} * 3;
-  if (height != 0 && row > rgb.size() / height + 1) broken("rgb must be width × height × 3 bytes");
-  if (row * height != rgb.size()) broken("rgb must be width × height × 3 bytes");
+  if (height != 0 && row > rgb.size() / height + 1) common::broken_invariant("rgb must be width × height × 3 bytes");
+  if (row * height != rgb.size()) common::broken_invariant("rgb must be width × height × 3 bytes");
   if (width == 0 || height == 0) {
     return fail("a picture of {}×{} pixels has no PNG (a side of 0)", width, height);
   }

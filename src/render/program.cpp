@@ -8,8 +8,9 @@
 
 namespace render {
 
-Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name) {
-  const std::string path = std::format("src/render/{}.wgsl", name);
+Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name,
+                                           std::string_view folder) {
+  const std::string path = std::format("{}/{}.wgsl", folder, name);
   const auto text = embedded::text(path);
   if (!text) return fail("the WGSL program {} isn't carried", name);
   wgpu::ShaderSourceWGSL source;

@@ -8,8 +8,10 @@
 
 namespace render {
 
-// The shader module of the carried program `name` ("frame", "bloom", "present"), labelled with
-// its name; an error text when the text is missing or doesn't compile.
-Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name);
+// The shader module of the carried program `name` ("frame", "bloom", "present"), the file
+// "{folder}/{name}.wgsl", labelled with its name; an error text when the text is missing or
+// doesn't compile.
+Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name,
+                                           std::string_view folder = "src/render");
 
 }  // namespace render

@@ -40,7 +40,7 @@ Result<std::span<const std::uint8_t>> read_buffer(const GpuContext& gpu, const w
 }
 
 Result<FrameImage> read_texture(const GpuContext& gpu, const wgpu::Texture& texture,
-                                std::uint32_t width, std::uint32_t height) {
+                                std::uint32_t width, std::uint32_t height, ReadLabels labels) {
   if (width == 0 || height == 0) return FrameImage{width, height, {}};
   // Read no more than the texture holds, whatever size was asked for.
   if (width > texture.GetWidth() || height > texture.GetHeight())
@@ -52,13 +52,13 @@ Result<FrameImage> read_texture(const GpuContext& gpu, const wgpu::Texture& text
     return unreadable(std::format("{} bytes are more than the GPU allows", size));
 
   wgpu::BufferDescriptor descriptor;
-  descriptor.label = "readback";
+  descriptor.label = labels.buffer;
   descriptor.size = size;
   descriptor.usage = wgpu::BufferUsage::MapRead | wgpu::BufferUsage::CopyDst;
   const wgpu::Buffer buffer = gpu.device.CreateBuffer(&descriptor);
 
   wgpu::CommandEncoderDescriptor encoder_descriptor;
-  encoder_descriptor.label = "read";
+  encoder_descriptor.label = labels.encoder;
   const wgpu::CommandEncoder encoder = gpu.device.CreateCommandEncoder(&encoder_descriptor);
   wgpu::TexelCopyTextureInfo source;
   source.texture = texture;

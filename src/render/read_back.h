@@ -20,10 +20,16 @@ struct FrameImage {
 inline constexpr std::uint64_t kCopyRowAlignment = 256;
 std::uint64_t padded_row_bytes(std::uint32_t width);
 
+// The labels of the copy's buffer and command encoder, as GPU errors name them.
+struct ReadLabels {
+  const char* buffer = "readback";
+  const char* encoder = "read";
+};
+
 // A texture of 4 bytes a pixel (RGBA8), width x height from its origin, with its alpha dropped.
 // Waits for the GPU.
 Result<FrameImage> read_texture(const GpuContext& gpu, const wgpu::Texture& texture,
-                                std::uint32_t width, std::uint32_t height);
+                                std::uint32_t width, std::uint32_t height, ReadLabels labels = {});
 
 // Maps the whole buffer for reading and waits; the caller unmaps it.
 Result<std::span<const std::uint8_t>> read_buffer(const GpuContext& gpu, const wgpu::Buffer& buffer);

@@ -51,9 +51,7 @@ bool Studio::may_leave() {
 Result<void> Studio::save() {
   if (!games_folder || !game || game->changes.empty()) return {};
   const std::string names = change_names();
-  Result<std::string> saved = maker::save_page(games_folder->path, game->id, game->page, game->changes);
-  if (!saved) return std::unexpected(saved.error());
-  game->page = std::move(*saved);
+  game->page = TRY(maker::save_page(games_folder->path, game->id, game->page, game->changes));
   game->changes.clear();
   take_scene_as_saved(*this);
   reopen_game_on_bench(*this);

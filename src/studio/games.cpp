@@ -43,19 +43,18 @@ std::string joined(const std::vector<std::string>& names) {
 
 Result<void> Studio::open_games_folder(const std::filesystem::path& given) {
   const std::filesystem::path folder = absolute_folder(given);
-  Result<maker::GamesFolder> listing = maker::list_games(folder);
-  if (!listing) return std::unexpected(listing.error());
+  maker::GamesFolder listing = TRY(maker::list_games(folder));
   Result<std::optional<js::PageHost>> new_bench = bench_start(folder);
   if (!new_bench) return fail("the maker's bench wouldn't start: {}", new_bench.error());
 
   remember_folder(recent, folder);
   (void)write_recent(app_folder, recent);  // a list that can't be written is only in memory
 
-  const maker::GameEntry* first = first_game(*listing);
+  const maker::GameEntry* first = first_game(listing);
   const std::optional<std::string> first_id = first ? std::optional(first->id) : std::nullopt;
   const bool own_engines = holds_plain_file(folder, "mur3d.js");
 
-  games_folder = std::move(*listing);
+  games_folder = std::move(listing);
   bench = std::move(*new_bench);  // the old bench goes only now that the new one runs
   game.reset();
   poses_state = nullptr;
@@ -67,7 +66,7 @@ Result<void> Studio::open_games_folder(const std::filesystem::path& given) {
     set_status("This folder has no games yet: answer the setup's questions, then make one.", false);
     return {};
   }
-  if (auto opened = open_game(*first_id); !opened) return opened;
+  TRY(open_game(*first_id));
   const val::JsonValue* poses_ok = poses_state.get("ok");
   screen = scene.page_builds_scene                                        ? StudioScreen::scene
            : poses_ok != nullptr && val::JsonValue::eq(*poses_ok, true) ? StudioScreen::poses
@@ -90,12 +89,11 @@ Result<void> Studio::make_games_folder(const std::filesystem::path& given) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return fail("{}: {}", folder.string(), error.message());
-  if (auto listing = maker::list_games(folder); !listing) return std::unexpected(listing.error());
-  Result<std::vector<std::string>> written = maker::write_engines(folder);
-  if (!written) return std::unexpected(written.error());
-  if (auto opened = open_games_folder(folder); !opened) return opened;
-  set_status(written->empty() ? "It already had the engines. Answer the setup's questions, then make a game."
-                              : std::format("Put in {}. Answer the setup's questions, then make a game.", joined(*written)),
+  TRY(maker::list_games(folder));
+  const std::vector<std::string> written = TRY(maker::write_engines(folder));
+  TRY(open_games_folder(folder));
+  set_status(written.empty() ? "It already had the engines. Answer the setup's questions, then make a game."
+                             : std::format("Put in {}. Answer the setup's questions, then make a game.", joined(written)),
              false);
   return {};
 }
@@ -108,12 +106,11 @@ void Studio::browse_for_games_folder(FolderMode mode) {
 
 Result<void> Studio::open_game(std::string_view id) {
   if (!games_folder) return fail("no games folder open");
-  Result<std::string> page = maker::read_page(games_folder->path, id);
-  if (!page) return std::unexpected(page.error());
+  std::string page = TRY(maker::read_page(games_folder->path, id));
   const auto listed = std::ranges::find(games_folder->games, id, &maker::GameEntry::id);
   const std::string title = listed != games_folder->games.end() ? listed->title : std::string(id);
 
-  game = OpenGame{.id = std::string(id), .title = title, .page = std::move(*page), .changes = {}};
+  game = OpenGame{.id = std::string(id), .title = title, .page = std::move(page), .changes = {}};
   clear_status();
   reload_setup();
   scene = scene_screen::show_page_scene(game->page);
@@ -139,8 +136,8 @@ Result<void> Studio::make_game() {
                                : text::page_3d_with_scene(page, editor::stand_in_scene_block());
 
   if (!games_folder) return fail("open a games folder first");
-  if (auto made = maker::new_game(*games_folder, id, text); !made) return made;
-  if (auto opened = open_game(id); !opened) return opened;
+  TRY(maker::new_game(*games_folder, id, text));
+  TRY(open_game(id));
   set_status(setup.ships_to_box()
                  ? std::format("Made {}/index.html. It isn't on the box's list until it's added to games.json.", id)
                  : std::format("Made {}/index.html. Play it here, or export it as its own app or a web page.", id),

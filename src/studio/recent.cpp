@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "maker/files.h"
+#include "common/files.h"
 #include "maker/val/read.h"
 #include "maker/val/write.h"
 #include "studio/paths.h"
@@ -53,7 +53,7 @@ bool write_recent(const std::filesystem::path& app_folder, const std::vector<Rec
   std::error_code error;
   std::filesystem::create_directories(app_folder, error);
   if (error) return false;
-  return maker::replace_file(app_folder / recent_file, recent_json(recent)).has_value();
+  return common::write_file_atomically(app_folder / recent_file, recent_json(recent)).has_value();
 }
 
 }  // namespace studio

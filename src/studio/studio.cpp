@@ -25,11 +25,7 @@ Result<Studio> Studio::create(std::shared_ptr<render::GpuContext> gpu, std::file
   studio.recent = read_recent(app_folder);
   studio.app_folder = std::move(app_folder);
   studio.start = Clock::now();
-  if (gpu) {
-    auto renderer = player::FrameRenderer::create(*gpu, player::options_for_rung(0));
-    if (!renderer) return std::unexpected(renderer.error());
-    studio.renderer = std::move(*renderer);
-  }
+  if (gpu) studio.renderer = TRY(player::FrameRenderer::create(*gpu, player::options_for_rung(0)));
   studio.gpu = std::move(gpu);
   return studio;
 }

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/invariant.h"
+
 namespace ui::font {
 namespace {
 
@@ -197,6 +199,50 @@ std::optional<std::size_t> find(const PixelFont& font, char32_t character) {
   const auto found = std::ranges::find(font.code_points, character);
   if (found == font.code_points.end()) return std::nullopt;
   return static_cast<std::size_t>(found - font.code_points.begin());
+}
+
+std::vector<std::uint8_t> atlas(const PixelFont& font) {
+  std::vector<std::uint8_t> pixels(kAtlasSide * kAtlasSide, 0);
+  for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+    const std::size_t x = cell_x(i);
+    const std::size_t y = cell_y(i);
+    if (y + kCellHeight > kAtlasSide) common::broken_invariant("a glyph's cell falls outside the atlas");
+    const GlyphRows& rows = font.glyphs[i];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (std::size_t column = 0; column < 5; ++column) {
+        if ((rows[r] & (0x10u >> column)) != 0) pixels[(y + r) * kAtlasSide + x + column] = 255;
+      }
+    }
+  }
+  for (std::size_t y = kSolidBlockAt; y < kAtlasSide; ++y) {
+    for (std::size_t x = kSolidBlockAt; x < kAtlasSide; ++x) pixels[y * kAtlasSide + x] = 255;
+  }
+  return pixels;
+}
+
+GlyphLookup::GlyphLookup(const PixelFont& font) {
+  const std::optional<std::size_t> question = find(font, U'?');
+  if (!question) common::broken_invariant("the font has no \"?\"");
+  question_ = static_cast<std::uint16_t>(*question);
+  ascii_.fill(question_);
+  // Later duplicates lose: the first glyph with a code point is the one drawn.
+  for (std::size_t i = font.code_points.size(); i-- > 0;) {
+    const char32_t c = font.code_points[i];
+    const auto index = static_cast<std::uint16_t>(i);
+    if (c < ascii_.size()) {
+      ascii_[c] = index;
+    } else {
+      std::erase_if(others_, [&](const auto& entry) { return entry.first == c; });
+      others_.emplace_back(c, index);
+    }
+  }
+  std::ranges::sort(others_);
+}
+
+std::size_t GlyphLookup::glyph_or_question(char32_t character) const {
+  if (character < ascii_.size()) return ascii_[character];
+  const auto found = std::ranges::lower_bound(others_, character, {}, &std::pair<char32_t, std::uint16_t>::first);
+  return found != others_.end() && found->first == character ? found->second : question_;
 }
 
 }  // namespace ui::font

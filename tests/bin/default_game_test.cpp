@@ -8,7 +8,7 @@
 #include "bin/default_game.h"
 #include "js/big_stack.h"
 #include "js/page_host.h"
-#include "maker/files.h"
+#include "common/files.h"
 #include "maker/text/blocks.h"
 
 namespace {
@@ -32,7 +32,7 @@ TEST_F(DefaultGame, IsMadeOnceWithItsBlocksAndEngines) {
   ASSERT_TRUE(id) << id.error();
   EXPECT_EQ(*id, kestrune::default_game_id);
   EXPECT_TRUE(fs::exists(games / "mur3d.js"));
-  const auto page = maker::read_text(games / *id / "index.html");
+  const auto page = common::read_utf8_file(games / *id / "index.html");
   ASSERT_TRUE(page) << page.error();
   const auto blocks = text::read_blocks(*page);
   ASSERT_EQ(blocks.size(), 3u);
@@ -41,9 +41,9 @@ TEST_F(DefaultGame, IsMadeOnceWithItsBlocksAndEngines) {
   EXPECT_EQ(blocks[2].name, "scene");
 
   // A second run keeps the game as it stands.
-  ASSERT_TRUE(maker::replace_file(games / *id / "index.html", "kept"));
+  ASSERT_TRUE(common::write_file_atomically(games / *id / "index.html", "kept"));
   ASSERT_TRUE(kestrune::make_default_game(games));
-  EXPECT_EQ(maker::read_text(games / *id / "index.html").value_or(""), "kept");
+  EXPECT_EQ(common::read_utf8_file(games / *id / "index.html").value_or(""), "kept");
 }
 
 TEST_F(DefaultGame, ItsPagePlaysWithoutAnErrorOnWebGl) {

@@ -17,6 +17,10 @@ class ValidUtf8 : public testing::TestWithParam<Repair> {};
 TEST_P(ValidUtf8, ReplacesEachBadRun) {
   EXPECT_EQ(common::valid_utf8(GetParam().in), GetParam().out);
   EXPECT_TRUE(common::is_valid_utf8(common::valid_utf8(GetParam().in)));
+  // Reading character by character sees the repaired text's characters.
+  std::string again;
+  for (char32_t c : common::code_points(GetParam().in)) common::append_utf8(again, c);
+  EXPECT_EQ(again, GetParam().out);
 }
 
 const std::string fffd = "\xEF\xBF\xBD";

@@ -1,7 +1,8 @@
 // Mur3D's script suites (js/*_test.js) in the real page host: the page's own window and document,
 // its null WebGL context (host/nullgl.js) and 2D canvases, and the engine as pages are served it.
-// Each suite's files are evaluated into a fresh page in order, then T.done() judges; the suite's
-// own lines (console.log and print) are the failure message. The suites that use the page's clock
+// Each suite's files are evaluated into a fresh page in order, after the harness
+// (tests/support/check.js) and the stand-in canvases of js/stub_document.js; then Check.done()
+// judges, and the suite's own lines (console.log and print) are the failure message. The suites that use the page's clock
 // get js/page_host_env.js in place of the stand-ins of js/page_env.js. Suites that read the
 // recording WebGL context stay in qjs only (see CMakeLists.txt).
 #include <gtest/gtest.h>
@@ -72,7 +73,9 @@ Result<std::string> run_suite(const Suite& suite) {
       result = fail("no print or setNow function");
       return;
     }
-    for (const std::string& file : suite.files) {
+    std::vector<std::string> files = {"../../support/check.js", "stub_document.js"};
+    files.insert(files.end(), suite.files.begin(), suite.files.end());
+    for (const std::string& file : files) {
       Result<std::string> text = file == "mur3d.js" ? Result<std::string>(std::string(*engines::builtin_engine(file)))
                                                     : file_text(suite_folder / file);
       if (!text) {
@@ -87,7 +90,7 @@ Result<std::string> run_suite(const Suite& suite) {
         return;
       }
     }
-    auto done = js::eval_named(ctx, "T.done()", "done");
+    auto done = js::eval_named(ctx, "Check.done()", "done");
     said();
     result = done ? Result<std::string>(lines) : fail("{}{}", lines, done.error());
   });
@@ -104,14 +107,14 @@ TEST_P(SuiteInPage, Passes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mur3D, SuiteInPage,
-    testing::Values(Suite{"m4", {"harness.js", "mur3d.js", "m4_reference.js", "m4_test.js"}},
-                    Suite{"mesh", {"harness.js", "mur3d.js", "mesh_test.js"}},
-                    Suite{"letters", {"harness.js", "mur3d.js", "letters_test.js"}},
-                    Suite{"flat", {"harness.js", "mur3d.js", "flat_test.js"}},
-                    Suite{"plan", {"harness.js", "mur3d.js", "plan_test.js"}},
-                    Suite{"menu", {"harness.js", "page_host_env.js", "mur3d.js", "menu_test.js"}},
-                    Suite{"sound", {"harness.js", "page_host_env.js", "mur3d.js", "sound_test.js"}},
-                    Suite{"guard", {"harness.js", "mur3d.js", "keep_first.js", "mur3d.js", "guard_test.js"}}),
+    testing::Values(Suite{"m4", {"mur3d.js", "m4_reference.js", "m4_test.js"}},
+                    Suite{"mesh", {"mur3d.js", "mesh_test.js"}},
+                    Suite{"letters", {"mur3d.js", "letters_test.js"}},
+                    Suite{"flat", {"mur3d.js", "flat_test.js"}},
+                    Suite{"plan", {"mur3d.js", "plan_test.js"}},
+                    Suite{"menu", {"page_host_env.js", "mur3d.js", "menu_test.js"}},
+                    Suite{"sound", {"page_host_env.js", "mur3d.js", "sound_test.js"}},
+                    Suite{"guard", {"mur3d.js", "keep_first.js", "mur3d.js", "guard_test.js"}}),
     [](const testing::TestParamInfo<Suite>& param) { return param.param.name; });
 
 }  // namespace

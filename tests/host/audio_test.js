@@ -5,7 +5,7 @@
   const NODE = 1, CONNECT = 2, VALUE = 3, EVENT = 4, START = 5, STOP = 6, SET = 7, DROP = 8;
 
   function setup(rate) {
-    const g = Check.page(rate ? { rate } : {}, ["audio.js"]);
+    const g = HostPage.page(rate ? { rate } : {}, ["audio.js"]);
     const host = g.__host;
     return { g, ctx: new g.AudioContext(), sent: host.calls.audio, buffers: host.calls.buffers, clock: host.clock };
   }

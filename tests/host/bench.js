@@ -5,9 +5,9 @@
 const top = scriptArgs[1];
 globalThis.SOURCE_DIR = top;
 globalThis.readText = (path) => std.loadFile(path);
-std.loadScript(top + "/tests/host/check.js");
+std.loadScript(top + "/tests/host/host_page.js");
 
-const g = Check.page({}, ["canvas2d.js"]);
+const g = HostPage.page({}, ["canvas2d.js"]);
 const cases = [
   ["fillRect, opaque", (c, w, h) => { c.fillStyle = "#336699"; c.fillRect(0, 0, w, h); }],
   ["fillRect, translucent", (c, w, h) => { c.fillStyle = "rgba(50, 100, 150, 0.5)"; c.fillRect(0, 0, w, h); }],
@@ -26,7 +26,7 @@ const cases = [
   }],
 ];
 for (const [w, h] of [[480, 270], [1280, 720]]) {
-  const canvas = Check.canvas(g, w, h), ctx = canvas.getContext("2d");
+  const canvas = HostPage.canvas(g, w, h), ctx = canvas.getContext("2d");
   for (const [name, draw, area] of cases) {
     draw(ctx, w, h);
     let n = 0;
@@ -40,10 +40,10 @@ for (const [w, h] of [[480, 270], [1280, 720]]) {
 
 // Pictures: 16 × 16 sprites with transparent corners, blitted at scale 1 and at scale 3 without
 // smoothing, enough of them to cover the canvas once.
-const sprite = Check.canvas(g, 16, 16), sc = sprite.getContext("2d");
+const sprite = HostPage.canvas(g, 16, 16), sc = sprite.getContext("2d");
 sc.fillStyle = "#c04020"; sc.beginPath(); sc.arc(8, 8, 8, 0, Math.PI * 2); sc.fill();
 for (const [w, h] of [[480, 270], [1280, 720]]) {
-  const canvas = Check.canvas(g, w, h), ctx = canvas.getContext("2d");
+  const canvas = HostPage.canvas(g, w, h), ctx = canvas.getContext("2d");
   ctx.imageSmoothingEnabled = false;
   for (const scale of [1, 3]) {
     const side = 16 * scale, draw = () => {
@@ -60,7 +60,7 @@ for (const [w, h] of [[480, 270], [1280, 720]]) {
 // Handing a picture over (what the capture does when a canvas becomes a texture): half the
 // pixels opaque, half translucent.
 for (const [w, h] of [[480, 270], [1280, 720]]) {
-  const ctx = Check.canvas(g, w, h).getContext("2d");
+  const ctx = HostPage.canvas(g, w, h).getContext("2d");
   ctx.fillStyle = "#336699"; ctx.fillRect(0, 0, w, h / 2);
   ctx.fillStyle = "rgba(50, 100, 150, 0.5)"; ctx.fillRect(0, h / 2, w, h / 2);
   let n = 0;

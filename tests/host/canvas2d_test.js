@@ -4,8 +4,8 @@
   const { test, eq, ok, near, noThrow } = Check;
 
   function setup() {
-    const g = Check.page({}, ["canvas2d.js"]);
-    const make = (w, h) => Check.canvas(g, w, h);
+    const g = HostPage.page({}, ["canvas2d.js"]);
+    const make = (w, h) => HostPage.canvas(g, w, h);
     return { g, make, log: g.__host.calls.log };
   }
   function ctxOf(w, h) {
@@ -38,7 +38,7 @@
     test("like a browser: " + t.name, () => {
       const { c, ctx, make } = ctxOf(t.w, t.h);
       t.draw(ctx, make);
-      const got = ctx.getImageData(0, 0, t.w, t.h).data, want = Check.base64(reference[t.name]);
+      const got = ctx.getImageData(0, 0, t.w, t.h).data, want = HostPage.base64(reference[t.name]);
       eq(want.length, got.length, "reference size");
       const [rx, ry, rw, rh] = t.region || [0, 0, t.w, t.h];
       const edge = CURVED.has(t.name) ? CURVED_EDGE : EDGE;
@@ -414,9 +414,9 @@
   // A gradient that does not change along a row is painted a row at a time; the result must be the
   // one each pixel would get on its own (the same gradient turned a little is painted pixel by pixel).
   test("a gradient flat along the rows paints what each pixel's own colour gives", () => {
-    const g = Check.page({}, ["canvas2d.js"]);
+    const g = HostPage.page({}, ["canvas2d.js"]);
     const draw = (x1) => {
-      const c = Check.canvas(g, 8, 8).getContext("2d");
+      const c = HostPage.canvas(g, 8, 8).getContext("2d");
       c.fillStyle = "rgba(0, 0, 255, 0.5)"; c.fillRect(0, 0, 8, 8);
       const gr = c.createLinearGradient(0, 0, x1, 8);
       gr.addColorStop(0, "rgba(255, 0, 0, 0.25)"); gr.addColorStop(1, "#00ff00");
@@ -429,9 +429,9 @@
   // Rows crossed only by vertical edges are worked out from one sub-row; they must come out as the
   // four sub-rows give them (edges a hair off vertical take the four-sub-row way).
   test("rows with only vertical edges fill as four sub-rows would", () => {
-    const g = Check.page({}, ["canvas2d.js"]);
+    const g = HostPage.page({}, ["canvas2d.js"]);
     const fill = (lean) => {
-      const c = Check.canvas(g, 12, 12).getContext("2d");
+      const c = HostPage.canvas(g, 12, 12).getContext("2d");
       c.fillStyle = "rgba(200, 100, 50, 0.7)";
       c.beginPath();
       c.moveTo(1.3, 2.4); c.lineTo(6.55, 2.4); c.lineTo(6.55 + lean, 9.6); c.lineTo(1.3 - lean, 9.6); c.closePath();

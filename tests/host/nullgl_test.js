@@ -4,8 +4,8 @@
   const { test, eq, ok, noThrow } = Check;
 
   function setup(krOpts, options) {
-    const g = Check.page(krOpts || {}, ["nullgl.js"]);
-    const canvas = Check.canvas(g, 320, 200);
+    const g = HostPage.page(krOpts || {}, ["nullgl.js"]);
+    const canvas = HostPage.canvas(g, 320, 200);
     const gl = canvas.getContext("webgl", options);
     return { g, canvas, gl, log: g.__host.calls.log };
   }

@@ -4,8 +4,9 @@
 // recorded by make_browser_boxes.sh) to within a pixel.
 (function () {
   "use strict";
+  const { test, ok, same } = Check;
 
-  group("the overlay's boxes match the browser's to within a pixel", () => {
+  test("the overlay's boxes match the browser's to within a pixel", () => {
     const [W, H] = BROWSER_BOXES.size;
     FAKE.screen = [W, H, 1];
     KRHost.page("<html><head><style>" + BOX_CASES.css + "</style></head><body>" + BOX_CASES.html + "</body></html>");
@@ -16,15 +17,15 @@
       document.getElementById(id).style.backgroundColor = "#" + c.toString(16).padStart(6, "0");
     });
     KRTap.take();
-    check(KRMenus.layout() === true, "laid out and sent");
+    ok(KRMenus.layout() === true, "laid out and sent");
     const quads = overlayQuads(KRTap.take());
-    check(quads !== null, "an overlay command");
+    ok(quads !== null, "an overlay command");
     let compared = 0;
     ids.forEach((id, k) => {
       const want = BROWSER_BOXES.boxes[id];
       const q = quads.find((one) => one.rgb === colourOf(k));
       if (!q) {
-        check(false, id + ": no quad drawn");
+        ok(false, id + ": no quad drawn");
         return;
       }
       const got = [q.x, q.y, q.w, q.h];
@@ -32,6 +33,6 @@
       if (off) same(got.map(Math.round), want.map(Math.round), id + " (x, y, width, height)");
       compared++;
     });
-    check(compared === ids.length, "every box compared");
+    ok(compared === ids.length, "every box compared");
   });
 })();

@@ -3,6 +3,7 @@
 // tick sends, and the dump. Read back from the overlay command, as the native side reads it.
 (function () {
   "use strict";
+  const { test, ok, same } = Check;
 
   FAKE.screen = [1280, 720, 1];
   KRHost.page("<html><head><style>.on { height: 3px }</style></head><body></body></html>");
@@ -10,20 +11,20 @@
   const show = (html) => {
     document.body.innerHTML = html;
     KRTap.take();
-    check(KRMenus.layout() === true, "a forced layout sends");
+    ok(KRMenus.layout() === true, "a forced layout sends");
     return overlayOf(KRTap.take());
   };
   const rect = (q) => [q.x, q.y, q.w, q.h];
   const WHITE = 0xffffff;
 
-  group("letters at whole sizes: 16px twice, 9px once, 25px three times", () => {
+  test("letters at whole sizes: 16px twice, 9px once, 25px three times", () => {
     for (const [size, h] of [[16, 14], [9, 7], [25, 21]]) {
       const { quads } = show('<p style="color: #fff; font-size: ' + size + 'px">A</p>');
       same([quads.length, quads[0].h, quads[0].w], [1, h, (5 * h) / 7], size + "px");
     }
   });
 
-  group("lines of words", () => {
+  test("lines of words", () => {
     let { quads } = show('<div style="width: 60px; font-size: 9px; color: #fff">AAAA AAAA AAAA</div>');
     same(quads.map((q) => [q.x, q.y]), [
       [0, 2], [6, 2], [12, 2], [18, 2], [28, 2], [34, 2], [40, 2], [46, 2], [0, 13], [6, 13], [12, 13], [18, 13],
@@ -38,14 +39,14 @@
     same(quads.map((q) => q.y), [2, 2, 2, 2], "no wrapping");
   });
 
-  group("text colours and shadows", () => {
+  test("text colours and shadows", () => {
     let { quads } = show('<p style="font-size: 9px; color: #fff; text-shadow: 1px 2px rgba(0, 0, 0, 0.5)">A</p>');
     same(quads.map((q) => [q.x, q.y, q.rgb, q.a]), [[1, 4, 0, 127], [0, 2, WHITE, 255]], "the shadow first, its alpha times the text's");
     ({ quads } = show('<p style="font-size: 9px; color: hsl(0, 0%, 50%)">A</p>'));
     same(quads[0].rgb, 0xefe6d2, "a colour it can't read: the overlay's own text colour");
   });
 
-  group("backgrounds, box shadows, borders and opacity", () => {
+  test("backgrounds, box shadows, borders and opacity", () => {
     let { quads } = show('<div style="width: 20px; height: 10px; border: 2px solid #00f; background: #f00; box-shadow: 3px 4px 5px #0f0"></div>');
     same(quads.map((q) => [...rect(q), q.rgb]), [
       [3, 4, 24, 14, 0x00ff00], [0, 0, 24, 14, 0xff0000],
@@ -57,7 +58,7 @@
     same(quads.length, 0, "opacity 0 draws nothing");
   });
 
-  group("a script's style change wins over the style attribute", () => {
+  test("a script's style change wins over the style attribute", () => {
     show('<div id="m" style="display: block; height: 5px; background: #f00"></div><div id="n" style="display: none; height: 5px; background: #0f0"></div>');
     const m = document.getElementById("m");
     const n = document.getElementById("n");
@@ -76,13 +77,13 @@
     same(drawn(), [0x0000ff, 0x00ff00], "setProperty entries still apply");
   });
 
-  group("tables scale their columns down to fit", () => {
+  test("tables scale their columns down to fit", () => {
     const { quads } = show('<table style="width: 300px"><tr><td style="width: 400px; height: 10px; background: #f00"></td>' +
       '<td style="width: 200px; height: 10px; background: #0f0"></td></tr></table>');
     same(quads.map(rect), [[0, 0, 200, 10], [200, 0, 100, 10]], "every column halved");
   });
 
-  group("overflow hidden and visibility", () => {
+  test("overflow hidden and visibility", () => {
     let { quads } = show('<div style="height: 40px; overflow: hidden"><div style="height: 10px; background: #f00"></div>' +
       '<div style="margin-top: 35px; height: 10px; background: #0f0"></div></div>');
     same(quads.map((q) => q.rgb), [0xff0000], "a child starting at 45 under a 40 high box is left out");
@@ -93,7 +94,7 @@
     same(quads.length, 0, "hidden and display none make no box");
   });
 
-  group("the canvas's place and the quads under it", () => {
+  test("the canvas's place and the quads under it", () => {
     document.body.style.backgroundColor = "#123";
     let { words, quads } = show('<canvas id="c" style="width: 100vw; height: 100vh"></canvas><div style="height: 5px; background: #f00"></div>');
     same(words.slice(3), [1280, 720, -1, -1, -1, -1], "a canvas without WebGL is not the game's");
@@ -115,7 +116,7 @@
     document.body.style.backgroundColor = "";
   });
 
-  group("a tick sends only when the document or the page's size changed", () => {
+  test("a tick sends only when the document or the page's size changed", () => {
     document.body.innerHTML = '<canvas id="g"></canvas><p class="x">A</p>';
     const g = document.getElementById("g");
     g.getContext("webgl");
@@ -135,7 +136,7 @@
     FAKE.screen = [1280, 720, 1];
   });
 
-  group("ticks: the page host's tick lays out and sends; an error in layout is reported, nothing sent", () => {
+  test("ticks: the page host's tick lays out and sends; an error in layout is reported, nothing sent", () => {
     document.body.innerHTML = '<div style="height: 5px; background: #f00"></div>';
     KRTap.take();
     FAKE.now = 5000;
@@ -152,11 +153,11 @@
     } finally {
       Mur3D.UI.prototype.rect = rect;
     }
-    check(FAKE.lines("error").some((l) => l.includes("no quads today")), "reported as an error line");
+    ok(FAKE.lines("error").some((l) => l.includes("no quads today")), "reported as an error line");
     same(overlayOf(KRTap.take()), null, "no overlay that tick");
   });
 
-  group("the dump", () => {
+  test("the dump", () => {
     document.body.innerHTML = '<div id="x" class="a b" style="width: 100px; height: 20px; background: #f00">Hi   there</div>' +
       '<p>' + "word ".repeat(20) + '<span style="display: inline-block; width: 7px"></span></p>';
     same(KRMenus.dump(), [

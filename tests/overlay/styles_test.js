@@ -3,6 +3,7 @@
 // every rule these checks need is in the one page put in first.
 (function () {
   "use strict";
+  const { test, ok, same } = Check;
 
   const PAGE = `<html><head><style>
     /* a comment { with braces } */
@@ -40,7 +41,7 @@
     return s;
   };
 
-  group("specificity", () => {
+  test("specificity", () => {
     const table = [
       [".a .b", 200], [".b", 100], ["#x", 10000], ["div > p.a:first-child", 202], ["a::before", 1], ["*", 0],
       [":not(.a)", 100], ["input[type=text]", 101], ["ul li + li ~ li", 4],
@@ -48,12 +49,12 @@
     for (const [sel, want] of table) same(KRMenus.specOf(sel), want, sel);
   });
 
-  group("reading style text", () => {
+  test("reading style text", () => {
     FAKE.screen = [600, 400, 1];
     const rules = KRMenus.parseCSS("/* x */ a, b { Color : red ; margin:0!important } @media (max-width: 600px) { .m { top: 1px } } .z{}");
     same(rules.map((r) => [r.spec, r.order]), [[1, 0], [1, 1], [100, 2], [100, 3]], "groups split, media read in place");
     same(rules[0].decls, [["color", "red", false], ["margin", "0", true]], "declarations");
-    check(rules[0].decls === rules[1].decls, "a group shares its declarations");
+    ok(rules[0].decls === rules[1].decls, "a group shares its declarations");
     FAKE.screen = [601, 400, 1];
     same(KRMenus.parseCSS("@media (max-width: 600px) { .m { top: 1px } }").length, 0, "601 wide: not applied");
     same(KRMenus.parseCSS("@font-face { font-family: x } @import url(y);").length, 0, "other at-rules skipped");
@@ -69,7 +70,7 @@
     FAKE.screen = [1280, 720, 1];
   });
 
-  group("the cascade", () => {
+  test("the cascade", () => {
     const p = el('<div class="a"><p class="b" id="e"></p></div>').firstChild;
     same(styleOf(p).color, "#222", ".a .b beats .b");
     same(styleOf(el('<p class="c"></p>')).color, "#555", "a later rule of equal weight wins");
@@ -88,7 +89,7 @@
     same([si["--gap"], si.color, si["background-color"]], ["9px", "#abc", "#010203"], "inherited, custom and inherit");
   });
 
-  group("shorthands", () => {
+  test("shorthands", () => {
     const t = styleOf(el('<p class="t"></p>'));
     same(["top", "right", "bottom", "left"].map((k) => t["margin-" + k]), ["1px", "2px", "3px", "2px"], "three values");
     same(t["padding-left"], "4px", "names lower-cased");
@@ -105,7 +106,7 @@
     same([plain["border-top-width"], plain["border-top-color"]], ["3px", "currentColor"], "border without a colour");
   });
 
-  group("font sizes and letter spacing", () => {
+  test("font sizes and letter spacing", () => {
     const inner = el('<div style="font-size: 12px"><p class="big"><span></span></p></div>').firstChild;
     same(styleOf(inner).fs, 24, "2em in a 12px parent");
     same(styleOf(inner.firstChild)["font-size"], "24px", "its child inherits");
@@ -113,7 +114,7 @@
     same(styleOf(el("<p></p>")).fs, 16, "16 at the root");
   });
 
-  group("lengths", () => {
+  test("lengths", () => {
     const s = { fs: 10, "--gap": "6px", "--a": "var(--b)", "--b": "4px" };
     const table = [
       ["calc(100% - 20px)", 300, 280], ["calc(100%-20px)", 300, 300], ["2em", 0, 20], ["1.5rem", 0, 24], ["12pt", 0, 16],
@@ -127,7 +128,7 @@
     same(KRMenus.subst(chain, "var(--v1)"), "var(--v10)", "nine passes at most");
   });
 
-  group("colours and shadows", () => {
+  test("colours and shadows", () => {
     const s = { color: "red" };
     const table = [
       ["#abc", [170, 187, 204, 1]], ["#11223380", [17, 34, 51, 128 / 255]], ["#fff8", [255, 255, 255, 136 / 255]],

@@ -2,6 +2,7 @@
 // against words worked out by hand from the stream's command table, over the stand-in Mur3D.
 (function () {
   "use strict";
+  const { test, ok, same, throws } = Check;
   const { GL, UI } = Mur3D;
 
   // Expected words: i(x) an integer word, f(x) a float word, m(list) 16 floats, hdr(op, len).
@@ -37,7 +38,7 @@
     return { n, buf };
   };
 
-  group("a tick that drew nothing gives an empty take", () => {
+  test("a tick that drew nothing gives an empty take", () => {
     KRTap.take();
     const t = KRTap.take();
     same([t.n, t.data.length, t.frame], [0, 0, false], "empty");
@@ -45,7 +46,7 @@
     same(KRTap.UNSUPPORTED["begin-rect"], 5, "unsupported table");
   });
 
-  group("meshes are sent once under their number; free lets it go first", () => {
+  test("meshes are sent once under their number; free lets it go first", () => {
     const g = glOf(64, 32);
     KRTap.take();
     const m = mesh(2);
@@ -71,7 +72,7 @@
     same(MUR3D_CALLS, [["free", 0], ["free", 0]], "Mur3D's free still runs, after the number is let go");
   });
 
-  group("a frame: frame, begin and air, with the light read after Mur3D's own method", () => {
+  test("a frame: frame, begin and air, with the light read after Mur3D's own method", () => {
     const g = glOf(640, 360);
     KRTap.take();
     g.begin(2, 3, 4, 0, 0, 0, 0.8, 0.1, 100, 0);
@@ -89,7 +90,7 @@
     same(KRTap.take().frame, false, "the next take starts again");
   });
 
-  group("light, hold, shine, wind and mirror write air only in a frame", () => {
+  test("light, hold, shine, wind and mirror write air only in a frame", () => {
     const g = glOf(100, 50, { antialias: false });
     KRTap.take();
     g.light({ fog: [1, 2] });
@@ -119,7 +120,7 @@
     ], "each writes the air as Mur3D left it");
   });
 
-  group("still, lit and moved: only handles with vertices and a number", () => {
+  test("still, lit and moved: only handles with vertices and a number", () => {
     const g = glOf(64, 64);
     const h = g.upload(mesh(3));
     const empty = g.upload(mesh(0));
@@ -141,7 +142,7 @@
     ], "draw commands");
   });
 
-  group("shadows: the sun's picture, casters counted by Mur3D, done", () => {
+  test("shadows: the sun's picture, casters counted by Mur3D, done", () => {
     const g = glOf(64, 64);
     const h = g.upload(mesh(3));
     const empty = g.upload(mesh(0));
@@ -162,7 +163,7 @@
     ], "shadows, one caster, done, off");
   });
 
-  group("through, dome, fx, bloom and grade", () => {
+  test("through, dome, fx, bloom and grade", () => {
     const g = glOf(640, 360);
     const h = g.upload(mesh(4));
     const tex = g.texture(canvasOf(1, 1));
@@ -201,7 +202,7 @@
     ], "bloom and grade with their defaults");
   });
 
-  group("glow, sea, sky and water are said before Mur3D draws them", () => {
+  test("glow, sea, sky and water are said before Mur3D draws them", () => {
     const g = glOf(8, 8);
     KRTap.take();
     MUR3D_CALLS.length = 0;
@@ -214,7 +215,7 @@
     same(MUR3D_CALLS.map((c) => c[0]), ["glow", "sea", "sky", "water"], "Mur3D's own methods still ran");
   });
 
-  group("pictures: pixels, wraps and filters; a picture made again lets its old number go", () => {
+  test("pictures: pixels, wraps and filters; a picture made again lets its old number go", () => {
     const g = glOf(8, 8);
     const c = canvasOf(2, 1);
     const ctx = c.getContext("2d");
@@ -246,7 +247,7 @@
     same([t.i[9 + 3], t.i[9 + 4], t.i[9 + 7], t.i[9 + 8]], [1, 2, 1, 1], "o.data's size, nearest both ways");
     same(Array.from(t.data[2]), [0, 0, 0, 255], "a canvas without a 2D context: one opaque black pixel");
     same(Array.from(t.data[3]), [200, 100, 50, 255, 255, 0, 0, 255], "a mask without a 2D context is opaque");
-    check(d.__kr && e.__kr && blank.__kr && plain.__kr, "all numbered");
+    ok(d.__kr && e.__kr && blank.__kr && plain.__kr, "all numbered");
 
     const tex = g.texture(c, true);
     const old = tex.__kr;
@@ -266,7 +267,7 @@
     words(t, [hdr(20, 1), i(old + 1)], "a deleted texture lets its number go once");
   });
 
-  group("the UI list shown on a GL context: its vertex bytes over its sheet", () => {
+  test("the UI list shown on a GL context: its vertex bytes over its sheet", () => {
     const g = glOf(640, 360);
     const ui = new UI();
     ui.begin(320, 180);
@@ -288,7 +289,7 @@
     same(t.data[0][7], 128, "the sheet keeps its alpha");
   });
 
-  group("the overlay: the sheet sent once a page, then quads as vertices", () => {
+  test("the overlay: the sheet sent once a page, then quads as vertices", () => {
     const ui = new UI();
     ui.begin(800, 600);
     ui.quad(10, 20, 30, 20, 30, 40, 10, 40, 2, 42, 6, 46, 0x336699, 0.5);
@@ -318,7 +319,7 @@
     same(t.data[0][19], 255, "opacity clamped to 255");
   });
 
-  group("no KRTap without Mur3D's GL; a new page numbers from 1 and sends the sheet again", () => {
+  test("no KRTap without Mur3D's GL; a new page numbers from 1 and sends the sheet again", () => {
     // Each script runs as a function applied to a global object: here a page of its own.
     const run = (path, g) => new Function(readText(path)).call(g);
     for (const g of [{}, { Mur3D: {} }, { Mur3D: null }]) {
@@ -343,7 +344,7 @@
     }
   });
 
-  group("a page that loads Mur3D twice keeps one stream and one count", () => {
+  test("a page that loads Mur3D twice keeps one stream and one count", () => {
     const run = (g) => new Function(readText("host/tap.js")).call(g);
     function OldGL() {}
     OldGL.prototype.upload = (m) => ({ n: m.n });
@@ -357,7 +358,7 @@
     run(page);
     page.Mur3D = { GL: NewGL };
     run(page);
-    check(page.KRTap !== first, "a new KRTap each load");
+    ok(page.KRTap !== first, "a new KRTap each load");
     old.upload(mesh(1));
     new NewGL().upload(mesh(1));
     words(page.KRTap.take(), [
@@ -365,7 +366,7 @@
     ], "the first renderer's calls are taken too, written once, numbered on");
   });
 
-  group("the buffer grows and keeps every word", () => {
+  test("the buffer grows and keeps every word", () => {
     const g = glOf(8, 8);
     KRTap.take();
     for (let k = 0; k < 32767; k++) g.through(k & 1);
@@ -379,7 +380,7 @@
     same([t.i[0], t.i[1], t.i[65533], t.i[65534], t.i[65535], t.i[65536]], [264, 0, 0, 264, 1, 11], "earlier words kept");
   });
 
-  group("a command cut short is caught by the next command and by the take", () => {
+  test("a command cut short is caught by the next command and by the take", () => {
     const g = glOf(8, 8);
     const h = g.upload(mesh(1));
     KRTap.take();

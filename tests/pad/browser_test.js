@@ -4,6 +4,7 @@
 // animation frames are scripted over the real browser).
 (function () {
   "use strict";
+  const { test, same } = Check;
 
   // The window loop's side: controller places fed to KR, their comings and goings through
   // KRHost.pad as the native side sends them, frames through KRHost.tick.
@@ -36,7 +37,7 @@
     },
   };
 
-  group("the page host answers as Chromium did", async () => {
+  test("the page host answers as Chromium did", async () => {
     // The page host has no orientation interface; the browser's stands in for the tilt cases.
     globalThis.DeviceOrientationEvent = function () {};
     const got = await padBrowserCases(env);

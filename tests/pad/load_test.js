@@ -1,8 +1,9 @@
 // Loading: the library sets window.TumblePad once; a second copy leaves the first in place.
 (function (g) {
   "use strict";
+  const { test, same } = Check;
 
-  group("a second load leaves the first TumblePad in place", () => {
+  test("a second load leaves the first TumblePad in place", () => {
     const first = TumblePad;
     runScript(readText("src/engines/pad.js"));
     same(TumblePad === first, true, "the same object");
@@ -13,7 +14,7 @@
     same(KRHost.waiting(), waiting, "one frame asked for at a time");
   });
 
-  group("a player's members", () => {
+  test("a player's members", () => {
     const p = TumblePad.player(1);
     for (const m of ["on", "held", "button", "stick", "stick2", "trigger", "rumble", "active", "connected", "kind", "label"]) {
       same(typeof p[m], "function", m);

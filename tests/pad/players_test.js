@@ -2,6 +2,7 @@
 // player that reads nothing.
 (function () {
   "use strict";
+  const { test, same } = Check;
   const T = TumblePad;
   const joined = [];
   const left = [];
@@ -9,7 +10,7 @@
   T.on("left", (p) => left.push(p.n + ":" + p.id));
   const numbers = () => T.players().map((p) => p.n + ":" + (p.connected() ? p.id : "-"));
 
-  group("two controllers in one frame: the one with a button held is player 1", () => {
+  test("two controllers in one frame: the one with a button held is player 1", () => {
     plug(0, "Idle Pad");
     plug(1, "Busy Pad", { buttons: [1].concat(new Array(16).fill(0)) });
     frameAt(1016);
@@ -19,7 +20,7 @@
     same(T.held("a"), true, "the current player is the one that pressed");
   });
 
-  group("with one player the calls follow the controller used last", () => {
+  test("with one player the calls follow the controller used last", () => {
     hold(1, "a", 0);
     hold(0, "x");
     frameAt(1032);
@@ -51,7 +52,7 @@
     hear();
   });
 
-  group("a controller that goes away lets go of its buttons and leaves", () => {
+  test("a controller that goes away lets go of its buttons and leaves", () => {
     hold(1, "rb");
     frameAt(1160);
     hear();
@@ -64,7 +65,7 @@
     same(numbers(), ["1:-", "2:Idle Pad"], "players keep their numbers");
   });
 
-  group("back with the same name: the old number, even past a lower free one", () => {
+  test("back with the same name: the old number, even past a lower free one", () => {
     plug(2, "Third Pad");
     frameAt(1192);
     same(joined.slice(2), ["1:Third Pad"], "a new controller takes the first free player");
@@ -81,7 +82,7 @@
     same(numbers(), ["1:Busy Pad", "2:Idle Pad"], "players");
   });
 
-  group("a controller replaced in its place by another: the old one leaves before the new one joins", () => {
+  test("a controller replaced in its place by another: the old one leaves before the new one joins", () => {
     FAKE.places[0] = FAKE.place(99, "Other Pad");
     KRHost.pad("gamepaddisconnected", 0);
     KRHost.pad("gamepadconnected", 0);
@@ -91,7 +92,7 @@
     same(numbers(), ["1:Busy Pad", "2:Other Pad"], "players");
   });
 
-  group("player (n): 1 to 16 made on asking, anything else reads nothing", () => {
+  test("player (n): 1 to 16 made on asking, anything else reads nothing", () => {
     same([T.player(1) === T.player(1.9), T.player(2).n, T.player(3).connected()], [true, 2, false], "whole numbers");
     const made = T.player(7);
     same([made.n, made.connected(), made === T.player(7), T.player(16).n], [7, false, true, 16], "made when asked for");
@@ -107,14 +108,14 @@
     same(T.player(0).connected(), false, "the player that reads nothing never joins");
   });
 
-  group("nothing at all: every reading is empty again", () => {
+  test("nothing at all: every reading is empty again", () => {
     for (let i = 0; i < 4; i++) if (FAKE.places[i]) unplug(i);
     frameAt(1288);
     same([T.held("a"), T.stick(), T.kind(), T.connected(), T.real()], [false, { x: 0, y: 0 }, null, false, false], "readings");
     same(T.players().map((p) => p.n), [1, 2, 3, 4], "the players that have had a controller stay");
   });
 
-  group("getGamepads missing or throwing reads an empty list", () => {
+  test("getGamepads missing or throwing reads an empty list", () => {
     const real = navigator.getGamepads;
     plug(0, "Flaky Pad");
     frameAt(1304);

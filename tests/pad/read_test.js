@@ -1,9 +1,10 @@
 // Reading one controller: buttons, sticks, triggers, repeats, kinds and labels, echo and rumble.
 (function () {
   "use strict";
+  const { test, same, settle } = Check;
   const T = TumblePad;
 
-  group("with no controller every call reads nothing", () => {
+  test("with no controller every call reads nothing", () => {
     frameAt(1000);
     same([T.held("a"), T.held("left"), T.button("up"), T.stick(), T.stick2(), T.trigger("lt")], [false, false, false, { x: 0, y: 0 }, { x: 0, y: 0 }, 0], "readings");
     same([T.kind(), T.label("a"), T.label("start"), T.connected(), T.real(), T.active(), T.players()], [null, "A", "Menu", false, false, false, []], "state");
@@ -12,7 +13,7 @@
     same(hear(), [], "no events");
   });
 
-  group("a controller joins as player 1 and is read", () => {
+  test("a controller joins as player 1 and is read", () => {
     plug(0, "Xbox Wireless Controller (STANDARD GAMEPAD Vendor: 045e)", { shakes: true });
     same(hear(), ["0:connected:press"], "the window's gamepadconnected event");
     frameAt(1016);
@@ -27,7 +28,7 @@
     same(hear(), ["1:a:release"], "a button never repeats");
   });
 
-  group("a held direction repeats at 380 ms, then every 120 ms", () => {
+  test("a held direction repeats at 380 ms, then every 120 ms", () => {
     const at = [];
     const mine = (b, how) => at.push(how + "@" + FAKE.now);
     T.player(1).on(mine);
@@ -50,7 +51,7 @@
     hear();
   });
 
-  group("the left stick holds directions but is not the button", () => {
+  test("the left stick holds directions but is not the button", () => {
     tilt(0, [-0.7, 0.3, 0, 0]);
     frameAt(5000);
     same([T.held("left"), T.button("left"), T.held("down"), T.held("right")], [true, false, false, false], "pushed left");
@@ -63,7 +64,7 @@
     hear();
   });
 
-  group("dead zones of the sticks", () => {
+  test("dead zones of the sticks", () => {
     const cases = [
       // axes, left stick, right stick
       [[0.1, -0.149, 0.119, -0.05], { x: 0, y: 0 }, { x: 0, y: 0 }],
@@ -85,7 +86,7 @@
     hear();
   });
 
-  group("triggers read how far they are pulled", () => {
+  test("triggers read how far they are pulled", () => {
     const cases = [
       [0, 0],
       [0.1, 0.1], // touched, not pressed
@@ -105,7 +106,7 @@
     hear();
   });
 
-  group("kinds and labels by the controller's name", () => {
+  test("kinds and labels by the controller's name", () => {
     const cases = [
       ["Xbox 360 Controller (XInput STANDARD GAMEPAD)", "xbox", ["A", "B", "X", "Y", "Menu", "select", "lb"]],
       ["Microsoft X-Box One pad", "xbox", ["A", "B", "X", "Y", "Menu", "select", "lb"]],
@@ -129,7 +130,7 @@
     hear();
   });
 
-  group("echo: the box's keys for a controller's press", () => {
+  test("echo: the box's keys for a controller's press", () => {
     hold(0, "a");
     frameAt(10000);
     hold(0, "a", 0);
@@ -144,7 +145,7 @@
     same(T.echo(null), false, "no event");
   });
 
-  group("rumble reaches the controller's motors through its actuator", async () => {
+  test("rumble reaches the controller's motors through its actuator", async () => {
     FAKE.rumble.length = 0;
     frameAt(13000);
     T.rumble(0.8, 2, 0);
@@ -162,7 +163,7 @@
     frameAt(13032);
   });
 
-  group("a handler that throws is skipped", () => {
+  test("a handler that throws is skipped", () => {
     const after = [];
     T.on(() => {
       throw new Error("a game's fault");

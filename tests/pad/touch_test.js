@@ -3,6 +3,7 @@
 // vibration.
 (function (g) {
   "use strict";
+  const { test, same, settle } = Check;
   const T = TumblePad;
   const touch = T.touch;
   const pad = touch.pad;
@@ -51,7 +52,7 @@
   const rest = [m + 52 * s, 720 - m - 52 * s];
   const topY = m / 2 + 18 * s;
 
-  group("before a layout and without a touch the controls stay away", () => {
+  test("before a layout and without a touch the controls stay away", () => {
     same(touch.frame(false), false, "no layout");
     touch.layout({ buttons: [["a", "jump"], { b: "b" }, ["x"], ["home", "no"], ["constructor"]], top: [["select", "map"]], color: RED });
     same([touch.frame(false), touch.shown, T.connected(), pad.connected], [false, false, false, false], "a fine pointer shows nothing at layout");
@@ -61,7 +62,7 @@
     same(document.documentElement.classList.contains("tumble-touch"), false, "the page is untouched");
   });
 
-  group("a touch shows the controls and readies the page once", () => {
+  test("a touch shows the controls and readies the page once", () => {
     tapAt(1, 640, 300);
     same([touch.shown, T.connected(), T.real(), pad.connected], [true, true, false, true], "shown");
     same(taps.splice(0), ["tap 0,0"], "the first touch, before anything is drawn, is a tap");
@@ -77,7 +78,7 @@
     same(document.head.querySelectorAll("style").length, styles, "the page is readied once");
   });
 
-  group("placing and drawing by the table of sizes", () => {
+  test("placing and drawing by the table of sizes", () => {
     same(frame(2000), true, "drawn");
     const p = recorder();
     touch.draw(p, 1280, 720);
@@ -108,7 +109,7 @@
     same(half.calls[3], ["disc", r2(big.x / 2), r2(big.y / 2), r2(big.r / 2), INK, 0.3], "drawn into a picture of half the size");
   });
 
-  group("the touch gamepad joins as a player of kind touch", () => {
+  test("the touch gamepad joins as a player of kind touch", () => {
     frame(2016);
     const p = T.players()[0];
     same([p.n, p.kind(), T.kind(), p.id, T.real(), T.connected()], [1, "touch", "touch", "Tumble touch (STANDARD GAMEPAD)", false, true], "the touch player");
@@ -117,7 +118,7 @@
     same(hear(), [], "no presses yet");
   });
 
-  group("fingers on the buttons press them; a rolled thumb moves the press", () => {
+  test("fingers on the buttons press them; a rolled thumb moves the press", () => {
     frame(2100);
     finger("pointerdown", 2, big.x + 10, big.y - 10);
     frame(2116);
@@ -143,7 +144,7 @@
     same(hear(), ["1:start:press", "1:start:release"], "pause");
   });
 
-  group("press (name): a button pressed for 120 ms", () => {
+  test("press (name): a button pressed for 120 ms", () => {
     frame(3000);
     touch.press("constructor");
     touch.press("home");
@@ -156,7 +157,7 @@
     same(hear(), ["1:y:release"], "released after 120 ms");
   });
 
-  group("the floating stick: where the thumb lands, clamped to its radius", () => {
+  test("the floating stick: where the thumb lands, clamped to its radius", () => {
     const r = 52 * s;
     frame(4000);
     finger("pointerdown", 5, 300, 400);
@@ -184,7 +185,7 @@
     same(taps.splice(0), ["tap 0,0"], "a quick still touch on the stick is also a tap");
   });
 
-  group("taps and swipes outside the controls", () => {
+  test("taps and swipes outside the controls", () => {
     frame(5000);
     tapAt(7, 900, 200);
     finger("pointerdown", 8, 900, 200);
@@ -206,7 +207,7 @@
     same([taps.splice(0), hear()], [["tap 0,0"], []], "not live");
   });
 
-  group("draw2d paints through a 2D context", () => {
+  test("draw2d paints through a 2D context", () => {
     const ops = [];
     const ctx = {
       beginPath() {},
@@ -235,14 +236,14 @@
     same(written.slice(0, 2), ["A@" + r2(22 * s), "JUMP@" + r2(9 * s)], "or through the game's text function");
   });
 
-  group("covered by a menu, or laid out with none, nothing is drawn", () => {
+  test("covered by a menu, or laid out with none, nothing is drawn", () => {
     frameAt(8000);
     same(touch.frame(true), false, "covered");
     touch.layout({ none: true, buttons: [["a"]] });
     same(touch.frame(false), false, "none");
   });
 
-  group("a set laid over the layout: the D-pad", () => {
+  test("a set laid over the layout: the D-pad", () => {
     touch.layout({ buttons: [["a", "go"]], sets: { drive: { stick: "dpad", buttons: [["rt", "gas"], ["lt"]] } } });
     touch.use("drive");
     same(frame(9000), true, "drawn");
@@ -268,7 +269,7 @@
     same(back.calls.filter((k) => k[0] === "text").map((k) => k[1]), ["A", "GO"], "the layout itself again");
   });
 
-  group("vibration on the touch controller", () => {
+  test("vibration on the touch controller", () => {
     const asked = [];
     navigator.vibrate = (ms) => {
       asked.push(ms);
@@ -286,7 +287,7 @@
     same(asked, [200, 70], "the touch gamepad's rumble: the stronger motor, 0.1 too weak");
   });
 
-  group("tilt where the browser has no orientation interface", async () => {
+  test("tilt where the browser has no orientation interface", async () => {
     same(touch.can(), false, "can't");
     const on = await touch.tilt(true);
     same([on, touch.tilting(), touch.wanted()], [false, false, true], "asked for and remembered, but off");
@@ -295,7 +296,7 @@
     same(touch.wanted(), false, "turned off");
   });
 
-  group("tilt from the device's orientation", async () => {
+  test("tilt from the device's orientation", async () => {
     const asked = [];
     let answer = "denied";
     g.DeviceOrientationEvent = function () {};
@@ -337,7 +338,7 @@
     taps.splice(0);
   });
 
-  group("hiding: a key, a real controller picked", () => {
+  test("hiding: a key, a real controller picked", () => {
     touch.show();
     frame(10000);
     same(touch.shown, true, "shown");
@@ -359,7 +360,7 @@
     hear();
   });
 
-  group("a phone held upright with a wide picture: the turn line under it", () => {
+  test("a phone held upright with a wide picture: the turn line under it", () => {
     touch.show();
     FAKE.screen = [390, 844, 3];
     const view = document.createElement("div");
@@ -378,7 +379,7 @@
     same(turn.style.display, "none", "gone on a wide screen");
   });
 
-  group("drawn controls are placed again when last placed over a second ago", () => {
+  test("drawn controls are placed again when last placed over a second ago", () => {
     const bigAt = (w) => {
       const p = recorder();
       touch.draw(p, w, 720);
@@ -399,7 +400,7 @@
     touch.layout({ buttons: [["a"]] });
   });
 
-  group("in a game's demo the controls never show", () => {
+  test("in a game's demo the controls never show", () => {
     touch.away();
     KR.hash = "level-demo";
     touch.layout({ buttons: [["a"]] });

@@ -2,6 +2,7 @@
 // and out, and the change counter, through the globals and KRHost that host/page.js defines.
 (function () {
   "use strict";
+  const { test, ok, same } = Check;
   const el = (tag) => document.createElement(tag);
   const changed = (fn) => {
     const before = KRHost.version;
@@ -14,7 +15,7 @@
     return box;
   };
 
-  group("events go to one object, in order, and survive a throwing listener", () => {
+  test("events go to one object, in order, and survive a throwing listener", () => {
     const target = el("div");
     const heard = [];
     const first = function (e) {
@@ -33,8 +34,8 @@
     same(heard, [["first", true, true, true], ["object", "ping"], ["first", true, true, true]], "calls");
     same(e.detail, 7, "fields copied");
     const errors = FAKE.lines("error");
-    check(errors.length === 1 && errors[0].startsWith("TypeError: listener broke\n"), "the error line: " + errors);
-    check(errors[0].split("\n").length > 1, "the error line carries the stack");
+    ok(errors.length === 1 && errors[0].startsWith("TypeError: listener broke\n"), "the error line: " + errors);
+    ok(errors[0].split("\n").length > 1, "the error line carries the stack");
     FAKE.log.length = 0;
 
     target.removeEventListener("ping", first);
@@ -66,7 +67,7 @@
     same([order, go.stopped, go.defaultPrevented], [[1, 2], true, true], "stopping stops no listener of the same object");
   });
 
-  group("class list", () => {
+  test("class list", () => {
     const e = el("div");
     same(changed(() => e.classList.add("a", "", "b", "a")), 2, "two names added, two bumps");
     same([e.className, e.classList.length, e.classList.item(1), e.classList.item(5)], ["a b", 2, "b", null], "reads");
@@ -85,7 +86,7 @@
     same(e.classList.length, 0, "removing the attribute empties the list");
   });
 
-  group("inline style", () => {
+  test("inline style", () => {
     const e = el("div");
     same(changed(() => (e.style.color = "red")), 1, "a new value bumps");
     same(changed(() => (e.style.color = "red")), 0, "the same value does not");
@@ -97,7 +98,7 @@
     same(getComputedStyle(e), e.style, "computed style is the inline style");
   });
 
-  group("tree members", () => {
+  test("tree members", () => {
     const a = el("ul");
     const b = el("ul");
     const x = el("li");
@@ -138,7 +139,7 @@
     same(clicked, 1, "click dispatches on the element");
   });
 
-  group("attributes, id, hidden and dataset", () => {
+  test("attributes, id, hidden and dataset", () => {
     const e = el("DIV");
     same([e.tagName, e.nodeName, e.localName, e.nodeType], ["DIV", "DIV", "div", 1], "names");
     e.setAttribute("ID", 12);
@@ -157,7 +158,7 @@
     same(e.getAttribute("constructor"), null, "no inherited attributes");
   });
 
-  group("canvas sizes and contexts", () => {
+  test("canvas sizes and contexts", () => {
     const c = document.createElement("CANVAS");
     same([c instanceof HTMLCanvasElement, c instanceof HTMLElement, c.width, c.height, c.clientWidth], [true, true, 300, 150, 300], "a canvas");
     c.width = 640.9;
@@ -193,7 +194,7 @@
     same([d.width, alpha()], [64, 0], "the width attribute sizes the canvas");
   });
 
-  group("selectors as the document reads them", () => {
+  test("selectors as the document reads them", () => {
     const box = fresh(
       '<div id="m"><p class="a b" title="t">x</p><p lang="en">y<span>z</span></p></div><i>w</i>',
     );
@@ -226,7 +227,7 @@
     box.remove();
   });
 
-  group("HTML in: what the document repairs and what it does not", () => {
+  test("HTML in: what the document repairs and what it does not", () => {
     const kids = (box) => box.childNodes.map((n) => (n.nodeType === 3 ? "#" + n.data : n.localName));
     const a = fresh("<div>open <b>bold");
     same([kids(a), kids(a.firstChild), a.textContent], [["div"], ["#open ", "b"], "open bold"], "unclosed stays open to the end");
@@ -257,7 +258,7 @@
     same(kids(deep), ["p", "#2"], "end tags in any case");
   });
 
-  group("HTML out", () => {
+  test("HTML out", () => {
     const e = el("div");
     e.setAttribute("title", 'a "b" <c> & d');
     e.setAttribute("class", "  one   two ");
@@ -279,7 +280,7 @@
     same(fresh(round.innerHTML).innerHTML, round.innerHTML, "parsing what was written gives the same again");
   });
 
-  group("the document", () => {
+  test("the document", () => {
     const html = document.documentElement;
     same([document.nodeType, html.localName, html.parentNode, html.children, document.head.parentNode], [9, "html", null, [document.head, document.body], html], "the tree");
     same([document.hidden, document.visibilityState, document.readyState, document.cookie, document.hasFocus()], [false, "visible", "complete", "", true], "fields");
@@ -308,7 +309,7 @@
     same(heard, 1, "the document has listeners");
   });
 
-  group("the change counter follows what is shown", () => {
+  test("the change counter follows what is shown", () => {
     const e = el("div");
     const table = [
       ["appendChild", () => e.appendChild(el("p")), 1],

@@ -4,13 +4,14 @@
 // as a global script of its own) are the runner's.
 (function () {
   "use strict";
+  const { test, ok, same, settle } = Check;
   const ask = (expression) => JSON.parse(runScript("JSON.stringify(" + expression + ")"));
   const tick = (now) => {
     FAKE.now = now;
     KRHost.tick(now);
   };
 
-  group("a menu page built with the DOM, driven by keys and pads", async () => {
+  test("a menu page built with the DOM, driven by keys and pads", async () => {
     const page = readText("tests/page/menu/index.html");
     FAKE.files["levels.json"] = readText("tests/page/menu/levels.json");
     FAKE.kept.set("plays", "4");
@@ -33,7 +34,7 @@
     const version = KRHost.version;
     same([KRHost.key("keydown", "ArrowDown", "ArrowDown", false), KRHost.key("keydown", "x", "KeyX", false)], [true, false], "arrows taken, other keys not");
     same(ask("document.querySelector('.item.on').textContent"), "Options", "moved down");
-    check(KRHost.version > version, "the overlay sees a change");
+    ok(KRHost.version > version, "the overlay sees a change");
     KRHost.key("keydown", "ArrowUp", "ArrowUp", false);
     KRHost.key("keydown", "Enter", "Enter", false);
     same([ask("game.chosen"), FAKE.kept.get("last"), FAKE.kept.get("plays")], ["Play", "Play", "5"], "chosen and kept");

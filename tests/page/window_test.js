@@ -2,13 +2,14 @@
 // pointer, controllers and the page's HTML, in the page host, fed and read through FAKE.
 (function () {
   "use strict";
+  const { test, ok, same, throws, settle } = Check;
   const g = globalThis;
   const tick = (now) => {
     FAKE.now = now;
     KRHost.tick(now);
   };
 
-  group("globals are defined, not enumerable, over what the engine had", () => {
+  test("globals are defined, not enumerable, over what the engine had", () => {
     const names = ["window", "self", "globalThis", "document", "Event", "KeyboardEvent", "CustomEvent",
       "addEventListener", "removeEventListener", "dispatchEvent", "setTimeout", "setInterval", "clearTimeout",
       "clearInterval", "requestAnimationFrame", "cancelAnimationFrame", "queueMicrotask", "performance",
@@ -16,7 +17,7 @@
       "HTMLCanvasElement", "HTMLElement", "Element", "Node", "atob", "btoa", "KRHost"];
     for (const name of names) {
       const d = Object.getOwnPropertyDescriptor(g, name);
-      check(d && d.writable && d.configurable && !d.enumerable && "value" in d, name + " is a hidden data property");
+      ok(d && d.writable && d.configurable && !d.enumerable && "value" in d, name + " is a hidden data property");
     }
     same([window, self, parent, top, g.window.window], [g, g, g, g, g], "the window is the global object");
     same([KeyboardEvent, CustomEvent, HTMLElement, Element, Node], [Event, Event, KRHost.El, KRHost.El, KRHost.El], "constructors");
@@ -32,7 +33,7 @@
     same([mq.matches, mq.media, mq.addListener(() => {})], [false, "(min-width: 3px)", undefined], "matchMedia never matches");
   });
 
-  group("console lines", () => {
+  test("console lines", () => {
     FAKE.log.length = 0;
     const cyclic = {};
     cyclic.self = cyclic;
@@ -50,12 +51,12 @@
       ["warn", "careful"], ["info", "i"], ["debug", "d"],
     ], "arguments shown and joined by one blank");
     const err = FAKE.log[4];
-    check(err[0] === "error" && err[1].startsWith("RangeError: far\n    at "), "an error shown with its text and stack: " + err[1]);
+    ok(err[0] === "error" && err[1].startsWith("RangeError: far\n    at "), "an error shown with its text and stack: " + err[1]);
     same(FAKE.log.length, 5, "trace, table and groups say nothing");
     FAKE.log.length = 0;
   });
 
-  group("local storage over the kept values", () => {
+  test("local storage over the kept values", () => {
     same(localStorage.getItem("never"), null, "a key never set");
     localStorage.setItem("best", 42);
     localStorage.setItem(7, { toString: () => "seven" });
@@ -67,7 +68,7 @@
     same(["length" in localStorage, "key" in localStorage], [false, false], "no length and no key");
   });
 
-  group("navigator and location", () => {
+  test("navigator and location", () => {
     same([navigator.userAgent, navigator.platform, navigator.hardwareConcurrency], ["Mozilla/5.0 (Kestrune) linux x86_64", "linux x86_64", KR.cores || 4], "machine");
     same([navigator.deviceMemory, navigator.language, navigator.languages, navigator.maxTouchPoints, navigator.onLine, navigator.vibrate(200)], [8, "en", ["en"], 0, true, false], "fixed answers");
     same([location.protocol, location.host, location.hostname, location.search, location.hash], ["kestrune:", "", "", "", ""], "fields");
@@ -92,28 +93,28 @@
     FAKE.log.length = 0;
   });
 
-  group("fetch of the game's own files", async () => {
+  test("fetch of the game's own files", async () => {
     FAKE.files["data/level.json"] = '{"rows": [1, 2]}';
     FAKE.files["broken.json"] = "{ nope";
-    const ok = await fetch("data/level.json");
-    same([ok.ok, ok.status, ok.url, await ok.json()], [true, 200, "data/level.json", { rows: [1, 2] }], "a present file");
+    const found = await fetch("data/level.json");
+    same([found.ok, found.status, found.url, await found.json()], [true, 200, "data/level.json", { rows: [1, 2] }], "a present file");
     same(await (await fetch({ url: "data/level.json" })).text(), '{"rows": [1, 2]}', "a request object's url");
     const gone = await fetch("missing.txt");
     same([gone.ok, gone.status, await gone.text(), await gone.json()], [false, 404, "", null], "a missing file");
     let bad = null;
     await (await fetch("broken.json")).json().catch((e) => (bad = e));
-    check(bad instanceof SyntaxError, "unreadable JSON rejects with the reader's error");
+    ok(bad instanceof SyntaxError, "unreadable JSON rejects with the reader's error");
     let refused = null;
     FAKE.reads.length = 0;
     await fetch("https://example.com/x.json").catch((e) => (refused = e));
-    check(refused instanceof TypeError, "another scheme is refused with a type error");
+    ok(refused instanceof TypeError, "another scheme is refused with a type error");
     same(refused && refused.message, "Kestrune reads only the game's own files: https://example.com/x.json", "its text");
     same(FAKE.reads, ["https://example.com/x.json"], "KR.read was still asked first");
     const nul = await fetch("a\0b");
     same([nul.ok, nul.status], [false, 404], "a NUL in the URL is refused, as a missing file");
   });
 
-  group("base64 errors and large texts", () => {
+  test("base64 errors and large texts", () => {
     throws(() => atob("YQ=a"), "atob: not base64", "= in the middle");
     throws(() => atob("YQ-_"), "atob: not base64", "the URL alphabet is not base64");
     throws(() => btoa("\u0100"), "btoa: not one byte a character", "a character above 255");
@@ -124,7 +125,7 @@
     same([coded.length, atob(coded) === bytes], [26668, true], "20,000 bytes there and back");
   });
 
-  group("timers and frames run on the page's ticks", () => {
+  test("timers and frames run on the page's ticks", () => {
     FAKE.log.length = 0;
     const ran = [];
     tick(2000);
@@ -144,7 +145,7 @@
     tick(2060);
     same(ran, [["once", "x", "y"], ["frame", 2060, true]], "due timers, then frames");
     same(FAKE.lines("error").length, 1, "a throwing timer is reported");
-    check(FAKE.lines("error")[0].startsWith("Error: timer broke\n"), "with its text");
+    ok(FAKE.lines("error")[0].startsWith("Error: timer broke\n"), "with its text");
     ran.length = 0;
     tick(2350);
     same(ran, [["every", 2350]], "an interval once a tick");
@@ -154,7 +155,7 @@
     FAKE.log.length = 0;
   });
 
-  group("queueMicrotask", async () => {
+  test("queueMicrotask", async () => {
     FAKE.log.length = 0;
     const order = [];
     queueMicrotask(() => order.push("first"));
@@ -166,11 +167,11 @@
     await settle();
     same(order, ["sync", "first", "after"], "run as promise reactions, in order");
     const errors = FAKE.lines("error");
-    check(errors.length === 1 && errors[0].startsWith("TypeError: micro broke"), "a throwing callback is an error line: " + errors);
+    ok(errors.length === 1 && errors[0].startsWith("TypeError: micro broke"), "a throwing callback is an error line: " + errors);
     FAKE.log.length = 0;
   });
 
-  group("KRHost.tick runs the overlay's frame and reports its error", () => {
+  test("KRHost.tick runs the overlay's frame and reports its error", () => {
     FAKE.log.length = 0;
     let frames = 0;
     g.KRMenus = { frame: () => frames++ };
@@ -183,11 +184,11 @@
     tick(3016);
     delete g.KRMenus;
     same([frames, FAKE.lines("error").length], [1, 1], "frame called, error reported");
-    check(FAKE.lines("error")[0].startsWith("Error: layout broke"), "its text");
+    ok(FAKE.lines("error")[0].startsWith("Error: layout broke"), "its text");
     FAKE.log.length = 0;
   });
 
-  group("keys go to the window's listeners only", () => {
+  test("keys go to the window's listeners only", () => {
     same(KRHost.key("keydown", "a", "KeyA", false), false, "no listener: false");
     const heard = [];
     const onDoc = () => heard.push("document");
@@ -209,7 +210,7 @@
     document.removeEventListener("keydown", onDoc);
   });
 
-  group("window events", () => {
+  test("window events", () => {
     const got = [];
     addEventListener("resize", (e) => got.push(e.type));
     addEventListener("pagehide", (e) => e.preventDefault());
@@ -220,7 +221,7 @@
     same([dispatchEvent(new CustomEvent("custom", { detail: 1 })), own], [true, 1], "the page's own dispatch");
   });
 
-  group("controllers as gamepads", () => {
+  test("controllers as gamepads", () => {
     same(navigator.getGamepads(), [], "no places");
     const events = [];
     addEventListener("gamepadconnected", (e) => events.push(["connected", e.gamepad]));
@@ -253,7 +254,7 @@
     same([events[1][0], events[1][1] === pad, events[1][2]], ["disconnected", true, false], "the old object, no longer connected");
     KRHost.pad("gamepadconnected", 1);
     const second = events[2][1];
-    check(second !== pad && second.id === "Pad Two", "another controller in the place: a new object");
+    ok(second !== pad && second.id === "Pad Two", "another controller in the place: a new object");
     const shake = second.vibrationActuator;
     same([shake && shake.type, shake && shake.effects], ["dual-rumble", ["dual-rumble"]], "an actuator with one effect");
 
@@ -270,10 +271,10 @@
     FAKE.places[1] = null;
     same(navigator.getGamepads(), [null, null], "a free place reads null");
     FAKE.places[1] = FAKE.place(2, "Pad Two", { shakes: true });
-    check(navigator.getGamepads()[1] !== second, "a place that read 0 forgot its object");
+    ok(navigator.getGamepads()[1] !== second, "a place that read 0 forgot its object");
   });
 
-  group("rumble through the actuator", async () => {
+  test("rumble through the actuator", async () => {
     FAKE.places = [FAKE.place(4, "Shaker", { shakes: true })];
     const shake = navigator.getGamepads()[0].vibrationActuator;
     FAKE.rumble.length = 0;
@@ -283,7 +284,7 @@
     same(FAKE.rumble[1], [0, 0, 0.5, 0, 0, 0], "NaN and texts taken as numbers");
     let refused = null;
     await shake.playEffect("trigger-rumble", {}).catch((e) => (refused = e));
-    check(refused instanceof TypeError, "trigger-rumble without trigger motors is rejected");
+    ok(refused instanceof TypeError, "trigger-rumble without trigger motors is rejected");
     same(refused && refused.message, "this controller has no trigger-rumble effect", "its text");
     FAKE.places[0].triggers = true;
     navigator.getGamepads();
@@ -294,7 +295,7 @@
     FAKE.places = [];
   });
 
-  group("the pointer", () => {
+  test("the pointer", () => {
     const seen = [];
     const note = (where) => (e) => seen.push([where, e.type, e.target.localName || "window"]);
     const canvas = document.createElement("canvas");
@@ -341,13 +342,13 @@
     other.remove();
   });
 
-  group("the page's HTML goes into head and body", () => {
+  test("the page's HTML goes into head and body", () => {
     const before = KRHost.version;
     KRHost.page(
       "<!DOCTYPE html><html><HEAD><meta charset=utf-8><title>Dots &amp; Boxes</title><style>b{}</style></head>" +
       '<body class="x"><header>h</header><div id="menu"><button>Play</button></div></body></html>',
     );
-    check(KRHost.version > before, "the change counter moved");
+    ok(KRHost.version > before, "the change counter moved");
     same(document.title, "Dots & Boxes", "title decoded");
     same(document.head.children.map((e) => e.localName), ["meta", "title", "style"], "head");
     same(document.body.children.map((e) => e.localName), ["header", "div"], "body");

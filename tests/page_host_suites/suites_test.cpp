@@ -68,27 +68,25 @@ struct SuitePage {
 };
 
 SuitePage setup_for(const Suite& suite, const fs::path& page_folder) {
-  const std::vector<std::string> page_side = {"tests/page/check.js", "tests/page_host_suites/page_standins.js"};
+  const std::string finish = "Check.run(" + val::quote(suite.name) + ")";
+  std::vector<std::string> before = {"tests/support/check.js", "tests/page_host_suites/page_standins.js"};
   switch (suite.kind) {
     case Kind::page:
-      return {test_page::empty_tap, page_side, "runGroups()"};
-    case Kind::pad: {
-      std::vector<std::string> before = page_side;
+      return {test_page::empty_tap, before, finish};
+    case Kind::pad:
       before.push_back("tests/pad/feed.js");
-      return {std::string("<script src=\"../pad.js\"></script>") + test_page::empty_tap, before, "runGroups()"};
-    }
+      return {std::string("<script src=\"../pad.js\"></script>") + test_page::empty_tap, before, finish};
     case Kind::overlay:
       // The stand-in Mur3D is the page's own script; its name makes the loader add the capture
       // and the overlay after it, as after the real engine.
       fs::copy_file(suite_host::source_dir() / "tests/overlay/standins.js", page_folder / "standin-mur3d.js");
-      return {"<script src=\"standin-mur3d.js\"></script>", page_side, "runGroups()"};
+      return {"<script src=\"standin-mur3d.js\"></script>", before, finish};
     case Kind::scene:
-      return {"<script src=\"../mur3d.js\"></script>", page_side, "runGroups()"};
+      return {"<script src=\"../mur3d.js\"></script>", before, finish};
     case Kind::host:
       break;
   }
-  std::string name = suite.name;
-  return {test_page::empty_tap, {"tests/host/check.js"}, "Check.run(" + val::quote(name.substr(5)) + ")"};
+  return {test_page::empty_tap, {"tests/support/check.js", "tests/host/host_page.js"}, finish};
 }
 
 class Suites : public ::testing::TestWithParam<Suite> {};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bin/write_owned.h"
+#include "common/files.h"
 #include "png/png.h"
 
 namespace {
@@ -155,35 +155,10 @@ assert image.tobytes() == bytes(want), "pixels differ"
   const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1, 1}, {1456, 15}, {21'845, 1}, {1280, 720}, {3, 7}};
   for (const auto& [width, height] : sizes) {
     const std::filesystem::path path = folder / std::format("{}x{}.png", width, height);
-    ASSERT_TRUE(kestrune::write_owned(path, png::encode_rgb(width, height, pattern(width, height)).value()));
+    ASSERT_TRUE(common::write_file_atomically(path, png::encode_rgb(width, height, pattern(width, height)).value()));
     EXPECT_EQ(run(std::format("pngcheck -q '{}'", path.string())), 0) << path;
     EXPECT_EQ(run(std::format("python3 '{}' '{}' {} {}", script.string(), path.string(), width, height)), 0)
         << path;
-  }
-}
-
-TEST(WriteOwned, WritesTheWholeFileAndReplacesAnOldOne) {
-  const std::filesystem::path path = temporary_folder() / "owned.bin";
-  ASSERT_TRUE(kestrune::write_owned(path, Bytes(100'000, 7)));
-  ASSERT_TRUE(kestrune::write_owned(path, Bytes{1, 2, 3}));
-  std::ifstream file(path, std::ios::binary);
-  const Bytes back((std::istreambuf_iterator<char>(file)), {});
-  EXPECT_EQ(back, (Bytes{1, 2, 3}));
-  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
-    EXPECT_FALSE(entry.path().extension() == ".part") << entry.path();
-  }
-}
-
-TEST(WriteOwned, FailureIsTheSystemsTextAndLeavesNothing) {
-  const std::filesystem::path folder = temporary_folder();
-  const auto missing = kestrune::write_owned(folder / "no-such-folder" / "s.png", Bytes{1});
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory");
-  // A folder in the way: the rename fails, and the partial file is taken away.
-  std::filesystem::create_directories(folder / "a-folder");
-  ASSERT_FALSE(kestrune::write_owned(folder / "a-folder", Bytes{1}));
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    EXPECT_FALSE(entry.path().extension() == ".part") << entry.path();
   }
 }
 

@@ -1,9 +1,10 @@
 #include "maker/setup/game_setup.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <format>
+#include <source_location>
 
+#include "common/invariant.h"
 #include "maker/val/write.h"
 
 namespace setup {
@@ -11,10 +12,9 @@ namespace {
 
 using val::JsonValue;
 
-[[noreturn]] void missing_answer(std::string_view name) {
-  std::fprintf(stderr, "%s:%d: the setup answers lack %.*s\n", __FILE__, __LINE__, static_cast<int>(name.size()),
-               name.data());
-  std::abort();
+[[noreturn]] void missing_answer(std::string_view name,
+                                std::source_location where = std::source_location::current()) {
+  common::broken_invariant(std::format("the setup answers lack {}", name), where);
 }
 
 bool holds(const std::vector<JsonValue>& values, const JsonValue& value) {

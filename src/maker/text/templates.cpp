@@ -1,11 +1,11 @@
 #include "maker/text/templates.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <format>
 #include <optional>
 #include <utility>
 
+#include "common/invariant.h"
 #include "common/utf8.h"
 #include "embedded/embedded.h"
 #include "maker/text/blocks.h"
@@ -19,11 +19,7 @@ namespace {
 // A carried template text; its final line feed belongs to the file, not to the text.
 std::string carried(std::string_view name) {
   const auto found = embedded::text(name);
-  if (!found) {
-    std::fprintf(stderr, "%s:%d: the template %.*s is not carried\n", __FILE__, __LINE__,
-                 static_cast<int>(name.size()), name.data());
-    std::abort();
-  }
+  if (!found) common::broken_invariant(std::format("the template {} is not carried", name));
   std::string_view text = *found;
   if (text.ends_with('\n')) text.remove_suffix(1);
   return std::string(text);

@@ -46,77 +46,77 @@ function makeGame(o) {
   return E;
 }
 
-T.test('with #gl on a machine without a GPU: WebGL at rung 1, the plan still 2D', function () {
+Check.test('with #gl on a machine without a GPU: WebGL at rung 1, the plan still 2D', function () {
   fresh('gl');
   const E = makeGame();
-  T.eq(TumbleStats.tier, null, 'no tier before ready');
+  Check.eq(TumbleStats.tier, null, 'no tier before ready');
   E.start();
   Env.advance(200);
-  T.ok(TumbleStats.ready, 'ready');
+  Check.ok(TumbleStats.ready, 'ready');
   const c = E.counts, u0 = c.updates, d0 = c.draws;
   Env.advance(1000);
   // The same texts the browser check (browser/game.js) reads from Chromium's real WebGL.
-  T.eq(TumbleStats.tier, '3D rung 1 of 8');
-  T.eq([E.plan.mode, E.plan.rung, E.plan.top], ['flat', 4, 5], 'the script loop takes no time on a fake clock');
-  T.eq(E.plan.why, 'WebGL here is software (llvmpipe (LLVM 19.1.7, 256 bits))');
-  T.eq(M3.line(E.probe, E.bench, E.plan),
+  Check.eq(TumbleStats.tier, '3D rung 1 of 8');
+  Check.eq([E.plan.mode, E.plan.rung, E.plan.top], ['flat', 4, 5], 'the script loop takes no time on a fake clock');
+  Check.eq(E.plan.why, 'WebGL here is software (llvmpipe (LLVM 19.1.7, 256 bits))');
+  Check.eq(M3.line(E.probe, E.bench, E.plan),
     'llvmpipe (LLVM 19.1.7, 256 bits) | WebGL1 yes WebGL2 no software | 4 cores 8 GB | draws \u2013 fill \u2013 | cpu 0 ms 60 Hz | 2D rung 4/5');
-  T.eq([c.draws - d0, c.updates - u0], [30, 60], '30 frames a second, two fixed steps each');
-  T.eq([E.g3.canvas.width, E.g3.canvas.height, E.div], [640, 360, 2]);
-  T.eq(E.g3.canvas.style.imageRendering, 'pixelated');
-  T.ok(!document.getElementById('gl').classList.contains('hidden') && document.getElementById('flat').classList.contains('hidden'));
-  T.ok(document.getElementById('loading').classList.contains('hidden'), 'the loading screen goes');
-  T.ok(callsNamed(E.g3.gl.log, 'drawArrays').length > 60, 'frames were drawn');
-  T.ok(TumbleStats.fps >= 29 && TumbleStats.fps <= 31, 'fps ' + TumbleStats.fps);
-  T.eq(TumbleStats.workMs, 0);
-  T.throws(() => { 'use strict'; TumbleStats.tier = 'x'; });
+  Check.eq([c.draws - d0, c.updates - u0], [30, 60], '30 frames a second, two fixed steps each');
+  Check.eq([E.g3.canvas.width, E.g3.canvas.height, E.div], [640, 360, 2]);
+  Check.eq(E.g3.canvas.style.imageRendering, 'pixelated');
+  Check.ok(!document.getElementById('gl').classList.contains('hidden') && document.getElementById('flat').classList.contains('hidden'));
+  Check.ok(document.getElementById('loading').classList.contains('hidden'), 'the loading screen goes');
+  Check.ok(callsNamed(E.g3.gl.log, 'drawArrays').length > 60, 'frames were drawn');
+  Check.ok(TumbleStats.fps >= 29 && TumbleStats.fps <= 31, 'fps ' + TumbleStats.fps);
+  Check.eq(TumbleStats.workMs, 0);
+  Check.throws(() => { 'use strict'; TumbleStats.tier = 'x'; });
   const kept = JSON.parse(Env.kept['g:tune']);
-  T.eq([kept.key, kept.mode, kept.rung, kept.top, kept.lad], [E.probe.key, 'gl', 1, 8, M3.ladderSig(M3.LADDER.gl)]);
-  T.eq(Env.lines, [], 'nothing said on the console');
+  Check.eq([kept.key, kept.mode, kept.rung, kept.top, kept.lad], [E.probe.key, 'gl', 1, 8, M3.ladderSig(M3.LADDER.gl)]);
+  Check.eq(Env.lines, [], 'nothing said on the console');
 });
 
-T.test('without a hash a machine without a GPU draws in 2D', function () {
+Check.test('without a hash a machine without a GPU draws in 2D', function () {
   fresh('');
   const E = makeGame();
   E.start();
   Env.advance(1500);
-  T.eq([E.mode, TumbleStats.tier], ['flat', '2D rung 4 of 5']);
+  Check.eq([E.mode, TumbleStats.tier], ['flat', '2D rung 4 of 5']);
   // Rung 4 wants 200 lines; 720 device lines hold 180 whole, four screen pixels each.
-  T.eq([E.flat.w, E.flat.h, E.div, E.flat.canvas.style.imageRendering], [320, 180, 4, 'pixelated']);
-  T.ok(E.flat.ctx.calls.some((x) => x[0] === 'putImageData'), 'the ground and sky are put on the canvas');
-  T.ok(E.flat.ctx.calls.some((x) => x[0] === 'drawImage'), 'the sprite and the writing are drawn');
-  T.ok(document.getElementById('gl').classList.contains('hidden'));
+  Check.eq([E.flat.w, E.flat.h, E.div, E.flat.canvas.style.imageRendering], [320, 180, 4, 'pixelated']);
+  Check.ok(E.flat.ctx.calls.some((x) => x[0] === 'putImageData'), 'the ground and sky are put on the canvas');
+  Check.ok(E.flat.ctx.calls.some((x) => x[0] === 'drawImage'), 'the sprite and the writing are drawn');
+  Check.ok(document.getElementById('gl').classList.contains('hidden'));
 });
 
-T.test('hash options: a held rung, 2D forced over a real GPU, and the frame counter', function () {
+Check.test('hash options: a held rung, 2D forced over a real GPU, and the frame counter', function () {
   fresh('gl&rung=3&fps', SOFTWARE);
   const E = makeGame();
   E.start();
   Env.advance(9000);
-  T.eq([TumbleStats.tier, E.gov.lock, E.gov.log.length], ['3D rung 3 of 8', true, 0]);
-  T.ok(!Env.kept['g:tune'] || JSON.parse(Env.kept['g:tune']).rung === undefined, 'a held rung is not kept');
+  Check.eq([TumbleStats.tier, E.gov.lock, E.gov.log.length], ['3D rung 3 of 8', true, 0]);
+  Check.ok(!Env.kept['g:tune'] || JSON.parse(Env.kept['g:tune']).rung === undefined, 'a held rung is not kept');
   const fps = document.getElementById('fps');
-  T.ok(!fps.classList.contains('hidden'), 'the counter shows');
-  T.ok(/^60 fps \u00b7 3D rung 3 \u00b7 427\u00d7240 \u00b7 \d+ draws \d+ tris\nwork 0\.0 ms$/.test(fps.textContent), fps.textContent);
+  Check.ok(!fps.classList.contains('hidden'), 'the counter shows');
+  Check.ok(/^60 fps \u00b7 3D rung 3 \u00b7 427\u00d7240 \u00b7 \d+ draws \d+ tris\nwork 0\.0 ms$/.test(fps.textContent), fps.textContent);
   fresh('flat', DESKTOP);
   const F = makeGame();
   F.start();
   Env.advance(500);
-  T.eq(F.mode, 'flat');
-  T.eq(F.bench.draws, null, 'no GPU test when 2D is forced');
+  Check.eq(F.mode, 'flat');
+  Check.eq(F.bench.draws, null, 'no GPU test when 2D is forced');
 });
 
-T.test('a desktop GPU is tested with WebGL and starts high', function () {
+Check.test('a desktop GPU is tested with WebGL and starts high', function () {
   fresh('', DESKTOP);
   const E = makeGame();
   E.start();
-  T.eq(document.getElementById('loadtext').textContent, 'Tuning to this box\u2026');
+  Check.eq(document.getElementById('loadtext').textContent, 'Tuning to this box\u2026');
   Env.advance(4000);
-  T.eq([E.bench.draws, E.bench.fill, E.bench.hz], [512, 32, 60]);
-  T.eq([E.plan.rung, E.plan.top, E.plan.why], [8, 8, 'a desktop GPU, strong in the test']);
-  T.eq(TumbleStats.tier, '3D rung 8 of 8');
-  T.ok(E.g3.gl.options.antialias, 'antialiased on a desktop GPU');
-  T.eq([E.g3.canvas.width, E.g3.canvas.height], [1280, 720], 'capped at the box');
+  Check.eq([E.bench.draws, E.bench.fill, E.bench.hz], [512, 32, 60]);
+  Check.eq([E.plan.rung, E.plan.top, E.plan.why], [8, 8, 'a desktop GPU, strong in the test']);
+  Check.eq(TumbleStats.tier, '3D rung 8 of 8');
+  Check.ok(E.g3.gl.options.antialias, 'antialiased on a desktop GPU');
+  Check.eq([E.g3.canvas.width, E.g3.canvas.height], [1280, 720], 'capped at the box');
   // The kept result skips the test next time.
   const kept = Env.kept['g:tune'];
   fresh('', DESKTOP);
@@ -124,10 +124,10 @@ T.test('a desktop GPU is tested with WebGL and starts high', function () {
   const K = makeGame();
   K.start();
   Env.advance(200);
-  T.ok(K.ready && K.bench.draws === 512, 'ready without testing again');
+  Check.ok(K.ready && K.bench.draws === 512, 'ready without testing again');
 });
 
-T.test('a kept rung counts only on the ladder it was kept with', function () {
+Check.test('a kept rung counts only on the ladder it was kept with', function () {
   const probe = (() => { fresh('', DESKTOP); return M3.probe(); })();
   const bench = { cpu: 10, draws: 600, fill: 20, hz: 60, ms: 2000 };
   for (const [lad, want] of [[M3.ladderSig(M3.LADDER.gl), 5], ['216@30 360@30 360@40 216@60', 8]]) {
@@ -136,11 +136,11 @@ T.test('a kept rung counts only on the ladder it was kept with', function () {
     const E = makeGame();
     E.start();
     Env.advance(300);
-    T.eq(E.gov.rung, want, lad);
+    Check.eq(E.gov.rung, want, lad);
   }
 });
 
-T.test('a frame that draws nothing holds the governor and shows no list', function () {
+Check.test('a frame that draws nothing holds the governor and shows no list', function () {
   fresh('gl');
   let drawing = true;
   const E = makeGame({ draw() { return drawing ? undefined : false; } });
@@ -149,11 +149,11 @@ T.test('a frame that draws nothing holds the governor and shows no list', functi
   const shown = callsNamed(E.g3.gl.log, 'drawArrays').length;
   drawing = false;
   Env.advance(100);
-  T.ok(E.gov.wait >= Env.now - 100 + 400 - 34, 'held ' + E.gov.wait + ' at ' + Env.now);
-  T.eq(callsNamed(E.g3.gl.log, 'drawArrays').length, shown, 'the last picture stays');
+  Check.ok(E.gov.wait >= Env.now - 100 + 400 - 34, 'held ' + E.gov.wait + ' at ' + Env.now);
+  Check.eq(callsNamed(E.g3.gl.log, 'drawArrays').length, shown, 'the last picture stays');
 });
 
-T.test('paused steps, and a draw that throws in WebGL goes to 2D', function () {
+Check.test('paused steps, and a draw that throws in WebGL goes to 2D', function () {
   fresh('gl');
   let paused = false, boom = false;
   const E = makeGame({ paused: () => paused });
@@ -164,71 +164,71 @@ T.test('paused steps, and a draw that throws in WebGL goes to 2D', function () {
   paused = true;
   const u = E.counts.updates;
   Env.advance(500);
-  T.eq(E.counts.updates, u, 'no steps while paused');
+  Check.eq(E.counts.updates, u, 'no steps while paused');
   boom = true;
   Env.advance(50);
   boom = false;
-  T.eq([E.mode, E.broken, E.plan.why, TumbleStats.tier], ['flat', true, 'WebGL stopped', '2D rung 2 of 5']);
-  T.ok(Env.lines.some((l) => l[0] === 'warn' && l[1].indexOf('WebGL failed; drawing in 2D') === 0), JSON.stringify(Env.lines));
+  Check.eq([E.mode, E.broken, E.plan.why, TumbleStats.tier], ['flat', true, 'WebGL stopped', '2D rung 2 of 5']);
+  Check.ok(Env.lines.some((l) => l[0] === 'warn' && l[1].indexOf('WebGL failed; drawing in 2D') === 0), JSON.stringify(Env.lines));
   Env.advance(500);
-  T.ok(E.flat.ctx.calls.some((x) => x[0] === 'putImageData'), 'drawing goes on in 2D');
+  Check.ok(E.flat.ctx.calls.some((x) => x[0] === 'putImageData'), 'drawing goes on in 2D');
 });
 
-T.test('rows and the report of how it ran', function () {
+Check.test('rows and the report of how it ran', function () {
   fresh('gl');
   const E = makeGame();
   E.start();
   Env.advance(4000);
   const rows = E.rows();
-  T.eq(rows.map((r) => r[0]), ['GPU', 'Made by', 'What it is', 'WebGL', 'Processor', 'Test', 'Chose', 'Now', 'Changes', 'Screen', 'In one line']);
-  T.ok(/^3D, rung 1 \(top 8\): 640\u00d7360, 30 fps wanted, (29|30|31) drawn, draw distance 560 m$/.test(rows[7][1]), rows[7][1]);
-  T.eq(rows[8][1], 'none yet');
-  T.eq(rows[9][1], '1280\u00d7720 \u00b7 page 1280\u00d7720 at 1\u00d7');
-  T.ok(/^g ran: 3D rung 1 \(top 8\) 640x360, 30 fps over 2 s \(wanted 30, lowest second (29|30|31)\), 0 of \d+ frames late, worst 33 ms, work 0\.0 ms \(most 0\), \d+ draws \d+ tris; llvmpipe/.test(E.ran()), E.ran());
-  T.eq(E.tell(true), false, 'told only on the box\'s own pages after 20 s');
+  Check.eq(rows.map((r) => r[0]), ['GPU', 'Made by', 'What it is', 'WebGL', 'Processor', 'Test', 'Chose', 'Now', 'Changes', 'Screen', 'In one line']);
+  Check.ok(/^3D, rung 1 \(top 8\): 640\u00d7360, 30 fps wanted, (29|30|31) drawn, draw distance 560 m$/.test(rows[7][1]), rows[7][1]);
+  Check.eq(rows[8][1], 'none yet');
+  Check.eq(rows[9][1], '1280\u00d7720 \u00b7 page 1280\u00d7720 at 1\u00d7');
+  Check.ok(/^g ran: 3D rung 1 \(top 8\) 640x360, 30 fps over 2 s \(wanted 30, lowest second (29|30|31)\), 0 of \d+ frames late, worst 33 ms, work 0\.0 ms \(most 0\), \d+ draws \d+ tris; llvmpipe/.test(E.ran()), E.ran());
+  Check.eq(E.tell(true), false, 'told only on the box\'s own pages after 20 s');
 });
 
-T.test('the box is fitted to the window', function () {
+Check.test('the box is fitted to the window', function () {
   fresh('gl');
   Env.screen = [1000, 700, 2];
   const E = makeGame();
   E.start();
   Env.advance(200);
   const st = document.getElementById('view').style;
-  T.eq([E.vw, E.vh, st.width, st.height, st.left, st.top], [1000, 563, '1000px', '563px', '0px', '68px']);
-  T.eq(st.getPropertyValue ? st.getPropertyValue('--u') : '5.63px', '5.63px');
-  T.eq([E.g3.canvas.width, E.g3.canvas.height, E.div], [Math.round(375 * 16 / 9), 375, 3]);
+  Check.eq([E.vw, E.vh, st.width, st.height, st.left, st.top], [1000, 563, '1000px', '563px', '0px', '68px']);
+  Check.eq(st.getPropertyValue ? st.getPropertyValue('--u') : '5.63px', '5.63px');
+  Check.eq([E.g3.canvas.width, E.g3.canvas.height, E.div], [Math.round(375 * 16 / 9), 375, 3]);
   Env.screen = [1280, 720, 1];
 });
 
-T.test('on a 120 Hz screen the ladder gains a 40 rung and the start moves up with it', function () {
+Check.test('on a 120 Hz screen the ladder gains a 40 rung and the start moves up with it', function () {
   fresh('', DESKTOP);
   KRHost.clock.t = Env.now;
   const E = makeGame();
   E.start();
   Env.advance(5000, 1000 / 120);
-  T.eq([E.bench.hz, E.lad.length, E.lad.forty, E.lad[2].fps], [120, 10, 2, 40]);
-  T.eq(TumbleStats.tier, '3D rung 9 of 9');
+  Check.eq([E.bench.hz, E.lad.length, E.lad.forty, E.lad[2].fps], [120, 10, 2, 40]);
+  Check.eq(TumbleStats.tier, '3D rung 9 of 9');
 });
 
-T.test('the player\'s picture choice', function () {
+Check.test('the player\'s picture choice', function () {
   let pic = 'light';
   fresh('', DESKTOP);
   Env.kept['g:tune'] = JSON.stringify({ key: (function () { return M3.probe().key; })(), bench: { cpu: 5, draws: 600, fill: 20, hz: 60, ms: 1 } });
   const E = makeGame({ picture: () => pic });
   E.start();
   Env.advance(300);
-  T.eq([E.mode, E.gov.rung, E.gov.top], ['gl', 1, 2], 'light: low rungs');
+  Check.eq([E.mode, E.gov.rung, E.gov.top], ['gl', 1, 2], 'light: low rungs');
   pic = 'flat';
   E.setPicture();
-  T.eq([E.mode, TumbleStats.tier], ['flat', '2D rung 2 of 5']);
+  Check.eq([E.mode, TumbleStats.tier], ['flat', '2D rung 2 of 5']);
   pic = 'rich';
   E.setPicture();
-  T.eq([E.mode, E.gov.rung, E.gov.top], ['gl', 8, 8]);
-  T.eq(JSON.parse(Env.kept['g:tune']).rung, undefined, 'a picture choice keeps only the test');
+  Check.eq([E.mode, E.gov.rung, E.gov.top], ['gl', 8, 8]);
+  Check.eq(JSON.parse(Env.kept['g:tune']).rung, undefined, 'a picture choice keeps only the test');
 });
 
-T.test('touch controls are drawn on the writing list for the frame only', function () {
+Check.test('touch controls are drawn on the writing list for the frame only', function () {
   fresh('gl');
   let covered = null, sizes = null;
   window.TumblePad = {
@@ -242,40 +242,40 @@ T.test('touch controls are drawn on the writing list for the frame only', functi
   const menuShowing = new M3.Menu({ top: 'title', screens: { title: {} } });
   E.start();
   Env.advance(500);
-  T.ok(window.TumblePad.touch.el === document.getElementById('view'), 'attached to the box');
-  T.eq([covered, sizes, E.ui.n], [false, [320, 180], 2], 'the game\'s own list is as it left it');
-  T.eq(Array.from(E.ui.q.subarray(2 * 16 + 8, 2 * 16 + 12)), [0, 64, 64, 128], 'the disc from the sheet\'s big disc');
-  T.eq([E.ui.q[3 * 16 + 8], E.ui.q[3 * 16 + 10]], [64, 128], 'the ring from the ring cell');
+  Check.ok(window.TumblePad.touch.el === document.getElementById('view'), 'attached to the box');
+  Check.eq([covered, sizes, E.ui.n], [false, [320, 180], 2], 'the game\'s own list is as it left it');
+  Check.eq(Array.from(E.ui.q.subarray(2 * 16 + 8, 2 * 16 + 12)), [0, 64, 64, 128], 'the disc from the sheet\'s big disc');
+  Check.eq([E.ui.q[3 * 16 + 8], E.ui.q[3 * 16 + 10]], [64, 128], 'the ring from the ring cell');
   menuShowing.show('title');
   Env.advance(100);
-  T.eq(covered, true, 'a showing menu covers the picture');
+  Check.eq(covered, true, 'a showing menu covers the picture');
   menuShowing.hide();
   delete window.TumblePad;
 });
 
-T.test('a ray game runs without the software renderer', function () {
+Check.test('a ray game runs without the software renderer', function () {
   fresh('');
   let resized = 0;
   const E = makeGame({ kind: 'ray', resized() { resized++; }, draw() {} });
   E.start();
   Env.advance(1000);
-  T.eq([E.mode, E.screen, E.plan.mode], ['ray', null, 'ray']);
-  T.ok(/^ray rung \d of 9$/.test(TumbleStats.tier), TumbleStats.tier);
-  T.ok(resized >= 1 && E.div >= 1, 'sized');
-  T.eq(M3.begin(E, M3.camera()), undefined);
+  Check.eq([E.mode, E.screen, E.plan.mode], ['ray', null, 'ray']);
+  Check.ok(/^ray rung \d of 9$/.test(TumbleStats.tier), TumbleStats.tier);
+  Check.ok(resized >= 1 && E.div >= 1, 'sized');
+  Check.eq(M3.begin(E, M3.camera()), undefined);
 });
 
-T.test('testing again plans again and keeps only the test', function () {
+Check.test('testing again plans again and keeps only the test', function () {
   fresh('', DESKTOP);
   const E = makeGame();
   E.start();
   Env.advance(4000);
-  T.eq(JSON.parse(Env.kept['g:tune']).rung, 8, 'the first start keeps its rung');
+  Check.eq(JSON.parse(Env.kept['g:tune']).rung, 8, 'the first start keeps its rung');
   let got = null;
   E.retest((r) => { got = r; });
   Env.advance(4000);
-  T.ok(got && got === E.bench && got.draws === 512, 'a new result');
+  Check.ok(got && got === E.bench && got.draws === 512, 'a new result');
   const kept = JSON.parse(Env.kept['g:tune']);
-  T.eq([kept.key, kept.bench.draws, kept.rung], [E.probe.key, 512, undefined]);
-  T.eq(TumbleStats.tier, '3D rung 8 of 8');
+  Check.eq([kept.key, kept.bench.draws, kept.rung], [E.probe.key, 512, undefined]);
+  Check.eq(TumbleStats.tier, '3D rung 8 of 8');
 });

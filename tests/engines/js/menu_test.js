@@ -30,28 +30,28 @@ function inputWith() {
   return { input: input, got: got };
 }
 
-T.test('a controller\'s press that the box echoes as Enter comes once', function () {
+Check.test('a controller\'s press that the box echoes as Enter comes once', function () {
   const { input, got } = inputWith();
   TP.real = true;
   TP.connected = true;
   Env.now = 10000;
   emit('a', 'press', 1);
   Env.now += 20;
-  T.eq(KRHost.key('keydown', 'Enter', 'Enter', false), true, 'the key\'s default is prevented');
+  Check.eq(KRHost.key('keydown', 'Enter', 'Enter', false), true, 'the key\'s default is prevented');
   Env.now += 20;
   KRHost.key('keyup', 'Enter', 'Enter', false);
   input.tick(Env.now + 30);
-  T.eq(got, [['a', 'press', 1]], 'waiting');
+  Check.eq(got, [['a', 'press', 1]], 'waiting');
   input.tick(Env.now + 100);
-  T.eq(got, [['a', 'press', 1]], 'the echo is dropped');
-  T.eq(input.held('a'), false);
+  Check.eq(got, [['a', 'press', 1]], 'the echo is dropped');
+  Check.eq(input.held('a'), false);
   named.joined.forEach((f) => f({ n: 2 }));
-  T.eq(got[1], ['joined', 2]);
+  Check.eq(got[1], ['joined', 2]);
   TP.real = false;
   TP.connected = false;
 });
 
-T.test('a remote\'s arrow with no controller in use comes through after about 60 ms', function () {
+Check.test('a remote\'s arrow with no controller in use comes through after about 60 ms', function () {
   const { input, got } = inputWith();
   TP.real = true;
   TP.active = false;
@@ -59,39 +59,39 @@ T.test('a remote\'s arrow with no controller in use comes through after about 60
   KRHost.key('keydown', 'ArrowLeft', 'ArrowLeft', false);
   KRHost.key('keydown', 'ArrowLeft', 'ArrowLeft', true);
   input.tick(Env.now + 40);
-  T.eq(got, []);
+  Check.eq(got, []);
   input.tick(Env.now + 61);
-  T.eq(got, [['left', 'press', 0]], 'one press, the repeat is not queued');
-  T.ok(input.held('left') && input.key('left'));
+  Check.eq(got, [['left', 'press', 0]], 'one press, the repeat is not queued');
+  Check.ok(input.held('left') && input.key('left'));
   TP.active = true;
   KRHost.key('keyup', 'ArrowLeft', 'ArrowLeft', false);
   input.tick(Env.now + 200);
-  T.eq(got.length, 1, 'a controller in use now: the key is taken for its echo');
+  Check.eq(got.length, 1, 'a controller in use now: the key is taken for its echo');
   TP.real = false;
   TP.active = false;
 });
 
-T.test('keys without a controller, and back on the top screen', function () {
+Check.test('keys without a controller, and back on the top screen', function () {
   const { input, got } = inputWith();
   Env.now = 30000;
   KRHost.key('keydown', 'x', 'KeyX', false);
   KRHost.key('keydown', 'x', 'KeyX', true);
   KRHost.key('keyup', 'x', 'KeyX', false);
-  T.eq(got, [['x', 'press', 0], ['x', 'repeat', 0], ['x', 'release', 0]]);
-  T.eq(KRHost.key('keydown', 'q', 'KeyQ', false), false, 'a key with no action is left alone');
+  Check.eq(got, [['x', 'press', 0], ['x', 'repeat', 0], ['x', 'release', 0]]);
+  Check.eq(KRHost.key('keydown', 'q', 'KeyQ', false), false, 'a key with no action is left alone');
   shown = Env.now - 600;
-  T.eq(KRHost.key('keydown', 'Escape', 'Escape', false), false, 'back on the top screen is the box\'s');
-  T.eq(got.length, 3);
+  Check.eq(KRHost.key('keydown', 'Escape', 'Escape', false), false, 'back on the top screen is the box\'s');
+  Check.eq(got.length, 3);
   shown = Env.now - 300;
   KRHost.key('keydown', 'Escape', 'Escape', false);
   shown = 0;
   KRHost.key('keydown', 'Escape', 'Escape', false);
-  T.eq(got.slice(3), [['back', 'press', 0], ['back', 'press', 0]], 'too soon after, or on an inner screen: the game\'s');
+  Check.eq(got.slice(3), [['back', 'press', 0], ['back', 'press', 0]], 'too soon after, or on an inner screen: the game\'s');
   KRHost.event('blur');
-  T.eq(input.held('back'), false, 'losing focus lets go');
-  T.eq([input.label('a', { a: 'Enter' }), input.kbd('a', { a: '<Enter>' })], ['Enter', '<kbd>&lt;Enter&gt;</kbd>']);
+  Check.eq(input.held('back'), false, 'losing focus lets go');
+  Check.eq([input.label('a', { a: 'Enter' }), input.kbd('a', { a: '<Enter>' })], ['Enter', '<kbd>&lt;Enter&gt;</kbd>']);
   TP.connected = true;
-  T.eq([input.pad(), input.label('a'), input.players(), input.stick().x], [true, '\u2715', [1, 2], 0.5]);
+  Check.eq([input.pad(), input.label('a'), input.players(), input.stick().x], [true, '\u2715', [1, 2], 0.5]);
   TP.connected = false;
 });
 
@@ -122,80 +122,80 @@ function menu() {
 }
 const onItems = () => Array.from(document.querySelectorAll('.screen:not(.hidden) .item.on')).map((e) => e.textContent);
 
-T.test('menu navigation by buttons', function () {
+Check.test('menu navigation by buttons', function () {
   const { m, log } = menu();
   Env.now = 40000;
   m.show('title');
-  T.eq([$('title').classList.contains('hidden'), $('opts').classList.contains('hidden')], [false, true]);
-  T.eq(onItems(), ['Play']);
-  T.eq(m.top(), 40000);
-  T.eq(m.button('down', 'press'), true);
-  T.eq(m.button('up', 'repeat'), true);
+  Check.eq([$('title').classList.contains('hidden'), $('opts').classList.contains('hidden')], [false, true]);
+  Check.eq(onItems(), ['Play']);
+  Check.eq(m.top(), 40000);
+  Check.eq(m.button('down', 'press'), true);
+  Check.eq(m.button('up', 'repeat'), true);
   m.button('up', 'press');
-  T.eq([onItems(), log.sounds], [['Play'], ['move', 'move']], 'no move sound at the top');
+  Check.eq([onItems(), log.sounds], [['Play'], ['move', 'move']], 'no move sound at the top');
   m.button('down', 'press');
   m.button('a', 'release');
-  T.eq(log.chose, [], 'only presses choose');
+  Check.eq(log.chose, [], 'only presses choose');
   m.button('a', 'press');
-  T.eq([log.chose, log.sounds.slice(-1)], [[['opts', 'title']], ['ok']]);
+  Check.eq([log.chose, log.sounds.slice(-1)], [[['opts', 'title']], ['ok']]);
   m.button('b', 'press');
-  T.eq(log.sounds.length, 4, 'a screen with no way back ignores B');
+  Check.eq(log.sounds.length, 4, 'a screen with no way back ignores B');
   m.show('grid');
-  T.eq(m.top(), 0, 'another screen shows');
+  Check.eq(m.top(), 0, 'another screen shows');
   m.button('down', 'press');
   m.button('right', 'press');
-  T.eq(onItems(), ['5']);
+  Check.eq(onItems(), ['5']);
   m.button('b', 'press');
-  T.eq(log.backs, 1, 'a back function is called');
+  Check.eq(log.backs, 1, 'a back function is called');
   m.hide();
-  T.eq(m.button('a', 'press'), false, 'nothing showing takes no button');
+  Check.eq(m.button('a', 'press'), false, 'nothing showing takes no button');
 });
 
-T.test('options screens', function () {
+Check.test('options screens', function () {
   const { m, log } = menu();
   m.show('opts');
   const texts = () => Array.from(document.querySelectorAll('#opts .item')).map((e) => e.textContent);
-  T.eq(texts(), ['Volume \u25c0 \u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae \u25b6', 'Mode \u25c0 Alpha \u25b6']);
+  Check.eq(texts(), ['Volume \u25c0 \u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae \u25b6', 'Mode \u25c0 Alpha \u25b6']);
   m.button('right', 'press');
-  T.eq(log.changed, [], 'right on the last value stays');
+  Check.eq(log.changed, [], 'right on the last value stays');
   m.button('left', 'repeat');
-  T.eq([log.changed, texts()[0]], [[['vol', 9]], 'Volume \u25c0 \u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25af \u25b6']);
+  Check.eq([log.changed, texts()[0]], [[['vol', 9]], 'Volume \u25c0 \u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25ae\u25af \u25b6']);
   m.button('down', 'press');
   m.button('a', 'press');
   m.button('a', 'press');
   m.button('a', 'press');
-  T.eq(log.changed.slice(1), [['mode', 'b'], ['mode', 'c']], 'A steps on and stops at the last');
-  T.eq(onItems(), ['Mode \u25c0 Gamma \u25b6'], 'the focus stays on the option');
+  Check.eq(log.changed.slice(1), [['mode', 'b'], ['mode', 'c']], 'A steps on and stops at the last');
+  Check.eq(onItems(), ['Mode \u25c0 Gamma \u25b6'], 'the focus stays on the option');
   // Taps: on the left half of the value, one back, wrapping.
   const bar = document.querySelector('#opts .tumble-tbar');
-  T.ok(bar && bar.textContent === '\u25c0 BackMap', 'the touch bar: ' + (bar && bar.textContent));
+  Check.ok(bar && bar.textContent === '\u25c0 BackMap', 'the touch bar: ' + (bar && bar.textContent));
   const box = KRHost.El.prototype.getBoundingClientRect;
   KRHost.El.prototype.getBoundingClientRect = () => ({ left: 100, top: 0, width: 60, height: 20, right: 160, bottom: 20 });
   const tap = (target, x) => TP.touch.onTap.some((f) => f({ kind: 'tap', x: x, y: 5, dx: 0, dy: 0, target: target }));
   const valueOf = (i) => document.querySelectorAll('#opts .item')[i].querySelector('b');
   m.o.screens.opts.values.mode = 'a';
   m.show('opts', true);
-  T.ok(tap(valueOf(1), 110), 'taken');
-  T.eq(log.changed.slice(-1), [['mode', 'c']], 'left half on the first value wraps to the last');
+  Check.ok(tap(valueOf(1), 110), 'taken');
+  Check.eq(log.changed.slice(-1), [['mode', 'c']], 'left half on the first value wraps to the last');
   tap(valueOf(1), 150);
-  T.eq(log.changed.slice(-1), [['mode', 'a']], 'right half wraps forward');
+  Check.eq(log.changed.slice(-1), [['mode', 'a']], 'right half wraps forward');
   KRHost.El.prototype.getBoundingClientRect = box;
   tap(document.querySelector('#opts .tumble-tbtn[data-b="y"]'), 0);
-  T.eq(pressed, ['y']);
+  Check.eq(pressed, ['y']);
   tap(document.querySelector('#opts .tumble-tbtn[data-b="back"]'), 0);
-  T.eq(m.at, 'title', 'the bar\'s back button goes back');
-  T.eq(tap($('opts'), 0), false, 'a tap outside the showing screen is not taken');
+  Check.eq(m.at, 'title', 'the bar\'s back button goes back');
+  Check.eq(tap($('opts'), 0), false, 'a tap outside the showing screen is not taken');
 });
 
-T.test('a tilt option where the touch screen can tilt', function () {
-  T.eq(M3.tiltOption(), { k: 'tilt', name: 'Tilt', vals: [0, 1], names: { 0: 'Off', 1: 'On' } });
+Check.test('a tilt option where the touch screen can tilt', function () {
+  Check.eq(M3.tiltOption(), { k: 'tilt', name: 'Tilt', vals: [0, 1], names: { 0: 'Off', 1: 'On' } });
   const can = TP.touch.can;
   TP.touch.can = () => false;
-  T.eq(M3.tiltOption('Lean'), null);
+  Check.eq(M3.tiltOption('Lean'), null);
   TP.touch.can = can;
 });
 
-T.test('slots', function () {
+Check.test('slots', function () {
   document.body.innerHTML = '';
   KRHost.page('<div id="g"></div><div id="w"></div>');
   const s = new M3.Slots({
@@ -205,11 +205,11 @@ T.test('slots', function () {
   });
   s.render();
   const slots = document.querySelectorAll('#g .slot');
-  T.eq(slots.length, 3);
-  T.eq([slots[0].className, slots[1].className, slots[0].dataset.do, slots[2].dataset.i], ['slot item', 'slot item empty', 'slot', '2']);
-  T.eq([slots[0].textContent, slots[2].textContent], ['Ksword+1*', 'Kx<y+1*']);
-  T.ok($('g').innerHTML.indexOf('x&lt;y') > 0, 'texts are escaped');
-  T.ok(slots[0].getAttribute('style').indexOf('#336699') >= 0);
+  Check.eq(slots.length, 3);
+  Check.eq([slots[0].className, slots[1].className, slots[0].dataset.do, slots[2].dataset.i], ['slot item', 'slot item empty', 'slot', '2']);
+  Check.eq([slots[0].textContent, slots[2].textContent], ['Ksword+1*', 'Kx<y+1*']);
+  Check.ok($('g').innerHTML.indexOf('x&lt;y') > 0, 'texts are escaped');
+  Check.ok(slots[0].getAttribute('style').indexOf('#336699') >= 0);
   const worn = document.querySelectorAll('#w .slot');
-  T.eq([worn[0].className, worn[0].textContent, worn[1].className], ['slot worn-head empty', 'Head', 'slot worn-hand']);
+  Check.eq([worn[0].className, worn[0].textContent, worn[1].className], ['slot worn-head empty', 'Head', 'slot worn-hand']);
 });

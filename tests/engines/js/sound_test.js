@@ -29,48 +29,49 @@ FakeAudio.prototype.createStereoPanner = function () { return node('panner', ['p
 FakeAudio.prototype.createBufferSource = function () { return node('source', ['playbackRate']); };
 FakeAudio.prototype.createBuffer = function (ch, n) { const d = new Float32Array(n); return { length: n, getChannelData: () => d }; };
 
-T.test('without Web Audio every call is silent', function () {
+window.AudioContext = FakeAudio;
+
+Check.test('without Web Audio every call is silent', function () {
   // A browser without it (the page host gives every page one).
   window.AudioContext = undefined;
   const s = new M3.Synth();
   s.start();
-  T.eq([s.ac, s.play('ok'), s.note(0, 440, 1, 'sine', 1), s.song({})], [null, false, null, null]);
+  Check.eq([s.ac, s.play('ok'), s.note(0, 440, 1, 'sine', 1), s.song({})], [null, false, null, null]);
   const d = s.drone('noise');
   d.set(100, 200, 0.5);
   d.stop();
+  window.AudioContext = FakeAudio;
 });
 
-window.AudioContext = FakeAudio;
-
-T.test('effects go to the effects bus, or through a route by pan and loudness', function () {
+Check.test('effects go to the effects bus, or through a route by pan and loudness', function () {
   const s = new M3.Synth();
   s.start();
-  T.eq([s.master.gain.value, s.echo.delayTime.value, s.noiseBuf.length], [0.8, 0.33, 8000]);
-  T.near([s.musicBus.gain.value, s.sfxBus.gain.value], [Math.pow(0.6, 1.5) * 0.55, Math.pow(0.8, 1.5) * 0.9], 1e-9);
+  Check.eq([s.master.gain.value, s.echo.delayTime.value, s.noiseBuf.length], [0.8, 0.33, 8000]);
+  Check.near([s.musicBus.gain.value, s.sfxBus.gain.value], [Math.pow(0.6, 1.5) * 0.55, Math.pow(0.8, 1.5) * 0.9], 1e-9);
   s.volume(1, 0);
-  T.eq([s.musicBus.gain.value, s.sfxBus.gain.value], [0.55, 0]);
+  Check.eq([s.musicBus.gain.value, s.sfxBus.gain.value], [0.55, 0]);
   const notes = [];
   const note = s.note.bind(s);
   s.note = function (t, f, dur, type, vol, dest, attack, cutoff) { const g = note(t, f, dur, type, vol, dest, attack, cutoff); notes.push([t, f, dur, type, vol, g.out[0]]); return g; };
   s.ac.currentTime = 2;
-  T.eq(s.play('ok'), true);
-  T.eq(notes.map((n) => n.slice(1, 5)), [[660, 0.1, 'sine', 0.1], [990, 0.14, 'sine', 0.1]]);
-  T.near(notes.map((n) => n[0]), [2.01, 2.06], 1e-9);
-  T.ok(notes[0][5] === s.sfxBus, 'into the effects bus');
-  T.eq(s.play('move', 0, 0.05), false, 'too far off to hear');
-  T.eq(notes.length, 2);
-  T.eq(s.play('move', 1, 1), true);
+  Check.eq(s.play('ok'), true);
+  Check.eq(notes.map((n) => n.slice(1, 5)), [[660, 0.1, 'sine', 0.1], [990, 0.14, 'sine', 0.1]]);
+  Check.near(notes.map((n) => n[0]), [2.01, 2.06], 1e-9);
+  Check.ok(notes[0][5] === s.sfxBus, 'into the effects bus');
+  Check.eq(s.play('move', 0, 0.05), false, 'too far off to hear');
+  Check.eq(notes.length, 2);
+  Check.eq(s.play('move', 1, 1), true);
   const r = s.routes[8 * 6 + 5];
-  T.ok(r && notes[2][5] === r.gain, 'through the route of pan index 8, loudness 5');
-  T.eq([r.gain.gain.value, r.pan.pan.value, r.pan.out[0] === s.sfxBus], [1, 1, true]);
+  Check.ok(r && notes[2][5] === r.gain, 'through the route of pan index 8, loudness 5');
+  Check.eq([r.gain.gain.value, r.pan.pan.value, r.pan.out[0] === s.sfxBus], [1, 1, true]);
   s.play('move', -1, 0.5);
-  T.near([s.routes[0 * 6 + 3].gain.gain.value, s.routes[3].pan.pan.value], [Math.pow(0.6, 1.4), -1], 1e-9, 'pan -1, loudness 3');
+  Check.near([s.routes[0 * 6 + 3].gain.gain.value, s.routes[3].pan.pan.value], [Math.pow(0.6, 1.4), -1], 1e-9, 'pan -1, loudness 3');
   s.define('zap', function (synth, t) { synth.note(t, 123, 0.1, 'square', 0.2); });
   s.play('zap');
-  T.eq(notes[notes.length - 1].slice(1, 5), [123, 0.1, 'square', 0.2]);
+  Check.eq(notes[notes.length - 1].slice(1, 5), [123, 0.1, 'square', 0.2]);
   // A note's envelope: up in the attack, down to 0.0008 at its end, stopped 0.05 s after.
   const g = note(5, 440, 0.5, 'square', 0.3, null, 0.01, 1000);
-  T.eq(g.gain.events, [['setValueAtTime', 0, 5], ['linearRampToValueAtTime', 0.3, 5.01], ['exponentialRampToValueAtTime', 0.0008, 5.5]]);
+  Check.eq(g.gain.events, [['setValueAtTime', 0, 5], ['linearRampToValueAtTime', 0.3, 5.01], ['exponentialRampToValueAtTime', 0.0008, 5.5]]);
 });
 
 // The notes a song schedules in its first `secs` seconds, as [step, kind, midi note or 0, volume].
@@ -92,40 +93,40 @@ function songNotes(o, secs) {
   return { tune: tune, notes: got };
 }
 
-T.test('a song written from a seed', function () {
+Check.test('a song written from a seed', function () {
   const { tune, notes } = songNotes({ seed: 3 }, 30);
-  T.eq([tune.beat, tune.prog, tune.root], [0.6, [0, 7, 9, 5], 50]);
+  Check.eq([tune.beat, tune.prog, tune.root], [0.6, [0, 7, 9, 5], 50]);
   const at = (k) => notes.filter((n) => n[0] === k);
   // Step 0: bass at root - 12, the arpeggio's first tone, the pad's three notes, a kick.
-  T.eq(at(0), [[0, 'triangle', 38, 0.32], [0, 'square', 62, 0.05], [0, 'sawtooth', 50, 0.022], [0, 'sawtooth', 54, 0.022],
+  Check.eq(at(0), [[0, 'triangle', 38, 0.32], [0, 'square', 62, 0.05], [0, 'sawtooth', 50, 0.022], [0, 'sawtooth', 54, 0.022],
     [0, 'sawtooth', 57, 0.022], [0, 'kick', 0, 0.5]]);
-  T.eq(at(1), [[1, 'square', 66, 0.05], [1, 'hat', 0, 0.08]]);
-  T.eq(at(6).map((n) => n[1]), ['triangle', 'square'], 'bass on step 6 too');
+  Check.eq(at(1), [[1, 'square', 66, 0.05], [1, 'hat', 0, 0.08]]);
+  Check.eq(at(6).map((n) => n[1]), ['triangle', 'square'], 'bass on step 6 too');
   // Bar 2 is the chord 9 with its minor third.
-  T.eq(at(16).filter((n) => n[1] === 'sawtooth').map((n) => n[2]), [59, 62, 66]);
+  Check.eq(at(16).filter((n) => n[1] === 'sawtooth').map((n) => n[2]), [59, 62, 66]);
   const leads = notes.filter((n) => n[3] === 0.09);
-  T.ok(leads.length > 0 && leads.every((n) => n[0] >= 32 && n[0] % 2 === 0), 'the lead from step 32, on even steps');
-  T.ok(leads.every((n) => [0, 2, 4, 7, 9].indexOf((n[2] - 74 + 120) % 12) >= 0), 'the lead keeps to the scale');
-  T.eq(songNotes({ seed: 3 }, 30).notes, notes, 'the same seed writes the same song');
-  T.ok(JSON.stringify(songNotes({ seed: 8 }, 30).notes) !== JSON.stringify(notes), 'another seed another song');
+  Check.ok(leads.length > 0 && leads.every((n) => n[0] >= 32 && n[0] % 2 === 0), 'the lead from step 32, on even steps');
+  Check.ok(leads.every((n) => [0, 2, 4, 7, 9].indexOf((n[2] - 74 + 120) % 12) >= 0), 'the lead keeps to the scale');
+  Check.eq(songNotes({ seed: 3 }, 30).notes, notes, 'the same seed writes the same song');
+  Check.ok(JSON.stringify(songNotes({ seed: 8 }, 30).notes) !== JSON.stringify(notes), 'another seed another song');
 });
 
-T.test('a calm song', function () {
+Check.test('a calm song', function () {
   const { tune, notes } = songNotes({ seed: 1, calm: true, tempo: 120, prog: [2, 4] }, 30);
-  T.near(tune.beat, 60 / 84, 1e-12, 'at most 84 beats a minute');
-  T.eq(notes.filter((n) => n[1] === 'kick' || n[1] === 'hat' || n[3] === 0.09), [], 'no drums, no lead');
-  T.ok(notes.filter((n) => n[1] === 'square').every((n) => n[0] % 2 === 0), 'the arpeggio on every other step');
-  T.ok(notes.filter((n) => n[1] === 'triangle').every((n) => n[0] % 8 === 0 || n[0] % 8 === 4), 'no bass on step 6');
-  T.eq(notes.filter((n) => n[0] === 0 && n[1] === 'sawtooth').map((n) => n[2]), [52, 55, 59], 'chord 2, minor');
-  T.eq(notes.filter((n) => n[0] === 8 && n[1] === 'sawtooth').map((n) => n[2]), [54, 57, 61], 'chord 4, minor');
+  Check.near(tune.beat, 60 / 84, 1e-12, 'at most 84 beats a minute');
+  Check.eq(notes.filter((n) => n[1] === 'kick' || n[1] === 'hat' || n[3] === 0.09), [], 'no drums, no lead');
+  Check.ok(notes.filter((n) => n[1] === 'square').every((n) => n[0] % 2 === 0), 'the arpeggio on every other step');
+  Check.ok(notes.filter((n) => n[1] === 'triangle').every((n) => n[0] % 8 === 0 || n[0] % 8 === 4), 'no bass on step 6');
+  Check.eq(notes.filter((n) => n[0] === 0 && n[1] === 'sawtooth').map((n) => n[2]), [52, 55, 59], 'chord 2, minor');
+  Check.eq(notes.filter((n) => n[0] === 8 && n[1] === 'sawtooth').map((n) => n[2]), [54, 57, 61], 'chord 4, minor');
 });
 
-T.test('drones set values and stop', function () {
+Check.test('drones set values and stop', function () {
   const s = new M3.Synth();
   s.start();
   const d = s.drone('engine');
   d.set(80, 600, 0.4);
   d.stop();
   Env.advance(400, 100);
-  T.ok(s.ac !== null, 'made');
+  Check.ok(s.ac !== null, 'made');
 });

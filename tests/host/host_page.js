@@ -1,40 +1,9 @@
-// Shared helpers for the host script tests: a small runner, assertions, a recording stand-in for KR
-// and canvas elements that behave as the page's document makes them. Engine-neutral: the runner
-// that loads this file provides readText(path) and the top of the source tree as SOURCE_DIR.
-var Check = (function () {
+// Pages of a host script suite's own: a global object with a recording stand-in for KR and the
+// named host scripts loaded as the page host loads them, and canvas elements that behave as the
+// page's document makes them. Inside a page host (whose runner gives HOST) the 2D and null WebGL
+// contexts are the page's own. The runner gives readText(path) and the top of the tree as SOURCE_DIR.
+var HostPage = (function () {
   "use strict";
-  const tests = [];
-
-  function test(name, fn) { tests.push({ name, fn }); }
-
-  function show(v) {
-    try {
-      // objects are shown with their keys sorted, so that eq compares them whatever their order
-      return typeof v === "string" ? JSON.stringify(v) : JSON.stringify(v, (k, x) => {
-        if (ArrayBuffer.isView(x)) return Array.from(x);
-        if (typeof x === "number" && !Number.isFinite(x)) return String(x);
-        if (x !== null && typeof x === "object" && !Array.isArray(x)) {
-          return Object.fromEntries(Object.keys(x).sort().map((key) => [key, x[key]]));
-        }
-        return x;
-      });
-    } catch (e) {
-      return String(v);
-    }
-  }
-
-  function fail(msg) { throw new Error(msg); }
-  function eq(actual, expected, what) {
-    const a = show(actual), e = show(expected);
-    if (a !== e) fail((what ? what + ": " : "") + "got " + a + ", expected " + e);
-  }
-  function ok(cond, what) { if (!cond) fail(what || "expected true"); }
-  function near(actual, expected, tol, what) {
-    if (!(Math.abs(actual - expected) <= tol)) fail((what ? what + ": " : "") + "got " + actual + ", expected " + expected + " ± " + tol);
-  }
-  function noThrow(fn, what) {
-    try { fn(); } catch (e) { fail((what ? what + ": " : "") + "threw " + e); }
-  }
 
   // A stand-in for the host object that checks arguments as the native one does and records calls.
   function fakeKR(opts) {
@@ -142,28 +111,11 @@ var Check = (function () {
     return c;
   }
 
-  // Runs every test in turn (a test may return a promise); resolves to the number that failed.
-  async function run(label) {
-    let passed = 0, failed = 0;
-    for (const t of tests) {
-      try {
-        await t.fn();
-        passed++;
-      } catch (e) {
-        failed++;
-        print("FAIL " + label + ": " + t.name + ": " + (e && e.message ? e.message : e));
-        if (e && e.stack) print(e.stack);
-      }
-    }
-    print(label + ": " + passed + " passed, " + failed + " failed");
-    return failed;
-  }
-
-  return { test, eq, ok, near, noThrow, fail, fakeKR, load, page, canvas, run, show };
+  return { fakeKR, load, page, canvas };
 })();
 
 // Bytes from base64 text (the engine may have no atob).
-Check.base64 = function (text) {
+HostPage.base64 = function (text) {
   const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const clean = text.replace(/[^A-Za-z0-9+/]/g, "");
   const out = new Uint8Array(Math.floor(clean.length * 3 / 4));

@@ -1,0 +1,220 @@
+#include "common/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <format>
+#include <optional>
+#include <system_error>
+
+#include "common/utf8.h"
+
+namespace common {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An open file descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  bool open() const { return fd_ >= 0; }
+  // Closes now, so that a failing close (a late write error) can be reported: 0 or errno.
+  int close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string system_text(int error) { return std::generic_category().message(error); }
+
+// A name for a file being written, unique within this process; O_EXCL makes sure no other
+// process holds it.
+std::string temporary_name() {
+  static std::atomic<unsigned> counter{0};
+  return std::format(".kestrune-{}-{}.tmp", ::getpid(), counter.fetch_add(1));
+}
+
+// The file a path leads to, links followed (a relative link from the link's own folder). A name
+// that leads nowhere yet is returned as it is, for the write to make it.
+std::expected<fs::path, int> follow_links(const fs::path& path) {
+  fs::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+    std::error_code error;
+    const fs::path target = fs::read_symlink(at, error);
+    if (error) return std::unexpected(error.value());
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return std::unexpected(ELOOP);
+}
+
+// Writes every byte, going on after short writes and interruptions: 0 or errno.
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? errno : EIO;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// The new content, with the mode of the file it replaces, flushed to the disk: 0 or errno.
+int fill(int fd, std::span<const std::uint8_t> bytes, std::optional<mode_t> kept_mode) {
+  if (const int error = write_all(fd, bytes)) return error;
+  if (kept_mode && ::fchmod(fd, *kept_mode) != 0) return errno;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Puts the named temporary in the folder under the final name: replacing what is there, or,
+// for a new file only, refusing a name that is taken.
+int move_into_place(int folder, const std::string& temporary, const std::string& name, bool only_new) {
+  if (!only_new) return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+  // linkat refuses a name that exists, so a file that appeared meanwhile is never replaced.
+  if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) == 0) return 0;
+  const int error = errno;
+  if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
+  // A file system without hard links: the check and the rename are then two steps.
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+}
+
+// The usual road: the content goes into a file without a name, which gets one only once it is
+// whole, so a process that dies midway leaves nothing. Gives false when the file system can't
+// make such files or give them a name, and the named road must be taken instead.
+std::expected<bool, int> write_unnamed(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                                       std::optional<mode_t> kept_mode, bool only_new) {
+  Descriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (!file.open()) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+    return std::unexpected(errno);
+  }
+  if (const int error = fill(file.get(), bytes, kept_mode)) return std::unexpected(error);
+
+  // A file being replaced is linked under a temporary name first, then renamed over the old one.
+  std::string linked = only_new ? name : temporary_name();
+  const std::string self = std::format("/proc/self/fd/{}", file.get());
+  int error = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    error = ::linkat(AT_FDCWD, self.c_str(), folder, linked.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    // Without /proc, naming an open file directly needs a privilege the process may have.
+    if (error == ENOENT) error = ::linkat(file.get(), "", folder, linked.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    if (error != EEXIST || only_new) break;
+    linked = temporary_name();
+  }
+  if (error == ENOENT || error == EPERM || error == EOPNOTSUPP) return false;
+  if (error != 0) return std::unexpected(error);
+  if (!only_new) {
+    if (const int moved = move_into_place(folder, linked, name, false)) {
+      ::unlinkat(folder, linked.c_str(), 0);
+      return std::unexpected(moved);
+    }
+  }
+  if (const int closed = file.close()) return std::unexpected(closed);
+  return true;
+}
+
+// The road for file systems without unnamed files: a fresh temporary name beside the target,
+// removed again on every failure.
+int write_named(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
+                std::optional<mode_t> kept_mode, bool only_new) {
+  std::string temporary = temporary_name();
+  Descriptor file(-1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    file.reset(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.open() || errno != EEXIST) break;
+    temporary = temporary_name();
+  }
+  if (!file.open()) return errno;
+  int error = fill(file.get(), bytes, kept_mode);
+  if (const int closed = file.close(); error == 0) error = closed;
+  if (error == 0) error = move_into_place(folder, temporary, name, only_new);
+  // After a rename the temporary name is gone already; after a link it still has to go.
+  if (error != 0 || only_new) ::unlinkat(folder, temporary.c_str(), 0);
+  return error;
+}
+
+}  // namespace
+
+Result<void> write_file_atomically(const fs::path& path, std::span<const std::uint8_t> bytes, WriteOptions options) {
+  const fs::path& shown = options.named_in_errors ? *options.named_in_errors : path;
+  const auto failed = [&](int error) { return fail("{}: {}", shown.string(), system_text(error)); };
+
+  fs::path file = path;
+  std::optional<mode_t> kept_mode;
+  struct stat info {};
+  if (options.only_new) {
+    if (::lstat(path.c_str(), &info) == 0) return failed(EEXIST);
+  } else {
+    auto followed = follow_links(path);
+    if (!followed) return failed(followed.error());
+    file = std::move(*followed);
+    if (::stat(file.c_str(), &info) == 0) {
+      if (!S_ISREG(info.st_mode)) return fail("{}: not a plain file, nothing written", shown.string());
+      kept_mode = info.st_mode & 07777;
+    }
+  }
+  if (!file.has_filename()) return failed(EISDIR);
+
+  const fs::path folder_path = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  Descriptor folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.open()) return failed(errno);
+  const std::string name = file.filename().string();
+
+  const auto unnamed = write_unnamed(folder.get(), name, bytes, kept_mode, options.only_new);
+  if (!unnamed) return failed(unnamed.error());
+  if (!*unnamed) {
+    if (const int error = write_named(folder.get(), name, bytes, kept_mode, options.only_new)) return failed(error);
+  }
+  // The new name is only on the disk once the folder is; some file systems can't flush a folder.
+  if (::fsync(folder.get()) != 0 && errno != EINVAL) return failed(errno);
+  return {};
+}
+
+Result<void> write_file_atomically(const fs::path& path, std::string_view text, WriteOptions options) {
+  return write_file_atomically(
+      path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
+}
+
+Result<std::string> read_utf8_file(const fs::path& path) {
+  const auto failed = [&](int error) { return fail("{}: {}", path.string(), system_text(error)); };
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.open()) return failed(errno);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return failed(errno);
+  if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+  std::string text;
+  char block[65536];
+  for (;;) {
+    const ssize_t got = ::read(file.get(), block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failed(errno);
+    if (got == 0) break;
+    text.append(block, static_cast<std::size_t>(got));
+  }
+  if (!is_valid_utf8(text)) return fail("{}: not UTF-8 text", path.string());
+  return text;
+}
+
+}  // namespace common

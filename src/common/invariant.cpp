@@ -1,0 +1,15 @@
+#include "common/invariant.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <print>
+
+namespace common {
+
+void broken_invariant(std::string_view what, std::source_location where) {
+  std::println(stderr, "{}:{}: {}", where.file_name(), where.line(), what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace common

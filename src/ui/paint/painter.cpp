@@ -1,0 +1,178 @@
+#include "ui/paint/painter.h"
+
+#include <utility>
+
+#include "player/gpu_objects.h"
+#include "render/error_scope.h"
+#include "render/program.h"
+#include "render/read_back.h"
+
+namespace ui::paint {
+namespace {
+
+constexpr std::uint32_t kAtlasSide = static_cast<std::uint32_t>(font::kAtlasSide);
+
+wgpu::BindGroup bind_picture(const wgpu::Device& device, const wgpu::BindGroupLayout& layout, const char* label,
+                             const wgpu::TextureView& view, const wgpu::Sampler& sampler) {
+  wgpu::BindGroupEntry entries[2];
+  entries[0].binding = 0;
+  entries[0].textureView = view;
+  entries[1].binding = 1;
+  entries[1].sampler = sampler;
+  wgpu::BindGroupDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.layout = layout;
+  descriptor.entryCount = 2;
+  descriptor.entries = entries;
+  return device.CreateBindGroup(&descriptor);
+}
+
+wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const wgpu::PipelineLayout& layout,
+                                   const wgpu::ShaderModule& shader, const char* fragment_entry,
+                                   wgpu::TextureFormat format) {
+  const player::VertexLayouts vertex_layouts;
+  wgpu::ColorTargetState target;
+  target.format = format;
+  target.blend = &player::kPremultipliedBlend;
+  target.writeMask = wgpu::ColorWriteMask::All;
+  wgpu::FragmentState fragment;
+  fragment.module = shader;
+  fragment.entryPoint = fragment_entry;
+  fragment.targetCount = 1;
+  fragment.targets = &target;
+  wgpu::RenderPipelineDescriptor descriptor;
+  descriptor.label = "ui";
+  descriptor.layout = layout;
+  descriptor.vertex.module = shader;
+  descriptor.vertex.entryPoint = "vs";
+  descriptor.vertex.bufferCount = 1;
+  descriptor.vertex.buffers = &vertex_layouts.quad;
+  descriptor.primitive.topology = wgpu::PrimitiveTopology::TriangleList;
+  descriptor.primitive.frontFace = wgpu::FrontFace::CCW;
+  descriptor.primitive.cullMode = wgpu::CullMode::None;
+  descriptor.multisample.count = 1;
+  descriptor.multisample.mask = 0xFFFFFFFF;
+  descriptor.multisample.alphaToCoverageEnabled = false;
+  descriptor.fragment = &fragment;
+  return device.CreateRenderPipeline(&descriptor);
+}
+
+}  // namespace
+
+Result<UiPainter> UiPainter::create(const render::GpuContext& gpu, const PixelFont& font) {
+  const wgpu::Device& device = gpu.device;
+  UiPainter painter;
+  render::ValidationScope scope(gpu);
+  painter.picture_layout_ = player::picture_layout(device, "ui picture");
+  painter.view_layout_ = player::uniform_layout(device, "ui view", 16, false, wgpu::ShaderStage::Vertex);
+  painter.pipeline_layout_ = player::pipeline_layout(device, "ui", {painter.picture_layout_, painter.view_layout_});
+  painter.shader_ = TRY(render::compile_program(gpu, "ui", "src/ui/paint"));
+  painter.nearest_ = player::clamped_sampler(device, "ui", wgpu::FilterMode::Nearest);
+  painter.linear_ = player::clamped_sampler(device, "ui", wgpu::FilterMode::Linear);
+  painter.atlas_ = player::make_texture(device, "ui atlas", kAtlasSide, kAtlasSide, wgpu::TextureFormat::RGBA8Unorm,
+                                        wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
+  std::vector<std::uint8_t> texels;
+  texels.reserve(std::size_t{kAtlasSide} * kAtlasSide * 4);
+  for (std::uint8_t lit : font::atlas(font)) texels.insert(texels.end(), {lit, lit, lit, 255});
+  wgpu::TexelCopyTextureInfo destination;
+  destination.texture = painter.atlas_;
+  wgpu::TexelCopyBufferLayout layout;
+  layout.bytesPerRow = kAtlasSide * 4;
+  layout.rowsPerImage = kAtlasSide;
+  const wgpu::Extent3D extent{kAtlasSide, kAtlasSide, 1};
+  gpu.queue.WriteTexture(&destination, texels.data(), texels.size(), &layout, &extent);
+  painter.atlas_group_ =
+      bind_picture(device, painter.picture_layout_, "ui atlas", painter.atlas_.CreateView(), painter.nearest_);
+
+  painter.view_buffer_ =
+      player::make_buffer(device, "ui view", 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
+  wgpu::BindGroupEntry view_entry;
+  view_entry.binding = 0;
+  view_entry.buffer = painter.view_buffer_;
+  view_entry.size = 16;
+  wgpu::BindGroupDescriptor view_group;
+  view_group.label = "ui view";
+  view_group.layout = painter.view_layout_;
+  view_group.entryCount = 1;
+  view_group.entries = &view_entry;
+  painter.view_group_ = device.CreateBindGroup(&view_group);
+  TRY(scope.close("the interface painter"));
+  return painter;
+}
+
+const UiPainter::Pipelines& UiPainter::pipelines_for(const render::GpuContext& gpu, wgpu::TextureFormat format) {
+  for (const Pipelines& entry : pipelines_)
+    if (entry.format == format) return entry;
+  return pipelines_.emplace_back(Pipelines{
+      format, make_pipeline(gpu.device, pipeline_layout_, shader_, "fs_atlas", format),
+      make_pipeline(gpu.device, pipeline_layout_, shader_, "fs_picture", format)});
+}
+
+void UiPainter::draw(const render::GpuContext& gpu, const wgpu::CommandEncoder& encoder,
+                     const wgpu::TextureView& target, wgpu::TextureFormat format, std::uint32_t width,
+                     std::uint32_t height, const DrawList& list, std::span<const UiPicture> pictures,
+                     std::optional<ClearColour> clear) {
+  const Pipelines& pipelines = pipelines_for(gpu, format);
+  const float view[4] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1, 1};
+  gpu.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
+
+  const std::vector<std::uint8_t> vertices = join_vertices(list);
+  // A list no GPU buffer can hold draws nothing rather than fail the device.
+  const bool fits = vertices.size() <= gpu.limits.maxBufferSize;
+  if (fits) {
+    if (const auto grown = grown_vertex_buffer(vertex_bytes_, vertices.size())) {
+      // The old buffer is only let go: a pass recorded earlier may still hold it.
+      vertices_ = player::make_buffer(gpu.device, "ui quads", *grown,
+                                      wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
+      vertex_bytes_ = grown;
+    }
+    if (!vertices.empty()) gpu.queue.WriteBuffer(vertices_, 0, vertices.data(), vertices.size());
+  }
+
+  std::vector<wgpu::BindGroup> picture_groups;
+  picture_groups.reserve(pictures.size());
+  for (const UiPicture& picture : pictures)
+    picture_groups.push_back(
+        bind_picture(gpu.device, picture_layout_, "ui picture", picture.view, picture.nearest ? nearest_ : linear_));
+
+  wgpu::RenderPassColorAttachment attachment;
+  attachment.view = target;
+  attachment.loadOp = clear ? wgpu::LoadOp::Clear : wgpu::LoadOp::Load;
+  attachment.storeOp = wgpu::StoreOp::Store;
+  if (clear)
+    attachment.clearValue = {(*clear)[0] / 255.0, (*clear)[1] / 255.0, (*clear)[2] / 255.0, 1.0};
+  wgpu::RenderPassDescriptor descriptor;
+  descriptor.label = "ui";
+  descriptor.colorAttachmentCount = 1;
+  descriptor.colorAttachments = &attachment;
+  const wgpu::RenderPassEncoder pass = encoder.BeginRenderPass(&descriptor);
+  if (fits && vertices_) {
+    pass.SetBindGroup(1, view_group_);
+    pass.SetVertexBuffer(0, vertices_);
+    for (const UiBatch& batch : join_batches(list)) {
+      const std::optional<Scissor> scissor = scissor_for(batch.clip, width, height);
+      if (batch.count == 0 || !scissor) continue;
+      if (batch.fill.kind == UiFill::Atlas) {
+        pass.SetPipeline(pipelines.atlas);
+        pass.SetBindGroup(0, atlas_group_);
+      } else {
+        if (batch.fill.picture >= picture_groups.size()) continue;
+        pass.SetPipeline(pipelines.picture);
+        pass.SetBindGroup(0, picture_groups[batch.fill.picture]);
+      }
+      pass.SetScissorRect(scissor->x, scissor->y, scissor->width, scissor->height);
+      pass.Draw(batch.count, 1, batch.first, 0);
+    }
+  }
+  pass.End();
+}
+
+Result<std::vector<std::uint8_t>> read_back(const render::GpuContext& gpu, const wgpu::Texture& texture,
+                                            std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0) return fail("a {}×{} picture has no pixels to read", width, height);
+  render::FrameImage image =
+      TRY(render::read_texture(gpu, texture, width, height, {.buffer = "ui readback", .encoder = "ui read"}));
+  return std::move(image.pixels);
+}
+
+}  // namespace ui::paint
