@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/utf8.h"
 #include "ui/metrics.h"
 #include "ui/palette.h"
 
@@ -20,11 +21,7 @@ inline constexpr Colour kWarning = ui::palette::kWarning;
 inline constexpr Colour kRowHover = ui::palette::kFlatHover;
 inline constexpr Colour kPathText = ui::palette::kMuted;
 
-// The width of the text in pixels at scale s: 6s a character less s, 0 when empty.
-inline float text_width(std::string_view text, float s) {
-  std::size_t characters = 0;
-  for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xc0) != 0x80 ? 1 : 0;
-  return ui::text_width(characters, s);
-}
+// The width of the text in pixels at scale s, counting characters as the kit draws them.
+inline float text_width(std::string_view text, float s) { return ui::text_width(common::code_point_count(text), s); }
 
 }  // namespace studio

@@ -102,14 +102,14 @@ esac
 
 TEST_F(StudioDesktop, TextGoesBothWaysThroughTheXClipboard) {
   ASSERT_TRUE(studio::set_clipboard_text("copied ✓\nline two"));
-  EXPECT_EQ(served("xclip -selection clipboard -o"), "copied ✓\nline two");
+  EXPECT_EQ(served("timeout 30 xclip -selection clipboard -o"), "copied ✓\nline two");
   ASSERT_TRUE(studio::set_clipboard_text(""));
-  EXPECT_EQ(served("xclip -selection clipboard -o"), "");
+  EXPECT_EQ(served("timeout 30 xclip -selection clipboard -o"), "");
 
   // xclip takes the clipboard from a child of its own: wait until it serves, and until SDL has
   // heard that the clipboard isn't ours any more.
   const auto taken_by_xclip = [](const std::string& target, const std::string& holding) {
-    for (int tries = 0; tries < 100 && !served("xclip -selection clipboard -o -t " + target).contains(holding);
+    for (int tries = 0; tries < 100 && !served("timeout 30 xclip -selection clipboard -o -t " + target).contains(holding);
          ++tries) {
       SDL_Delay(20);
     }

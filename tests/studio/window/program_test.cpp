@@ -41,7 +41,7 @@ constexpr float buttons_y = y0 + 88 * s + 22 * s + 16.5f * s, path_y = buttons_y
 constexpr float field_width = col - 37 * s;
 
 std::string geometry_of(unsigned long window) {
-  const std::string info = output_of(std::format("xwininfo -id {}", window));
+  const std::string info = output_of(std::format("timeout 30 xwininfo -id {}", window));
   std::string picked;
   for (const char* key : {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"}) {
     const size_t at = info.find(key);
@@ -79,7 +79,7 @@ TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndClos
   click_at(window, x0 + field_width / 2, path_y + 17 * s / 2);
   press_keys("ctrl+v");
   press_keys("ctrl+a ctrl+c");
-  EXPECT_EQ(output_of("xclip -selection clipboard -o"), "abcd");
+  EXPECT_EQ(output_of("timeout 30 xclip -selection clipboard -o"), "abcd");
   click_at(window, x0 + field_width + 6 * s + 31 * s / 2, path_y + 17 * s / 2);
   EXPECT_TRUE(studio.wait_line(std::format("  Couldn't open that folder: {}: No such file or directory",
                                            (temp.path() / "abcd").string())))
@@ -88,16 +88,23 @@ TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndClos
   // Ctrl+O asks in zenity's folder chooser: Escape changes nothing; a folder pasted into its
   // location bar (typing races its completion) and Return opens that folder, which has no games.
   fs::create_directories(temp.path() / "other");
+  constexpr const char* dialog_name = "Choose a games folder: one with a folder for each game";
   const auto ask = [&](const std::string& keys) {
-    output_of(std::format("xdotool mousemove --window {} 300 300 sleep 0.2 key ctrl+o", window));
-    const unsigned long dialog = find_window("Choose a games folder: one with a folder for each game");
-    ASSERT_NE(dialog, 0u);
-    std::this_thread::sleep_for(1500ms);  // the chooser takes keys once it has drawn itself
-    output_of(std::format("xdotool mousemove --window {} 40 40 sleep 0.3 {}", dialog, keys));
+    output_of(std::format("timeout 30 xdotool mousemove --window {} 300 300 sleep 0.2 key ctrl+o", window));
+    const unsigned long dialog = find_window(dialog_name);
+    ASSERT_NE(dialog, 0u) << "no dialog";
+    // The chooser takes keys once it has drawn itself, which a busy machine makes slow: the keys
+    // go again until it has gone.
+    for (int tries = 0; tries < 4 && !output_of(std::format("timeout 30 xdotool search --onlyvisible --name '{}'",
+                                                            dialog_name)).empty();
+         ++tries) {
+      std::this_thread::sleep_for(1500ms);
+      output_of(std::format("timeout 30 xdotool mousemove --window {} 40 40 sleep 0.3 {} sleep 1", dialog, keys));
+    }
   };
   ask("key Escape");
   output_of(std::format("printf '{}/' | xclip -selection clipboard -i >/dev/null 2>&1", (temp.path() / "other").string()));
-  ask("key ctrl+l sleep 0.5 key ctrl+v sleep 1 key Return");
+  ask("key ctrl+l sleep 0.5 key ctrl+a key ctrl+v sleep 1 key Return");
   ASSERT_TRUE(studio.wait_line("Kestrune")) << studio.all_lines();
   EXPECT_TRUE(studio.wait_line("  This folder has no games yet: answer the setup's questions, then make one."));
 

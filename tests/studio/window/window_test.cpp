@@ -82,6 +82,19 @@ TEST_F(StudioWindowEvents, StartsOnceSizedFromTheMonitorAndSaysSo) {
   EXPECT_TRUE(window.gathered().text.empty());
 }
 
+TEST_F(StudioWindowEvents, ABareStoreFileKeepsTheListInTheWorkingFolder) {
+  kestrune::StudioOptions bare;
+  bare.store = "k.kept";
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp_.path());
+  kestrune::StudioWindow window(bare);
+  window.resumed();
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(window.started()) << window.error().value_or("");
+  EXPECT_EQ(window.studio().app_folder, temp_.path());
+  EXPECT_EQ(window.studio().kept_store, "k.kept");
+}
+
 TEST_F(StudioWindowEvents, CtrlKeysChangeTheScaleWithinOneToFive) {
   kestrune::StudioWindow window(options(3));
   window.resumed();
