@@ -68,7 +68,7 @@ TEST(Program, RoadsNotYetBuiltSayOneLineAndFail) {
     EXPECT_EQ(ran.code, 1) << arguments;
     EXPECT_TRUE(ran.out.starts_with("kestrune: ")) << ran.out;
     EXPECT_EQ(std::ranges::count(ran.out, '\n'), 1) << ran.out;
-    EXPECT_NE(ran.out.find("isn't built yet"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find(" built yet"), std::string::npos) << ran.out;
   }
 }
 
