@@ -161,13 +161,15 @@
       for (const piece of selector.split(",")) {
         const sel = piece.trim();
         if (sel === "") continue;
-        out.push({ sel: KRHost.sel(sel), spec: specOf(sel), order: out.length, decls });
+        out.push({ sel: KRHost.sel(sel), spec: specOf(sel), order: out.length, decls, text: sel });
       }
     }
     return out;
   }
 
   let sheet = null; // the page's rules, read once
+  let ruleIndex = null; // the sheet's rules by what an element must carry to match them
+  let structural = false; // whether a rule asks for a first or last child
 
   function styleTexts(el, into) {
     for (const child of el.childNodes) {
@@ -181,7 +183,33 @@
   function readSheet() {
     const rules = parseCSS(DEFAULT_SHEET);
     for (const text of styleTexts(KRHost.doc.documentElement, [])) parseCSS(text, rules);
+    ruleIndex = new Map();
+    for (const rule of rules) {
+      const key = KRHost.keyOf(rule.sel);
+      const list = ruleIndex.get(key);
+      if (list) list.push(rule);
+      else ruleIndex.set(key, [rule]);
+    }
+    structural = rules.some((rule) => /:(first|last)-child/i.test(rule.text));
     return rules;
+  }
+
+  // The rules that may match an element: those filed under its id, its classes, its tag or none.
+  function candidates(el) {
+    const out = [];
+    const add = (key) => {
+      const list = ruleIndex.get(key);
+      if (list) for (let k = 0; k < list.length; k++) out.push(list[k]);
+    };
+    add("*");
+    add(el.tagName);
+    const id = el.id;
+    if (id !== "") add("#" + id);
+    const classes = el.classList.a;
+    for (let k = 0; k < classes.length; k++) {
+      if (classes.indexOf(classes[k]) === k) add("." + classes[k]);
+    }
+    return out;
   }
 
   // ---- Values ------------------------------------------------------------------------------------------
@@ -320,8 +348,41 @@
     return Number.isFinite(v) ? v : null;
   }
 
+  // What layout and drawing read of a style, worked out once and kept with it out of sight of its
+  // properties (not enumerable): a style is never changed once worked out, and the page's size
+  // stays for as long as a style is kept.
+  function lookOf(s) {
+    let look = s.__look;
+    if (look === undefined) {
+      const self = lower(s["align-self"]);
+      const items = lower(s["align-items"]);
+      look = {
+        lengths: new Map(), // by property, then by basis
+        self: self !== "" && self !== "auto" ? self : null, // align-self
+        items: items === "" || items === "normal" ? "stretch" : items, // align-items
+        sized: null, // [has a width, has a height]
+        paint: null, // what drawing needs (paintOf)
+      };
+      Object.defineProperty(s, "__look", { value: look });
+    }
+    return look;
+  }
+
   // A property of a computed style as a length, em against the style's own font size.
-  const len = (s, name, basis) => lenOf(s, s[name], s.fs, basis);
+  function len(s, name, basis) {
+    const kept = lookOf(s).lengths;
+    let byBasis = kept.get(name);
+    if (byBasis === undefined) {
+      byBasis = new Map();
+      kept.set(name, byBasis);
+    }
+    let v = byBasis.get(basis);
+    if (v === undefined) {
+      v = lenOf(s, s[name], s.fs, basis);
+      byBasis.set(basis, v);
+    }
+    return v;
+  }
 
   // (r, g, b 0..255, a 0..1), or null for no colour.
   function colourOf(s, value, depth) {
@@ -424,12 +485,35 @@
     }
   }
 
+  // What a declaration sets: the longhand properties and their values, worked out once for each
+  // name and value (they depend on nothing else) and kept.
+  const expansions = new Map();
+
+  function expand(name, value) {
+    const key = name + ":" + value;
+    let pairs = expansions.get(key);
+    if (pairs === undefined) {
+      const into = {};
+      putLonghands(into, name, value);
+      pairs = [];
+      for (const k of Object.keys(into)) pairs.push(k, into[k]);
+      if (expansions.size >= FIXED_LIMIT) expansions.clear();
+      expansions.set(key, pairs);
+    }
+    return pairs;
+  }
+
   function put(s, name, rawValue, parent) {
     let value = String(rawValue);
     if (value.trim().toLowerCase() === "inherit") {
       if (!parent || !Object.prototype.hasOwnProperty.call(parent, name)) return;
       value = parent[name];
     }
+    const pairs = expand(name, value);
+    for (let k = 0; k < pairs.length; k += 2) s[pairs[k]] = pairs[k + 1];
+  }
+
+  function putLonghands(s, name, value) {
     switch (name) {
       case "margin":
       case "padding": {
@@ -491,7 +575,7 @@
     }
     s["font-size"] = parent ? parent["font-size"] : "16px";
     if (!sheet) sheet = readSheet();
-    const matched = sheet.filter((r) => KRHost.match(el, r.sel));
+    const matched = candidates(el).filter((r) => KRHost.match(el, r.sel));
     matched.sort((a, b) => a.spec - b.spec || a.order - b.order);
     const important = [];
     for (const rule of matched) {
@@ -586,6 +670,11 @@
     this.edgesFor = undefined; // the containing width the edges were read against
     this.maxFor = undefined; // the containing width the max-content width was worked out for
     this.maxW = 0;
+    this.escaping = []; // absolutely placed boxes below it that a box above it holds
+    this.items = null; // a flex or grid container's items, once made
+    this.laidWith = null; // what it was last laid out with, and the size it came to
+    this.sizes = null; // sizes measured, by what they were measured with
+    this.drawn = null; // where its quads went in the last paint, and what they were painted with
   }
 
   function Run() {
@@ -598,17 +687,92 @@
 
   const hidden = (el, d) => d === "none" || el.hasAttribute("hidden");
 
-  // The box of an element whose style is already computed, or null when it makes none.
-  function build(el, st, holder) {
-    const d = displayOf(el, st);
-    if (hidden(el, d)) return null;
+  // ---- Keeping styles and boxes from one layout to the next --------------------------------------------
+  //
+  // host/page.js marks what each change touched (KRHost.CHANGED) on the node, and BELOW on all its
+  // ancestors. Each element keeps the style worked out for it (__style, with the parent style it
+  // was worked out under, __styleFrom, and the parent it was under, __under) and the box it made
+  // (__box), for the generation they were made in. Only what the marks lead to is looked at again:
+  // a style is worked out again when the element's own style, classes or place changed, when a
+  // class or attribute above it changed, or when its parent's style did; one that comes out as the
+  // kept one is the kept one. A box is kept whole, with its layout, when its style and everything
+  // below it is as it was; a box made again that comes out the same as the kept one (same style,
+  // the same kept boxes, the same words) is the kept one, so a page where nothing shown changed
+  // keeps the very same root.
+
+  const CHANGED = KRHost.CHANGED;
+  const REBUILD = CHANGED.CHILDREN | CHANGED.TEXT | CHANGED.BELOW;
+  let generation = 1; // a new generation forgets every kept style and box
+
+  function sameStyle(a, b) {
+    const keys = Object.keys(a);
+    if (keys.length !== Object.keys(b).length) return false;
+    for (const k of keys) if (a[k] !== b[k]) return false;
+    return true;
+  }
+
+  // The element's style under the parent's style `parentSt`; `force` when the rules that match it
+  // may have changed (a class or attribute of its own or above it, or its place).
+  function styleFor(el, parentSt, force) {
+    const kept = el.__gen === generation ? el.__style : null;
+    if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
+    const s = compute(el, parentSt);
+    const st = kept !== null && sameStyle(kept, s) ? kept : s;
+    el.__style = st;
+    el.__styleFrom = parentSt;
+    el.__gen = generation;
+    return st;
+  }
+
+  const sameList = (a, b) => a.length === b.length && a.every((x, k) => x === b[k]);
+
+  function sameItems(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) {
+      const x = a[k];
+      const y = b[k];
+      if (x.kind !== y.kind || x.text !== y.text || x.st !== y.st || x.box !== y.box) return false;
+    }
+    return true;
+  }
+
+  function sameBox(a, b) {
+    if (a.st !== b.st || a.display !== b.display || a.kids.length !== b.kids.length) return false;
+    if (!sameList(a.abs, b.abs) || !sameList(a.escaping, b.escaping)) return false;
+    for (let k = 0; k < a.kids.length; k++) {
+      const x = a.kids[k];
+      const y = b.kids[k];
+      if (x !== y && !(x.run && y.run && sameItems(x.items, y.items))) return false;
+    }
+    return true;
+  }
+
+  // The box of an element whose style is worked out, shown as `d`, or null when it makes none.
+  // Absolutely placed boxes go to `holder`, the positioned box that holds them (none for the root);
+  // `force` says the elements below must be styled again.
+  function build(el, st, d, holder, force) {
+    if (hidden(el, d)) {
+      el.__box = null;
+      return null;
+    }
+    const kept = el.__boxGen === generation ? el.__box : null;
+    if (kept !== null && !force && kept.st === st && kept.display === d && !(el.__ch & REBUILD)) {
+      if (kept.escaping.length) holder.abs.push(...kept.escaping);
+      return kept;
+    }
     const box = new Box(el, st, d);
-    if (box.atom) return box;
-    const holds = box.positioned || !holder ? box : holder;
-    const state = { run: null };
-    walk(el, st, box, holds, state, box.display === "flex" || box.display === "grid");
-    endRun(box, state);
-    return box;
+    if (!box.atom) {
+      const holds = box.positioned || !holder ? box : holder;
+      const from = holds === box ? 0 : holder.abs.length;
+      const state = { run: null };
+      walk(el, st, box, holds, state, d === "flex" || d === "grid", force);
+      endRun(box, state);
+      if (holds !== box) box.escaping = holder.abs.slice(from);
+    }
+    const made = kept !== null && sameBox(kept, box) ? kept : box;
+    el.__box = made;
+    el.__boxGen = generation;
+    return made;
   }
 
   function endRun(box, state) {
@@ -625,45 +789,72 @@
   }
 
   // items: the children of a flex or grid container, each element of which is an item of its own
-  // (as a browser makes them), not a piece of a line.
-  function walk(el, st, box, holder, state, items) {
+  // (as a browser makes them), not a piece of a line. The marks of what is walked are cleared; an
+  // element that makes no box keeps its own, and one that was to be styled again with all below it
+  // keeps that too, for when it is shown.
+  function walk(el, st, box, holder, state, items, force) {
+    const moved = structural && (el.__ch & CHANGED.CHILDREN) !== 0;
     for (const child of el.childNodes) {
       if (child.nodeType === 3) {
-        addItem(state, { kind: "text", text: child.data, st });
+        child.__ch = 0;
+        addItem(state, { kind: "text", text: child.data, st, box: null });
         continue;
       }
       if (child.nodeType !== 1 || NO_BOX.has(child.tagName)) continue;
-      const cs = compute(child, st);
+      const kept = child.__boxGen === generation ? child.__box : null;
+      if (kept !== null && !force && !moved && child.__ch === 0 && child.__under === el && child.__gen === generation &&
+          child.__styleFrom === st && child.__style === kept.st && child.__boxItems === items) {
+        // Nothing of it or below it changed: its box as it was, shown as it was.
+        if (kept.escaping.length) holder.abs.push(...kept.escaping);
+        place(kept, kept.display, box, holder, state, items);
+        continue;
+      }
+      const below = force || moved || child.__under !== el || (child.__ch & CHANGED.MATCH) !== 0;
+      const cs = styleFor(child, st, below);
+      child.__under = el;
       let d = displayOf(child, cs);
-      if (hidden(child, d)) continue;
+      if (hidden(child, d)) {
+        child.__box = null;
+        if (below) child.__ch |= CHANGED.MATCH;
+        continue;
+      }
       const pos = positionOf(cs);
       const absolute = pos === "absolute" || pos === "fixed";
       if (absolute && (d === "inline" || d === "inline-block")) d = "block";
       if (d === "br") {
-        addItem(state, { kind: "br" });
+        child.__ch = 0;
+        addItem(state, { kind: "br", text: "", st: null, box: null });
         continue;
       }
       if (items && (d === "inline" || d === "inline-block")) d = "block";
       if (d === "inline" && !isAtomTag(child)) {
-        walk(child, cs, box, holder, state, false);
+        walk(child, cs, box, holder, state, false, below);
+        child.__ch = 0;
         continue;
       }
-      const kid = build(child, cs, holder);
-      if (!kid) continue;
-      kid.display = d;
-      if (kid.absolute) holder.abs.push(kid);
-      else if (!items && (d === "inline-block" || kid.atom)) addItem(state, { kind: "box", box: kid });
-      else {
-        endRun(box, state);
-        box.kids.push(kid);
-      }
+      const kid = build(child, cs, d, holder, below);
+      child.__ch = 0;
+      child.__boxItems = items;
+      if (kid) place(kid, d, box, holder, state, items);
+    }
+  }
+
+  // A child's box, shown as `d`, into its parent's box: held for absolute placing, in a line, or
+  // a block of its own.
+  function place(kid, d, box, holder, state, items) {
+    if (kid.absolute) holder.abs.push(kid);
+    else if (!items && (d === "inline-block" || kid.atom)) addItem(state, { kind: "box", text: "", st: null, box: kid });
+    else {
+      endRun(box, state);
+      box.kids.push(kid);
     }
   }
 
   // A flex or grid container's items: its boxes, each line run in a block of its own that takes
   // only what its container passes down.
   function itemsOf(box) {
-    return box.kids.map((k) => {
+    if (box.items !== null) return box.items;
+    box.items = box.kids.map((k) => {
       if (!k.run) return k;
       if (!k.wrap) {
         const st = { fs: box.st.fs, "font-size": box.st["font-size"] };
@@ -673,6 +864,7 @@
       }
       return k.wrap;
     });
+    return box.items;
   }
 
   // ---- Measures -------------------------------------------------------------------------------------------
@@ -812,8 +1004,43 @@
 
   // ---- Laying out --------------------------------------------------------------------------------------------
 
-  // A table is as wide as its columns (when they fit), as in a browser.
+  // A box laid out again with what it was last laid out with (its width available, its containing
+  // block, whether it shrinks, a fixed height or width its parent set) takes back the size it came
+  // to: its own boxes still hold that layout, since a box is never changed once made.
   function lay(box, avail, cbW, cbH, shrink) {
+    const h = cbH === undefined ? null : cbH;
+    const was = box.laidWith;
+    if (was !== null && was[0] === avail && was[1] === cbW && was[2] === h && was[3] === shrink &&
+        was[4] === box.hFix && was[5] === box.wFix) {
+      box.w = was[6];
+      box.h = was[7];
+      return;
+    }
+    layNow(box, avail, cbW, h, shrink);
+    box.laidWith = [avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h];
+  }
+
+  // The size lay would give a box that its parent lays out again at once with a fixed height or
+  // width (a stretched item, a table cell): measured once for each set of inputs and kept, so the
+  // layout its boxes hold is not undone to measure it.
+  function measure(box, avail, cbW, cbH, shrink) {
+    const h = cbH === undefined ? null : cbH;
+    const sizes = box.sizes === null ? (box.sizes = []) : box.sizes;
+    for (let k = 0; k < sizes.length; k++) {
+      const m = sizes[k];
+      if (m[0] === avail && m[1] === cbW && m[2] === h && m[3] === shrink && m[4] === box.hFix && m[5] === box.wFix) {
+        box.w = m[6];
+        box.h = m[7];
+        return;
+      }
+    }
+    lay(box, avail, cbW, h, shrink);
+    if (sizes.length >= 8) sizes.length = 0;
+    sizes.push([avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h]);
+  }
+
+  // A table is as wide as its columns (when they fit), as in a browser.
+  function layNow(box, avail, cbW, cbH, shrink) {
     const s = box.st;
     edges(box, cbW);
     const own = sizeOf(box, "width", cbW, padH(box));
@@ -966,14 +1193,18 @@
   }
 
   function alignOf(item, container) {
-    const self = lower(item.st["align-self"]);
-    if (self !== "" && self !== "auto") return self;
-    const all = lower(container.st["align-items"]);
-    return all === "" || all === "normal" ? "stretch" : all;
+    const self = lookOf(item.st).self;
+    return self !== null ? self : lookOf(container.st).items;
   }
 
-  const hasWidth = (box) => len(box.st, "width", 0) !== null;
-  const hasHeight = (box) => len(box.st, "height", 0) !== null;
+  function sizedOf(box) {
+    const look = lookOf(box.st);
+    if (look.sized === null) look.sized = [len(box.st, "width", 0) !== null, len(box.st, "height", 0) !== null];
+    return look.sized;
+  }
+
+  const hasWidth = (box) => sizedOf(box)[0];
+  const hasHeight = (box) => sizedOf(box)[1];
 
   // Flex: one line, no growing, shrinking or wrapping. A container with a height gives its line
   // that height, as a browser does for a single line.
@@ -1006,11 +1237,12 @@
     const gap = gapOf(box, "column-gap", innerW);
     let total = 0;
     let tallest = 0;
-    for (const it of items) {
-      lay(it, innerW, innerW, innerH, true);
+    const stretched = items.map((it) => alignOf(it, box) === "stretch" && !hasHeight(it));
+    items.forEach((it, k) => {
+      (stretched[k] ? measure : lay)(it, innerW, innerW, innerH, true);
       total += it.w + marH(it);
       tallest = Math.max(tallest, it.h + marV(it));
-    }
+    });
     total += gap * Math.max(0, items.length - 1);
     const lineHeight = innerH !== null ? innerH : tallest;
     const free = Math.max(0, innerW - total);
@@ -1025,7 +1257,7 @@
       it.x = x + shift + it.m[3];
       x += it.w + marH(it) + gap;
       const al = alignOf(it, box);
-      if (al === "stretch" && !hasHeight(it)) {
+      if (stretched[k]) {
         it.hFix = Math.max(0, lineHeight - marV(it));
         lay(it, innerW, innerW, innerH, true);
         it.hFix = null;
@@ -1099,12 +1331,13 @@
       const row = items.slice(first, first + cols.length);
       if (first > 0) y += rowGap;
       let height = 0;
+      const stretched = row.map((it) => alignOf(it, box) === "stretch" && !hasHeight(it));
       row.forEach((it, c) => {
-        lay(it, cols[c], cols[c], null, false);
+        (stretched[c] ? measure : lay)(it, cols[c], cols[c], null, false);
         height = Math.max(height, it.h + marV(it));
       });
       row.forEach((it, c) => {
-        if (alignOf(it, box) === "stretch" && !hasHeight(it)) {
+        if (stretched[c]) {
           it.hFix = Math.max(0, height - marV(it));
           lay(it, cols[c], cols[c], null, false);
           it.hFix = null;
@@ -1159,6 +1392,7 @@
           g.x = 0;
           g.y = y;
           g.w = width;
+          g.laidWith = [width];
           g.m = [0, 0, 0, 0];
           g.p = [0, 0, 0, 0];
           g.b = [0, 0, 0, 0];
@@ -1168,7 +1402,7 @@
       let height = 0;
       cells.forEach((cell, c) => {
         cell.wFix = cols[c] || 0;
-        lay(cell, cols[c] || 0, cols[c] || 0, null, false);
+        measure(cell, cols[c] || 0, cols[c] || 0, null, false);
         height = Math.max(height, cell.h);
       });
       let x = 0;
@@ -1188,6 +1422,8 @@
       row.y = g ? y - groupTop : y;
       row.w = width;
       row.h = height;
+      // Rows are laid out here, not by lay: a new record of it, so their quads are drawn again.
+      row.laidWith = [width, height];
       y += height;
     }
     if (group) group.h = y - groupTop;
@@ -1242,16 +1478,80 @@
   let canvasAt = null;
   let under = 0;
 
+  // A box keeps where its quads went in the last paint (box.drawn): painted again at the same
+  // place, with the same opacity and laid out with the same inputs, its quads are those quads, and
+  // are copied over whole. A box with a canvas below it is always painted, as the canvas's place is
+  // found in painting.
+  let painting = 0; // paints so far
+  let lastQuads = null; // the quads of the last paint
+  let canvases = 0; // canvas boxes met in painting
+  // Copies are gathered into runs (runs of neighbouring boxes are usually one) and made a run at a
+  // time: before new quads are drawn, and at the end.
+  let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
+  let pending = null; // the run not copied yet
+
+  const quadsSoFar = () => ui.n + (pending === null ? 0 : pending[2]);
+
+  function copyQuads(from, to) {
+    const count = to - from;
+    if (count <= 0) return;
+    if (pending !== null && pending[1] + pending[2] === from) {
+      pending[2] += count;
+      return;
+    }
+    flushCopies();
+    pending = [ui.n, from, count];
+  }
+
+  function flushCopies() {
+    if (pending === null) return;
+    const [to, from, count] = pending;
+    pending = null;
+    copied.push([to, from, count]);
+    const need = to + count;
+    if (need * 16 > ui.q.length) {
+      const grown = new Float32Array(Math.max(need * 16, ui.q.length * 2));
+      grown.set(ui.q.subarray(0, to * 16));
+      ui.q = grown;
+      if (ui.cap !== undefined) ui.cap = grown.length / 16;
+    }
+    ui.q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
+    ui.n = need;
+    ui.dirty = true;
+  }
+
   function rect(x, y, w, h, c, opacity) {
     if (w <= 0 || h <= 0) return;
     ui.rect(x, y, w, h, rgbOf(c), c.a * opacity);
   }
 
+  // What drawing needs of a style, read from it once.
+  function paintOf(s) {
+    const look = lookOf(s);
+    let p = look.paint;
+    if (p !== null) return p;
+    const opacity = lower(s.opacity);
+    const own = Number(opacity);
+    p = {
+      opacity: opacity !== "" && Number.isFinite(own) ? own : 1,
+      visible: lower(s.visibility) !== "hidden",
+      clips: lower(s.overflow) === "hidden",
+      shadow: shadowOf(s, s["box-shadow"]),
+      background: colourOf(s, s["background-color"]),
+      sides: SIDES.map((side) => colourOf(s, s["border-" + side + "-color"] || "currentcolor")),
+      colour: colourOf(s, s.color) || DEFAULT_TEXT,
+      textShadow: shadowOf(s, s["text-shadow"]),
+    };
+    look.paint = p;
+    return p;
+  }
+
   function drawText(item, ox, oy, opacity) {
     const wd = item.word;
     if (!/\S/.test(wd.text)) return;
-    const s = item.st;
-    const c = colourOf(s, s.color) || DEFAULT_TEXT;
+    flushCopies();
+    const look = paintOf(item.st);
+    const c = look.colour;
     const k = wd.k;
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
@@ -1266,44 +1566,61 @@
         at += letters().width(ch, k) + k + wd.ls;
       }
     };
-    const shadow = shadowOf(s, s["text-shadow"]);
+    const shadow = look.textShadow;
     if (shadow) put(x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     put(x, y, rgbOf(c), c.a * opacity);
   }
 
   function paint(box, ox, oy, opacity) {
-    const s = box.st;
-    const own = Number(lower(s.opacity));
-    const op = opacity * (lower(s.opacity) !== "" && Number.isFinite(own) ? own : 1);
     const x = ox + box.x;
     const y = oy + box.y;
+    const was = box.drawn;
+    if (was !== null && was[0] === painting - 1 && was[1] === x && was[2] === y && was[3] === opacity &&
+        was[4] === box.laidWith && lastQuads !== null) {
+      const start = quadsSoFar();
+      copyQuads(was[5], was[6]);
+      was[0] = painting;
+      was[5] = start;
+      was[6] = quadsSoFar();
+      return;
+    }
+    const start = quadsSoFar();
+    const seen = canvases;
+    paintNow(box, x, y, opacity);
+    box.drawn = canvases === seen ? [painting, x, y, opacity, box.laidWith, start, quadsSoFar()] : null;
+  }
+
+  function paintNow(box, x, y, opacity) {
+    flushCopies();
+    const look = paintOf(box.st);
+    const op = opacity * look.opacity;
     if (box.canvas) {
+      canvases++;
       if (!canvasAt && box.el.__kind === "webgl") {
         canvasAt = { x, y, width: box.w, height: box.h };
         under = ui.n;
       }
       return;
     }
-    const visible = lower(s.visibility) !== "hidden";
+    const visible = look.visible;
     if (visible && op > 0) {
-      const shadow = shadowOf(s, s["box-shadow"]);
+      const shadow = look.shadow;
       if (shadow && shadow.colour.a > 0) rect(x + shadow.x, y + shadow.y, box.w, box.h, shadow.colour, op);
-      const bg = colourOf(s, s["background-color"]);
+      const bg = look.background;
       if (bg && bg.a > 0) rect(x, y, box.w, box.h, bg, op);
       const [bt, br, bb, bl] = box.b;
-      const side = (name) => colourOf(s, s["border-" + name + "-color"] || "currentcolor");
-      const draw = (name, rx, ry, rw, rh) => {
-        const c = side(name);
+      const draw = (side, rx, ry, rw, rh) => {
+        const c = look.sides[side];
         if (c && c.a > 0) rect(rx, ry, rw, rh, c, op);
       };
-      if (bt > 0) draw("top", x, y, box.w, bt);
-      if (bb > 0) draw("bottom", x, y + box.h - bb, box.w, bb);
-      if (bl > 0) draw("left", x, y + bt, bl, box.h - bt - bb);
-      if (br > 0) draw("right", x + box.w - br, y + bt, br, box.h - bt - bb);
+      if (bt > 0) draw(0, x, y, box.w, bt);
+      if (bb > 0) draw(2, x, y + box.h - bb, box.w, bb);
+      if (bl > 0) draw(3, x, y + bt, bl, box.h - bt - bb);
+      if (br > 0) draw(1, x + box.w - br, y + bt, br, box.h - bt - bb);
     }
     const cx = x + box.b[3] + box.p[3];
     const cy = y + box.b[0] + box.p[0];
-    const clips = lower(s.overflow) === "hidden";
+    const clips = look.clips;
     const bottom = y + box.h;
     for (const kid of box.kids) {
       if (!kid.run) {
@@ -1326,18 +1643,28 @@
 
   let shownVersion = -1;
   let shownSize = "";
+  let shownRoot; // the root of the overlay last sent (null: one with no boxes)
   let sheetPicture = null;
 
-  // The body as laid-out boxes at the page's size, or null when it makes none.
+  // The body as laid-out boxes at the page's size, or null when it makes none. What the marks
+  // don't lead to is kept from the last layout.
   function layoutPage(W, H) {
     if (!sheet) sheet = readSheet();
     if (!ui) ui = new Mur3D.UI();
     const doc = KRHost.doc;
-    const top = compute(doc.documentElement, null);
+    const html = doc.documentElement;
+    const force = (html.__ch & CHANGED.MATCH) !== 0;
+    const top = styleFor(html, null, force);
     const body = doc.body;
-    if (!body) return null;
-    const st = compute(body, top);
-    const root = build(body, st, null);
+    let root = null;
+    if (body) {
+      const below = force || body.__under !== html || (body.__ch & CHANGED.MATCH) !== 0;
+      const st = styleFor(body, top, below);
+      body.__under = html;
+      root = build(body, st, displayOf(body, st), null, below);
+      if (root) body.__ch = 0;
+    }
+    html.__ch = 0;
     if (!root) return null;
     root.positioned = true;
     lay(root, W, W, H, false);
@@ -1348,26 +1675,46 @@
     return root;
   }
 
+  // Lays out what changed and sends the overlay; false when nothing was sent: the document and
+  // the page's size are as they were, or nothing that is shown changed.
   function frame() {
     const W = global.innerWidth;
     const H = global.innerHeight;
     const size = W + "x" + H;
     if (KRHost.version === shownVersion && size === shownSize) return false;
     shownVersion = KRHost.version;
+    if (size !== shownSize) generation++; // lengths against the page's size: everything again
     shownSize = size;
-    canvasAt = null;
-    under = 0;
-    if (!ui) ui = new Mur3D.UI();
-    ui.begin(W, H);
-    const root = layoutPage(W, H);
-    if (root) paint(root, 0, 0, 1);
-    if (!sheetPicture) sheetPicture = ui.sheet();
-    KRTap.overlay(ui, sheetPicture, W, H, canvasAt, canvasAt ? under : 0);
-    return true;
+    try {
+      const root = layoutPage(W, H);
+      if (root === shownRoot) return false;
+      canvasAt = null;
+      under = 0;
+      ui.begin(W, H);
+      painting++;
+      copied = [];
+      pending = null;
+      if (root) paint(root, 0, 0, 1);
+      flushCopies();
+      lastQuads = ui.q.slice(0, ui.n * 16);
+      if (!sheetPicture) sheetPicture = ui.sheet();
+      KRTap.overlay(ui, sheetPicture, W, H, canvasAt, canvasAt ? under : 0, copied);
+      shownRoot = root;
+      return true;
+    } catch (e) {
+      // What was kept may be half made again: the next layout starts from nothing.
+      generation++;
+      lastQuads = null;
+      shownRoot = undefined;
+      throw e;
+    }
   }
 
+  // Lays out everything again from nothing and sends the overlay.
   function layout() {
     shownVersion = -1;
+    shownRoot = undefined;
+    generation++;
     return frame();
   }
 

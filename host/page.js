@@ -35,11 +35,27 @@
     KR.log(ERROR, errorText(e));
   }
 
-  // ---- The change counter -----------------------------------------------------------------------
+  // ---- The change counter and marks ---------------------------------------------------------------
+
+  // version counts every change to what is shown. Each change also marks the node it touched with
+  // what changed, and every ancestor with BELOW, so the overlay (host/menus.js) works again only on
+  // what the marks lead to; it clears the marks of what it has seen.
+  const CHANGED = Object.freeze({
+    STYLE: 1, // the element's own inline style
+    MATCH: 2, // its class, id, attributes or place: the rules that match it and all below it
+    CHILDREN: 4, // its list of children
+    TEXT: 8, // a text node's text
+    BELOW: 16, // something below it
+  });
 
   let version = 0;
-  function bump() {
+  function mark(node, what) {
+    node.__ch |= what;
+    for (let up = node.parentNode; up; up = up.parentNode) up.__ch |= CHANGED.BELOW;
+  }
+  function bump(node, what) {
     version++;
+    mark(node, what);
   }
 
   // ---- Events -------------------------------------------------------------------------------------
@@ -111,6 +127,7 @@
     this.nodeName = "#text";
     this.data = String(data);
     this.parentNode = null;
+    this.__ch = 0;
   }
   Object.defineProperty(Text.prototype, "textContent", {
     get() {
@@ -118,12 +135,13 @@
     },
     set(v) {
       this.data = String(v);
-      bump();
+      bump(this, CHANGED.TEXT);
     },
   });
 
-  function ClassList() {
+  function ClassList(el) {
     this.a = [];
+    Object.defineProperty(this, "el", { value: el }); // out of sight, as the list is all a page sees
   }
   ClassList.prototype = {
     constructor: ClassList,
@@ -132,7 +150,7 @@
         const name = String(n);
         if (name !== "" && !this.a.includes(name)) {
           this.a.push(name);
-          bump();
+          bump(this.el, CHANGED.MATCH);
         }
       }
     },
@@ -141,7 +159,7 @@
         const at = this.a.indexOf(String(n));
         if (at >= 0) {
           this.a.splice(at, 1);
-          bump();
+          bump(this.el, CHANGED.MATCH);
         }
       }
     },
@@ -168,11 +186,12 @@
   };
 
   // The inline style: fields set as script properties (camel-cased) and __p entries set by their
-  // CSS names. Assigning a field bumps only when the value changes.
+  // CSS names. Assigning a field bumps only when the value changes. Its element is kept out of
+  // sight of the fields (not enumerable).
   const StyleP = {
     setProperty(name, value) {
       this.__p[String(name)] = String(value);
-      bump();
+      bump(this.__el, CHANGED.STYLE);
     },
     getPropertyValue(name) {
       const key = String(name);
@@ -184,24 +203,25 @@
       const key = String(name);
       const old = key in this.__p ? this.__p[key] : "";
       delete this.__p[key];
-      bump();
+      bump(this.__el, CHANGED.STYLE);
       return old;
     },
   };
-  function Style() {
+  function Style(el) {
     this.__p = Object.create(null);
+    Object.defineProperty(this, "__el", { value: el });
   }
   Style.prototype = StyleP;
   const styleTrap = {
     set(target, key, value) {
       if (target[key] !== value) {
         target[key] = value;
-        bump();
+        bump(target.__el, CHANGED.STYLE);
       }
       return true;
     },
   };
-  const makeStyle = () => new Proxy(new Style(), styleTrap);
+  const makeStyle = (el) => new Proxy(new Style(el), styleTrap);
 
   function El(tag) {
     const name = String(tag);
@@ -211,10 +231,11 @@
     this.childNodes = [];
     this.parentNode = null;
     this.attrs = Object.create(null);
-    this.classList = new ClassList();
+    this.classList = new ClassList(this);
     this.dataset = Object.create(null);
-    this.style = makeStyle();
+    this.style = makeStyle(this);
     this.__on = null;
+    this.__ch = 0;
   }
 
   function detach(node) {
@@ -223,6 +244,7 @@
     const at = parent.childNodes.indexOf(node);
     if (at >= 0) parent.childNodes.splice(at, 1);
     node.parentNode = null;
+    mark(parent, CHANGED.CHILDREN);
   }
 
   function asNode(v) {
@@ -232,7 +254,7 @@
   function emptyOut(el) {
     for (const child of el.childNodes) child.parentNode = null;
     el.childNodes = [];
-    bump();
+    bump(el, CHANGED.CHILDREN);
   }
 
   function textBelow(node) {
@@ -266,9 +288,10 @@
   Object.assign(ElP, Events, {
     appendChild(node) {
       detach(node);
+      node.__ch |= CHANGED.MATCH;
       this.childNodes.push(node);
       node.parentNode = this;
-      bump();
+      bump(this, CHANGED.CHILDREN);
       return node;
     },
     removeChild(node) {
@@ -276,18 +299,19 @@
       if (at >= 0) {
         this.childNodes.splice(at, 1);
         node.parentNode = null;
-        bump();
+        bump(this, CHANGED.CHILDREN);
       }
       return node;
     },
     insertBefore(node, ref) {
       if (ref === null || ref === undefined) return this.appendChild(node);
       detach(node);
+      node.__ch |= CHANGED.MATCH;
       const at = this.childNodes.indexOf(ref);
       if (at >= 0) this.childNodes.splice(at, 0, node);
       else this.childNodes.push(node);
       node.parentNode = this;
-      bump();
+      bump(this, CHANGED.CHILDREN);
       return node;
     },
     replaceChildren(...nodes) {
@@ -304,7 +328,7 @@
       const key = String(name).toLowerCase();
       const text = String(value);
       this.attrs[key] = text;
-      bump();
+      bump(this, CHANGED.MATCH);
       if (key === CLASS) {
         this.classList.a = splitWords(text);
       } else if (key.startsWith(DATA)) {
@@ -335,7 +359,7 @@
     removeAttribute(name) {
       const key = String(name).toLowerCase();
       delete this.attrs[key];
-      bump();
+      bump(this, CHANGED.MATCH);
       if (key === CLASS) this.classList.a = [];
       else if (key.startsWith(DATA)) delete this.dataset[camel(key.slice(DATA.length))];
     },
@@ -406,7 +430,7 @@
       },
       function (v) {
         this.attrs.id = String(v);
-        bump();
+        bump(this, CHANGED.MATCH);
       },
     ],
     className: [
@@ -415,7 +439,7 @@
       },
       function (v) {
         this.classList.a = splitWords(v);
-        bump();
+        bump(this, CHANGED.MATCH);
       },
     ],
     children: [
@@ -476,7 +500,7 @@
       function (v) {
         if (v) this.attrs.hidden = "";
         else delete this.attrs.hidden;
-        bump();
+        bump(this, CHANGED.MATCH);
       },
     ],
     offsetWidth: [zero],
@@ -1402,11 +1426,21 @@
     get version() {
       return version;
     },
+    CHANGED,
     doc,
     El,
     Canvas,
     sel: parseSel,
     match: (e, parsed) => matchSel(e, parsed, null),
+    // What an element must carry for a parsed selector to match it: "#" and an id, "." and a
+    // class, a tag name, or "*" when any element may match.
+    keyOf(parsed) {
+      if (parsed.length !== 1 || parsed[0].length === 0) return "*";
+      const c = parsed[0][parsed[0].length - 1].c;
+      if (c.id !== null) return "#" + c.id;
+      if (c.classes.length) return "." + c.classes[0];
+      return c.tag !== null ? c.tag : "*";
+    },
     matches: (e, text) => matchSel(e, parseSel(text), null),
   };
   define("KRHost", KRHost);

@@ -21,7 +21,6 @@
 
   const WRONG_LENGTH = "KRTap: the last command's length was wrong";
   const VERTEX_BYTES = 20;
-  const CORNERS = [0, 1, 2, 0, 2, 3];
   const OVERLAY_SHEET = 1 << 30;
 
   // ---- The stream ---------------------------------------------------------------------------------
@@ -471,37 +470,67 @@
 
   // ---- The page overlay -----------------------------------------------------------------------------------
 
-  // The quads of a letter list as vertices: x, y, u, v as floats, then red, green, blue, alpha.
-  function quadVertices(u, sheetW, sheetH) {
-    const quads = u.n | 0;
-    const q = u.q;
-    const block = new ArrayBuffer(quads * 6 * VERTEX_BYTES);
+  // The quads k..end of a letter list as vertices into `block`: x, y, u, v as floats, then red,
+  // green, blue, alpha; each quad's corners in the order 0, 1, 2, 0, 2, 3, written out by hand as
+  // this runs for every new quad of every overlay. The colour's four bytes go in as one word in the
+  // machine's order.
+  const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+  const QUAD_BYTES = 6 * VERTEX_BYTES;
+
+  function writeQuads(q, first, end, block, sheetW, sheetH) {
     const fv = new Float32Array(block);
-    const bv = new Uint8Array(block);
-    let v = 0;
-    for (let k = 0; k < quads; k++) {
+    const wv = new Uint32Array(block);
+    for (let k = first, v = first * 30; k < end; k++, v += 30) {
       const o = k * 16;
       const col = q[o + 12] | 0;
       const alpha = Math.min(255, Math.max(0, q[o + 13] * 255)) | 0;
-      for (const c of CORNERS) {
-        fv[v * 5] = q[o + c * 2];
-        fv[v * 5 + 1] = q[o + c * 2 + 1];
-        fv[v * 5 + 2] = (c === 0 || c === 3 ? q[o + 8] : q[o + 10]) / sheetW;
-        fv[v * 5 + 3] = (c === 0 || c === 1 ? q[o + 9] : q[o + 11]) / sheetH;
-        const b = v * VERTEX_BYTES + 16;
-        bv[b] = (col >> 16) & 255;
-        bv[b + 1] = (col >> 8) & 255;
-        bv[b + 2] = col & 255;
-        bv[b + 3] = alpha;
-        v++;
+      const r = (col >> 16) & 255;
+      const g = (col >> 8) & 255;
+      const b = col & 255;
+      const rgba = LITTLE_ENDIAN
+        ? (r | (g << 8) | (b << 16) | (alpha << 24)) >>> 0
+        : ((r << 24) | (g << 16) | (b << 8) | alpha) >>> 0;
+      const x0 = q[o], y0 = q[o + 1], x2 = q[o + 4], y2 = q[o + 5];
+      const u0 = q[o + 8] / sheetW, v0 = q[o + 9] / sheetH, u1 = q[o + 10] / sheetW, v1 = q[o + 11] / sheetH;
+      fv[v] = x0; fv[v + 1] = y0; fv[v + 2] = u0; fv[v + 3] = v0; wv[v + 4] = rgba;
+      fv[v + 5] = q[o + 2]; fv[v + 6] = q[o + 3]; fv[v + 7] = u1; fv[v + 8] = v0; wv[v + 9] = rgba;
+      fv[v + 10] = x2; fv[v + 11] = y2; fv[v + 12] = u1; fv[v + 13] = v1; wv[v + 14] = rgba;
+      fv[v + 15] = x0; fv[v + 16] = y0; fv[v + 17] = u0; fv[v + 18] = v0; wv[v + 19] = rgba;
+      fv[v + 20] = x2; fv[v + 21] = y2; fv[v + 22] = u1; fv[v + 23] = v1; wv[v + 24] = rgba;
+      fv[v + 25] = q[o + 6]; fv[v + 26] = q[o + 7]; fv[v + 27] = u0; fv[v + 28] = v1; wv[v + 29] = rgba;
+    }
+  }
+
+  // The last overlay's vertices, kept so that quads its maker says are unchanged are copied.
+  let lastOverlay = null;
+
+  // The letter list's quads as vertices. `same` (optional) lists runs of quads equal to quads of the
+  // last overlay's list, as [first quad, its first quad in the last list, count], in order.
+  function quadVertices(u, sheetW, sheetH, same) {
+    const quads = u.n | 0;
+    const block = new ArrayBuffer(quads * QUAD_BYTES);
+    const bytes = new Uint8Array(block);
+    const last = lastOverlay !== null && lastOverlay.sheetW === sheetW && lastOverlay.sheetH === sheetH ? lastOverlay : null;
+    let k = 0;
+    if (last !== null && Array.isArray(same)) {
+      const lastQuads = last.bytes.length / QUAD_BYTES;
+      for (const run of same) {
+        const [to, from, count] = run;
+        if (!(to >= k && count > 0 && from >= 0 && from + count <= lastQuads && to + count <= quads)) continue;
+        writeQuads(u.q, k, to, block, sheetW, sheetH);
+        bytes.set(last.bytes.subarray(from * QUAD_BYTES, (from + count) * QUAD_BYTES), to * QUAD_BYTES);
+        k = to + count;
       }
     }
-    return new Uint8Array(block);
+    writeQuads(u.q, k, quads, block, sheetW, sheetH);
+    lastOverlay = { bytes, sheetW, sheetH };
+    return bytes;
   }
 
   // The overlay: the letter list u over the sheet, the page's size W x H, the canvas's place `at`
-  // ({ x, y, width, height }, or none) and the number of quads under it.
-  function overlay(u, sheet, W, H, at, under) {
+  // ({ x, y, width, height }, or none) and the number of quads under it; `same` as quadVertices
+  // takes it.
+  function overlay(u, sheet, W, H, at, under, same) {
     const overlayPic = S.overlayPic;
     if (!overlayPic.__kr) {
       const { px, width, height } = canvasPixels(sheet, false);
@@ -519,7 +548,7 @@
     }
     const sheetW = Math.max(1, sheet.width | 0);
     const sheetH = Math.max(1, sheet.height | 0);
-    const index = put(quadVertices(u, sheetW, sheetH));
+    const index = put(quadVertices(u, sheetW, sheetH, same));
     cmd(OP.overlay, 10);
     wi(index);
     wi((u.n | 0) * 6);

@@ -34,7 +34,9 @@ constexpr double longest_longest_delay = 30;
 // Rings hold the longest delay plus a block and two frames of slack.
 constexpr size_t ring_slack = block_frames + 2;
 
-void apply_operation(Mixer& mixer, js::SoundOperation op, double now) {
+}  // namespace
+
+void Mixer::apply_operation(SoundOperation op, double now) {
   op.a = finite_or_zero(op.a);
   op.b = finite_or_zero(op.b);
   op.c = finite_or_zero(op.c);
@@ -52,30 +54,30 @@ void apply_operation(Mixer& mixer, js::SoundOperation op, double now) {
     size_t ring = 0;
     if (node_kind == NodeKind::delay) {
       const double seconds = std::clamp(op.c, shortest_longest_delay, longest_longest_delay);
-      const double frames = seconds * mixer.rate;
+      const double frames = seconds * rate_;
       // A rate no device has (not a number, or absurdly high) gets the smallest ring.
       ring = (frames >= 0 && frames < 1e9 ? static_cast<size_t>(frames) : 0) + ring_slack;
     }
-    mixer.nodes.insert_or_assign(id, MixerNode::make(node_kind, defaults_of(node_kind), ring));
-    mixer.changed = true;
+    nodes_.insert_or_assign(id, Node::make(node_kind, defaults_of(node_kind), ring));
+    changed_ = true;
     return;
   }
 
   if (kind_op == Op::connect) {
     const uint32_t to = read_u32(op.b);
-    if (!mixer.nodes.contains(to)) return;
-    auto from = mixer.nodes.find(id);
-    if (from == mixer.nodes.end()) return;
+    if (!nodes_.contains(to)) return;
+    auto from = nodes_.find(id);
+    if (from == nodes_.end()) return;
     auto& outputs = from->second.outputs;
     if (std::ranges::find(outputs, to) != outputs.end()) return;
     outputs.push_back(to);
-    mixer.changed = true;
+    changed_ = true;
     return;
   }
 
-  auto found = mixer.nodes.find(id);
-  if (found == mixer.nodes.end()) return;
-  MixerNode& node = found->second;
+  auto found = nodes_.find(id);
+  if (found == nodes_.end()) return;
+  Node& node = found->second;
   switch (kind_op) {
     case Op::value: {
       const uint64_t index = read_u64(op.b);
@@ -99,7 +101,7 @@ void apply_operation(Mixer& mixer, js::SoundOperation op, double now) {
       node.start_time = op.b < 0 ? now : std::max(op.b, now);
       if (node.kind == NodeKind::source) {
         node.offset = std::max(op.c, 0.0);
-        node.position = node.offset * mixer.rate;
+        node.position = node.offset * rate_;
       }
       break;
     case Op::stop:
@@ -126,8 +128,6 @@ void apply_operation(Mixer& mixer, js::SoundOperation op, double now) {
   }
 }
 
-}  // namespace
-
 std::span<const double> defaults_of(NodeKind kind) {
   // One table; each kind takes a run of it.
   static constexpr std::array<double, 7> table{1, 440, 0, 350, 1, 0, 0};
@@ -148,8 +148,8 @@ std::span<const double> defaults_of(NodeKind kind) {
   }
 }
 
-MixerNode MixerNode::make(NodeKind kind, std::span<const double> defaults, size_t ring_length) {
-  MixerNode node;
+Node Node::make(NodeKind kind, std::span<const double> defaults, size_t ring_length) {
+  Node node;
   node.kind = kind;
   node.params.reserve(defaults.size());
   for (double d : defaults) node.params.emplace_back(d);
@@ -158,21 +158,21 @@ MixerNode MixerNode::make(NodeKind kind, std::span<const double> defaults, size_
   return node;
 }
 
-Mixer::Mixer(double mixer_rate) : rate(mixer_rate) { nodes.emplace(0, MixerNode{}); }
+Mixer::Mixer(double rate) : rate_(rate) { nodes_.emplace(0, Node{}); }
 
-void Mixer::apply(const js::SoundCommand& command, double batch_now) {
-  if (const auto* buffer = std::get_if<js::SoundBuffer>(&command)) {
+void Mixer::apply(const SoundCommand& command, double batch_now) {
+  if (const auto* buffer = std::get_if<SoundBuffer>(&command)) {
     auto samples = std::make_shared<std::vector<float>>(buffer->samples);
     for (float& s : *samples) {
       if (!std::isfinite(s)) s = 0;
     }
-    buffers.insert_or_assign(buffer->id, std::move(samples));
+    buffers_.insert_or_assign(buffer->id, std::move(samples));
     return;
   }
-  apply_operation(*this, std::get<js::SoundOperation>(command), batch_now);
+  apply_operation(std::get<SoundOperation>(command), batch_now);
 }
 
-void Mixer::apply_all(std::span<const js::SoundCommand> commands) {
+void Mixer::apply_all(std::span<const SoundCommand> commands) {
   const double batch_now = now();
   for (const auto& command : commands) apply(command, batch_now);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/param.h"
-#include "js/host_types.h"
+#include "audio/sound_command.h"
 
 namespace audio {
 
@@ -34,13 +34,13 @@ struct Block {
 
 using Samples = std::shared_ptr<const std::vector<float>>;
 
-struct MixerNode {
+struct Node {
   NodeKind kind = NodeKind::destination;
   bool started = false;
   double start_time = 0;
   bool stopping = false;
   double stop_time = 0;
-  std::vector<AutomatedParam> params;
+  std::vector<Param> params;
   std::vector<uint32_t> outputs;  // in the order connected, each at most once
 
   // OSC: wave type and phase (0 to below 1). BIQUAD: filter type.
@@ -66,10 +66,8 @@ struct MixerNode {
   bool has_input = false;
 
   // A node of the kind with one parameter per default; a DELAY gets rings of `ring_length`.
-  static MixerNode make(NodeKind kind, std::span<const double> defaults, size_t ring_length = 0);
+  static Node make(NodeKind kind, std::span<const double> defaults, size_t ring_length = 0);
 };
-
-using Node = MixerNode;
 
 // The defaults of the kind's parameters, in index order (empty for the destination).
 std::span<const double> defaults_of(NodeKind kind);
@@ -84,31 +82,44 @@ class Mixer {
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
-  std::vector<uint32_t> order;  // node ids in render order
-  std::deque<float> out;        // rendered samples not yet taken, interleaved left, right
-  std::map<uint32_t, MixerNode> nodes;
-  std::map<uint32_t, Samples> buffers;
-  double rate;
-  uint64_t frames = 0;
-  bool changed = true;
-
+  // Frames a second, the device's.
+  double rate() const { return rate_; }
+  // Frames rendered since the mixer began.
+  uint64_t frames() const { return frames_; }
   // Seconds since the mixer began.
-  double now() const { return static_cast<double>(frames) / rate; }
+  double now() const { return static_cast<double>(frames_) / rate_; }
 
   // Applies one command at the batch's `now`. Malformed commands do nothing.
-  void apply(const js::SoundCommand& command, double now);
+  void apply(const SoundCommand& command, double now);
   // Applies a batch in order, all at the clock as it stands.
-  void apply_all(std::span<const js::SoundCommand> commands);
+  void apply_all(std::span<const SoundCommand> commands);
 
-  // Renders one block: appends 256 samples to out and adds 128 to frames.
+  // Fills `stereo` (interleaved left, right: two samples a frame) with the next frames, taking
+  // what was rendered ahead first and rendering blocks as needed; what is left of the last block
+  // waits for the next call.
+  void take(std::span<float> stereo);
+  // Renders one block ahead: 256 more samples waiting, 128 more frames.
   void render_block();
 
+  // The graph as it stands, for tests and reports.
+  const std::map<uint32_t, Node>& nodes() const { return nodes_; }
+  const std::vector<uint32_t>& order() const { return order_; }  // as of the last block
+  bool changed() const { return changed_; }  // the order must be worked out again
+  const std::deque<float>& rendered() const { return out_; }  // waiting to be taken
+
  private:
+  void apply_operation(SoundOperation op, double now);
   void sweep();
   void rebuild_order();
-  void render_node(MixerNode& node, double t0, double dt);
 
-  std::vector<MixerNode*> order_nodes_;  // order resolved, valid while changed is clear
+  std::vector<uint32_t> order_;  // node ids in render order
+  std::deque<float> out_;        // rendered samples not yet taken, interleaved left, right
+  std::map<uint32_t, Node> nodes_;
+  std::map<uint32_t, Samples> buffers_;
+  double rate_;
+  uint64_t frames_ = 0;
+  bool changed_ = true;
+  std::vector<Node*> order_nodes_;  // order resolved, valid while changed_ is clear
 };
 
 }  // namespace audio

@@ -11,7 +11,7 @@ constexpr double shortest_time_constant = 1e-6;
 
 }  // namespace
 
-double AutomatedParam::value_at(double t, double step) {
+double Param::value_at(double t, double step) {
   if (events.empty() && !approaching) return value;
   while (!events.empty()) {
     const ParamEvent& event = events.front();
@@ -65,7 +65,7 @@ double AutomatedParam::value_at(double t, double step) {
   return value;
 }
 
-void AutomatedParam::schedule(ParamEvent event, double now) {
+void Param::schedule(ParamEvent event, double now) {
   if (std::isnan(event.time)) event.time = now;
   if (events.empty() && !approaching) {
     last_time = std::max(last_time, std::min(event.time, now));
@@ -76,7 +76,7 @@ void AutomatedParam::schedule(ParamEvent event, double now) {
   events.insert(later, event);
 }
 
-void AutomatedParam::set_value(double v, double now) {
+void Param::set_value(double v, double now) {
   value = v;
   last_time = now;
   last_value = v;

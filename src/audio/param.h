@@ -16,7 +16,7 @@ struct ParamEvent {
   double time = 0;  // seconds on the mixer's clock
 };
 
-struct AutomatedParam {
+struct Param {
   bool approaching = false;  // a TARGET approach is running
   double target = 0;
   double time_constant = 1e-6;  // of the running approach, never below 1e-6
@@ -25,7 +25,7 @@ struct AutomatedParam {
   double last_time = 0;  // where the next ramp starts from
   double last_value = 0;
 
-  explicit AutomatedParam(double initial = 0) : value(initial), last_value(initial) {}
+  explicit Param(double initial = 0) : value(initial), last_value(initial) {}
 
   // Whether a reading could give anything but `value`.
   bool moving() const { return approaching || !events.empty(); }
@@ -41,7 +41,5 @@ struct AutomatedParam {
   // A plain value set at `now`: ends a running approach and leaves the queue alone.
   void set_value(double v, double now);
 };
-
-using Param = AutomatedParam;
 
 }  // namespace audio

@@ -21,15 +21,15 @@ float clamp_sample(float x) {
 
 float finite_sample(double x) { return std::isfinite(x) ? static_cast<float>(x) : 0.0f; }
 
-bool is_delay(const MixerNode& node) { return node.kind == NodeKind::delay; }
+bool is_delay(const Node& node) { return node.kind == NodeKind::delay; }
 
 struct BlockTimes {
   double t0, dt, step, last, end, top;
   double at(size_t k) const { return t0 + static_cast<double>(k) * dt; }
 };
 
-void render_gain(MixerNode& node, const BlockTimes& times) {
-  AutomatedParam& gain = node.params[0];
+void render_gain(Node& node, const BlockTimes& times) {
+  Param& gain = node.params[0];
   if (!node.has_input) {
     gain.value_at(times.last, times.step);
     node.output = Block{};
@@ -50,9 +50,9 @@ void render_gain(MixerNode& node, const BlockTimes& times) {
   }
 }
 
-void render_osc(MixerNode& node, const BlockTimes& times, double rate) {
-  AutomatedParam& frequency = node.params[0];
-  AutomatedParam& detune = node.params[1];
+void render_osc(Node& node, const BlockTimes& times, double rate) {
+  Param& frequency = node.params[0];
+  Param& detune = node.params[1];
   // Parameters without a schedule read the same every frame: work out the step once.
   const bool steady = !frequency.moving() && !detune.moving();
   auto increment_of = [rate](double f, double cents) { return (cents == 0 ? f : f * std::exp2(cents / 1200)) / rate; };
@@ -84,7 +84,7 @@ void render_osc(MixerNode& node, const BlockTimes& times, double rate) {
   if (node.stopping && times.end >= node.stop_time) node.ended = true;
 }
 
-void render_biquad(MixerNode& node, const BlockTimes& times, double rate) {
+void render_biquad(Node& node, const BlockTimes& times, double rate) {
   const double f = node.params[0].value_at(times.last, times.step);
   const double q = node.params[1].value_at(times.last, times.step);
   const double cents = node.params[2].value;
@@ -92,9 +92,9 @@ void render_biquad(MixerNode& node, const BlockTimes& times, double rate) {
   fc = std::isnan(fc) ? 1 : std::clamp(fc, 1.0, times.top);
   const BiquadCoefficients k = biquad_coefficients(node.type, fc, q, rate);
   // Both channels in one pass: their recursions are independent, so they overlap in the CPU.
-  MixerNode::History& hl = node.history[0];
-  MixerNode::History& hr = node.history[1];
-  auto step = [&k](double x, MixerNode::History& h) {
+  Node::History& hl = node.history[0];
+  Node::History& hr = node.history[1];
+  auto step = [&k](double x, Node::History& h) {
     const double y = k.b0 * x + k.b1 * h.x1 + k.b2 * h.x2 - k.a1 * h.y1 - k.a2 * h.y2;
     h.x2 = h.x1;
     h.x1 = x;
@@ -109,7 +109,7 @@ void render_biquad(MixerNode& node, const BlockTimes& times, double rate) {
   }
 }
 
-void render_delay(MixerNode& node, const BlockTimes& times, double rate) {
+void render_delay(Node& node, const BlockTimes& times, double rate) {
   const uint64_t length = node.ring_left.size();
   if (length < block_frames + 2) {
     node.output = Block{};
@@ -128,7 +128,7 @@ void render_delay(MixerNode& node, const BlockTimes& times, double rate) {
   }
 }
 
-void render_source(MixerNode& node, const BlockTimes& times, const std::map<uint32_t, Samples>& buffers) {
+void render_source(Node& node, const BlockTimes& times, const std::map<uint32_t, Samples>& buffers) {
   const std::vector<float>* samples = nullptr;
   if (node.buffer != 0) {
     auto found = buffers.find(node.buffer);
@@ -162,8 +162,8 @@ void render_source(MixerNode& node, const BlockTimes& times, const std::map<uint
   if (node.stopping && times.end >= node.stop_time) node.ended = true;
 }
 
-void render_pan(MixerNode& node, const BlockTimes& times) {
-  AutomatedParam& pan = node.params[0];
+void render_pan(Node& node, const BlockTimes& times) {
+  Param& pan = node.params[0];
   const bool moving = pan.moving();
   double left_gain = 0, right_gain = 0;
   auto place = [&](double p) {
@@ -186,11 +186,11 @@ void render_pan(MixerNode& node, const BlockTimes& times) {
 void Mixer::sweep() {
   for (;;) {
     std::unordered_map<uint32_t, size_t> listed;
-    for (const auto& [id, node] : nodes) {
+    for (const auto& [id, node] : nodes_) {
       for (uint32_t to : node.outputs) ++listed[to];
     }
     bool removed = false;
-    for (auto it = nodes.begin(); it != nodes.end();) {
+    for (auto it = nodes_.begin(); it != nodes_.end();) {
       const auto& [id, node] = *it;
       bool gone = false;
       if (id != 0 && node.dropped) {
@@ -201,71 +201,71 @@ void Mixer::sweep() {
         }
       }
       if (gone) {
-        it = nodes.erase(it);
+        it = nodes_.erase(it);
         removed = true;
       } else {
         ++it;
       }
     }
     if (!removed) return;
-    changed = true;
+    changed_ = true;
   }
 }
 
 void Mixer::rebuild_order() {
   std::unordered_map<uint32_t, size_t> in_count;
-  for (const auto& [id, node] : nodes) in_count[id] = 0;
+  for (const auto& [id, node] : nodes_) in_count[id] = 0;
   auto counted = [this](uint32_t id) {
-    auto found = nodes.find(id);
-    return found != nodes.end() && !is_delay(found->second);
+    auto found = nodes_.find(id);
+    return found != nodes_.end() && !is_delay(found->second);
   };
-  for (const auto& [id, node] : nodes) {
+  for (const auto& [id, node] : nodes_) {
     for (uint32_t to : node.outputs) {
       if (counted(to)) ++in_count[to];
     }
   }
   std::vector<uint32_t> stack;
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
     if (in_count[it->first] == 0) stack.push_back(it->first);
   }
-  order.clear();
+  order_.clear();
   while (!stack.empty()) {
     const uint32_t id = stack.back();
     stack.pop_back();
-    order.push_back(id);
-    for (uint32_t to : nodes.at(id).outputs) {
+    order_.push_back(id);
+    for (uint32_t to : nodes_.at(id).outputs) {
       if (!counted(to)) continue;
       size_t& count = in_count[to];
       if (count > 0 && --count == 0) stack.push_back(to);
     }
   }
   order_nodes_.clear();
-  for (uint32_t id : order) order_nodes_.push_back(&nodes.at(id));
-  changed = false;
+  for (uint32_t id : order_) order_nodes_.push_back(&nodes_.at(id));
+  changed_ = false;
 }
 
 void Mixer::render_block() {
-  if (frames % sweep_every == 0) sweep();
-  if (changed) rebuild_order();
+  if (frames_ % sweep_every == 0) sweep();
+  if (changed_) rebuild_order();
 
-  const double dt = 1 / rate;
-  const double t0 = static_cast<double>(frames) / rate;
+  const double dt = 1 / rate_;
+  const double t0 = static_cast<double>(frames_) / rate_;
   const BlockTimes times{
       .t0 = t0,
       .dt = dt,
       .step = static_cast<double>(block_frames) * dt,
       .last = t0 + static_cast<double>(block_frames - 1) * dt,
       .end = t0 + static_cast<double>(block_frames) * dt,
-      .top = 0.499 * rate,
+      .top = 0.499 * rate_,
   };
-  for (auto& [id, node] : nodes) {
+  for (auto& [id, node] : nodes_) {
     if (node.has_input) {
       node.input = Block{};
       node.has_input = false;
     }
   }
 
-  for (MixerNode* node : order_nodes_) {
+  for (Node* node : order_nodes_) {
     switch (node->kind) {
       case NodeKind::destination:
         node->output = node->input;
@@ -274,25 +274,25 @@ void Mixer::render_block() {
         render_gain(*node, times);
         break;
       case NodeKind::osc:
-        render_osc(*node, times, rate);
+        render_osc(*node, times, rate_);
         break;
       case NodeKind::biquad:
-        render_biquad(*node, times, rate);
+        render_biquad(*node, times, rate_);
         break;
       case NodeKind::delay:
-        render_delay(*node, times, rate);
+        render_delay(*node, times, rate_);
         break;
       case NodeKind::source:
-        render_source(*node, times, buffers);
+        render_source(*node, times, buffers_);
         break;
       case NodeKind::pan:
         render_pan(*node, times);
         break;
     }
     for (uint32_t to : node->outputs) {
-      auto found = nodes.find(to);
-      if (found == nodes.end()) continue;
-      MixerNode& target = found->second;
+      auto found = nodes_.find(to);
+      if (found == nodes_.end()) continue;
+      Node& target = found->second;
       target.has_input = true;
       for (size_t k = 0; k < block_frames; ++k) {
         target.input.left[k] += node->output.left[k];
@@ -301,7 +301,7 @@ void Mixer::render_block() {
     }
   }
 
-  for (auto& [id, node] : nodes) {
+  for (auto& [id, node] : nodes_) {
     if (!is_delay(node)) continue;
     const uint64_t length = node.ring_left.size();
     if (length == 0) continue;
@@ -313,12 +313,23 @@ void Mixer::render_block() {
     node.write_position = (node.write_position + block_frames) % length;
   }
 
-  const MixerNode& destination = nodes.at(0);
+  const Node& destination = nodes_.at(0);
   for (size_t k = 0; k < block_frames; ++k) {
-    out.push_back(clamp_sample(destination.output.left[k]));
-    out.push_back(clamp_sample(destination.output.right[k]));
+    out_.push_back(clamp_sample(destination.output.left[k]));
+    out_.push_back(clamp_sample(destination.output.right[k]));
   }
-  frames += block_frames;
+  frames_ += block_frames;
+}
+
+void Mixer::take(std::span<float> stereo) {
+  size_t taken = 0;
+  while (taken < stereo.size()) {
+    if (out_.empty()) render_block();
+    const size_t count = std::min(out_.size(), stereo.size() - taken);
+    std::copy_n(out_.begin(), count, stereo.begin() + static_cast<std::ptrdiff_t>(taken));
+    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(count));
+    taken += count;
+  }
 }
 
 }  // namespace audio

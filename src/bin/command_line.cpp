@@ -133,9 +133,7 @@ Result<Road> read_player_options(std::span<const std::string> args, PlayOptions 
         "--tumble", "--game", "--hash", "--rung",  "--size",   "--hear",
         "--shot",   "--games", "--store", "--after", "--backend"};
     if (std::ranges::find(kValueTaking, option) == kValueTaking.end()) return what_is(option);
-    const Result<std::string> given = value();
-    if (!given) return std::unexpected(given.error());
-    const std::string& text = *given;
+    const std::string text = TRY(value());
     if (option == "--tumble") {
       options.checkout = text;
     } else if (option == "--game") {

@@ -17,17 +17,14 @@ Result<std::string> make_default_game(const std::filesystem::path& games_folder)
   if (error) return fail("{}: {}", games_folder.string(), error.message());
   if (std::filesystem::exists(games_folder / id / "index.html", error)) return id;
 
-  if (auto written = maker::write_engines(games_folder); !written) return std::unexpected(written.error());
-  auto games = maker::list_games(games_folder);
-  if (!games) return std::unexpected(games.error());
+  TRY(maker::write_engines(games_folder));
+  maker::GamesFolder games = TRY(maker::list_games(games_folder));
   const setup::GameSetup answers = setup::GameSetup::defaults();
   const text::NewPage page{.id = id,
                            .title = "First Game",
                            .profile = val::JsonValue(answers.profile_value()),
                            .camera = val::JsonValue(answers.camera_value())};
-  if (auto made = maker::new_game(*games, id, text::page_3d_with_scene(page, editor::stand_in_scene_block())); !made) {
-    return std::unexpected(made.error());
-  }
+  TRY(maker::new_game(games, id, text::page_3d_with_scene(page, editor::stand_in_scene_block())));
   return id;
 }
 

@@ -22,7 +22,7 @@ LineSetting setting_from_environment() {
   if (const char* home = std::getenv("HOME"); home != nullptr && common::is_valid_utf8(home)) {
     setting.home = home;
   }
-  setting.app = find_app_defaults();
+  setting.app = app_defaults();
   return setting;
 }
 
@@ -32,8 +32,7 @@ LineSetting setting_from_environment() {
 std::string_view usage() { return embedded::text("src/bin/usage.txt").value_or(""); }
 
 Result<void> run(std::span<const std::string> args) {
-  const Result<Road> road = read_command_line(args, setting_from_environment());
-  if (!road) return std::unexpected(road.error());
+  const Road road = TRY(read_command_line(args, setting_from_environment()));
   return std::visit(
       common::Overload{
           [](const HelpRoad&) -> Result<void> {
@@ -46,7 +45,7 @@ Result<void> run(std::span<const std::string> args) {
           [](const PlayOptions& options) { return play(options); },
           [](const StudioOptions& options) { return run_studio(options); },
       },
-      *road);
+      road);
 }
 
 int main(std::span<const std::string> args) {

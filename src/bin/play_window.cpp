@@ -103,16 +103,12 @@ Result<void> PlayWindow::set_up() {
   run->window.reset(window);
   if (run->title_fixed) set_icon(window, run->title);
 
-  auto gpu = render::GpuContext::create(window, backends_of(options_.back_ends));
-  if (!gpu) return std::unexpected(gpu.error());
-  run->gpu = std::move(*gpu);
+  run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends)));
   const auto [width, height] = pixel_size(window);
   run->surface = render::surface_configuration(run->gpu, width, height);
   run->gpu.surface.Configure(&run->surface);
 
-  auto renderer = player::FrameRenderer::create(run->gpu, player::options_for_rung(options_.upper_rung ? 1 : 0));
-  if (!renderer) return std::unexpected(renderer.error());
-  run->renderer = std::move(*renderer);
+  run->renderer = TRY(player::FrameRenderer::create(run->gpu, player::options_for_rung(options_.upper_rung ? 1 : 0)));
   run->scale = scale_of(window);
 
   const std::filesystem::path kept = options_.store.value_or(studio::kept_path(options_.game));
@@ -136,9 +132,7 @@ Result<void> PlayWindow::set_up() {
   settings.height = height / run->scale;
   settings.scale = run->scale;
   settings.real_clock = true;
-  auto page = js::PageHost::open(std::move(settings));
-  if (!page) return std::unexpected(page.error());
-  run->page = std::move(*page);
+  run->page = TRY(js::PageHost::open(std::move(settings)));
 
   std::println("{}", start_line({.title = run->title,
                                  .adapter = run->gpu.adapter_name,
@@ -181,7 +175,7 @@ void PlayWindow::sync_clock() {
 
 void PlayWindow::feed_mixer() {
   Running& run = *running_;
-  std::vector<js::SoundCommand> commands = std::exchange(run.page->state().sound, {});
+  std::vector<audio::SoundCommand> commands = std::exchange(run.page->state().sound, {});
   if (run.sound) run.sound->feed(commands);
 }
 
@@ -304,29 +298,27 @@ Result<void> PlayWindow::frame_steps() {
       std::fflush(stdout);
     }
     run.last_controllers = std::move(summaries);
-    if (auto synced = page.sync_pads(states); !synced) return synced;
+    TRY(page.sync_pads(states));
   }
 
   sync_clock();
   const double now = page.state().now();
   const Clock::time_point ticked = Clock::now();
-  auto take = page.tick(now);
-  if (!take) return std::unexpected(take.error());
+  const js::PageTake take = TRY(page.tick(now));
   run.work_times.push_back(milliseconds(Clock::now() - ticked));
   feed_mixer();
 
-  std::vector<js::RumbleRequest> rumbles = std::exchange(page.state().rumble, {});
+  std::vector<shake::RumbleRequest> rumbles = std::exchange(page.state().rumble, {});
   if (run.pads) {
-    for (const js::RumbleRequest& request : rumbles) run.pads->rumble(request);
+    for (const shake::RumbleRequest& request : rumbles) run.pads->rumble(request);
     if (run.pads->has_rumble_devices()) run.pads->rumbles().stop_expired();
   }
   for (const js::ConsoleLine& line : std::exchange(page.state().log, {})) {
     if (line.kind == "warn" || line.kind == "error") std::println(stderr, "[page {}] {}", line.kind, line.text);
   }
 
-  auto records = stream::decode(take->words, take->blobs);
-  if (!records) return std::unexpected(records.error());
-  if (auto drawn = run.renderer->draw_frame(*records); !drawn) return drawn;
+  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs));
+  TRY(run.renderer->draw_frame(records));
 
   ++run.frames;
   if (Clock::now() - run.last_report >= std::chrono::seconds(1)) report_status();
@@ -386,12 +378,10 @@ void PlayWindow::present() {
 void PlayWindow::take_shot() {
   Running& run = *running_;
   const auto shoot = [&]() -> Result<void> {
-    auto image = run.renderer->read_frame();
-    if (!image) return std::unexpected(image.error());
-    auto bytes = png::encode_rgb(image->width, image->height, image->pixels);
-    if (!bytes) return std::unexpected(bytes.error());
-    TRY(common::write_file_atomically(*options_.shot, *bytes));
-    std::println("saved {} ({}×{})", options_.shot->string(), image->width, image->height);
+    const auto image = TRY(run.renderer->read_frame());
+    const std::vector<std::uint8_t> bytes = TRY(png::encode_rgb(image.width, image.height, image.pixels));
+    TRY(common::write_file_atomically(*options_.shot, bytes));
+    std::println("saved {} ({}×{})", options_.shot->string(), image.width, image.height);
     std::fflush(stdout);
     return {};
   };

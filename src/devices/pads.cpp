@@ -232,7 +232,7 @@ std::vector<std::optional<PadState>> Pads::poll_for(double seconds) {
   return states;
 }
 
-void Pads::rumble(const js::RumbleRequest& request) {
+void Pads::rumble(const shake::RumbleRequest& request) {
   if (request.slot >= slots_.size() || !slots_[request.slot]) return;
   if (request.slot >= pairs_.size() || !pairs_[request.slot] || !pairs_[request.slot]->seen.shakes) return;
   auto ran = rumble_.run(pairs_[request.slot]->device, request.strong, request.weak, request.left, request.right,

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "devices/pad_state.h"
-#include "js/host_types.h"
+#include "shake/rumble_request.h"
 #include "shake/clock.h"
 #include "shake/controllers.h"
 #include "shake/rumble.h"
@@ -43,7 +43,7 @@ class Pads {
   // Polls at once, then every 50 ms until `seconds` have passed, stopping expired rumbles.
   std::vector<std::optional<PadState>> poll_for(double seconds);
   // Carries out one rumble on the device paired with its place; the first failure is reported.
-  void rumble(const js::RumbleRequest& request);
+  void rumble(const shake::RumbleRequest& request);
 
   shake::Rumble& rumbles() { return rumble_; }
   // Whether any place is paired with a device that has motors.

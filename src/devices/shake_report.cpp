@@ -59,7 +59,7 @@ Result<void> shake_report(std::ostream& out, std::ostream& err, const shake::Clo
     auto try_motor = [&](const Motor& motor) {
       out << std::format("  {}, half a second\n", motor.words);
       out.flush();
-      pads->rumble(js::RumbleRequest{.slot = place,
+      pads->rumble(shake::RumbleRequest{.slot = place,
                                      .strong = motor.strong,
                                      .weak = motor.weak,
                                      .duration = rumble_ms,

@@ -13,22 +13,11 @@
 #include <utility>
 
 #include "common/files.h"
+#include "devices/sound_feed.h"
 
 namespace devices {
 
 namespace {
-
-// Moves `need` rendered samples into the scratch, rendering blocks as out runs dry.
-void take_samples(audio::Mixer& mixer, std::span<float> into) {
-  size_t taken = 0;
-  while (taken < into.size()) {
-    if (mixer.out.empty()) mixer.render_block();
-    const size_t count = std::min(mixer.out.size(), into.size() - taken);
-    std::copy_n(mixer.out.begin(), count, into.begin() + static_cast<std::ptrdiff_t>(taken));
-    mixer.out.erase(mixer.out.begin(), mixer.out.begin() + static_cast<std::ptrdiff_t>(count));
-    taken += count;
-  }
-}
 
 // Appends to the capture up to what a WAV file holds; true when it just became full.
 bool append_capture(Capture& capture, std::span<const float> samples) {
@@ -50,7 +39,7 @@ void fill(CallbackState& state, std::span<T> device, Convert convert, T silence)
   const std::span<float> stereo(state.scratch.data(), need);
   {
     std::lock_guard hold(state.mixer->lock);
-    take_samples(state.mixer->mixer, stereo);
+    state.mixer->mixer.take(stereo);
   }
   if (state.capture && append_capture(*state.capture, stereo)) {
     std::ostream& err = state.warnings ? *state.warnings : std::cerr;
@@ -161,13 +150,12 @@ Result<SoundOutput> SoundOutput::open(bool capture, std::ostream& out) {
   output.mixer_ = std::make_shared<SharedMixer>(static_cast<double>(spec.freq));
   if (capture) output.capture_ = std::make_shared<Capture>();
 
-  const auto format = choose_format(spec.format);
-  if (!format) return std::unexpected(format.error());
-  output.format_ = *format;
+  const SampleFormat format = TRY(choose_format(spec.format));
+  output.format_ = format;
   output.channels_ = static_cast<uint16_t>(std::min(spec.channels, 65535));
 
   output.feed_ = std::make_unique<StreamFeed>();
-  output.feed_->format = *format;
+  output.feed_->format = format;
   output.feed_->state.mixer = output.mixer_;
   output.feed_->state.channels = output.channels_;
   output.feed_->state.capture = output.capture_;
@@ -216,10 +204,10 @@ void SoundOutput::close() {
 
 double SoundOutput::rate() {
   std::lock_guard hold(mixer_->lock);
-  return mixer_->mixer.rate;
+  return mixer_->mixer.rate();
 }
 
-void SoundOutput::feed(std::span<const js::SoundCommand> commands) {
+void SoundOutput::feed(std::span<const audio::SoundCommand> commands) {
   std::lock_guard hold(mixer_->lock);
   mixer_->mixer.apply_all(commands);
 }
@@ -231,7 +219,7 @@ double SoundOutput::clock() {
 
 void SoundOutput::restart_mixer() {
   std::lock_guard hold(mixer_->lock);
-  mixer_->mixer = audio::Mixer(mixer_->mixer.rate);
+  mixer_->mixer = audio::Mixer(mixer_->mixer.rate());
 }
 
 Result<void> SoundOutput::write_heard(const std::filesystem::path& path, std::ostream& out) {
@@ -242,7 +230,7 @@ Result<void> SoundOutput::write_heard(const std::filesystem::path& path, std::os
     // The mixer's lock, then the capture's: the one place that holds both, and only long enough
     // to read the rate and how much has been captured.
     std::lock_guard hold_mixer(mixer_->lock);
-    rate = mixer_->mixer.rate;
+    rate = mixer_->mixer.rate();
     std::lock_guard hold_capture(capture_->lock);
     count = capture_->samples.size();
   }

@@ -172,13 +172,11 @@ Result<Value> get_member(JSContext* ctx, JSValueConst object, const char* name) 
 
 Result<Value> global_function(JSContext* ctx, const char* object, const char* member) {
   Value global(ctx, JS_GetGlobalObject(ctx));
-  Result<Value> holder = get_member(ctx, global.get(), object);
-  if (!holder) return std::unexpected(holder.error());
-  if (!JS_IsObject(holder->get())) return std::unexpected(conversion_error(ctx, "object", holder->get()));
-  Result<Value> function = get_member(ctx, holder->get(), member);
-  if (!function) return std::unexpected(function.error());
-  if (!JS_IsFunction(ctx, function->get())) {
-    return std::unexpected(conversion_error(ctx, "function", function->get()));
+  Value holder = TRY(get_member(ctx, global.get(), object));
+  if (!JS_IsObject(holder.get())) return std::unexpected(conversion_error(ctx, "object", holder.get()));
+  Value function = TRY(get_member(ctx, holder.get(), member));
+  if (!JS_IsFunction(ctx, function.get())) {
+    return std::unexpected(conversion_error(ctx, "function", function.get()));
   }
   return function;
 }

@@ -37,13 +37,11 @@ std::string block_error(JSContext* ctx) {
 }  // namespace
 
 Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name) {
-  Result<Runtime> runtime = Runtime::make({.stack = 0, .memory = block_memory_limit});
-  if (!runtime) return std::unexpected(runtime.error());
+  Runtime runtime = TRY(Runtime::make({.stack = 0, .memory = block_memory_limit}));
   Deadline deadline{.at = std::chrono::steady_clock::now() + std::chrono::seconds(block_seconds)};
-  JS_SetInterruptHandler(runtime->get(), past_deadline, &deadline);
-  Result<Context> context = Context::make(*runtime);
-  if (!context) return std::unexpected(context.error());
-  JSContext* ctx = context->get();
+  JS_SetInterruptHandler(runtime.get(), past_deadline, &deadline);
+  Context context = TRY(Context::make(runtime));
+  JSContext* ctx = context.get();
 
   std::string script = std::format("JSON.stringify((function () {{\n{}\nreturn typeof {} === \"undefined\" ? null : {};\n}})())",
                                    block, name, name);
@@ -54,12 +52,10 @@ Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, s
     if (deadline.passed) return fail("the block ran for more than {} seconds", block_seconds);
     return std::unexpected(error);
   }
-  Result<std::string> text = to_text(ctx, result.get());
-  if (!text) return std::unexpected(text.error());
-  Result<val::JsonValue> value = val::parse(*text);
-  if (!value) return std::unexpected(value.error());
-  if (value->is_null()) return std::nullopt;
-  return std::optional<val::JsonValue>(std::move(*value));
+  const std::string text = TRY(to_text(ctx, result.get()));
+  val::JsonValue value = TRY(val::parse(text));
+  if (value.is_null()) return std::nullopt;
+  return std::optional<val::JsonValue>(std::move(value));
 }
 
 }  // namespace js

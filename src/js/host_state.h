@@ -10,26 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "js/host_types.h"
+#include "audio/sound_command.h"
+#include "devices/pad_state.h"
+#include "js/console_line.h"
+#include "shake/rumble_request.h"
 
 namespace js {
 
 // One controller place as the page sees it.
 struct PadSlot {
-  uint32_t which = 0;               // controller number; 0 until the place first holds one
-  std::optional<std::string> name;  // none: the place is free
-  std::array<double, 17> buttons{};
-  std::array<double, 4> axes{};
-  bool standard = false;
-  bool shakes = false;
-  bool triggers = false;
+  uint32_t which = 0;                    // controller number; 0 until the place first holds one
+  std::optional<devices::PadState> pad;  // none: the place is free
 };
 
 struct HostState {
   std::vector<ConsoleLine> log;       // drained by the window loop each frame
   std::vector<PadSlot> pads;          // written only by PageHost::sync_pads
-  std::vector<RumbleRequest> rumble;  // at most 256 between drains
-  std::vector<SoundCommand> sound;
+  std::vector<shake::RumbleRequest> rumble;  // at most 256 between drains
+  std::vector<audio::SoundCommand> sound;
   std::optional<std::filesystem::path> store;  // the kept-values file
   // False when the store file exists but could not be read: it is then never written over.
   bool store_writable = true;

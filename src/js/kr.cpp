@@ -17,7 +17,7 @@ const PadSlot* place_at(const HostState& state, uint64_t i) {
   return i < state.pads.size() ? &state.pads[static_cast<size_t>(i)] : nullptr;
 }
 
-bool can_shake(const PadSlot* place) { return place != nullptr && place->name && place->shakes; }
+bool can_shake(const PadSlot* place) { return place != nullptr && place->pad && place->pad->shakes; }
 
 JSValue array_of(JSContext* ctx, std::span<const double> numbers) {
   JSValue array = JS_NewArray(ctx);
@@ -35,11 +35,14 @@ std::vector<double> pad_numbers(const std::vector<PadSlot>& pads) {
   std::vector<double> numbers;
   numbers.reserve(pads.size() * 23);
   for (const PadSlot& place : pads) {
-    bool held = place.name.has_value();
-    numbers.push_back(held ? place.which : 0);
-    numbers.push_back(held && place.standard ? 1 : 0);
-    for (double button : place.buttons) numbers.push_back(held ? button : 0);
-    for (double axis : place.axes) numbers.push_back(held ? axis : 0);
+    if (!place.pad) {
+      numbers.insert(numbers.end(), 23, 0);
+      continue;
+    }
+    numbers.push_back(place.which);
+    numbers.push_back(place.pad->standard ? 1 : 0);
+    numbers.insert(numbers.end(), place.pad->buttons.begin(), place.pad->buttons.end());
+    numbers.insert(numbers.end(), place.pad->axes.begin(), place.pad->axes.end());
   }
   return numbers;
 }
@@ -49,9 +52,8 @@ class Builder {
   Builder(JSContext* ctx, JSValueConst kr) : ctx_(ctx), kr_(kr) {}
 
   Result<void> function(const char* name, int length, Native body) {
-    Result<Value> made = make_native(ctx_, name, length, std::move(body));
-    if (!made) return std::unexpected(made.error());
-    return set_member(ctx_, kr_, name, std::move(*made));
+    Value made = TRY(make_native(ctx_, name, length, std::move(body)));
+    return set_member(ctx_, kr_, name, std::move(made));
   }
   Result<void> value(const char* name, Value member) { return set_member(ctx_, kr_, name, std::move(member)); }
 
@@ -105,8 +107,8 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
     auto i = a.index(0);
     if (!i) return JS_EXCEPTION;
     const PadSlot* place = place_at(*state, *i);
-    if (place == nullptr || !place->name) return JS_UNDEFINED;
-    return new_text(a.ctx(), *place->name).release();
+    if (place == nullptr || !place->pad) return JS_UNDEFINED;
+    return new_text(a.ctx(), place->pad->name).release();
   }));
   made.push_back(b.function("padShakes", 1, [state](Args& a) -> JSValue {
     auto i = a.index(0);
@@ -117,7 +119,7 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
     auto i = a.index(0);
     if (!i) return JS_EXCEPTION;
     const PadSlot* place = place_at(*state, *i);
-    return JS_NewBool(a.ctx(), can_shake(place) && place->triggers);
+    return JS_NewBool(a.ctx(), can_shake(place) && place->pad->triggers);
   }));
   made.push_back(b.function("padRumble", 6, [state](Args& a) -> JSValue {
     auto i = a.index(0);
@@ -130,7 +132,7 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
     }
     const PadSlot* place = place_at(*state, *i);
     if (!can_shake(place) || state->rumble.size() >= most_rumble_requests) return JS_UNDEFINED;
-    bool triggers = place->triggers;
+    bool triggers = place->pad->triggers;
     state->rumble.push_back({.slot = *i, .strong = numbers[0], .weak = numbers[1], .duration = numbers[2],
                              .left = triggers ? numbers[3] : 0, .right = triggers ? numbers[4] : 0});
     return JS_UNDEFINED;
@@ -145,7 +147,7 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
         if (!number) return JS_EXCEPTION;
         numbers[k] = *number;
       }
-      state->sound.emplace_back(SoundOperation{*op, numbers[0], numbers[1], numbers[2], numbers[3],
+      state->sound.emplace_back(audio::SoundOperation{*op, numbers[0], numbers[1], numbers[2], numbers[3],
                                                numbers[4], numbers[5]});
       return JS_UNDEFINED;
     }));
@@ -156,7 +158,7 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
       if (!is_typed_array(samples, JS_TYPED_ARRAY_FLOAT32)) {
         return JS_ThrowTypeError(a.ctx(), "%s", conversion_error(a.ctx(), "Float32Array", samples).c_str());
       }
-      SoundBuffer buffer{.id = *id, .samples = {}};
+      audio::SoundBuffer buffer{.id = *id, .samples = {}};
       if (auto bytes = typed_array_bytes(a.ctx(), samples)) {
         buffer.samples.resize(bytes->size() / sizeof(float));
         if (!buffer.samples.empty()) {

@@ -54,10 +54,8 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   } else {
     html = TRY(common::read_utf8_file(index));
   }
-  Result<Runtime> runtime = Runtime::make({.stack = stack_limit_for_this_thread(), .memory = 0});
-  if (!runtime) return std::unexpected(runtime.error());
-  Result<Context> context = Context::make(*runtime);
-  if (!context) return std::unexpected(context.error());
+  Runtime runtime = TRY(Runtime::make({.stack = stack_limit_for_this_thread(), .memory = 0}));
+  Context context = TRY(Context::make(runtime));
 
   auto state = std::make_shared<HostState>();
   if (settings.store) {
@@ -69,12 +67,10 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   state->store = settings.store;
   state->screen = {settings.width, settings.height, settings.scale};
 
-  PageHost host(std::move(*runtime), std::move(*context), state);
+  PageHost host(std::move(runtime), std::move(context), state);
   {
     Hold hold(host);
-    if (auto loaded = load_page(settings, index, html, state, host.context()); !loaded) {
-      return std::unexpected(loaded.error());
-    }
+    TRY(load_page(settings, index, html, state, host.context()));
   }
   host.run_jobs();
   return host;
@@ -98,7 +94,7 @@ Result<PageTake> PageHost::tick(double now) {
   {
     Hold hold(*this);
     std::string script = std::format("KRHost.tick({})", val::number_text(now));
-    if (auto ran = eval_named(context(), script, "tick"); !ran) return std::unexpected(ran.error());
+    TRY(eval_named(context(), script, "tick"));
   }
   run_jobs();
   Result<PageTake> taken;
@@ -116,43 +112,37 @@ Result<PageTake> PageHost::tick(double now) {
 
 Result<PageTake> PageHost::take() {
   JSContext* ctx = context();
-  Result<Value> take_function = global_function(ctx, "KRTap", "take");
-  if (!take_function) return std::unexpected(take_function.error());
-  Result<Value> taken = call(ctx, take_function->get(), {});
-  if (!taken) return std::unexpected(taken.error());
-  JSValueConst object = taken->get();
+  Value take_function = TRY(global_function(ctx, "KRTap", "take"));
+  Value taken = TRY(call(ctx, take_function.get(), {}));
+  JSValueConst object = taken.get();
   if (!JS_IsObject(object)) return std::unexpected(conversion_error(ctx, "object", object));
 
   PageTake result;
-  Result<Value> n_value = get_member(ctx, object, "n");
-  if (!n_value) return std::unexpected(n_value.error());
-  Result<double> n = to_number(ctx, n_value->get());
-  if (!n) return std::unexpected(n.error());
-  double count = std::trunc(*n);
-  if (std::isnan(count) || count < 0) return fail("a take's word count {} is not a count", *n);
+  Value n_value = TRY(get_member(ctx, object, "n"));
+  const double n = TRY(to_number(ctx, n_value.get()));
+  double count = std::trunc(n);
+  if (std::isnan(count) || count < 0) return fail("a take's word count {} is not a count", n);
 
-  Result<Value> words = get_member(ctx, object, "i");
-  if (!words) return std::unexpected(words.error());
-  if (!is_typed_array(words->get(), JS_TYPED_ARRAY_INT32)) {
-    return std::unexpected(conversion_error(ctx, "Int32Array", words->get()));
+  Value words = TRY(get_member(ctx, object, "i"));
+  if (!is_typed_array(words.get(), JS_TYPED_ARRAY_INT32)) {
+    return std::unexpected(conversion_error(ctx, "Int32Array", words.get()));
   }
-  std::optional<std::span<const uint8_t>> word_bytes = typed_array_bytes(ctx, words->get());
+  std::optional<std::span<const uint8_t>> word_bytes = typed_array_bytes(ctx, words.get());
   if (!word_bytes) return fail("the stream's buffer is gone");
   size_t view_words = word_bytes->size() / 4;
   if (count > static_cast<double>(view_words)) {
-    return fail("a take's word count {} is more than its {} words", *n, view_words);
+    return fail("a take's word count {} is more than its {} words", n, view_words);
   }
   result.words.resize(static_cast<size_t>(count));
   if (!result.words.empty()) std::memcpy(result.words.data(), word_bytes->data(), result.words.size() * 4);
 
-  Result<Value> data = get_member(ctx, object, "data");
-  if (!data) return std::unexpected(data.error());
-  if (!JS_IsArray(data->get())) return std::unexpected(conversion_error(ctx, "array", data->get()));
+  Value data = TRY(get_member(ctx, object, "data"));
+  if (!JS_IsArray(data.get())) return std::unexpected(conversion_error(ctx, "array", data.get()));
   int64_t length = 0;
-  if (JS_GetLength(ctx, data->get(), &length) < 0) return std::unexpected(exception_text(ctx));
+  if (JS_GetLength(ctx, data.get(), &length) < 0) return std::unexpected(exception_text(ctx));
   result.blobs.reserve(static_cast<size_t>(length));
   for (int64_t k = 0; k < length; ++k) {
-    Value entry(ctx, JS_GetPropertyUint32(ctx, data->get(), static_cast<uint32_t>(k)));
+    Value entry(ctx, JS_GetPropertyUint32(ctx, data.get(), static_cast<uint32_t>(k)));
     if (entry.is_exception()) return std::unexpected(exception_text(ctx));
     if (!JS_IsObject(entry.get())) return std::unexpected(conversion_error(ctx, "object", entry.get()));
     std::optional<std::span<const uint8_t>> bytes = typed_array_bytes(ctx, entry.get());
@@ -160,11 +150,8 @@ Result<PageTake> PageHost::take() {
     result.blobs.emplace_back(bytes->begin(), bytes->end());
   }
 
-  Result<Value> frame = get_member(ctx, object, "frame");
-  if (!frame) return std::unexpected(frame.error());
-  Result<bool> began = to_bool(ctx, frame->get());
-  if (!began) return std::unexpected(began.error());
-  result.frame = *began;
+  Value frame = TRY(get_member(ctx, object, "frame"));
+  result.frame = TRY(to_bool(ctx, frame.get()));
   return result;
 }
 
@@ -174,9 +161,8 @@ Result<std::string> PageHost::ask(std::string_view expression) {
   // Bracketed on lines of their own, so a comma expression stays one value and a trailing line
   // comment can't swallow the close.
   std::string script = std::format("JSON.stringify((\n{}\n))", expression);
-  Result<Value> value = eval_value(ctx, script, "ask", true);
-  if (!value) return std::unexpected(value.error());
-  return to_text(ctx, value->get());
+  Value value = TRY(eval_value(ctx, script, "ask", true));
+  return to_text(ctx, value.get());
 }
 
 }  // namespace js

@@ -10,11 +10,9 @@ namespace {
 
 // Calls KRHost[member] with the arguments; its result must be a boolean.
 Result<bool> call_for_boolean(JSContext* ctx, const char* member, std::span<const JSValueConst> args) {
-  Result<Value> function = global_function(ctx, "KRHost", member);
-  if (!function) return std::unexpected(function.error());
-  Result<Value> result = call(ctx, function->get(), args);
-  if (!result) return std::unexpected(result.error());
-  return to_bool(ctx, result->get());
+  Value function = TRY(global_function(ctx, "KRHost", member));
+  Value result = TRY(call(ctx, function.get(), args));
+  return to_bool(ctx, result.get());
 }
 
 }  // namespace
@@ -56,29 +54,20 @@ Result<void> PageHost::sync_pads(std::span<const std::optional<devices::PadState
     for (size_t i = 0; i < pads.size(); ++i) {
       PadSlot& place = pads[i];
       const devices::PadState* entry = i < places.size() && places[i] ? &*places[i] : nullptr;
-      if (!(entry != nullptr && place.name && *place.name == entry->name)) {
-        if (place.name) events.emplace_back("gamepaddisconnected", i);
+      if (!(entry != nullptr && place.pad && place.pad->name == entry->name)) {
+        if (place.pad) events.emplace_back("gamepaddisconnected", i);
         if (entry != nullptr) {
           place.which = next++;
           events.emplace_back("gamepadconnected", i);
         }
       }
-      if (entry == nullptr) {
-        place.name.reset();
-        continue;
-      }
-      place.name = entry->name;
-      place.buttons = entry->buttons;
-      place.axes = entry->axes;
-      place.standard = entry->standard;
-      place.shakes = entry->shakes;
-      place.triggers = entry->triggers;
+      place.pad = entry != nullptr ? std::optional(*entry) : std::nullopt;
     }
   }
   for (const auto& [type, i] : events) {
     Hold hold(*this);
     std::string script = std::format("KRHost.pad({}, {})", val::quote(type), i);
-    if (auto sent = eval_named(context(), script, "pad"); !sent) return sent;
+    TRY(eval_named(context(), script, "pad"));
   }
   return {};
 }

@@ -83,38 +83,29 @@ Result<ScannedPage> scan_scripts(std::string_view html) {
 Result<void> load_page(const HostSettings& settings, const std::filesystem::path& index,
                        std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx) {
   std::filesystem::path page_folder = index.parent_path();
-  if (auto made = install_kr(settings, page_folder, state, ctx); !made) return made;
-  for (std::string_view name : host_scripts) {
-    if (auto ran = run_host_script(ctx, name); !ran) return ran;
-  }
-  Result<ScannedPage> scanned = scan_scripts(html);
-  if (!scanned) return std::unexpected(scanned.error());
+  TRY(install_kr(settings, page_folder, state, ctx));
+  for (std::string_view name : host_scripts) TRY(run_host_script(ctx, name));
+  const ScannedPage scanned = TRY(scan_scripts(html));
 
-  Result<Value> page = global_function(ctx, "KRHost", "page");
-  if (!page) return std::unexpected(page.error());
-  Value markup = new_text(ctx, scanned->html);
+  Value page = TRY(global_function(ctx, "KRHost", "page"));
+  Value markup = new_text(ctx, scanned.html);
   JSValueConst args[] = {markup.get()};
-  if (auto called = call(ctx, page->get(), args); !called) return std::unexpected(called.error());
+  TRY(call(ctx, page.get(), args));
 
   std::string inline_name = std::format("{}/index.html", settings.page);
-  for (const PageScript& script : scanned->scripts) {
+  for (const PageScript& script : scanned.scripts) {
     if (!script.src) {
-      if (auto ran = eval_named(ctx, script.text, inline_name); !ran) return ran;
+      TRY(eval_named(ctx, script.text, inline_name));
       continue;
     }
-    Result<std::string> text = src_script_text(settings.games, page_folder, *script.src);
-    if (!text) return std::unexpected(text.error());
-    if (auto ran = eval_named(ctx, *text, *script.src); !ran) return ran;
+    const std::string text = TRY(src_script_text(settings.games, page_folder, *script.src));
+    TRY(eval_named(ctx, text, *script.src));
     if (script.src->ends_with("mur3d.js")) {
-      for (std::string_view name : after_mur3d) {
-        if (auto after = run_host_script(ctx, name); !after) return after;
-      }
+      for (std::string_view name : after_mur3d) TRY(run_host_script(ctx, name));
     }
   }
   if (settings.bench) {
-    for (std::string_view name : bench_scripts) {
-      if (auto ran = run_host_script(ctx, name); !ran) return ran;
-    }
+    for (std::string_view name : bench_scripts) TRY(run_host_script(ctx, name));
   }
   return {};
 }

@@ -57,28 +57,24 @@ bool is_game_id(std::string_view id) {
 }
 
 Result<std::string> read_page(const fs::path& games_folder, std::string_view id) {
-  const auto folder = game_folder(games_folder, id);
-  if (!folder) return std::unexpected(folder.error());
-  return common::read_utf8_file(*folder / page_name);
+  const fs::path folder = TRY(game_folder(games_folder, id));
+  return common::read_utf8_file(folder / page_name);
 }
 
 Result<std::string> save_page(const fs::path& games_folder, std::string_view id, std::string_view opened,
                               std::span<const text::PageChange> changes) {
-  const auto folder = game_folder(games_folder, id);
-  if (!folder) return std::unexpected(folder.error());
+  const fs::path folder = TRY(game_folder(games_folder, id));
   std::vector<text::PageChange> converted(changes.begin(), changes.end());
   if (opened.find("\r\n") != std::string_view::npos) {
     for (text::PageChange& change : converted) change.text = with_crlf(change.text);
   }
-  auto page = text::write_blocks(opened, converted);
-  if (!page) return std::unexpected(page.error());
-  const auto on_disk = read_page(games_folder, id);
-  if (!on_disk) return std::unexpected(on_disk.error());
-  if (*on_disk != opened) {
+  std::string page = TRY(text::write_blocks(opened, converted));
+  const std::string on_disk = TRY(read_page(games_folder, id));
+  if (on_disk != opened) {
     return fail("the page changed on this computer since it was opened. Nothing was saved: open it again");
   }
-  TRY(common::write_file_atomically(*folder / page_name, *page));
-  return std::move(*page);
+  TRY(common::write_file_atomically(folder / page_name, page));
+  return page;
 }
 
 Result<void> new_game(GamesFolder& games, std::string_view id, std::string_view page) {
@@ -88,9 +84,7 @@ Result<void> new_game(GamesFolder& games, std::string_view id, std::string_view 
   if (::mkdir(folder.c_str(), 0777) != 0) return fail("{}: {}", folder.string(), std::strerror(errno));
   // A failed page write is reported with the game folder's path; the empty folder stays.
   TRY(common::write_file_atomically(folder / page_name, page, {.only_new = true, .named_in_errors = &folder}));
-  auto listed = list_games(games.path);
-  if (!listed) return std::unexpected(listed.error());
-  games = std::move(*listed);
+  games = TRY(list_games(games.path));
   return {};
 }
 

@@ -36,7 +36,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
     const std::uint32_t width = options_.fixed_width != 0 ? options_.fixed_width : canvas_width_;
     const std::uint32_t height = options_.fixed_height != 0 ? options_.fixed_height : canvas_height_;
     if (width == 0 || height == 0) return fail("a frame began before the canvas was given a size");
-    if (auto made = make_targets(width, height, samples); !made) return made;
+    TRY(make_targets(width, height, samples));
   }
   const std::uint32_t target_w = targets_ ? targets_->scaled_width : 0;
   const std::uint32_t target_h = targets_ ? targets_->scaled_height : 0;
@@ -55,16 +55,15 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
     if (!walk.begun) return fail("a draw before the frame began");
     if (!walk.post.empty()) return {};  // drawn after a bloom or grade: left out
     pack_frame();
-    auto slice = mesh_for_draw(walk.resend, mesh, meshes_, walk.resend_bytes);
-    if (!slice) return std::unexpected(std::move(slice.error()));
+    auto slice = TRY(mesh_for_draw(walk.resend, mesh, meshes_, walk.resend_bytes));
     if (range) {
-      const std::uint32_t skip = std::min(range->first, slice->count);
-      slice->first += skip;
-      slice->count = std::min(range->second, slice->count - skip);
+      const std::uint32_t skip = std::min(range->first, slice.count);
+      slice.first += skip;
+      slice.count = std::min(range->second, slice.count - skip);
     }
-    if (slice->count == 0) return {};
+    if (slice.count == 0) return {};
     const auto draw_offset = pack_draw_uniforms(draw_stride_, m, tint, extra, walk.draw_blocks);
-    walk.world.push_back({slice->buffer, slice->first, slice->count, walk.frame_offset, draw_offset,
+    walk.world.push_back({slice.buffer, slice.first, slice.count, walk.frame_offset, draw_offset,
                           walk.through, kind, std::move(picture)});
     return {};
   };
@@ -143,11 +142,10 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               // The sun's picture is drawn before the view begins: a Shadows record is enough.
               if (!walk.begun && !walk.shadows_seen) return fail("a caster before the frame began");
               pack_frame();
-              auto slice = mesh_for_draw(walk.resend, caster.mesh, meshes_, walk.resend_bytes);
-              if (!slice) return std::unexpected(std::move(slice.error()));
+              const auto slice = TRY(mesh_for_draw(walk.resend, caster.mesh, meshes_, walk.resend_bytes));
               const auto draw_offset =
                   pack_draw_uniforms(draw_stride_, model(caster.model), {1, 1, 1, 1}, {0, 0, 0, 0}, walk.draw_blocks);
-              walk.casters.push_back({slice->buffer, slice->first, slice->count, walk.frame_offset, draw_offset});
+              walk.casters.push_back({slice.buffer, slice.first, slice.count, walk.frame_offset, draw_offset});
               return {};
             },
             [&](const stream::ShadowsDone& done) -> Result<void> {
@@ -184,8 +182,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               const std::size_t usable = overlay.vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
               const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable));
               const Bytes bytes(overlay.vertices.begin(), overlay.vertices.begin() + static_cast<std::ptrdiff_t>(take));
-              if (auto written = write_vertices(overlay_vertices_, bytes, label::overlay); !written)
-                return written;
+              TRY(write_vertices(overlay_vertices_, bytes, label::overlay));
               const auto count = static_cast<std::uint32_t>(take / stream::kVertexBytes);
               overlay_ = OverlayState{overlay.sheet, overlay.canvas, overlay.page_width, overlay.page_height,
                                       count, std::min(overlay.under_canvas, count)};
@@ -202,24 +199,20 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
   if (walk.draw_blocks.empty()) walk.draw_blocks.resize(draw_stride_, 0);
   const PassPlan plan = plan_passes(walk.post, t.scaled_width, t.scaled_height, scale, pass_stride_, walk.pass_blocks);
   if (walk.pass_blocks.empty()) walk.pass_blocks.resize(pass_stride_, 0);
-  if (plan.needs_glow)
-    if (auto made = make_glow(plan.glow_width, plan.glow_height); !made) return made;
+  if (plan.needs_glow) TRY(make_glow(plan.glow_width, plan.glow_height));
   const bool sun_pass = !walk.casters.empty() && walk.shadows.side != 0;
-  if (sun_pass)
-    if (auto made = make_sun(walk.shadows.side); !made) return made;
+  if (sun_pass) TRY(make_sun(walk.shadows.side));
 
-  if (auto w = write_uniforms(frames_, walk.frame_blocks, frame_layout_, kFrameBlock, label::frames); !w) return w;
-  if (auto w = write_uniforms(draws_, walk.draw_blocks, draw_layout_, kDrawBlock, label::draws); !w) return w;
-  if (auto w = write_uniforms(passes_, walk.pass_blocks, pass_layout_, kPassBlock, label::passes); !w) return w;
-  if (auto w = write_vertices(resend_, walk.resend_bytes, label::resend); !w) return w;
-  if (auto w = write_vertices(ui_vertices_, walk.ui_bytes, label::ui); !w) return w;
+  TRY(write_uniforms(frames_, walk.frame_blocks, frame_layout_, kFrameBlock, label::frames));
+  TRY(write_uniforms(draws_, walk.draw_blocks, draw_layout_, kDrawBlock, label::draws));
+  TRY(write_uniforms(passes_, walk.pass_blocks, pass_layout_, kPassBlock, label::passes));
+  TRY(write_vertices(resend_, walk.resend_bytes, label::resend));
+  TRY(write_vertices(ui_vertices_, walk.ui_bytes, label::ui));
 
   std::vector<wgpu::RenderPipeline> pipelines;
   pipelines.reserve(walk.world.size());
   for (const auto& draw : walk.world) {
-    auto pipeline = world_pipeline(world_pipeline_key(draw.kind, draw.through, t.samples));
-    if (!pipeline) return std::unexpected(std::move(pipeline.error()));
-    pipelines.push_back(*pipeline);
+    pipelines.push_back(TRY(world_pipeline(world_pipeline_key(draw.kind, draw.through, t.samples))));
   }
 
   record_passes(walk, plan, sun_pass, pipelines);

@@ -1,6 +1,6 @@
 // The uniform and vertex buffers a frame writes, grown to the next power of two and never shrunk.
 #include "player/frame_renderer.h"
-#include "player/gpu_objects.h"
+#include "render/gpu_objects.h"
 
 namespace player {
 namespace {
@@ -18,7 +18,8 @@ Result<void> FrameRenderer::write_uniforms(UniformSlot& slot, const Bytes& bytes
     const std::uint64_t size = grown_size(slot.size, bytes.size());
     if (size > gpu_.limits.maxBufferSize)
       return too_large(label, bytes.size(), gpu_.limits.maxBufferSize);
-    slot.buffer = make_buffer(gpu_.device, label, size, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
+    slot.buffer =
+        render::make_buffer(gpu_.device, label, size, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
     slot.size = size;
     slot.bind_group = nullptr;
   }
@@ -45,7 +46,7 @@ Result<void> FrameRenderer::write_vertices(VertexSlot& slot, const Bytes& bytes,
     const std::uint64_t size = grown_size(slot.size, bytes.size());
     if (size > gpu_.limits.maxBufferSize)
       return too_large(label, bytes.size(), gpu_.limits.maxBufferSize);
-    slot.buffer = make_buffer(gpu_.device, label, size, wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
+    slot.buffer = render::make_buffer(gpu_.device, label, size, wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
     slot.size = size;
   }
   if (bytes.empty()) return {};

@@ -15,47 +15,14 @@
 #include "common/result.h"
 #include "player/pass_plan.h"
 #include "player/renderer_options.h"
+#include "player/renderer_parts.h"
 #include "player/uniforms.h"
+#include "player/world_programs.h"
 #include "render/gpu_context.h"
 #include "render/read_back.h"
 #include "stream/draw_record.h"
 
 namespace player {
-
-// The programs of the world pass, numbered as their pipelines are cached.
-enum class ProgramKind : std::uint8_t { still = 0, still_shaded, lit, moved, dome, fx, dots };
-
-struct WorldPipelineKey {
-  std::uint8_t kind = 0;
-  std::uint8_t through = 0;  // only for still, still shaded, lit and moved
-  std::uint32_t samples = 1;
-  friend auto operator<=>(const WorldPipelineKey&, const WorldPipelineKey&) = default;
-};
-WorldPipelineKey world_pipeline_key(ProgramKind kind, bool through, std::uint32_t samples);
-
-// A mesh the page sent, kept by its name: its own buffer (still) or its bytes (dynamic).
-struct KeptMesh {
-  Bytes bytes;
-  wgpu::Buffer buffer;
-  std::uint32_t count = 0;
-  std::uint64_t generation = 0;
-};
-
-struct KeptPicture {
-  wgpu::BindGroup bind_group;
-};
-
-// A uniform buffer with its size and dynamic-offset bind group.
-struct UniformSlot {
-  wgpu::Buffer buffer;
-  std::uint64_t size = 0;
-  wgpu::BindGroup bind_group;
-};
-
-struct VertexSlot {
-  wgpu::Buffer buffer;
-  std::uint64_t size = 0;
-};
 
 // What the present pass keeps of the page overlay.
 struct OverlayState {
@@ -65,20 +32,6 @@ struct OverlayState {
   std::uint32_t vertex_count = 0;
   std::uint32_t under_canvas = 0;
 };
-
-// Where a draw finds its vertices: a buffer of its own, or none for "vertices sent again".
-struct MeshSlice {
-  wgpu::Buffer buffer;
-  std::uint32_t first = 0;
-  std::uint32_t count = 0;
-};
-
-// (mesh name, generation) -> first vertex of its bytes in the frame's resend bytes.
-using ResendMap = std::map<std::pair<std::string, std::uint64_t>, std::uint32_t>;
-
-Result<MeshSlice> mesh_for_draw(ResendMap& resend, const std::string& name,
-                                const std::unordered_map<std::string, KeptMesh>& meshes,
-                                Bytes& resend_bytes);
 
 struct Walk;
 
@@ -97,26 +50,20 @@ class FrameRenderer {
   // The last drawn frame at the canvas size; waits for the GPU.
   Result<render::FrameImage> read_frame();
 
+  // What the renderer holds, for tests: whether a frame was drawn, the page's meshes and
+  // pictures, the overlay, and the sizes of the sun's picture and the glow.
   bool has_picture() const { return targets_.has_value(); }
-  std::uint32_t picture_width() const;
-  std::uint32_t picture_height() const;
-  // The brought-down picture when there is one, else the picture.
-  wgpu::TextureView output_view() const;
-
-  const RendererOptions& options() const { return options_; }
-  std::uint32_t frame_stride() const { return frame_stride_; }
-  std::uint32_t draw_stride() const { return draw_stride_; }
-  std::uint32_t pass_stride() const { return pass_stride_; }
-  const std::unordered_map<std::string, KeptMesh>& meshes() const { return meshes_; }
+  const std::unordered_map<std::string, UploadedMesh>& meshes() const { return meshes_; }
   bool has_picture_named(const std::string& name) const { return pictures_.contains(name); }
   const std::optional<OverlayState>& overlay() const { return overlay_; }
-  std::size_t world_pipelines() const { return world_pipelines_.size(); }
   std::uint32_t sun_side() const { return sun_ ? sun_->side : 0; }
   std::pair<std::uint32_t, std::uint32_t> glow_size() const;
   // The passes of the last submitted frame, by label, in order.
   const std::vector<std::string>& last_passes() const { return last_passes_; }
 
-  // Kept meshes and pictures (also used by the walk).
+  // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
+  // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
+  // naming it and the limit.
   Result<void> upload_mesh(const std::string& name, const Bytes& vertices, bool dynamic);
   Result<void> upload_picture(const stream::Picture& picture);
   void forget_mesh(const std::string& name) { meshes_.erase(name); }
@@ -163,8 +110,24 @@ class FrameRenderer {
                           std::uint32_t end, float width, float height);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   Result<void> draw_frame_walk(std::span<const stream::DrawRecord> records);
+  // The brought-down picture when there is one, else the picture.
+  wgpu::TextureView output_view() const;
+
+  // The frame's passes, in their order, recorded into one encoder (frame_passes.cpp).
   void record_passes(const Walk& walk, const PassPlan& plan, bool sun_pass,
                      const std::vector<wgpu::RenderPipeline>& pipelines);
+  void record_sun_pass(const wgpu::CommandEncoder& encoder, const Walk& walk);
+  void record_world_pass(const wgpu::CommandEncoder& encoder, const Walk& walk,
+                         const wgpu::BindGroup& sun_group, const std::vector<wgpu::RenderPipeline>& pipelines);
+  void record_bloom_and_grade(const wgpu::CommandEncoder& encoder, const PassPlan& plan);
+  void record_ui_pass(const wgpu::CommandEncoder& encoder, const Walk& walk, const wgpu::BindGroup& sun_group);
+  void record_bring_down(const wgpu::CommandEncoder& encoder, std::uint32_t offset);
+  // A pass of the bloom program over the whole of `target`, reading `source`.
+  void record_full_pass(const wgpu::CommandEncoder& encoder, const char* label, const wgpu::TextureView& target,
+                        bool keep, const wgpu::RenderPipeline& pipeline, std::uint32_t offset,
+                        const wgpu::BindGroup& source);
+  void set_vertices(const wgpu::RenderPassEncoder& pass, const wgpu::Buffer& own, std::uint32_t first,
+                    std::uint32_t count) const;
 
   render::GpuContext gpu_;
   RendererOptions options_;
@@ -188,8 +151,8 @@ class FrameRenderer {
   VertexSlot resend_, ui_vertices_, overlay_vertices_;
   wgpu::BindGroup default_picture_, default_sun_;
 
-  std::unordered_map<std::string, KeptMesh> meshes_;
-  std::unordered_map<std::string, KeptPicture> pictures_;
+  std::unordered_map<std::string, UploadedMesh> meshes_;
+  std::unordered_map<std::string, UploadedPicture> pictures_;
 
   std::uint32_t canvas_width_ = 0, canvas_height_ = 0;
   bool antialias_ = false;

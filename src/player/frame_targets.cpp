@@ -4,7 +4,7 @@
 
 #include "player/labels.h"
 #include "player/frame_renderer.h"
-#include "player/gpu_objects.h"
+#include "render/gpu_objects.h"
 
 namespace player {
 
@@ -34,18 +34,20 @@ Result<void> FrameRenderer::make_targets(std::uint32_t width, std::uint32_t heig
   t.width = width;
   t.height = height;
   t.samples = samples;
-  t.picture = make_texture(device, label::picture, sw, sh, format, U::RenderAttachment | U::TextureBinding | U::CopySrc);
+  t.picture = render::make_texture(device, label::picture, sw, sh, format,
+                                   U::RenderAttachment | U::TextureBinding | U::CopySrc);
   t.picture_view = t.picture.CreateView();
   if (samples >= 2) {
-    t.multisampled = make_texture(device, label::multisampled, sw, sh, format, U::RenderAttachment, samples);
+    t.multisampled = render::make_texture(device, label::multisampled, sw, sh, format, U::RenderAttachment, samples);
     t.multisampled_view = t.multisampled.CreateView();
   }
-  t.depth = make_texture(device, label::depth, sw, sh, wgpu::TextureFormat::Depth32Float, U::RenderAttachment, samples);
+  t.depth = render::make_texture(device, label::depth, sw, sh, wgpu::TextureFormat::Depth32Float,
+                                 U::RenderAttachment, samples);
   t.depth_view = t.depth.CreateView();
-  t.copy = make_texture(device, label::copy, sw, sh, format, U::CopyDst | U::TextureBinding);
+  t.copy = render::make_texture(device, label::copy, sw, sh, format, U::CopyDst | U::TextureBinding);
   if (scale >= 2) {
-    t.brought_down = make_texture(device, label::brought_down, width, height, format,
-                                  U::RenderAttachment | U::TextureBinding | U::CopySrc);
+    t.brought_down = render::make_texture(device, label::brought_down, width, height, format,
+                                          U::RenderAttachment | U::TextureBinding | U::CopySrc);
     t.brought_down_view = t.brought_down.CreateView();
   }
   t.picture_source = source_group(t.picture_view, label::source);
@@ -56,13 +58,13 @@ Result<void> FrameRenderer::make_targets(std::uint32_t width, std::uint32_t heig
 
 Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height) {
   if (glow_ && glow_->width == width && glow_->height == height) return {};
-  if (auto checked = check_side(width, height, "the glow"); !checked) return checked;
+  TRY(check_side(width, height, "the glow"));
   Glow g;
   g.width = width;
   g.height = height;
   for (int k = 0; k < 2; ++k) {
-    g.texture[k] = make_texture(gpu_.device, label::glow, width, height, wgpu::TextureFormat::RGBA8Unorm,
-                                wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
+    g.texture[k] = render::make_texture(gpu_.device, label::glow, width, height, wgpu::TextureFormat::RGBA8Unorm,
+                                        wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
     g.view[k] = g.texture[k].CreateView();
     g.source[k] = source_group(g.view[k], label::source);
   }
@@ -72,24 +74,16 @@ Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height)
 
 Result<void> FrameRenderer::make_sun(std::uint32_t side) {
   if (sun_ && sun_->side == side) return {};
-  if (auto checked = check_side(side, side, label::sun_picture); !checked) return checked;
+  TRY(check_side(side, side, label::sun_picture));
   Sun s;
   s.side = side;
-  s.texture = make_texture(gpu_.device, label::sun_picture, side, side, wgpu::TextureFormat::RGBA8Unorm,
-                           wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
+  s.texture = render::make_texture(gpu_.device, label::sun_picture, side, side, wgpu::TextureFormat::RGBA8Unorm,
+                                   wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
   s.view = s.texture.CreateView();
-  s.depth = make_texture(gpu_.device, label::sun_depth, side, side,
-                         wgpu::TextureFormat::Depth16Unorm, wgpu::TextureUsage::RenderAttachment);
+  s.depth = render::make_texture(gpu_.device, label::sun_depth, side, side,
+                                 wgpu::TextureFormat::Depth16Unorm, wgpu::TextureUsage::RenderAttachment);
   s.depth_view = s.depth.CreateView();
-  wgpu::BindGroupEntry entry;
-  entry.binding = 0;
-  entry.textureView = s.view;
-  wgpu::BindGroupDescriptor descriptor;
-  descriptor.label = label::sun_picture;
-  descriptor.layout = sun_layout_;
-  descriptor.entryCount = 1;
-  descriptor.entries = &entry;
-  s.bind_group = gpu_.device.CreateBindGroup(&descriptor);
+  s.bind_group = render::picture_group(gpu_.device, sun_layout_, label::sun_picture, s.view);
   sun_ = std::move(s);
   return {};
 }

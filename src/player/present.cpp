@@ -3,7 +3,7 @@
 
 #include "player/labels.h"
 #include "player/frame_renderer.h"
-#include "player/gpu_objects.h"
+#include "render/gpu_objects.h"
 #include "player/present_box.h"
 
 namespace player {
@@ -45,35 +45,26 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   const wgpu::Device& device = gpu_.device;
   if (!present_pipelines_.contains(format)) {
-    const wgpu::PipelineLayout shown_layout = pipeline_layout(device, label::shown, {picture_layout_});
-    const wgpu::PipelineLayout over_layout = pipeline_layout(device, label::over, {picture_layout_, view_layout_});
-    const VertexLayouts vertices;
+    const wgpu::PipelineLayout shown_layout = render::pipeline_layout(device, label::shown, {picture_layout_});
+    const wgpu::PipelineLayout over_layout =
+        render::pipeline_layout(device, label::over, {picture_layout_, view_layout_});
+    const render::VertexLayouts vertices;
     PresentPipelines made;
-    for (int k = 0; k < 2; ++k) {
-      const bool over = k == 1;
-      wgpu::ColorTargetState colour;
-      colour.format = format;
-      colour.blend = over ? &kPremultipliedBlend : nullptr;
-      colour.writeMask = wgpu::ColorWriteMask::All;
-      wgpu::FragmentState fragment;
-      fragment.module = present_module_;
-      fragment.entryPoint = over ? "fs_over" : "fs";
-      fragment.targetCount = 1;
-      fragment.targets = &colour;
-      wgpu::RenderPipelineDescriptor descriptor;
-      descriptor.label = over ? "vs_over" : "vs";
-      descriptor.layout = over ? over_layout : shown_layout;
-      descriptor.vertex.module = present_module_;
-      descriptor.vertex.entryPoint = over ? "vs_over" : "vs";
-      descriptor.vertex.bufferCount = over ? 1 : 0;
-      descriptor.vertex.buffers = over ? &vertices.quad : nullptr;
-      descriptor.primitive.topology = over ? wgpu::PrimitiveTopology::TriangleList
-                                           : wgpu::PrimitiveTopology::TriangleStrip;
-      descriptor.primitive.cullMode = wgpu::CullMode::None;
-      descriptor.multisample.count = 1;
-      descriptor.fragment = &fragment;
-      (over ? made.over : made.shown) = device.CreateRenderPipeline(&descriptor);
-    }
+    made.shown = render::make_pipeline(device, {.label = "vs",
+                                                .module = present_module_,
+                                                .layout = shown_layout,
+                                                .vertex_entry = "vs",
+                                                .fragment_entry = "fs",
+                                                .format = format,
+                                                .topology = wgpu::PrimitiveTopology::TriangleStrip});
+    made.over = render::make_pipeline(device, {.label = "vs_over",
+                                               .module = present_module_,
+                                               .layout = over_layout,
+                                               .vertex_entry = "vs_over",
+                                               .fragment_entry = "fs_over",
+                                               .buffer = &vertices.quad,
+                                               .format = format,
+                                               .blend = &render::kPremultipliedBlend});
     present_pipelines_.emplace(format, made);
   }
   current_present_format_ = format;
@@ -94,30 +85,10 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
     gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
   }
   wgpu::BindGroup shown;
-  if (targets_) {
-    wgpu::BindGroupEntry entries[2];
-    entries[0].binding = 0;
-    entries[0].textureView = output_view();
-    entries[1].binding = 1;
-    entries[1].sampler = nearest_;
-    wgpu::BindGroupDescriptor descriptor;
-    descriptor.label = label::shown;
-    descriptor.layout = picture_layout_;
-    descriptor.entryCount = 2;
-    descriptor.entries = entries;
-    shown = device.CreateBindGroup(&descriptor);
-  }
+  if (targets_) shown = render::picture_group(device, picture_layout_, label::shown, output_view(), nearest_);
 
-  wgpu::RenderPassColorAttachment colour;
-  colour.view = target;
-  colour.loadOp = wgpu::LoadOp::Clear;
-  colour.storeOp = wgpu::StoreOp::Store;
-  colour.clearValue = {11.0 / 255.0, 13.0 / 255.0, 16.0 / 255.0, 1.0};
-  wgpu::RenderPassDescriptor descriptor;
-  descriptor.label = label::shown;
-  descriptor.colorAttachmentCount = 1;
-  descriptor.colorAttachments = &colour;
-  const wgpu::RenderPassEncoder pass = encoder.BeginRenderPass(&descriptor);
+  const wgpu::Color backdrop{11.0 / 255.0, 13.0 / 255.0, 16.0 / 255.0, 1.0};
+  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::shown, {.view = target, .clear = backdrop});
 
   const std::uint32_t under = overlay_ ? std::min(overlay_->under_canvas, overlay_->vertex_count) : 0;
   draw_overlay_quads(pass, 0, under, W, H);

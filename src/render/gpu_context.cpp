@@ -194,9 +194,8 @@ bool GpuContext::wait(wgpu::Future future) const {
 Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends) {
   wgpu::Instance instance = make_instance();
   if (!instance) return no_adapter(kNoLayer);
-  auto surface = window_surface(instance, window);
-  if (!surface) return std::unexpected(std::move(surface.error()));
-  return request_device(std::move(instance), std::move(*surface), backends);
+  wgpu::Surface surface = TRY(window_surface(instance, window));
+  return request_device(std::move(instance), std::move(surface), backends);
 }
 
 Result<GpuContext> GpuContext::create_offscreen(Backends backends) {

@@ -20,8 +20,7 @@ Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_vi
   descriptor.label = wgpu::StringView(name);
   ValidationScope scope(gpu);
   wgpu::ShaderModule module = gpu.device.CreateShaderModule(&descriptor);
-  if (auto closed = scope.close(std::format("the WGSL program {} doesn't compile", name)); !closed)
-    return std::unexpected(std::move(closed.error()));
+  TRY(scope.close(std::format("the WGSL program {} doesn't compile", name)));
   return module;
 }
 

@@ -5,12 +5,10 @@
 #include <cmath>
 #include <format>
 
+#include "stream/op.h"
+
 namespace stream {
 namespace {
-
-// How many words follow the header of each op (index = op); 0 for the unknown op 0.
-constexpr std::array<std::uint32_t, 23> kFieldWords = {0,  4, 40, 28, 3, 1, 22, 23, 1, 5, 20, 0,
-                                                       18, 1, 7,  10, 7, 4, 1,  8,  1, 1, 10};
 
 // One command's words after its header; every read is inside them (the length was checked).
 class Fields {
@@ -45,17 +43,18 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
   std::size_t at = 0;
   while (at < words.size()) {
     const std::uint32_t header = words[at];
-    const std::uint32_t op = header & 255u;
+    const std::uint32_t number = header & 255u;
     const std::uint64_t length = header >> 8;
-    if (op < 1 || op > 22) return fail("command {} unknown", op);
+    const std::optional<Op> op = op_of(number);
+    if (!op) return fail("command {} unknown", number);
     // at < size, so size - at - 1 cannot wrap; no sum that could overflow is formed.
-    if (length > words.size() - at - 1) return fail("command {} runs past the stream", op);
-    if (length < kFieldWords[op])
-      return fail("command {} is shorter than its {} words", op, kFieldWords[op]);
+    if (length > words.size() - at - 1) return fail("command {} runs past the stream", number);
+    if (length < field_words(*op))
+      return fail("command {} is shorter than its {} words", number, field_words(*op));
     const Fields w(words.subspan(at + 1, static_cast<std::size_t>(length)));
 
-    switch (op) {
-      case 1: {
+    switch (*op) {
+      case Op::frame: {
         const std::uint32_t samples = w.u(4);
         records.emplace_back(Frame{.antialias = w.flag(3),
                                    .canvas_width = w.u(1),
@@ -63,7 +62,7 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                    .samples = samples == 0 ? 1u : samples});
         break;
       }
-      case 2:
+      case Op::begin:
         records.emplace_back(Begin{.view_projection = w.matrix(1),
                                    .sky_view_projection = w.matrix(17),
                                    .field_of_view = static_cast<double>(w.f(39)),
@@ -71,7 +70,7 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                    .eye = w.vec3(33),
                                    .fog_colour = w.vec3(36)});
         break;
-      case 3:
+      case Op::air:
         records.emplace_back(Air{.fog_near = w.f(19),
                                  .fog_far = w.f(20),
                                  .sun = w.vec3(1),
@@ -87,14 +86,14 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                  .wind_reach = w.f(27),
                                  .wind_gusts = w.f(28)});
         break;
-      case 4:
+      case Op::dome:
         records.emplace_back(
             Dome{.turn = w.f(3), .mesh = mesh_name(w.u(1)), .picture = picture_name(w.u(2))});
         break;
-      case 5:
+      case Op::still:
         records.emplace_back(Still{.mesh = mesh_name(w.u(1))});
         break;
-      case 6:
+      case Op::lit:
         records.emplace_back(Lit{.model = w.optional_matrix(2),
                                  .r = w.f(19),
                                  .g = w.f(20),
@@ -102,7 +101,7 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                  .glow = w.f(22),
                                  .mesh = mesh_name(w.u(1))});
         break;
-      case 7:
+      case Op::moved:
         records.emplace_back(Moved{.model = w.optional_matrix(2),
                                    .r = w.f(19),
                                    .g = w.f(20),
@@ -111,33 +110,33 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                    .rim = w.f(23),
                                    .mesh = mesh_name(w.u(1))});
         break;
-      case 8:
+      case Op::through:
         records.emplace_back(Through{.on = w.flag(1)});
         break;
-      case 9:
+      case Op::fx:
         records.emplace_back(Fx{.as_points = w.flag(2),
                                 .dot_size = w.f(3),
                                 .first_vertex = w.u(4),
                                 .vertex_count = w.u(5),
                                 .mesh = mesh_name(w.u(1))});
         break;
-      case 10:
+      case Op::shadows:
         records.emplace_back(Shadows{.side = w.u(1),
                                      .sun_view_projection = w.matrix(2),
                                      .dark = w.f(18),
                                      .bias = w.f(19),
                                      .k = w.f(20)});
         break;
-      case 11:
+      case Op::shadows_off:
         records.emplace_back(ShadowsOff{});
         break;
-      case 12:
+      case Op::caster:
         records.emplace_back(Caster{.model = w.optional_matrix(2), .mesh = mesh_name(w.u(1))});
         break;
-      case 13:
+      case Op::shadows_done:
         records.emplace_back(ShadowsDone{.on = w.flag(1)});
         break;
-      case 14:
+      case Op::bloom:
         records.emplace_back(Bloom{.from = w.f(1),
                                    .to = w.f(2),
                                    .pure_from = w.f(3),
@@ -146,7 +145,7 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                    .size = static_cast<double>(w.f(6)),
                                    .wide = static_cast<double>(w.f(7))});
         break;
-      case 15:
+      case Op::grade:
         records.emplace_back(Grade{.gain = w.f(1),
                                    .curve = w.f(2),
                                    .colour = w.f(3),
@@ -154,40 +153,37 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                    .warm = w.vec3(5),
                                    .cool = w.vec3(8)});
         break;
-      case 16: {
-        auto bytes = block(w.u(1));
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
+      case Op::ui: {
+        const auto bytes = TRY(block(w.u(1)));
         records.emplace_back(Ui{.vertex_count = w.u(2),
                                 .view = {w.f(4), w.f(5), w.f(6), w.f(7)},
-                                .vertices = Bytes(bytes->begin(), bytes->end()),
+                                .vertices = Bytes(bytes.begin(), bytes.end()),
                                 .sheet = picture_name(w.u(3))});
         break;
       }
-      case 17: {
-        auto bytes = block(w.u(2));
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
+      case Op::mesh: {
+        const auto bytes = TRY(block(w.u(2)));
         // A count whose bytes would not fit in 64 bits certainly exceeds the block.
         const std::uint64_t wanted = std::uint64_t{w.u(3)} * kVertexBytes;
         const std::size_t kept =
-            wanted < bytes->size() ? static_cast<std::size_t>(wanted) : bytes->size();
+            wanted < bytes.size() ? static_cast<std::size_t>(wanted) : bytes.size();
         records.emplace_back(Mesh{.dynamic = w.flag(4),
                                   .name = mesh_name(w.u(1)),
-                                  .vertices = Bytes(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(kept))});
+                                  .vertices = Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept))});
         break;
       }
-      case 18:
+      case Op::free:
         records.emplace_back(Free{.mesh = mesh_name(w.u(1))});
         break;
-      case 19: {
-        auto bytes = block(w.u(2));
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
+      case Op::picture: {
+        const auto bytes = TRY(block(w.u(2)));
         const std::uint32_t width = w.u(3), height = w.u(4);
         // Two 32-bit sides times 4 fit in 66 bits: compare in two steps so nothing wraps.
         const std::uint64_t pixels = std::uint64_t{width} * height;
-        if (pixels > bytes->size() / 4)
+        if (pixels > bytes.size() / 4)
           return fail("picture t{} is short of its {}×{} pixels", w.u(1), width, height);
         records.emplace_back(Picture{.name = picture_name(w.u(1)),
-                                     .pixels = Bytes(bytes->begin(), bytes->end()),
+                                     .pixels = Bytes(bytes.begin(), bytes.end()),
                                      .width = width,
                                      .height = height,
                                      .repeat_across = w.u(5) == 1,
@@ -196,15 +192,14 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                      .mipmapped_minification = w.u(8) == 2});
         break;
       }
-      case 20:
+      case Op::unpicture:
         records.emplace_back(Unpicture{.name = picture_name(w.u(1))});
         break;
-      case 21:
+      case Op::unsupported:
         records.emplace_back(Unsupported{});
         break;
-      case 22: {
-        auto bytes = block(w.u(1));
-        if (!bytes) return std::unexpected(std::move(bytes.error()));
+      case Op::overlay: {
+        const auto bytes = TRY(block(w.u(1)));
         std::optional<CanvasPlace> canvas;
         if (w.f(9) > 0.0f)  // false for NaN as well
           canvas = CanvasPlace{.x = w.f(7), .y = w.f(8), .width = w.f(9), .height = w.f(10)};
@@ -213,7 +208,7 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                      .canvas = canvas,
                                      .page_width = w.f(5),
                                      .page_height = w.f(6),
-                                     .vertices = Bytes(bytes->begin(), bytes->end()),
+                                     .vertices = Bytes(bytes.begin(), bytes.end()),
                                      .sheet = picture_name(w.u(3))});
         break;
       }

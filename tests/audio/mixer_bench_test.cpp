@@ -13,14 +13,11 @@ using namespace graph;
 constexpr double rate = 48000;
 
 void measure(const char* what, audio::Mixer& mixer) {
-  for (int i = 0; i < 100; ++i) mixer.render_block();  // warm up; the sweep and order settle
-  mixer.out.clear();
+  std::vector<float> block(2 * audio::block_frames);
+  for (int i = 0; i < 100; ++i) mixer.take(block);  // warm up; the sweep and order settle
   const int blocks = 20000;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < blocks; ++i) {
-    mixer.render_block();
-    mixer.out.clear();
-  }
+  for (int i = 0; i < blocks; ++i) mixer.take(block);
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   const double per_block = spent.count() / blocks;
   std::printf("%s: %.2f us a block of 128 frames, %.0f times faster than real time at 48 kHz\n", what,
@@ -31,7 +28,7 @@ TEST(MixerBench, DISABLED_ThirtyTwoVoices) {
   {
     // 32 voices, each oscillator -> biquad -> gain -> pan -> destination.
     audio::Mixer mixer(rate);
-    std::vector<js::SoundCommand> commands;
+    std::vector<audio::SoundCommand> commands;
     for (int v = 0; v < 32; ++v) {
       const double id = 1 + 4 * v;
       commands.insert(commands.end(),
@@ -54,7 +51,7 @@ TEST(MixerBench, DISABLED_ThirtyTwoVoices) {
   {
     // 32 oscillators with their gains (half of them ramping) into one biquad.
     audio::Mixer mixer(rate);
-    std::vector<js::SoundCommand> commands{node(1000, biquad), value(1000, 0, 2000), connect(1000, 0)};
+    std::vector<audio::SoundCommand> commands{node(1000, biquad), value(1000, 0, 2000), connect(1000, 0)};
     for (int v = 0; v < 32; ++v) {
       const double id = 1 + 2 * v;
       commands.insert(commands.end(), {node(id, osc), set(id, 0, v % 4), value(id, 0, 110 + 20 * v),

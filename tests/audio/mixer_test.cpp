@@ -16,7 +16,7 @@ using audio::Mixer;
 constexpr double rate = 48000;
 constexpr double pi = std::numbers::pi;
 
-void apply(Mixer& m, std::vector<js::SoundCommand> commands) { m.apply_all(commands); }
+void apply(Mixer& m, std::vector<audio::SoundCommand> commands) { m.apply_all(commands); }
 
 // A constant 1 from a looping one-sample buffer, fed into `to`.
 void dc_into(Mixer& m, double to, double level = 1) {
@@ -34,10 +34,10 @@ double amplitude_at(const std::vector<float>& x, double frequency, size_t from =
 TEST(Mixer, OnlyTheDestinationRendersSilence) {
   Mixer m(rate);
   m.render_block();
-  ASSERT_EQ(m.out.size(), 256u);
-  for (float s : m.out) EXPECT_EQ(s, 0);
-  EXPECT_EQ(m.frames, 128u);
-  EXPECT_EQ(m.nodes.size(), 1u);
+  ASSERT_EQ(m.rendered().size(), 256u);
+  for (float s : m.rendered()) EXPECT_EQ(s, 0);
+  EXPECT_EQ(m.frames(), 128u);
+  EXPECT_EQ(m.nodes().size(), 1u);
 }
 
 TEST(Mixer, SineHasItsFrequencyAndLevel) {
@@ -67,7 +67,7 @@ TEST(Mixer, OscillatorStartsAndStopsOnTheFrameAtOrAfterItsTimes) {
   EXPECT_EQ(left[12], 1);  // one step in: it began on frame 11
   EXPECT_NE(left[100], 0);
   for (size_t k = 101; k < 128; ++k) EXPECT_EQ(left[k], 0) << k;
-  EXPECT_TRUE(m.nodes.at(1).ended);
+  EXPECT_TRUE(m.nodes().at(1).ended);
 }
 
 TEST(Mixer, ZeroHertzHoldsThePhaseZeroValue) {
@@ -107,7 +107,7 @@ TEST(Mixer, GainRampValuesAtTheirTimes) {
 TEST(Mixer, EveryEventKindThroughAGain) {
   // Each row: the events on gain (kind, value, time, constant) and the expected value at a frame.
   struct Row {
-    std::vector<js::SoundCommand> events;
+    std::vector<audio::SoundCommand> events;
     size_t frame;
     double expected;
   };
@@ -134,7 +134,7 @@ TEST(Mixer, UnfedGainStillMovesItsSchedule) {
   Mixer m(rate);
   apply(m, {node(1, gain), connect(1, 0), event(1, 0, 0, 0.25, 0.001)});
   render(m, 1);
-  EXPECT_DOUBLE_EQ(m.nodes.at(1).params[0].value, 0.25);
+  EXPECT_DOUBLE_EQ(m.nodes().at(1).params[0].value, 0.25);
   dc_into(m, 1);
   EXPECT_FLOAT_EQ(render(m, 1)[0], 0.25f);
 }
@@ -228,7 +228,7 @@ TEST(Mixer, FeedbackThroughADelayRendersAndLoopsWithoutOneDoNot) {
   apply(loop, {node(1, osc), node(2, gain), node(3, gain), node(4, gain), connect(1, 2), connect(2, 3), connect(3, 2),
                connect(3, 4), connect(4, 0), start(1)});
   for (float s : render(loop, 2)) ASSERT_EQ(s, 0);
-  EXPECT_EQ(loop.order, std::vector<uint32_t>{1});  // not even the destination
+  EXPECT_EQ(loop.order(), std::vector<uint32_t>{1});  // not even the destination
 }
 
 TEST(Mixer, OrderPutsTheSmallestReadyIdFirst) {
@@ -237,7 +237,7 @@ TEST(Mixer, OrderPutsTheSmallestReadyIdFirst) {
             connect(4, 5), connect(5, 0)});
   m.render_block();
   // 2 makes 4 and 3 ready, the one listed last (3) goes first; 5 waits for both.
-  EXPECT_EQ(m.order, (std::vector<uint32_t>{2, 3, 4, 5, 0}));
+  EXPECT_EQ(m.order(), (std::vector<uint32_t>{2, 3, 4, 5, 0}));
 }
 
 TEST(Mixer, PanLaw) {
@@ -312,7 +312,7 @@ TEST(Mixer, SourcePlaysEndsLoopsAndStartsAtItsOffset) {
   left = render(once, 1);
   EXPECT_EQ(left[2], 0.3f);
   EXPECT_EQ(left[3], 0);
-  EXPECT_TRUE(once.nodes.at(1).ended);
+  EXPECT_TRUE(once.nodes().at(1).ended);
 
   Mixer looped(rate);
   apply(looped, {buffer(4, {0.1f, 0.2f, 0.3f}), node(1, source), set(1, 1, 1), set(1, 2, 4), value(1, 0, 1.5),
@@ -333,38 +333,38 @@ TEST(Mixer, SourcePlaysEndsLoopsAndStartsAtItsOffset) {
 TEST(Mixer, CommandsShapeTheGraph) {
   Mixer m(rate);
   apply(m, {connect(1, 0), node(1, gain)});
-  EXPECT_TRUE(m.nodes.at(1).outputs.empty());
+  EXPECT_TRUE(m.nodes().at(1).outputs.empty());
   apply(m, {connect(1, 0)});
   m.render_block();
-  EXPECT_FALSE(m.changed);
+  EXPECT_FALSE(m.changed());
   apply(m, {connect(1, 0)});
-  EXPECT_EQ(m.nodes.at(1).outputs.size(), 1u);
-  EXPECT_FALSE(m.changed);
+  EXPECT_EQ(m.nodes().at(1).outputs.size(), 1u);
+  EXPECT_FALSE(m.changed());
 
   // Replacing a node: defaults back, outputs gone, feeders still feed it.
   apply(m, {node(2, osc), connect(2, 1), value(1, 0, 0.3), node(1, gain)});
-  EXPECT_DOUBLE_EQ(m.nodes.at(1).params[0].value, 1);
-  EXPECT_TRUE(m.nodes.at(1).outputs.empty());
-  EXPECT_EQ(m.nodes.at(2).outputs, std::vector<uint32_t>{1});
+  EXPECT_DOUBLE_EQ(m.nodes().at(1).params[0].value, 1);
+  EXPECT_TRUE(m.nodes().at(1).outputs.empty());
+  EXPECT_EQ(m.nodes().at(2).outputs, std::vector<uint32_t>{1});
 
   // Malformed commands do nothing.
   apply(m, {node(7, 0), node(7, 9), op(0, 1), op(9, 1), value(1, 1, 5), event(1, 1, 0, 5, 0), value(99, 0, 1),
             set(1, 0, 2)});
-  EXPECT_FALSE(m.nodes.contains(7));
-  EXPECT_EQ(m.nodes.at(1).params.size(), 1u);
-  EXPECT_DOUBLE_EQ(m.nodes.at(1).params[0].value, 1);
-  EXPECT_TRUE(m.nodes.at(1).params[0].events.empty());
+  EXPECT_FALSE(m.nodes().contains(7));
+  EXPECT_EQ(m.nodes().at(1).params.size(), 1u);
+  EXPECT_DOUBLE_EQ(m.nodes().at(1).params[0].value, 1);
+  EXPECT_TRUE(m.nodes().at(1).params[0].events.empty());
 
   // Kind defaults and parameter counts.
   apply(m, {node(3, biquad), node(4, source), node(5, pan), node(6, delay, 1)});
-  EXPECT_EQ(m.nodes.at(2).params.size(), 2u);
-  EXPECT_DOUBLE_EQ(m.nodes.at(2).params[0].value, 440);
-  EXPECT_EQ(m.nodes.at(3).params.size(), 4u);
-  EXPECT_DOUBLE_EQ(m.nodes.at(3).params[0].value, 350);
-  EXPECT_DOUBLE_EQ(m.nodes.at(3).params[1].value, 1);
-  EXPECT_DOUBLE_EQ(m.nodes.at(4).params[0].value, 1);
-  EXPECT_DOUBLE_EQ(m.nodes.at(5).params[0].value, 0);
-  EXPECT_EQ(m.nodes.at(6).ring_left.size(), 48130u);
+  EXPECT_EQ(m.nodes().at(2).params.size(), 2u);
+  EXPECT_DOUBLE_EQ(m.nodes().at(2).params[0].value, 440);
+  EXPECT_EQ(m.nodes().at(3).params.size(), 4u);
+  EXPECT_DOUBLE_EQ(m.nodes().at(3).params[0].value, 350);
+  EXPECT_DOUBLE_EQ(m.nodes().at(3).params[1].value, 1);
+  EXPECT_DOUBLE_EQ(m.nodes().at(4).params[0].value, 1);
+  EXPECT_DOUBLE_EQ(m.nodes().at(5).params[0].value, 0);
+  EXPECT_EQ(m.nodes().at(6).ring_left.size(), 48130u);
 }
 
 TEST(Mixer, StartAndStopTimes) {
@@ -373,13 +373,13 @@ TEST(Mixer, StartAndStopTimes) {
   const double now = m.now();
   apply(m, {node(1, osc), node(2, osc), node(3, osc), node(4, source), start(1, -1), start(2, 0.001), start(3, 0),
             start(4, now + 1, -3), stop(1, -1), stop(2, 0.001)});
-  EXPECT_DOUBLE_EQ(m.nodes.at(1).start_time, now);
-  EXPECT_DOUBLE_EQ(m.nodes.at(2).start_time, now);
-  EXPECT_DOUBLE_EQ(m.nodes.at(3).start_time, now);
-  EXPECT_DOUBLE_EQ(m.nodes.at(4).start_time, now + 1);
-  EXPECT_DOUBLE_EQ(m.nodes.at(4).position, 0);
-  EXPECT_DOUBLE_EQ(m.nodes.at(1).stop_time, now);
-  EXPECT_DOUBLE_EQ(m.nodes.at(2).stop_time, 0.001);
+  EXPECT_DOUBLE_EQ(m.nodes().at(1).start_time, now);
+  EXPECT_DOUBLE_EQ(m.nodes().at(2).start_time, now);
+  EXPECT_DOUBLE_EQ(m.nodes().at(3).start_time, now);
+  EXPECT_DOUBLE_EQ(m.nodes().at(4).start_time, now + 1);
+  EXPECT_DOUBLE_EQ(m.nodes().at(4).position, 0);
+  EXPECT_DOUBLE_EQ(m.nodes().at(1).stop_time, now);
+  EXPECT_DOUBLE_EQ(m.nodes().at(2).stop_time, 0.001);
 }
 
 TEST(Mixer, DelayRingSizes) {
@@ -387,8 +387,8 @@ TEST(Mixer, DelayRingSizes) {
                                std::pair{double(NAN), 610u}}) {
     Mixer m(rate);
     apply(m, {node(1, delay, longest)});
-    EXPECT_EQ(m.nodes.at(1).ring_left.size(), ring) << longest;
-    EXPECT_EQ(m.nodes.at(1).ring_right.size(), ring) << longest;
+    EXPECT_EQ(m.nodes().at(1).ring_left.size(), ring) << longest;
+    EXPECT_EQ(m.nodes().at(1).ring_right.size(), ring) << longest;
   }
 }
 
@@ -397,21 +397,21 @@ TEST(Mixer, SweepRemovesDroppedNodesOnlyWhenNothingNeedsThem) {
   apply(m, {node(1, osc), node(2, gain), node(3, osc), connect(1, 2), connect(2, 0), start(1), start(3), drop(2),
             drop(3)});
   render(m, 1);  // the first block sweeps: 2 is still listed by 1, 3 still sounds
-  EXPECT_TRUE(m.nodes.contains(2));
-  EXPECT_TRUE(m.nodes.contains(3));
+  EXPECT_TRUE(m.nodes().contains(2));
+  EXPECT_TRUE(m.nodes().contains(3));
   apply(m, {stop(1), drop(1), stop(3)});
   render(m, 63);
-  EXPECT_TRUE(m.nodes.contains(1));
+  EXPECT_TRUE(m.nodes().contains(1));
   render(m, 1);  // frames 8192: 1 and 3 have ended, and 2 goes in the same sweep
-  EXPECT_FALSE(m.nodes.contains(1));
-  EXPECT_FALSE(m.nodes.contains(2));
-  EXPECT_FALSE(m.nodes.contains(3));
-  EXPECT_EQ(m.order, std::vector<uint32_t>{0});
+  EXPECT_FALSE(m.nodes().contains(1));
+  EXPECT_FALSE(m.nodes().contains(2));
+  EXPECT_FALSE(m.nodes().contains(3));
+  EXPECT_EQ(m.order(), std::vector<uint32_t>{0});
 
   Mixer never(rate);
   apply(never, {node(1, source), drop(1)});
   render(never, 1);
-  EXPECT_FALSE(never.nodes.contains(1));  // never started
+  EXPECT_FALSE(never.nodes().contains(1));  // never started
 }
 
 }  // namespace

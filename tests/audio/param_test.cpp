@@ -6,7 +6,7 @@
 
 namespace {
 
-using audio::AutomatedParam;
+using audio::Param;
 using audio::EventKind;
 using audio::ParamEvent;
 
@@ -15,13 +15,13 @@ ParamEvent at(EventKind kind, double value, double time, double constant = 0) {
 }
 
 TEST(Param, IdleParameterAnswersItsValue) {
-  AutomatedParam p(0.7);
+  Param p(0.7);
   EXPECT_DOUBLE_EQ(p.value_at(5, 1), 0.7);
   EXPECT_FALSE(p.moving());
 }
 
 TEST(Param, SetThenLinearRamp) {
-  AutomatedParam p(1);
+  Param p(1);
   p.schedule(at(EventKind::set_at, 0, 0), 0);
   p.schedule(at(EventKind::linear, 0.5, 0.008), 0);
   EXPECT_DOUBLE_EQ(p.value_at(0, 0), 0);
@@ -32,7 +32,7 @@ TEST(Param, SetThenLinearRamp) {
 }
 
 TEST(Param, ExponentialRamp) {
-  AutomatedParam p(1);
+  Param p(1);
   p.schedule(at(EventKind::set_at, 0.5, 0), 0);
   p.schedule(at(EventKind::exponential, 0.0008, 0.22), 0);
   EXPECT_NEAR(p.value_at(0.11, 0), 0.02, 1e-15);
@@ -41,7 +41,7 @@ TEST(Param, ExponentialRamp) {
 
 TEST(Param, ExponentialThroughZeroHoldsThenJumps) {
   for (double start : {0.0, -0.5}) {
-    AutomatedParam p(start);
+    Param p(start);
     p.schedule(at(EventKind::exponential, 0.3, 1), 0);
     EXPECT_DOUBLE_EQ(p.value_at(0.5, 0), start);
     EXPECT_DOUBLE_EQ(p.value_at(0.999, 0), start);
@@ -50,7 +50,7 @@ TEST(Param, ExponentialThroughZeroHoldsThenJumps) {
 }
 
 TEST(Param, TargetApproachesFromItsTime) {
-  AutomatedParam p(1);
+  Param p(1);
   p.schedule(at(EventKind::target, 0, 1, 0.05), 0);
   const double frame = 1.0 / 48000;
   EXPECT_DOUBLE_EQ(p.value_at(0.5, frame), 1);
@@ -66,7 +66,7 @@ TEST(Param, TargetApproachesFromItsTime) {
 
 TEST(Param, TargetTimeConstantHasAFloor) {
   for (double constant : {0.0, -1.0, std::nan("")}) {
-    AutomatedParam p(1);
+    Param p(1);
     p.schedule(at(EventKind::target, 0.25, 0, constant), 0);
     EXPECT_NEAR(p.value_at(0, 1.0 / 48000), 0.25, 1e-9) << constant;  // e^-20.8 of the way left
     EXPECT_DOUBLE_EQ(p.time_constant, 1e-6);
@@ -74,7 +74,7 @@ TEST(Param, TargetTimeConstantHasAFloor) {
 }
 
 TEST(Param, EqualTimesKeepTheirOrder) {
-  AutomatedParam p(1);
+  Param p(1);
   p.schedule(at(EventKind::set_at, 0.2, 0.5), 0);
   p.schedule(at(EventKind::linear, 0.9, 0.5), 0);
   p.schedule(at(EventKind::set_at, 0.1, 0.25), 0);  // goes in front
@@ -87,16 +87,16 @@ TEST(Param, EqualTimesKeepTheirOrder) {
 }
 
 TEST(Param, LinearFromTheValueAtNow) {
-  AutomatedParam p(1);
+  Param p(1);
   p.schedule(at(EventKind::linear, 0, 2), 1);  // idle: anchored at now = 1 with value 1
   EXPECT_DOUBLE_EQ(p.value_at(1.5, 0), 0.5);
-  AutomatedParam past(1);
+  Param past(1);
   past.schedule(at(EventKind::linear, 3, 0.5), 1);
   EXPECT_DOUBLE_EQ(past.value_at(1, 0), 3);
 }
 
 TEST(Param, LinearNotAfterItsStartGivesItsValueAtOnce) {
-  AutomatedParam p(2);
+  Param p(2);
   p.set_value(2, 1);
   p.schedule(at(EventKind::linear, 5, 0.8), 1);
   EXPECT_DOUBLE_EQ(p.value_at(0.5, 0), 5);
@@ -106,7 +106,7 @@ TEST(Param, LinearNotAfterItsStartGivesItsValueAtOnce) {
 }
 
 TEST(Param, RampHoldsTheApproachAndEndsIt) {
-  AutomatedParam p(1);
+  Param p(1);
   p.schedule(at(EventKind::target, 0, 0, 0.1), 0);
   p.schedule(at(EventKind::linear, 0.2, 1), 0);
   EXPECT_DOUBLE_EQ(p.value_at(0.5, 0.5), 0.6);  // no approach step while the ramp runs
@@ -117,7 +117,7 @@ TEST(Param, RampHoldsTheApproachAndEndsIt) {
 }
 
 TEST(Param, SetValueEndsTheApproachAndKeepsTheQueue) {
-  AutomatedParam p(1);
+  Param p(1);
   p.schedule(at(EventKind::target, 0, 0, 0.1), 0);
   p.schedule(at(EventKind::set_at, 0.7, 5), 0);
   p.value_at(0.1, 0.1);
@@ -128,7 +128,7 @@ TEST(Param, SetValueEndsTheApproachAndKeepsTheQueue) {
 }
 
 TEST(Param, NaNTimeCountsAsNow) {
-  AutomatedParam p(1);
+  Param p(1);
   p.schedule(at(EventKind::set_at, 0.3, std::nan("")), 2);
   EXPECT_DOUBLE_EQ(p.value_at(2, 0), 0.3);
 }

@@ -49,7 +49,7 @@ const std::vector<float>& ref(const std::string& name) {
   return found == table.end() ? none : found->second;
 }
 
-std::vector<float> ours(std::vector<js::SoundCommand> commands, std::vector<float>* right = nullptr) {
+std::vector<float> ours(std::vector<audio::SoundCommand> commands, std::vector<float>* right = nullptr) {
   audio::Mixer mixer(rate);
   mixer.apply_all(commands);
   auto left = render(mixer, (frames + 127) / 128, right);
@@ -131,8 +131,8 @@ TEST(WebAudioReference, GainTarget) {
   EXPECT_LT(largest_difference(early, theirs, 0, 1), 5e-5);
 }
 
-std::vector<js::SoundCommand> three_sines_into(double filter, std::initializer_list<double> hz, double level) {
-  std::vector<js::SoundCommand> commands;
+std::vector<audio::SoundCommand> three_sines_into(double filter, std::initializer_list<double> hz, double level) {
+  std::vector<audio::SoundCommand> commands;
   double id = 10;
   for (double f : hz) {
     commands.insert(commands.end(), {node(id, osc), value(id, 0, f), node(id + 1, gain), value(id + 1, 0, level),

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "devices/sound_feed.h"
 #include "devices/sound_output.h"
 
 namespace {
@@ -51,17 +52,17 @@ CallbackState steady(float left, float right, uint16_t channels) {
   CallbackState state;
   state.mixer = std::make_shared<SharedMixer>(48000);
   state.channels = channels;
-  std::vector<js::SoundCommand> commands{
-      js::SoundBuffer{1, {left}},  js::SoundBuffer{2, {right}},   js::SoundOperation{1, 1, 5},
-      js::SoundOperation{1, 2, 5}, js::SoundOperation{1, 3, 6},   js::SoundOperation{1, 4, 6},
-      js::SoundOperation{3, 3, 0, -1}, js::SoundOperation{3, 4, 0, 1},
+  std::vector<audio::SoundCommand> commands{
+      audio::SoundBuffer{1, {left}},  audio::SoundBuffer{2, {right}},   audio::SoundOperation{1, 1, 5},
+      audio::SoundOperation{1, 2, 5}, audio::SoundOperation{1, 3, 6},   audio::SoundOperation{1, 4, 6},
+      audio::SoundOperation{3, 3, 0, -1}, audio::SoundOperation{3, 4, 0, 1},
   };
   for (double id : {1.0, 2.0}) {
-    commands.push_back(js::SoundOperation{7, id, 1, 1});
-    commands.push_back(js::SoundOperation{7, id, 2, id});
-    commands.push_back(js::SoundOperation{5, id, -1});
-    commands.push_back(js::SoundOperation{2, id, id + 2});
-    commands.push_back(js::SoundOperation{2, id + 2, 0});
+    commands.push_back(audio::SoundOperation{7, id, 1, 1});
+    commands.push_back(audio::SoundOperation{7, id, 2, id});
+    commands.push_back(audio::SoundOperation{5, id, -1});
+    commands.push_back(audio::SoundOperation{2, id, id + 2});
+    commands.push_back(audio::SoundOperation{2, id + 2, 0});
   }
   state.mixer->mixer.apply_all(commands);
   return state;
@@ -106,11 +107,11 @@ TEST(SoundOutput, DeviceBufferTakesWholeBlocksAndKeepsTheRest) {
   state.mixer = std::make_shared<SharedMixer>(48000);
   std::vector<float> device(2 * 441);
   devices::fill_f32(state, device);
-  EXPECT_EQ(state.mixer->mixer.frames, 512u);
-  EXPECT_EQ(state.mixer->mixer.out.size(), 142u);
+  EXPECT_EQ(state.mixer->mixer.frames(), 512u);
+  EXPECT_EQ(state.mixer->mixer.rendered().size(), 142u);
   devices::fill_f32(state, device);
-  EXPECT_EQ(state.mixer->mixer.frames, 896u);  // 142 left over, then three blocks
-  EXPECT_EQ(state.mixer->mixer.out.size(), 28u);
+  EXPECT_EQ(state.mixer->mixer.frames(), 896u);  // 142 left over, then three blocks
+  EXPECT_EQ(state.mixer->mixer.rendered().size(), 28u);
 }
 
 TEST(SoundOutput, CaptureKeepsWhatWasPlayedUpToTheLimit) {
@@ -152,8 +153,8 @@ TEST_F(SdlAudio, OpensPlaysAndRecords) {
   ASSERT_TRUE(output) << output.error();
   EXPECT_EQ(out.str(), std::format("sound: {} samples a second, {} channel(s)\n", output->rate(), output->channels()));
   const double rate = output->rate();
-  std::vector<js::SoundCommand> tone{js::SoundOperation{1, 1, 2}, js::SoundOperation{2, 1, 0},
-                                     js::SoundOperation{5, 1, -1}};
+  std::vector<audio::SoundCommand> tone{audio::SoundOperation{1, 1, 2}, audio::SoundOperation{2, 1, 0},
+                                     audio::SoundOperation{5, 1, -1}};
   output->feed(tone);
   const auto start = std::chrono::steady_clock::now();
   while (output->clock() < 0.3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
@@ -189,8 +190,8 @@ TEST_F(SdlAudio, RestartedMixerIsSilentAndStartsAgain) {
   std::ostringstream out;
   auto output = devices::SoundOutput::open(false, out);
   ASSERT_TRUE(output) << output.error();
-  std::vector<js::SoundCommand> tone{js::SoundOperation{1, 1, 2}, js::SoundOperation{2, 1, 0},
-                                     js::SoundOperation{5, 1, -1}};
+  std::vector<audio::SoundCommand> tone{audio::SoundOperation{1, 1, 2}, audio::SoundOperation{2, 1, 0},
+                                     audio::SoundOperation{5, 1, -1}};
   output->feed(tone);
   const auto start = std::chrono::steady_clock::now();
   while (output->clock() < 0.1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
@@ -199,7 +200,7 @@ TEST_F(SdlAudio, RestartedMixerIsSilentAndStartsAgain) {
   output->restart_mixer();
   {
     std::lock_guard hold(output->mixer()->lock);
-    EXPECT_EQ(output->mixer()->mixer.nodes.size(), 1u);
+    EXPECT_EQ(output->mixer()->mixer.nodes().size(), 1u);
     EXPECT_LT(output->mixer()->mixer.now(), 0.1);
   }
 }
@@ -225,16 +226,16 @@ TEST_F(SdlAudio, TheDeviceGetsTheMixInItsFormat) {
     ASSERT_EQ(output->format(), devices::SampleFormat::i16);
     ASSERT_EQ(output->channels(), 2);
     // Left 0.5 and right -0.25, through two panners.
-    std::vector<js::SoundCommand> dc{js::SoundBuffer{1, {0.5f}},   js::SoundBuffer{2, {-0.25f}},
-                                     js::SoundOperation{1, 1, 5},  js::SoundOperation{1, 2, 5},
-                                     js::SoundOperation{1, 3, 6},  js::SoundOperation{1, 4, 6},
-                                     js::SoundOperation{3, 3, 0, -1}, js::SoundOperation{3, 4, 0, 1}};
+    std::vector<audio::SoundCommand> dc{audio::SoundBuffer{1, {0.5f}},   audio::SoundBuffer{2, {-0.25f}},
+                                     audio::SoundOperation{1, 1, 5},  audio::SoundOperation{1, 2, 5},
+                                     audio::SoundOperation{1, 3, 6},  audio::SoundOperation{1, 4, 6},
+                                     audio::SoundOperation{3, 3, 0, -1}, audio::SoundOperation{3, 4, 0, 1}};
     for (double id : {1.0, 2.0}) {
-      dc.push_back(js::SoundOperation{7, id, 1, 1});
-      dc.push_back(js::SoundOperation{7, id, 2, id});
-      dc.push_back(js::SoundOperation{5, id, -1});
-      dc.push_back(js::SoundOperation{2, id, id + 2});
-      dc.push_back(js::SoundOperation{2, id + 2, 0});
+      dc.push_back(audio::SoundOperation{7, id, 1, 1});
+      dc.push_back(audio::SoundOperation{7, id, 2, id});
+      dc.push_back(audio::SoundOperation{5, id, -1});
+      dc.push_back(audio::SoundOperation{2, id, id + 2});
+      dc.push_back(audio::SoundOperation{2, id + 2, 0});
     }
     output->feed(dc);
     const auto start = std::chrono::steady_clock::now();

@@ -160,7 +160,7 @@ TEST(PagePads, PlacesFollowTheControllersWithNumbersAndEvents) {
     auto failed = sync({std::nullopt, pad("Echo")});
     ASSERT_FALSE(failed);
     EXPECT_TRUE(failed.error().starts_with("pad: pad broke\n")) << failed.error();
-    EXPECT_EQ(host->state().pads[1].name, "Echo");  // the places are already in step
+    EXPECT_EQ(host->state().pads[1].pad.transform([](const devices::PadState& pad) { return pad.name; }), "Echo");  // the places are already in step
   });
 }
 

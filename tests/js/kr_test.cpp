@@ -60,14 +60,14 @@ TEST(KR, SoundMembersOnlyWithARate) {
     EXPECT_EQ(host->ask("KR.audioTime()"), "2.5");
     const auto& sound = host->state().sound;
     ASSERT_EQ(sound.size(), 3u);
-    const auto& op = std::get<js::SoundOperation>(sound[0]);
+    const auto& op = std::get<audio::SoundOperation>(sound[0]);
     EXPECT_EQ(op.op, 8u);
     EXPECT_EQ(op.a, 5);
     EXPECT_EQ(op.f, 0.5);
-    EXPECT_EQ(std::get<js::SoundBuffer>(sound[1]).id, 3u);
-    EXPECT_TRUE(std::get<js::SoundBuffer>(sound[1]).samples.empty());
-    EXPECT_EQ(std::get<js::SoundBuffer>(sound[2]).id, 4u);
-    EXPECT_EQ(std::get<js::SoundBuffer>(sound[2]).samples, (std::vector<float>{-1, 2}));
+    EXPECT_EQ(std::get<audio::SoundBuffer>(sound[1]).id, 3u);
+    EXPECT_TRUE(std::get<audio::SoundBuffer>(sound[1]).samples.empty());
+    EXPECT_EQ(std::get<audio::SoundBuffer>(sound[2]).id, 4u);
+    EXPECT_EQ(std::get<audio::SoundBuffer>(sound[2]).samples, (std::vector<float>{-1, 2}));
   });
 }
 
@@ -99,11 +99,13 @@ TEST(KR, ControllerPlacesAndRumble) {
     ASSERT_TRUE(host) << host.error();
     auto& pads = host->state().pads;
     pads.resize(3);
-    pads[1] = {.which = 4, .name = "Pad Two", .buttons = {}, .axes = {0.5, -1, 0, 0}, .standard = true,
-               .shakes = true, .triggers = false};
-    pads[1].buttons[16] = 1;
-    pads[2] = {.which = 5, .name = "Pad Three", .buttons = {}, .axes = {}, .standard = false, .shakes = true,
-               .triggers = true};
+    pads[1] = {.which = 4,
+               .pad = devices::PadState{.name = "Pad Two", .buttons = {}, .axes = {0.5, -1, 0, 0}, .standard = true,
+                                        .shakes = true, .triggers = false}};
+    pads[1].pad->buttons[16] = 1;
+    pads[2] = {.which = 5,
+               .pad = devices::PadState{.name = "Pad Three", .buttons = {}, .axes = {}, .standard = false,
+                                        .shakes = true, .triggers = true}};
     EXPECT_EQ(run(*host, "KR.pads().length"), "69");
     EXPECT_EQ(run(*host, "KR.pads().slice(0, 23).every(n => n === 0)"), "true");
     EXPECT_EQ(run(*host, "KR.pads().slice(23, 46).join()"),
@@ -118,7 +120,7 @@ TEST(KR, ControllerPlacesAndRumble) {
     EXPECT_EQ(run(*host, "KR.padRumble(2, 1, 1, 100, 0.5, 0.75)"), "null");
     EXPECT_EQ(run(*host, "KR.padRumble(0, 1, 1, 100, 1, 1)"), "null");  // a free place: dropped
     ASSERT_EQ(host->state().rumble.size(), 2u);
-    const js::RumbleRequest& first = host->state().rumble[0];
+    const shake::RumbleRequest& first = host->state().rumble[0];
     EXPECT_EQ(first.slot, 1u);
     EXPECT_EQ(first.strong, 0.5);
     EXPECT_EQ(first.weak, 0.25);

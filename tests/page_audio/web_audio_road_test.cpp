@@ -97,22 +97,16 @@ Result<Lines> run_reference_page(const std::filesystem::path& page, std::string&
       }
       const size_t count = std::stoul(*frames);
       if (count == 0) break;
-      std::vector<js::SoundCommand> commands = std::move(host->state().sound);
+      std::vector<audio::SoundCommand> commands = std::move(host->state().sound);
       host->state().sound.clear();
       audio::Mixer mixer(rate);
       mixer.apply_all(commands);
-      std::vector<float> left, right;
-      while (left.size() < count) {
-        mixer.render_block();
-        while (!mixer.out.empty()) {
-          left.push_back(mixer.out.front());
-          mixer.out.pop_front();
-          right.push_back(mixer.out.front());
-          mixer.out.pop_front();
-        }
+      std::vector<float> stereo(2 * count), left, right;
+      mixer.take(stereo);
+      for (size_t i = 0; i < stereo.size(); i += 2) {
+        left.push_back(stereo[i]);
+        right.push_back(stereo[i + 1]);
       }
-      left.resize(count);
-      right.resize(count);
       if (auto handed = host->ask(std::format("(offline.finish({}, {}), 0)", numbers(left), numbers(right))); !handed) {
         result = fail("{}", handed.error());
         return;

@@ -25,10 +25,10 @@ constexpr const char* sound_page =
     "src.start();"
     "</script>";
 
-std::vector<js::SoundOperation> operations(const std::vector<js::SoundCommand>& sound) {
-  std::vector<js::SoundOperation> out;
-  for (const js::SoundCommand& command : sound) {
-    if (const auto* op = std::get_if<js::SoundOperation>(&command)) out.push_back(*op);
+std::vector<audio::SoundOperation> operations(const std::vector<audio::SoundCommand>& sound) {
+  std::vector<audio::SoundOperation> out;
+  for (const audio::SoundCommand& command : sound) {
+    if (const auto* op = std::get_if<audio::SoundOperation>(&command)) out.push_back(*op);
   }
   return out;
 }
@@ -45,9 +45,9 @@ TEST(AudioPage, CommandsBuffersRateAndClockGoThroughKR) {
     host->state().audio_time = 2.5;
     EXPECT_EQ(host->ask("ctx.currentTime").value_or(""), "2.5");
 
-    std::vector<js::SoundOperation> ops = operations(host->state().sound);
+    std::vector<audio::SoundOperation> ops = operations(host->state().sound);
     ASSERT_GE(ops.size(), 4u);
-    auto same = [](const js::SoundOperation& op, std::vector<double> want) {
+    auto same = [](const audio::SoundOperation& op, std::vector<double> want) {
       return std::vector<double>{double(op.op), op.a, op.b, op.c, op.d, op.e, op.f} == want;
     };
     EXPECT_TRUE(same(ops[0], {node, 1, oscillator_node, 0, 0, 0, 0}));
@@ -55,13 +55,13 @@ TEST(AudioPage, CommandsBuffersRateAndClockGoThroughKR) {
     EXPECT_TRUE(same(ops[2], {connect, 1, 2, 0, 0, 0, 0}));
     EXPECT_TRUE(same(ops[3], {connect, 2, 0, 0, 0, 0, 0}));
     auto started = [&](double id) {
-      return std::ranges::any_of(ops, [&](const js::SoundOperation& op) { return op.op == start && op.a == id; });
+      return std::ranges::any_of(ops, [&](const audio::SoundOperation& op) { return op.op == start && op.a == id; });
     };
     EXPECT_TRUE(started(1)) << "the oscillator";
     EXPECT_TRUE(started(3)) << "the buffer source";
     std::vector<std::vector<float>> buffers;
-    for (const js::SoundCommand& command : host->state().sound) {
-      if (const auto* buffer = std::get_if<js::SoundBuffer>(&command)) buffers.push_back(buffer->samples);
+    for (const audio::SoundCommand& command : host->state().sound) {
+      if (const auto* buffer = std::get_if<audio::SoundBuffer>(&command)) buffers.push_back(buffer->samples);
     }
     EXPECT_EQ(buffers, (std::vector<std::vector<float>>{{0.5f, -0.5f, 0.25f, 0.0f}}));
   });

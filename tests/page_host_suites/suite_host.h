@@ -185,20 +185,22 @@ inline Result<void> add_runner_globals(js::PageHost& host, Report& report, fs::p
     if (!JS_IsNull(args.at(1)) && !JS_IsUndefined(args.at(1))) {
       std::optional<std::string> name = args.text(1);
       if (!name) return JS_EXCEPTION;
-      place.name = *name;
-    }
-    place.standard = JS_ToBool(args.ctx(), args.at(2)) == 1;
-    place.shakes = JS_ToBool(args.ctx(), args.at(3)) == 1;
-    place.triggers = JS_ToBool(args.ctx(), args.at(4)) == 1;
-    for (uint32_t i = 0; i < 21; ++i) {
-      js::Value item(args.ctx(), JS_GetPropertyUint32(args.ctx(), args.at(5), i));
-      double v = 0;
-      if (JS_IsNumber(item.get())) JS_ToFloat64(args.ctx(), &v, item.get());
-      if (i < 17) {
-        place.buttons[i] = v;
-      } else {
-        place.axes[i - 17] = v;
+      devices::PadState pad;
+      pad.name = *name;
+      pad.standard = JS_ToBool(args.ctx(), args.at(2)) == 1;
+      pad.shakes = JS_ToBool(args.ctx(), args.at(3)) == 1;
+      pad.triggers = JS_ToBool(args.ctx(), args.at(4)) == 1;
+      for (uint32_t i = 0; i < 21; ++i) {
+        js::Value item(args.ctx(), JS_GetPropertyUint32(args.ctx(), args.at(5), i));
+        double v = 0;
+        if (JS_IsNumber(item.get())) JS_ToFloat64(args.ctx(), &v, item.get());
+        if (i < 17) {
+          pad.buttons[i] = v;
+        } else {
+          pad.axes[i - 17] = v;
+        }
       }
+      place.pad = std::move(pad);
     }
     state->pads.push_back(std::move(place));
     return JS_UNDEFINED;
@@ -212,7 +214,7 @@ inline Result<void> add_runner_globals(js::PageHost& host, Report& report, fs::p
   if (!done) return done;
   done = add_function(ctx, hooks.get(), "takeRumble", 0, [state](js::Args& args) -> JSValue {
     std::string json = "[";
-    for (const js::RumbleRequest& r : state->rumble) {
+    for (const shake::RumbleRequest& r : state->rumble) {
       if (json.size() > 1) json += ",";
       json += std::format("[{},{},{},{},{},{}]", r.slot, val::number_text(r.strong), val::number_text(r.weak),
                           val::number_text(r.duration), val::number_text(r.left), val::number_text(r.right));

@@ -162,10 +162,10 @@ TEST(PassPlan, GradeAndBringDown) {
 }
 
 TEST(WorldPipelines, KeysCarryThroughOnlyForSolids) {
-  EXPECT_EQ(world_pipeline_key(ProgramKind::lit, true, 4), (WorldPipelineKey{2, 1, 4}));
-  EXPECT_EQ(world_pipeline_key(ProgramKind::fx, true, 1), (WorldPipelineKey{5, 0, 1}));
-  EXPECT_EQ(world_pipeline_key(ProgramKind::dots, true, 1), (WorldPipelineKey{6, 0, 1}));
-  EXPECT_EQ(world_pipeline_key(ProgramKind::still_shaded, false, 1), (WorldPipelineKey{1, 0, 1}));
+  EXPECT_EQ(world_pipeline_key(ProgramKind::lit, true, 4), (WorldPipelineKey{ProgramKind::lit, 1, 4}));
+  EXPECT_EQ(world_pipeline_key(ProgramKind::fx, true, 1), (WorldPipelineKey{ProgramKind::fx, 0, 1}));
+  EXPECT_EQ(world_pipeline_key(ProgramKind::dots, true, 1), (WorldPipelineKey{ProgramKind::dots, 0, 1}));
+  EXPECT_EQ(world_pipeline_key(ProgramKind::still_shaded, false, 1), (WorldPipelineKey{ProgramKind::still_shaded, 0, 1}));
 }
 
 TEST(Present, CanvasBox) {
@@ -188,10 +188,10 @@ TEST(Present, CanvasBox) {
   EXPECT_FALSE(visible_part({0, 0, 0, 50}, 200, 100));
 }
 
-TEST(KeptMeshes, DynamicMeshIsSentOnceAFrame) {
-  std::unordered_map<std::string, KeptMesh> meshes;
-  meshes["h1"] = KeptMesh{Bytes(60, 1), nullptr, 3, 1};
-  meshes["h2"] = KeptMesh{Bytes(40, 2), nullptr, 2, 4};
+TEST(UploadedMeshes, DynamicMeshIsSentOnceAFrame) {
+  std::unordered_map<std::string, UploadedMesh> meshes;
+  meshes["h1"] = UploadedMesh{Bytes(60, 1), nullptr, 3, 1};
+  meshes["h2"] = UploadedMesh{Bytes(40, 2), nullptr, 2, 4};
   ResendMap resend;
   Bytes bytes;
   for (int k = 0; k < 3; ++k) {

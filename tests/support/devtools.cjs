@@ -1,6 +1,7 @@
 // Drives a headless Chromium with real WebGL (SwiftShader): `launch` starts it with a fresh
 // profile and a debugging port; `connect` waits for the port, attaches to its page and gives a
-// function that sends one DevTools command and resolves with its result.
+// function that sends one DevTools command and resolves with its result; the page's events go to
+// `onEvent` when one is given.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -29,7 +30,7 @@ async function port(profile) {
   throw new Error('Chromium gave no debugging port');
 }
 
-async function connect(profile) {
+async function connect(profile, onEvent) {
   const p = await port(profile);
   const list = await (await fetch('http://127.0.0.1:' + p + '/json/list')).json();
   const page = list.find((t) => t.type === 'page');
@@ -46,6 +47,8 @@ async function connect(profile) {
     if (msg.id && waiting.has(msg.id)) {
       waiting.get(msg.id)(msg.result || {});
       waiting.delete(msg.id);
+    } else if (msg.method && onEvent) {
+      onEvent(msg);
     }
   };
   await new Promise((r) => { ws.onopen = r; });

@@ -185,15 +185,14 @@ Result<std::string> write_blocks(std::string_view page, std::span<const PageChan
                   change->name);
     }
   }
-  const auto point = script_insert_point(copy);
-  if (!point) return std::unexpected(point.error());
+  const size_t point = TRY(script_insert_point(copy));
   // Each inserted block ends its line the page's way, so a CRLF page stays CRLF.
   const std::string_view line_end = page.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
   std::string inserted;
   for (const PageChange* change : insertions) {
     inserted += start_marker(change->name) + script_safe(change->text) + std::string(end_marker) + std::string(line_end);
   }
-  copy.insert(*point, inserted);
+  copy.insert(point, inserted);
   return copy;
 }
 

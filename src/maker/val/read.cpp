@@ -136,9 +136,7 @@ Result<JsonValue> read_array(std::string_view text, size_t& cursor, int depth) {
     return JsonValue(std::move(items));
   }
   while (true) {
-    auto item = read_value(text, cursor, depth);
-    if (!item) return item;
-    items.push_back(std::move(*item));
+    items.push_back(TRY(read_value(text, cursor, depth)));
     skip_space(text, cursor);
     if (cursor < text.size() && text[cursor] == ',') {
       ++cursor;
@@ -159,15 +157,12 @@ Result<JsonValue> read_object(std::string_view text, size_t& cursor, int depth) 
     return JsonValue(std::move(entries));
   }
   while (true) {
-    auto key = read_value(text, cursor, depth);
-    if (!key) return key;
-    if (key->kind() != JsonValue::Kind::string) return fail("a name, at {}", cursor);
+    const JsonValue key = TRY(read_value(text, cursor, depth));
+    if (key.kind() != JsonValue::Kind::string) return fail("a name, at {}", cursor);
     skip_space(text, cursor);
     if (cursor >= text.size() || text[cursor] != ':') return fail("a colon, at {}", cursor);
     ++cursor;
-    auto value = read_value(text, cursor, depth);
-    if (!value) return value;
-    entries.push_back(JsonEntry{*key->as_string(), std::move(*value)});
+    entries.push_back(JsonEntry{*key.as_string(), TRY(read_value(text, cursor, depth))});
     skip_space(text, cursor);
     if (cursor < text.size() && text[cursor] == ',') {
       ++cursor;
@@ -187,9 +182,7 @@ Result<JsonValue> read_value(std::string_view text, size_t& cursor, int depth) {
   switch (text[cursor]) {
     case '"': {
       ++cursor;
-      auto string = read_string(text, cursor);
-      if (!string) return std::unexpected(std::move(string.error()));
-      return JsonValue(std::move(*string));
+      return JsonValue(TRY(read_string(text, cursor)));
     }
     case '[':
     case '{': {

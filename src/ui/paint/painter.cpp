@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "player/gpu_objects.h"
+#include "render/gpu_objects.h"
 #include "render/error_scope.h"
 #include "render/program.h"
 #include "render/read_back.h"
@@ -12,49 +12,18 @@ namespace {
 
 constexpr std::uint32_t kAtlasSide = static_cast<std::uint32_t>(font::kAtlasSide);
 
-wgpu::BindGroup bind_picture(const wgpu::Device& device, const wgpu::BindGroupLayout& layout, const char* label,
-                             const wgpu::TextureView& view, const wgpu::Sampler& sampler) {
-  wgpu::BindGroupEntry entries[2];
-  entries[0].binding = 0;
-  entries[0].textureView = view;
-  entries[1].binding = 1;
-  entries[1].sampler = sampler;
-  wgpu::BindGroupDescriptor descriptor;
-  descriptor.label = label;
-  descriptor.layout = layout;
-  descriptor.entryCount = 2;
-  descriptor.entries = entries;
-  return device.CreateBindGroup(&descriptor);
-}
-
-wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const wgpu::PipelineLayout& layout,
-                                   const wgpu::ShaderModule& shader, const char* fragment_entry,
-                                   wgpu::TextureFormat format) {
-  const player::VertexLayouts vertex_layouts;
-  wgpu::ColorTargetState target;
-  target.format = format;
-  target.blend = &player::kPremultipliedBlend;
-  target.writeMask = wgpu::ColorWriteMask::All;
-  wgpu::FragmentState fragment;
-  fragment.module = shader;
-  fragment.entryPoint = fragment_entry;
-  fragment.targetCount = 1;
-  fragment.targets = &target;
-  wgpu::RenderPipelineDescriptor descriptor;
-  descriptor.label = "ui";
-  descriptor.layout = layout;
-  descriptor.vertex.module = shader;
-  descriptor.vertex.entryPoint = "vs";
-  descriptor.vertex.bufferCount = 1;
-  descriptor.vertex.buffers = &vertex_layouts.quad;
-  descriptor.primitive.topology = wgpu::PrimitiveTopology::TriangleList;
-  descriptor.primitive.frontFace = wgpu::FrontFace::CCW;
-  descriptor.primitive.cullMode = wgpu::CullMode::None;
-  descriptor.multisample.count = 1;
-  descriptor.multisample.mask = 0xFFFFFFFF;
-  descriptor.multisample.alphaToCoverageEnabled = false;
-  descriptor.fragment = &fragment;
-  return device.CreateRenderPipeline(&descriptor);
+wgpu::RenderPipeline ui_pipeline(const wgpu::Device& device, const wgpu::PipelineLayout& layout,
+                                 const wgpu::ShaderModule& shader, const char* fragment_entry,
+                                 wgpu::TextureFormat format) {
+  const render::VertexLayouts vertex_layouts;
+  return render::make_pipeline(device, {.label = "ui",
+                                        .module = shader,
+                                        .layout = layout,
+                                        .vertex_entry = "vs",
+                                        .fragment_entry = fragment_entry,
+                                        .buffer = &vertex_layouts.quad,
+                                        .format = format,
+                                        .blend = &render::kPremultipliedBlend});
 }
 
 }  // namespace
@@ -63,13 +32,13 @@ Result<UiPainter> UiPainter::create(const render::GpuContext& gpu, const PixelFo
   const wgpu::Device& device = gpu.device;
   UiPainter painter;
   render::ValidationScope scope(gpu);
-  painter.picture_layout_ = player::picture_layout(device, "ui picture");
-  painter.view_layout_ = player::uniform_layout(device, "ui view", 16, false, wgpu::ShaderStage::Vertex);
-  painter.pipeline_layout_ = player::pipeline_layout(device, "ui", {painter.picture_layout_, painter.view_layout_});
+  painter.picture_layout_ = render::picture_layout(device, "ui picture");
+  painter.view_layout_ = render::uniform_layout(device, "ui view", 16, false, wgpu::ShaderStage::Vertex);
+  painter.pipeline_layout_ = render::pipeline_layout(device, "ui", {painter.picture_layout_, painter.view_layout_});
   painter.shader_ = TRY(render::compile_program(gpu, "ui", "src/ui/paint"));
-  painter.nearest_ = player::clamped_sampler(device, "ui", wgpu::FilterMode::Nearest);
-  painter.linear_ = player::clamped_sampler(device, "ui", wgpu::FilterMode::Linear);
-  painter.atlas_ = player::make_texture(device, "ui atlas", kAtlasSide, kAtlasSide, wgpu::TextureFormat::RGBA8Unorm,
+  painter.nearest_ = render::make_sampler(device, "ui", wgpu::FilterMode::Nearest);
+  painter.linear_ = render::make_sampler(device, "ui", wgpu::FilterMode::Linear);
+  painter.atlas_ = render::make_texture(device, "ui atlas", kAtlasSide, kAtlasSide, wgpu::TextureFormat::RGBA8Unorm,
                                         wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
   std::vector<std::uint8_t> texels;
   texels.reserve(std::size_t{kAtlasSide} * kAtlasSide * 4);
@@ -82,10 +51,10 @@ Result<UiPainter> UiPainter::create(const render::GpuContext& gpu, const PixelFo
   const wgpu::Extent3D extent{kAtlasSide, kAtlasSide, 1};
   gpu.queue.WriteTexture(&destination, texels.data(), texels.size(), &layout, &extent);
   painter.atlas_group_ =
-      bind_picture(device, painter.picture_layout_, "ui atlas", painter.atlas_.CreateView(), painter.nearest_);
+      render::picture_group(device, painter.picture_layout_, "ui atlas", painter.atlas_.CreateView(), painter.nearest_);
 
   painter.view_buffer_ =
-      player::make_buffer(device, "ui view", 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
+      render::make_buffer(device, "ui view", 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
   wgpu::BindGroupEntry view_entry;
   view_entry.binding = 0;
   view_entry.buffer = painter.view_buffer_;
@@ -104,8 +73,8 @@ const UiPainter::Pipelines& UiPainter::pipelines_for(const render::GpuContext& g
   for (const Pipelines& entry : pipelines_)
     if (entry.format == format) return entry;
   return pipelines_.emplace_back(Pipelines{
-      format, make_pipeline(gpu.device, pipeline_layout_, shader_, "fs_atlas", format),
-      make_pipeline(gpu.device, pipeline_layout_, shader_, "fs_picture", format)});
+      format, ui_pipeline(gpu.device, pipeline_layout_, shader_, "fs_atlas", format),
+      ui_pipeline(gpu.device, pipeline_layout_, shader_, "fs_picture", format)});
 }
 
 void UiPainter::draw(const render::GpuContext& gpu, const wgpu::CommandEncoder& encoder,
@@ -122,7 +91,7 @@ void UiPainter::draw(const render::GpuContext& gpu, const wgpu::CommandEncoder& 
   if (fits) {
     if (const auto grown = grown_vertex_buffer(vertex_bytes_, vertices.size())) {
       // The old buffer is only let go: a pass recorded earlier may still hold it.
-      vertices_ = player::make_buffer(gpu.device, "ui quads", *grown,
+      vertices_ = render::make_buffer(gpu.device, "ui quads", *grown,
                                       wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
       vertex_bytes_ = grown;
     }
@@ -131,21 +100,14 @@ void UiPainter::draw(const render::GpuContext& gpu, const wgpu::CommandEncoder& 
 
   std::vector<wgpu::BindGroup> picture_groups;
   picture_groups.reserve(pictures.size());
-  for (const UiPicture& picture : pictures)
-    picture_groups.push_back(
-        bind_picture(gpu.device, picture_layout_, "ui picture", picture.view, picture.nearest ? nearest_ : linear_));
+  for (const UiPicture& picture : pictures) {
+    picture_groups.push_back(render::picture_group(gpu.device, picture_layout_, "ui picture", picture.view,
+                                                   picture.nearest ? nearest_ : linear_));
+  }
 
-  wgpu::RenderPassColorAttachment attachment;
-  attachment.view = target;
-  attachment.loadOp = clear ? wgpu::LoadOp::Clear : wgpu::LoadOp::Load;
-  attachment.storeOp = wgpu::StoreOp::Store;
-  if (clear)
-    attachment.clearValue = {(*clear)[0] / 255.0, (*clear)[1] / 255.0, (*clear)[2] / 255.0, 1.0};
-  wgpu::RenderPassDescriptor descriptor;
-  descriptor.label = "ui";
-  descriptor.colorAttachmentCount = 1;
-  descriptor.colorAttachments = &attachment;
-  const wgpu::RenderPassEncoder pass = encoder.BeginRenderPass(&descriptor);
+  render::ColourTarget colour{.view = target};
+  if (clear) colour.clear = wgpu::Color{(*clear)[0] / 255.0, (*clear)[1] / 255.0, (*clear)[2] / 255.0, 1.0};
+  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, "ui", colour);
   if (fits && vertices_) {
     pass.SetBindGroup(1, view_group_);
     pass.SetVertexBuffer(0, vertices_);

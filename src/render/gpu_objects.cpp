@@ -1,8 +1,8 @@
-#include "player/gpu_objects.h"
+#include "render/gpu_objects.h"
 
 #include <vector>
 
-namespace player {
+namespace render {
 
 wgpu::BindGroupLayout uniform_layout(const wgpu::Device& device, const char* label,
                                      std::uint64_t min_size, bool dynamic,
@@ -59,11 +59,12 @@ wgpu::PipelineLayout pipeline_layout(const wgpu::Device& device, const char* lab
   return device.CreatePipelineLayout(&descriptor);
 }
 
-wgpu::Sampler clamped_sampler(const wgpu::Device& device, const char* label, wgpu::FilterMode filter) {
+wgpu::Sampler make_sampler(const wgpu::Device& device, const char* label, wgpu::FilterMode filter,
+                           wgpu::AddressMode across, wgpu::AddressMode down) {
   wgpu::SamplerDescriptor descriptor;
   descriptor.label = label;
-  descriptor.addressModeU = wgpu::AddressMode::ClampToEdge;
-  descriptor.addressModeV = wgpu::AddressMode::ClampToEdge;
+  descriptor.addressModeU = across;
+  descriptor.addressModeV = down;
   descriptor.addressModeW = wgpu::AddressMode::ClampToEdge;
   descriptor.magFilter = filter;
   descriptor.minFilter = filter;
@@ -72,6 +73,21 @@ wgpu::Sampler clamped_sampler(const wgpu::Device& device, const char* label, wgp
   descriptor.lodMaxClamp = 32;
   descriptor.maxAnisotropy = 1;
   return device.CreateSampler(&descriptor);
+}
+
+wgpu::BindGroup picture_group(const wgpu::Device& device, const wgpu::BindGroupLayout& layout, const char* label,
+                              const wgpu::TextureView& view, const wgpu::Sampler& sampler) {
+  wgpu::BindGroupEntry entries[2];
+  entries[0].binding = 0;
+  entries[0].textureView = view;
+  entries[1].binding = 1;
+  entries[1].sampler = sampler;
+  wgpu::BindGroupDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.layout = layout;
+  descriptor.entryCount = sampler ? 2 : 1;
+  descriptor.entries = entries;
+  return device.CreateBindGroup(&descriptor);
 }
 
 wgpu::Buffer make_buffer(const wgpu::Device& device, const char* label, std::uint64_t size,
@@ -97,6 +113,59 @@ wgpu::Texture make_texture(const wgpu::Device& device, const char* label, std::u
   return device.CreateTexture(&descriptor);
 }
 
+wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const PipelineParts& parts) {
+  wgpu::ColorTargetState target;
+  target.format = parts.format;
+  target.blend = parts.blend;
+  target.writeMask = wgpu::ColorWriteMask::All;
+  wgpu::FragmentState fragment;
+  fragment.module = parts.module;
+  fragment.entryPoint = parts.fragment_entry;
+  fragment.targetCount = 1;
+  fragment.targets = &target;
+  wgpu::RenderPipelineDescriptor descriptor;
+  descriptor.label = parts.label;
+  descriptor.layout = parts.layout;
+  descriptor.vertex.module = parts.module;
+  descriptor.vertex.entryPoint = parts.vertex_entry;
+  descriptor.vertex.bufferCount = parts.buffer ? 1 : 0;
+  descriptor.vertex.buffers = parts.buffer;
+  descriptor.primitive.topology = parts.topology;
+  descriptor.primitive.frontFace = wgpu::FrontFace::CCW;
+  descriptor.primitive.cullMode = parts.cull;
+  wgpu::DepthStencilState depth;
+  if (parts.depth) {
+    depth.format = *parts.depth;
+    depth.depthWriteEnabled = parts.depth_write ? wgpu::OptionalBool::True : wgpu::OptionalBool::False;
+    depth.depthCompare = parts.depth_compare;
+    descriptor.depthStencil = &depth;
+  }
+  descriptor.multisample.count = parts.samples;
+  descriptor.fragment = &fragment;
+  return device.CreateRenderPipeline(&descriptor);
+}
+
+wgpu::RenderPassEncoder begin_pass(const wgpu::CommandEncoder& encoder, const char* label,
+                                   const ColourTarget& colour, const wgpu::TextureView& depth) {
+  wgpu::RenderPassColorAttachment attachment;
+  attachment.view = colour.view;
+  attachment.resolveTarget = colour.resolve;
+  attachment.loadOp = colour.clear ? wgpu::LoadOp::Clear : wgpu::LoadOp::Load;
+  attachment.storeOp = wgpu::StoreOp::Store;
+  if (colour.clear) attachment.clearValue = *colour.clear;
+  wgpu::RenderPassDepthStencilAttachment depth_attachment;
+  depth_attachment.view = depth;
+  depth_attachment.depthLoadOp = wgpu::LoadOp::Clear;
+  depth_attachment.depthStoreOp = wgpu::StoreOp::Store;
+  depth_attachment.depthClearValue = 1.0f;
+  wgpu::RenderPassDescriptor descriptor;
+  descriptor.label = label;
+  descriptor.colorAttachmentCount = 1;
+  descriptor.colorAttachments = &attachment;
+  if (depth) descriptor.depthStencilAttachment = &depth_attachment;
+  return encoder.BeginRenderPass(&descriptor);
+}
+
 VertexLayouts::VertexLayouts() {
   mesh_attributes[0] = {.format = wgpu::VertexFormat::Float32x3, .offset = 0, .shaderLocation = 0};
   mesh_attributes[1] = {.format = wgpu::VertexFormat::Snorm8x4, .offset = 12, .shaderLocation = 1};
@@ -114,4 +183,4 @@ VertexLayouts::VertexLayouts() {
   quad.attributes = quad_attributes;
 }
 
-}  // namespace player
+}  // namespace render

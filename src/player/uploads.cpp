@@ -1,0 +1,86 @@
+// The page's meshes and pictures made into GPU objects, and where each draw finds its vertices.
+#include <format>
+
+#include "player/labels.h"
+#include "player/frame_renderer.h"
+#include "render/gpu_objects.h"
+
+namespace player {
+
+Result<MeshSlice> mesh_for_draw(ResendMap& resend, const std::string& name,
+                                const std::unordered_map<std::string, UploadedMesh>& meshes,
+                                Bytes& resend_bytes) {
+  const auto found = meshes.find(name);
+  if (found == meshes.end()) return fail("no mesh {} (never sent, or let go)", name);
+  const UploadedMesh& mesh = found->second;
+  if (mesh.buffer) return MeshSlice{mesh.buffer, 0, mesh.count};
+  const auto key = std::make_pair(name, mesh.generation);
+  if (const auto sent = resend.find(key); sent != resend.end())
+    return MeshSlice{nullptr, sent->second, mesh.count};
+  const auto first = static_cast<std::uint32_t>(resend_bytes.size() / stream::kVertexBytes);
+  resend_bytes.insert(resend_bytes.end(), mesh.bytes.begin(), mesh.bytes.end());
+  resend.emplace(key, first);
+  return MeshSlice{nullptr, first, mesh.count};
+}
+
+Result<void> FrameRenderer::upload_mesh(const std::string& name, const Bytes& vertices, bool dynamic) {
+  const std::size_t bytes = vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
+  const std::uint64_t limit = gpu_.limits.maxBufferSize;
+  // Counts are 32-bit; a mesh of more vertices than that, or more bytes than a buffer may hold,
+  // is refused rather than drawn wrong.
+  if (bytes > limit)
+    return fail("mesh {} of {} bytes is larger than the GPU allows ({})", name, bytes, limit);
+  const auto count = static_cast<std::uint32_t>(bytes / stream::kVertexBytes);
+  UploadedMesh& entry = meshes_[name];
+  if (dynamic) {
+    entry.buffer = nullptr;
+    entry.bytes.assign(vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(bytes));
+    entry.count = count;
+    entry.generation += 1;
+    return {};
+  }
+  wgpu::Buffer buffer = render::make_buffer(gpu_.device, name.c_str(), bytes == 0 ? 16 : bytes,
+                                            wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
+  if (bytes > 0) {
+    // Queue writes take multiples of 4 bytes; 20-byte vertices always are.
+    gpu_.queue.WriteBuffer(buffer, 0, vertices.data(), bytes);
+  }
+  entry = UploadedMesh{{}, std::move(buffer), count, entry.generation + 1};
+  return {};
+}
+
+Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
+  const std::uint32_t limit = gpu_.limits.maxTextureDimension2D;
+  if (picture.width > limit || picture.height > limit)
+    return fail("picture {} of {}×{} is larger than the GPU allows ({} a side)", picture.name,
+                picture.width, picture.height, limit);
+  const wgpu::Texture texture =
+      render::make_texture(gpu_.device, label::picture, picture.width, picture.height, wgpu::TextureFormat::RGBA8Unorm,
+                           wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
+  const std::uint64_t bytes = std::uint64_t{picture.width} * 4 * picture.height;
+  if (bytes > 0 && bytes <= picture.pixels.size()) {
+    wgpu::TexelCopyTextureInfo destination;
+    destination.texture = texture;
+    wgpu::TexelCopyBufferLayout layout;
+    layout.offset = 0;
+    layout.bytesPerRow = picture.width * 4;
+    layout.rowsPerImage = picture.height;
+    const wgpu::Extent3D size{picture.width, picture.height, 1};
+    gpu_.queue.WriteTexture(&destination, picture.pixels.data(), static_cast<std::size_t>(bytes), &layout, &size);
+  }
+  // Pictures have one level: a mipmapped minification is sampled like the magnification.
+  const auto filter = picture.nearest_magnification ? wgpu::FilterMode::Nearest : wgpu::FilterMode::Linear;
+  const auto edge = [](bool repeat) { return repeat ? wgpu::AddressMode::Repeat : wgpu::AddressMode::ClampToEdge; };
+  const wgpu::Sampler sampler =
+      render::make_sampler(gpu_.device, label::picture, filter, edge(picture.repeat_across), edge(picture.repeat_down));
+  pictures_[picture.name] = UploadedPicture{
+      render::picture_group(gpu_.device, picture_layout_, label::picture, texture.CreateView(), sampler)};
+  return {};
+}
+
+wgpu::BindGroup FrameRenderer::picture_group(const std::string& name) const {
+  const auto found = pictures_.find(name);
+  return found == pictures_.end() ? default_picture_ : found->second.bind_group;
+}
+
+}  // namespace player
