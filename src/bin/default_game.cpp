@@ -7,7 +7,7 @@
 #include <format>
 #include <system_error>
 
-#include "embedded/embedded.h"
+#include "editor/scene.h"
 #include "maker/games.h"
 #include "maker/page.h"
 #include "maker/setup/game_setup.h"
@@ -15,21 +15,6 @@
 
 namespace kestrune {
 namespace {
-
-// The scene block of a scene with no things. The builder script travels inside the block; until
-// the program carries one, a builder that builds nothing stands in its place.
-std::string empty_scene_block() {
-  std::string block = "\nconst SCENE = { things: [\n] };\n";
-  if (auto builder = embedded::text("host/scene.js")) {
-    std::string_view script = *builder;
-    while (!script.empty() && (script.back() == '\n' || script.back() == ' ')) script.remove_suffix(1);
-    block += script;
-  } else {
-    block += "const krScene = { build: () => 0 };";
-  }
-  block += "\n";
-  return block;
-}
 
 // Makes the game `id` in the games folder `folder`.
 Result<void> make_game_in(const std::filesystem::path& folder, const std::string& id) {
@@ -40,7 +25,7 @@ Result<void> make_game_in(const std::filesystem::path& folder, const std::string
                            .title = "First Game",
                            .profile = val::JsonValue(answers.profile_value()),
                            .camera = val::JsonValue(answers.camera_value())};
-  return maker::new_game(*games, id, text::page_3d_with_scene(page, empty_scene_block()));
+  return maker::new_game(*games, id, text::page_3d_with_scene(page, editor::stand_in_scene_block()));
 }
 
 }  // namespace

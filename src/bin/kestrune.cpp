@@ -8,6 +8,7 @@
 #include "bin/command_line.h"
 #include "bin/play_window.h"
 #include "bin/roads.h"
+#include "bin/studio_window.h"
 #include "devices/shake_report.h"
 #include "common/overload.h"
 #include "common/terminal_text.h"
@@ -43,7 +44,7 @@ Result<void> run(std::span<const std::string> args) {
           [](const SiteOptions& options) { return run_site_road(options); },
           [](const ExportOptions& options) { return run_export_road(options); },
           [](const PlayOptions& options) { return play(options); },
-          [](const StudioOptions&) -> Result<void> { return fail("the studio isn't built yet"); },
+          [](const StudioOptions& options) { return run_studio(options); },
       },
       road);
 }

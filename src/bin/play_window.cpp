@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "bin/close_signals.h"
+#include "bin/video_thread.h"
 #include "common/files.h"
 #include "common/terminal_text.h"
 #include "icon/icon.h"
-#include "js/big_stack.h"
 #include "js/host_settings.h"
 #include "png/png.h"
 #include "stream/decode.h"
@@ -79,23 +79,14 @@ double milliseconds(Clock::duration duration) {
 }  // namespace
 
 Result<void> play(const PlayOptions& options) {
-  Result<void> outcome;
   // The signals that end a program close the window instead, even while a script runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   catch_close_signals();
-  js::run_on_big_stack([&] {
-    if (!SDL_Init(SDL_INIT_VIDEO)) {
-      outcome = fail("no event loop: {}", SDL_GetError());
-      return;
-    }
-    {
-      PlayWindow window(options);
-      window.run();
-      if (window.error()) outcome = std::unexpected(*window.error());
-    }
-    SDL_Quit();
+  return run_on_video_thread([&] {
+    PlayWindow window(options);
+    window.run();
+    return window.error();
   });
-  return outcome;
 }
 
 void PlayWindow::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }

@@ -15,20 +15,13 @@
 #include <vector>
 
 #include "bin/default_game.h"
+#include "support/command_output.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer{};
-    while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) text.append(buffer.data(), got);
-    ::pclose(pipe);
-  }
-  return text;
-}
+std::string run(const std::string& command) { return command_output(command); }
 
 // The default game at 1280x720 on WebGL: the time from the program's start until its first frame
 // was presented and shot (--after 0: the run ends there; read-back, PNG and ending included), and
