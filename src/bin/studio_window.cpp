@@ -91,7 +91,7 @@ Result<void> run_studio(StudioOptions options) {
   if (auto built = automation_built(options); !built) return built;
   // The close button asks the leave guard first; only a quit signal ends the studio at once.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  return run_on_video_thread([&] {
+  return run_on_video_thread(AfterRoad::caller_goes_on, [&] {
     options.start = std::chrono::steady_clock::now();
     StudioWindow window(std::move(options));
     window.run();

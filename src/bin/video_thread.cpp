@@ -6,7 +6,7 @@
 
 namespace kestrune {
 
-Result<void> run_on_video_thread(const std::function<std::optional<std::string>()>& window) {
+Result<void> run_on_video_thread(AfterRoad after, const std::function<std::optional<std::string>()>& window) {
   Result<void> outcome;
   js::run_on_big_stack([&] {
     if (!SDL_Init(SDL_INIT_VIDEO)) {
@@ -14,7 +14,7 @@ Result<void> run_on_video_thread(const std::function<std::optional<std::string>(
       return;
     }
     if (std::optional<std::string> error = window()) outcome = std::unexpected(std::move(*error));
-    SDL_Quit();
+    if (after == AfterRoad::caller_goes_on) SDL_Quit();
   });
   return outcome;
 }

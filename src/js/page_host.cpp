@@ -87,6 +87,8 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   return host;
 }
 
+void PageHost::move_to_this_thread() { JS_UpdateStackTop(runtime_->get()); }
+
 void PageHost::run_jobs() {
   for (;;) {
     if (watch_->must_stop()) return;

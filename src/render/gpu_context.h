@@ -4,6 +4,7 @@
 #include <webgpu/webgpu_cpp.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -55,8 +56,13 @@ struct GpuContext {
   wgpu::Limits limits;
   std::shared_ptr<GpuErrors> errors;
 
+  // Called with the context once its adapter (its name, back end and the surface's
+  // capabilities) is known, before the device is asked for: work that needs only the adapter
+  // can start while the device is made.
+  using AdapterFound = std::function<void(const GpuContext&)>;
+
   // A context that draws into the window (X11 or Wayland, as SDL runs it).
-  static Result<GpuContext> create(SDL_Window* window, Backends backends);
+  static Result<GpuContext> create(SDL_Window* window, Backends backends, const AdapterFound& found = {});
   // The same set-up with no surface, for drawing that is only read back.
   static Result<GpuContext> create_offscreen(Backends backends);
 
