@@ -16,6 +16,7 @@
 #include "common/invariant.h"
 #include "common/terminal_text.h"
 #include "icon/icon.h"
+#include "js/big_stack.h"
 #include "js/host_settings.h"
 #include "png/png.h"
 #include "stream/decode.h"
