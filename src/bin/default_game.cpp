@@ -7,7 +7,8 @@
 #include <format>
 #include <system_error>
 
-#include "editor/scene.h"
+#include "common/files.h"
+#include "editor/block.h"
 #include "maker/games.h"
 #include "maker/page.h"
 #include "maker/setup/game_setup.h"
@@ -16,16 +17,23 @@
 namespace kestrune {
 namespace {
 
-// Makes the game `id` in the games folder `folder`.
-Result<void> make_game_in(const std::filesystem::path& folder, const std::string& id) {
-  auto games = maker::list_games(folder);
-  if (!games) return std::unexpected(games.error());
+// What earlier builds wrote where the scene builder goes, before the program carried one: a page
+// still holding it is made again.
+constexpr std::string_view stand_in_builder = "const krScene = { build: () => 0 };";
+
+std::string default_page(const std::string& id) {
   const setup::GameSetup answers = setup::GameSetup::defaults();
   const text::NewPage page{.id = id,
                            .title = "First Game",
                            .profile = val::JsonValue(answers.profile_value()),
                            .camera = val::JsonValue(answers.camera_value())};
-  return maker::new_game(*games, id, text::page_3d_with_scene(page, editor::stand_in_scene_block()));
+  return text::page_3d_with_scene(page, editor::scene_block_text({}));
+}
+
+// Makes the game `id` in the games folder `folder`.
+Result<void> make_game_in(const std::filesystem::path& folder, const std::string& id) {
+  maker::GamesFolder games = TRY(maker::list_games(folder));
+  return maker::new_game(games, id, default_page(id));
 }
 
 }  // namespace
@@ -35,7 +43,12 @@ Result<std::string> make_default_game(const std::filesystem::path& games_folder)
   std::error_code error;
   std::filesystem::create_directories(games_folder, error);
   if (error) return fail("{}: {}", games_folder.string(), error.message());
-  if (std::filesystem::exists(games_folder / id / "index.html", error)) return id;
+  const std::filesystem::path page_path = games_folder / id / "index.html";
+  if (std::filesystem::exists(page_path, error)) {
+    const std::string held = TRY(common::read_utf8_file(page_path));
+    if (held.contains(stand_in_builder)) TRY(common::write_file_atomically(page_path, default_page(id)));
+    return id;
+  }
 
   TRY(maker::write_engines(games_folder));
 

@@ -5,6 +5,7 @@
 #include <format>
 #include <system_error>
 
+#include "editor/block.h"
 #include "maker/block_value.h"
 #include "maker/page.h"
 #include "maker/text/templates.h"
@@ -133,7 +134,7 @@ Result<void> Studio::make_game() {
   const int kind = setup.kind().page_kind;
   const std::string text = kind == setup::page_2d || kind == setup::page_twofive
                                ? text::page_2d(page)
-                               : text::page_3d_with_scene(page, editor::stand_in_scene_block());
+                               : text::page_3d_with_scene(page, editor::scene_block_text({}));
 
   if (!games_folder) return fail("open a games folder first");
   TRY(maker::new_game(*games_folder, id, text));

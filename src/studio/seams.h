@@ -11,7 +11,7 @@
 //   draw_played_game, setup_screen, Studio::export_game; in the window, the after-frame hook
 //   and `automation_built`.
 // [scene-editor] (the scene screen): scene_screen::show, the stand-ins in scene_screen.h and
-//   editor::stand_in_scene_block, take_scene_as_saved.
+//   take_scene_as_saved.
 #pragma once
 
 #include <webgpu/webgpu_cpp.h>
