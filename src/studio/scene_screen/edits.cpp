@@ -22,6 +22,19 @@ void keep_selection_valid(editor::Scene& scene) {
   if (scene.selection && !scene.find(*scene.selection)) scene.selection.reset();
 }
 
+// Undo and redo: the newest snapshot of `from` becomes the things, and the things as they were
+// go onto `to` directly (no comparison, no limit: `to` only ever gets what `from` gave up).
+void step_history(studio::Studio& studio, std::vector<std::vector<editor::Thing>>& from,
+                  std::vector<std::vector<editor::Thing>>& to) {
+  editor::Scene& scene = studio.scene;
+  if (from.empty()) return;
+  to.push_back(std::move(scene.things));
+  scene.things = std::move(from.back());
+  from.pop_back();
+  keep_selection_valid(scene);
+  commit(studio);
+}
+
 }  // namespace
 
 editor::Scene show_page_scene(std::string_view page) { return editor::page_scene(page); }
@@ -38,25 +51,9 @@ void commit(studio::Studio& studio) {
 
 void remember_for_undo(studio::Studio& studio) { studio.scene.history.push(studio.scene.things); }
 
-void undo(studio::Studio& studio) {
-  editor::Scene& scene = studio.scene;
-  if (scene.history.undo.empty()) return;
-  scene.history.redo.push_back(std::move(scene.things));
-  scene.things = std::move(scene.history.undo.back());
-  scene.history.undo.pop_back();
-  keep_selection_valid(scene);
-  commit(studio);
-}
+void undo(studio::Studio& studio) { step_history(studio, studio.scene.history.undo, studio.scene.history.redo); }
 
-void redo(studio::Studio& studio) {
-  editor::Scene& scene = studio.scene;
-  if (scene.history.redo.empty()) return;
-  scene.history.undo.push_back(std::move(scene.things));
-  scene.things = std::move(scene.history.redo.back());
-  scene.history.redo.pop_back();
-  keep_selection_valid(scene);
-  commit(studio);
-}
+void redo(studio::Studio& studio) { step_history(studio, studio.scene.history.redo, studio.scene.history.undo); }
 
 void duplicate_selection(studio::Studio& studio) {
   editor::Scene& scene = studio.scene;

@@ -4,29 +4,18 @@
 //   node play_in_chromium.cjs GAMES_FOLDER GAME_ID
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
 const { launch, connect } = require('../../support/devtools.cjs');
+const { serve } = require('../../support/serve_folder.cjs');
 
 const root = path.resolve(process.argv[2]);
 const id = process.argv[3];
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.json': 'application/json' };
-const server = http.createServer((request, response) => {
-  const file = path.resolve(root, '.' + decodeURIComponent(new URL(request.url, 'http://x').pathname));
-  if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(response);
-});
-
 const { chrome, profile } = launch('scene-road-');
+let server = null;
 function finish(line, code) {
   console.log(line);
   try { chrome.kill(); } catch (e) { /* gone already */ }
-  server.close();
+  if (server) server.close();
   setTimeout(() => {
     fs.rmSync(profile, { recursive: true, force: true });
     process.exit(code);
@@ -34,8 +23,9 @@ function finish(line, code) {
 }
 setTimeout(() => finish('FAIL no result in 60 s', 1), 60000);
 
-server.listen(0, '127.0.0.1', async () => {
+(async function () {
   try {
+    server = await serve(root);
     const problems = [];
     const send = await connect(profile, (event) => {
       if (event.method === 'Runtime.exceptionThrown') {
@@ -56,4 +46,4 @@ server.listen(0, '127.0.0.1', async () => {
   } catch (e) {
     finish('FAIL ' + (e && e.stack || e), 1);
   }
-});
+})();
