@@ -29,7 +29,7 @@ std::string empty_scene_block() {
 }  // namespace
 
 Result<std::string> make_default_game(const std::filesystem::path& games_folder) {
-  const std::string id(default_game_id);
+  const std::string id(kDefaultGameId);
   std::error_code error;
   std::filesystem::create_directories(games_folder, error);
   if (error) return fail("{}: {}", games_folder.string(), error.message());

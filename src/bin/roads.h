@@ -8,10 +8,12 @@
 
 namespace kestrune {
 
-// Packs a game, has the games site check it, and sends it when asked to.
+// Packs a game, has the games site check it, and sends it when asked to. Fails, for now, with
+// "{road}: packing and sending games isn't built yet".
 Result<void> run_site_road(const SiteOptions& options);
 
-// Writes a game out as an app of its own or as a web folder.
+// Writes a game out as an app of its own or as a web folder. Fails, for now, with "--export {}:
+// exporting games isn't built yet".
 Result<void> run_export_road(const ExportOptions& options);
 
 // The game carried beside the program when it is an exported app, with its defaults.

@@ -8,7 +8,7 @@
 namespace engines {
 namespace {
 
-constexpr std::array<std::string_view, 3> table_names = {"mur3d.js", "mur2d.js", "pad.js"};
+constexpr std::array<std::string_view, 3> kTableNames = {"mur3d.js", "mur2d.js", "pad.js"};
 
 std::optional<std::string_view> carried(std::string_view name) {
   return embedded::text(std::string("src/engines/") + std::string(name));
@@ -17,7 +17,7 @@ std::optional<std::string_view> carried(std::string_view name) {
 }  // namespace
 
 std::optional<std::string_view> builtin_engine(std::string_view file_name) {
-  for (std::string_view name : table_names) {
+  for (std::string_view name : kTableNames) {
     if (name == file_name) return carried(name);
   }
   return std::nullopt;
@@ -25,7 +25,7 @@ std::optional<std::string_view> builtin_engine(std::string_view file_name) {
 
 std::vector<EngineFile> engine_files() {
   std::vector<EngineFile> files;
-  for (std::string_view name : table_names) {
+  for (std::string_view name : kTableNames) {
     if (const auto text = carried(name)) files.push_back({name, *text});
   }
   return files;

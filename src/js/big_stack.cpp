@@ -34,7 +34,7 @@ size_t current_thread_stack() {
 void run_on_big_stack(const std::function<void()>& work) {
   pthread_attr_t attributes;
   if (int error = pthread_attr_init(&attributes); error != 0) stop("no thread attributes", error);
-  if (int error = pthread_attr_setstacksize(&attributes, big_stack_bytes); error != 0) {
+  if (int error = pthread_attr_setstacksize(&attributes, kBigStackBytes); error != 0) {
     stop("no thread stack of 32 MiB", error);
   }
   pthread_t thread;

@@ -55,7 +55,7 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
     return fail("picture {} of {}×{} is larger than the GPU allows ({} a side)", picture.name,
                 picture.width, picture.height, limit);
   const wgpu::Texture texture =
-      render::make_texture(gpu_.device, label::picture, picture.width, picture.height, wgpu::TextureFormat::RGBA8Unorm,
+      render::make_texture(gpu_.device, label::kPicture, picture.width, picture.height, wgpu::TextureFormat::RGBA8Unorm,
                            wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
   const std::uint64_t bytes = std::uint64_t{picture.width} * 4 * picture.height;
   if (bytes > 0 && bytes <= picture.pixels.size()) {
@@ -72,9 +72,9 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
   const auto filter = picture.nearest_magnification ? wgpu::FilterMode::Nearest : wgpu::FilterMode::Linear;
   const auto edge = [](bool repeat) { return repeat ? wgpu::AddressMode::Repeat : wgpu::AddressMode::ClampToEdge; };
   const wgpu::Sampler sampler =
-      render::make_sampler(gpu_.device, label::picture, filter, edge(picture.repeat_across), edge(picture.repeat_down));
+      render::make_sampler(gpu_.device, label::kPicture, filter, edge(picture.repeat_across), edge(picture.repeat_down));
   pictures_[picture.name] = UploadedPicture{
-      render::picture_group(gpu_.device, picture_layout_, label::picture, texture.CreateView(), sampler)};
+      render::picture_group(gpu_.device, picture_layout_, label::kPicture, texture.CreateView(), sampler)};
   return {};
 }
 
