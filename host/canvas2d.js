@@ -1,12 +1,16 @@
-// The 2D drawing context of a page's canvas elements, drawn in script into a pixel store of its own.
-// Pixels are kept as a browser keeps them (8 bits, premultiplied by alpha) and read out as a browser
-// gives them. Nothing here throws for the page's sake: bad numbers draw nothing, bad styles are refused.
+// The 2D drawing context of a page's canvas elements, drawn into a pixel store of its own. The
+// script keeps the state, paths and rules; the per-pixel work is native (KRPixels, given by the
+// page host). Pixels are kept as a browser keeps them (8 bits, premultiplied by alpha) and read out
+// as a browser gives them. Nothing here throws for the page's sake: bad numbers draw nothing, bad
+// styles are refused.
 //
 // Sections, in order; each opens with "// ---- " and its title:
 //   colours; ImageData; gradients and patterns; the context; state properties; transform;
 //   styles; rectangles; polygons; paths; pixels; pictures; what is not drawn
 (function (global) {
   "use strict";
+
+  const N = global.KRPixels;
 
   // Sides beyond these would ask for gigabytes; a canvas is clamped to them instead of failing.
   const MAX_SIDE = 16384;
@@ -251,8 +255,22 @@
     return s === 0 || !Number.isFinite(s) ? 1 : s;
   }
 
+  // Whether the options ask for a canvas without alpha, read as a browser reads them.
+  function opaqueAsked(options) {
+    try {
+      return options !== null && typeof options === "object" && options.alpha !== undefined && !options.alpha;
+    } catch (e) {
+      return false;
+    }
+  }
+
   function C2D(canvas, options) {
     this.canvas = canvas;
+    // Opaque, as a browser makes a context with alpha false: every pixel keeps alpha 255.
+    this.opaque = opaqueAsked(options);
+    // Counts every change of the pixels (drawing, putImageData, clearRect, a new size), so the
+    // capture can tell a picture that changed from one that did not.
+    this.version = 0;
     this.s = freshState();
     this.stack = [];
     this.path = [];
@@ -275,10 +293,11 @@
       this.W = 0;
       this.H = 0;
     }
-    this.px32 = new Uint32Array(this.px.buffer);
+    // An opaque canvas starts black.
+    if (this.opaque) for (let i = 3; i < this.px.length; i += 4) this.px[i] = 255;
     this.acc = new Float64Array(this.W + 2);
-    this.rc = new Float64Array(this.W + 2);
     this.dl = new Float64Array(this.W + 2);
+    this.version++;
   };
 
   proto.__resize = function () {
@@ -366,90 +385,58 @@
     return new Pattern(source, repetition);
   };
 
-  // The paint of a style for one drawing call: { solid, r, g, b, a } premultiplied, or { at(x, y, out) }
-  // giving the premultiplied colour at a device point; null paints nothing at all.
+  // A paint as the native side takes it: its kind (0 solid, 1 linear, 2 radial, 3 pattern), its
+  // numbers and its table or source pixels (see src/js/pixels.h).
+  function solidPaint(r, g, b, a) {
+    return { kind: 0, num: new Float64Array([r, g, b, a]), data: null };
+  }
+  const CLEAR = solidPaint(0, 0, 0, 255);
+
+  // Paints of colour texts, which never change, kept as the colours are.
+  const solids = new Map();
+
+  // The paint of a style for one drawing call; null paints nothing at all.
   proto.__paint = function (style) {
     if (typeof style === "string") {
-      const c = colour(style) || NAMES.black;
-      return { solid: true, r: c[0] * c[3], g: c[1] * c[3], b: c[2] * c[3], a: c[3] * 255 };
+      let p = solids.get(style);
+      if (!p) {
+        const c = colour(style) || NAMES.black;
+        if (solids.size > 4096) solids.clear();
+        p = solidPaint(c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3] * 255);
+        solids.set(style, p);
+      }
+      return p;
     }
     if (style instanceof Gradient) {
       const inv = invert(this.s.m);
       if (!inv) return null;
       if (!style.table) style.table = buildTable(style.stops);
-      const table = style.table, n = style.nums;
-      const lookup = (t, out) => {
-        if (Number.isNaN(t)) { out[0] = out[1] = out[2] = out[3] = 0; return; }
-        const i = (t <= 0 ? 0 : t >= 1 ? TABLE - 1 : Math.floor(t * (TABLE - 1) + 0.5)) * 4;
-        out[0] = table[i]; out[1] = table[i + 1]; out[2] = table[i + 2]; out[3] = table[i + 3];
-      };
+      const n = style.nums;
       if (style.kind === LINEAR) {
         // t is affine in the device point: t = t0 + tx * x + ty * y
         const dx = n[2] - n[0], dy = n[3] - n[1], len = dx * dx + dy * dy;
         const ux = len === 0 ? 0 : dx / len, uy = len === 0 ? 0 : dy / len;
         const tx = inv[0] * ux + inv[1] * uy, ty = inv[2] * ux + inv[3] * uy;
         const t0 = (inv[4] - n[0]) * ux + (inv[5] - n[1]) * uy;
-        return {
-          solid: false,
-          flatRows: tx === 0,
-          at(x, y, out) {
-            const t = t0 + tx * x + ty * y;
-            const i = (t <= 0 ? 0 : t >= 1 ? TABLE - 1 : Math.floor(t * (TABLE - 1) + 0.5)) * 4;
-            if (Number.isNaN(t)) { out[0] = out[1] = out[2] = out[3] = 0; return; }
-            out[0] = table[i]; out[1] = table[i + 1]; out[2] = table[i + 2]; out[3] = table[i + 3];
-          },
-        };
+        return { kind: 1, num: new Float64Array([t0, tx, ty, tx === 0 ? 1 : 0]), data: style.table };
       }
-      return {
-        solid: false,
-        at(x, y, out) {
-          lookup(radialT(inv[0] * x + inv[2] * y + inv[4], inv[1] * x + inv[3] * y + inv[5], n), out);
-        },
-      };
+      return { kind: 2, num: new Float64Array(inv.concat(n)), data: style.table };
     }
     if (style instanceof Pattern) {
       const inv = invert(this.s.m);
       if (!inv) return null;
       const src = style.source && style.source.__ctx;
-      if (!(src instanceof C2D) || src.W === 0 || src.H === 0) {
-        return { solid: true, r: 0, g: 0, b: 0, a: 0 };
-      }
-      const sw = src.W, sh = src.H, spx = src === this ? this.px.slice() : src.px;
+      if (!(src instanceof C2D) || src.W === 0 || src.H === 0) return solidPaint(0, 0, 0, 0);
       const rep = style.repetition;
       const wrapX = rep === REPEAT || rep === "repeat-x", wrapY = rep === REPEAT || rep === "repeat-y";
       return {
-        solid: false,
-        at(x, y, out) {
-          let sx = Math.floor(inv[0] * x + inv[2] * y + inv[4]);
-          let sy = Math.floor(inv[1] * x + inv[3] * y + inv[5]);
-          if (wrapX) sx = ((sx % sw) + sw) % sw;
-          if (wrapY) sy = ((sy % sh) + sh) % sh;
-          if (!(sx >= 0 && sx < sw && sy >= 0 && sy < sh)) { out[0] = out[1] = out[2] = out[3] = 0; return; }
-          const i = (sy * sw + sx) * 4;
-          out[0] = spx[i]; out[1] = spx[i + 1]; out[2] = spx[i + 2]; out[3] = spx[i + 3];
-        },
+        kind: 3,
+        num: new Float64Array(inv.concat([src.W, src.H, wrapX ? 1 : 0, wrapY ? 1 : 0])),
+        data: src === this ? this.px.slice() : src.px,
       };
     }
-    return { solid: true, r: 0, g: 0, b: 0, a: 255 };
+    return solidPaint(0, 0, 0, 255);
   };
-
-  const packBytes = new Uint8ClampedArray(4);
-  // where a pixel's alpha byte sits in its 32-bit word on this machine
-  const ALPHA_SHIFT = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1 ? 24 : 0;
-  const packWord = new Uint32Array(packBytes.buffer);
-  const sample = new Float64Array(4);
-
-  // The word a fully covered pixel becomes when that does not depend on what was there, else -1.
-  function constantWord(p, op, ga) {
-    if (!p.solid) return -1;
-    const sa = p.a * ga;
-    if ((op === OP_OVER && sa === 255) || op === OP_COPY) {
-      packBytes[0] = p.r * ga; packBytes[1] = p.g * ga; packBytes[2] = p.b * ga; packBytes[3] = sa;
-      return packWord[0];
-    }
-    if (op === OP_OUT && sa === 255) return 0;
-    return -1;
-  }
 
   // The composite operation of the present state, as a number.
   proto.__op = function () {
@@ -457,106 +444,13 @@
     return op === undefined ? OP_OVER : op;
   };
 
-  // Lays paint p over pixels x0 <= x < x1 of row y. cov is the coverage: null for full coverage,
-  // a number for the same coverage everywhere, or a row of coverages indexed by x.
+  // Lays paint p over pixels x0 <= x < x1 of row y. cov is the coverage: a number for the same
+  // coverage everywhere, or a row of coverages indexed by x.
   proto.__lay = function (p, y, x0, x1, cov) {
     if (x1 <= x0) return;
-    const ga = this.s.alpha, op = this.__op();
-    if (p.op !== op || p.ga !== ga) {
-      p.op = op;
-      p.ga = ga;
-      p.word = constantWord(p, op, ga);
-    }
-    const row = y * this.W;
-    if (cov === null || typeof cov === "number") {
-      const c = cov === null ? 1 : cov < 1 ? cov : 1;
-      if (!(c > 0)) return;
-      if (c === 1 && p.word >= 0) this.px32.fill(p.word, row + x0, row + x1);
-      else this.__blend(p, y, x0, x1, c, op);
-      return;
-    }
-    let x = x0;
-    while (x < x1) {
-      const c = cov[x];
-      if (!(c > 0)) { x++; continue; }
-      let end = x + 1;
-      if (c >= 1) {
-        while (end < x1 && cov[end] >= 1) end++;
-        if (p.word >= 0) this.px32.fill(p.word, row + x, row + end);
-        else this.__blend(p, y, x, end, 1, op);
-      } else {
-        this.__blend(p, y, x, end, c, op);
-      }
-      x = end;
-    }
+    this.version++;
+    N.lay(this.px, this.W, this.H, this.opaque, y, x0, x1, cov, p.kind, p.num, p.data, this.__op(), this.s.alpha);
   };
-
-  // Blends paint p, times coverage c and global alpha, into pixels x0 <= x < x1 of row y.
-  proto.__blend = function (p, y, x0, x1, c, op) {
-    const px = this.px, k = c * this.s.alpha;
-    if (p.solid || p.flatRows) {
-      // A paint of one colour along the row turns each pixel's word into a word that depends on
-      // nothing else, so runs of equal pixels (a background) are worked out once.
-      let sr, sg, sb, sa;
-      if (p.solid) {
-        sr = p.r * k; sg = p.g * k; sb = p.b * k; sa = p.a * k;
-      } else {
-        p.at(x0 + 0.5, y + 0.5, sample);
-        sr = sample[0] * k; sg = sample[1] * k; sb = sample[2] * k; sa = sample[3] * k;
-      }
-      const px32 = this.px32;
-      let lastIn = -1, lastOut = 0;
-      for (let j = y * this.W + x0, end = y * this.W + x1; j < end; j++) {
-        const w = px32[j];
-        if (w !== lastIn) {
-          lastIn = w;
-          packWord[0] = w;
-          composite(packBytes, 0, sr, sg, sb, sa, op);
-          lastOut = packWord[0];
-        }
-        px32[j] = lastOut;
-      }
-      return;
-    }
-    for (let x = x0, i = (y * this.W + x0) * 4; x < x1; x++, i += 4) {
-      p.at(x + 0.5, y + 0.5, sample);
-      if (op === OP_OVER) {
-        // the common case written out: a call a pixel costs in an interpreter
-        const sa = sample[3] * k, f = 1 - sa / 255;
-        if (f === 1) continue;
-        px[i] = sample[0] * k + px[i] * f; px[i + 1] = sample[1] * k + px[i + 1] * f;
-        px[i + 2] = sample[2] * k + px[i + 2] * f; px[i + 3] = sa + px[i + 3] * f;
-      } else {
-        composite(px, i, sample[0] * k, sample[1] * k, sample[2] * k, sample[3] * k, op);
-      }
-    }
-  };
-
-  // Lays the premultiplied source (sr, sg, sb, sa) over the pixel at px[i] by operation op.
-  function composite(px, i, sr, sg, sb, sa, op) {
-    switch (op) {
-      case OP_IN: {
-        const da = px[i + 3] / 255;
-        px[i] = sr * da; px[i + 1] = sg * da; px[i + 2] = sb * da; px[i + 3] = sa * da;
-        break;
-      }
-      case OP_COPY:
-        px[i] = sr; px[i + 1] = sg; px[i + 2] = sb; px[i + 3] = sa;
-        break;
-      case OP_LIGHTER:
-        px[i] = px[i] + sr; px[i + 1] = px[i + 1] + sg; px[i + 2] = px[i + 2] + sb; px[i + 3] = px[i + 3] + sa;
-        break;
-      case OP_OUT: {
-        const f = 1 - sa / 255;
-        px[i] = px[i] * f; px[i + 1] = px[i + 1] * f; px[i + 2] = px[i + 2] * f; px[i + 3] = px[i + 3] * f;
-        break;
-      }
-      default: {
-        const f = 1 - sa / 255;
-        px[i] = sr + px[i] * f; px[i + 1] = sg + px[i + 1] * f; px[i + 2] = sb + px[i + 2] * f; px[i + 3] = sa + px[i + 3] * f;
-      }
-    }
-  }
 
   // ---- rectangles ----
 
@@ -580,18 +474,8 @@
     x0 = Math.max(x0, 0); x1 = Math.min(x1, this.W);
     y0 = Math.max(y0, 0); y1 = Math.min(y1, this.H);
     if (!(x0 < x1) || !(y0 < y1)) return;
-    const whole = Number.isInteger(x0) && Number.isInteger(x1);
-    const px0 = Math.floor(x0), px1 = Math.ceil(x1), rc = this.rc;
-    for (let row = Math.floor(y0), last = Math.ceil(y1); row < last; row++) {
-      const cover = Math.min(row + 1, y1) - Math.max(row, y0);
-      if (whole && cover >= 1) {
-        this.__lay(p, row, px0, px1, null);
-        continue;
-      }
-      for (let i = px0; i < px1; i++) rc[i] = (Math.min(i + 1, x1) - Math.max(i, x0)) * cover;
-      this.__lay(p, row, px0, px1, rc);
-      rc.fill(0, px0, px1);
-    }
+    this.version++;
+    N.rect(this.px, this.W, this.H, this.opaque, x0, x1, y0, y1, p.kind, p.num, p.data, this.__op(), this.s.alpha);
   };
 
   proto.fillRect = function (x, y, w, h) { this.__rect(x, y, w, h, this.__paint(this.s.fill)); };
@@ -600,7 +484,7 @@
     const op = this.s.op, alpha = this.s.alpha;
     this.s.op = DESTINATION_OUT;
     this.s.alpha = 1;
-    this.__rect(x, y, w, h, { solid: true, r: 0, g: 0, b: 0, a: 255 });
+    this.__rect(x, y, w, h, CLEAR);
     this.s.op = op;
     this.s.alpha = alpha;
   };
@@ -874,40 +758,20 @@
   proto.getImageData = function (x, y, w, h) {
     x = Math.trunc(num(x)) || 0; y = Math.trunc(num(y)) || 0;
     const img = new ImageData(w, h);
-    const W = this.W, H = this.H, px = this.px, out = img.data;
-    for (let j = 0; j < img.height; j++) {
-      const sy = y + j;
-      if (sy < 0 || sy >= H) continue;
-      for (let i = 0; i < img.width; i++) {
-        const sx = x + i;
-        if (sx < 0 || sx >= W) continue;
-        const s = (sy * W + sx) * 4, d = (j * img.width + i) * 4, a = px[s + 3];
-        if (a === 255) {
-          out[d] = px[s]; out[d + 1] = px[s + 1]; out[d + 2] = px[s + 2]; out[d + 3] = 255;
-        } else if (a !== 0) {
-          out[d] = px[s] * 255 / a; out[d + 1] = px[s + 1] * 255 / a; out[d + 2] = px[s + 2] * 255 / a; out[d + 3] = a;
-        }
-      }
-    }
+    N.read(this.px, this.W, this.H, img.data, img.width, img.height, x, y);
     return img;
   };
 
   proto.putImageData = function (img, dx, dy) {
     if (!img || !img.data) return;
     dx = Math.trunc(num(dx)) || 0; dy = Math.trunc(num(dy)) || 0;
-    const iw = side(img.width), ih = side(img.height), data = img.data;
+    const iw = side(img.width), ih = side(img.height);
+    let data = img.data;
     if (data.length < iw * ih * 4) return;
-    const W = this.W, H = this.H, px = this.px;
-    for (let j = 0; j < ih; j++) {
-      const ty = dy + j;
-      if (ty < 0 || ty >= H) continue;
-      for (let i = 0; i < iw; i++) {
-        const tx = dx + i;
-        if (tx < 0 || tx >= W) continue;
-        const s = (j * iw + i) * 4, d = (ty * W + tx) * 4, a = data[s + 3];
-        px[d] = data[s] * a / 255; px[d + 1] = data[s + 1] * a / 255; px[d + 2] = data[s + 2] * a / 255; px[d + 3] = a;
-      }
-    }
+    // Anything but the clamped bytes an ImageData holds is read as the store would write it.
+    if (!(data instanceof Uint8ClampedArray)) data = Uint8ClampedArray.from(Array.prototype.slice.call(data, 0, iw * ih * 4));
+    this.version++;
+    N.write(this.px, this.W, this.H, this.opaque, data, iw, ih, dx, dy);
   };
 
   proto.createImageData = function (w, h) {
@@ -917,25 +781,17 @@
 
   // The picture as the GPU is given it: not premultiplied, alpha 255 when opaque.
   proto.__rgba = function (opaque) {
-    const px = this.px, px32 = this.px32, out = new Uint8Array(px.length);
-    out.set(px);
-    const out32 = new Uint32Array(out.buffer), alpha = (255 << ALPHA_SHIFT) >>> 0;
-    for (let j = 0, n = px32.length; j < n; j++) {
-      const w = px32[j], a = (w >>> ALPHA_SHIFT) & 255;
-      if (a !== 255 && a !== 0) {
-        const i = j * 4;
-        out[i] = Math.min(255, Math.trunc(px[i] * 255 / a + 0.5));
-        out[i + 1] = Math.min(255, Math.trunc(px[i + 1] * 255 / a + 0.5));
-        out[i + 2] = Math.min(255, Math.trunc(px[i + 2] * 255 / a + 0.5));
-        if (opaque) out[i + 3] = 255;
-      } else if (opaque && a === 0) {
-        out32[j] = (w | alpha) >>> 0;
-      }
-    }
+    const out = new Uint8Array(this.px.length);
+    N.rgba(this.px, out, !!opaque);
     return out;
   };
 
   // ---- pictures ----
+
+  // What the native side reads of a picture: sx, sy, sw, sh, dx, dy, dw, dh, the transform, its
+  // inverse and smoothing; one array, filled for each call.
+  const PICTURE = new Float64Array(21);
+  let pictureM = null;  // the transform PICTURE holds
 
   proto.drawImage = function (source, a1, a2, a3, a4, a5, a6, a7, a8) {
     if (!source || typeof source !== "object") return;
@@ -946,11 +802,18 @@
     }
     const SW = src.W, SH = src.H;
     let sx = 0, sy = 0, sw = SW, sh = SH, dx, dy, dw, dh;
+    // (numbers are taken as they are: a call a number costs in an interpreter)
     if (arguments.length > 5) {
-      sx = num(a1); sy = num(a2); sw = a3 === undefined ? SW : num(a3); sh = a4 === undefined ? SH : num(a4);
-      dx = num(a5); dy = num(a6); dw = a7 === undefined ? SW : num(a7); dh = a8 === undefined ? SH : num(a8);
+      sx = typeof a1 === "number" ? a1 : num(a1); sy = typeof a2 === "number" ? a2 : num(a2);
+      sw = typeof a3 === "number" ? a3 : a3 === undefined ? SW : num(a3);
+      sh = typeof a4 === "number" ? a4 : a4 === undefined ? SH : num(a4);
+      dx = typeof a5 === "number" ? a5 : num(a5); dy = typeof a6 === "number" ? a6 : num(a6);
+      dw = typeof a7 === "number" ? a7 : a7 === undefined ? SW : num(a7);
+      dh = typeof a8 === "number" ? a8 : a8 === undefined ? SH : num(a8);
     } else {
-      dx = num(a1); dy = num(a2); dw = a3 === undefined ? SW : num(a3); dh = a4 === undefined ? SH : num(a4);
+      dx = typeof a1 === "number" ? a1 : num(a1); dy = typeof a2 === "number" ? a2 : num(a2);
+      dw = typeof a3 === "number" ? a3 : a3 === undefined ? SW : num(a3);
+      dh = typeof a4 === "number" ? a4 : a4 === undefined ? SH : num(a4);
     }
     if (!Number.isFinite(sx + sy + sw + sh + dx + dy + dw + dh)) return;
     if (sw === 0 || sh === 0 || dw === 0 || dh === 0 || SW === 0 || SH === 0) return;
@@ -959,101 +822,22 @@
     if (sh < 0) { sy += sh; sh = -sh; }
     if (dw < 0) { dx += dw; dw = -dw; }
     if (dh < 0) { dy += dh; dh = -dh; }
-    const m = this.s.m, inv = invert(m);
-    if (!inv) return;
-    const lox = Math.max(Math.floor(sx), 0), hix = Math.min(Math.ceil(sx + sw) - 1, SW - 1);
-    const loy = Math.max(Math.floor(sy), 0), hiy = Math.min(Math.ceil(sy + sh) - 1, SH - 1);
-    // the device bounding box of the destination's four corners
-    const ax = m[0] * dx + m[2] * dy + m[4], ay = m[1] * dx + m[3] * dy + m[5];
-    const ux = m[0] * dw, uy = m[1] * dw, vx = m[2] * dh, vy = m[3] * dh;
-    const bx0 = ax + Math.min(0, ux) + Math.min(0, vx), bx1 = ax + Math.max(0, ux) + Math.max(0, vx);
-    const by0 = ay + Math.min(0, uy) + Math.min(0, vy), by1 = ay + Math.max(0, uy) + Math.max(0, vy);
-    const x0 = Math.max(0, Math.floor(bx0)), x1 = Math.min(this.W, Math.ceil(bx1));
-    const y0 = Math.max(0, Math.floor(by0)), y1 = Math.min(this.H, Math.ceil(by1));
-    if (!(x0 < x1) || !(y0 < y1)) return;
+    const m = this.s.m, n = PICTURE;
+    // The transform and its inverse are written again only when the transform changed (a new
+    // transform is always a new array).
+    if (m !== pictureM) {
+      const inv = invert(m);
+      if (!inv) return;
+      pictureM = m;
+      n[8] = m[0]; n[9] = m[1]; n[10] = m[2]; n[11] = m[3]; n[12] = m[4]; n[13] = m[5];
+      n[14] = inv[0]; n[15] = inv[1]; n[16] = inv[2]; n[17] = inv[3]; n[18] = inv[4]; n[19] = inv[5];
+    }
+    this.version++;
+    // drawn from a snapshot when the canvas draws itself
     const spx = src === this ? this.px.slice() : src.px;
-    const aligned = m[1] === 0 && m[2] === 0;
-    const smooth = this.s.smooth && lox <= hix && loy <= hiy;
-    const kx = sw / dw, ky = sh / dh;
-    const whole = aligned && m[0] > 0 && m[3] > 0 && Number.isInteger(bx0) && Number.isInteger(bx1) &&
-      Number.isInteger(by0) && Number.isInteger(by1);
-    const exact = whole && m[0] * dw === sw && m[3] * dh === sh && Number.isInteger(sx) && Number.isInteger(sy);
-    if (whole && (!this.s.smooth || exact) && this.s.alpha === 1 && this.__op() === OP_OVER) {
-      this.__blit(spx, src === this ? null : src.px32, SW, SH, (x) => sx + (inv[0] * (x + 0.5) + inv[4] - dx) * kx,
-        (y) => sy + (inv[3] * (y + 0.5) + inv[5] - dy) * ky, x0, x1, y0, y1);
-      return;
-    }
-    const pixel = (ix, iy, w, out, add) => {
-      const i = (iy * SW + ix) * 4;
-      if (add) {
-        out[0] += spx[i] * w; out[1] += spx[i + 1] * w; out[2] += spx[i + 2] * w; out[3] += spx[i + 3] * w;
-      } else {
-        out[0] = spx[i]; out[1] = spx[i + 1]; out[2] = spx[i + 2]; out[3] = spx[i + 3];
-      }
-    };
-    const paint = {
-      solid: false,
-      at(cx, cy, out) {
-        const ux = inv[0] * cx + inv[2] * cy + inv[4], uy = inv[1] * cx + inv[3] * cy + inv[5];
-        const fx = sx + (ux - dx) * kx, fy = sy + (uy - dy) * ky;
-        if (smooth) {
-          const gx = fx - 0.5, gy = fy - 0.5, fx0 = Math.floor(gx), fy0 = Math.floor(gy);
-          const tx = gx - fx0, ty = gy - fy0;
-          if (tx !== 0 || ty !== 0) {
-            const xa = clamp(fx0, lox, hix), xb = clamp(fx0 + 1, lox, hix);
-            const ya = clamp(fy0, loy, hiy), yb = clamp(fy0 + 1, loy, hiy);
-            out[0] = out[1] = out[2] = out[3] = 0;
-            pixel(xa, ya, (1 - tx) * (1 - ty), out, true);
-            pixel(xb, ya, tx * (1 - ty), out, true);
-            pixel(xa, yb, (1 - tx) * ty, out, true);
-            pixel(xb, yb, tx * ty, out, true);
-            return;
-          }
-        }
-        pixel(clamp(Math.floor(fx), 0, SW - 1), clamp(Math.floor(fy), 0, SH - 1), 1, out, false);
-      },
-    };
-    const rc = this.rc;
-    for (let y = y0; y < y1; y++) {
-      let any = false;
-      if (aligned) {
-        const cover = Math.min(y + 1, by1) - Math.max(y, by0);
-        if (cover <= 0) continue;
-        for (let x = x0; x < x1; x++) rc[x] = (Math.min(x + 1, bx1) - Math.max(x, bx0)) * cover;
-        any = true;
-      } else {
-        for (let x = x0; x < x1; x++) {
-          const cx = x + 0.5, cy = y + 0.5;
-          const ux = inv[0] * cx + inv[2] * cy + inv[4], uy = inv[1] * cx + inv[3] * cy + inv[5];
-          const inside = ux >= dx && ux < dx + dw && uy >= dy && uy < dy + dh;
-          rc[x] = inside ? 1 : 0;
-          any = any || inside;
-        }
-      }
-      if (any) this.__lay(paint, y, x0, x1, rc);
-      rc.fill(0, x0, x1);
-    }
-  };
-
-  // Whole source pixels laid over whole device pixels (nearest sampling, full coverage, source-over
-  // at alpha 1): an opaque source pixel replaces the word, a transparent one leaves it, others blend.
-  // fx and fy give a device pixel's source position, as the general path works it out.
-  proto.__blit = function (spx, words, SW, SH, fx, fy, x0, x1, y0, y1) {
-    const src32 = words || new Uint32Array(spx.buffer, spx.byteOffset, SW * SH), px32 = this.px32, px = this.px;
-    const n = x1 - x0, columns = new Int32Array(n);
-    for (let k = 0; k < n; k++) columns[k] = clamp(Math.floor(fx(x0 + k)), 0, SW - 1);
-    // at scale 1 the source columns run one by one
-    const step = n > 1 && columns[n - 1] - columns[0] === n - 1;
-    for (let y = y0; y < y1; y++) {
-      const from = clamp(Math.floor(fy(y)), 0, SH - 1) * SW;
-      let j = y * this.W + x0, at = from + columns[0];
-      for (let k = 0; k < n; k++, j++) {
-        const s = step ? at++ : from + columns[k];
-        const w = src32[s], a = (w >>> ALPHA_SHIFT) & 255;
-        if (a === 255) px32[j] = w;
-        else if (a !== 0) composite(px, j * 4, spx[s * 4], spx[s * 4 + 1], spx[s * 4 + 2], spx[s * 4 + 3], OP_OVER);
-      }
-    }
+    n[0] = sx; n[1] = sy; n[2] = sw; n[3] = sh; n[4] = dx; n[5] = dy; n[6] = dw; n[7] = dh;
+    n[20] = this.s.smooth ? 1 : 0;
+    N.image(this.px, this.W, this.H, this.opaque, spx, SW, SH, n, this.__op(), this.s.alpha);
   };
 
   // ---- what is not drawn ----

@@ -1483,6 +1483,9 @@
 
   let canvasAt = null;
   let under = 0;
+  // The game's canvas: the first shown WebGL canvas, else the first shown 2D one.
+  let shownGL = null;
+  let shown2D = null;
 
   // A box keeps where its quads went in the last paint (box.drawn): painted again at the same
   // place, with the same opacity and laid out with the same inputs, its quads are those quads, and
@@ -1602,10 +1605,10 @@
     const op = opacity * look.opacity;
     if (box.canvas) {
       canvases++;
-      if (!canvasAt && box.el.__kind === "webgl") {
-        canvasAt = { x, y, width: box.w, height: box.h };
-        under = ui.n;
-      }
+      const kind = box.el.__kind;
+      const found = { el: box.el, at: { x, y, width: box.w, height: box.h }, under: ui.n };
+      if (kind === "webgl" && !shownGL) shownGL = found;
+      else if (kind === "2d" && !shown2D) shown2D = found;
       return;
     }
     const visible = look.visible;
@@ -1694,8 +1697,8 @@
     try {
       const root = layoutPage(W, H);
       if (root === shownRoot) return false;
-      canvasAt = null;
-      under = 0;
+      shownGL = null;
+      shown2D = null;
       ui.begin(W, H);
       painting++;
       copied = [];
@@ -1703,6 +1706,10 @@
       if (root) paint(root, 0, 0, 1);
       flushCopies();
       lastQuads = ui.q.slice(0, ui.n * 16);
+      const game = shownGL || shown2D;
+      canvasAt = game ? game.at : null;
+      under = game ? game.under : 0;
+      if (KRTap.shows) KRTap.shows(game ? game.el : null);
       if (!sheetPicture) sheetPicture = ui.sheet();
       KRTap.overlay(ui, sheetPicture, W, H, canvasAt, canvasAt ? under : 0, copied);
       shownRoot = root;

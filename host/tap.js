@@ -149,14 +149,11 @@
     }
   }
 
-  // A picture made again for the same texture lets go of the number it had, so the native side
-  // does not keep every copy.
-  function pictureCommand(tex, px, width, height, wrapS, wrapT, mag, min) {
-    if (idOf(tex)) unpicture(tex);
-    tex.__kr = S.nextPic++;
+  // A picture command: its number, the block of its pixels, its size, wraps and filters.
+  function pictureWords(id, px, width, height, wrapS, wrapT, mag, min) {
     const at = put(px);
     cmd(OP.picture, 8);
-    wi(tex.__kr);
+    wi(id);
     wi(at);
     wi(width);
     wi(height);
@@ -164,6 +161,14 @@
     wi(wrapT);
     wi(mag);
     wi(min);
+  }
+
+  // A picture made again for the same texture lets go of the number it had, so the native side
+  // does not keep every copy.
+  function pictureCommand(tex, px, width, height, wrapS, wrapT, mag, min) {
+    if (idOf(tex)) unpicture(tex);
+    tex.__kr = S.nextPic++;
+    pictureWords(tex.__kr, px, width, height, wrapS, wrapT, mag, min);
   }
 
   function unpicture(tex) {
@@ -535,16 +540,7 @@
     if (!overlayPic.__kr) {
       const { px, width, height } = canvasPixels(sheet, false);
       overlayPic.__kr = OVERLAY_SHEET;
-      const index = put(px);
-      cmd(OP.picture, 8);
-      wi(OVERLAY_SHEET);
-      wi(index);
-      wi(width);
-      wi(height);
-      wi(WRAP.clamp);
-      wi(WRAP.clamp);
-      wi(FILT.nearest);
-      wi(FILT.nearest);
+      pictureWords(OVERLAY_SHEET, px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
     }
     const sheetW = Math.max(1, sheet.width | 0);
     const sheetH = Math.max(1, sheet.height | 0);
@@ -566,11 +562,74 @@
     }
   }
 
+  // ---- The game's 2D canvas --------------------------------------------------------------------------------
+
+  // A page that draws into a 2D canvas (Mur2D, Mur3D's 2D renderer) draws nothing through Mur3D's
+  // renderer. When the overlay names a 2D canvas as the game's, each take in which no Mur3D frame
+  // began and the canvas changed carries it: a frame of the canvas's size, a view that draws
+  // nothing (so the renderer makes its targets and clears them), the pixels as a picture under
+  // one number kept for the canvas, and one quad of the writing program over the whole picture.
+  const QUAD_UV = [[0, 0], [1, 0], [1, 1], [0, 0], [1, 1], [0, 1]];
+  const game = { el: null, sent: -1, w: 0, h: 0 };
+
+  // The element the page shows as its game: the canvas the overlay found, or none.
+  function shows(el) {
+    const canvas = el && typeof el === "object" ? el : null;
+    if (canvas === game.el) return;
+    if (game.el && idOf(game.el)) unpicture(game.el);
+    game.el = canvas;
+    game.sent = -1;
+  }
+
+  function carry() {
+    const c = context2d(game.el);
+    if (S.open || !c || !(c.W >= 1 && c.H >= 1)) return;
+    const width = c.W, height = c.H;
+    if (c.version === game.sent && width === game.w && height === game.h && idOf(game.el)) return;
+    game.sent = c.version;
+    game.w = width;
+    game.h = height;
+    S.open = true;
+    cmd(OP.frame, 4);
+    wi(width);
+    wi(height);
+    wi(0);
+    wi(0);
+    cmd(OP.begin, 40);
+    for (let k = 0; k < 39; k++) w(0);
+    wi(height);
+    if (!idOf(game.el)) game.el.__kr = S.nextPic++;
+    // An opaque store is already what the GPU takes; another is made straight and opaque.
+    const px = c.opaque && c.px ? new Uint8Array(c.px.buffer, c.px.byteOffset, c.px.length).slice() : c.__rgba(true);
+    pictureWords(game.el.__kr, px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
+    const block = new ArrayBuffer(6 * VERTEX_BYTES);
+    const fv = new Float32Array(block);
+    const bv = new Uint8Array(block);
+    for (let v = 0; v < 6; v++) {
+      const [u, t] = QUAD_UV[v];
+      fv[v * 5] = u * width;
+      fv[v * 5 + 1] = t * height;
+      fv[v * 5 + 2] = u;
+      fv[v * 5 + 3] = t;
+      bv.fill(255, v * VERTEX_BYTES + 16, v * VERTEX_BYTES + 20);
+    }
+    const quad = put(bv);
+    cmd(OP.ui, 7);
+    wi(quad);
+    wi(6);
+    wi(game.el.__kr);
+    w(2 / width);
+    w(-2 / height);
+    w(-1);
+    w(1);
+  }
+
   // ---- The take ---------------------------------------------------------------------------------------------
 
   // Hands over the words and blocks written since the last take and starts the next frame. A stream
   // whose last command was cut short is dropped as well as reported, so the next take is sound.
   function take() {
+    if (S.n === S.end) carry();
     const wrong = S.n !== S.end;
     const out = { f: new Float32Array(S.buf, 0, S.n), i: new Int32Array(S.buf, 0, S.n), n: S.n, data: S.data, frame: S.open };
     S.n = 0;
@@ -581,5 +640,5 @@
     return out;
   }
 
-  global.KRTap = { take, overlay, OP, UNSUPPORTED };
+  global.KRTap = { take, overlay, shows, OP, UNSUPPORTED };
 })(this);

@@ -21,7 +21,7 @@ LineSetting setting_from_environment() {
   if (const char* home = std::getenv("HOME"); home != nullptr && common::is_valid_utf8(home)) {
     setting.home = home;
   }
-  setting.app = find_app_defaults();
+  setting.app = app_defaults();
   return setting;
 }
 

@@ -1,20 +1,165 @@
 #include "bin/roads.h"
 
-// These stand where the exports and the site client join the command line; each is replaced by a call into its module once that module is in the tree.
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdio>
+#include <limits>
+#include <numeric>
+#include <print>
+
+#include "bin/command_line.h"
+#include "common/files.h"
+#include "common/utf8.h"
+#include "maker/block_value.h"
+#include "maker/page.h"
+#include "maker/val/write.h"
+#include "site/client.h"
+#include "site/exports/exports.h"
+#include "site/pack.h"
 
 namespace kestrune {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shown(const fs::path& path) { return common::valid_utf8(path.string()); }
+
+Result<maker::GameEntry> listed_game(const fs::path& from, std::string_view id, maker::GamesFolder& games) {
+  games = TRY(maker::list_games(from));
+  const maker::GameEntry* game = find_game(games.games, id);
+  if (game == nullptr) return fail("no game {} in {}", id, shown(from));
+  return *game;
+}
+
+std::unexpected<std::string> written_outside(const fs::path& path, const fs::path& to) {
+  return fail("{}: would be written outside {}", shown(path), shown(to));
+}
+
+// Writes one pack file below the folder. Every folder on the way is made or must be a folder,
+// and neither they nor the file may be links: nothing is ever written outside the folder.
+Result<void> write_pack_file(const fs::path& to, const site::PackFile& file) {
+  fs::path path = to;
+  std::string_view rest = file.name;
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    if (part.empty() || part == "." || part == "..") return written_outside(to / file.name, to);
+    path /= part;
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    if (type == fs::file_type::symlink) return written_outside(to / file.name, to);
+    if (slash == std::string_view::npos) break;
+    if (type == fs::file_type::not_found) {
+      fs::create_directory(path, error);
+      if (error) return fail("{}", error_at(path, error));
+    } else if (type != fs::file_type::directory) {
+      return fail("{}", error_at(path, std::make_error_code(std::errc::not_a_directory)));
+    }
+    rest.remove_prefix(slash + 1);
+  }
+  return common::write_file_atomically(path, file.bytes);
+}
+
+Result<void> write_pack(const fs::path& to, const site::SitePack& pack) {
+  std::error_code error;
+  fs::create_directories(to, error);
+  if (error) return fail("{}", error_at(to, error));
+  for (const site::PackFile& file : pack.files) TRY(write_pack_file(to, file));
+  return {};
+}
+
+bool check_passed(const val::JsonValue& reply) {
+  const val::JsonValue* ok = reply.as_object() != nullptr ? reply.get("ok") : nullptr;
+  return ok != nullptr && ok->as_bool() == true;
+}
+
+}  // namespace
+
+const maker::GameEntry* find_game(std::span<const maker::GameEntry> games, std::string_view id) {
+  for (const maker::GameEntry& game : games) {
+    if (game.id == id) return &game;
+  }
+  return nullptr;
+}
+
+std::string trim_end(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return std::string(text);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t end = static_cast<int32_t>(text.size());
+  while (end > 0) {
+    int32_t before = end;
+    UChar32 c = 0;
+    U8_PREV(bytes, 0, before, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = before;
+  }
+  return std::string(text.substr(0, static_cast<std::size_t>(end)));
+}
+
+std::string error_at(const fs::path& path, const std::error_code& error) {
+  return std::format("{}: {}", shown(path), to_text(error));
+}
+
+std::string to_text(const std::error_code& error) { return error.message(); }
+
+std::optional<AppDefaults> app_defaults() {
+  std::optional<exports::AppGame> game = exports::find_app_game();
+  if (!game) return std::nullopt;
+  fs::path store = app_store_path(game->id, exports::safe_file_name(game->name));
+  return AppDefaults{std::move(game->games_folder), std::move(game->id), std::move(game->name), std::move(store)};
+}
 
 Result<void> run_site_road(const SiteOptions& options) {
-  const char* road = options.send ? "--send-game" : "--check-game";
-  return fail("{}: packing and sending games isn't built yet", road);
+  maker::GamesFolder games;
+  const maker::GameEntry game = TRY(listed_game(options.from, options.id, games));
+  const std::string page = TRY(maker::read_page(games.path, game.id));
+  maker::GameProfile profile = maker::read_profile(game.id, game.title, page);
+  if (options.version) profile.version = *options.version;
+  if (options.maker) profile.maker = *options.maker;
+  const site::SitePack pack = TRY(site::pack_game(games.path, game.id, page, profile));
+
+  const std::uint64_t bytes = std::accumulate(pack.files.begin(), pack.files.end(), std::uint64_t{0},
+                                              [](std::uint64_t sum, const site::PackFile& file) { return sum + file.bytes.size(); });
+  std::println("{}: {} files, {:.2f} MB; game.json:", game.title, pack.files.size(), static_cast<double>(bytes) / 1e6);
+  std::println("{}", trim_end(maker::profile_json(profile)));
+  for (const std::string& line : pack.left_out) std::println("  left out: {}", line);
+  std::fflush(stdout);
+  if (options.to) {
+    TRY(write_pack(*options.to, pack));
+    std::println("  written to {}", *options.to);
+    std::fflush(stdout);
+  }
+
+  const val::JsonValue check = TRY(site::check_game(pack));
+  for (const std::string& line : site::check_report_lines(check)) std::println("{}", line);
+  std::fflush(stdout);
+  if (!options.send) return {};
+  if (!check_passed(check)) return fail("not sent: the site's check isn't ok");
+  if (!options.yes) return fail("not sent: sending puts the game in Harrowmere's review queue; add --yes to send it");
+  const val::JsonValue sent = TRY(site::send_game(pack));
+  std::println("sent: {}", val::to_script(sent));
+  std::fflush(stdout);
+  return {};
 }
 
 Result<void> run_export_road(const ExportOptions& options) {
-  return fail("--export {}: exporting games isn't built yet", options.kind);
-}
+  maker::GamesFolder games;
+  const maker::GameEntry game = TRY(listed_game(options.from, options.id, games));
+  std::error_code error;
+  fs::create_directories(options.to, error);
+  if (error) return fail("{}", error_at(options.to, error));
 
-// To become the exports' finder of the game beside the program, its store named with
-// app_store_path and the game name made safe for a file.
-std::optional<AppDefaults> find_app_defaults() { return std::nullopt; }
+  const std::optional<exports::ExportKind> kind = exports::export_kind_named(options.kind);
+  if (!kind) return fail("--export {}? (app or web)", options.kind);
+  std::optional<fs::path> program;
+  if (*kind == exports::ExportKind::app) program = TRY(exports::program_file());
+  const exports::ExportResult made = TRY(program ? exports::export_app(games, game.id, game.title, options.to, *program)
+                                                 : exports::export_web(games, game.id, game.title, options.to));
+  std::println("{}: {} ({:.1f} MB; {})", game.title, shown(made.folder), static_cast<double>(made.bytes) / 1e6,
+               made.note);
+  std::fflush(stdout);
+  return {};
+}
 
 }  // namespace kestrune

@@ -1,14 +1,11 @@
 #include "engines/engines.h"
 
-#include <array>
 #include <string>
 
 #include "embedded/embedded.h"
 
 namespace engines {
 namespace {
-
-constexpr std::array<std::string_view, 3> kTableNames = {"mur3d.js", "mur2d.js", "pad.js"};
 
 std::optional<std::string_view> carried(std::string_view name) {
   return embedded::text(std::string("src/engines/") + std::string(name));
@@ -17,7 +14,7 @@ std::optional<std::string_view> carried(std::string_view name) {
 }  // namespace
 
 std::optional<std::string_view> builtin_engine(std::string_view file_name) {
-  for (std::string_view name : kTableNames) {
+  for (std::string_view name : kEngineNames) {
     if (name == file_name) return carried(name);
   }
   return std::nullopt;
@@ -25,7 +22,7 @@ std::optional<std::string_view> builtin_engine(std::string_view file_name) {
 
 std::vector<EngineFile> engine_files() {
   std::vector<EngineFile> files;
-  for (std::string_view name : kTableNames) {
+  for (std::string_view name : kEngineNames) {
     if (const auto text = carried(name)) files.push_back({name, *text});
   }
   return files;

@@ -1,11 +1,15 @@
 // The three engine scripts the program carries and serves to pages whose games folder lacks them.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace engines {
+
+// The engines' file names in table order, carried or not.
+inline constexpr std::array<std::string_view, 3> kEngineNames = {"mur3d.js", "mur2d.js", "pad.js"};
 
 struct EngineFile {
   std::string_view name;  // "mur3d.js", "mur2d.js", "pad.js"

@@ -8,6 +8,7 @@
 #include "js/binding.h"
 #include "js/page_files.h"
 #include "js/page_host.h"
+#include "js/pixels_script.h"
 
 namespace js {
 namespace {
@@ -84,6 +85,7 @@ Result<void> load_page(const HostSettings& settings, const std::filesystem::path
                        std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx) {
   std::filesystem::path page_folder = index.parent_path();
   TRY(install_kr(settings, page_folder, state, ctx));
+  TRY(install_pixels(ctx));
   for (std::string_view name : kHostScripts) TRY(run_host_script(ctx, name));
   const ScannedPage scanned = TRY(scan_scripts(html));
 

@@ -25,6 +25,10 @@ struct UploadedMesh {
 
 struct UploadedPicture {
   wgpu::BindGroup bind_group;
+  wgpu::Texture texture;
+  // What it was made with: a picture sent again with the same is written into the same texture.
+  std::uint32_t width = 0, height = 0;
+  bool repeat_across = false, repeat_down = false, nearest = false;
 };
 
 // A uniform buffer with its size and dynamic-offset bind group.

@@ -271,6 +271,8 @@ fn vs_ui(v: QuadIn) -> UiOut {
 
 @fragment
 fn fs_ui(f: UiOut) -> @location(0) vec4f {
-  let a = textureSample(picture, picture_sampler, f.uv).a * f.colour.a;
-  return vec4f(f.colour.rgb * a, a);
+  // The letter sheet is white, so its letters take the vertex colour; a picture keeps its own.
+  let t = textureSample(picture, picture_sampler, f.uv);
+  let a = t.a * f.colour.a;
+  return vec4f(t.rgb * f.colour.rgb * a, a);
 }

@@ -62,8 +62,7 @@ TEST(Program, ErrorsArePrintedOnceAfterTheProgramsNameWithExitCode1) {
 }
 
 TEST(Program, RoadsNotYetBuiltSayOneLineAndFail) {
-  for (const char* arguments : {"", "--check-game --from g --id k",
-                                "--export app --from g --id k --to o"}) {
+  for (const char* arguments : {""}) {
     const Ran ran = run_program(arguments);
     EXPECT_EQ(ran.code, 1) << arguments;
     EXPECT_TRUE(ran.out.starts_with("kestrune: ")) << ran.out;

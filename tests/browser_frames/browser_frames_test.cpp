@@ -20,6 +20,7 @@
 #include "png/png.h"
 #include "render/gpu_context.h"
 #include "stream/decode.h"
+#include "support/ppm.h"
 
 namespace {
 
@@ -29,22 +30,6 @@ using browser_frames::Difference;
 const std::filesystem::path kGames = std::filesystem::path(KESTRUNE_FIXTURES) / "browser_frames";
 const std::filesystem::path kLooks = std::filesystem::path(KESTRUNE_BINARY_DIR) / "browser_frames";
 
-struct Picture {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-};
-
-// A binary PPM as the remake script writes it: "P6\n<w> <h>\n255\n" and the rows top-down.
-Picture read_ppm(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  unsigned width = 0, height = 0, top = 0;
-  in >> magic >> width >> height >> top;
-  in.get();
-  Picture picture{width, height, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {})};
-  if (magic != "P6" || top != 255 || picture.rgb.size() != std::size_t{width} * height * 3) return {};
-  return picture;
-}
 
 void write_png(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
                const std::vector<std::uint8_t>& rgb) {
@@ -83,7 +68,7 @@ class BrowserFrames : public testing::TestWithParam<SceneCase> {};
 
 TEST_P(BrowserFrames, DrawsWhatChromiumDraws) {
   const SceneCase& c = GetParam();
-  const Picture browser = read_ppm(kGames / c.scene / "chromium.ppm");
+  const RgbPicture browser = read_ppm(kGames / c.scene / "chromium.ppm");
   ASSERT_FALSE(browser.rgb.empty()) << c.scene << ": no readable chromium.ppm";
 
   const std::vector<stream::DrawRecord> frame = captured_frame(c.scene);

@@ -7,7 +7,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { launch, connect } = require('../support/devtools.cjs');
+const { launch, connect, finisher } = require('../support/devtools.cjs');
 
 const top = path.resolve(__dirname, '..', '..');
 const fixtures = path.join(top, 'tests', 'fixtures', 'browser_frames');
@@ -18,17 +18,8 @@ const served = fs.mkdtempSync(path.join(os.tmpdir(), 'frames-'));
 fs.cpSync(fixtures, served, { recursive: true });
 fs.copyFileSync(path.join(top, 'src', 'engines', 'mur3d.js'), path.join(served, 'mur3d.js'));
 
-const { chrome, profile } = launch('frames-profile-');
-
-function finish(code, text) {
-  if (text) process.stdout.write(text + '\n');
-  try { chrome.kill(); } catch (e) { /* gone already */ }
-  setTimeout(() => {
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(served, { recursive: true, force: true });
-    process.exit(code);
-  }, 300);
-}
+const browser = launch('frames-profile-'), { profile } = browser;
+const finish = finisher(browser, [served]);
 setTimeout(() => finish(1, 'FAIL no pictures in 120 s'), 120000);
 
 // Defined before the page's own scripts: reads the canvas bottom-up as RGBA and keeps it top-down as

@@ -4,7 +4,8 @@
 // (tests/support/check.js) and the stand-in canvases of js/stub_document.js; then Check.done()
 // judges, and the suite's own lines (console.log and print) are the failure message. The suites that use the page's clock
 // get js/page_host_env.js in place of the stand-ins of js/page_env.js. Suites that read the
-// recording WebGL context stay in qjs only (see CMakeLists.txt).
+// recording WebGL context stay in qjs only (see CMakeLists.txt); Mur2D's suites, which draw into the
+// page's own canvases, run only here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,17 +68,28 @@ Result<std::string> run_suite(const Suite& suite) {
       host->state().last_now = *now;
       return JS_UNDEFINED;
     });
+    // Sets the page's CSS size and pixel ratio, as the window does.
+    auto set_screen = js::make_native(ctx, "setScreen", 3, [&](js::Args& args) -> JSValue {
+      for (int i = 0; i < 3; ++i) {
+        auto number = args.number(i);
+        if (!number) return JS_EXCEPTION;
+        host->state().screen[static_cast<std::size_t>(i)] = *number;
+      }
+      return JS_UNDEFINED;
+    });
     js::Value global(ctx, JS_GetGlobalObject(ctx));
-    if (!print || !set_now || !js::set_member(ctx, global.get(), "print", std::move(*print)) ||
-        !js::set_member(ctx, global.get(), "setNow", std::move(*set_now))) {
-      result = fail("no print or setNow function");
+    if (!print || !set_now || !set_screen || !js::set_member(ctx, global.get(), "print", std::move(*print)) ||
+        !js::set_member(ctx, global.get(), "setNow", std::move(*set_now)) ||
+        !js::set_member(ctx, global.get(), "setScreen", std::move(*set_screen))) {
+      result = fail("no print, setNow or setScreen function");
       return;
     }
     std::vector<std::string> files = {"../../support/check.js", "stub_document.js"};
     files.insert(files.end(), suite.files.begin(), suite.files.end());
     for (const std::string& file : files) {
-      Result<std::string> text = file == "mur3d.js" ? Result<std::string>(std::string(*engines::builtin_engine(file)))
-                                                    : file_text(suite_folder / file);
+      // The engines are the carried ones, as pages are served them.
+      const auto engine = engines::builtin_engine(file);
+      Result<std::string> text = engine ? Result<std::string>(std::string(*engine)) : file_text(suite_folder / file);
       if (!text) {
         result = fail("{}", text.error());
         return;
@@ -114,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Suite{"plan", {"mur3d.js", "plan_test.js"}},
                     Suite{"menu", {"page_host_env.js", "mur3d.js", "menu_test.js"}},
                     Suite{"sound", {"page_host_env.js", "mur3d.js", "sound_test.js"}},
-                    Suite{"guard", {"mur3d.js", "keep_first.js", "mur3d.js", "guard_test.js"}}),
+                    Suite{"guard", {"mur3d.js", "keep_first.js", "mur3d.js", "guard_test.js"}},
+                    Suite{"mur2d_game", {"page_host_env.js", "pad.js", "mur3d.js", "mur2d.js", "mur2d_game_test.js"}},
+                    Suite{"mur2d_tiles", {"page_host_env.js", "pad.js", "mur3d.js", "mur2d.js", "mur2d_tiles_test.js"}},
+                    Suite{"mur2d_effects", {"page_host_env.js", "pad.js", "mur3d.js", "mur2d.js", "mur2d_effects_test.js"}}),
     [](const testing::TestParamInfo<Suite>& param) { return param.param.name; });
 
 }  // namespace

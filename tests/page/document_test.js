@@ -179,7 +179,8 @@
       ctx.fillStyle = "#fff";
       ctx.fillRect(0, 0, 1, 1);
     };
-    const alpha = () => ctx.getImageData(0, 0, 1, 1).data[3];
+    // An opaque canvas clears to black: its red tells painted from cleared.
+    const alpha = () => ctx.getImageData(0, 0, 1, 1).data[0];
     paint();
     same(alpha(), 255, "painted");
     d.width = 300;

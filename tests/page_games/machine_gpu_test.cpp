@@ -33,9 +33,10 @@ TEST(NewGamePagesOnThisMachine, PickTheTwoDRendererForTheSoftwareAdapter) {
     EXPECT_TRUE(run->errors.empty()) << joined(run->errors);
     EXPECT_EQ(run->ready, "true");
     EXPECT_TRUE(run->tier.starts_with("\"2D rung ")) << run->tier << " for " << gpu->adapter_name;
-    // It keeps running at the clock's pace, and paints the 2D canvas (which the stream does not carry).
+    // It keeps running at the clock's pace and paints the 2D canvas, which the capture carries.
     EXPECT_EQ(run->answers[fps], "true") << run->answers[fps];
     EXPECT_EQ(run->answers[painted], "true");
+    EXPECT_GT(run->frames, 250);
   }
 }
 

@@ -17,13 +17,12 @@ TEST(NewGamePages, DrawWithWebGLForcedByTheHash) {
     auto run = play(t, games, settings_with_hash("gl"), 400, {built});
     ASSERT_TRUE(run) << run.error();
     EXPECT_TRUE(run->errors.empty()) << joined(run->errors);
-    // A Mur2D page draws into 2D canvases, which the stream does not carry; it only has to run.
-    if (!t.mur3d) continue;
+    // WebGL frames go into the draw stream, and so does a Mur2D page's canvas: nearly every
+    // frame after the start carries words.
     EXPECT_GT(run->frames, 300);
-    // WebGL frames go into the draw stream: nearly every frame after the start carries words.
     EXPECT_GT(run->drawn, 300);
     EXPECT_EQ(run->ready, "true");
-    EXPECT_TRUE(run->tier.starts_with("\"3D rung ")) << run->tier;
+    EXPECT_TRUE(run->tier.starts_with(t.mur3d ? "\"3D rung " : "\"2D ")) << run->tier;
     // The scene page built its things when it prepared the WebGL renderer.
     if (t.name == "3d-scene") {
       EXPECT_EQ(run->answers[built], "true");

@@ -1,17 +1,19 @@
 // Drives a headless Chromium with real WebGL (SwiftShader): `launch` starts it with a fresh
-// profile and a debugging port; `connect` waits for the port, attaches to its page and gives a
-// function that sends one DevTools command and resolves with its result.
+// profile, a debugging port and any flags of the caller's (say --disable-gpu for its software 2D
+// canvas); `connect` waits for the port, attaches to its page and gives a function that sends one
+// DevTools command and resolves with its result, the page's events going to `onEvent` when one is
+// given; `finisher` ends a run.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-function launch(prefix) {
+function launch(prefix, flags) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, 'about:blank'],
+    '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, ...(flags || []), 'about:blank'],
   { stdio: ['ignore', 'ignore', 'pipe'] });
   chrome.stderr.resume();
   return { chrome, profile };
@@ -29,7 +31,7 @@ async function port(profile) {
   throw new Error('Chromium gave no debugging port');
 }
 
-async function connect(profile) {
+async function connect(profile, onEvent) {
   const p = await port(profile);
   const list = await (await fetch('http://127.0.0.1:' + p + '/json/list')).json();
   const page = list.find((t) => t.type === 'page');
@@ -46,10 +48,26 @@ async function connect(profile) {
     if (msg.id && waiting.has(msg.id)) {
       waiting.get(msg.id)(msg.result || {});
       waiting.delete(msg.id);
+    } else if (msg.method && onEvent) {
+      onEvent(msg);
     }
   };
   await new Promise((r) => { ws.onopen = r; });
   return send;
 }
 
-module.exports = { launch, connect };
+// The end of a script that drove the browser: finish(code, text) writes the text (to `out`,
+// standard output by default), stops the browser and, once it has let go of them, removes its
+// profile and the given folders, then exits with the code.
+function finisher(browser, folders, out) {
+  return function finish(code, text) {
+    if (text) (out || process.stdout).write(text + '\n');
+    try { browser.chrome.kill(); } catch (e) { /* gone already */ }
+    setTimeout(() => {
+      for (const f of [browser.profile].concat(folders || [])) fs.rmSync(f, { recursive: true, force: true });
+      process.exit(code);
+    }, 300);
+  };
+}
+
+module.exports = { launch, connect, finisher };

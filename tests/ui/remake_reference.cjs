@@ -9,7 +9,7 @@
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { launch, connect } = require('../support/devtools.cjs');
+const { launch, connect, finisher } = require('../support/devtools.cjs');
 
 const top = path.resolve(__dirname, '..', '..');
 const out = path.join(top, 'build', 'ui-screen');
@@ -87,15 +87,8 @@ function drawScreen(s) {
   return JSON.stringify({ rgb: btoa(text), png: screen.toDataURL('image/png') });
 }
 
-const { chrome, profile } = launch('ui-screen-profile-');
-function finish(code, text) {
-  if (text) process.stdout.write(text + '\n');
-  try { chrome.kill(); } catch (e) { /* gone already */ }
-  setTimeout(() => {
-    fs.rmSync(profile, { recursive: true, force: true });
-    process.exit(code);
-  }, 300);
-}
+const browser = launch('ui-screen-profile-'), { profile } = browser;
+const finish = finisher(browser);
 setTimeout(() => finish(1, 'FAIL no picture in 60 s'), 60000);
 
 (async function () {

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,20 +14,15 @@
 #include <vector>
 
 #include "bin/default_game.h"
+#include "maker/games.h"
+#include "maker/page.h"
+#include "maker/text/templates.h"
+#include "support/command_output.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer{};
-    while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) text.append(buffer.data(), got);
-    ::pclose(pipe);
-  }
-  return text;
-}
 
 // The default game at 1280x720 on WebGL: the time from the program's start until its first frame
 // was presented and shot (--after 0: the run ends there; read-back, PNG and ending included), and
@@ -45,18 +39,44 @@ TEST(PlayerBenchmark, DISABLED_DefaultGameStartAndFrameRate) {
 
   // A first run of a few seconds keeps what the game learnt of the machine, as a player's second
   // start would find it; without it the game's first frames probe and draw nothing to shoot.
-  ASSERT_NE(run(base + "--after 3 2>/dev/null").find("saved "), std::string::npos);
+  ASSERT_NE(command_output(base + "--after 3 2>/dev/null").find("saved "), std::string::npos);
   std::vector<double> starts;
   for (int i = 0; i < 5; ++i) {
     const auto began = std::chrono::steady_clock::now();
-    const std::string out = run(base + "--after 0 2>/dev/null");
+    const std::string out = command_output(base + "--after 0 2>/dev/null");
     ASSERT_NE(out.find("saved "), std::string::npos) << out;
     starts.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
   }
   std::ranges::sort(starts);
   std::println("start to the first presented frame, shot and exit: median {:.0f} ms (of {:.0f} to {:.0f})",
                starts[starts.size() / 2], starts.front(), starts.back());
-  std::print("{}", run(base + "--after 10 2>/dev/null"));
+  std::print("{}", command_output(base + "--after 10 2>/dev/null"));
+  fs::remove_all(dir);
+}
+
+// Ten seconds of status lines (frames a second, the page's tick time, the tier) of a game made
+// from the 2D template at 1280x720, and of the busy Mur2D fixture at the looks "full" and "light".
+TEST(PlayerBenchmark, DISABLED_TwoDGamesFrameRate) {
+  std::string pattern = (fs::temp_directory_path() / "kestrune-bench-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern, games = dir / "games";
+  fs::create_directories(games);
+  auto folder = maker::list_games(games);
+  ASSERT_TRUE(folder) << folder.error();
+  const text::NewPage page{"two-d", "Two Dee", val::JsonValue(val::JsonValue::Object{{"type", "platformer"}}),
+                           val::JsonValue(val::JsonValue::Object{{"way", "side"}})};
+  ASSERT_TRUE(maker::new_game(*folder, page.id, text::page_2d(page)));
+  const auto play = [&](const fs::path& from, const char* game, const char* hash) {
+    std::println("{}{}:", game, hash[0] ? std::format(" #{}", hash) : "");
+    std::print("{}", command_output(std::format(
+        "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game {} --hash '{}' --store {} --size 1280x720 --shot {} "
+        "--after 10 2>/dev/null",
+        KESTRUNE_BINARY_DIR, from.string(), game, hash, (dir / "kept").string(), (dir / "shot.png").string())));
+  };
+  play(games, "two-d", "");
+  const fs::path fixtures = fs::path(KESTRUNE_SOURCE_DIR) / "tests/fixtures/mur2d_scenes";
+  play(fixtures, "busy", "tier=full&pace=60");
+  play(fixtures, "busy", "tier=light&pace=60");
   fs::remove_all(dir);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_output.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -52,14 +53,7 @@ class PlayerWindow : public testing::Test {
 
   // What python3 prints for a short script given the file.
   static std::string python(const std::string& script, const fs::path& file) {
-    const std::string command = std::format("python3 -c '{}' {}", script, file.string());
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      std::array<char, 4096> buffer{};
-      while (const size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) text.append(buffer.data(), got);
-      ::pclose(pipe);
-    }
-    return text;
+    return command_output(std::format("python3 -c '{}' {}", script, file.string()));
   }
 
   fs::path dir_;

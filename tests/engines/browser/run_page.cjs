@@ -4,22 +4,12 @@
 // The page is driven through the DevTools protocol because a game needs animation frames, which
 // headless Chromium runs only while the page is open in real time.
 'use strict';
-const fs = require('fs');
-const path = require('path');
-const { launch, connect } = require('../../support/devtools.cjs');
+const { launch, connect, finisher } = require('../../support/devtools.cjs');
 
 const url = process.argv[2];
 const seconds = +(process.argv[3] || 40);
-const { chrome, profile } = launch('mur3d-');
-
-function finish(code, text) {
-  if (text) process.stdout.write(text + '\n');
-  try { chrome.kill(); } catch (e) { /* gone already */ }
-  setTimeout(() => {
-    fs.rmSync(profile, { recursive: true, force: true });
-    process.exit(code);
-  }, 300);
-}
+const browser = launch('mur3d-'), { profile } = browser;
+const finish = finisher(browser);
 setTimeout(() => finish(1, 'FAIL no result in ' + seconds + ' s'), seconds * 1000);
 
 (async function () {

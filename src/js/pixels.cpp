@@ -1,0 +1,716 @@
+#include "js/pixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The arithmetic below repeats host/canvas2d.js operation for operation, in the same order, so
+// that its results are the script's to the last bit: no fused multiply-adds, no reassociation.
+
+namespace js::pixels {
+namespace {
+
+constexpr std::size_t kTable = 1024;
+
+// A number as a Uint8ClampedArray stores it: NaN and below 0 as 0, above 255 as 255, otherwise
+// the nearest integer with ties to even. Adding and taking away 2^52 rounds to the nearest
+// integer in the default rounding mode, ties to even, as the store does.
+inline std::uint8_t clamped(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  constexpr double kBig = 4503599627370496.0;  // 2^52
+  const double whole = (v + kBig) - kBig;
+  return static_cast<std::uint8_t>(whole);
+}
+
+// Every byte the pixel readers and writers can make, worked out once by the same arithmetic:
+// indexed by alpha × 256 + colour byte.
+struct Tables {
+  std::array<std::uint8_t, 65536> read{};      // getImageData: c · 255 / a, the store's rounding
+  std::array<std::uint8_t, 65536> write{};     // putImageData: c · a / 255, the store's rounding
+  std::array<std::uint8_t, 65536> straight{};  // the GPU's picture: min(255, trunc(c · 255 / a + 0.5))
+};
+
+const Tables& tables() {
+  static const Tables made = [] {
+    Tables t;
+    for (int a = 0; a < 256; ++a) {
+      for (int c = 0; c < 256; ++c) {
+        const std::size_t i = static_cast<std::size_t>(a * 256 + c);
+        t.write[i] = clamped(c * static_cast<double>(a) / 255);
+        if (a == 0) continue;
+        t.read[i] = clamped(c * 255.0 / a);
+        t.straight[i] = static_cast<std::uint8_t>(std::min(255.0, std::trunc(c * 255.0 / a + 0.5)));
+      }
+    }
+    return t;
+  }();
+  return made;
+}
+
+#if defined(__SSE2__)
+// Four channels as two pairs of doubles; the same operations as the scalar code, two at a time.
+struct Pairs {
+  __m128d rg, ba;
+};
+
+inline Pairs pairs_of(const std::uint8_t* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero), zero);
+  return {_mm_cvtepi32_pd(lanes), _mm_cvtepi32_pd(_mm_shuffle_epi32(lanes, 0x0e))};
+}
+
+inline Pairs pairs_at(const double* p) { return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
+
+// 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order; the pixels as doubles.
+inline Pairs bilinear(const double* p00, const double* p10, const double* p01, const double* p11,
+                      double w00, double w10, double w01, double w11) {
+  const Pairs a = pairs_at(p00), b = pairs_at(p10), c = pairs_at(p01), d = pairs_at(p11);
+  const __m128d k00 = _mm_set1_pd(w00), k10 = _mm_set1_pd(w10), k01 = _mm_set1_pd(w01), k11 = _mm_set1_pd(w11);
+  __m128d rg = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a.rg, k00));
+  __m128d ba = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a.ba, k00));
+  rg = _mm_add_pd(rg, _mm_mul_pd(b.rg, k10));
+  ba = _mm_add_pd(ba, _mm_mul_pd(b.ba, k10));
+  rg = _mm_add_pd(rg, _mm_mul_pd(c.rg, k01));
+  ba = _mm_add_pd(ba, _mm_mul_pd(c.ba, k01));
+  rg = _mm_add_pd(rg, _mm_mul_pd(d.rg, k11));
+  ba = _mm_add_pd(ba, _mm_mul_pd(d.ba, k11));
+  return {rg, ba};
+}
+
+// The sample times k laid over the pixel at px by source-over: s k + px (1 - s.a k / 255),
+// rounded as the store rounds (nearest, ties to even; NaN and below 0 as 0, above 255 as 255).
+inline void over(std::uint8_t* px, const Pairs& sample, double k, bool opaque) {
+  const __m128d kk = _mm_set1_pd(k);
+  const __m128d srg = _mm_mul_pd(sample.rg, kk), sba = _mm_mul_pd(sample.ba, kk);
+  const double f = 1 - _mm_cvtsd_f64(_mm_unpackhi_pd(sba, sba)) / 255;
+  if (f == 1) return;
+  __m128i rg, ba;
+  if (f == 0) {
+    // Nothing of the pixel shows through: adding its zero share changes no number.
+    rg = _mm_cvtpd_epi32(srg);
+    ba = _mm_cvtpd_epi32(sba);
+  } else {
+    const Pairs d = pairs_of(px);
+    const __m128d ff = _mm_set1_pd(f);
+    rg = _mm_cvtpd_epi32(_mm_add_pd(srg, _mm_mul_pd(d.rg, ff)));
+    ba = _mm_cvtpd_epi32(_mm_add_pd(sba, _mm_mul_pd(d.ba, ff)));
+  }
+  const __m128i words = _mm_unpacklo_epi64(rg, ba);
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
+  std::uint32_t word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+  std::memcpy(px, &word, 4);
+  if (opaque) px[3] = 255;
+}
+#endif
+
+// A buffer of this thread's, kept between calls so drawing makes no new memory.
+template <class T>
+std::vector<T>& scratch(int which, std::size_t n) {
+  thread_local std::vector<T> buffers[3];
+  std::vector<T>& b = buffers[which];
+  if (b.size() < n) b.resize(n);
+  return b;
+}
+
+inline double floor_of(double v) { return std::floor(v); }
+
+inline bool is_whole(double v) { return std::isfinite(v) && std::floor(v) == v; }
+
+// A whole number kept within lo..hi (NaN as lo), made an index only once it is in range.
+inline std::int64_t limit(double v, std::int64_t lo, std::int64_t hi) {
+  if (!(v >= static_cast<double>(lo))) return lo;
+  if (v >= static_cast<double>(hi)) return hi;
+  return static_cast<std::int64_t>(v);
+}
+
+// The premultiplied colour of a paint at a device point.
+struct Colour {
+  double r = 0, g = 0, b = 0, a = 0;
+};
+
+double radial_t(double px, double py, const std::array<double, 12>& n) {
+  const double x0 = n[6], y0 = n[7], r0 = n[8], cx = n[9] - x0, cy = n[10] - y0, dr = n[11] - r0;
+  px -= x0;
+  py -= y0;
+  if (cx == 0 && cy == 0) return dr == 0 ? NAN : (std::hypot(px, py) - r0) / dr;
+  const double A = cx * cx + cy * cy - dr * dr;
+  const double B = px * cx + py * cy + r0 * dr;
+  const double C = px * px + py * py - r0 * r0;
+  if (std::fabs(A) < 1e-9) {
+    const double t = C / (2 * B);
+    return r0 + t * dr >= 0 ? t : NAN;
+  }
+  const double D = B * B - A * C;
+  if (D < 0) return NAN;
+  const double s = std::sqrt(D);
+  const double p = (B + s) / A, q = (B - s) / A;
+  const double big = std::fmax(p, q), small = std::fmin(p, q);
+  if (r0 + big * dr >= 0) return big;
+  if (r0 + small * dr >= 0) return small;
+  return NAN;
+}
+
+inline void look_up(const Paint& p, double t, Colour& out) {
+  if (std::isnan(t) || p.table.size() < kTable * 4) {
+    out = {};
+    return;
+  }
+  const std::size_t i = (t <= 0 ? 0 : t >= 1 ? kTable - 1 : static_cast<std::size_t>(floor_of(t * (kTable - 1) + 0.5))) * 4;
+  out = {p.table[i], p.table[i + 1], p.table[i + 2], p.table[i + 3]};
+}
+
+// JavaScript's % on whole numbers.
+inline double modulo(double a, double b) { return std::fmod(a, b); }
+
+void paint_at(const Paint& p, double x, double y, Colour& out) {
+  const auto& n = p.num;
+  switch (p.kind) {
+    case PaintKind::solid:
+      out = {n[0], n[1], n[2], n[3]};
+      return;
+    case PaintKind::linear:
+      look_up(p, n[0] + n[1] * x + n[2] * y, out);
+      return;
+    case PaintKind::radial:
+      look_up(p, radial_t(n[0] * x + n[2] * y + n[4], n[1] * x + n[3] * y + n[5], n), out);
+      return;
+    case PaintKind::pattern: {
+      double sx = floor_of(n[0] * x + n[2] * y + n[4]);
+      double sy = floor_of(n[1] * x + n[3] * y + n[5]);
+      const double sw = n[6], sh = n[7];
+      if (n[8] != 0) sx = modulo(modulo(sx, sw) + sw, sw);
+      if (n[9] != 0) sy = modulo(modulo(sy, sh) + sh, sh);
+      if (!(sx >= 0 && sx < sw && sy >= 0 && sy < sh)) {
+        out = {};
+        return;
+      }
+      const std::size_t i = (static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(sx)) * 4;
+      if (i + 3 >= p.source.size()) {
+        out = {};
+        return;
+      }
+      out = {static_cast<double>(p.source[i]), static_cast<double>(p.source[i + 1]),
+             static_cast<double>(p.source[i + 2]), static_cast<double>(p.source[i + 3])};
+      return;
+    }
+  }
+  out = {};
+}
+
+// Lays the premultiplied source over the pixel at px by operation op.
+inline void composite(std::uint8_t* px, double sr, double sg, double sb, double sa, Op op, bool opaque) {
+  switch (op) {
+    case Op::in: {
+      const double da = px[3] / 255.0;
+      px[0] = clamped(sr * da);
+      px[1] = clamped(sg * da);
+      px[2] = clamped(sb * da);
+      px[3] = clamped(sa * da);
+      break;
+    }
+    case Op::copy:
+      px[0] = clamped(sr);
+      px[1] = clamped(sg);
+      px[2] = clamped(sb);
+      px[3] = clamped(sa);
+      break;
+    case Op::lighter:
+      px[0] = clamped(px[0] + sr);
+      px[1] = clamped(px[1] + sg);
+      px[2] = clamped(px[2] + sb);
+      px[3] = clamped(px[3] + sa);
+      break;
+    case Op::out: {
+      const double f = 1 - sa / 255;
+      px[0] = clamped(px[0] * f);
+      px[1] = clamped(px[1] * f);
+      px[2] = clamped(px[2] * f);
+      px[3] = clamped(px[3] * f);
+      break;
+    }
+    case Op::over: {
+      const double f = 1 - sa / 255;
+      px[0] = clamped(sr + px[0] * f);
+      px[1] = clamped(sg + px[1] * f);
+      px[2] = clamped(sb + px[2] * f);
+      px[3] = clamped(sa + px[3] * f);
+      break;
+    }
+  }
+  if (opaque) px[3] = 255;
+}
+
+// The sample times k laid over the pixel by op, as the script's paths that sample each pixel lay
+// it: source-over written out, and skipped where the source adds nothing.
+inline void lay_sample(std::uint8_t* px, const Colour& sample, double k, Op op, bool opaque) {
+  if (op != Op::over) {
+    composite(px, sample.r * k, sample.g * k, sample.b * k, sample.a * k, op, opaque);
+    return;
+  }
+  const double sa = sample.a * k, f = 1 - sa / 255;
+  if (f == 1) return;
+  px[0] = clamped(sample.r * k + px[0] * f);
+  px[1] = clamped(sample.g * k + px[1] * f);
+  px[2] = clamped(sample.b * k + px[2] * f);
+  px[3] = opaque ? 255 : clamped(sa + px[3] * f);
+}
+
+// The four bytes a fully covered pixel becomes whatever was there, when that is so.
+bool constant_pixel(const Paint& p, Op op, double ga, bool opaque, std::uint8_t out[4]) {
+  if (p.kind != PaintKind::solid) return false;
+  const double sa = p.num[3] * ga;
+  if ((op == Op::over && sa == 255) || op == Op::copy) {
+    out[0] = clamped(p.num[0] * ga);
+    out[1] = clamped(p.num[1] * ga);
+    out[2] = clamped(p.num[2] * ga);
+    out[3] = opaque ? 255 : clamped(sa);
+    return true;
+  }
+  if (op == Op::out && sa == 255) {
+    out[0] = out[1] = out[2] = 0;
+    out[3] = opaque ? 255 : 0;
+    return true;
+  }
+  return false;
+}
+
+void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4]) {
+  std::uint32_t packed;
+  std::memcpy(&packed, word, 4);
+  auto* end = at + count * 4;
+  for (; at < end; at += 4) std::memcpy(at, &packed, 4);
+}
+
+// Blends the paint, times coverage c and the global alpha, into pixels x0 <= x < x1 of row y.
+void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
+               double c) {
+  const double k = c * blend.alpha;
+  const Op op = blend.op;
+  std::uint8_t* row = s.bytes.data() + static_cast<std::size_t>(y) * s.width * 4;
+  const bool flat_rows = p.kind == PaintKind::linear && p.num[3] != 0;
+  if (p.kind == PaintKind::solid || flat_rows) {
+    // One colour along the run: each pixel's word becomes a word that depends on nothing else,
+    // so runs of equal pixels (a background) are worked out once.
+    Colour sample;
+    if (p.kind == PaintKind::solid) sample = {p.num[0], p.num[1], p.num[2], p.num[3]};
+    else paint_at(p, static_cast<double>(x0) + 0.5, static_cast<double>(y) + 0.5, sample);
+    const double sr = sample.r * k, sg = sample.g * k, sb = sample.b * k, sa = sample.a * k;
+    std::uint32_t last_in = 0, last_out = 0;
+    bool have = false;
+    for (std::int64_t x = x0; x < x1; ++x) {
+      std::uint8_t* px = row + x * 4;
+      std::uint32_t word;
+      std::memcpy(&word, px, 4);
+      if (!have || word != last_in) {
+        have = true;
+        last_in = word;
+        composite(px, sr, sg, sb, sa, op, s.opaque);
+        std::memcpy(&last_out, px, 4);
+      } else {
+        std::memcpy(px, &last_out, 4);
+      }
+    }
+    return;
+  }
+  Colour sample;
+  for (std::int64_t x = x0; x < x1; ++x) {
+    paint_at(p, static_cast<double>(x) + 0.5, static_cast<double>(y) + 0.5, sample);
+    lay_sample(row + x * 4, sample, k, op, s.opaque);
+  }
+}
+
+// Limits a run to the store's row; false when nothing of it is left.
+bool within(const Store& s, std::int64_t y, std::int64_t& x0, std::int64_t& x1) {
+  if (y < 0 || y >= static_cast<std::int64_t>(s.height)) return false;
+  x0 = std::max<std::int64_t>(x0, 0);
+  x1 = std::min<std::int64_t>(x1, s.width);
+  return x0 < x1;
+}
+
+// A source pixel for the picture sampler.
+struct Sampler {
+  std::span<const std::uint8_t> px;
+  std::int64_t width = 0, height = 0;
+  const Picture* pic = nullptr;
+  double kx = 1, ky = 1;
+  bool smooth = false;
+  std::int64_t lox = 0, hix = 0, loy = 0, hiy = 0;
+
+  void at(double cx, double cy, Colour& out) const {
+    const auto& inv = pic->inv;
+    const double ux = inv[0] * cx + inv[2] * cy + inv[4], uy = inv[1] * cx + inv[3] * cy + inv[5];
+    const double fx = pic->sx + (ux - pic->dx) * kx, fy = pic->sy + (uy - pic->dy) * ky;
+    if (smooth) {
+      const double gx = fx - 0.5, gy = fy - 0.5, fx0 = floor_of(gx), fy0 = floor_of(gy);
+      const double tx = gx - fx0, ty = gy - fy0;
+      if (tx != 0 || ty != 0) {
+        const std::int64_t xa = limit(fx0, lox, hix), xb = limit(fx0 + 1, lox, hix);
+        const std::int64_t ya = limit(fy0, loy, hiy), yb = limit(fy0 + 1, loy, hiy);
+        out = {};
+        add(xa, ya, (1 - tx) * (1 - ty), out);
+        add(xb, ya, tx * (1 - ty), out);
+        add(xa, yb, (1 - tx) * ty, out);
+        add(xb, yb, tx * ty, out);
+        return;
+      }
+    }
+    const std::int64_t nx = limit(floor_of(fx), 0, width - 1), ny = limit(floor_of(fy), 0, height - 1);
+    const std::uint8_t* s = px.data() + (ny * width + nx) * 4;
+    out = {static_cast<double>(s[0]), static_cast<double>(s[1]), static_cast<double>(s[2]), static_cast<double>(s[3])};
+  }
+
+  void add(std::int64_t x, std::int64_t y, double w, Colour& out) const {
+    const std::uint8_t* s = px.data() + (y * width + x) * 4;
+    out.r += s[0] * w;
+    out.g += s[1] * w;
+    out.b += s[2] * w;
+    out.a += s[3] * w;
+  }
+
+};
+
+// Lays the sampled picture over pixels x0 <= x < x1 of row y with a coverage for each, as the
+// script's general path does through its paint.
+void lay_picture_row(const Store& s, const Sampler& sampler, Blend blend, std::int64_t y, std::int64_t x0,
+                     std::int64_t x1, const double* cov, std::int64_t base) {
+  std::uint8_t* row = s.bytes.data() + static_cast<std::size_t>(y) * s.width * 4;
+  Colour sample;
+  for (std::int64_t x = x0; x < x1; ++x) {
+    const double c0 = cov[x - base];
+    if (!(c0 > 0)) continue;
+    const double c = c0 >= 1 ? 1 : c0;
+    sampler.at(static_cast<double>(x) + 0.5, static_cast<double>(y) + 0.5, sample);
+    lay_sample(row + x * 4, sample, c * blend.alpha, blend.op, s.opaque);
+  }
+}
+
+}  // namespace
+
+bool usable(const Store& store) {
+  const std::uint64_t need = std::uint64_t{store.width} * store.height * 4;
+  return need == store.bytes.size();
+}
+
+void lay(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
+         double coverage) {
+  if (!usable(store) || !within(store, y, x0, x1)) return;
+  const double c = coverage < 1 ? coverage : 1;
+  if (!(c > 0)) return;
+  std::uint8_t word[4];
+  if (c == 1 && constant_pixel(paint, blend.op, blend.alpha, store.opaque, word)) {
+    fill_pixels(store.bytes.data() + (static_cast<std::size_t>(y) * store.width + static_cast<std::size_t>(x0)) * 4,
+                x1 - x0, word);
+    return;
+  }
+  blend_run(store, paint, blend, y, x0, x1, c);
+}
+
+void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::int64_t x0,
+             std::int64_t x1, std::span<const double> coverage) {
+  if (!usable(store) || !within(store, y, x0, x1)) return;
+  x1 = std::min<std::int64_t>(x1, static_cast<std::int64_t>(coverage.size()));
+  std::uint8_t word[4];
+  const bool constant = constant_pixel(paint, blend.op, blend.alpha, store.opaque, word);
+  std::uint8_t* row = store.bytes.data() + static_cast<std::size_t>(y) * store.width * 4;
+  std::int64_t x = x0;
+  while (x < x1) {
+    const double c = coverage[static_cast<std::size_t>(x)];
+    if (!(c > 0)) {
+      ++x;
+      continue;
+    }
+    std::int64_t end = x + 1;
+    if (c >= 1) {
+      while (end < x1 && coverage[static_cast<std::size_t>(end)] >= 1) ++end;
+      if (constant) fill_pixels(row + x * 4, end - x, word);
+      else blend_run(store, paint, blend, y, x, end, 1);
+    } else {
+      blend_run(store, paint, blend, y, x, end, c);
+    }
+    x = end;
+  }
+}
+
+void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1) {
+  if (!usable(store)) return;
+  x0 = std::max(x0, 0.0);
+  x1 = std::min(x1, static_cast<double>(store.width));
+  y0 = std::max(y0, 0.0);
+  y1 = std::min(y1, static_cast<double>(store.height));
+  if (!(x0 < x1) || !(y0 < y1)) return;
+  const bool whole = is_whole(x0) && is_whole(x1);
+  const auto px0 = static_cast<std::int64_t>(floor_of(x0)), px1 = static_cast<std::int64_t>(std::ceil(x1));
+  const std::span<const double> cov(scratch<double>(0, static_cast<std::size_t>(px1)).data(), static_cast<std::size_t>(px1));
+  double* cover_of = scratch<double>(0, static_cast<std::size_t>(px1)).data();
+  for (auto row = static_cast<std::int64_t>(floor_of(y0)), last = static_cast<std::int64_t>(std::ceil(y1)); row < last;
+       ++row) {
+    const double r = static_cast<double>(row);
+    const double cover = std::min(r + 1, y1) - std::max(r, y0);
+    if (whole && cover >= 1) {
+      lay(store, paint, blend, row, px0, px1, 1);
+      continue;
+    }
+    for (std::int64_t i = px0; i < px1; ++i) {
+      const double d = static_cast<double>(i);
+      cover_of[i] = (std::min(d + 1, x1) - std::max(d, x0)) * cover;
+    }
+    lay_row(store, paint, blend, row, px0, px1, cov);
+  }
+}
+
+void draw_picture(const Store& store, std::span<const std::uint8_t> source, std::uint32_t source_width,
+                  std::uint32_t source_height, const Picture& pic, Blend blend) {
+  if (!usable(store) || source_width == 0 || source_height == 0) return;
+  if (std::uint64_t{source_width} * source_height * 4 != source.size()) return;
+  const auto SW = static_cast<std::int64_t>(source_width), SH = static_cast<std::int64_t>(source_height);
+  const auto W = static_cast<double>(store.width), H = static_cast<double>(store.height);
+  const auto& m = pic.m;
+  const auto& inv = pic.inv;
+  const double lox_f = std::max(floor_of(pic.sx), 0.0), hix_f = std::min(std::ceil(pic.sx + pic.sw) - 1, static_cast<double>(SW - 1));
+  const double loy_f = std::max(floor_of(pic.sy), 0.0), hiy_f = std::min(std::ceil(pic.sy + pic.sh) - 1, static_cast<double>(SH - 1));
+  // The device bounding box of the destination's four corners.
+  const double ax = m[0] * pic.dx + m[2] * pic.dy + m[4], ay = m[1] * pic.dx + m[3] * pic.dy + m[5];
+  const double ux = m[0] * pic.dw, uy = m[1] * pic.dw, vx = m[2] * pic.dh, vy = m[3] * pic.dh;
+  const double bx0 = ax + std::min(0.0, ux) + std::min(0.0, vx), bx1 = ax + std::max(0.0, ux) + std::max(0.0, vx);
+  const double by0 = ay + std::min(0.0, uy) + std::min(0.0, vy), by1 = ay + std::max(0.0, uy) + std::max(0.0, vy);
+  const double fx0 = std::max(0.0, floor_of(bx0)), fx1 = std::min(W, std::ceil(bx1));
+  const double fy0 = std::max(0.0, floor_of(by0)), fy1 = std::min(H, std::ceil(by1));
+  if (!(fx0 < fx1) || !(fy0 < fy1)) return;
+  const auto x0 = static_cast<std::int64_t>(fx0), x1 = static_cast<std::int64_t>(fx1);
+  const auto y0 = static_cast<std::int64_t>(fy0), y1 = static_cast<std::int64_t>(fy1);
+  const bool aligned = m[1] == 0 && m[2] == 0;
+  const bool smooth = pic.smooth && lox_f <= hix_f && loy_f <= hiy_f;
+  const double kx = pic.sw / pic.dw, ky = pic.sh / pic.dh;
+  const bool whole = aligned && m[0] > 0 && m[3] > 0 && is_whole(bx0) && is_whole(bx1) && is_whole(by0) &&
+                     is_whole(by1);
+  const bool exact = whole && m[0] * pic.dw == pic.sw && m[3] * pic.dh == pic.sh && is_whole(pic.sx) && is_whole(pic.sy);
+  std::uint8_t* out = store.bytes.data();
+  const auto stride = static_cast<std::int64_t>(store.width);
+  const std::int64_t n = x1 - x0;
+  if (whole && (!pic.smooth || exact) && blend.alpha == 1 && blend.op == Op::over) {
+    // Whole source pixels over whole device pixels: an opaque source pixel replaces the one
+    // there, a clear one leaves it, the others blend.
+    std::int64_t* columns = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+    for (std::int64_t k = 0; k < n; ++k) {
+      const double x = static_cast<double>(x0 + k);
+      columns[k] = limit(floor_of(pic.sx + (inv[0] * (x + 0.5) + inv[4] - pic.dx) * kx), 0, SW - 1);
+    }
+    for (std::int64_t y = y0; y < y1; ++y) {
+      const double yy = static_cast<double>(y);
+      const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * ky), 0, SH - 1) * SW;
+      std::uint8_t* px = out + (y * stride + x0) * 4;
+      for (std::int64_t k = 0; k < n; ++k, px += 4) {
+        const std::uint8_t* s = source.data() + (from + columns[k]) * 4;
+        const std::uint8_t a = s[3];
+        if (a == 255) std::memcpy(px, s, 4);
+        else if (a != 0) composite(px, s[0], s[1], s[2], s[3], Op::over, store.opaque);
+      }
+    }
+    return;
+  }
+  const std::int64_t lox = static_cast<std::int64_t>(lox_f), hix = static_cast<std::int64_t>(hix_f);
+  const std::int64_t loy = static_cast<std::int64_t>(loy_f), hiy = static_cast<std::int64_t>(hiy_f);
+  if (aligned) {
+    // Neither turned nor skewed: a pixel's place in the source and its coverage split into a part
+    // of its column and a part of its row, each worked out once.
+    struct Axis {
+      std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
+      double t = 0, rest = 0;                  // the share of b, and 1 - t
+      double cover = 0;
+    };
+    Axis* cols = scratch<Axis>(2, static_cast<std::size_t>(n)).data();
+    const auto axis = [&](double f, std::int64_t lo, std::int64_t hi, std::int64_t top, Axis& e) {
+      const double g = f - 0.5, g0 = floor_of(g);
+      e.t = g - g0;
+      e.rest = 1 - e.t;
+      e.a = limit(g0, lo, hi);
+      e.b = limit(g0 + 1, lo, hi);
+      e.nearest = limit(floor_of(f), 0, top);
+    };
+    for (std::int64_t k = 0; k < n; ++k) {
+      const double x = static_cast<double>(x0 + k), cx = x + 0.5;
+      const double u = inv[0] * cx + inv[2] * 0.5 + inv[4];
+      axis(pic.sx + (u - pic.dx) * kx, lox, hix, SW - 1, cols[k]);
+      cols[k].cover = std::min(x + 1, bx1) - std::max(x, bx0);
+    }
+    const std::uint8_t* src = source.data();
+#if defined(__SSE2__)
+    double* rows = scratch<double>(1, static_cast<std::size_t>(SW) * 8).data();
+    std::int64_t held[2] = {-1, -1};
+    int oldest = 0;
+    const auto doubles = [&](std::int64_t r) -> const double* {
+      for (int i = 0; i < 2; ++i)
+        if (held[i] == r) return rows + i * SW * 4;
+      const int i = oldest;
+      oldest ^= 1;
+      held[i] = r;
+      double* to = rows + i * SW * 4;
+      const std::uint8_t* from = src + r * SW * 4;
+      for (std::int64_t k = 0; k < SW * 4; ++k) to[k] = from[k];
+      return to;
+    };
+#endif
+    for (std::int64_t y = y0; y < y1; ++y) {
+      const double yy = static_cast<double>(y), cy = yy + 0.5;
+      const double cover = std::min(yy + 1, by1) - std::max(yy, by0);
+      if (cover <= 0) continue;
+      Axis row;
+      axis(pic.sy + (inv[1] * 0.5 + inv[3] * cy + inv[5] - pic.dy) * ky, loy, hiy, SH - 1, row);
+      const std::uint8_t* ra = src + row.a * SW * 4;
+      const std::uint8_t* rb = src + row.b * SW * 4;
+      const std::uint8_t* rn = src + row.nearest * SW * 4;
+      std::uint8_t* px = out + (y * stride + x0) * 4;
+#if defined(__SSE2__)
+      // The two source rows blended, as doubles, kept while the next rows use them too.
+      const double* da = doubles(row.a);
+      const double* db = doubles(row.b);
+#endif
+      for (std::int64_t k = 0; k < n; ++k, px += 4) {
+        const Axis& c = cols[k];
+        const double c0 = c.cover * cover;
+        if (!(c0 > 0)) continue;
+        const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
+#if defined(__SSE2__)
+        if (blend.op == Op::over) {
+          if (!smooth || (c.t == 0 && row.t == 0)) {
+            // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
+            // opaque one laid whole is the pixel (the pixel's share is 0).
+            const std::uint8_t* p = rn + c.nearest * 4;
+            if (p[3] == 0) continue;
+            if (p[3] == 255 && kk == 1) {
+              std::memcpy(px, p, 4);
+              continue;
+            }
+            over(px, pairs_of(p), kk, store.opaque);
+            continue;
+          }
+          const double *q00 = da + c.a * 4, *q10 = da + c.b * 4, *q01 = db + c.a * 4, *q11 = db + c.b * 4;
+          if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) continue;
+          if (smooth && (c.t != 0 || row.t != 0)) {
+            over(px, bilinear(q00, q10, q01, q11, c.rest * row.rest, c.t * row.rest, c.rest * row.t, c.t * row.t), kk,
+                 store.opaque);
+          }
+          continue;
+        }
+#endif
+        Colour sample;
+        if (smooth && (c.t != 0 || row.t != 0)) {
+          const std::uint8_t *p00 = ra + c.a * 4, *p10 = ra + c.b * 4, *p01 = rb + c.a * 4, *p11 = rb + c.b * 4;
+          const double w00 = c.rest * row.rest, w10 = c.t * row.rest, w01 = c.rest * row.t, w11 = c.t * row.t;
+          sample.r = 0 + p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11;
+          sample.g = 0 + p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11;
+          sample.b = 0 + p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11;
+          sample.a = 0 + p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11;
+        } else {
+          const std::uint8_t* p = rn + c.nearest * 4;
+          sample = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), static_cast<double>(p[3])};
+        }
+        lay_sample(px, sample, kk, blend.op, store.opaque);
+      }
+    }
+    return;
+  }
+  // Turned or skewed: a pixel is covered whole when its centre, taken back, lies inside.
+  Sampler sampler{source, SW, SH, &pic, kx, ky, smooth, lox, hix, loy, hiy};
+  double* cov = scratch<double>(0, static_cast<std::size_t>(n)).data();
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const double cy = static_cast<double>(y) + 0.5;
+    bool any = false;
+    for (std::int64_t x = x0; x < x1; ++x) {
+      const double cx = static_cast<double>(x) + 0.5;
+      const double px = inv[0] * cx + inv[2] * cy + inv[4], py = inv[1] * cx + inv[3] * cy + inv[5];
+      const bool inside = px >= pic.dx && px < pic.dx + pic.dw && py >= pic.dy && py < pic.dy + pic.dh;
+      cov[x - x0] = inside ? 1 : 0;
+      any = any || inside;
+    }
+    if (any) lay_picture_row(store, sampler, blend, y, x0, x1, cov, x0);
+  }
+}
+
+void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t image_width,
+                std::uint32_t image_height, std::int64_t x, std::int64_t y) {
+  if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
+  const auto W = static_cast<std::int64_t>(store.width), H = static_cast<std::int64_t>(store.height);
+  const std::uint8_t* px = store.bytes.data();
+  for (std::int64_t j = 0; j < image_height; ++j) {
+    const std::int64_t sy = y + j;
+    if (sy < 0 || sy >= H) continue;
+    const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
+    for (std::int64_t i = i0; i < i1; ++i) {
+      const std::uint8_t* s = px + (sy * W + x + i) * 4;
+      std::uint8_t* d = image.data() + (j * image_width + i) * 4;
+      const std::uint8_t a = s[3];
+      if (a == 255) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = 255;
+      } else if (a != 0) {
+        const std::uint8_t* t = tables().read.data() + a * 256;
+        d[0] = t[s[0]];
+        d[1] = t[s[1]];
+        d[2] = t[s[2]];
+        d[3] = a;
+      }
+    }
+  }
+}
+
+void write_image(const Store& store, std::span<const std::uint8_t> image, std::uint32_t image_width,
+                 std::uint32_t image_height, std::int64_t x, std::int64_t y) {
+  if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
+  const auto W = static_cast<std::int64_t>(store.width), H = static_cast<std::int64_t>(store.height);
+  std::uint8_t* px = store.bytes.data();
+  for (std::int64_t j = 0; j < image_height; ++j) {
+    const std::int64_t ty = y + j;
+    if (ty < 0 || ty >= H) continue;
+    const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
+    for (std::int64_t i = i0; i < i1; ++i) {
+      const std::uint8_t* s = image.data() + (j * image_width + i) * 4;
+      std::uint8_t* d = px + (ty * W + x + i) * 4;
+      const std::uint8_t a = s[3];
+      if (store.opaque) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = 255;
+        continue;
+      }
+      const std::uint8_t* t = tables().write.data() + a * 256;
+      d[0] = t[s[0]];
+      d[1] = t[s[1]];
+      d[2] = t[s[2]];
+      d[3] = a;
+    }
+  }
+}
+
+void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque) {
+  const std::size_t n = std::min(store.size(), out.size()) / 4 * 4;
+  const std::uint8_t* in = store.data();
+  std::uint8_t* to = out.data();
+  const std::uint8_t* table = tables().straight.data();
+  for (std::size_t i = 0; i < n; i += 4) {
+    const std::uint8_t a = in[i + 3];
+    if (a != 255 && a != 0) {
+      const std::uint8_t* t = table + a * 256;
+      to[i] = t[in[i]];
+      to[i + 1] = t[in[i + 1]];
+      to[i + 2] = t[in[i + 2]];
+      to[i + 3] = opaque ? 255 : a;
+    } else {
+      std::memcpy(to + i, in + i, 3);
+      to[i + 3] = opaque ? 255 : a;
+    }
+  }
+}
+
+}  // namespace js::pixels

@@ -1,0 +1,90 @@
+// The per-pixel work of the page's software 2D canvas (host/canvas2d.js), done natively: laying a
+// paint over runs of a row, rectangles, pictures drawn from other canvases, and reading and writing
+// pixels. The script keeps the canvas's state, paths and rules; these functions repeat its
+// arithmetic step for step in 64-bit floats, so every pixel is the one the script would make.
+//
+// A store is 8-bit RGBA, premultiplied by alpha, rows top to bottom. Every write is rounded to the
+// nearest integer (ties to even) and clamped to 0..255, as a Uint8ClampedArray stores a number.
+// An opaque store (a context made with alpha false) keeps every alpha at 255.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace js::pixels {
+
+// The composite operations, numbered as the script numbers them.
+enum class Op : std::uint8_t { over = 0, in = 1, copy = 2, lighter = 3, out = 4 };
+
+// Where pixels are written.
+struct Store {
+  std::span<std::uint8_t> bytes;  // width × height × 4
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool opaque = false;
+};
+
+// A store whose sizes and bytes agree; anything else is drawn into as if empty.
+bool usable(const Store& store);
+
+// What a fill paints with.
+enum class PaintKind : std::uint8_t { solid = 0, linear = 1, radial = 2, pattern = 3 };
+
+// The paint of one drawing call. num holds, by kind:
+//   solid:   r, g, b, a (premultiplied, 0..255)
+//   linear:  t0, tx, ty, flat rows (1 when t does not change along a row): t = t0 + tx x + ty y
+//   radial:  the inverse transform (6), then x0, y0, r0, x1, y1, r1
+//   pattern: the inverse transform (6), source width, source height, wrap across, wrap down
+// table is a gradient's 1024 premultiplied colours; source a pattern's premultiplied pixels.
+struct Paint {
+  PaintKind kind = PaintKind::solid;
+  std::array<double, 12> num{};
+  std::span<const double> table;
+  std::span<const std::uint8_t> source;
+};
+
+// How paint is laid: the composite operation and the global alpha.
+struct Blend {
+  Op op = Op::over;
+  double alpha = 1;
+};
+
+// Lays the paint over pixels x0 <= x < x1 of row y, at one coverage for them all (above 1 counts
+// as 1; 0 or less lays nothing).
+void lay(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
+         double coverage);
+
+// The same with a coverage for each pixel, indexed by x.
+void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::int64_t x0,
+             std::int64_t x1, std::span<const double> coverage);
+
+// A rectangle already in device pixels and limited to the store (x0 < x1, y0 < y1): whole rows
+// at full coverage where its sides are whole, each edge pixel at the share it covers.
+void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1);
+
+// A picture drawn from a source store: the nine numbers of drawImage made positive, the
+// transform and its inverse, and whether smoothing is on.
+struct Picture {
+  double sx = 0, sy = 0, sw = 0, sh = 0, dx = 0, dy = 0, dw = 0, dh = 0;
+  std::array<double, 6> m{};
+  std::array<double, 6> inv{};
+  bool smooth = true;
+};
+void draw_picture(const Store& store, std::span<const std::uint8_t> source, std::uint32_t source_width,
+                  std::uint32_t source_height, const Picture& picture, Blend blend);
+
+// getImageData: the store's pixels at (x, y), un-premultiplied, into a w × h image; pixels
+// outside the store are left as they are (zero in a new image).
+void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t image_width,
+                std::uint32_t image_height, std::int64_t x, std::int64_t y);
+
+// putImageData: an image's straight pixels written premultiplied at (x, y), replacing what was
+// there; an opaque store takes the colours as they are, at alpha 255.
+void write_image(const Store& store, std::span<const std::uint8_t> image, std::uint32_t image_width,
+                 std::uint32_t image_height, std::int64_t x, std::int64_t y);
+
+// The picture as the GPU is given it: not premultiplied; every alpha 255 when `opaque`.
+void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque);
+
+}  // namespace js::pixels

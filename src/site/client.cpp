@@ -1,0 +1,160 @@
+#include "site/client.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <format>
+#include <numeric>
+
+#include "common/utf8.h"
+#include "maker/text/unicode.h"
+#include "maker/val/read.h"
+#include "maker/val/write.h"
+#include "site/curl_child.h"
+#include "site/key.h"
+
+namespace site {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code system_error(int error) { return {error, std::generic_category()}; }
+
+// The body file of one ask: made new (never an existing name, never through a link), readable
+// by its owner alone, and removed when this goes, whatever happened.
+class BodyFile {
+ public:
+  static Result<BodyFile> make(std::string_view action) {
+    std::error_code error;
+    fs::path folder = fs::temp_directory_path(error);
+    if (error) folder = "/tmp";
+    const std::string name = std::format("kestrune-send-{}-{}-XXXXXX.json", ::getpid(), action);
+    std::string path = (folder / name).string();
+    const int fd = ::mkostemps(path.data(), static_cast<int>(std::string_view(".json").size()), O_CLOEXEC);
+    if (fd < 0) return std::unexpected(path_error(folder / name, system_error(errno)));
+    return BodyFile(std::move(path), fd);
+  }
+  BodyFile(BodyFile&& other) noexcept : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {
+    other.path_.clear();
+  }
+  BodyFile& operator=(BodyFile&&) = delete;
+  ~BodyFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  const std::string& path() const { return path_; }
+
+  // Writes the body and closes the file; "{path}: {why}" on a failure.
+  Result<void> write(const BodyWriter& body) {
+    const auto sink = [this](std::string_view piece) -> Result<void> {
+      while (!piece.empty()) {
+        const ssize_t n = ::write(fd_, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::unexpected(path_error(path_, system_error(errno)));
+        piece.remove_prefix(static_cast<std::size_t>(n));
+      }
+      return {};
+    };
+    if (auto written = body(sink); !written) return written;
+    const int closed = ::close(std::exchange(fd_, -1));
+    if (closed != 0) return std::unexpected(path_error(path_, system_error(errno)));
+    return {};
+  }
+
+ private:
+  BodyFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  std::string path_;
+  int fd_;
+};
+
+bool is_success(std::string_view status) {
+  return status.size() == 3 && status[0] == '2' && status[1] >= '0' && status[1] <= '9' && status[2] >= '0' &&
+         status[2] <= '9';
+}
+
+// What curl printed: the body, then a line feed and the status code.
+SiteReply read_answer(const CurlOutcome& outcome) {
+  const std::string out = common::valid_utf8(outcome.out);
+  const std::size_t feed = out.rfind('\n');
+  const std::string status = feed == std::string::npos ? "" : text::trim_white_space(std::string_view(out).substr(feed + 1));
+  const std::string_view body = std::string_view(out).substr(0, feed == std::string::npos ? out.size() : feed);
+  if (status == "401") return fail("the site says the key is missing or switched off (401)");
+  if (status == "429") return fail("the site says too many asks this hour (429)");
+  const std::string trimmed = text::trim_white_space(body);
+  // A refusal is never taken for an answer, JSON or not.
+  if (!is_success(status)) return fail("the site answered {}: {}", status, text::first_characters(trimmed, 200));
+  auto value = val::parse(trimmed);
+  if (!value) return std::unexpected(not_json_error(status, value.error(), body));
+  return value;
+}
+
+SiteReply ask_about(std::string_view action, const SitePack& pack) {
+  const std::uint64_t total = std::accumulate(pack.files.begin(), pack.files.end(), std::uint64_t{0},
+                                              [](std::uint64_t sum, const PackFile& file) { return sum + file.bytes.size(); });
+  if (total > kMaxPackBytes) {
+    return fail("{:.1f} MB: more than goes in one ask (8 MB); big games go in pieces, not built yet",
+                static_cast<double>(total) / 1e6);
+  }
+  return ask_site(action, [&pack](const BodySink& sink) { return request_body(pack, sink); });
+}
+
+}  // namespace
+
+SiteReply ask_site(std::string_view action, const BodyWriter& body) {
+  if (action != "check" && action != "send") return fail("the site has no ask named {}", common::valid_utf8(action));
+  const std::string address = TRY(site_address());
+  const std::string key = TRY(read_key(key_file_path()));
+  std::optional<BodyFile> file(TRY(BodyFile::make(action)));
+  TRY(file->write(body));
+
+  const std::vector<std::string> args = {
+      "-q", "-sS", "--max-time", "300", "-K", "-", "-w", "\n%{http_code}",
+      std::format("{}/api/games.php?do={}", address, action), "-X", "POST", "-H", "Content-Type: application/json",
+      "--data-binary", "@" + file->path()};
+  // The key reaches curl only here, on its standard input, as one line of its configuration.
+  Result<CurlOutcome> answer = run_curl(args, std::format("header = \"Authorization: Bearer {}\"\n", key));
+  file.reset();  // the body file goes now, before the answer is read
+  const CurlOutcome outcome = TRY(std::move(answer));
+  if (outcome.exit_code != 0) {
+    std::string said = text::trim_white_space(common::valid_utf8(outcome.err));
+    if (said.empty()) said = std::format("curl ended with exit code {}", outcome.exit_code);
+    return fail("the site couldn't be reached: {}", said);
+  }
+  return read_answer(outcome);
+}
+
+SiteReply ask_site(std::string_view action, std::string_view body) {
+  return ask_site(action, [body](const BodySink& sink) { return sink(body); });
+}
+
+SiteReply check_game(const SitePack& pack) { return ask_about("check", pack); }
+
+SiteReply send_game(const SitePack& pack) { return ask_about("send", pack); }
+
+std::vector<std::string> check_report_lines(const val::JsonValue& reply) {
+  std::vector<std::string> lines;
+  const val::JsonValue* ok = reply.as_object() != nullptr ? reply.get("ok") : nullptr;
+  const bool passed = ok != nullptr && ok->as_bool() == true;
+  lines.emplace_back(passed ? "the site's check: ok" : "the site's check: not yet");
+  for (const auto& [key, label] : {std::pair{"errors", "to fix"}, std::pair{"warnings", "for the reviewer"}}) {
+    const val::JsonValue* list = reply.as_object() != nullptr ? reply.get(key) : nullptr;
+    if (list == nullptr || list->as_array() == nullptr) continue;
+    for (const val::JsonValue& element : *list->as_array()) {
+      const std::string* text = element.as_string();
+      lines.push_back(std::format("  {}: {}", label, text != nullptr ? *text : val::to_script(element)));
+    }
+  }
+  return lines;
+}
+
+std::string curl_error(const std::error_code& error) { return std::format("curl: {}", error.message()); }
+
+std::string not_json_error(std::string_view status, std::string_view parse_error, std::string_view body) {
+  return std::format("the site answered {} with what isn't JSON ({}): {}", text::trim_white_space(status), parse_error,
+                     text::first_characters(body, 200));
+}
+
+}  // namespace site

@@ -1,0 +1,33 @@
+// Putting an export in its place: it is written into a hidden folder beside the target and
+// renamed into place, and only an empty folder or an earlier export is ever replaced.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include "common/result.h"
+
+namespace exports {
+
+// Whether the folder at the target holds an earlier export of the kind being made.
+using EarlierExport = std::function<bool(const std::filesystem::path& target)>;
+
+// Writes an export into the folder it is given; gives the bytes written.
+using ExportWriter = std::function<Result<std::uint64_t>(const std::filesystem::path& folder)>;
+
+// Refuses a target that overlaps the game's folder or holds something other than an earlier
+// export; otherwise writes the export beside it with `write` and puts it in the target's place.
+// A failure removes what was written and leaves the target as it was.
+Result<std::uint64_t> export_in_place(const std::filesystem::path& target, const std::filesystem::path& game_folder,
+                                      const EarlierExport& is_earlier, const ExportWriter& write);
+
+// Whether the path is a plain file (not a link).
+bool is_plain_file(const std::filesystem::path& path);
+
+// "{path}: {the system's text}".
+std::unexpected<std::string> path_error(const std::filesystem::path& path, const std::error_code& error);
+
+}  // namespace exports

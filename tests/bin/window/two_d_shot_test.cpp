@@ -1,0 +1,68 @@
+// A game made from the 2D template, played by the player on the private X server: after 3 seconds
+// its shot is the title screen as Chromium's canvas draws the same page after 3 seconds of its own
+// clock (tests/mur2d_scenes/chromium.cjs), and its status lines report a 2D tier.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <format>
+#include <sstream>
+#include <string>
+
+#include "maker/games.h"
+#include "maker/page.h"
+#include "maker/text/templates.h"
+#include "mur2d_scenes/chromium_run.h"
+#include "support/command_output.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Width, height, the share of pixels with a channel more than 3 levels off, and the first
+// picture's count of colours.
+constexpr const char* kCompare =
+    "import sys\n"
+    "from PIL import Image\n"
+    "a = Image.open(sys.argv[1]).convert('RGB'); b = Image.open(sys.argv[2]).convert('RGB')\n"
+    "pa, pb = a.tobytes(), b.tobytes()\n"
+    "n = len(pa) // 3 if a.size == b.size else 0\n"
+    "off = sum(1 for i in range(0, 3 * n, 3) if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 3)\n"
+    "print(a.size[0], a.size[1], b.size[0], b.size[1], off / max(1, n), len(set(a.getdata())))\n";
+
+TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  if (!chromium_run::available()) GTEST_SKIP() << "no node or chromium here";
+  TempFolder dir;
+  const fs::path games = dir.path() / "games";
+  fs::create_directories(games);
+  auto folder = maker::list_games(games);
+  ASSERT_TRUE(folder) << folder.error();
+  const text::NewPage page{"two-d", "Two Dee", val::JsonValue(val::JsonValue::Object{{"type", "platformer"}}),
+                           val::JsonValue(val::JsonValue::Object{{"way", "side"}})};
+  ASSERT_TRUE(maker::new_game(*folder, page.id, text::page_2d(page)));
+
+  const fs::path shot = dir.path() / "shot.png", script = dir.path() / "compare.py";
+  const std::string out = command_output(std::format(
+      "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game two-d --store {} --size 1280x720 --shot {} --after 3 2>&1",
+      KESTRUNE_BINARY_DIR, games.string(), (dir.path() / "kept").string(), shot.string()));
+  ASSERT_NE(out.find("saved "), std::string::npos) << out;
+  EXPECT_NE(out.find(" · 2D "), std::string::npos) << "a status line with the game's tier:\n" << out;
+
+  const fs::path reference = dir.path() / "chromium.ppm";
+  ASSERT_TRUE(chromium_run::run({"page", (games / page.id).string(), reference.string(), "3000"}));
+  dir.write("compare.py", kCompare);
+  std::istringstream figures(command_output(std::format("python3 {} {} {}", script.string(), shot.string(), reference.string())));
+  int w = 0, h = 0, cw = 0, ch = 0, colours = 0;
+  double off = 1;
+  figures >> w >> h >> cw >> ch >> off >> colours;
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(h, 270);
+  EXPECT_EQ(cw, 480);
+  EXPECT_EQ(ch, 270);
+  EXPECT_GT(colours, 4) << "a blank shot";
+  EXPECT_LE(off, 0.001) << "pixels more than 3 levels off Chromium's canvas";
+}
+
+}  // namespace

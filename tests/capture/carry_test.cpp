@@ -1,0 +1,217 @@
+// A page that draws into a 2D canvas (as Mur2D and Mur3D's 2D renderer do) has that canvas carried
+// by the capture: at a take in which it changed and no Mur3D frame began, a frame of its size, a
+// view that draws nothing, its pixels as a picture and one quad over the whole picture. The page
+// is the real page host with the carried Mur3D; each tick's take is decoded as the player does.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "js/page_host.h"
+#include "js/test_page.h"
+#include "maker/val/read.h"
+#include "stream/decode.h"
+
+namespace {
+
+using Records = std::vector<stream::DrawRecord>;
+
+// The game's canvas at the left of a 64 x 32 page, the 2D canvas 8 x 4 pixels shown at twice that.
+const std::string page_head =
+    "<style>body { margin: 0; background: #204060; } canvas { position: absolute; }"
+    " #c { left: 8px; top: 4px; width: 16px; height: 8px; }"
+    " #gl { left: 32px; top: 0; width: 32px; height: 32px; }</style>"
+    "<script src=\"../mur3d.js\"></script>";
+
+class Page {
+ public:
+  explicit Page(const std::string& body) {
+    test_page::on_page_thread([&] {
+      auto host = js::PageHost::open(test_page::html_settings(page_head + body));
+      ASSERT_TRUE(host) << host.error();
+      host->state().screen = {64, 32, 1};
+      host_.emplace(std::move(*host));
+    });
+  }
+  ~Page() {
+    test_page::on_page_thread([&] { host_.reset(); });
+  }
+
+  // The records of the next tick, and whether it began a frame.
+  Records tick(bool* frame = nullptr) {
+    Records records;
+    test_page::on_page_thread([&] {
+      ASSERT_TRUE(host_);
+      auto take = host_->tick(1000 + 16 * ++ticks_);
+      ASSERT_TRUE(take) << take.error();
+      if (frame) *frame = take->frame;
+      auto decoded = stream::decode(take->words, take->blobs);
+      ASSERT_TRUE(decoded) << decoded.error();
+      records = std::move(*decoded);
+    });
+    return records;
+  }
+
+  std::string ask(const std::string& expression) {
+    std::string answer;
+    test_page::on_page_thread([&] { answer = host_->ask(expression).value_or("(no answer)"); });
+    return answer;
+  }
+
+  // The bytes of a typed array the page holds, as the page sees them.
+  stream::Bytes bytes(const std::string& expression) {
+    stream::Bytes out;
+    auto parsed = val::parse(ask("Array.from(" + expression + ")"));
+    if (!parsed || !parsed->as_array()) return out;
+    for (const auto& v : *parsed->as_array()) out.push_back(static_cast<std::uint8_t>(v.as_number().value_or(-1)));
+    return out;
+  }
+
+ private:
+  std::optional<js::PageHost> host_;
+  int ticks_ = 0;
+};
+
+template <class T>
+std::vector<T> all(const Records& records) {
+  std::vector<T> out;
+  for (const auto& r : records)
+    if (const auto* x = std::get_if<T>(&r)) out.push_back(*x);
+  return out;
+}
+
+// The records that carry a canvas, by kind: frame, begin, picture, ui, in that order.
+std::string kinds(const Records& records) {
+  std::string out;
+  for (const auto& r : records) {
+    if (std::holds_alternative<stream::Frame>(r)) out += "frame ";
+    if (std::holds_alternative<stream::Begin>(r)) out += "begin ";
+    if (const auto* p = std::get_if<stream::Picture>(&r); p && p->name != "t1073741824") out += "picture ";
+    if (std::holds_alternative<stream::Ui>(r)) out += "ui ";
+    if (std::holds_alternative<stream::Unpicture>(r)) out += "unpicture ";
+  }
+  return out;
+}
+
+stream::Picture carried(const Records& records) {
+  for (const auto& p : all<stream::Picture>(records))
+    if (p.name != "t1073741824") return p;
+  return {};
+}
+
+TEST(CanvasCarry, SendsTheGamesCanvasOnlyWhenItChanges) {
+  Page page("<canvas id=\"c\" width=\"8\" height=\"4\"></canvas><script>"
+            "const c = document.getElementById('c'), g = c.getContext('2d', { alpha: false });"
+            "g.fillStyle = '#ff8000'; g.fillRect(0, 0, 3, 4); g.fillStyle = 'rgba(0, 255, 0, 0.5)'; g.fillRect(2, 1, 4, 2);"
+            "</script>");
+  bool frame = false;
+  Records first = page.tick(&frame);
+  EXPECT_TRUE(frame);
+  EXPECT_EQ(kinds(first), "frame begin picture ui ");
+  const auto frames = all<stream::Frame>(first);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].canvas_width, 8u);
+  EXPECT_EQ(frames[0].canvas_height, 4u);
+  EXPECT_FALSE(frames[0].antialias);
+  const auto begin = all<stream::Begin>(first).at(0);
+  EXPECT_EQ(begin.view_height, 4);
+  EXPECT_EQ(begin.view_projection, stream::Matrix{});
+  EXPECT_EQ(begin.fog_colour, stream::Vec3{});
+
+  // The picture is the canvas, opaque, sampled nearest and clamped; the quad covers the picture.
+  const stream::Picture picture = carried(first);
+  EXPECT_EQ(picture.width, 8u);
+  EXPECT_EQ(picture.height, 4u);
+  EXPECT_TRUE(picture.nearest_magnification);
+  EXPECT_FALSE(picture.repeat_across || picture.repeat_down || picture.mipmapped_minification);
+  EXPECT_EQ(picture.pixels, page.bytes("g.getImageData(0, 0, 8, 4).data"));
+  EXPECT_EQ(picture.pixels[4 * (1 * 8 + 2)], 128) << "the translucent green over orange, made opaque";
+  const auto ui = all<stream::Ui>(first).at(0);
+  EXPECT_EQ(ui.sheet, picture.name);
+  EXPECT_EQ(ui.vertex_count, 6u);
+  EXPECT_EQ(ui.view, (std::array<float, 4>{2.0f / 8, -2.0f / 4, -1, 1}));
+  ASSERT_EQ(ui.vertices.size(), 6 * stream::kVertexBytes);
+  const auto* v = reinterpret_cast<const stream::QuadVertex*>(ui.vertices.data());
+  EXPECT_EQ((std::array<float, 4>{v[2].x, v[2].y, v[2].u, v[2].v}), (std::array<float, 4>{8, 4, 1, 1}));
+  EXPECT_EQ((std::array<int, 4>{v[5].r, v[5].g, v[5].b, v[5].a}), (std::array<int, 4>{255, 255, 255, 255}));
+
+  // The overlay places the 2D canvas as the game's, with the body's background under it.
+  const auto overlay = all<stream::Overlay>(first).at(0);
+  ASSERT_TRUE(overlay.canvas);
+  EXPECT_EQ(overlay.canvas->x, 8);
+  EXPECT_EQ(overlay.canvas->width, 16);
+  EXPECT_EQ(overlay.under_canvas, 6u);
+
+  // An idle tick writes nothing at all.
+  Records idle = page.tick(&frame);
+  EXPECT_TRUE(idle.empty());
+  EXPECT_FALSE(frame);
+
+  // A change sends the picture again under the same name.
+  page.ask("g.fillStyle = '#0000ff', g.fillRect(7, 3, 1, 1)");
+  Records changed = page.tick();
+  EXPECT_EQ(kinds(changed), "frame begin picture ui ");
+  EXPECT_EQ(carried(changed).name, picture.name);
+  EXPECT_EQ(carried(changed).pixels, page.bytes("g.getImageData(0, 0, 8, 4).data"));
+
+  // A new size sends the new size, the store cleared to opaque black.
+  page.ask("c.width = 10");
+  Records resized = page.tick();
+  ASSERT_EQ(all<stream::Frame>(resized).size(), 1u);
+  EXPECT_EQ(all<stream::Frame>(resized)[0].canvas_width, 10u);
+  stream::Bytes black(10 * 4 * 4, 0);
+  for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+  EXPECT_EQ(carried(resized).width, 10u);
+  EXPECT_EQ(carried(resized).pixels, black);
+}
+
+TEST(CanvasCarry, ACanvasWithAlphaIsSentStraightAndOpaque) {
+  Page page("<canvas id=\"c\" width=\"2\" height=\"1\"></canvas><script>"
+            "const g = document.getElementById('c').getContext('2d');"
+            "g.fillStyle = 'rgba(200, 100, 50, 0.4)'; g.fillRect(0, 0, 1, 1);</script>");
+  const stream::Picture picture = carried(page.tick());
+  EXPECT_EQ(picture.pixels, (stream::Bytes{200, 100, 50, 255, 0, 0, 0, 255}));
+  EXPECT_EQ(picture.pixels, page.bytes("g.__rgba(true)"));
+}
+
+TEST(CanvasCarry, TheGamesCanvasIsTheFirstShownWebGLCanvasElseTheFirstShown2D) {
+  Page page("<canvas id=\"gl\"></canvas><canvas id=\"c\" width=\"8\" height=\"4\"></canvas><script>"
+            "const gl = document.getElementById('gl'), c = document.getElementById('c');"
+            "const E = new Mur3D.GL(gl), g = c.getContext('2d', { alpha: false }); g.fillRect(0, 0, 1, 1);"
+            "let drawing = false;"
+            "requestAnimationFrame(function frame() { requestAnimationFrame(frame); if (drawing) E.begin(0, 1, -5, 0, 0, 0, 1, 0.5, 50); });"
+            "</script>");
+  // A shown WebGL canvas is the game's: the 2D canvas is not carried.
+  Records records = page.tick();
+  EXPECT_EQ(kinds(records), "");
+  ASSERT_TRUE(all<stream::Overlay>(records).at(0).canvas);
+  EXPECT_EQ(all<stream::Overlay>(records).at(0).canvas->x, 32);
+
+  // Hidden, it gives way to the 2D canvas.
+  page.ask("gl.style.display = 'none'");
+  records = page.tick();
+  EXPECT_EQ(all<stream::Overlay>(records).at(0).canvas->x, 8);
+  EXPECT_EQ(kinds(records), "frame begin picture ui ");
+  const std::string name = carried(records).name;
+
+  // In a take where Mur3D began a frame, the 2D canvas is left for the next one.
+  page.ask("drawing = true, g.fillRect(1, 0, 1, 1)");
+  records = page.tick();
+  EXPECT_EQ(kinds(records), "frame begin ");
+  EXPECT_EQ(all<stream::Frame>(records).at(0).canvas_width, 300u) << "Mur3D's own frame";
+  page.ask("drawing = false");
+  EXPECT_EQ(kinds(page.tick()), "frame begin picture ui ");
+
+  // Shown again, the WebGL canvas is the game's, and the 2D canvas's picture is let go.
+  page.ask("gl.style.display = 'block'");
+  records = page.tick();
+  const auto gone = all<stream::Unpicture>(records);
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_EQ(gone[0].name, name);
+  EXPECT_EQ(all<stream::Overlay>(records).at(0).canvas->x, 32);
+  page.ask("g.fillRect(2, 0, 1, 1)");
+  EXPECT_EQ(kinds(page.tick()), "");
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Figures, not a check (run with --gtest_also_run_disabled_tests): a 480 x 270 opaque canvas that
+// changes every tick, carried to the frame renderer as the player carries it: the page's tick (its
+// drawing and the capture's copy), the decoding of the take, and the frame drawn (the picture
+// uploaded and the quad drawn, without waiting for the GPU), each a mean over 600 ticks after 60;
+// and, for scale, a frame that draws nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <print>
+#include <string>
+
+#include "js/page_host.h"
+#include "js/test_page.h"
+#include "player/frame_renderer.h"
+#include "render/gpu_context.h"
+#include "stream/decode.h"
+
+namespace {
+
+const std::string page =
+    "<style>body { margin: 0; } canvas { position: absolute; width: 960px; height: 540px; }</style>"
+    "<canvas id=\"c\" width=\"480\" height=\"270\"></canvas>"
+    "<script src=\"../mur3d.js\"></script><script>"
+    "const g = document.getElementById('c').getContext('2d', { alpha: false }); let n = 0;"
+    "requestAnimationFrame(function f() { requestAnimationFrame(f); n++;"
+    "  g.fillStyle = n & 1 ? '#203040' : '#304050'; g.fillRect(0, 0, 480, 270);"
+    "  g.fillStyle = '#ffd27a'; g.fillRect(n % 400, 100, 80, 40); });</script>";
+
+TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
+  auto gpu = render::GpuContext::create_offscreen(render::Backends::any);
+  ASSERT_TRUE(gpu) << gpu.error();
+  auto renderer = player::FrameRenderer::create(*gpu, {});
+  ASSERT_TRUE(renderer) << renderer.error();
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  test_page::on_page_thread([&] {
+    auto host = js::PageHost::open(test_page::html_settings(page));
+    ASSERT_TRUE(host) << host.error();
+    double tick = 0, decode = 0, draw = 0;
+    int counted = 0;
+    for (int t = 1; t <= 660; ++t) {
+      const auto a = Clock::now();
+      auto take = host->tick(1000 + 16.0 * t);
+      ASSERT_TRUE(take) << take.error();
+      const auto b = Clock::now();
+      auto records = stream::decode(take->words, take->blobs);
+      ASSERT_TRUE(records) << records.error();
+      const auto c = Clock::now();
+      ASSERT_TRUE(renderer->draw_frame(*records));
+      const auto d = Clock::now();
+      if (t > 60) {
+        tick += ms(b - a);
+        decode += ms(c - b);
+        draw += ms(d - c);
+        ++counted;
+      }
+    }
+    // The frame alone: its view begun and cleared, no picture.
+    std::vector<stream::DrawRecord> bare{stream::Frame{false, 480, 270, 1}, stream::Begin{.view_height = 270}};
+    double empty = 0;
+    for (int t = 0; t < 300; ++t) {
+      const auto a = Clock::now();
+      ASSERT_TRUE(renderer->draw_frame(bare));
+      empty += ms(Clock::now() - a);
+    }
+    std::println("a frame that draws nothing: {:.3f} ms", empty / 300);
+    auto image = renderer->read_frame();
+    ASSERT_TRUE(image) << image.error();
+    std::println("a take of a 480x270 opaque canvas: the page's tick {:.3f} ms (its drawing and the capture), "
+                 "decoding {:.3f} ms, the frame drawn {:.3f} ms; {:.3f} ms in all",
+                 tick / counted, decode / counted, draw / counted, (tick + decode + draw) / counted);
+  });
+}
+
+}  // namespace
