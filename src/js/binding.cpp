@@ -52,7 +52,7 @@ std::atomic<size_t> boxes_alive{0};
 
 // What a native function object carries; counted while it lives.
 struct NativeBox {
-  NativeBox(int length, Native body) : length(length), body(std::move(body)) { ++boxes_alive; }
+  NativeBox(int arity, Native function) : length(arity), body(std::move(function)) { ++boxes_alive; }
   ~NativeBox() { --boxes_alive; }
   NativeBox(const NativeBox&) = delete;
   NativeBox& operator=(const NativeBox&) = delete;
