@@ -30,7 +30,7 @@ LineSetting setting_from_environment() {
 
 std::string_view usage() { return embedded::text("src/bin/usage.txt").value_or(""); }
 
-Result<void> run(std::span<const std::string> args) {
+Result<void> run(std::span<const std::string> args, AfterRoad after) {
   const Road road = TRY(read_command_line(args, setting_from_environment()));
   return std::visit(
       common::Overload{
@@ -41,15 +41,15 @@ Result<void> run(std::span<const std::string> args) {
           [](const ShakeRoad&) { return devices::shake_report(); },
           [](const SiteOptions& options) { return run_site_road(options); },
           [](const ExportOptions& options) { return run_export_road(options); },
-          [](const PlayOptions& options) { return play(options); },
+          [after](const PlayOptions& options) { return play(options, after); },
           [](const StudioOptions&) -> Result<void> { return fail("the studio isn't built yet"); },
       },
       road);
 }
 
-int main(std::span<const std::string> args) {
+int main(std::span<const std::string> args, AfterRoad after) {
   // A process here always has its standard streams, so there is no console to attach to.
-  const Result<void> outcome = run(args);
+  const Result<void> outcome = run(args, after);
   if (outcome) return 0;
   std::println(stderr, "kestrune: {}", outcome.error());
   return 1;

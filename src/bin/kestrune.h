@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "bin/after_road.h"
 #include "common/result.h"
 
 namespace kestrune {
@@ -15,9 +16,9 @@ std::string_view usage();
 
 // Runs the road the arguments choose (the arguments after the program's name). Fails with the
 // command line's error or the road's own; never prints its error: the caller does.
-Result<void> run(std::span<const std::string> args);
+Result<void> run(std::span<const std::string> args, AfterRoad after = AfterRoad::caller_goes_on);
 
 // Runs the program and gives its exit code: 0, or 1 after printing "kestrune: {}".
-int main(std::span<const std::string> args);
+int main(std::span<const std::string> args, AfterRoad after = AfterRoad::caller_goes_on);
 
 }  // namespace kestrune

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -5,5 +7,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return kestrune::main(args);
+  const int code = kestrune::main(args, kestrune::AfterRoad::process_ends);
+  // What the road left is freed by the exit itself, without running the libraries' own
+  // tearing down (the GPU layer's takes longer than a short run): the streams are flushed here,
+  // as nothing runs after this.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

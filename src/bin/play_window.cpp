@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/files.h"
+#include "common/invariant.h"
 #include "icon/icon.h"
 #include "js/big_stack.h"
 #include "js/host_settings.h"
@@ -70,9 +71,28 @@ double milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// A page opened on a thread of its own (with the big stack page runtimes need) while the window
+// thread makes the GPU device and the renderer, and handed over to the window thread after.
+class PageOpening {
+ public:
+  explicit PageOpening(js::HostSettings settings)
+      : thread_([this, settings = std::move(settings)]() mutable { page_ = js::PageHost::open(std::move(settings)); }) {}
+
+  // Waits for the page: it, used from this thread from now on, or what stopped it.
+  Result<js::PageHost> take() {
+    thread_.join();
+    if (page_) page_->move_to_this_thread();
+    return std::move(page_);
+  }
+
+ private:
+  Result<js::PageHost> page_ = fail("the page was not opened");
+  js::BigStackThread thread_;  // after page_, which it writes; dropped (and so waited for) first
+};
+
 }  // namespace
 
-Result<void> play(const PlayOptions& options) {
+Result<void> play(const PlayOptions& options, AfterRoad after) {
   Result<void> outcome;
   js::run_on_big_stack([&] {
     if (!SDL_Init(SDL_INIT_VIDEO)) {
@@ -83,6 +103,10 @@ Result<void> play(const PlayOptions& options) {
       PlayWindow window(options);
       window.run();
       if (window.error()) outcome = std::unexpected(*window.error());
+      if (after == AfterRoad::process_ends) {
+        window.leave_to_exit();
+        return;  // SDL too is left to the exit
+      }
     }
     SDL_Quit();
   });
@@ -94,6 +118,13 @@ void PlayWindow::WindowDeleter::operator()(SDL_Window* window) const { SDL_Destr
 PlayWindow::PlayWindow(PlayOptions options) : options_(std::move(options)) {}
 
 PlayWindow::~PlayWindow() = default;
+
+void PlayWindow::leave_to_exit() {
+  if (!running_) return;
+  running_->pads.reset();
+  running_->sound.reset();  // the device stops at a buffer's end, not cut off by the exit
+  static_cast<void>(running_.release());
+}
 
 void PlayWindow::end(std::string text) {
   error_ = std::move(text);
@@ -112,36 +143,46 @@ Result<void> PlayWindow::set_up() {
   run->window.reset(window);
   if (run->title_fixed) set_icon(window, run->title);
 
-  run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends)));
+  // The page needs of the GPU only the adapter's name, so it opens on a thread of its own once
+  // the adapter is found, while the device and the renderer are made; the sound output opens
+  // first, as the page takes its rate. Failures still come out in the order of the steps: the
+  // GPU's and the renderer's before the page's.
   const auto [width, height] = pixel_size(window);
+  run->scale = scale_of(window);
+  const std::filesystem::path kept = options_.store.value_or(studio::kept_path(options_.game));
+  const std::filesystem::path games =
+      options_.games_folder.value_or(std::filesystem::path(options_.checkout) / "deploy/tumble-box/games");
+  std::optional<std::string> no_sound;
+  std::optional<PageOpening> opening;
+  const auto open_page = [&](const render::GpuContext& found) {
+    if (!options_.mute) {
+      auto sound = devices::SoundOutput::open(options_.hear.has_value());
+      if (sound) {
+        run->sound = std::move(*sound);
+      } else {
+        no_sound = sound.error();
+      }
+    }
+    js::HostSettings settings = js::HostSettings::make(games, options_.game);
+    if (run->sound) settings.audio_rate = run->sound->rate();
+    settings.hash = options_.hash;
+    settings.gpu = std::format("Kestrune ({}, {})", found.adapter_name, found.backend_name);
+    settings.store = kept;
+    settings.width = width / run->scale;
+    settings.height = height / run->scale;
+    settings.scale = run->scale;
+    settings.real_clock = true;
+    opening.emplace(std::move(settings));
+  };
+  run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page));
   run->surface = render::surface_configuration(run->gpu, width, height);
   run->gpu.surface.Configure(&run->surface);
 
   run->renderer = TRY(player::FrameRenderer::create(run->gpu, player::options_for_rung(options_.upper_rung ? 1 : 0)));
-  run->scale = scale_of(window);
 
-  const std::filesystem::path kept = options_.store.value_or(studio::kept_path(options_.game));
-  if (!options_.mute) {
-    auto sound = devices::SoundOutput::open(options_.hear.has_value());
-    if (sound) {
-      run->sound = std::move(*sound);
-    } else {
-      std::println(stderr, "no sound: {}", sound.error());
-    }
-  }
-  const std::filesystem::path games =
-      options_.games_folder.value_or(std::filesystem::path(options_.checkout) / "deploy/tumble-box/games");
-
-  js::HostSettings settings = js::HostSettings::make(games, options_.game);
-  if (run->sound) settings.audio_rate = run->sound->rate();
-  settings.hash = options_.hash;
-  settings.gpu = std::format("Kestrune ({}, {})", run->gpu.adapter_name, run->gpu.backend_name);
-  settings.store = kept;
-  settings.width = width / run->scale;
-  settings.height = height / run->scale;
-  settings.scale = run->scale;
-  settings.real_clock = true;
-  run->page = TRY(js::PageHost::open(std::move(settings)));
+  if (no_sound) std::println(stderr, "no sound: {}", *no_sound);
+  if (!opening) common::broken_invariant("a GPU context made without finding its adapter");
+  run->page = TRY(opening->take());
 
   std::println("{}", start_line({.title = run->title,
                                  .adapter = run->gpu.adapter_name,

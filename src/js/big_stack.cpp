@@ -32,17 +32,28 @@ size_t current_thread_stack() {
 }
 
 void run_on_big_stack(const std::function<void()>& work) {
+  BigStackThread thread(work);
+  thread.join();
+}
+
+BigStackThread::BigStackThread(std::function<void()> work)
+    : work_(std::make_unique<std::function<void()>>(std::move(work))) {
   pthread_attr_t attributes;
   if (int error = pthread_attr_init(&attributes); error != 0) stop("no thread attributes", error);
   if (int error = pthread_attr_setstacksize(&attributes, kBigStackBytes); error != 0) {
     stop("no thread stack of 32 MiB", error);
   }
-  pthread_t thread;
-  int error = pthread_create(&thread, &attributes, run_work,
-                             const_cast<void*>(static_cast<const void*>(&work)));
+  int error = pthread_create(&thread_, &attributes, run_work, work_.get());
   pthread_attr_destroy(&attributes);
   if (error != 0) stop("no thread with a big stack", error);
-  pthread_join(thread, nullptr);
+}
+
+BigStackThread::~BigStackThread() { join(); }
+
+void BigStackThread::join() {
+  if (joined_) return;
+  joined_ = true;
+  pthread_join(thread_, nullptr);
 }
 
 }  // namespace js

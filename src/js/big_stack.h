@@ -2,8 +2,11 @@
 // thread with a stack of at least 32 MiB, so deep recursion ends in a RangeError, not a crash.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace js {
 
@@ -15,5 +18,23 @@ size_t current_thread_stack();
 // Runs `work` on a new thread with a stack of `kBigStackBytes` and waits for it to end.
 // A thread that can't be started is a broken invariant and stops the program.
 void run_on_big_stack(const std::function<void()>& work);
+
+// `work` started on a new thread with a stack of `kBigStackBytes`, waited for by join() or when
+// dropped. A thread that can't be started is a broken invariant and stops the program.
+class BigStackThread {
+ public:
+  explicit BigStackThread(std::function<void()> work);
+  BigStackThread(const BigStackThread&) = delete;
+  BigStackThread& operator=(const BigStackThread&) = delete;
+  ~BigStackThread();
+
+  // Waits for the work to end (at once when it has been waited for).
+  void join();
+
+ private:
+  std::unique_ptr<std::function<void()>> work_;  // where the thread finds it
+  pthread_t thread_{};
+  bool joined_ = false;
+};
 
 }  // namespace js

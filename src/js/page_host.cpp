@@ -76,6 +76,8 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   return host;
 }
 
+void PageHost::move_to_this_thread() { JS_UpdateStackTop(runtime_->get()); }
+
 void PageHost::run_jobs() {
   for (;;) {
     std::string error;

@@ -1,6 +1,7 @@
 // One running page: a game's index.html and its scripts in a script runtime of their own,
-// with the host scripts that stand in for the browser. Used from one thread only (one with a
-// big stack: see big_stack.h), and calls into one page never nest.
+// with the host scripts that stand in for the browser. Used from one thread at a time (one with
+// a big stack: see big_stack.h; move_to_this_thread hands it over), and calls into one page
+// never nest.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,9 @@ class PageHost {
   Result<std::string> ask(std::string_view expression);
   // Runs every pending promise job; one that throws becomes an "error" console line.
   void run_jobs();
+  // A page opened on another thread is used from the calling one from now on (a thread with a
+  // big stack): its scripts' stack is measured from here.
+  void move_to_this_thread();
 
   // Input into the page (none of them runs pending jobs). key and pointer give whether the
   // page took the event. Each fails with the page's error text when its handler throws, or

@@ -102,7 +102,8 @@ Result<wgpu::Surface> window_surface(const wgpu::Instance& instance, SDL_Window*
   return surface;
 }
 
-Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface, Backends backends) {
+Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface, Backends backends,
+                                  const GpuContext::AdapterFound& found) {
   GpuContext gpu;
   gpu.instance = std::move(instance);
   gpu.surface = std::move(surface);
@@ -142,6 +143,8 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
     gpu.caps.alpha_modes.assign(caps.alphaModes, caps.alphaModes + caps.alphaModeCount);
     gpu.caps.usages = caps.usages;
   }
+
+  if (found) found(gpu);
 
   wgpu::Limits adapter_limits;
   gpu.adapter.GetLimits(&adapter_limits);
@@ -191,17 +194,17 @@ bool GpuContext::wait(wgpu::Future future) const {
   return instance.WaitAny(future, UINT64_MAX) == wgpu::WaitStatus::Success;
 }
 
-Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends) {
+Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends, const AdapterFound& found) {
   wgpu::Instance instance = make_instance();
   if (!instance) return no_adapter(kNoLayer);
   wgpu::Surface surface = TRY(window_surface(instance, window));
-  return request_device(std::move(instance), std::move(surface), backends);
+  return request_device(std::move(instance), std::move(surface), backends, found);
 }
 
 Result<GpuContext> GpuContext::create_offscreen(Backends backends) {
   wgpu::Instance instance = make_instance();
   if (!instance) return no_adapter(kNoLayer);
-  return request_device(std::move(instance), nullptr, backends);
+  return request_device(std::move(instance), nullptr, backends, {});
 }
 
 wgpu::Limits required_limits(const wgpu::Limits& adapter) {

@@ -4,6 +4,7 @@
 #include <webgpu/webgpu_cpp.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -55,10 +56,15 @@ struct GpuContext {
   wgpu::Limits limits;
   std::shared_ptr<GpuErrors> errors;
 
+  // Called with the context once its adapter (its name, back end and the surface's
+  // capabilities) is known, before the device is asked for: work that needs only the adapter
+  // can start while the device is made.
+  using AdapterFound = std::function<void(const GpuContext&)>;
+
   // A context that draws into the window (X11 or Wayland, as SDL runs it). Fails with "no
   // surface for the window: {}", "no GPU adapter: {}" (none of the back ends allowed, or the
   // layer couldn't start) or "no GPU device: {}", each with the layer's reason.
-  static Result<GpuContext> create(SDL_Window* window, Backends backends);
+  static Result<GpuContext> create(SDL_Window* window, Backends backends, const AdapterFound& found = {});
   // The same set-up with no surface, for drawing that is only read back; fails as create does,
   // without the surface.
   static Result<GpuContext> create_offscreen(Backends backends);

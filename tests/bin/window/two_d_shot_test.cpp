@@ -1,6 +1,7 @@
 // A game made from the 2D template, played by the player on the private X server: after 3 seconds
 // its shot is the title screen as Chromium's canvas draws the same page after 3 seconds of its own
-// clock (tests/mur2d_scenes/chromium.cjs), and its status lines report a 2D tier.
+// clock (tests/mur2d_scenes/chromium.cjs), and its status lines report a 2D tier. A game made from
+// the 3D template picks Mur3D's 2D renderer on this GPU-less machine, and is seen too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,27 +32,34 @@ constexpr const char* kCompare =
     "off = sum(1 for i in range(0, 3 * n, 3) if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 3)\n"
     "print(a.size[0], a.size[1], b.size[0], b.size[1], off / max(1, n), len(set(a.getdata())))\n";
 
+// Makes the game from a template in a fresh games folder under `dir` and plays it for 3 s at
+// 1280x720 with its shot saved to dir/shot.png; what the player printed, or "" when the game
+// couldn't be made.
+std::string play_new_game(const TempFolder& dir, const text::NewPage& page,
+                          std::string (*make)(const text::NewPage&)) {
+  const fs::path games = dir.path() / "games";
+  fs::create_directories(games);
+  auto folder = maker::list_games(games);
+  if (!folder || !maker::new_game(*folder, page.id, make(page))) return "";
+  return command_output(std::format(
+      "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game {} --store {} --size 1280x720 --shot {} --after 3 2>&1",
+      KESTRUNE_BINARY_DIR, games.string(), page.id, (dir.path() / "kept").string(),
+      (dir.path() / "shot.png").string()));
+}
+
 TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   if (!chromium_run::available()) GTEST_SKIP() << "no node or chromium here";
   TempFolder dir;
-  const fs::path games = dir.path() / "games";
-  fs::create_directories(games);
-  auto folder = maker::list_games(games);
-  ASSERT_TRUE(folder) << folder.error();
   const text::NewPage page{"two-d", "Two Dee", val::JsonValue(val::JsonValue::Object{{"type", "platformer"}}),
                            val::JsonValue(val::JsonValue::Object{{"way", "side"}})};
-  ASSERT_TRUE(maker::new_game(*folder, page.id, text::page_2d(page)));
-
+  const std::string out = play_new_game(dir, page, text::page_2d);
   const fs::path shot = dir.path() / "shot.png", script = dir.path() / "compare.py";
-  const std::string out = command_output(std::format(
-      "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game two-d --store {} --size 1280x720 --shot {} --after 3 2>&1",
-      KESTRUNE_BINARY_DIR, games.string(), (dir.path() / "kept").string(), shot.string()));
   ASSERT_NE(out.find("saved "), std::string::npos) << out;
   EXPECT_NE(out.find(" · 2D "), std::string::npos) << "a status line with the game's tier:\n" << out;
 
   const fs::path reference = dir.path() / "chromium.ppm";
-  ASSERT_TRUE(chromium_run::run({"page", (games / page.id).string(), reference.string(), "3000"}));
+  ASSERT_TRUE(chromium_run::run({"page", (dir.path() / "games" / page.id).string(), reference.string(), "3000"}));
   dir.write("compare.py", kCompare);
   std::istringstream figures(command_output(std::format("python3 {} {} {}", script.string(), shot.string(), reference.string())));
   int w = 0, h = 0, cw = 0, ch = 0, colours = 0;
@@ -63,6 +71,29 @@ TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
   EXPECT_EQ(ch, 270);
   EXPECT_GT(colours, 4) << "a blank shot";
   EXPECT_LE(off, 0.001) << "pixels more than 3 levels off Chromium's canvas";
+}
+
+// Its shot (the 2D renderer's small canvas): the ground and the green block the camera looks at,
+// shaded, just under the middle.
+constexpr const char* kLooks =
+    "import sys\n"
+    "from PIL import Image\n"
+    "i = Image.open(sys.argv[1]).convert('RGB'); w, h = i.size\n"
+    "c = i.getcolors(1 << 20); r, g, b = i.getpixel((w // 2, h // 2 + h // 30))\n"
+    "print(len(c) >= 3, g > 2 * r and g > b, (r, g, b))\n";
+
+TEST(TwoDShot, AMur3DGameOnItsTwoDRendererIsSeen) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  TempFolder dir;
+  const text::NewPage page{"three-d", "Three Dee", val::JsonValue(val::JsonValue::Object{{"type", "rpg3d"}}),
+                           val::JsonValue(val::JsonValue::Object{{"way", "follow-action"}})};
+  const std::string out = play_new_game(dir, page, text::page_3d);
+  const fs::path shot = dir.path() / "shot.png", script = dir.path() / "looks.py";
+  ASSERT_NE(out.find("saved "), std::string::npos) << out;
+  EXPECT_NE(out.find(" · 2D rung "), std::string::npos) << "a status line with the 2D renderer's tier:\n" << out;
+  dir.write("looks.py", kLooks);
+  const std::string looks = command_output(std::format("python3 {} {}", script.string(), shot.string()));
+  EXPECT_TRUE(looks.starts_with("True True ")) << looks;
 }
 
 }  // namespace

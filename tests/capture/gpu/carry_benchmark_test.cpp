@@ -2,12 +2,14 @@
 // changes every tick, carried to the frame renderer as the player carries it: the page's tick (its
 // drawing and the capture's copy), the decoding of the take, and the frame drawn (the picture
 // uploaded and the quad drawn, without waiting for the GPU), each a mean over 600 ticks after 60;
-// and, for scale, a frame that draws nothing.
+// and, for scale, a frame that draws nothing, and one that only uploads the picture.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <print>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "js/page_host.h"
 #include "js/test_page.h"
@@ -38,6 +40,7 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
     ASSERT_TRUE(host) << host.error();
     double tick = 0, decode = 0, draw = 0;
     int counted = 0;
+    std::vector<stream::DrawRecord> uploaded;  // the last take's records but its quad
     for (int t = 1; t <= 660; ++t) {
       const auto a = Clock::now();
       auto take = host->tick(1000 + 16.0 * t);
@@ -48,6 +51,9 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
       const auto c = Clock::now();
       ASSERT_TRUE(renderer->draw_frame(*records));
       const auto d = Clock::now();
+      uploaded.clear();
+      for (const auto& record : *records)
+        if (!std::holds_alternative<stream::Ui>(record)) uploaded.push_back(record);
       if (t > 60) {
         tick += ms(b - a);
         decode += ms(c - b);
@@ -55,15 +61,21 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
         ++counted;
       }
     }
-    // The frame alone: its view begun and cleared, no picture.
-    std::vector<stream::DrawRecord> bare{stream::Frame{false, 480, 270, 1}, stream::Begin{.view_height = 270}};
-    double empty = 0;
-    for (int t = 0; t < 300; ++t) {
-      const auto a = Clock::now();
-      ASSERT_TRUE(renderer->draw_frame(bare));
-      empty += ms(Clock::now() - a);
-    }
-    std::println("a frame that draws nothing: {:.3f} ms", empty / 300);
+    // The mean time of 300 frames of the records (-1 when one fails).
+    const auto mean = [&](const std::vector<stream::DrawRecord>& records) {
+      double sum = 0;
+      for (int t = 0; t < 300; ++t) {
+        const auto a = Clock::now();
+        if (!renderer->draw_frame(records)) return -1.0;
+        sum += ms(Clock::now() - a);
+      }
+      return sum / 300;
+    };
+    // The frame alone: its view begun and cleared, no picture; then the same frame with the canvas's
+    // picture uploaded into its kept texture, but not drawn.
+    std::println("a frame that draws nothing: {:.3f} ms",
+                 mean({stream::Frame{false, 480, 270, 1}, stream::Begin{.view_height = 270}}));
+    std::println("that frame with the canvas's picture uploaded but not drawn: {:.3f} ms", mean(uploaded));
     auto image = renderer->read_frame();
     ASSERT_TRUE(image) << image.error();
     std::println("a take of a 480x270 opaque canvas: the page's tick {:.3f} ms (its drawing and the capture), "
