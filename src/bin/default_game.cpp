@@ -2,7 +2,8 @@
 
 #include <system_error>
 
-#include "embedded/embedded.h"
+#include "common/files.h"
+#include "editor/block.h"
 #include "maker/games.h"
 #include "maker/page.h"
 #include "maker/setup/game_setup.h"
@@ -11,19 +12,17 @@
 namespace kestrune {
 namespace {
 
-// The scene block of a scene with no things. The builder script travels inside the block; until
-// the program carries one, a builder that builds nothing stands in its place.
-std::string empty_scene_block() {
-  std::string block = "\nconst SCENE = { things: [\n] };\n";
-  if (auto builder = embedded::text("host/scene.js")) {
-    std::string_view script = *builder;
-    while (!script.empty() && (script.back() == '\n' || script.back() == ' ')) script.remove_suffix(1);
-    block += script;
-  } else {
-    block += "const krScene = { build: () => 0 };";
-  }
-  block += "\n";
-  return block;
+// What earlier builds wrote where the scene builder goes, before the program carried one: a page
+// still holding it is made again.
+constexpr std::string_view stand_in_builder = "const krScene = { build: () => 0 };";
+
+std::string default_page(const std::string& id) {
+  const setup::GameSetup answers = setup::GameSetup::defaults();
+  const text::NewPage page{.id = id,
+                           .title = "First Game",
+                           .profile = val::JsonValue(answers.profile_value()),
+                           .camera = val::JsonValue(answers.camera_value())};
+  return text::page_3d_with_scene(page, editor::scene_block_text({}));
 }
 
 }  // namespace
@@ -33,16 +32,16 @@ Result<std::string> make_default_game(const std::filesystem::path& games_folder)
   std::error_code error;
   std::filesystem::create_directories(games_folder, error);
   if (error) return fail("{}: {}", games_folder.string(), error.message());
-  if (std::filesystem::exists(games_folder / id / "index.html", error)) return id;
+  const std::filesystem::path page_path = games_folder / id / "index.html";
+  if (std::filesystem::exists(page_path, error)) {
+    const std::string held = TRY(common::read_utf8_file(page_path));
+    if (held.contains(stand_in_builder)) TRY(common::write_file_atomically(page_path, default_page(id)));
+    return id;
+  }
 
   TRY(maker::write_engines(games_folder));
   maker::GamesFolder games = TRY(maker::list_games(games_folder));
-  const setup::GameSetup answers = setup::GameSetup::defaults();
-  const text::NewPage page{.id = id,
-                           .title = "First Game",
-                           .profile = val::JsonValue(answers.profile_value()),
-                           .camera = val::JsonValue(answers.camera_value())};
-  TRY(maker::new_game(games, id, text::page_3d_with_scene(page, empty_scene_block())));
+  TRY(maker::new_game(games, id, default_page(id)));
   return id;
 }
 

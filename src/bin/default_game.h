@@ -1,5 +1,6 @@
 // The game `tools/run` plays when given nothing: a new game from the 3D starting page with an
-// empty scene, made once in a games folder of its own.
+// empty scene, made once in a games folder of its own (and made again over a page of an earlier
+// build that still holds a stand-in for the scene builder).
 #pragma once
 
 #include <filesystem>

@@ -9,6 +9,7 @@
 #include "js/big_stack.h"
 #include "js/page_host.h"
 #include "common/files.h"
+#include "editor/block.h"
 #include "maker/text/blocks.h"
 
 namespace {
@@ -39,11 +40,18 @@ TEST_F(DefaultGame, IsMadeOnceWithItsBlocksAndEngines) {
   EXPECT_EQ(blocks[0].name, "profile");
   EXPECT_EQ(blocks[1].name, "camera");
   EXPECT_EQ(blocks[2].name, "scene");
+  EXPECT_EQ(blocks[2].text, editor::scene_block_text({}));
 
   // A second run keeps the game as it stands.
   ASSERT_TRUE(common::write_file_atomically(games / *id / "index.html", "kept"));
   ASSERT_TRUE(kestrune::make_default_game(games));
   EXPECT_EQ(common::read_utf8_file(games / *id / "index.html").value_or(""), "kept");
+
+  // A page of an earlier build, whose scene block stood in for the builder, is made again.
+  ASSERT_TRUE(common::write_file_atomically(games / *id / "index.html",
+                                            "<script>const krScene = { build: () => 0 };</script>"));
+  ASSERT_TRUE(kestrune::make_default_game(games));
+  EXPECT_EQ(common::read_utf8_file(games / *id / "index.html").value_or(""), *page);
 }
 
 TEST_F(DefaultGame, ItsPagePlaysWithoutAnErrorOnWebGl) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/block.h"
 #include "embedded/embedded.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
@@ -28,12 +29,14 @@ struct Template {
   bool mur3d = true;  // a game of Mur3D's game object (TumbleStats, the probe, WebGL drawing)
 };
 
-// A scene block as the studio writes one: the SCENE constant and the scene builder. Until the
-// builder is carried, a stand-in of its build call bakes one box into the lit mesh and counts it.
+// A scene block as the studio writes one, placing one cube of the kit beside the starting block.
 inline std::string scene_block() {
-  if (auto builder = embedded::text("host/scene.js")) return "\nconst SCENE = [];\n" + std::string(*builder);
-  return "\nconst SCENE = [];\n"
-         "const krScene = { build(M3, things, mesh) { mesh.box(3, 0.5, 0, 1, 1, 1, 0xff8800); return 1; } };\n";
+  editor::Thing cube;
+  cube.id = 1;
+  cube.name = "cube";
+  cube.kit = "cube";
+  cube.at = {3, 0.5, 0};
+  return editor::scene_block_text(std::vector{cube});
 }
 
 inline std::vector<Template> templates() {

@@ -7,7 +7,7 @@ namespace {
 
 using namespace new_game_run;
 
-const std::string built = "window.krSceneBuilt !== undefined";
+const std::string built = "window.krSceneBuilt";
 
 TEST(NewGamePages, DrawWithWebGLForcedByTheHash) {
   for (const Template& t : templates()) {
@@ -23,9 +23,9 @@ TEST(NewGamePages, DrawWithWebGLForcedByTheHash) {
     EXPECT_GT(run->drawn, 300);
     EXPECT_EQ(run->ready, "true");
     EXPECT_TRUE(run->tier.starts_with(t.mur3d ? "\"3D rung " : "\"2D ")) << run->tier;
-    // The scene page built its things when it prepared the WebGL renderer.
+    // The scene page built its one thing when it prepared the WebGL renderer.
     if (t.name == "3d-scene") {
-      EXPECT_EQ(run->answers[built], "true");
+      EXPECT_EQ(run->answers[built], "1");
     }
   }
 }

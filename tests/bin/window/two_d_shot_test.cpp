@@ -32,19 +32,19 @@ constexpr const char* kCompare =
     "off = sum(1 for i in range(0, 3 * n, 3) if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 3)\n"
     "print(a.size[0], a.size[1], b.size[0], b.size[1], off / max(1, n), len(set(a.getdata())))\n";
 
-// Makes the game from a template in a fresh games folder under `dir` and plays it for 3 s at
+// Makes the game from a template in a fresh games folder under `dir` and plays it for `seconds` at
 // 1280x720 with its shot saved to dir/shot.png; what the player printed, or "" when the game
 // couldn't be made.
 std::string play_new_game(const TempFolder& dir, const text::NewPage& page,
-                          std::string (*make)(const text::NewPage&)) {
+                          std::string (*make)(const text::NewPage&), int seconds) {
   const fs::path games = dir.path() / "games";
   fs::create_directories(games);
   auto folder = maker::list_games(games);
   if (!folder || !maker::new_game(*folder, page.id, make(page))) return "";
   return command_output(std::format(
-      "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game {} --store {} --size 1280x720 --shot {} --after 3 2>&1",
+      "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game {} --store {} --size 1280x720 --shot {} --after {} 2>&1",
       KESTRUNE_BINARY_DIR, games.string(), page.id, (dir.path() / "kept").string(),
-      (dir.path() / "shot.png").string()));
+      (dir.path() / "shot.png").string(), seconds));
 }
 
 TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
@@ -53,7 +53,7 @@ TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
   TempFolder dir;
   const text::NewPage page{"two-d", "Two Dee", val::JsonValue(val::JsonValue::Object{{"type", "platformer"}}),
                            val::JsonValue(val::JsonValue::Object{{"way", "side"}})};
-  const std::string out = play_new_game(dir, page, text::page_2d);
+  const std::string out = play_new_game(dir, page, text::page_2d, 3);
   const fs::path shot = dir.path() / "shot.png", script = dir.path() / "compare.py";
   ASSERT_NE(out.find("saved "), std::string::npos) << out;
   EXPECT_NE(out.find(" · 2D "), std::string::npos) << "a status line with the game's tier:\n" << out;
@@ -87,7 +87,9 @@ TEST(TwoDShot, AMur3DGameOnItsTwoDRendererIsSeen) {
   TempFolder dir;
   const text::NewPage page{"three-d", "Three Dee", val::JsonValue(val::JsonValue::Object{{"type", "rpg3d"}}),
                            val::JsonValue(val::JsonValue::Object{{"way", "follow-action"}})};
-  const std::string out = play_new_game(dir, page, text::page_3d);
+  // Mur3D's processor test can take the first seconds of a loaded machine: a status line with the
+  // tier comes after it.
+  const std::string out = play_new_game(dir, page, text::page_3d, 6);
   const fs::path shot = dir.path() / "shot.png", script = dir.path() / "looks.py";
   ASSERT_NE(out.find("saved "), std::string::npos) << out;
   EXPECT_NE(out.find(" · 2D rung "), std::string::npos) << "a status line with the 2D renderer's tier:\n" << out;

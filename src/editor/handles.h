@@ -1,0 +1,73 @@
+// The handles with which the move, turn and size tools change the selected thing, picking a
+// thing with a ray, a thing's box corners, and pointing the camera at the scene. Positions on
+// the screen are the view's own pixels (x right, y down from its top left corner).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "editor/camera.h"
+#include "editor/thing.h"
+
+namespace editor {
+
+struct Scene;
+
+enum class SceneTool : std::uint8_t { view = 0, move = 1, turn = 2, size = 3 };
+
+// A built model's box in its own space: minimum x, y, z, then maximum x, y, z.
+using ModelBox = std::array<double, 6>;
+// By the key "kit|detail|seed" (model_key), as the bench reports them.
+using ModelBoxes = std::unordered_map<std::string, ModelBox>;
+
+// A handle drag in progress; every step starts again from the thing as it was.
+struct HandleDrag {
+  Thing start;
+  int axis = 0;        // 0, 1, 2: x, y, z of the tool's axes
+  Pixel press;         // where the drag began
+  Vec3 origin{};       // the thing's world position then
+  double grab = 0;     // where along the axis the press ray came nearest, from origin
+  ThingId id = 0;
+  SceneTool tool = SceneTool::move;
+};
+
+// One straight piece of a handle as drawn, in view pixels, with its axis.
+struct HandleSegment {
+  Pixel from;
+  int axis = 0;
+  Pixel to;
+};
+
+// The size tool's axes are the thing's own (its world matrix's columns at length 1); every other
+// tool's are the world's.
+std::array<Vec3, 3> handle_axes(const Scene& scene, ThingId id, SceneTool tool);
+
+// Arrows for move and size, rings of 48 segments for turn; none for the view tool or a thing
+// that isn't there. A handle is 90 pixels long at the thing's depth.
+std::vector<HandleSegment> handle_shapes(const Scene& scene, ThingId id, SceneTool tool, const OrbitCamera& camera,
+                                         double width, double height);
+
+// The start of a drag of `axis` (0 to 2) pressed at (x, y); none when no thing has the id.
+std::optional<HandleDrag> begin_handle_drag(const Scene& scene, ThingId id, SceneTool tool, int axis,
+                                            const OrbitCamera& camera, double x, double y, double width, double height);
+
+// One step of a drag with the mouse at (x, y): replaces the dragged thing in the scene (nothing
+// when it is gone). Snapping turns in 15 degrees, sizes in 0.1, moves in 0.5 from the start.
+void drag_handle(Scene& scene, const HandleDrag& drag, const OrbitCamera& camera, double x, double y, double width,
+                 double height, bool snap);
+
+// The thing whose model box the ray meets first; groups and things whose box isn't reported
+// can't be picked. Ties go to the earlier thing in the list.
+std::optional<ThingId> pick_thing(const Scene& scene, const ModelBoxes& boxes, const Vec3& origin,
+                                  const Vec3& direction);
+
+// The eight world corners of the thing's model box (the 0.3 cube when not known), x changing
+// fastest, then y, then z; none when no thing has the id.
+std::optional<std::array<Vec3, 8>> thing_box_corners(const Scene& scene, ThingId id, const ModelBoxes& boxes);
+
+}  // namespace editor
