@@ -995,7 +995,7 @@
   }
 
   // A console argument as text.
-  function show(v) {
+  function shown(v) {
     if (typeof v === "string") return v;
     if (v instanceof Error) return errorText(v);
     if (v !== null && typeof v === "object") {
@@ -1007,6 +1007,15 @@
       }
     }
     return plainText(v);
+  }
+  // Saying something never throws into the page, not even for a value whose every reading throws
+  // (a revoked proxy, a stack or tag getter that throws).
+  function show(v) {
+    try {
+      return shown(v);
+    } catch (e) {
+      return "(a value that can't be shown)";
+    }
   }
   const say = (kind) => (...args) => KR.log(kind, args.map(show).join(" "));
   const nothing = () => {};

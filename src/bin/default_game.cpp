@@ -1,5 +1,10 @@
 #include "bin/default_game.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <format>
 #include <system_error>
 
 #include "common/files.h"
@@ -25,6 +30,12 @@ std::string default_page(const std::string& id) {
   return text::page_3d_with_scene(page, editor::scene_block_text({}));
 }
 
+// Makes the game `id` in the games folder `folder`.
+Result<void> make_game_in(const std::filesystem::path& folder, const std::string& id) {
+  maker::GamesFolder games = TRY(maker::list_games(folder));
+  return maker::new_game(games, id, default_page(id));
+}
+
 }  // namespace
 
 Result<std::string> make_default_game(const std::filesystem::path& games_folder) {
@@ -40,8 +51,21 @@ Result<std::string> make_default_game(const std::filesystem::path& games_folder)
   }
 
   TRY(maker::write_engines(games_folder));
-  maker::GamesFolder games = TRY(maker::list_games(games_folder));
-  TRY(maker::new_game(games, id, default_page(id)));
+
+  // The game is made in a folder of its own and moved into place whole, so a run that fails
+  // midway leaves no half-made game that the next run would stumble on.
+  std::string pattern = (games_folder / std::format(".{}-XXXXXX", id)).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return fail("{}: {}", games_folder.string(), std::strerror(errno));
+  const std::filesystem::path making = pattern;
+  const auto made = make_game_in(making, id);
+  if (made && ::rename((making / id).c_str(), (games_folder / id).c_str()) != 0) {
+    // An empty folder of the game's name (an older run's leftover) is replaced; anything else stays.
+    const int reason = errno;
+    std::filesystem::remove_all(making, error);
+    return fail("{}: {}", (games_folder / id).string(), std::strerror(reason));
+  }
+  std::filesystem::remove_all(making, error);
+  if (!made) return std::unexpected(made.error());
   return id;
 }
 

@@ -8,8 +8,10 @@
 #include "bin/command_line.h"
 #include "bin/play_window.h"
 #include "bin/roads.h"
+#include "bin/studio_window.h"
 #include "devices/shake_report.h"
 #include "common/overload.h"
+#include "common/terminal_text.h"
 #include "common/utf8.h"
 #include "embedded/embedded.h"
 
@@ -42,7 +44,7 @@ Result<void> run(std::span<const std::string> args, AfterRoad after) {
           [](const SiteOptions& options) { return run_site_road(options); },
           [](const ExportOptions& options) { return run_export_road(options); },
           [after](const PlayOptions& options) { return play(options, after); },
-          [](const StudioOptions&) -> Result<void> { return fail("the studio isn't built yet"); },
+          [](const StudioOptions& options) { return run_studio(options); },
       },
       road);
 }
@@ -51,7 +53,8 @@ int main(std::span<const std::string> args, AfterRoad after) {
   // A process here always has its standard streams, so there is no console to attach to.
   const Result<void> outcome = run(args, after);
   if (outcome) return 0;
-  std::println(stderr, "kestrune: {}", outcome.error());
+  // An error may quote a page's own text (a script error's message).
+  std::println(stderr, "kestrune: {}", common::terminal_text(outcome.error()));
   return 1;
 }
 

@@ -10,8 +10,11 @@
 #include <thread>
 #include <utility>
 
+#include "bin/close_signals.h"
+#include "bin/video_thread.h"
 #include "common/files.h"
 #include "common/invariant.h"
+#include "common/terminal_text.h"
 #include "icon/icon.h"
 #include "js/big_stack.h"
 #include "js/host_settings.h"
@@ -62,8 +65,12 @@ void set_icon(SDL_Window* window, std::string_view name) {
   SDL_DestroySurface(surface);
 }
 
-// A pointer or key call the page failed: said, and the frames go on.
-void say_page_error(std::string_view error) { std::println(stderr, "[page error] {}", error); }
+// A pointer or key call the page failed: said, and the frames go on. A call stopped because the
+// program is closing is no error of the page's.
+void say_page_error(std::string_view error) {
+  if (close_signal().load(std::memory_order_relaxed)) return;
+  std::println(stderr, "[page error] {}", common::terminal_text(error));
+}
 
 std::string picture_failure(std::string_view why) { return std::format("the window's picture: {}", why); }
 
@@ -93,24 +100,16 @@ class PageOpening {
 }  // namespace
 
 Result<void> play(const PlayOptions& options, AfterRoad after) {
-  Result<void> outcome;
-  js::run_on_big_stack([&] {
-    if (!SDL_Init(SDL_INIT_VIDEO)) {
-      outcome = fail("no event loop: {}", SDL_GetError());
-      return;
-    }
-    {
-      PlayWindow window(options);
-      window.run();
-      if (window.error()) outcome = std::unexpected(*window.error());
-      if (after == AfterRoad::process_ends) {
-        window.leave_to_exit();
-        return;  // SDL too is left to the exit
-      }
-    }
-    SDL_Quit();
+  // The signals that end a program close the window instead, even while a script runs.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  catch_close_signals();
+  return run_on_video_thread(after, [&] {
+    PlayWindow window(options);
+    window.run();
+    std::optional<std::string> error = window.error();
+    if (after == AfterRoad::process_ends) window.leave_to_exit();
+    return error;
   });
-  return outcome;
 }
 
 void PlayWindow::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -172,6 +171,7 @@ Result<void> PlayWindow::set_up() {
     settings.height = height / run->scale;
     settings.scale = run->scale;
     settings.real_clock = true;
+    settings.closing = &close_signal();
     opening.emplace(std::move(settings));
   };
   run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page));
@@ -203,10 +203,15 @@ Result<void> PlayWindow::set_up() {
 
 void PlayWindow::run() {
   if (auto made = set_up(); !made) {
-    end(made.error());
+    // Asked to close before the game started: nothing failed.
+    if (!take_close_signal()) end(made.error());
     return;
   }
   while (!exit_) {
+    if (take_close_signal()) {
+      close_requested();
+      break;
+    }
     SDL_Event event;
     while (!exit_ && SDL_PollEvent(&event)) handle_event(event);
     if (!exit_) flush_key();
@@ -322,7 +327,12 @@ void PlayWindow::frame() {
   Running& run = *running_;
   run.pacing.frame_started(Clock::now());
   if (auto stepped = frame_steps(); !stepped) {
-    end(stepped.error());
+    // A tick stopped by a signal ends the run as a close does, not as an error.
+    if (take_close_signal()) {
+      close_requested();
+    } else {
+      end(stepped.error());
+    }
     return;
   }
   present();
@@ -364,7 +374,9 @@ Result<void> PlayWindow::frame_steps() {
     if (run.pads->has_rumble_devices()) run.pads->rumbles().stop_expired();
   }
   for (const js::ConsoleLine& line : std::exchange(page.state().log, {})) {
-    if (line.kind == "warn" || line.kind == "error") std::println(stderr, "[page {}] {}", line.kind, line.text);
+    if (line.kind == "warn" || line.kind == "error") {
+      std::println(stderr, "[page {}] {}", line.kind, common::terminal_text(line.text));
+    }
   }
 
   const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs));

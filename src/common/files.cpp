@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cerrno>
 #include <format>
@@ -48,9 +50,29 @@ std::string system_text(int error) { return std::generic_category().message(erro
 
 // A name for a file being written, unique within this process; O_EXCL makes sure no other
 // process holds it.
+constexpr std::string_view kTemporaryStart = ".kestrune-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
 std::string temporary_name() {
   static std::atomic<unsigned> counter{0};
-  return std::format(".kestrune-{}-{}.tmp", ::getpid(), counter.fetch_add(1));
+  return std::format("{}{}-{}{}", kTemporaryStart, ::getpid(), counter.fetch_add(1), kTemporaryEnd);
+}
+
+// The process that named a temporary file, for a name that temporary_name could have made.
+std::optional<pid_t> temporary_owner(std::string_view name) {
+  if (!name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd)) return std::nullopt;
+  name = name.substr(kTemporaryStart.size(), name.size() - kTemporaryStart.size() - kTemporaryEnd.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return std::nullopt;
+  pid_t process = 0;
+  for (char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9' || process > 99'999'999) return std::nullopt;
+    process = process * 10 + (c - '0');
+  }
+  for (char c : name.substr(dash + 1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  if (process <= 0) return std::nullopt;
+  return process;
 }
 
 // The file a path leads to, links followed (a relative link from the link's own folder). A name
@@ -137,8 +159,10 @@ std::expected<bool, int> write_unnamed(int folder, const std::string& name, std:
 
 // The road for file systems without unnamed files: a fresh temporary name beside the target,
 // removed again on every failure.
-int write_named(int folder, const std::string& name, std::span<const std::uint8_t> bytes,
+int write_named(const fs::path& folder_path, int folder, const std::string& name, std::span<const std::uint8_t> bytes,
                 std::optional<mode_t> kept_mode, bool only_new) {
+  // Temporary names stay behind when a process dies midway: those of the dead go first.
+  remove_leftover_temporaries(folder_path);
   std::string temporary = temporary_name();
   Descriptor file(-1);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -185,7 +209,9 @@ Result<void> write_file_atomically(const fs::path& path, std::span<const std::ui
   const auto unnamed = write_unnamed(folder.get(), name, bytes, kept_mode, options.only_new);
   if (!unnamed) return failed(unnamed.error());
   if (!*unnamed) {
-    if (const int error = write_named(folder.get(), name, bytes, kept_mode, options.only_new)) return failed(error);
+    if (const int error = write_named(folder_path, folder.get(), name, bytes, kept_mode, options.only_new)) {
+      return failed(error);
+    }
   }
   // The new name is only on the disk once the folder is; some file systems can't flush a folder.
   if (::fsync(folder.get()) != 0 && errno != EINVAL) return failed(errno);
@@ -197,20 +223,50 @@ Result<void> write_file_atomically(const fs::path& path, std::string_view text, 
       path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
 }
 
+void remove_leftover_temporaries(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator at(folder, error), end; !error && at != end; at.increment(error)) {
+    const std::string name = at->path().filename().string();
+    const auto process = temporary_owner(name);
+    if (!process) continue;
+    // kill(pid, 0) asks only whether the process is there; a process of another user answers EPERM.
+    if (::kill(*process, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    fs::remove(at->path(), ignored);
+  }
+}
+
+int read_open_flags() { return O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY; }
+
+std::unexpected<std::string> read_open_failure(const fs::path& path, int error) {
+  if (error == ENXIO) return fail("{}: not a plain file", path.string());
+  return fail("{}: {}", path.string(), system_text(error));
+}
+
 Result<std::string> read_utf8_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), read_open_flags());
+  if (fd < 0) return read_open_failure(path, errno);
+  return read_utf8_opened(fd, path);
+}
+
+Result<std::string> read_utf8_opened(int fd, const fs::path& path) {
+  Descriptor file(fd);
   const auto failed = [&](int error) { return fail("{}: {}", path.string(), system_text(error)); };
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.open()) return failed(errno);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return failed(errno);
-  if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+  if (!S_ISREG(info.st_mode)) return fail("{}: not a plain file", path.string());
+  const auto too_large = [&] { return fail("{}: larger than {} MiB, not read", path.string(), kMaxReadBytes >> 20); };
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxReadBytes) return too_large();
   std::string text;
+  text.reserve(static_cast<std::size_t>(info.st_size));
   char block[65536];
   for (;;) {
     const ssize_t got = ::read(file.get(), block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return failed(errno);
     if (got == 0) break;
+    // A file that grows while it is read is held to the same limit.
+    if (text.size() + static_cast<std::size_t>(got) > kMaxReadBytes) return too_large();
     text.append(block, static_cast<std::size_t>(got));
   }
   if (!is_valid_utf8(text)) return fail("{}: not UTF-8 text", path.string());

@@ -37,8 +37,28 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::span<
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text,
                                    WriteOptions options = {});
 
-// The whole file as text. Fails with "{path}: {reason}" when it can't be opened or read (a
-// folder gives "Is a directory") or, with "{path}: not UTF-8 text", when it isn't valid UTF-8.
+// Removes from the folder the temporary files of writers whose process is gone (a process
+// killed between naming its temporary file and renaming it over the target leaves one); those
+// of running processes and every other file stay. Failures are ignored.
+void remove_leftover_temporaries(const std::filesystem::path& folder);
+
+// The largest file read whole: anything larger is refused before a byte of it is read.
+inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{256} << 20;
+
+// How files are opened for reading: without blocking (a FIFO would wait for a writer) and
+// without taking a terminal as the program's own.
+int read_open_flags();
+
+// The whole file as text. Fails with "{path}: {reason}" when it can't be opened or read, with
+// "{path}: not a plain file" for a folder, FIFO, device or socket (refused without waiting),
+// with "{path}: larger than 256 MiB, not read", or with "{path}: not UTF-8 text".
 Result<std::string> read_utf8_file(const std::filesystem::path& path);
+
+// The same for a file the caller opened with read_open_flags(); the descriptor is closed here
+// whatever happens, and errors name `path`.
+Result<std::string> read_utf8_opened(int fd, const std::filesystem::path& path);
+// The error of such an open that failed with the system's `error` (a socket, which can't be
+// opened at all, is "not a plain file" too).
+std::unexpected<std::string> read_open_failure(const std::filesystem::path& path, int error);
 
 }  // namespace common

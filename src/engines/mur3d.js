@@ -4931,6 +4931,2777 @@ void main() {
     }
   }
 
+  // ---------------------------------------------------------------------------------------------
+  // Bodies: parts on a skeleton. A pose's joints are worked out once, each part is built where its
+  // joint puts it, and a whole pose goes into one mesh (one draw call). A body that moves between
+  // poses is bound once and moved in place by its skin.
+  //
+  // A transform is 12 numbers, as a mesh keeps its placement: three axes (columns, sized), then where.
+
+  // o = the turn of M4.model (yaw, pitch, roll) sized s, at x y z.
+  function placeOf(o, x, y, z, yaw, pitch, roll, s) {
+    const cy = Math.cos(yaw || 0), sy = Math.sin(yaw || 0), cp = Math.cos(pitch || 0),
+      sp = Math.sin(pitch || 0), cr = Math.cos(roll || 0), sr = Math.sin(roll || 0);
+    o[0] = (cy * cr + sy * sp * sr) * s; o[1] = cp * sr * s; o[2] = (-sy * cr + cy * sp * sr) * s;
+    o[3] = (-cy * sr + sy * sp * cr) * s; o[4] = cp * cr * s; o[5] = (sy * sr + cy * sp * cr) * s;
+    o[6] = sy * cp * s; o[7] = -sp * s; o[8] = cy * cp * s;
+    o[9] = x; o[10] = y; o[11] = z;
+    return o;
+  }
+
+  // o (12 numbers, at offset oi) = a (at ai) after b: what b places, a places again.
+  function placeMul(o, oi, a, ai, b, bi) {
+    const a0 = a[ai], a1 = a[ai + 1], a2 = a[ai + 2], a3 = a[ai + 3], a4 = a[ai + 4], a5 = a[ai + 5],
+      a6 = a[ai + 6], a7 = a[ai + 7], a8 = a[ai + 8];
+    for (let c = 0; c < 4; c++) {
+      const x = b[bi + c * 3], y = b[bi + c * 3 + 1], z = b[bi + c * 3 + 2];
+      o[oi + c * 3] = a0 * x + a3 * y + a6 * z;
+      o[oi + c * 3 + 1] = a1 * x + a4 * y + a7 * z;
+      o[oi + c * 3 + 2] = a2 * x + a5 * y + a8 * z;
+    }
+    o[oi + 9] += a[ai + 9];
+    o[oi + 10] += a[ai + 10];
+    o[oi + 11] += a[ai + 11];
+    return o;
+  }
+
+  const NO_POSE = Object.freeze({});
+  const IDENTITY12 = Object.freeze([1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0]);
+
+  function sideOf(name) { return /R$/.test(name) ? -1 : 1; }
+
+  class Rig {
+    constructor(table) {
+      this.joints = table || Rig.HUMAN;
+      this.n = this.joints.length;
+      this.index = {};
+      for (let i = 0; i < this.n; i++) this.index[this.joints[i][0]] = i;
+      this.W = new Float64Array(this.n * 12);
+      for (let i = 0; i < this.n; i++) this.W.set(IDENTITY12, i * 12);
+      this.A = new Float64Array(12);
+      this.B = new Float64Array(12);
+      this.binding = null;
+      this.pose(NO_POSE);
+    }
+
+    pose(P, s, bulk) {
+      P = P || NO_POSE;
+      if (s === undefined || s === null) s = 1;
+      if (bulk === undefined || bulk === null) bulk = 1;
+      const W = this.W, L = this.A, J = this.joints;
+      for (let j = 0; j < this.n; j++) {
+        const row = J[j], name = row[0], kind = row[5], v = P[name];
+        const swing = v ? +v[0] || 0 : 0, roll = v ? +v[1] || 0 : 0, turn = v ? +v[2] || 0 : 0;
+        if (row[1] < 0) {
+          const lean = +P.lean || 0;
+          const drop = lean ? Math.abs(Math.sin(lean)) * 0.1 * s : 0;
+          placeOf(L, row[2] * s, (row[3] + (+P.y || 0)) * s - drop, row[4] * s, 0, lean, 0, s);
+          for (let k = 0; k < 12; k++) W[j * 12 + k] = L[k];
+          continue;
+        }
+        const side = sideOf(name), spine = kind === 'spine';
+        const breadth = kind === 'arm' ? bulk : kind === 'leg' ? Math.sqrt(bulk) : 1;
+        placeOf(L, row[2] * breadth, row[3], row[4], turn * (spine ? 1 : side), spine ? swing : -swing,
+          roll * side, 1);
+        placeMul(W, j * 12, W, row[1] * 12, L, 0);
+      }
+      return this;
+    }
+
+    joint(j) {
+      if (typeof j === 'number' && j >= 0 && j < this.n && j === Math.floor(j)) return j;
+      const i = this.index[j];
+      if (i === undefined) throw new Error('the rig has no joint ' + JSON.stringify(String(j)));
+      return i;
+    }
+
+    at(m, j) {
+      j = this.joint(j);
+      const t = m.t;
+      if (this.binding && this.binding.mesh === m) {
+        placeOf(t, 0, 0, 0, 0, 0, 0, 1);
+        this.binding.marks.push(m.n, j);
+        return m;
+      }
+      for (let k = 0; k < 12; k++) t[k] = this.W[j * 12 + k];
+      return m;
+    }
+
+    attach(m, j, x, y, z, yaw, pitch, roll, s) {
+      j = this.joint(j);
+      if (s === undefined || s === null) s = 1;
+      const L = placeOf(this.B, x || 0, y || 0, z || 0, yaw, pitch, roll, s);
+      if (this.binding && this.binding.mesh === m) {
+        for (let k = 0; k < 12; k++) m.t[k] = L[k];
+        this.binding.marks.push(m.n, j);
+        return m;
+      }
+      placeMul(m.t, 0, this.W, j * 12, L, 0);
+      return m;
+    }
+
+    where(j, out) {
+      j = this.joint(j);
+      out = out || [0, 0, 0];
+      out[0] = this.W[j * 12 + 9];
+      out[1] = this.W[j * 12 + 10];
+      out[2] = this.W[j * 12 + 11];
+      return out;
+    }
+
+    bind(fn, cap) {
+      const mesh = new Mesh(cap || 2048);
+      const marks = [];
+      const rig = this;
+      this.binding = { mesh: mesh, marks: marks };
+      // The mesh's own at places what follows with no joint: it stays where it is built.
+      mesh.at = function () {
+        marks.push(this.n, -1);
+        return Mesh.prototype.at.apply(this, arguments);
+      };
+      try {
+        fn(mesh);
+      } finally {
+        delete mesh.at;
+        rig.binding = null;
+      }
+      return new Skin(this, mesh, marks);
+    }
+
+    mirror(P) {
+      const out = {};
+      for (const k of Object.keys(P)) {
+        const v = P[k];
+        if (!Array.isArray(v)) { out[k] = v; continue; }
+        const last = k.charAt(k.length - 1);
+        if (last === 'R') out[k.slice(0, -1) + 'L'] = v.slice();
+        else if (last === 'L') out[k.slice(0, -1) + 'R'] = v.slice();
+        else out[k] = [v[0], 0 - v[1], 0 - v[2]];
+      }
+      return out;
+    }
+
+    static mix(A, B, t, out) {
+      out = out || {};
+      A = A || NO_POSE;
+      B = B || NO_POSE;
+      for (const k of Object.keys(out)) {
+        if (k in A || k in B) continue;
+        const v = out[k];
+        if (Array.isArray(v)) v[0] = v[1] = v[2] = 0;
+        else out[k] = 0;
+      }
+      const one = (k) => {
+        const a = A[k], b = B[k];
+        if (Array.isArray(a) || Array.isArray(b)) {
+          let v = out[k];
+          if (!Array.isArray(v)) v = out[k] = [0, 0, 0];
+          for (let i = 0; i < 3; i++) {
+            const x = a ? +a[i] || 0 : 0, y = b ? +b[i] || 0 : 0;
+            v[i] = x + (y - x) * t;
+          }
+        } else {
+          const x = +a || 0, y = +b || 0;
+          out[k] = x + (y - x) * t;
+        }
+      };
+      for (const k in A) one(k);
+      for (const k in B) if (!(k in A)) one(k);
+      return out;
+    }
+
+    // Poses named with a trailing number form the clip of the name before it, in number order; a
+    // bare name beside them comes first in its clip.
+    static clips(poses) {
+      const clips = {}, order = {};
+      let at = 0;
+      for (const name of Object.keys(poses || NO_POSE)) {
+        const found = /^(.*\D)(\d+)$/.exec(name);
+        const clip = found ? found[1] : name;
+        const rank = found ? Number(found[2]) : -1;
+        if (!clips[clip]) { clips[clip] = []; order[clip] = []; }
+        clips[clip].push(name);
+        order[clip].push([rank, at++, name]);
+      }
+      for (const clip of Object.keys(clips)) {
+        clips[clip] = order[clip].sort((a, b) => a[0] - b[0] || a[1] - b[1]).map((e) => e[2]);
+      }
+      return clips;
+    }
+  }
+
+  Rig.HUMAN = [
+    ['hips', -1, 0, 0.95, 0, ''],
+    ['chest', 0, 0, 0.1, 0, 'spine'],
+    ['head', 1, 0, 0.52, 0, 'spine'],
+    ['armR', 1, -0.21, 0.44, 0, 'arm'],
+    ['foreR', 3, 0, -0.3, 0, ''],
+    ['handR', 4, 0, -0.27, 0, ''],
+    ['armL', 1, 0.21, 0.44, 0, 'arm'],
+    ['foreL', 6, 0, -0.3, 0, ''],
+    ['handL', 7, 0, -0.27, 0, ''],
+    ['legR', 0, -0.1, -0.03, 0, 'leg'],
+    ['shinR', 9, 0, -0.44, 0, ''],
+    ['footR', 10, 0, -0.43, 0, ''],
+    ['legL', 0, 0.1, -0.03, 0, 'leg'],
+    ['shinL', 12, 0, -0.44, 0, ''],
+    ['footL', 13, 0, -0.43, 0, ''],
+  ];
+
+  // A body bound to its rig: each vertex keeps its joint and its place and normal in that joint's
+  // frame, so a new pose moves it in place without building it again.
+  class Skin {
+    constructor(rig, mesh, marks) {
+      this.rig = rig;
+      this.mesh = mesh;
+      this.cap = mesh.cap;
+      this.n = mesh.n;
+      this.joint = new Int8Array(this.n);
+      this.place = new Float32Array(this.n * 3);
+      this.normal = new Int8Array(this.n * 3);
+      let mark = 0, joint = -1;
+      for (let v = 0; v < this.n; v++) {
+        while (mark < marks.length && marks[mark] <= v) { joint = marks[mark + 1]; mark += 2; }
+        this.joint[v] = joint;
+        this.place[v * 3] = mesh.f[v * 5];
+        this.place[v * 3 + 1] = mesh.f[v * 5 + 1];
+        this.place[v * 3 + 2] = mesh.f[v * 5 + 2];
+        this.normal[v * 3] = mesh.i8[v * STRIDE + 12];
+        this.normal[v * 3 + 1] = mesh.i8[v * STRIDE + 13];
+        this.normal[v * 3 + 2] = mesh.i8[v * STRIDE + 14];
+      }
+      this.pose();
+    }
+
+    pose() {
+      const W = this.rig.W, f = this.mesh.f, i8 = this.mesh.i8, P = this.place, N = this.normal;
+      const clampByte = (v) => (v > 127 ? 127 : v < -127 ? -127 : v);
+      for (let v = 0; v < this.n; v++) {
+        const j = this.joint[v];
+        if (j < 0) continue;
+        const w = j * 12, x = P[v * 3], y = P[v * 3 + 1], z = P[v * 3 + 2];
+        f[v * 5] = W[w] * x + W[w + 3] * y + W[w + 6] * z + W[w + 9];
+        f[v * 5 + 1] = W[w + 1] * x + W[w + 4] * y + W[w + 7] * z + W[w + 10];
+        f[v * 5 + 2] = W[w + 2] * x + W[w + 5] * y + W[w + 8] * z + W[w + 11];
+        const k = 1 / (Math.hypot(W[w], W[w + 1], W[w + 2]) || 1);
+        const nx = N[v * 3], ny = N[v * 3 + 1], nz = N[v * 3 + 2], b = v * STRIDE;
+        i8[b + 12] = clampByte(Math.round((W[w] * nx + W[w + 3] * ny + W[w + 6] * nz) * k));
+        i8[b + 13] = clampByte(Math.round((W[w + 1] * nx + W[w + 4] * ny + W[w + 7] * nz) * k));
+        i8[b + 14] = clampByte(Math.round((W[w + 2] * nx + W[w + 5] * ny + W[w + 8] * nz) * k));
+      }
+      return this.mesh;
+    }
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // The kit of things: low-poly trees, rocks, buildings and small things built into a mesh where
+  // it is placed, shapes laid on the ground, far hills, the sky's dome and picture, ripples.
+  // The same seed builds the same thing.
+
+  // A detail outside 0..2 builds as the nearest of them.
+  function detailOf(d, fallback) {
+    const v = Math.round(+d);
+    if (d === undefined || d === null || !Number.isFinite(v)) return fallback;
+    return v < 0 ? 0 : v > 2 ? 2 : v;
+  }
+
+  function colourAt(col, x, z) { return typeof col === 'function' ? col(x, z) : col; }
+
+  // Where a point of the part's own space lands in the world, by a mesh's placement.
+  function placed(t, x, y, z) {
+    return [t[0] * x + t[3] * y + t[6] * z + t[9], t[1] * x + t[4] * y + t[7] * z + t[10],
+      t[2] * x + t[5] * y + t[8] * z + t[11]];
+  }
+
+  // Builds what is its own light: into glow at m's placement, else into m with the spare byte 127.
+  function ownLight(m, glow, build) {
+    const g = glow || m;
+    if (glow) for (let k = 0; k < 12; k++) glow.t[k] = m.t[k];
+    const was = g.glow;
+    g.glow = 127;
+    try { build(g); } finally { g.glow = was; }
+  }
+
+  // A tube through rings [x, y, z, radius, k] (k: every other corner that much further out), each
+  // ring across the tube's way there; a last ring of radius 0 closes it in a point.
+  function tube(m, rings, n, cols, rot) {
+    const pts = [];
+    for (let k = 0; k < rings.length; k++) {
+      const a = rings[Math.max(0, k - 1)], b = rings[Math.min(rings.length - 1, k + 1)];
+      let dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+      const l = Math.hypot(dx, dy, dz) || 1;
+      dx /= l; dy /= l; dz /= l;
+      // Two axes across the way: u from a fixed reference, v = way x u.
+      let rx = 0, ry = 0, rz = 1;
+      if (Math.abs(dz) > 0.9) { rx = 1; rz = 0; }
+      let ux = dy * rz - dz * ry, uy = dz * rx - dx * rz, uz = dx * ry - dy * rx;
+      const ul = Math.hypot(ux, uy, uz) || 1;
+      ux /= ul; uy /= ul; uz /= ul;
+      const vx = dy * uz - dz * uy, vy = dz * ux - dx * uz, vz = dx * uy - dy * ux;
+      const ring = [], R = rings[k];
+      for (let i = 0; i < n; i++) {
+        const ang = (rot || 0) + (i / n) * TAU, r = R[3] * (i % 2 === 0 && R[4] ? R[4] : 1);
+        const c = Math.cos(ang) * r, s = Math.sin(ang) * r;
+        ring.push([R[0] + ux * c + vx * s, R[1] + uy * c + vy * s, R[2] + uz * c + vz * s]);
+      }
+      pts.push(ring);
+    }
+    const list = Array.isArray(cols);
+    for (let k = 0; k + 1 < rings.length; k++) {
+      const col = list ? cols[Math.min(k, cols.length - 1)] : cols;
+      const A = rings[k], B = rings[k + 1];
+      const ox = (A[0] + B[0]) / 2, oy = (A[1] + B[1]) / 2, oz = (A[2] + B[2]) / 2;
+      const lo = pts[k], hi = pts[k + 1];
+      for (let i = 0; i < n; i++) {
+        const j = (i + 1) % n, a = lo[i], b = lo[j], c = hi[j], d = hi[i];
+        if (B[3] === 0) {
+          m.tri(a[0], a[1], a[2], b[0], b[1], b[2], B[0], B[1], B[2], col, ox, oy, oz);
+        } else {
+          m.quad(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2], col, ox, oy, oz);
+        }
+      }
+    }
+  }
+
+  // A clump of leaves: a ring of n uneven corners under a second ring turned half a step, a point
+  // under and over them; dark underneath, a band of facets, lighter to the top, so that under a
+  // flat light it still reads as round. Returns [x, y, z, rx, ry].
+  function clump(m, rnd, x, y, z, rx, ry, cols, n) {
+    const rot = rnd() * TAU, lo = [], hi = [];
+    for (let i = 0; i < n; i++) {
+      const a = rot + (i / n) * TAU, b = a + Math.PI / n;
+      const k0 = 0.8 + 0.36 * rnd(), k1 = 0.86 + 0.28 * rnd();
+      lo.push([x + Math.cos(a) * rx * 0.8 * k0, y - ry * (0.38 + 0.12 * rnd()), z + Math.sin(a) * rx * 0.8 * k0]);
+      hi.push([x + Math.cos(b) * rx * k1, y + ry * (0.1 + 0.14 * rnd()), z + Math.sin(b) * rx * k1]);
+    }
+    const bottom = [x, y - ry, z], top = [x, y + ry * (0.9 + 0.2 * rnd()), z];
+    const mid = U.mix(cols[1], cols[2], 0.35);
+    for (let i = 0; i < n; i++) {
+      const j = (i + 1) % n, a = lo[i], b = lo[j], c = hi[i], d = hi[j];
+      m.tri(a[0], a[1], a[2], b[0], b[1], b[2], bottom[0], bottom[1], bottom[2], cols[0], x, y, z);
+      m.tri(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], cols[1], x, y, z);
+      m.tri(c[0], c[1], c[2], b[0], b[1], b[2], d[0], d[1], d[2], mid, x, y, z);
+      m.tri(c[0], c[1], c[2], d[0], d[1], d[2], top[0], top[1], top[2], cols[2], x, y, z);
+    }
+    return [x, y, z, rx, ry];
+  }
+
+  function leafColours(leaf) {
+    if (Array.isArray(leaf)) {
+      const a = leaf[0], b = pick(leaf[1], a);
+      return [a, b, pick(leaf[2], b)];
+    }
+    return [U.shade(leaf, 0.7), colourNumber(leaf), U.shade(leaf, 1.2)];
+  }
+
+  const TREES = {
+    fir: { crown: 'tiers', h: 1.5, r: 0.26, cr: 1.6, ch: 5.6, trunk: 0x4a3426, leaf: 0x2e5a3a },
+    birch: { crown: 'tall', h: 2.4, r: 0.17, cr: 1.3, ch: 3.4, lean: 0.35, trunk: 0xe0dccc, marks: 0x2a2a2e,
+      leaf: 0x8fae46 },
+    oak: { crown: 'round', h: 2.3, r: 0.3, cr: 2.0, ch: 3.2, trunk: 0x5a3a2a, leaf: 0x4a8a3a },
+    crooked: { crown: 'caps', h: 1.9, r: 0.3, cr: 1.9, ch: 2.6, lean: 0.9, trunk: 0x2a2026, leaf: 0x4a2a5a },
+    dead: { crown: 'bare', h: 1.8, r: 0.26, cr: 1.6, ch: 2.4, lean: 0.3, trunk: 0x6a6258 },
+  };
+
+  // A tree grown by rules; its crown as cast wants it thrown.
+  function tree(m, glow, x, y, z, yaw, s, o) {
+    o = o || NO_OPTIONS;
+    s = pick(s, 1);
+    const rnd = U.rand(pick(o.seed, 1) * 7919 + 13);
+    const detail = detailOf(o.detail, 1), crown = o.crown || 'round';
+    const h = pick(o.h, 2.6), r = pick(o.r, 0.26), cr = pick(o.cr, 1.6), ch = pick(o.ch, 2.8);
+    const lean = pick(o.lean, 0), trunk = pick(o.trunk, 0x4a3426), marks = o.marks;
+    const cols = leafColours(pick(o.leaf, 0x3a6a3a));
+    m.room(600);
+    m.at(x, y, z, yaw, s);
+    const la = rnd() * TAU, ldx = Math.sin(la), ldz = Math.cos(la);
+    const pointed = crown === 'bare' || crown === 'tiers';
+    const top = crown === 'tiers' ? h + ch * 0.9 : crown === 'bare' ? h + ch * 0.55 :
+      crown === 'tall' ? h + ch * 0.8 : h + ch * 0.3;
+    // The trunk's middle at a height, leaning off its foot.
+    const off = (yy) => lean * Math.pow(Math.max(0, yy) / top, 2);
+    const at = (yy) => [ldx * off(yy), yy, ldz * off(yy)];
+
+    const sides = [5, 6, 8][detail], segs = [1, 3, 4][detail];
+    const rings = [], bands = [];
+    if (detail > 0) { rings.push([0, -0.25, 0, 1.25 * r, 1.55]); bands.push(U.shade(trunk, 0.85)); }
+    for (let k = 0; k <= segs; k++) {
+      const yy = (top * k) / segs, c = at(yy);
+      const radius = k === segs ? (pointed ? 0 : 0.34 * r) : r * (1 - (0.5 * k) / segs);
+      rings.push([c[0], c[1], c[2], radius, 0]);
+      if (k < segs) bands.push(marks !== undefined && k % 2 === 1 ? marks : trunk);
+    }
+    const jit = m.jit;
+    m.jit = 0.07;
+    tube(m, rings, sides, bands, rnd() * TAU);
+    if (marks !== undefined && segs === 1) {
+      // One band only: a ring of marks round it.
+      const c0 = at(top * 0.35), c1 = at(top * 0.42);
+      tube(m, [[c0[0], c0[1], c0[2], r * 0.85 * 1.02, 0], [c1[0], c1[1], c1[2], r * 0.82 * 1.02, 0]], sides, marks, 0);
+    }
+
+    const clumps = [];
+    const n = () => 5 + Math.floor(rnd() * 3);
+    const bough = (from, to, r0, r1) => tube(m, [[from[0], from[1], from[2], r0, 0], [to[0], to[1], to[2], r1, 0]],
+      detail === 2 ? 4 : 3, U.shade(trunk, 0.92), 0);
+    m.jit = 0.05;
+    if (crown === 'tiers') {
+      const K = [2, 4, 5][detail], P = [6, 7, 9][detail];
+      for (let k = 0; k < K; k++) {
+        const f = k / K, base = h + ch * 0.82 * f, rad = cr * (1 - 0.72 * f), tall = ch * (0.5 - 0.18 * f);
+        const c = at(base), apex = at(base + tall), rot = rnd() * TAU;
+        const col = U.mix(cols[1], cols[2], f), under = [c[0], base + tall * 0.22, c[2]];
+        const ring = [];
+        for (let i = 0; i < P; i++) {
+          const a = rot + (i / P) * TAU, rr = rad * (0.86 + 0.28 * rnd());
+          ring.push([c[0] + Math.cos(a) * rr, base - rad * 0.18 * (i % 2 ? 1 : 0.6), c[2] + Math.sin(a) * rr]);
+        }
+        for (let i = 0; i < P; i++) {
+          const a = ring[i], b = ring[(i + 1) % P];
+          m.tri(a[0], a[1], a[2], b[0], b[1], b[2], apex[0], apex[1], apex[2], col, c[0], base, c[2]);
+          m.tri(a[0], a[1], a[2], b[0], b[1], b[2], under[0], under[1], under[2], cols[0], apex[0], apex[1] + 1, apex[2]);
+        }
+        clumps.push([c[0], base + tall * 0.3, c[2], rad * 0.8, tall * 0.4]);
+      }
+    } else if (crown === 'bare') {
+      const B = 3 + detail, rot = rnd() * TAU;
+      for (let k = 0; k < B; k++) {
+        const a = rot + (k / B) * TAU + (rnd() - 0.5) * 0.6;
+        const fy = h + ch * (0.1 + 0.4 * (k / B)), from = at(fy);
+        const reach = cr * (0.75 + 0.3 * rnd());
+        const to = [from[0] + Math.sin(a) * reach, fy + ch * (0.35 + 0.2 * rnd()), from[2] + Math.cos(a) * reach];
+        bough(from, to, r * 0.38, detail === 2 ? r * 0.16 : 0);
+        if (detail === 2) {
+          for (const turn of [-0.55, 0.55]) {
+            const b = a + turn, l = reach * 0.45;
+            bough(to, [to[0] + Math.sin(b) * l, to[1] + l * 0.7, to[2] + Math.cos(b) * l], r * 0.15, 0);
+          }
+        }
+      }
+    } else if (detail === 0) {
+      const c = at(h + ch * 0.49);
+      clumps.push(clump(m, rnd, c[0], c[1], c[2], 0.96 * cr, 0.98 * ch / 2, cols, 7));
+    } else if (crown === 'tall') {
+      const N = detail === 2 ? 7 : 5;
+      for (let k = 0; k < N; k++) {
+        const f = 1 - (0.5 * k) / (N - 1), yy = h + (ch * (k + 0.5)) / N, c = at(yy), a = k * 2.4 + rnd();
+        const d = cr * 0.3 * f;
+        clumps.push(clump(m, rnd, c[0] + Math.sin(a) * d, yy, c[2] + Math.cos(a) * d, cr * 0.72 * f,
+          (ch / N) * 0.85, cols, n()));
+      }
+    } else if (crown === 'caps') {
+      const N = detail === 2 ? 4 : 3, rot = rnd() * TAU;
+      for (let k = 0; k < N; k++) {
+        const a = rot + (k / N) * TAU + (rnd() - 0.5) * 0.8, from = at(h + ch * 0.1 * k);
+        const reach = cr * (0.55 + 0.25 * rnd());
+        const to = [from[0] + Math.sin(a) * reach, from[1] + ch * (0.35 + 0.35 * rnd()), from[2] + Math.cos(a) * reach];
+        bough(from, to, r * 0.4, r * 0.2);
+        clumps.push(clump(m, rnd, to[0], to[1] + ch * 0.08, to[2], cr * (0.5 + 0.12 * rnd()), ch * 0.16, cols, n()));
+      }
+      const c = at(top);
+      clumps.push(clump(m, rnd, c[0], c[1] + ch * 0.2, c[2], cr * 0.55, ch * 0.18, cols, n()));
+    } else {
+      // round: a ring of clumps on boughs under one at the top
+      const N = detail === 2 ? 6 : 4, rot = rnd() * TAU, base = at(h);
+      const ring = (count, yy, dist, size, turn) => {
+        for (let k = 0; k < count; k++) {
+          const a = turn + (k / count) * TAU, c = at(yy);
+          const p = [c[0] + Math.sin(a) * dist, yy, c[2] + Math.cos(a) * dist];
+          bough(base, p, r * 0.4, r * 0.18);
+          clumps.push(clump(m, rnd, p[0], p[1], p[2], size, ch * 0.3, cols, n()));
+        }
+      };
+      ring(N, h + ch * 0.38, cr * 0.58, cr * 0.55, rot);
+      if (detail === 2) ring(3, h + ch * 0.58, cr * 0.34, cr * 0.48, rot + 0.5);
+      const c = at(h + ch * 0.7);
+      clumps.push(clump(m, rnd, c[0], c[1], c[2], cr * 0.62, ch * 0.3, cols, 7));
+    }
+    m.jit = jit;
+
+    if (o.hang !== undefined && o.hang !== null) {
+      for (const c of clumps) {
+        for (let i = 0; i < 3; i++) {
+          const a = rnd() * TAU, d = c[3] * 0.7, px0 = c[0] + Math.sin(a) * d, pz0 = c[2] + Math.cos(a) * d;
+          const y0 = c[1] - c[4] * 0.4, y1 = y0 - (0.35 + 0.4 * rnd()), w = 0.05;
+          m.both(px0 - w * Math.cos(a), y0, pz0 + w * Math.sin(a), px0 + w * Math.cos(a), y0, pz0 - w * Math.sin(a),
+            px0, y1, pz0, o.hang);
+        }
+      }
+    }
+    const fruit = o.fruit;
+    if (fruit && clumps.length) {
+      const count = pick(fruit.n, 5), size = pick(fruit.size, 0.2), col = pick(fruit.col, 0xffb040);
+      const spots = [];
+      for (let i = 0; i < count; i++) {
+        const c = clumps[Math.floor(rnd() * clumps.length)], a = rnd() * TAU;
+        spots.push([c[0] + Math.sin(a) * c[3] * 0.95, c[1] + (rnd() - 0.5) * c[4] * 0.5, c[2] + Math.cos(a) * c[3] * 0.95]);
+      }
+      ownLight(m, glow, (g) => {
+        const t = g.t.slice();
+        for (const p of spots) {
+          if (fruit.gem) {
+            const w = placed(t, p[0], p[1], p[2]);
+            g.at(w[0], w[1], w[2], yaw, s * size * 0.6);
+            g.ico(1, col);
+          } else {
+            g.at(x, y, z, yaw, s);
+            g.box(p[0], p[1] - size / 2, p[2], size, size, size, col);
+          }
+        }
+        for (let k = 0; k < 12; k++) g.t[k] = t[k];
+      });
+    }
+    return [cr * s, h * s, 0.55, (h + 0.6 * ch) * s, (h + ch) * s];
+  }
+
+  function palm(m, x, y, z, s, trunk, leaf) {
+    s = pick(s, 1);
+    m.at(x, y, z, m.rnd() * TAU, s);
+    m.stack([[0.35, 0], [0.3, 2.5], [0.25, 5]], 5, trunk, trunk);
+    for (let i = 0; i < 6; i++) {
+      const a = (i / 6) * TAU, b = a - 0.2, c = a + 0.2;
+      const tip = [Math.sin(a) * 3.2, 4.0, Math.cos(a) * 3.2];
+      const l = [Math.sin(b) * 2.4, 4.6, Math.cos(b) * 2.4], r = [Math.sin(c) * 2.4, 4.6, Math.cos(c) * 2.4];
+      m.both(0, 5, 0, l[0], l[1], l[2], tip[0], tip[1], tip[2], leaf);
+      m.both(0, 5, 0, tip[0], tip[1], tip[2], r[0], r[1], r[2], U.shade(leaf, 0.88));
+    }
+    return m;
+  }
+
+  function pine(m, x, y, z, s, trunk, leaf) {
+    s = pick(s, 1);
+    m.at(x, y, z, m.rnd() * TAU, s);
+    m.stack([[0.3, 0], [0.25, 1.5]], 5, trunk);
+    m.stack([[2.2, 1.4], [0, 4.6]], 7, leaf);
+    m.stack([[1.6, 3.4], [0, 6.4]], 7, U.shade(leaf, 1.1));
+    return m;
+  }
+
+  function rock(m, x, z, r, h, cols, top, rough) {
+    m.at(x, 0, z, m.rnd() * TAU, 1);
+    m.stack([[r, -1], [0.9 * r, 0.35 * h], [0.6 * r, 0.75 * h], [0.25 * r, h]], 7, cols, top, pick(rough, 0.18));
+    return m;
+  }
+
+  function columns(m, x, z, r, h, cols, top, rnd) {
+    const count = 5 + Math.floor(rnd() * 5), list = Array.isArray(cols) ? cols : [cols];
+    for (let i = 0; i < count; i++) {
+      const a = rnd() * TAU, d = rnd() * 0.7 * r, rr = r * (0.22 + 0.18 * rnd()), hh = h * (0.35 + 0.65 * rnd());
+      m.at(x + Math.sin(a) * d, 0, z + Math.cos(a) * d, rnd() * TAU, 1);
+      m.stack([[rr, -1], [rr, hh]], 6, list[i % list.length], top);
+    }
+    return m;
+  }
+
+  // A pitched roof along x: slopes from the eaves (y0, ±z0) to the ridge (y1), from -x0 to x0, in
+  // bands of alternating colours; the underside dark.
+  function roofOf(m, x0, z0, y0, y1, bands, cols, under) {
+    for (const side of [1, -1]) {
+      for (let k = 0; k < bands; k++) {
+        const f0 = k / bands, f1 = (k + 1) / bands, lap = k ? 0.03 : 0;
+        const za = side * z0 * (1 - f0), ya = y0 + (y1 - y0) * f0 + lap, zb = side * z0 * (1 - f1), yb = y0 + (y1 - y0) * f1;
+        m.quad(-x0, ya, za, x0, ya, za, x0, yb, zb, -x0, yb, zb, cols[k % cols.length], 0, y0 - 1, 0);
+      }
+      m.quad(-x0, y0 - 0.02, side * z0, x0, y0 - 0.02, side * z0, x0, y1 - 0.05, 0, -x0, y1 - 0.05, 0, under, 0, y1 + 1, 0);
+    }
+  }
+
+  function gable(m, x, z0, y0, y1, col) {
+    m.tri(x, y0, -z0, x, y0, z0, x, y1, 0, col, 0, (y0 + y1) / 2, 0);
+  }
+
+  function hut(m, x, y, z, yaw, wall, roof, lamps, light) {
+    m.at(x, y, z, yaw, 1);
+    m.box(0, 0, 0, 5, 3, 4, wall);
+    roofOf(m, 2.8, 2.2, 3, 5, 1, [roof], U.shade(roof, 0.55));
+    for (const sx of [2.5, -2.5]) gable(m, sx, 2, 3, 4.9, U.shade(wall, 0.85));
+    if (lamps) {
+      ownLight(m, lamps, (g) => g.quad(0.3, 0.75, 2.02, 1.3, 0.75, 2.02, 1.3, 1.65, 2.02, 0.3, 1.65, 2.02,
+        pick(light, 0xffd890), 0, 1.2, 0));
+    }
+    return m;
+  }
+
+  function lighthouse(m, x, y, z, lamps) {
+    m.at(x, y, z, 0, 1);
+    m.stack([[2.6, 0], [2.2, 6], [1.9, 12], [1.7, 16]], 8, [0xf2efe8, 0xd84a3e, 0xf2efe8], 0x3a3a44);
+    m.stack([[1.5, 16], [1.5, 17.6]], 8, 0xffe9a8);
+    m.stack([[1.9, 17.6], [0, 19.2]], 8, 0x3a3a44);
+    m.disc(1.9, 8, 17.6, 0x2a2a30);
+    if (lamps) ownLight(m, lamps, (g) => g.stack([[1.2, 16.1], [1.2, 17.5]], 8, 0xfff0b0));
+    return m;
+  }
+
+  function buoy(m, x, z, a, b, lamps, light) {
+    m.at(x, 0, z, 0, 1);
+    m.stack([[0.95, -0.6], [0.95, 0.5], [0.85, 1.2], [0.6, 1.9], [0.2, 2.6]], 8, [a, b, a, b]);
+    m.box(0, 2.4, 0, 0.22, 4.4, 0.22, 0x4a4f58);
+    if (lamps && light !== undefined && light !== null) ownLight(m, lamps, (g) => g.box(0, 6.7, 0, 0.6, 0.6, 0.6, light));
+    return m;
+  }
+
+  function barrel(m, x, y, z, s, wood, hoop) {
+    wood = pick(wood, 0x6a4a2e);
+    hoop = pick(hoop, 0x2a2622);
+    m.at(x, y, z, 0.4, pick(s, 1));
+    m.stack([[0.34, 0], [0.43, 0.3], [0.43, 0.62], [0.34, 0.92]], 7,
+      [U.shade(wood, 0.9), colourNumber(wood), U.shade(wood, 1.08)], U.shade(wood, 0.62));
+    m.stack([[0.445, 0.2], [0.445, 0.27]], 7, hoop);
+    m.stack([[0.445, 0.65], [0.445, 0.72]], 7, hoop);
+    return m;
+  }
+
+  function crate(m, x, y, z, yaw, s, wood) {
+    wood = pick(wood, 0x7a5a36);
+    const slat = U.shade(wood, 0.66);
+    m.at(x, y, z, yaw, pick(s, 1));
+    m.box(0, 0, 0, 0.8, 0.7, 0.8, wood, U.shade(wood, 1.12));
+    // Battens at the edges of the front (+z) and the side (+x), and one across the top.
+    for (const e of [-0.35, 0.35]) {
+      m.box(e, 0, 0.41, 0.1, 0.7, 0.03, slat);
+      m.box(0.41, 0, e, 0.03, 0.7, 0.1, slat);
+    }
+    for (const yy of [0, 0.6]) {
+      m.box(0, yy, 0.41, 0.6, 0.1, 0.03, slat);
+      m.box(0.41, yy, 0, 0.03, 0.1, 0.6, slat);
+    }
+    m.box(0, 0.7, 0, 0.1, 0.03, 0.8, slat);
+    return m;
+  }
+
+  function woodpile(m, x, y, z, yaw, s, bark, cut) {
+    bark = pick(bark, 0x4a3426);
+    cut = pick(cut, 0xc8a878);
+    m.at(x, y, z, yaw, pick(s, 1));
+    m.box(0, 0, 0, 1.7, 0.86, 0.6, bark, U.shade(bark, 1.15));
+    [6, 5, 6].forEach((count, row) => {
+      const yy = 0.15 + row * 0.28;
+      for (let i = 0; i < count; i++) {
+        const xx = (i - (count - 1) / 2) * 0.27, h = 0.105;
+        m.quad(xx - h, yy - h, 0.305, xx + h, yy - h, 0.305, xx + h, yy + h, 0.305, xx - h, yy + h, 0.305,
+          i % 2 ? U.shade(cut, 0.92) : cut, 0, 0.43, 0);
+      }
+    });
+    for (let i = 0; i < 4; i++) m.box(-0.6 + i * 0.4, 0.86, 0, 0.26, 0.2, 0.62, i % 2 ? U.shade(bark, 0.9) : bark);
+    return m;
+  }
+
+  // A bench to sit on (the probe's timing is the other bench).
+  function seat(m, x, y, z, yaw, s, wood) {
+    wood = pick(wood, 0x6a4a2e);
+    m.at(x, y, z, yaw, pick(s, 1));
+    m.box(0, 0.42, 0, 1.5, 0.08, 0.42, wood, U.shade(wood, 1.1));
+    for (const e of [-0.6, 0.6]) m.box(e, 0, 0, 0.1, 0.42, 0.36, U.shade(wood, 0.8));
+    return m;
+  }
+
+  function lamp(m, x, y, z, yaw, o) {
+    o = o || NO_OPTIONS;
+    const h = pick(o.h, 7), reach = pick(o.reach, 2.4), post = pick(o.post, 0x30323a), light = pick(o.light, 0xffd9a0);
+    m.at(x, y, z, yaw, 1);
+    m.stack([[0.13, -0.3], [0.09, h]], 4, post, post, 0, Math.PI / 4);
+    m.box(0, h - 0.12, reach / 2, 0.1, 0.1, reach + 0.1, post);
+    m.box(0, h - 0.3, reach, 0.5, 0.22, 0.7, U.shade(post, 1.2));
+    const was = m.glow;
+    m.glow = 127;
+    m.quad(-0.2, h - 0.31, reach - 0.3, 0.2, h - 0.31, reach - 0.3, 0.2, h - 0.31, reach + 0.3,
+      -0.2, h - 0.31, reach + 0.3, light, 0, h, reach);
+    m.glow = was;
+    return [x + Math.sin(yaw || 0) * reach, y + h - 0.3, z + Math.cos(yaw || 0) * reach];
+  }
+
+  // A quad on the outside of a box's face: side 'front' (+z), 'back', 'right' (+x) or 'left'; u runs
+  // across the face (left to right as seen from outside), v up it.
+  function onFace(m, side, half, u0, u1, v0, v1, col, proud) {
+    const e = half + (proud || 0.02);
+    if (side === 'front') m.quad(u0, v0, e, u1, v0, e, u1, v1, e, u0, v1, e, col, 0, (v0 + v1) / 2, 0);
+    else if (side === 'back') m.quad(-u0, v0, -e, -u1, v0, -e, -u1, v1, -e, -u0, v1, -e, col, 0, (v0 + v1) / 2, 0);
+    else if (side === 'right') m.quad(e, v0, -u0, e, v0, -u1, e, v1, -u1, e, v1, -u0, col, 0, (v0 + v1) / 2, 0);
+    else m.quad(-e, v0, u0, -e, v0, u1, -e, v1, u1, -e, v1, u0, col, 0, (v0 + v1) / 2, 0);
+  }
+
+  // A timber-framed house, 5 by 4.2 m, its front to +z; where its chimney ends in the world.
+  function house(m, glow, x, y, z, yaw, s, o) {
+    o = o || NO_OPTIONS;
+    s = pick(s, 1);
+    const seed = pick(o.seed, 0), detail = detailOf(o.detail, 2);
+    const rnd = U.rand(seed * 7919 + 13);
+    // The door's place from the seed, by the remainder that is never negative.
+    const doorAt = pick(o.doorAt, ((((seed | 0) % 3) + 3) % 3) - 1);
+    const plaster = pick(o.plaster, 0xb8a88c), timber = pick(o.timber, 0x3a2a20), stone = pick(o.stone, 0x6a6860);
+    const roof = o.roof || [0x6a332c, 0x582a26], door = pick(o.door, 0x5a3a26), shutter = pick(o.shutter, 0x2f5a52);
+    const light = pick(o.light, 0xffc870), walls = o.walls || 'frame', stilts = Math.max(0, +o.stilts || 0);
+    const W = 5, D = 4.2, hw = W / 2, hd = D / 2, eave = 3.1, ridge = 5.2, wall0 = 0.55;
+    m.room(1200);
+    m.at(x, y, z, yaw, s);
+    if (stilts > 0) {
+      // Stood on its posts: the whole house is raised, its posts go down to the ground.
+      m.t[9] += m.t[3] * stilts; m.t[10] += m.t[4] * stilts; m.t[11] += m.t[5] * stilts;
+      for (const px0 of [-hw + 0.2, 0, hw - 0.2]) {
+        for (const pz of [-hd + 0.2, hd - 0.2]) m.box(px0, -stilts - 0.4, pz, 0.22, stilts + 0.8, 0.22, timber);
+      }
+      m.box(0, 0.2, 0, W + 0.3, 0.35, D + 0.3, U.shade(timber, 1.2));
+      m.box(0, 0.2, hd + 0.8, 3, 0.3, 1.4, U.shade(timber, 1.35));
+      const steps = Math.max(1, Math.ceil(stilts / 0.3));
+      for (let k = 1; k <= steps; k++) {
+        m.box(doorAt * 1.45, 0.2 - (k * (stilts + 0.2)) / steps, hd + 1.5 + k * 0.3, 1.1, 0.1, 0.3, U.shade(timber, 1.2));
+      }
+    } else {
+      m.box(0, -0.6, 0, W + 0.16, 1.15, D + 0.16, stone, U.shade(stone, 1.1));
+    }
+
+    const log = U.shade(timber, 1.9), plank = U.mix(timber, plaster, 0.45);
+    const face = walls === 'logs' ? log : walls === 'stone' ? U.shade(stone, 1.25) : walls === 'planks' ? plank : plaster;
+    m.box(0, wall0, 0, W, eave - wall0, D, walls === 'logs' ? U.shade(log, 0.7) : face);
+    const wallH = eave - wall0;
+    if (walls === 'logs') {
+      for (let k = 0; k < 8; k++) {
+        const yy = wall0 + (k * wallH) / 8, c = k % 2 ? U.shade(log, 0.9) : log;
+        m.box(0, yy, hd, W + 0.4, wallH / 8, 0.3, c);
+        m.box(0, yy, -hd, W + 0.4, wallH / 8, 0.3, c);
+        m.box(hw, yy + wallH / 16, 0, 0.3, wallH / 8, D + 0.4, U.shade(c, 0.95));
+        m.box(-hw, yy + wallH / 16, 0, 0.3, wallH / 8, D + 0.4, U.shade(c, 0.95));
+      }
+    } else if (walls === 'stone') {
+      const course = U.shade(stone, 0.8), quoin = U.shade(stone, 1.5);
+      for (let yy = wall0 + 0.42; yy < eave - 0.1; yy += 0.42) {
+        for (const side of ['front', 'back']) onFace(m, side, hd, -hw, hw, yy, yy + 0.04, course, 0.01);
+        for (const side of ['left', 'right']) onFace(m, side, hw, -hd, hd, yy, yy + 0.04, course, 0.01);
+      }
+      if (detail > 0) {
+        for (let k = 0; k < 6; k++) {
+          const yy = wall0 + k * (wallH / 6), big = k % 2 ? 0.5 : 0.34;
+          for (const sx of [-1, 1]) for (const sz of [-1, 1]) {
+            m.box(sx * (hw - big / 2 + 0.04), yy, sz * (hd - (0.84 - big) / 2 + 0.04), big + 0.08, wallH / 6 - 0.03,
+              0.92 - big, quoin);
+          }
+        }
+      }
+    } else if (walls === 'planks') {
+      const board = U.shade(plank, 0.82), strap = U.shade(timber, 0.8);
+      const boards = detail === 0 ? 6 : 12;
+      for (let i = 0; i < boards; i++) {
+        const u0 = -hw + (i + 0.45) * (W / boards), u1 = u0 + 0.05;
+        onFace(m, 'front', hd, u0, u1, wall0, eave, board, 0.01);
+        onFace(m, 'back', hd, u0, u1, wall0, eave, board, 0.01);
+        const v0 = -hd + (i + 0.45) * (D / boards);
+        onFace(m, 'left', hw, v0, v0 + 0.05, wall0, eave, board, 0.01);
+        onFace(m, 'right', hw, v0, v0 + 0.05, wall0, eave, board, 0.01);
+      }
+      for (const yy of [1.05, 2.45]) {
+        for (const side of ['front', 'back']) onFace(m, side, hd, -hw, hw, yy, yy + 0.12, strap, 0.03);
+        for (const side of ['left', 'right']) onFace(m, side, hw, -hd, hd, yy, yy + 0.12, strap, 0.03);
+      }
+    } else if (detail > 0) {
+      // The timber frame: corner posts, the plate and a rail all round, braces on the front.
+      for (const sx of [-1, 1]) for (const sz of [-1, 1]) m.box(sx * (hw - 0.05), wall0, sz * (hd - 0.05), 0.2, wallH, 0.2, timber);
+      for (const yy of [wall0, 1.55, eave - 0.16]) {
+        for (const side of ['front', 'back']) onFace(m, side, hd, -hw, hw, yy, yy + 0.16, timber, 0.03);
+        for (const side of ['left', 'right']) onFace(m, side, hw, -hd, hd, yy, yy + 0.16, timber, 0.03);
+      }
+      const e = hd + 0.03;
+      for (const sx of [-1, 1]) {
+        m.quad(sx * (hw - 0.1), 1.71, e, sx * (hw - 0.26), 1.71, e, sx * (hw - 0.75), eave - 0.16, e,
+          sx * (hw - 0.59), eave - 0.16, e, timber, 0, 1.5, 0);
+      }
+    }
+
+    // The roof, its ridge, the gables with their boards.
+    const over = 0.45, slope = (ridge - eave) / hd, y0 = eave - over * slope;
+    roofOf(m, hw + 0.3, hd + over, y0, ridge, detail === 0 ? 2 : 4, roof, U.shade(roof[0], 0.5));
+    m.box(0, ridge - 0.06, 0, W + 0.7, 0.16, 0.24, U.shade(roof[1] !== undefined ? roof[1] : roof[0], 0.8));
+    for (const sx of [hw, -hw]) gable(m, sx, hd, eave, ridge - 0.02, walls === 'logs' ? log : face);
+    if (detail > 0) {
+      for (const sx of [hw + 0.31, -hw - 0.31]) {
+        for (const sz of [1, -1]) {
+          m.quad(sx, y0 - 0.12, sz * (hd + over), sx, y0 + 0.04, sz * (hd + over), sx, ridge + 0.04, 0, sx, ridge - 0.12, 0,
+            timber, 0, y0, 0);
+        }
+      }
+    }
+
+    // The door of three planks with its lintel, handle and step, two windows beside it.
+    const slots = [-1.45, 0, 1.45], dx = slots[doorAt + 1] !== undefined ? slots[doorAt + 1] : 0;
+    const fz = hd + 0.02;
+    for (let i = 0; i < 3; i++) {
+      m.box(dx + (i - 1) * 0.32, wall0, fz, 0.31, 1.95, 0.05, i % 2 ? U.shade(door, 0.88) : door);
+    }
+    m.box(dx, wall0 + 1.95, fz, 1.2, 0.16, 0.12, timber);
+    m.box(dx + 0.33, 1.45, fz + 0.04, 0.06, 0.06, 0.05, 0x1a1a1c);
+    if (!stilts) m.box(dx, -0.1, hd + 0.35, 1.3, 0.55, 0.6, U.shade(stone, 1.15));
+    const windowAt = (side, u) => {
+      const v0 = 1.35, v1 = 2.25, w = 0.4;
+      ownLightOr(m, glow, light, (g, col) => onFace(g, side, side === 'front' || side === 'back' ? hd : hw,
+        u - w, u + w, v0, v1, col, 0.02));
+      onFace(m, side, side === 'front' || side === 'back' ? hd : hw, u - 0.03, u + 0.03, v0, v1, timber, 0.04);
+      onFace(m, side, side === 'front' || side === 'back' ? hd : hw, u - w, u + w, 1.77, 1.83, timber, 0.04);
+      onFace(m, side, side === 'front' || side === 'back' ? hd : hw, u - w - 0.08, u + w + 0.08, v0 - 0.1, v0, U.shade(stone, 1.2), 0.07);
+      return [v0, v1, w];
+    };
+    for (const u of slots) {
+      if (u === dx) continue;
+      const [v0, v1, w] = windowAt('front', u);
+      if (detail > 0) {
+        for (const e of [-1, 1]) onFace(m, 'front', hd, u + e * (w + 0.02), u + e * (w + 0.4), v0, v1, shutter, 0.05);
+      }
+      if (detail === 2) {
+        m.box(u, v0 - 0.32, fz + 0.14, 2 * w + 0.1, 0.2, 0.24, U.shade(timber, 1.3));
+        for (let i = 0; i < 4; i++) {
+          m.box(u - w + 0.1 + i * ((2 * w - 0.2) / 3), v0 - 0.12, fz + 0.14, 0.12, 0.12, 0.12,
+            [0xd84a6a, 0xe8c84a, 0xd86a9a, 0xf2efe8][(i + Math.floor(rnd() * 4)) % 4]);
+        }
+      }
+    }
+    for (const side of ['left', 'right']) windowAt(side, 0);
+    if (detail === 2) {
+      const lx = dx + (dx >= 0 ? -0.85 : 0.85);
+      m.box(lx, 2.2, fz + 0.12, 0.05, 0.25, 0.2, timber);
+      ownLight(m, glow, (g) => g.box(lx, 1.95, fz + 0.2, 0.16, 0.24, 0.16, light));
+    }
+
+    // The stone chimney up the back slope, away from the door's side, its top 0.8 over the ridge.
+    const cx = doorAt > 0 ? -1.35 : 1.35, top = ridge + 0.8;
+    m.box(cx, eave - 0.2, -0.75, 0.55, top - eave + 0.2, 0.55, stone, U.shade(stone, 0.6));
+    m.box(cx, top - 0.12, -0.75, 0.68, 0.12, 0.68, U.shade(stone, 0.85));
+    return placed(m.t, cx, top, -0.75);
+  }
+
+  // A window pane: lit into glow, or light-coloured in the mesh when there is no glow mesh.
+  function ownLightOr(m, glow, light, build) {
+    if (glow) ownLight(m, glow, (g) => build(g, light));
+    else build(m, U.mix(light, 0xffffff, 0.25));
+  }
+
+  // A city building, w wide, d deep, h high, its front to +z.
+  function tower(m, glow, x, y, z, yaw, w, d, h, o) {
+    o = o || NO_OPTIONS;
+    const rnd = U.rand(pick(o.seed, 1) * 7919 + 13), detail = detailOf(o.detail, 1), kind = o.kind || 'block';
+    const wall = pick(o.wall, 0x2a2c34), trim = pick(o.trim, U.shade(wall, 0.7)), glass = pick(o.glass, 0x0e1016);
+    const lit = o.lit || [0xffd9a0, 0xffe9c8, 0xbfe6ff], sign = o.sign || 0, floor = pick(o.floor, 3.4);
+    const foot = pick(o.foot, 1), shop = pick(o.shop, rnd() < 0.6);
+    const storeys = Math.max(1, Math.floor((h - 1.2) / floor));
+    const litCol = () => lit[Math.floor(rnd() * lit.length) % lit.length];
+    m.room(1600);
+    m.at(x, y, z, yaw, 1);
+    const glowAt = (build) => ownLight(m, glow, build);
+
+    // Windows of the storeys from..to (counted from 0) of a block w2 × d2 (halves) between y0 and y1.
+    const facades = (hw, hd, from, to, y1) => {
+      for (const [side, half, depth] of [['front', hw, hd], ['back', hw, hd], ['right', hd, hw], ['left', hd, hw]]) {
+        if (detail === 0) {
+          const bands = 2 + Math.floor(rnd() * 2);
+          for (let b = 0; b < bands; b++) {
+            const st = from + Math.floor(rnd() * Math.max(1, to - from)), v0 = st * floor + 1.1;
+            if (v0 + 1.3 > y1) continue;
+            const a = -half * (0.2 + 0.6 * rnd()), span = half * (0.3 + 0.6 * rnd());
+            glowAt((g) => onFace(g, side, depth, a, Math.min(half - 0.3, a + span), v0, v0 + 1.3, litCol(), 0.03));
+          }
+          continue;
+        }
+        for (let st = from; st < to; st++) {
+          const v0 = st * floor + 1.0, v1 = v0 + floor * 0.5;
+          if (v1 > y1 - 0.3) break;
+          onFace(m, side, depth, -half + 0.4, half - 0.4, v0 - 0.25, v0 - 0.1, trim, 0.03);
+          if (detail === 2 && st < 2) {
+            const count = Math.max(1, Math.floor((2 * half - 0.8) / 2.2)), step = (2 * half - 0.8) / count;
+            for (let i = 0; i < count; i++) {
+              const u0 = -half + 0.4 + i * step + 0.3, u1 = u0 + step - 0.6;
+              if (rnd() < 0.35) glowAt((g) => onFace(g, side, depth, u0, u1, v0, v1, litCol(), 0.03));
+              else onFace(m, side, depth, u0, u1, v0, v1, glass, 0.02);
+            }
+            continue;
+          }
+          onFace(m, side, depth, -half + 0.4, half - 0.4, v0, v1, glass, 0.02);
+          const pieces = Math.floor(rnd() * 3);
+          for (let i = 0; i < pieces; i++) {
+            const u0 = -half + 0.4 + rnd() * (2 * half - 2.4), u1 = u0 + 0.8 + rnd() * 1.6;
+            glowAt((g) => onFace(g, side, depth, u0, Math.min(half - 0.4, u1), v0 + 0.05, v1 - 0.05, litCol(), 0.03));
+          }
+        }
+      }
+    };
+
+    if (kind === 'shed') {
+      const wallTop = 0.72 * h;
+      m.box(0, -foot, 0, w, wallTop + foot, d, wall, trim);
+      roofOf(m, w / 2 + 0.2, d / 2 + 0.2, wallTop - 0.1, h, detail === 0 ? 1 : 2, [trim, U.shade(trim, 0.9)], U.shade(trim, 0.5));
+      for (const sx of [w / 2, -w / 2]) gable(m, sx, d / 2, wallTop, h - 0.05, wall);
+      const dw = Math.min(w * 0.4, 8), dh = Math.min(wallTop * 0.75, 5);
+      // The big door stands off the middle by the seed.
+      const du = (rnd() - 0.5) * Math.max(0, w / 2 - dw / 2 - 1);
+      m.at(x, y, z, yaw, 1);
+      m.t[9] += m.t[0] * du; m.t[10] += m.t[1] * du; m.t[11] += m.t[2] * du;
+      onFace(m, 'front', d / 2, -dw / 2, dw / 2, 0, dh, U.shade(trim, 1.3), 0.03);
+      if (detail > 0) {
+        for (let i = 1; i < 6; i++) onFace(m, 'front', d / 2, -dw / 2, dw / 2, (i * dh) / 6, (i * dh) / 6 + 0.06, trim, 0.05);
+      }
+      glowAt((g) => g.box(0, dh + 0.3, d / 2 + 0.3, 0.6, 0.25, 0.4, lit[0]));
+      m.box(0, dh + 0.55, d / 2 + 0.25, 0.1, 0.1, 0.5, trim);
+      if (sign) glowAt((g) => onFace(g, 'front', d / 2, -dw / 2, dw / 2, dh + 0.9, Math.min(wallTop - 0.2, dh + 1.8), sign, 0.04));
+      m.at(x, y, z, yaw, 1);
+      const few = 1 + detail;
+      for (let i = 0; i < few; i++) {
+        const u = (rnd() - 0.5) * (d - 3);
+        glowAt((g) => onFace(g, i % 2 ? 'left' : 'right', w / 2, u - 0.6, u + 0.6, 2, 3, litCol(), 0.03));
+      }
+      return m;
+    }
+
+    const hb = kind === 'tower' ? h * (0.72 + 0.12 * rnd()) : h;
+    m.box(0, -foot, 0, w, hb + foot, d, wall, trim);
+    const first = 1;
+    facades(w / 2, d / 2, first, storeys, hb);
+    if (kind === 'tower') {
+      m.box(0, hb, 0, w * 0.62, h - hb, d * 0.62, wall, trim);
+      m.box(0, hb, 0, w * 0.62 + 0.4, 0.3, d * 0.62 + 0.4, trim);
+      const shift = Math.floor(hb / floor);
+      const upper = (hw, hd) => {
+        // The set-back part's storeys, counted from the set-back.
+        const save = floor;
+        for (const [side, half, depth] of [['front', hw, hd], ['back', hw, hd], ['right', hd, hw], ['left', hd, hw]]) {
+          for (let st = shift; st < storeys; st++) {
+            const v0 = st * save + 1.0, v1 = v0 + save * 0.5;
+            if (v0 < hb + 0.5 || v1 > h - 0.3) continue;
+            if (detail === 0) {
+              if (rnd() < 0.2) glowAt((g) => onFace(g, side, depth, -half * 0.6, half * 0.3, v0, v1, litCol(), 0.03));
+              continue;
+            }
+            onFace(m, side, depth, -half + 0.4, half - 0.4, v0, v1, glass, 0.02);
+            if (rnd() < 0.45) {
+              const u0 = -half + 0.4 + rnd() * (2 * half - 2.4);
+              glowAt((g) => onFace(g, side, depth, u0, Math.min(half - 0.4, u0 + 1.6), v0 + 0.05, v1 - 0.05, litCol(), 0.03));
+            }
+          }
+        }
+      };
+      upper(w * 0.31, d * 0.31);
+    }
+    // The shop front and its sign.
+    const sw = w * 0.8;
+    if (shop) glowAt((g) => onFace(g, 'front', d / 2, -sw / 2, sw / 2, 0.2, 2.6, lit[0], 0.03));
+    else onFace(m, 'front', d / 2, -sw / 2, sw / 2, 0.2, 2.6, glass, 0.02);
+    onFace(m, 'front', d / 2, -sw / 2 - 0.2, sw / 2 + 0.2, 2.6, 2.85, trim, 0.05);
+    if (sign) glowAt((g) => onFace(g, 'front', d / 2, -sw / 3, sw / 3, 2.9, 3.3, sign, 0.06));
+    if (h > 44) {
+      const top = kind === 'tower' ? h : hb;
+      m.box(0, top, 0, 0.3, 6, 0.3, trim);
+      glowAt((g) => g.box(0, top + 6, 0, 0.5, 0.5, 0.5, 0xff3a3a));
+    }
+    return m;
+  }
+
+  // A car from a recipe, about its own middle, on y = 0, facing +z (its left is +x).
+  function car(m, o) {
+    o = o || NO_OPTIONS;
+    const len = pick(o.len, 4.3), wide = pick(o.wide, 1.8), high = pick(o.high, 1.3), hood = pick(o.hood, 0.3);
+    const deck = pick(o.deck, 0.16), belt = pick(o.belt, 0.78), nose = pick(o.nose, 0.8), tail = pick(o.tail, 0.9);
+    const roofK = pick(o.roof, 0.76), rake0 = pick(o.rake0, 0.9), rake1 = pick(o.rake1, 1.25);
+    const clear = pick(o.clear, 0.2), wheel = pick(o.wheel, 0.33), base = pick(o.base, 0.6), shift = pick(o.shift, 0.02);
+    const body = pick(o.body, 0xd0d4dc), trim = pick(o.trim, 0x15161a), glass = pick(o.glass, 0x0c1018);
+    const tyre = pick(o.tyre, 0x0c0c0e), rim = pick(o.rim, 0x8a8e96), wing = pick(o.wing, 0), lights = o.lights || [0xfff2d0, 0xff2a2a];
+    const L2 = len / 2, W2 = wide / 2;
+    m.room(900);
+    m.at(0, 0, 0, 0, 1);
+    // Six sections from tail to nose: [z, bottom, top, half width].
+    const zDeck = -L2 + deck * len, zHood = L2 - hood * len;
+    const S = [
+      [-L2 + 0.01, clear + 0.1, belt * tail * 0.9, W2 * 0.9],
+      [-L2 + 0.07 * len, clear, belt * tail, W2],
+      [zDeck, clear, belt, W2],
+      [zHood, clear, belt, W2],
+      [L2 - 0.07 * len, clear, belt * nose, W2],
+      [L2 - 0.01, clear + 0.12, belt * nose * 0.88, W2 * 0.88],
+    ];
+    const ring = (s) => {
+      const [zz, b, t, hw] = s, mid = b + (t - b) * 0.45;
+      return [[-hw * 0.9, b, zz], [-hw, mid, zz], [-hw * 0.94, t, zz], [hw * 0.94, t, zz], [hw, mid, zz], [hw * 0.9, b, zz]];
+    };
+    const rings = S.map(ring), lower = U.shade(body, 0.82);
+    for (let k = 0; k + 1 < rings.length; k++) {
+      const a = rings[k], b = rings[k + 1], oz = (S[k][0] + S[k + 1][0]) / 2, oy = (S[k][1] + S[k][2]) / 2;
+      for (let i = 0; i < 6; i++) {
+        const j = (i + 1) % 6, p = a[i], q = a[j], r = b[j], t = b[i];
+        const col = i === 5 ? trim : i === 0 || i === 4 ? lower : body;
+        m.quad(p[0], p[1], p[2], q[0], q[1], q[2], r[0], r[1], r[2], t[0], t[1], t[2], col, 0, oy, oz);
+      }
+    }
+    for (const [k, out] of [[0, -1], [rings.length - 1, 1]]) {
+      const r = rings[k], z0 = S[k][0];
+      for (let i = 1; i + 1 < 6; i++) {
+        m.tri(r[0][0], r[0][1], r[0][2], r[i][0], r[i][1], r[i][2], r[i + 1][0], r[i + 1][1], r[i + 1][2], body, 0, S[k][2] / 2, z0 - out);
+      }
+    }
+    // The glass cabin under its roof.
+    const zc0 = zDeck + 0.04 * len, zc1 = zHood, rise = high - belt;
+    const zr0 = zc0 + rise * rake1, zr1 = zc1 - rise * rake0, rw = W2 * roofK, bw = W2 * 0.94;
+    const cab = [[-bw, belt, zc0], [bw, belt, zc0], [bw, belt, zc1], [-bw, belt, zc1],
+      [-rw, high, zr0], [rw, high, zr0], [rw, high, zr1], [-rw, high, zr1]];
+    const cq = (a, b, c, d, col) => m.quad(cab[a][0], cab[a][1], cab[a][2], cab[b][0], cab[b][1], cab[b][2],
+      cab[c][0], cab[c][1], cab[c][2], cab[d][0], cab[d][1], cab[d][2], col, 0, belt, (zc0 + zc1) / 2);
+    cq(3, 2, 6, 7, glass);
+    cq(0, 1, 5, 4, glass);
+    cq(1, 2, 6, 5, glass);
+    cq(0, 3, 7, 4, glass);
+    cq(4, 5, 6, 7, body);
+    const zp = (zr0 + zr1) / 2;
+    for (const sx of [-1, 1]) {
+      const xb = sx * (bw + (rw - bw) * 0.02) + sx * 0.01, xt = sx * rw + sx * 0.01;
+      m.quad(xb, belt, zp - 0.06, xb, belt, zp + 0.06, xt, high, zp + 0.06, xt, high, zp - 0.06, body, 0, belt, zp);
+    }
+    // Sills, bumpers, grille and plates.
+    for (const sx of [-1, 1]) {
+      const xs = sx * (W2 + 0.005);
+      m.quad(xs, clear, -len * 0.28, xs, clear, len * 0.28, xs, clear + 0.1, len * 0.28, xs, clear + 0.1, -len * 0.28, trim, 0, 0.5, 0);
+    }
+    m.box(0, clear - 0.02, L2 - 0.08, wide * 0.92, 0.17, 0.16, trim);
+    m.box(0, clear - 0.02, -L2 + 0.08, wide * 0.92, 0.17, 0.16, trim);
+    const nz = L2 - 0.005, nt = belt * nose * 0.88, tt = belt * tail * 0.9;
+    m.quad(-W2 * 0.42, clear + 0.2, nz, W2 * 0.42, clear + 0.2, nz, W2 * 0.42, nt - 0.08, nz, -W2 * 0.42, nt - 0.08, nz, trim, 0, 0.5, 0);
+    m.quad(-0.26, clear + 0.01, L2 + 0.001, 0.26, clear + 0.01, L2 + 0.001, 0.26, clear + 0.12, L2 + 0.001,
+      -0.26, clear + 0.12, L2 + 0.001, 0xe8e8e0, 0, 0.5, 0);
+    m.quad(-0.26, clear + 0.01, -L2 - 0.001, 0.26, clear + 0.01, -L2 - 0.001, 0.26, clear + 0.12, -L2 - 0.001,
+      -0.26, clear + 0.12, -L2 - 0.001, 0xe8e8e0, 0, 0.5, 0);
+    // Lights, their own light.
+    const was = m.glow;
+    m.glow = 127;
+    for (const sx of [-1, 1]) {
+      const x0 = sx * W2 * 0.5, x1 = sx * W2 * 0.82;
+      m.quad(x0, nt - 0.16, nz, x1, nt - 0.16, nz, x1, nt - 0.05, nz, x0, nt - 0.05, nz, lights[0], 0, 0.5, 0);
+      m.quad(x0, tt - 0.17, -L2 + 0.005, x1, tt - 0.17, -L2 + 0.005, x1, tt - 0.05, -L2 + 0.005, x0, tt - 0.05, -L2 + 0.005,
+        pick(lights[1], 0xff2a2a), 0, 0.5, 0);
+    }
+    m.glow = was;
+    if (wing) {
+      const yw = belt * tail + wing, zw = -L2 + deck * len * 0.45;
+      m.box(0, yw, zw, wide * 0.9, 0.05, 0.28, trim);
+      for (const sx of [-0.6, 0.6]) m.box(sx * W2, belt * tail - 0.02, zw, 0.06, wing + 0.03, 0.12, trim);
+    }
+    if (o.scoop) m.box(0, belt - 0.02, zHood + hood * len * 0.4, wide * 0.3, 0.09, hood * len * 0.35, U.shade(body, 0.8));
+    // Four wheels under dark arches: 8-sided tyres, 6-sided rims.
+    const za = base * L2;
+    for (const zw of [za + shift * len, -za + shift * len]) {
+      for (const sx of [-1, 1]) {
+        const xo = sx * (W2 - 0.02), xi = sx * (W2 - 0.26);
+        m.quad(sx * (W2 + 0.004), clear + 0.02, zw - wheel * 1.2, sx * (W2 + 0.004), clear + 0.02, zw + wheel * 1.2,
+          sx * (W2 + 0.004), wheel * 2 + 0.06, zw + wheel * 0.9, sx * (W2 + 0.004), wheel * 2 + 0.06, zw - wheel * 0.9,
+          trim, 0, 0.5, zw);
+        const pt = (i, r, xx) => [xx, wheel + Math.sin((i / 8) * TAU) * r, zw + Math.cos((i / 8) * TAU) * r];
+        for (let i = 0; i < 8; i++) {
+          const a = pt(i, wheel, xo), b = pt(i + 1, wheel, xo), c = pt(i + 1, wheel, xi), d = pt(i, wheel, xi);
+          m.quad(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], d[0], d[1], d[2], tyre, (xo + xi) / 2, wheel, zw);
+          m.tri(xo + sx * 0.005, wheel, zw, a[0] + sx * 0.005, a[1], a[2], b[0] + sx * 0.005, b[1], b[2], tyre, 0, wheel, zw);
+        }
+        for (let i = 0; i < 6; i++) {
+          const a0 = (i / 6) * TAU, a1 = ((i + 1) / 6) * TAU, r = wheel * 0.62, xr = xo + sx * 0.015;
+          m.tri(xr, wheel, zw, xr, wheel + Math.sin(a0) * r, zw + Math.cos(a0) * r, xr, wheel + Math.sin(a1) * r,
+            zw + Math.cos(a1) * r, rim, 0, wheel, zw);
+        }
+      }
+    }
+    return m;
+  }
+
+  // Writes a triangle of three corners [x, y, z, nx, ny, nz, colour] wound to face up.
+  function upTri(m, A, B, C) {
+    const ux = B[0] - A[0], uz = B[2] - A[2], vx = C[0] - A[0], vz = C[2] - A[2];
+    if (uz * vx - ux * vz < 0) { const t = B; B = C; C = t; }
+    m.room(3);
+    for (const P of [A, B, C]) {
+      const c = colourNumber(P[6]);
+      m.put(P[0], P[1], P[2], P[3], P[4], P[5], (c >> 16) & 255, (c >> 8) & 255, c & 255, m.alpha, m.glow);
+    }
+  }
+
+  // The flat normal of a triangle, made to point up.
+  function upNormal(A, B, C, out) {
+    const ux = B[0] - A[0], uy = B[1] - A[1], uz = B[2] - A[2], vx = C[0] - A[0], vy = C[1] - A[1], vz = C[2] - A[2];
+    let nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const l = Math.hypot(nx, ny, nz) || 1;
+    if (ny < 0) { nx = -nx; ny = -ny; nz = -nz; }
+    out[0] = nx / l; out[1] = ny / l; out[2] = nz / l;
+    return out;
+  }
+
+  // A corner on the ground: [x, y, z, nx, ny, nz, colour]; with norm its own normal and colour.
+  function groundCorner(x, z, ground, col, lift, norm) {
+    const y = (ground ? ground(x, z) : 0) + lift;
+    const c = [x, y, z, 0, 1, 0, 0];
+    if (norm) {
+      const n = norm(x, z, [0, 1, 0]);
+      c[3] = n[0]; c[4] = n[1]; c[5] = n[2];
+      c[6] = colourAt(col, x, z);
+    }
+    return c;
+  }
+
+  // A flat piece (three or four corners) in one colour facing up, or with the corners' own.
+  function layPiece(m, P, col, norm) {
+    if (!norm) {
+      let cx = 0, cz = 0;
+      for (const p of P) { cx += p[0] / P.length; cz += p[2] / P.length; }
+      const c = colourAt(col, cx, cz), n = upNormal(P[0], P[1], P[2], [0, 1, 0]);
+      const flat = P.map((p) => [p[0], p[1], p[2], n[0], n[1], n[2], c]);
+      upTri(m, flat[0], flat[1], flat[2]);
+      if (flat.length === 4) upTri(m, flat[0], flat[2], flat[3]);
+      return;
+    }
+    upTri(m, P[0], P[1], P[2]);
+    if (P.length === 4) upTri(m, P[0], P[2], P[3]);
+  }
+
+  // The convex hull of points [x, z, …] (Andrew's monotone chain; points on an edge and repeats
+  // left out), counter-clockwise seen from above (x right, z down).
+  function hullOf(pts, stride) {
+    const P = [];
+    for (let i = 0; i + 1 < pts.length; i += stride) P.push([+pts[i], +pts[i + 1]]);
+    P.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+    if (P.length < 3) return P;
+    const cross = (o, a, b) => (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+    const lower = [], upper = [];
+    for (const p of P) {
+      while (lower.length >= 2 && cross(lower[lower.length - 2], lower[lower.length - 1], p) <= 0) lower.pop();
+      lower.push(p);
+    }
+    for (let i = P.length - 1; i >= 0; i--) {
+      const p = P[i];
+      while (upper.length >= 2 && cross(upper[upper.length - 2], upper[upper.length - 1], p) <= 0) upper.pop();
+      upper.push(p);
+    }
+    lower.pop();
+    upper.pop();
+    return lower.concat(upper);
+  }
+
+  function layHull(m, hull, ground, col, lift, fan, norm) {
+    const n = hull.length;
+    if (n < 3) return m;
+    lift = pick(lift, 0.05);
+    // The middle: the hull's centroid by area.
+    let a2 = 0, cx = 0, cz = 0;
+    for (let i = 0; i < n; i++) {
+      const p = hull[i], q = hull[(i + 1) % n], c = p[0] * q[1] - q[0] * p[1];
+      a2 += c; cx += (p[0] + q[0]) * c; cz += (p[1] + q[1]) * c;
+    }
+    cx /= 3 * a2; cz /= 3 * a2;
+    const corner = (x, z) => groundCorner(x, z, ground, col, lift, norm);
+    const mid = corner(cx, cz), C = hull.map((p) => corner(p[0], p[1]));
+    if (fan) {
+      for (let i = 0; i < n; i++) layPiece(m, [mid, C[i], C[(i + 1) % n]], col, norm);
+      return m;
+    }
+    const H = hull.map((p) => corner((cx + p[0]) / 2, (cz + p[1]) / 2));
+    for (let i = 0; i < n; i++) {
+      const j = (i + 1) % n;
+      layPiece(m, [mid, H[i], H[j]], col, norm);
+      layPiece(m, [H[i], C[i], C[j], H[j]], col, norm);
+    }
+    return m;
+  }
+
+  function lay(m, pts, ground, col, lift, fan, norm) {
+    return layHull(m, hullOf(pts, 2), ground, col, lift, fan, norm);
+  }
+
+  // The shadow a thing throws: each point [x, z, height] moved by (dx, dz) a metre of its height.
+  function cast(m, pts, dx, dz, ground, col, lift, fan, norm) {
+    const moved = [];
+    for (let i = 0; i + 2 < pts.length; i += 3) moved.push(pts[i] + dx * pts[i + 2], pts[i + 1] + dz * pts[i + 2]);
+    const alpha = m.alpha;
+    m.alpha = LAID;
+    try { lay(m, moved, ground, col, lift, fan, norm); } finally { m.alpha = alpha; }
+    return m;
+  }
+
+  // A ribbon laid just over the ground along a line: two triangles a step, each corner with its
+  // own colour, wound to face up; a and b are its edges to the left of the line.
+  function strip(m, pts, a, b, ground, col, lift, norm, ways) {
+    const n = Math.floor(pts.length / 2);
+    if (n < 2) return m;
+    lift = pick(lift, 0.05);
+    const L = [], R = [];
+    for (let i = 0; i < n; i++) {
+      let tx, tz;
+      if (ways) { tx = ways[i * 2]; tz = ways[i * 2 + 1]; } else {
+        const p = Math.max(0, i - 1), q = Math.min(n - 1, i + 1);
+        tx = pts[q * 2] - pts[p * 2]; tz = pts[q * 2 + 1] - pts[p * 2 + 1];
+      }
+      const l = Math.hypot(tx, tz) || 1;
+      tx /= l; tz /= l;
+      const x = pts[i * 2], z = pts[i * 2 + 1];
+      const corner = (off) => {
+        const cx = x - tz * off, cz = z + tx * off, c = groundCorner(cx, cz, ground, col, lift, norm);
+        if (!norm) c[6] = colourAt(col, cx, cz);
+        return c;
+      };
+      L.push(corner(a));
+      R.push(corner(b));
+    }
+    const nrm = [0, 1, 0];
+    for (let i = 0; i + 1 < n; i++) {
+      const q = [L[i], R[i], R[i + 1], L[i + 1]];
+      for (const T of [[q[0], q[1], q[2]], [q[0], q[2], q[3]]]) {
+        if (!norm) {
+          upNormal(T[0], T[1], T[2], nrm);
+          for (const P of T) { P[3] = nrm[0]; P[4] = nrm[1]; P[5] = nrm[2]; }
+          upTri(m, T[0].slice(), T[1].slice(), T[2].slice());
+        } else {
+          upTri(m, T[0], T[1], T[2]);
+        }
+      }
+    }
+    return m;
+  }
+
+  // A flat 12-sided oval at height 0.05, black: a shadow to draw dark and see-through.
+  function shadow(sx, sz) {
+    sx = pick(sx, 1);
+    sz = pick(sz, sx);
+    const m = new Mesh(39);
+    for (let i = 0; i < 12; i++) {
+      const a0 = (i / 12) * TAU, a1 = ((i + 1) / 12) * TAU;
+      m.tri(0, 0.05, 0, Math.cos(a0) * sx, 0.05, Math.sin(a0) * sz, Math.cos(a1) * sx, 0.05, Math.sin(a1) * sz, 0, 0, -1, 0);
+    }
+    return m;
+  }
+
+  // Far hills round the world, each a jittered 7-sided stack turned to face the middle.
+  function hills(list, color) {
+    const m = new Mesh(list.length * 7 * 5 * 3 + 3);
+    m.jit = 0.08;
+    for (const o of list) {
+      const r = o.r, h = o.h;
+      m.seed = pick(o.seed, 1);
+      m.at(Math.sin(o.a) * o.d, 0, Math.cos(o.a) * o.d, o.a, 1);
+      m.stack([[r, -2], [0.6 * r, 0.6 * h], [0.2 * r, h]], 7, [colourNumber(color), U.shade(color, 1.08)],
+        U.shade(color, 1.15), 0.25);
+    }
+    m.jit = 0;
+    m.at(0, 0, 0);
+    return m;
+  }
+
+  // The same hills as the 2D sky draws them: n heights round the horizon, each an angle over it.
+  function skyline(list, n) {
+    n = n || 720;
+    const out = new Float32Array(n);
+    for (const o of list) {
+      const half = Math.atan(o.r / o.d), top = Math.atan(o.h / o.d), seed = o.seed || 0;
+      for (let i = 0; i < n; i++) {
+        const t = U.wrap((i / n) * TAU - o.a) / half;
+        if (t <= -1 || t >= 1) continue;
+        const e = top * (1 - t * t) * (0.85 + 0.15 * Math.sin(0.7 * i + seed));
+        if (e > out[i]) out[i] = e;
+      }
+    }
+    return out;
+  }
+
+  // Where a height in the sky falls on the sky picture: 0 its top, 1 the horizon.
+  function skyV(e) { return 1 - Math.sqrt(Math.max(0, e) / (Math.PI / 2)); }
+
+  function rgba(c, a) {
+    const v = hexRGB(c);
+    return 'rgba(' + v[0] + ',' + v[1] + ',' + v[2] + ',' + a + ')';
+  }
+
+  // Values of a smoothed random table of k steps round a circle, at t in 0..1.
+  function smoothTable(rnd, k) {
+    const T = [];
+    for (let i = 0; i < k; i++) T.push(rnd());
+    return (t) => {
+      const x = (((t % 1) + 1) % 1) * k, i = Math.floor(x), f = x - i, s = f * f * (3 - 2 * f);
+      return T[i % k] + (T[(i + 1) % k] - T[i % k]) * s;
+    };
+  }
+
+  // A sky painted once for the dome: a canvas whose rows map to heights by skyV.
+  function sky(o) {
+    o = o || NO_OPTIONS;
+    const w = pick(o.w, 512), h = pick(o.h, 256), rnd = U.rand(pick(o.seed, 7));
+    const top = pick(o.top, 0x1c3a6e), mid = pick(o.mid, 0x5a88c0), horizon = pick(o.horizon, 0xbcd4e6);
+    const haze = pick(o.haze, horizon);
+    const c = window.document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    const g = c.getContext('2d');
+    const Y = (e) => skyV(e) * h, X = (az) => (((az / TAU) % 1) + 1) % 1 * w;
+
+    const grad = g.createLinearGradient(0, 0, 0, h);
+    grad.addColorStop(0, U.hex(top));
+    grad.addColorStop(skyV(0.55), U.hex(U.mix(top, mid, 0.55)));
+    grad.addColorStop(skyV(0.2), U.hex(mid));
+    grad.addColorStop(skyV(0.045), U.hex(horizon));
+    grad.addColorStop(1, U.hex(haze));
+    g.fillStyle = grad;
+    g.fillRect(0, 0, w, h);
+
+    for (let i = 0, n = o.stars | 0; i < n; i++) {
+      const r = rnd(), e = 0.12 + r * r * 1.3, x = Math.floor(rnd() * w), y = Math.floor(Y(e));
+      const size = rnd() < 0.2 ? 2 : 1;
+      g.fillStyle = 'rgba(226,234,255,' + (0.35 + 0.55 * rnd()).toFixed(3) + ')';
+      g.fillRect(x, y, size, size);
+    }
+
+    const sun = o.sun;
+    const barCol = sun && sun.bars ? (sun.bars === true ? horizon : sun.bars) : undefined;
+    if (sun) {
+      const sx = X(sun.az || 0), sy = Y(sun.el || 0), size = pick(sun.size, 0.1), halo = pick(sun.halo, 0.9);
+      const glowCol = pick(sun.glow, pick(sun.col, 0xfff0c0));
+      for (const [radius, a] of [[halo * h * 0.9, 0.35], [halo * h * 0.3, 0.55]]) {
+        for (const dx of [0, -w, w]) {
+          const x = sx + dx;
+          if (x + radius < 0 || x - radius > w) continue;
+          const rg = g.createRadialGradient(x, sy, 0, x, sy, radius);
+          rg.addColorStop(0, rgba(glowCol, a));
+          rg.addColorStop(1, rgba(glowCol, 0));
+          g.fillStyle = rg;
+          g.fillRect(x - radius, sy - radius, radius * 2, radius * 2);
+        }
+      }
+    }
+
+    const cl = o.clouds;
+    if (cl && cl.n) {
+      const lo = pick(cl.lo, 0.03), hi = pick(cl.hi, 0.7), len = pick(cl.len, 0.5), alpha = parseInt(cl.a || 'd0', 16) / 255;
+      const col = pick(cl.col, 0xffffff), litCol = pick(cl.lit, col);
+      for (let i = 0; i < cl.n; i++) {
+        const r = rnd(), e = lo + (hi - lo) * r * r, az = rnd() * TAU;
+        const low = 1 - (e - lo) / Math.max(1e-6, hi - lo);
+        const cw = len * w * (0.12 + 0.2 * rnd()) * (0.5 + low), chh = Math.max(2, h * 0.03 * (1.2 - low * 0.6));
+        const near = sun ? Math.max(0, Math.cos(az - (sun.az || 0))) : 0;
+        const x0 = X(az), y0 = Y(e);
+        for (let k = 0; k < 5; k++) {
+          const f = (k - 2) / 2, ox = f * cw * 0.4, rx = cw * (0.32 - Math.abs(f) * 0.1), ry = chh * (1 - Math.abs(f) * 0.3);
+          const end = sun ? near * Math.max(0, f * Math.sin((sun.az || 0) - az) > 0 ? 1 : 0.4) : 0;
+          const shade = U.mix(col, litCol, Math.min(1, end));
+          for (const dx of [0, -w, w]) {
+            const x = x0 + ox + dx;
+            if (x + rx < 0 || x - rx > w) continue;
+            g.save();
+            g.translate(x, y0);
+            g.scale(1, ry / rx);
+            const rg = g.createRadialGradient(0, 0, 0, 0, 0, rx);
+            rg.addColorStop(0, rgba(shade, alpha));
+            rg.addColorStop(1, rgba(shade, 0));
+            g.fillStyle = rg;
+            g.fillRect(-rx, -rx, rx * 2, rx * 2);
+            g.restore();
+          }
+        }
+      }
+    }
+
+    if (sun) {
+      // The disc row by row, so it is round on the dome.
+      const el = sun.el || 0, size = pick(sun.size, 0.1), col = pick(sun.col, 0xfff4d8), low = pick(sun.low, col);
+      const y0 = Math.floor(Y(el + size / 2)), y1 = Math.ceil(Y(el - size / 2)), sx = X(sun.az || 0);
+      for (let y = y0; y <= y1; y++) {
+        const e = (1 - (y + 0.5) / h) ** 2 * (Math.PI / 2), de = e - el;
+        if (Math.abs(de) > size / 2) continue;
+        const half = (Math.sqrt((size / 2) ** 2 - de * de) / Math.max(0.05, Math.cos(e))) / TAU * w;
+        const down = (el + size / 2 - e) / size;
+        let fill = U.mix(col, low, down);
+        if (barCol !== undefined && down > 0.6 && Math.floor(down * 14) % 2 === 1) fill = barCol;
+        g.fillStyle = U.hex(fill);
+        for (const dx of [0, -w, w]) g.fillRect(sx - half + dx, y, half * 2, 1);
+      }
+    }
+
+    for (const rg of o.ridges || []) {
+      const rr = U.rand(pick(rg.seed, 1)), rough = pick(rg.rough, 0.5);
+      const a = smoothTable(rr, 7), b = smoothTable(rr, 19), cc = smoothTable(rr, 53);
+      g.fillStyle = U.hex(rg.col);
+      for (let x = 0; x < w; x++) {
+        const t = (x + 0.5) / w, n = 0.55 * a(t) + 0.3 * b(t) + 0.15 * cc(t);
+        const e = rg.h * (1 - rough + rough * 2 * n), y = Y(Math.max(0, e));
+        g.fillRect(x, y, 1, h - y);
+      }
+    }
+
+    const hz = g.createLinearGradient(0, Y(0.05), 0, h);
+    hz.addColorStop(0, rgba(haze, 0));
+    hz.addColorStop(1, rgba(haze, parseInt(o.hazeA || 'e0', 16) / 255));
+    g.fillStyle = hz;
+    g.fillRect(0, Y(0.05), w, h - Y(0.05));
+
+    // Faint specks over all of it, so long fades show no bands.
+    const tile = window.document.createElement('canvas');
+    tile.width = 64;
+    tile.height = 64;
+    const tg = tile.getContext('2d'), img = tg.createImageData(64, 64);
+    for (let i = 0; i < 64 * 64; i++) {
+      const v = rnd() < 0.5 ? 0 : 255;
+      img.data[i * 4] = img.data[i * 4 + 1] = img.data[i * 4 + 2] = v;
+      img.data[i * 4 + 3] = Math.floor(rnd() * 9);
+    }
+    tg.putImageData(img, 0, 0);
+    for (let y = 0; y < h; y += 64) for (let x = 0; x < w; x += 64) g.drawImage(tile, x, y);
+    return c;
+  }
+
+  // A jittered net of k × k points, one a cell, round the square.
+  function netOf(rnd, k) {
+    const P = new Float64Array(k * k * 2);
+    for (let j = 0; j < k; j++) {
+      for (let i = 0; i < k; i++) {
+        P[(j * k + i) * 2] = i + 0.1 + 0.8 * rnd();
+        P[(j * k + i) * 2 + 1] = j + 0.1 + 0.8 * rnd();
+      }
+    }
+    return P;
+  }
+
+  // How bright a place is on the net's lines: 1 on the line between the two nearest points.
+  function netLine(P, k, x, y, thin) {
+    const ci = Math.floor(x), cj = Math.floor(y);
+    let d1 = 1e9, d2 = 1e9;
+    for (let dj = -1; dj <= 1; dj++) {
+      for (let di = -1; di <= 1; di++) {
+        const i = ci + di, j = cj + dj, wi = ((i % k) + k) % k, wj = ((j % k) + k) % k;
+        const px0 = P[(wj * k + wi) * 2] + (i - wi), py = P[(wj * k + wi) * 2 + 1] + (j - wj);
+        const d = Math.hypot(px0 - x, py - y);
+        if (d < d1) { d2 = d1; d1 = d; } else if (d < d2) d2 = d;
+      }
+    }
+    const e = (d2 - d1) / thin;
+    return e >= 1 ? 0 : (1 - e) * (1 - e);
+  }
+
+  // The ripple picture for the water sheet, the same at every edge.
+  function ripples(n, seed) {
+    n = n || 128;
+    const rnd = U.rand(pick(seed, 5));
+    const A = netOf(rnd, 7), B = netOf(rnd, 5), s4 = [], s8 = [];
+    for (let i = 0; i < 16; i++) s4.push(rnd());
+    for (let i = 0; i < 64; i++) s8.push(rnd());
+    const swell = (T, k, x, y) => {
+      const fx = x * k, fy = y * k, i = Math.floor(fx), j = Math.floor(fy), u = fx - i, v = fy - j;
+      const su = u * u * (3 - 2 * u), sv = v * v * (3 - 2 * v), at = (a, b) => T[(b % k) * k + (a % k)];
+      const top = at(i, j) + (at(i + 1, j) - at(i, j)) * su, bot = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * su;
+      return top + (bot - top) * sv;
+    };
+    const bytes = new Uint8Array(n * n * 4);
+    for (let y = 0; y < n; y++) {
+      for (let x = 0; x < n; x++) {
+        const u = (x + 0.5) / n, v = (y + 0.5) / n, o = (y * n + x) * 4;
+        bytes[o] = Math.round(netLine(A, 7, u * 7, v * 7, 0.2) * 255);
+        bytes[o + 1] = Math.round(netLine(B, 5, v * 5, u * 5, 0.16) * 255);
+        bytes[o + 2] = Math.round((0.65 * swell(s4, 4, u, v) + 0.35 * swell(s8, 8, u, v)) * 255);
+        bytes[o + 3] = 255;
+      }
+    }
+    return { data: [bytes, n, n], repeat: true, mip: true };
+  }
+
+  // A soft round spot for 2D: a radial gradient from the colour to nothing, as a sprite.
+  function blob(w, h, col) {
+    const c = window.document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    const g = c.getContext('2d'), r = w / 2;
+    g.save();
+    g.translate(w / 2, h / 2);
+    g.scale(1, h / w);
+    const rg = g.createRadialGradient(0, 0, 0, 0, 0, r);
+    rg.addColorStop(0, rgba(col, 1));
+    rg.addColorStop(1, rgba(col, 0));
+    g.fillStyle = rg;
+    g.fillRect(-r, -r, 2 * r, 2 * r);
+    g.restore();
+    return { c: c, ax: w / 2, ay: h / 2, ppu: 1 };
+  }
+
+  const Kit = {
+    palm: palm, pine: pine, tree: tree, TREES: TREES, rock: rock, columns: columns, hut: hut, house: house,
+    lighthouse: lighthouse, buoy: buoy, barrel: barrel, crate: crate, woodpile: woodpile, bench: seat, tower: tower,
+    lamp: lamp, car: car, strip: strip, shadow: shadow, lay: lay, cast: cast, hills: hills, skyline: skyline,
+    dome: domeMesh, skyV: skyV, sky: sky, ripples: ripples, blob: blob,
+  };
+
+  // ---------------------------------------------------------------------------------------------
+  // Paths, chunked worlds and land.
+
+  // A smooth line through points, sampled at a fixed step: where things race, patrol, ride or fly.
+  class Path {
+    constructor(points, o) {
+      o = o || NO_OPTIONS;
+      const step = pick(o.step, 2), closed = o.closed !== false, n = points.length;
+      this.closed = closed;
+      const P = (i) => points[closed ? ((i % n) + n) % n : Math.max(0, Math.min(n - 1, i))];
+      const xs = [], zs = [], knots = [];
+      const segs = closed ? n : n - 1;
+      for (let i = 0; i < segs; i++) {
+        const a = P(i - 1), b = P(i), c = P(i + 1), d = P(i + 2);
+        const k = Math.max(4, Math.ceil(Math.hypot(c[0] - b[0], c[1] - b[1]) / step));
+        knots.push(xs.length);
+        for (let j = 0; j < k; j++) {
+          const t = j / k, t2 = t * t, t3 = t2 * t;
+          const cr = (A, B, C, D) => 0.5 * (2 * B + (-A + C) * t + (2 * A - 5 * B + 4 * C - D) * t2 + (-A + 3 * B - 3 * C + D) * t3);
+          xs.push(cr(a[0], b[0], c[0], d[0]));
+          zs.push(cr(a[1], b[1], c[1], d[1]));
+        }
+      }
+      if (!closed && n) {
+        knots.push(xs.length);
+        xs.push(points[n - 1][0]);
+        zs.push(points[n - 1][1]);
+      }
+      const N = xs.length;
+      this.n = N;
+      this.x = new Float32Array(xs);
+      this.z = new Float32Array(zs);
+      this.knots = knots;
+      this.s = new Float64Array(N + 1);
+      for (let i = 1; i <= N; i++) {
+        const j = i === N ? (closed ? 0 : N - 1) : i;
+        this.s[i] = this.s[i - 1] + Math.hypot(this.x[j] - this.x[i - 1], this.z[j] - this.z[i - 1]);
+      }
+      this.len = this.s[N];
+      this.tx = new Float32Array(N);
+      this.tz = new Float32Array(N);
+      const idx = (i) => (closed ? ((i % N) + N) % N : Math.max(0, Math.min(N - 1, i)));
+      for (let i = 0; i < N; i++) {
+        const a = idx(i - 1), b = idx(i + 1);
+        let dx = this.x[b] - this.x[a], dz = this.z[b] - this.z[a];
+        const l = Math.hypot(dx, dz) || 1;
+        this.tx[i] = dx / l;
+        this.tz[i] = dz / l;
+      }
+      this.curve = new Float32Array(N);
+      for (let i = 0; i < N; i++) {
+        let sum = 0;
+        for (let k = 0; k < 12; k++) {
+          const p = i + k, q = p + 1;
+          if (!closed && q >= N) break;
+          const a = idx(p), b = idx(q);
+          sum += Math.abs(U.wrap(Math.atan2(this.tx[b], this.tz[b]) - Math.atan2(this.tx[a], this.tz[a])));
+        }
+        this.curve[i] = sum;
+      }
+      this.dist = 0;
+    }
+
+    // out = [x, z, tx, tz, sample] at distance s along.
+    at(s, out) {
+      out = out || [0, 0, 0, 0, 0];
+      const N = this.n, len = this.len;
+      if (!N) { out[0] = out[1] = out[2] = out[3] = out[4] = 0; return out; }
+      if (this.closed) s = len > 0 ? s - Math.floor(s / len) * len : 0;
+      else s = s < 0 ? 0 : s > len ? len : s;
+      let lo = 0, hi = N - 1;
+      while (lo < hi) {
+        const mid = (lo + hi + 1) >> 1;
+        if (this.s[mid] <= s) lo = mid; else hi = mid - 1;
+      }
+      const i = lo, j = i + 1 >= N ? (this.closed ? 0 : i) : i + 1;
+      const span = this.s[i + 1] - this.s[i], f = span > 0 ? Math.min(1, (s - this.s[i]) / span) : 0;
+      out[0] = this.x[i] + (this.x[j] - this.x[i]) * f;
+      out[1] = this.z[i] + (this.z[j] - this.z[i]) * f;
+      let tx = this.tx[i] + (this.tx[j] - this.tx[i]) * f, tz = this.tz[i] + (this.tz[j] - this.tz[i]) * f;
+      const l = Math.hypot(tx, tz) || 1;
+      out[2] = tx / l;
+      out[3] = tz / l;
+      out[4] = i;
+      return out;
+    }
+
+    side(s, off, out) {
+      out = this.at(s, out);
+      const x = out[0], z = out[1];
+      out[0] = x - out[3] * off;
+      out[1] = z + out[2] * off;
+      return out;
+    }
+
+    near(x, z, hint, win) {
+      const N = this.n;
+      let best = 0, bd = Infinity;
+      const look = (i) => {
+        const d = (this.x[i] - x) * (this.x[i] - x) + (this.z[i] - z) * (this.z[i] - z);
+        if (d < bd) { bd = d; best = i; }
+      };
+      if (hint === undefined || hint === null || !(hint >= 0)) {
+        for (let i = 0; i < N; i++) look(i);
+      } else {
+        const w = pick(win, 40);
+        for (let k = -w; k <= w; k++) {
+          let i = (hint | 0) + k;
+          if (this.closed) i = ((i % N) + N) % N;
+          else if (i < 0 || i >= N) continue;
+          look(i);
+        }
+      }
+      this.dist = Math.sqrt(bd);
+      return best;
+    }
+
+    delta(from, to) {
+      let d = this.s[to] - this.s[from];
+      if (this.closed) {
+        if (d > this.len / 2) d -= this.len;
+        else if (d < -this.len / 2) d += this.len;
+      }
+      return d;
+    }
+
+    bounds(pad) {
+      pad = pad || 0;
+      let x0 = Infinity, z0 = Infinity, x1 = -Infinity, z1 = -Infinity;
+      for (let i = 0; i < this.n; i++) {
+        x0 = Math.min(x0, this.x[i]); x1 = Math.max(x1, this.x[i]);
+        z0 = Math.min(z0, this.z[i]); z1 = Math.max(z1, this.z[i]);
+      }
+      return [x0 - pad, z0 - pad, x1 + pad, z1 + pad];
+    }
+  }
+
+  // Nearest first, by insertion sort: the order hardly changes from frame to frame.
+  function sortNear(list) {
+    for (let i = 1; i < list.length; i++) {
+      const e = list[i];
+      let j = i - 1;
+      while (j >= 0 && list[j].d > e.d) { list[j + 1] = list[j]; j--; }
+      list[j + 1] = e;
+    }
+  }
+
+  const LAYER_ROOM = { base: 512, detail: 256, glow: 64 };
+
+  // A world's still things in square chunks: one mesh a chunk for each layer, culled and drawn
+  // nearest first.
+  class Chunks {
+    constructor(size, cell) {
+      this.size = size;
+      this.cell = cell || 128;
+      this.nc = Math.max(1, Math.ceil(size / this.cell));
+      this.half = size / 2;
+      this.cells = new Array(this.nc * this.nc).fill(null);
+      this.list = [];
+      this.order = [];
+      this.baked = false;
+      this.g3 = null;
+    }
+
+    mesh(x, z, layer) {
+      layer = layer || 'base';
+      const room = LAYER_ROOM[layer];
+      if (!room) throw new Error('no chunk layer ' + JSON.stringify(String(layer)));
+      const k = (v) => Math.max(0, Math.min(this.nc - 1, Math.floor((v + this.half) / this.cell)));
+      const i = k(x) + k(z) * this.nc;
+      const c = this.cells[i] || (this.cells[i] = { base: null, detail: null, glow: null });
+      return c[layer] || (c[layer] = new Mesh(room));
+    }
+
+    each(fn) {
+      for (let i = 0; i < this.cells.length; i++) {
+        const c = this.cells[i];
+        if (c) fn(c, i % this.nc, Math.floor(i / this.nc));
+      }
+    }
+
+    upload(g3, bake) {
+      this.free();
+      this.g3 = g3;
+      this.baked = !!bake;
+      for (const c of this.cells) {
+        if (!c) continue;
+        if (bake) {
+          const o = { shade: bake.shade, sky: bake.sky };
+          if (c.base) c.base.light(bake.light, o);
+          if (c.detail) c.detail.light(bake.light, o);
+          if (c.glow && c.glow.n) {
+            if (!c.base) c.base = new Mesh(c.glow.n + 3);
+            c.base.add(c.glow, true);
+            c.base.lit = c.base.n;
+          }
+        }
+        const e = { base: null, detail: null, glow: null, x: 0, y: 0, z: 0, r: 0, d: 0 };
+        let x0 = Infinity, y0 = Infinity, z0 = Infinity, x1 = -Infinity, y1 = -Infinity, z1 = -Infinity;
+        for (const layer of bake ? ['base', 'detail'] : ['base', 'detail', 'glow']) {
+          const m = c[layer];
+          if (!m || !m.n) continue;
+          e[layer] = g3.upload(m);
+          const b = m.bounds();
+          x0 = Math.min(x0, b[0] - b[3]); x1 = Math.max(x1, b[0] + b[3]);
+          y0 = Math.min(y0, b[1] - b[3]); y1 = Math.max(y1, b[1] + b[3]);
+          z0 = Math.min(z0, b[2] - b[3]); z1 = Math.max(z1, b[2] + b[3]);
+        }
+        if (!e.base && !e.detail && !e.glow) continue;
+        e.x = (x0 + x1) / 2; e.y = (y0 + y1) / 2; e.z = (z0 + z1) / 2;
+        e.r = Math.hypot(x1 - x0, y1 - y0, z1 - z0) / 2 + 4;
+        this.list.push(e);
+      }
+    }
+
+    draw(g3, ex, ez, far, detailK) {
+      const order = this.order, dk = far * pick(detailK, 1);
+      order.length = 0;
+      for (const e of this.list) {
+        e.d = Math.hypot(e.x - ex, e.z - ez) - e.r;
+        if (e.d < far && g3.sees(e.x, e.y, e.z, e.r)) order.push(e);
+      }
+      sortNear(order);
+      for (const e of order) {
+        if (this.baked) {
+          if (e.base) g3.still(e.base);
+          if (e.detail && e.d < dk) g3.still(e.detail);
+        } else {
+          if (e.base) g3.lit(e.base, null);
+          if (e.detail && e.d < dk) g3.lit(e.detail, null);
+          if (e.glow) g3.lit(e.glow, null, 1, 1, 1, 1);
+        }
+      }
+      return order.length;
+    }
+
+    free() {
+      if (this.g3) {
+        for (const e of this.list) {
+          this.g3.free(e.base);
+          this.g3.free(e.detail);
+          this.g3.free(e.glow);
+        }
+      }
+      this.list.length = 0;
+      this.order.length = 0;
+    }
+  }
+
+  // Chunk indexes run from -2048 to 2047 each way; past them is outside the world, so that two
+  // chunks never share a key.
+  const STREAM_SPAN = 2048;
+
+  // A world too big to hold at once: chunks are made as the eye comes near, a step a frame, in two
+  // meshes shared by all of them, and given back as it leaves.
+  class Stream {
+    constructor(o) {
+      this.o = o || {};
+      this.cell = pick(this.o.cell, 32);
+      this.near = pick(this.o.near, 2);
+      this.keep = pick(this.o.keep, 1);
+      this.map = new Map();
+      this.list = [];
+      this.order = [];
+      this.job = null;
+      this.base = new Mesh(4096);
+      this.glow = new Mesh(512);
+      this.cx = NaN;
+      this.cz = NaN;
+      this.made = 0;
+      this.steps = 0;
+      this.dirty = [];
+      this.more = true;
+      this.g3 = null;
+    }
+
+    key(ix, iz) { return (iz + STREAM_SPAN) * 4096 + ix + STREAM_SPAN; }
+
+    inside(ix, iz) { return ix >= -STREAM_SPAN && ix < STREAM_SPAN && iz >= -STREAM_SPAN && iz < STREAM_SPAN; }
+
+    update(g3, x, z) {
+      this.g3 = g3;
+      const cx = Math.floor(x / this.cell), cz = Math.floor(z / this.cell);
+      const moved = cx !== this.cx || cz !== this.cz;
+      this.cx = cx;
+      this.cz = cz;
+      if (!this.job && (moved || this.dirty.length || this.more)) {
+        this.job = this.next();
+        this.more = !!this.job;
+      }
+      if (this.job) this.work(g3, false);
+      if (moved) this.prune();
+    }
+
+    // A chunk comes into being: open to the game, or blank (done at once) where the world has none.
+    make(ix, iz) {
+      const c = { ix: ix, iz: iz, x0: ix * this.cell, z0: iz * this.cell, x1: (ix + 1) * this.cell, z1: (iz + 1) * this.cell,
+        h: null, state: 0, step: 0, d: 0, x: 0, y: 0, z: 0, r: 0, data: null, again: false, blank: false };
+      if (this.o.has && !this.o.has(ix, iz)) {
+        c.blank = true;
+        c.state = 4;
+      } else if (this.o.open) {
+        this.o.open(c);
+      }
+      this.map.set(this.key(ix, iz), c);
+      this.list.push(c);
+      return c;
+    }
+
+    next() {
+      while (this.dirty.length) {
+        const c = this.dirty.shift();
+        if (this.map.get(this.key(c.ix, c.iz)) === c) {
+          c.state = 0;
+          c.step = 0;
+          return c;
+        }
+      }
+      const R = this.near;
+      for (;;) {
+        let best = null, bx = 0, bz = 0, bd = Infinity;
+        for (let dz = -R; dz <= R; dz++) {
+          for (let dx = -R; dx <= R; dx++) {
+            const ix = this.cx + dx, iz = this.cz + dz, d = dx * dx + dz * dz;
+            if (d >= bd || !this.inside(ix, iz)) continue;
+            const c = this.map.get(this.key(ix, iz));
+            if (c && c.state === 4) continue;
+            best = c || null; bx = ix; bz = iz; bd = d;
+          }
+        }
+        if (bd === Infinity) return null;
+        const c = best || this.make(bx, bz);
+        if (c.state !== 4) return c;
+      }
+    }
+
+    work(g3, all) {
+      const c = this.job, o = this.o;
+      if (!c) return;
+      this.steps++;
+      if (c.state === 0) {
+        this.base.reset();
+        this.glow.reset();
+        c.state = 1;
+        c.step = 0;
+      } else if (c.state === 1) {
+        if (o.build(c, this.base, this.glow, c.step++)) c.state = 2;
+      } else if (c.state === 2) {
+        const m = this.base;
+        if (o.light && m.lit < m.n) {
+          const n = m.n;
+          if (!all) m.n = Math.min(n, m.lit + pick(o.verts, 1600));
+          m.light(o.light, { shade: o.shade, sky: o.sky });
+          m.n = n;
+        }
+        if (!o.light || m.lit >= m.n) {
+          if (this.glow.n) m.add(this.glow, true);
+          m.lit = m.n;
+          c.state = 3;
+        }
+      } else if (c.state === 3) {
+        // The old mesh goes only now, so a chunk built again shows it until the new one is up.
+        const old = c.h;
+        c.h = this.base.n ? g3.upload(this.base) : null;
+        if (old) g3.free(old);
+        if (c.h) { c.x = c.h.x; c.y = c.h.y; c.z = c.h.z; c.r = c.h.r + 2; }
+        c.state = 4;
+        c.again = false;
+        this.made++;
+        this.job = null;
+        this.more = true;
+      }
+    }
+
+    fill(g3, x, z) {
+      this.g3 = g3;
+      this.cx = Math.floor(x / this.cell);
+      this.cz = Math.floor(z / this.cell);
+      for (let made = 0; made < 400; made++) {
+        if (!this.job) this.job = this.next();
+        if (!this.job) break;
+        while (this.job) this.work(g3, true);
+      }
+      this.more = true;
+      this.prune();
+    }
+
+    pending(ix, iz) {
+      if (this.dirty.length) return true;
+      const cx = ix === undefined ? this.cx : ix, cz = iz === undefined ? this.cz : iz, R = this.near;
+      for (let dz = -R; dz <= R; dz++) {
+        for (let dx = -R; dx <= R; dx++) {
+          if (!this.inside(cx + dx, cz + dz)) continue;
+          const c = this.map.get(this.key(cx + dx, cz + dz));
+          if (!c || c.state !== 4) return true;
+        }
+      }
+      return false;
+    }
+
+    remake(x, z) {
+      const c = this.at(x, z);
+      if (!c || c.blank || c.again) return;
+      c.again = true;
+      this.dirty.push(c);
+    }
+
+    at(x, z) {
+      const ix = Math.floor(x / this.cell), iz = Math.floor(z / this.cell);
+      if (!this.inside(ix, iz)) return null;
+      return this.map.get(this.key(ix, iz)) || null;
+    }
+
+    draw(g3, x, z, far) {
+      const order = this.order;
+      order.length = 0;
+      for (const c of this.list) {
+        if (!c.h) continue;
+        c.d = Math.hypot(c.x - x, c.z - z) - c.r;
+        if (c.d < far && g3.sees(c.x, c.y, c.z, c.r)) order.push(c);
+      }
+      sortNear(order);
+      for (const c of order) g3.still(c.h);
+      return order.length;
+    }
+
+    // Gives chunks further than near + keep from the eye's back.
+    prune() {
+      const R = this.near + this.keep;
+      for (let i = this.list.length - 1; i >= 0; i--) {
+        const c = this.list[i];
+        if (Math.abs(c.ix - this.cx) <= R && Math.abs(c.iz - this.cz) <= R) continue;
+        this.drop(c);
+        this.list.splice(i, 1);
+      }
+    }
+
+    drop(c) {
+      if (c.h && this.g3) this.g3.free(c.h);
+      c.h = null;
+      this.map.delete(this.key(c.ix, c.iz));
+      if (this.job === c) this.job = null;
+      const d = this.dirty.indexOf(c);
+      if (d >= 0) this.dirty.splice(d, 1);
+      if (!c.blank && this.o.close) this.o.close(c);
+    }
+
+    unload() {
+      for (const c of this.list) {
+        if (c.h && this.g3) this.g3.free(c.h);
+        c.h = null;
+        if (!c.blank) c.state = 0;
+        c.again = false;
+      }
+      this.dirty.length = 0;
+      this.job = null;
+      this.more = true;
+    }
+
+    free() {
+      for (const c of this.list) this.drop(c);
+      this.list.length = 0;
+      this.map.clear();
+      this.job = null;
+      this.more = true;
+    }
+  }
+
+  // A cell's two triangles as corner offsets [di, dj] x 3: split from its first corner to the far
+  // one, or across the other way.
+  const CELL_MAIN = Object.freeze([0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1]);
+  const CELL_CROSS = Object.freeze([0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1]);
+  const WOUND_AS_IS = Object.freeze([0, 1, 2]);
+  const WOUND_SWAPPED = Object.freeze([0, 2, 1]);
+
+  // The hash of a land corner as an unsigned fraction: two chunks that share a corner give it the
+  // same light and colour.
+  function cornerHash(i, j) {
+    let a = Math.imul(i + 7919, 73856093) ^ Math.imul(j + 104729, 19349663);
+    a = Math.imul(a ^ (a >>> 13), 0x5bd1e995);
+    a ^= a >>> 15;
+    return (a >>> 0) / 4294967296;
+  }
+
+  // Ground with a height at each corner of a square grid, from -half to +half in x and z.
+  class Land {
+    constructor(size, n, base) {
+      this.size = size;
+      this.n = n;
+      this.N = n + 1;
+      this.cell = size / n;
+      this.half = size / 2;
+      this.jit = 0.04;
+      this.h = new Float32Array(this.N * this.N).fill(pick(base, -4));
+      // Scratch for the triangles being made: corner indexes, corners, normals.
+      this.tt = new Int32Array(12);
+      this.tp = new Float64Array(9);
+      this.tn = [0, 1, 0];
+      this.tq = [0, 1, 0];
+    }
+
+    fill(fn) {
+      const N = this.N, h = this.h;
+      for (let j = 0; j < N; j++) {
+        for (let i = 0; i < N; i++) {
+          h[j * N + i] = fn(-this.half + i * this.cell, -this.half + j * this.cell, h[j * N + i]);
+        }
+      }
+      return this;
+    }
+
+    // A corner's height, clamped to the grid.
+    H(i, j) {
+      const n = this.n;
+      i = i < 0 ? 0 : i > n ? n : i;
+      j = j < 0 ? 0 : j > n ? n : j;
+      return this.h[j * this.N + i];
+    }
+
+    cellOf(x) {
+      const c = Math.floor((x + this.half) / this.cell);
+      return c < 0 ? 0 : c >= this.n ? this.n - 1 : c;
+    }
+
+    at(x, z) {
+      const n = this.n;
+      let u = (x + this.half) / this.cell, v = (z + this.half) / this.cell;
+      u = u < 0 ? 0 : u > n ? n : u;
+      v = v < 0 ? 0 : v > n ? n : v;
+      const i = Math.min(n - 1, Math.floor(u)), j = Math.min(n - 1, Math.floor(v)), fu = u - i, fv = v - j;
+      const a = this.H(i, j), b = this.H(i + 1, j), c = this.H(i, j + 1), d = this.H(i + 1, j + 1);
+      return (a + (b - a) * fu) * (1 - fv) + (c + (d - c) * fu) * fv;
+    }
+
+    slope(x, z, out) {
+      out = out || [0, 0];
+      const c = this.cell, k = c / 2;
+      out[0] = (this.at(x + k, z) - this.at(x - k, z)) / c;
+      out[1] = (this.at(x, z + k) - this.at(x, z - k)) / c;
+      return out;
+    }
+
+    // Whether a cell is split from its first corner to the far one (else across the other way).
+    mainDiagonal(i, j) {
+      return Math.abs(this.H(i, j) - this.H(i + 1, j + 1)) <= Math.abs(this.H(i + 1, j) - this.H(i, j + 1));
+    }
+
+    on(x, z) {
+      const n = this.n;
+      let u = (x + this.half) / this.cell, v = (z + this.half) / this.cell;
+      u = u < 0 ? 0 : u > n ? n : u;
+      v = v < 0 ? 0 : v > n ? n : v;
+      const i = Math.min(n - 1, Math.floor(u)), j = Math.min(n - 1, Math.floor(v)), fu = u - i, fv = v - j;
+      const a = this.H(i, j), b = this.H(i + 1, j), c = this.H(i + 1, j + 1), d = this.H(i, j + 1);
+      if (this.mainDiagonal(i, j)) {
+        // Triangles (a, b, c) below the diagonal (fu >= fv) and (a, c, d) above it.
+        return fu >= fv ? a + (b - a) * fu + (c - b) * fv : a + (c - d) * fu + (d - a) * fv;
+      }
+      // Triangles (a, b, d) with fu + fv <= 1 and (b, c, d).
+      return fu + fv <= 1 ? a + (b - a) * fu + (d - a) * fv : c + (d - c) * (1 - fu) + (b - c) * (1 - fv);
+    }
+
+    // A corner's normal from its neighbours' heights.
+    cornerNormal(i, j, out) {
+      const c = this.cell;
+      let nx = -(this.H(i + 1, j) - this.H(i - 1, j)) / (2 * c), nz = -(this.H(i, j + 1) - this.H(i, j - 1)) / (2 * c);
+      const l = Math.hypot(nx, 1, nz);
+      out[0] = nx / l; out[1] = 1 / l; out[2] = nz / l;
+      return out;
+    }
+
+    norm(x, z, out) {
+      out = out || [0, 1, 0];
+      const n = this.n;
+      let u = (x + this.half) / this.cell, v = (z + this.half) / this.cell;
+      u = u < 0 ? 0 : u > n ? n : u;
+      v = v < 0 ? 0 : v > n ? n : v;
+      const i = Math.min(n - 1, Math.floor(u)), j = Math.min(n - 1, Math.floor(v)), fu = u - i, fv = v - j;
+      const q = [0, 0, 0];
+      let nx = 0, ny = 0, nz = 0;
+      for (const [di, dj, w] of [[0, 0, (1 - fu) * (1 - fv)], [1, 0, fu * (1 - fv)], [0, 1, (1 - fu) * fv], [1, 1, fu * fv]]) {
+        this.cornerNormal(i + di, j + dj, q);
+        nx += q[0] * w; ny += q[1] * w; nz += q[2] * w;
+      }
+      const l = Math.hypot(nx, ny, nz) || 1;
+      out[0] = nx / l; out[1] = ny / l; out[2] = nz / l;
+      return out;
+    }
+
+    // The two triangles of cell (i, j) as corner indexes [i, j] x 3 each, into out (12 numbers).
+    cellTris(i, j, out) {
+      const t = this.mainDiagonal(i, j) ? CELL_MAIN : CELL_CROSS;
+      for (let k = 0; k < 12; k++) out[k] = t[k] + (k % 2 ? j : i);
+      return out;
+    }
+
+    corner(i, j, out, k) {
+      out[k] = -this.half + i * this.cell;
+      out[k + 1] = this.H(i, j);
+      out[k + 2] = -this.half + j * this.cell;
+    }
+
+    // The triangle at t[o..o + 5]: its corners into p (9 numbers) and its flat normal, made to point
+    // up, into nrm.
+    triangle(t, o, p, nrm) {
+      this.corner(t[o], t[o + 1], p, 0);
+      this.corner(t[o + 2], t[o + 3], p, 3);
+      this.corner(t[o + 4], t[o + 5], p, 6);
+      const ux = p[3] - p[0], uy = p[4] - p[1], uz = p[5] - p[2], vx = p[6] - p[0], vy = p[7] - p[1], vz = p[8] - p[2];
+      let nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      const l = Math.hypot(nx, ny, nz) || 1;
+      if (ny < 0) { nx = -nx; ny = -ny; nz = -nz; }
+      nrm[0] = nx / l; nrm[1] = ny / l; nrm[2] = nz / l;
+    }
+
+    each(col, water, under, fn) {
+      under = pick(under, 2);
+      const p = new Float64Array(9), nrm = [0, 1, 0], limit = water - under, t = this.tt;
+      for (let j = 0; j < this.n; j++) {
+        for (let i = 0; i < this.n; i++) {
+          if (Math.max(this.H(i, j), this.H(i + 1, j), this.H(i, j + 1), this.H(i + 1, j + 1)) <= limit) continue;
+          this.cellTris(i, j, t);
+          for (let o = 0; o < 12; o += 6) {
+            this.triangle(t, o, p, nrm);
+            const c = col((p[1] + p[4] + p[7]) / 3, 1 - nrm[1], (p[0] + p[3] + p[6]) / 3, (p[2] + p[5] + p[8]) / 3);
+            fn(p, c, nrm);
+          }
+        }
+      }
+    }
+
+    // A flat-lit triangle into m, facing up, with the land's colour jitter.
+    putFlat(m, p, c) {
+      const jit = m.jit;
+      m.jit = this.jit;
+      m.tri(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], c,
+        (p[0] + p[3] + p[6]) / 3, (p[1] + p[4] + p[7]) / 3 - 1, (p[2] + p[5] + p[8]) / 3);
+      m.jit = jit;
+    }
+
+    part(m, i0, j0, i1, j1, col, o) {
+      if (o && o.soft) return this.soft(m, i0, j0, i1, j1, col, o);
+      const p = this.tp, nrm = this.tn, t = this.tt;
+      m.room((i1 - i0) * (j1 - j0) * 6);
+      m.at(0, 0, 0);
+      for (let j = j0; j < j1; j++) {
+        for (let i = i0; i < i1; i++) {
+          this.cellTris(i, j, t);
+          for (let o = 0; o < 12; o += 6) {
+            this.triangle(t, o, p, nrm);
+            this.putFlat(m, p, col((p[1] + p[4] + p[7]) / 3, 1 - nrm[1], (p[0] + p[3] + p[6]) / 3, (p[2] + p[5] + p[8]) / 3));
+          }
+        }
+      }
+      return m;
+    }
+
+    soft(m, i0, j0, i1, j1, col, o) {
+      const so = o && typeof o.soft === 'object' ? o.soft : NO_OPTIONS;
+      const steep = pick(so.steep, 0.5), jit = pick(so.jit, this.jit);
+      const p = this.tp, nrm = this.tn, q = this.tq, t = this.tt;
+      m.room((i1 - i0) * (j1 - j0) * 6);
+      for (let j = j0; j < j1; j++) {
+        for (let i = i0; i < i1; i++) {
+          this.cellTris(i, j, t);
+          for (let o = 0; o < 12; o += 6) {
+            this.triangle(t, o, p, nrm);
+            const cliff = 1 - Math.abs(nrm[1]) > steep;
+            // Wound to face up.
+            const order = (p[5] - p[2]) * (p[6] - p[0]) - (p[3] - p[0]) * (p[8] - p[2]) < 0 ? WOUND_SWAPPED : WOUND_AS_IS;
+            for (let w = 0; w < 3; w++) {
+              const k = order[w], ci = t[o + k * 2], cj = t[o + k * 2 + 1];
+              const x = p[k * 3], y = p[k * 3 + 1], z = p[k * 3 + 2];
+              this.cornerNormal(ci, cj, q);
+              const n = cliff ? nrm : q;
+              const c = colourNumber(col(y, 1 - q[1], x, z));
+              const f = 1 + (cornerHash(ci, cj) * 2 - 1) * jit;
+              const r = Math.min(255, ((c >> 16) & 255) * f) | 0, g = Math.min(255, ((c >> 8) & 255) * f) | 0,
+                b = Math.min(255, (c & 255) * f) | 0;
+              m.put(x, y, z, n[0], n[1], n[2], r, g, b, m.alpha, m.glow);
+            }
+          }
+        }
+      }
+      return m;
+    }
+
+    inner(o) {
+      o = o || NO_OPTIONS;
+      const above = pick(o.above, 6), near = pick(o.near, 3), drop = pick(o.drop, 4), N = this.N, n = this.n;
+      const high = new Uint8Array(N * N);
+      for (let j = 0; j < N; j++) {
+        for (let i = 0; i < N; i++) {
+          const h = this.h[j * N + i];
+          if (!(h > above)) continue;
+          let ok = true;
+          for (let dj = -near; dj <= near && ok; dj++) {
+            for (let di = -near; di <= near; di++) {
+              const a = i + di, b = j + dj;
+              if (a < 0 || b < 0 || a > n || b > n) continue;
+              if (this.h[b * N + a] < h - drop) { ok = false; break; }
+            }
+          }
+          high[j * N + i] = ok ? 1 : 0;
+        }
+      }
+      const marks = new Uint8Array(n * n);
+      for (let j = 0; j < n; j++) {
+        for (let i = 0; i < n; i++) {
+          marks[j * n + i] = high[j * N + i] & high[j * N + i + 1] & high[(j + 1) * N + i] & high[(j + 1) * N + i + 1];
+        }
+      }
+      return marks;
+    }
+
+    mesh(chunks, col, water, layer, o) {
+      o = o || NO_OPTIONS;
+      layer = layer || 'base';
+      const n = this.n, taken = new Int32Array(n * n).fill(-1), squares = [];
+      if (o.coarse) {
+        const free = (i, j) => i < n && j < n && o.coarse[j * n + i] && taken[j * n + i] < 0;
+        for (const size of [8, 6, 4, 3]) {
+          for (let j = 0; j + size <= n; j++) {
+            for (let i = 0; i + size <= n; i++) {
+              let all = true;
+              for (let b = 0; b < size && all; b++) for (let a = 0; a < size; a++) if (!free(i + a, j + b)) { all = false; break; }
+              if (!all) continue;
+              for (let b = 0; b < size; b++) for (let a = 0; a < size; a++) taken[(j + b) * n + i + a] = squares.length;
+              squares.push([i, j, size]);
+            }
+          }
+        }
+      }
+      const under = o.under, deep = water - (under || 0);
+      const c = this.cell, p = new Float64Array(9);
+      this.each(col, water, 2, (q, colour, nrm) => {
+        const cx = (q[0] + q[3] + q[6]) / 3, cz = (q[2] + q[5] + q[8]) / 3;
+        const i = this.cellOf(cx), j = this.cellOf(cz);
+        if (taken[j * n + i] >= 0) return;
+        if (under !== undefined && under !== null && q[1] < deep && q[4] < deep && q[7] < deep) return;
+        this.putFlat(chunks.mesh(cx, cz, layer), q, colour);
+      });
+      // Each square: two big triangles at its mean height, and a skirt down each side that isn't
+      // shared whole with a square of the same size.
+      const sq = (i, j, size) => {
+        const k = taken[j * n + i];
+        return k >= 0 && squares[k][0] === i && squares[k][1] === j && squares[k][2] === size;
+      };
+      for (const [i, j, size] of squares) {
+        let sum = 0;
+        for (let b = 0; b <= size; b++) for (let a = 0; a <= size; a++) sum += this.H(i + a, j + b);
+        const h = sum / ((size + 1) * (size + 1)), colour = col(h, 0, -this.half + (i + size / 2) * c, -this.half + (j + size / 2) * c);
+        const x0 = -this.half + i * c, z0 = -this.half + j * c, x1 = x0 + size * c, z1 = z0 + size * c;
+        const m = chunks.mesh((x0 + x1) / 2, (z0 + z1) / 2, layer);
+        const corners = [x0, h, z0, x1, h, z0, x1, h, z1];
+        p.set(corners);
+        this.putFlat(m, p, colour);
+        p.set([x0, h, z0, x1, h, z1, x0, h, z1]);
+        this.putFlat(m, p, colour);
+        const skirt = 0.8 * size * c, low = h - skirt, side = U.shade(colour, 0.8);
+        const sides = [[x0, z0, x1, z0, sq(i, j - size, size), 0, -1], [x1, z0, x1, z1, sq(i + size, j, size), 1, 0],
+          [x1, z1, x0, z1, sq(i, j + size, size), 0, 1], [x0, z1, x0, z0, sq(i - size, j, size), -1, 0]];
+        for (const [ax, az, bx, bz, shared, ox, oz] of sides) {
+          if (shared) continue;
+          m.quad(ax, h, az, bx, h, bz, bx, low, bz, ax, low, az, side, (x0 + x1) / 2 - ox, h - skirt / 2, (z0 + z1) / 2 - oz);
+        }
+      }
+      return chunks;
+    }
+
+    paint(g, k, col, sun, water, shallow, depth, noGround) {
+      depth = pick(depth, 4);
+      const W = Math.max(1, Math.round(this.size * k)), img = g.getImageData(0, 0, W, W), px8 = img.data;
+      const sl = sun ? Math.hypot(sun[0], sun[1], sun[2]) || 1 : 1, s = sun ? [sun[0] / sl, sun[1] / sl, sun[2] / sl] : [0, 1, 0];
+      const sh = shallow === undefined || shallow === null ? null : hexRGB(shallow);
+      const n = this.n, c = this.cell, p = new Float64Array(9), nrm = [0, 1, 0];
+      for (let j = 0; j < n; j++) {
+        for (let i = 0; i < n; i++) {
+          const x0 = Math.max(0, Math.floor(i * c * k)), x1 = Math.min(W, Math.ceil((i + 1) * c * k));
+          const y0 = Math.max(0, Math.floor(j * c * k)), y1 = Math.min(W, Math.ceil((j + 1) * c * k));
+          if (!noGround) {
+            const t = this.cellTris(i, j, this.tt);
+            for (let o = 0; o < 12; o += 6) {
+              this.triangle(t, o, p, nrm);
+              const mean = (p[1] + p[4] + p[7]) / 3;
+              if (mean <= water && Math.max(p[1], p[4], p[7]) <= water) continue;
+              const rgb = hexRGB(col(mean, 1 - nrm[1], (p[0] + p[3] + p[6]) / 3, (p[2] + p[5] + p[8]) / 3));
+              const f = 0.62 + 0.5 * Math.max(0, nrm[0] * s[0] + nrm[1] * s[1] + nrm[2] * s[2]);
+              for (let y = y0; y < y1; y++) {
+                for (let x = x0; x < x1; x++) {
+                  const wx = (x + 0.5) / k - this.half, wz = (y + 0.5) / k - this.half;
+                  if (!inTriangle(p, wx, wz) || this.on(wx, wz) <= water) continue;
+                  const o = (y * W + x) * 4;
+                  px8[o] = Math.min(255, rgb[0] * f); px8[o + 1] = Math.min(255, rgb[1] * f); px8[o + 2] = Math.min(255, rgb[2] * f);
+                  px8[o + 3] = 255;
+                }
+              }
+            }
+          }
+          if (!sh) continue;
+          const lo = Math.min(this.H(i, j), this.H(i + 1, j), this.H(i, j + 1), this.H(i + 1, j + 1));
+          const hi = Math.max(this.H(i, j), this.H(i + 1, j), this.H(i, j + 1), this.H(i + 1, j + 1));
+          if (lo >= water || hi < water - depth) continue;
+          for (let y = y0; y < y1; y++) {
+            for (let x = x0; x < x1; x++) {
+              const hh = this.on((x + 0.5) / k - this.half, (y + 0.5) / k - this.half);
+              if (hh >= water || hh < water - depth) continue;
+              const t = (1 - (water - hh) / depth) * 0.8, o = (y * W + x) * 4;
+              for (let q = 0; q < 3; q++) px8[o + q] = px8[o + q] + (sh[q] - px8[o + q]) * t;
+              px8[o + 3] = Math.max(px8[o + 3], Math.round(255 * t));
+            }
+          }
+        }
+      }
+      g.putImageData(img, 0, 0);
+      return g;
+    }
+
+    banks(col, water) {
+      const out = [], n = this.n, c = this.cell;
+      const P = (i, j) => [-this.half + i * c, this.H(i, j), -this.half + j * c];
+      // Where the waterline crosses the edge between two corners.
+      const cross = (a, b) => {
+        const t = (water - a[1]) / (b[1] - a[1]);
+        return [a[0] + (b[0] - a[0]) * t, a[2] + (b[2] - a[2]) * t];
+      };
+      for (let j = 0; j < n; j++) {
+        for (let i = 0; i < n; i++) {
+          const C = [P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1)];
+          const pts = [];
+          for (let e = 0; e < 4; e++) {
+            const a = C[e], b = C[(e + 1) % 4];
+            if ((a[1] > water) !== (b[1] > water)) pts.push(cross(a, b));
+          }
+          if (pts.length < 2) continue;
+          const pairs = pts.length === 4 ? [[pts[0], pts[1]], [pts[2], pts[3]]] : [[pts[0], pts[1]]];
+          for (const [A, B] of pairs) {
+            const mx = (A[0] + B[0]) / 2, mz = (A[1] + B[1]) / 2;
+            // Facing the water: towards where the ground falls.
+            const s = this.slope(mx, mz, [0, 0]);
+            let nx = -(B[1] - A[1]), nz = B[0] - A[0];
+            const l = Math.hypot(nx, nz) || 1;
+            nx /= l; nz /= l;
+            if (nx * s[0] + nz * s[1] > 0) { nx = -nx; nz = -nz; }
+            const tx = -nx * c, tz = -nz * c;
+            const ah = Math.max(0.4, this.at(A[0] + tx, A[1] + tz) - water), bh = Math.max(0.4, this.at(B[0] + tx, B[1] + tz) - water);
+            const top = Math.max(ah, bh);
+            out.push({ ax: A[0], az: A[1], bx: B[0], bz: B[1], ah: ah, bh: bh, tx: tx, tz: tz, x: mx, z: mz, nx: nx, nz: nz,
+              col: col(water + (ah + bh) / 2, Math.min(1, top / c / 1.5), mx, mz) });
+          }
+        }
+      }
+      return out;
+    }
+  }
+
+  Land.hash = cornerHash;
+
+  // Whether (x, z) lies in the triangle of corners p (9 numbers: x, y, z each).
+  function inTriangle(p, x, z) {
+    const d1 = (x - p[3]) * (p[2] - p[5]) - (p[0] - p[3]) * (z - p[5]);
+    const d2 = (x - p[6]) * (p[5] - p[8]) - (p[3] - p[6]) * (z - p[8]);
+    const d3 = (x - p[0]) * (p[8] - p[2]) - (p[6] - p[0]) * (z - p[2]);
+    return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // Trails, particles and moments: fixed pools, so nothing is made while a game plays.
+
+  function byte(v) { return v < 0 ? 0 : v > 255 ? 255 : Math.round(v); }
+
+  // One vertex of a mesh built every frame, facing up, made with whole numbers only.
+  function flatVertex(m, x, y, z, r, g, b, a, e) {
+    m.s[0] = x; m.s[1] = y; m.s[2] = z;
+    m.v(r, g, b, a, e);
+  }
+
+  // A point every so often behind a moving thing: newest first, the oldest falling off.
+  class Trail {
+    constructor(n, every) {
+      this.max = n || 22;
+      this.every = pick(every, 0.06);
+      this.p = new Float32Array(this.max * 3);
+      this.n = 0;
+      this.t = 0;
+      this.seg = new Float64Array(6);
+    }
+
+    step(dt, x, z, strength) {
+      this.t -= dt;
+      if (this.t > 0) return this;
+      // The time to the next point starts again at every (a frame's overshoot is not carried).
+      this.t = this.every;
+      const p = this.p;
+      p.copyWithin(3, 0, (this.max - 1) * 3);
+      p[0] = x; p[1] = z; p[2] = pick(strength, 1);
+      if (this.n < this.max) this.n++;
+      return this;
+    }
+
+    clear() { this.n = 0; this.t = 0; return this; }
+
+    // The piece from point i to the next: its ends and unit direction into this.seg
+    // [ax, az, bx, bz, dx, dz]; false where the two points coincide.
+    segment(i) {
+      const p = this.p, q = this.seg;
+      q[0] = p[i * 3]; q[1] = p[i * 3 + 1]; q[2] = p[i * 3 + 3]; q[3] = p[i * 3 + 4];
+      const dx = q[2] - q[0], dz = q[3] - q[1], l = Math.hypot(dx, dz);
+      if (!(l > 1e-6)) return false;
+      q[4] = dx / l;
+      q[5] = dz / l;
+      return true;
+    }
+
+    // A flat ribbon at height y: a quad across the line for each pair of neighbouring points.
+    ribbon(m, y, col, w0, dw, alpha, add) {
+      const p = this.p, q = this.seg, c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      const e = add ? 127 : 0;
+      for (let i = 0; i + 1 < this.n; i++) {
+        if (m.n + 6 > m.cap) break;
+        if (!this.segment(i)) continue;
+        const ax = q[0], az = q[1], bx = q[2], bz = q[3], dx = q[4], dz = q[5];
+        const wa = w0 + i * dw, wb = w0 + (i + 1) * dw;
+        const aa = byte((1 - i / this.max) * p[i * 3 + 2] * alpha), ab = byte((1 - (i + 1) / this.max) * p[i * 3 + 5] * alpha);
+        flatVertex(m, ax - dz * wa, y, az + dx * wa, r, g, b, aa, e);
+        flatVertex(m, bx - dz * wb, y, bz + dx * wb, r, g, b, ab, e);
+        flatVertex(m, bx + dz * wb, y, bz - dx * wb, r, g, b, ab, e);
+        flatVertex(m, ax - dz * wa, y, az + dx * wa, r, g, b, aa, e);
+        flatVertex(m, bx + dz * wb, y, bz - dx * wb, r, g, b, ab, e);
+        flatVertex(m, ax + dz * wa, y, az - dx * wa, r, g, b, aa, e);
+      }
+      return m;
+    }
+
+    // A wake on water: two arms that spread, bright at their outer edge, and over the first seven
+    // points the churned water between them. 18 vertices a pair.
+    wake(m, y, col, w0, dw, alpha, add) {
+      const p = this.p, q = this.seg, c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      const e = add ? 127 : 0;
+      for (let i = 0; i + 1 < this.n; i++) {
+        if (m.n + 18 > m.cap) break;
+        if (!this.segment(i)) continue;
+        const ax = q[0], az = q[1], bx = q[2], bz = q[3], dx = q[4], dz = q[5];
+        const ka = 1 - i / this.max, kb = 1 - (i + 1) / this.max;
+        const aa = byte(ka * ka * p[i * 3 + 2] * alpha), ab = byte(kb * kb * p[i * 3 + 5] * alpha);
+        const oa = w0 + i * dw, ob = w0 + (i + 1) * dw;
+        for (let side = 1; side >= -1; side -= 2) {
+          // From 0.45 of the way out (nothing) to the outer edge (bright).
+          const ia = oa * 0.45 * side, ib = ob * 0.45 * side, xa = oa * side, xb = ob * side;
+          flatVertex(m, ax - dz * ia, y, az + dx * ia, r, g, b, 0, e);
+          flatVertex(m, bx - dz * ib, y, bz + dx * ib, r, g, b, 0, e);
+          flatVertex(m, bx - dz * xb, y, bz + dx * xb, r, g, b, ab, e);
+          flatVertex(m, ax - dz * ia, y, az + dx * ia, r, g, b, 0, e);
+          flatVertex(m, bx - dz * xb, y, bz + dx * xb, r, g, b, ab, e);
+          flatVertex(m, ax - dz * xa, y, az + dx * xa, r, g, b, aa, e);
+        }
+        // The churned water over the first seven points; past them, six vertices that cover nothing.
+        const near = i < 7, ha = near ? 0.35 + 0.04 * i : 0, hb = near ? 0.35 + 0.04 * (i + 1) : 0;
+        const ca = near ? byte(0.55 * aa * (1 - i / 7)) : 0, cb = near ? byte(0.55 * ab * (1 - (i + 1) / 7)) : 0;
+        flatVertex(m, ax - dz * ha, y, az + dx * ha, r, g, b, ca, e);
+        flatVertex(m, bx - dz * hb, y, bz + dx * hb, r, g, b, cb, e);
+        flatVertex(m, bx + dz * hb, y, bz - dx * hb, r, g, b, cb, e);
+        flatVertex(m, ax - dz * ha, y, az + dx * ha, r, g, b, ca, e);
+        flatVertex(m, bx + dz * hb, y, bz - dx * hb, r, g, b, cb, e);
+        flatVertex(m, ax + dz * ha, y, az - dx * ha, r, g, b, ca, e);
+      }
+      return m;
+    }
+
+    // In 2D: every stride-th point from the second as a sprite.
+    spots(flat, sprite, y, s0, ds, alpha, stride) {
+      stride = stride || 2;
+      const p = this.p;
+      for (let i = 1, k = 0; i < this.n; i += stride, k++) {
+        const a = Math.min(1, (1 - k / this.max) * p[i * 3 + 2] * alpha);
+        if (a < 0.05) continue;
+        flat.sprite(sprite, p[i * 3], y, p[i * 3 + 1], s0 + k * ds, a);
+      }
+      return flat;
+    }
+  }
+
+  // Spray, sparks, dust and smoke in a fixed ring of slots: the oldest is reused.
+  class Particles {
+    constructor(n) {
+      this.max = n || 64;
+      this.x = new Float32Array(this.max);
+      this.y = new Float32Array(this.max);
+      this.z = new Float32Array(this.max);
+      this.vx = new Float32Array(this.max);
+      this.vy = new Float32Array(this.max);
+      this.vz = new Float32Array(this.max);
+      this.life = new Float32Array(this.max);
+      this.next = 0;
+    }
+
+    emit(x, y, z, count, power, up) {
+      up = pick(up, 2);
+      for (let k = 0; k < count; k++) {
+        const i = this.next, a = Math.random() * TAU, sp = (0.4 + Math.random()) * power;
+        this.x[i] = x; this.y[i] = y; this.z[i] = z;
+        this.vx[i] = Math.cos(a) * sp;
+        this.vz[i] = Math.sin(a) * sp;
+        this.vy[i] = up + (Math.random() * 3 * power) / 6;
+        this.life[i] = 0.5 + Math.random() * 0.4;
+        this.next = (i + 1) % this.max;
+      }
+      return this;
+    }
+
+    step(dt, gravity, floor) {
+      gravity = pick(gravity, 14);
+      floor = pick(floor, 0);
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        this.life[i] -= dt;
+        this.vy[i] -= gravity * dt;
+        this.x[i] += this.vx[i] * dt;
+        this.y[i] += this.vy[i] * dt;
+        this.z[i] += this.vz[i] * dt;
+        if (this.y[i] < floor) this.life[i] = 0;
+      }
+      return this;
+    }
+
+    clear() { this.life.fill(0); this.next = 0; return this; }
+
+    // Each live one as a vertex, to draw as points with glow or fx.
+    points(m, col) {
+      const c = colourNumber(col), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      m.reset();
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        if (m.n >= m.cap) break;
+        m.s[0] = this.x[i]; m.s[1] = this.y[i]; m.s[2] = this.z[i];
+        m.v(r, g, b, byte(this.life[i] * 320), 127);
+      }
+      return m;
+    }
+
+    sprites(flat, sprite, scale) {
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        flat.sprite(sprite, this.x[i], this.y[i], this.z[i], scale, Math.min(1, this.life[i] * 1.6));
+      }
+      return flat;
+    }
+  }
+
+  // Paper thrown in the air, in the picture's own pixels.
+  class Confetti {
+    constructor(n) {
+      this.max = n || 160;
+      const f = () => new Float32Array(this.max);
+      this.x = f(); this.y = f(); this.vx = f(); this.vy = f(); this.a = f(); this.va = f(); this.f = f(); this.vf = f();
+      this.life = f(); this.sz = f();
+      this.col = new Int32Array(this.max);
+      this.back = new Int32Array(this.max);
+      this.next = 0;
+      this.live = 0;
+    }
+
+    piece(col, size, life) {
+      const i = this.next;
+      this.next = (i + 1) % this.max;
+      const c = colourNumber(col);
+      this.col[i] = c;
+      this.back[i] = U.shade(c, 0.62);
+      this.sz[i] = size;
+      this.life[i] = life;
+      this.a[i] = Math.random() * TAU;
+      this.va[i] = (Math.random() * 2 - 1) * 7;
+      this.f[i] = Math.random() * TAU;
+      this.vf[i] = 5 + Math.random() * 9;
+      return i;
+    }
+
+    burst(x, y, count, power, cols, size, spread) {
+      size = pick(size, 6);
+      spread = pick(spread, 0.9);
+      for (let k = 0; k < count; k++) {
+        const dir = (Math.random() * 2 - 1) * spread, sp = power * (0.35 + 0.75 * Math.random());
+        const col = cols[Math.floor(Math.random() * cols.length) % cols.length];
+        const i = this.piece(col, size * (0.7 + 0.6 * Math.random()), 2.2 + 1.6 * Math.random());
+        this.x[i] = x; this.y[i] = y;
+        this.vx[i] = Math.sin(dir) * sp;
+        this.vy[i] = -Math.cos(dir) * sp;
+      }
+      return this;
+    }
+
+    rain(w, count, cols, size) {
+      size = pick(size, 6);
+      for (let k = 0; k < count; k++) {
+        const x = Math.random() * w, y = -size * (1 + 30 * Math.random());
+        const col = cols[Math.floor(Math.random() * cols.length) % cols.length];
+        const i = this.piece(col, size, 3.5 + 2.5 * Math.random());
+        this.x[i] = x; this.y[i] = y;
+        this.vx[i] = (Math.random() * 2 - 1) * 0.04 * w;
+        this.vy[i] = w * (0.05 + 0.1 * Math.random());
+      }
+      return this;
+    }
+
+    step(dt, gravity) {
+      const g = pick(gravity, 600), drag = Math.exp(-1.6 * dt);
+      let live = 0;
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        this.life[i] -= dt;
+        if (this.life[i] <= 0) continue;
+        this.vy[i] = (this.vy[i] + g * dt) * drag;
+        this.vx[i] = this.vx[i] * drag + Math.sin(this.f[i]) * g * 0.02 * dt;
+        this.x[i] += this.vx[i] * dt;
+        this.y[i] += this.vy[i] * dt;
+        this.a[i] += this.va[i] * dt;
+        this.f[i] += this.vf[i] * dt;
+        live++;
+      }
+      this.live = live;
+      return live;
+    }
+
+    clear() { this.life.fill(0); this.live = 0; this.next = 0; return this; }
+
+    draw(ui) {
+      for (let i = 0; i < this.max; i++) {
+        if (this.life[i] <= 0) continue;
+        const cf = Math.cos(this.f[i]), l = this.sz[i] / 2, w = (this.sz[i] * (0.08 + 0.3 * Math.abs(cf))) / 2;
+        const c = Math.cos(this.a[i]), s = Math.sin(this.a[i]), x = this.x[i], y = this.y[i];
+        const a = Math.min(1, this.life[i] * 2);
+        const b = BLOCK;
+        ui.quad(x - c * l + s * w, y - s * l - c * w, x + c * l + s * w, y + s * l - c * w,
+          x + c * l - s * w, y + s * l + c * w, x - c * l - s * w, y - s * l + c * w, b[0], b[1], b[2], b[3],
+          cf < 0 ? this.back[i] : this.col[i], a);
+      }
+      return ui;
+    }
+  }
+
+  const BANNER_TEXT = 0xefe6d2;
+
+  // Lines that stack up on the picture, one after another.
+  class Banners {
+    constructor(o) {
+      o = o || NO_OPTIONS;
+      this.list = [];
+      this.gap = pick(o.gap, 0.34);
+      this.on = o.on || null;
+      this.wait = 0;
+      this.count = 0;
+    }
+
+    push(o) {
+      o = o || NO_OPTIONS;
+      // After those already on their way, gap seconds apart.
+      let start = 0;
+      for (const b of this.list) start = Math.max(start, -b.t + this.gap);
+      this.list.push({ title: String(pick(o.title, '')).toUpperCase(), text: String(pick(o.text, '')).toUpperCase(),
+        col: pick(o.col, BANNER_TEXT), hold: pick(o.hold, 7), t: -start, said: false, n: ++this.count, em: o.emblem || null });
+      return this;
+    }
+
+    busy() { return this.list.length > 0; }
+
+    clear() { this.list.length = 0; return this; }
+
+    step(dt) {
+      for (let i = 0; i < this.list.length; i++) {
+        const b = this.list[i];
+        b.t += dt;
+        if (b.t >= 0 && !b.said) {
+          b.said = true;
+          if (this.on) this.on(b.n, b);
+        }
+      }
+      for (let i = this.list.length - 1; i >= 0; i--) if (this.list[i].t > this.list[i].hold + 0.4) this.list.splice(i, 1);
+      return this;
+    }
+
+    draw(ui, w, h, k, top) {
+      k = Math.max(1, Math.round(k || 1));
+      let y = h * pick(top, 0.1);
+      for (const b of this.list) {
+        if (b.t < 0) continue;
+        const tin = Math.min(1, b.t / 0.22), tout = Math.max(0, Math.min(1, (b.hold + 0.4 - b.t) / 0.4));
+        const slideIn = (1 - tin) * (1 - tin) * 0.3 * w, slideOut = (1 - tout) * 0.12 * w;
+        const alpha = tout * (0.25 + 0.75 * tin);
+        const ph = (b.title ? 7 * 2 * k + 3 * k : 0) + (b.text ? 10 * k : 0) + 3 * k;
+        const pad = 5 * k, er = b.em ? Math.max(0, (ph - 6 * k) / 2) : 0;
+        const tw = Math.max(b.title ? ui.width(b.title, 2 * k) : 0, b.text ? ui.width(b.text, k) : 0);
+        const pw = 3 * k + pad + (b.em ? 2 * er + pad : 0) + tw + pad;
+        const x = Math.round((w - pw) / 2 + slideIn - slideOut);
+        ui.rect(x, y, pw, ph, 0x0b0d10, 0.9 * alpha);
+        ui.rect(x, y, 3 * k, ph, b.col, alpha);
+        ui.rect(x, y + ph, pw, k, b.col, 0.5 * alpha);
+        let tx = x + 3 * k + pad;
+        if (b.em) {
+          b.em.draw(ui, tx + er, y + ph / 2, er, b.col, alpha);
+          tx += 2 * er + pad;
+        }
+        let ty = y + 3 * k;
+        if (b.title) { ui.text(b.title, tx, ty, 2 * k, b.col, alpha); ty += 7 * 2 * k + 3 * k; }
+        if (b.text) ui.text(b.text, tx, ty, k, BANNER_TEXT, alpha);
+        const flash = b.t < 0.3 ? 0.55 * (1 - b.t / 0.3) : 0;
+        if (flash > 0) ui.rect(x, y, pw, ph, 0xffffff, flash * alpha);
+        y += (ph + 2 * k) * Math.min(1, 1.4 * tin);
+      }
+      return ui;
+    }
+  }
+
+  // One flat mark on a square from -1 to 1 (y up): parts of three or four corners, none bent in,
+  // eight numbers a part; hot parts are drawn over the others in a second colour.
+  class Emblem {
+    constructor(parts, hot) {
+      const pack = (list) => {
+        const out = new Float32Array((list || []).length * 8);
+        (list || []).forEach((p, i) => {
+          for (let k = 0; k < 4; k++) {
+            const c = Math.min(k, p.length / 2 - 1);
+            out[i * 8 + k * 2] = p[c * 2];
+            out[i * 8 + k * 2 + 1] = p[c * 2 + 1];
+          }
+        });
+        return out;
+      };
+      this.parts = pack(parts);
+      this.hot = pack(hot);
+    }
+
+    draw(ui, x, y, r, col, a, hi) {
+      hi = pick(hi, U.mix(col, 0xffffff, 0.6));
+      this.quads(ui, this.parts, x, y, r, col, a);
+      this.quads(ui, this.hot, x, y, r, hi, a);
+      return ui;
+    }
+
+    quads(ui, P, x, y, r, col, a) {
+      const b = BLOCK;
+      for (let i = 0; i < P.length; i += 8) {
+        ui.quad(x + P[i] * r, y - P[i + 1] * r, x + P[i + 2] * r, y - P[i + 3] * r, x + P[i + 4] * r, y - P[i + 5] * r,
+          x + P[i + 6] * r, y - P[i + 7] * r, b[0], b[1], b[2], b[3], col, a);
+      }
+    }
+
+    onto(m, place, col, hi, ox, oy, oz) {
+      hi = pick(hi, U.mix(col, 0xffffff, 0.6));
+      const q = [[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]];
+      for (const [P, c, hot] of [[this.parts, col, 0], [this.hot, hi, 1]]) {
+        for (let i = 0; i < P.length; i += 8) {
+          for (let k = 0; k < 4; k++) place(P[i + k * 2], P[i + k * 2 + 1], q[k], hot);
+          m.tri(q[0][0], q[0][1], q[0][2], q[1][0], q[1][1], q[1][2], q[2][0], q[2][1], q[2][2], c, ox, oy, oz);
+          if (P[i + 4] !== P[i + 6] || P[i + 5] !== P[i + 7]) {
+            m.tri(q[0][0], q[0][1], q[0][2], q[2][0], q[2][1], q[2][2], q[3][0], q[3][1], q[3][2], c, ox, oy, oz);
+          }
+        }
+      }
+      return m;
+    }
+
+    svg(col, hi) {
+      hi = pick(hi, U.mix(col, 0xffffff, 0.6));
+      // Three decimals, y negated, and never "-0".
+      const num = (v) => {
+        const s = String(Math.round(v * 1000) / 1000);
+        return s === '-0' ? '0' : s;
+      };
+      const path = (P) => {
+        let d = '';
+        for (let i = 0; i < P.length; i += 8) {
+          d += 'M' + num(P[i]) + ' ' + num(-P[i + 1]);
+          for (let k = 1; k < 4; k++) d += 'L' + num(P[i + k * 2]) + ' ' + num(-P[i + k * 2 + 1]);
+          d += 'Z';
+        }
+        return d;
+      };
+      let out = '<svg class="emblem" viewBox="-1 -1 2 2" aria-hidden="true"><path fill="' + U.hex(col) + '" d="' +
+        path(this.parts) + '"/>';
+      if (this.hot.length) out += '<path fill="' + U.hex(hi) + '" d="' + path(this.hot) + '"/>';
+      return out + '</svg>';
+    }
+  }
+
   window.Mur3D = {
     probe: probe,
     family: family,
@@ -4948,7 +7719,15 @@ void main() {
     M4: M4,
     px: px,
     hexRGB: hexRGB,
+    Rig: Rig,
+    Skin: Skin,
     U: U,
+    Kit: Kit,
+    Path: Path,
+    Chunks: Chunks,
+    Land: Land,
+    Trail: Trail,
+    Particles: Particles,
     camera: camera,
     chase: chase,
     orbit: orbit,
@@ -4971,6 +7750,10 @@ void main() {
     GLYPHS: GLYPHS,
     SPECIAL: SPECIAL,
     wholeSize: wholeSize,
+    Confetti: Confetti,
+    Banners: Banners,
+    Emblem: Emblem,
+    Stream: Stream,
     Slots: Slots,
     touchPaint: touchPaint,
     tiltOption: tiltOption,

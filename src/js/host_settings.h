@@ -1,9 +1,13 @@
 // What a page is opened with.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "js/script_watch.h"
 
 namespace js {
 
@@ -22,6 +26,12 @@ struct HostSettings {
   unsigned cores = 4;                    // KR.cores
   bool real_clock = true;                // off: the page clock is whatever the tick is given
   bool bench = false;                    // the studio's bench page: two more scripts load last
+  // How much processor time one call into the page (its load, a tick, an event) may use before
+  // its script is stopped.
+  std::chrono::milliseconds script_limit = page_script_limit;
+  // Set from outside (a signal) to stop the page's running script at once: the program is
+  // closing. Must outlive the page.
+  const std::atomic<bool>* closing = nullptr;
 
   // The defaults for a page of a games folder; asks the system for the processor count.
   static HostSettings make(std::filesystem::path games, std::string page);

@@ -31,6 +31,9 @@ struct HostState {
   std::optional<std::filesystem::path> store;  // the kept-values file
   // False when the store file exists but could not be read: it is then never written over.
   bool store_writable = true;
+  // The last write of the store failed (and was said); the next failure is said only after a
+  // write that worked.
+  bool store_failing = false;
   std::optional<std::chrono::steady_clock::time_point> start;  // only with a real clock
   std::map<std::string, std::string> kept;  // kept values; byte order is the file's order
   double last_now = 1000;                   // the last tick's time in ms

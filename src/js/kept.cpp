@@ -17,6 +17,9 @@ std::string kept_escape(std::string_view text) {
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
+    } else if (c == '\r') {
+      // Written raw, a carriage return at a value's end would be read as part of a CRLF line end.
+      out += "\\r";
     } else {
       out += c;
     }
@@ -34,7 +37,7 @@ std::string kept_unescape(std::string_view text) {
       continue;
     }
     char next = text[++i];
-    out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
   }
   return out;
 }
@@ -66,6 +69,8 @@ std::string kept_text(const KeptValues& kept) {
 
 KeptFile read_kept_file(const std::filesystem::path& path) {
   std::error_code error;
+  // A player killed while it wrote the store may have left its temporary file beside it.
+  common::remove_leftover_temporaries(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
   bool there = std::filesystem::exists(std::filesystem::symlink_status(path, error));
   if (!there) return {};
   Result<std::string> text = common::read_utf8_file(path);
@@ -76,11 +81,22 @@ KeptFile read_kept_file(const std::filesystem::path& path) {
   return {.values = parse_kept(*text), .writable = true};
 }
 
-void write_kept_file(const std::filesystem::path& path, const KeptValues& kept) {
+Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues& kept) {
   std::error_code error;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-  // A failed write leaves the old store whole; the page goes on with its values in memory.
-  (void)common::write_file_atomically(path, kept_text(kept));
+  return common::write_file_atomically(path, kept_text(kept));
+}
+
+void save_kept(HostState& state) {
+  if (!state.store || !state.store_writable) return;
+  Result<void> saved = write_kept_file(*state.store, state.kept);
+  if (saved) {
+    state.store_failing = false;
+  } else if (!state.store_failing) {
+    // Said once; said again only after a write that worked. The error names the store.
+    state.store_failing = true;
+    std::println(stderr, "kestrune: the kept values couldn't be saved in {}", saved.error());
+  }
 }
 
 }  // namespace js

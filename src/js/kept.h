@@ -7,14 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
+#include "js/host_state.h"
+
 namespace js {
 
 using KeptValues = std::map<std::string, std::string>;
 
-// Backslash to two backslashes, then line feed to "\n", then tab to "\t".
+// Backslash to two backslashes, then line feed to "\n", tab to "\t" and carriage return to "\r".
 std::string kept_escape(std::string_view text);
-// "\n" a line feed, "\t" a tab, a backslash before anything else that character; a final lone
-// backslash stays.
+// "\n" a line feed, "\t" a tab, "\r" a carriage return, a backslash before anything else that
+// character; a final lone backslash stays. Files written before carriage returns were escaped
+// read the same, as their backslashes are doubled.
 std::string kept_unescape(std::string_view text);
 // The key's line: escaped key, a tab, escaped value, a line feed. The key must be in the map.
 std::string kept_line(const KeptValues& kept, const std::string& key);
@@ -35,8 +39,13 @@ struct KeptFile {
 KeptFile read_kept_file(const std::filesystem::path& path);
 
 // Writes the store whole: the folder is made, and the text replaces the file atomically
-// (common::write_file_atomically), so a failed write leaves the old file as it was. Failures
-// are silent, as the page goes on with its values in memory.
-void write_kept_file(const std::filesystem::path& path, const KeptValues& kept);
+// (common::write_file_atomically), so a failed write leaves the old file as it was. Fails with
+// "{path}: {reason}" (disk full, read-only, not a plain file).
+Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues& kept);
+
+// Writes the page's store when it has one that may be written. The page goes on with its
+// values in memory when the write fails; the first failure after a success is said in one line
+// on standard error ("the kept values couldn't be saved in {}: {}").
+void save_kept(HostState& state);
 
 }  // namespace js

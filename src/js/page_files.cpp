@@ -1,5 +1,13 @@
 #include "js/page_files.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <format>
 #include <vector>
 
 #include "common/files.h"
@@ -38,6 +46,17 @@ std::vector<std::filesystem::path> components(const std::filesystem::path& path)
     if (!part.empty()) parts.push_back(part);
   }
   return parts;
+}
+
+// Whether an open file lies inside the folder, by where the system says it is.
+bool opened_inside(int fd, const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::canonical(folder, error);
+  if (error) return false;
+  const std::filesystem::path real = std::filesystem::read_symlink(std::format("/proc/self/fd/{}", fd), error);
+  if (error) return false;
+  const auto [base_end, real_at] = std::ranges::mismatch(base, real);
+  return base_end == base.end() && real_at != real.end();
 }
 
 }  // namespace
@@ -83,12 +102,47 @@ std::optional<std::filesystem::path> resolve_page_url(const std::filesystem::pat
   return path;
 }
 
+Result<std::string> read_games_file(const std::filesystem::path& games, const std::filesystem::path& path) {
+  const auto outside = [&] { return fail("{}: not a file of the games folder", path.string()); };
+  const std::filesystem::path relative = path.lexically_relative(games);
+  if (relative.empty() || relative == "." || *relative.begin() == "..") return outside();
+  const int folder = ::open(games.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return common::read_open_failure(path, errno);
+  open_how how{};
+  how.flags = static_cast<uint64_t>(common::read_open_flags());
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd = -1;
+  // The kernel asks again (EAGAIN) when a rename raced the walk.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    fd = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != EAGAIN) break;
+  }
+  int reason = errno;
+  if (fd < 0 && (reason == ENOSYS || reason == EPERM)) {
+    // Without openat2 (an old kernel, a filter that forbids it) the file is opened as usual and
+    // where it really is checked afterwards.
+    fd = ::openat(folder, relative.c_str(), common::read_open_flags());
+    reason = errno;
+    if (fd >= 0 && !opened_inside(static_cast<int>(fd), games)) {
+      ::close(static_cast<int>(fd));
+      ::close(folder);
+      return outside();
+    }
+  }
+  ::close(folder);
+  if (fd < 0) {
+    if (reason == EXDEV) return outside();
+    return common::read_open_failure(path, reason);
+  }
+  return common::read_utf8_opened(static_cast<int>(fd), path);
+}
+
 std::optional<std::string> read_page_file(const std::filesystem::path& games,
                                           const std::filesystem::path& page_folder,
                                           std::string_view url) {
   std::optional<std::filesystem::path> path = resolve_page_url(games, page_folder, url);
   if (!path) return std::nullopt;
-  Result<std::string> text = common::read_utf8_file(*path);
+  Result<std::string> text = read_games_file(games, *path);
   if (!text) return std::nullopt;
   return std::move(*text);
 }

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <format>
 
-#include "common/files.h"
 #include "common/invariant.h"
 #include "js/big_stack.h"
 #include "js/binding.h"
 #include "js/kept.h"
+#include "js/page_files.h"
 #include "maker/val/write.h"
 
 namespace js {
@@ -40,8 +40,10 @@ PageHost::Hold::Hold(PageHost& host) : busy_(*host.busy_) {
 
 PageHost::Hold::~Hold() { busy_ = false; }
 
-PageHost::PageHost(Runtime runtime, Context context, std::shared_ptr<HostState> state)
-    : runtime_(std::make_unique<Runtime>(std::move(runtime))),
+PageHost::PageHost(std::unique_ptr<ScriptWatch> watch, Runtime runtime, Context context,
+                   std::shared_ptr<HostState> state)
+    : watch_(std::move(watch)),
+      runtime_(std::make_unique<Runtime>(std::move(runtime))),
       context_(std::make_unique<Context>(std::move(context))),
       state_(std::move(state)),
       busy_(std::make_unique<bool>(false)) {}
@@ -52,9 +54,11 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   if (settings.html) {
     html = std::move(*settings.html);
   } else {
-    html = TRY(common::read_utf8_file(index));
+    html = TRY(read_games_file(settings.games, index));
   }
   Runtime runtime = TRY(Runtime::make({.stack = stack_limit_for_this_thread(), .memory = 0}));
+  auto watch = std::make_unique<ScriptWatch>(settings.script_limit, settings.closing);
+  watch->watch(runtime.get());
   Context context = TRY(Context::make(runtime));
 
   auto state = std::make_shared<HostState>();
@@ -67,12 +71,19 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   state->store = settings.store;
   state->screen = {settings.width, settings.height, settings.scale};
 
-  PageHost host(std::move(runtime), std::move(context), state);
+  PageHost host(std::move(watch), std::move(runtime), std::move(context), state);
+  Result<LoadedPage> loaded;
   {
-    Hold hold(host);
-    TRY(load_page(settings, index, html, state, host.context()));
+    ScriptWatch::Call call(*host.watch_);
+    {
+      Hold hold(host);
+      loaded = load_page(settings, index, html, state, host.context());
+    }
+    if (loaded) host.run_jobs();
   }
-  host.run_jobs();
+  loaded = host.watched(std::move(loaded));
+  if (!loaded) return std::unexpected(loaded.error());
+  host.no_capture_ = std::move(loaded->no_capture);
   return host;
 }
 
@@ -80,6 +91,7 @@ void PageHost::move_to_this_thread() { JS_UpdateStackTop(runtime_->get()); }
 
 void PageHost::run_jobs() {
   for (;;) {
+    if (watch_->must_stop()) return;
     std::string error;
     JobOutcome outcome;
     {
@@ -87,11 +99,18 @@ void PageHost::run_jobs() {
       outcome = run_one_job(runtime_->get(), error);
     }
     if (outcome == JobOutcome::none_pending) return;
-    if (outcome == JobOutcome::threw) state_->log.push_back({"error", std::move(error)});
+    // A job the watch stopped is no error of the page's own.
+    if (outcome == JobOutcome::threw && !watch_->stopped_text()) state_->log.push_back({"error", std::move(error)});
   }
 }
 
 Result<PageTake> PageHost::tick(double now) {
+  ScriptWatch::Call call(*watch_);
+  if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
+  return watched(tick_steps(now));
+}
+
+Result<PageTake> PageHost::tick_steps(double now) {
   state_->last_now = now;
   {
     Hold hold(*this);
@@ -99,6 +118,7 @@ Result<PageTake> PageHost::tick(double now) {
     TRY(eval_named(context(), script, "tick"));
   }
   run_jobs();
+  if (std::optional<std::string> stopped = watch_->stopped_text()) return std::unexpected(std::move(*stopped));
   Result<PageTake> taken;
   {
     Hold hold(*this);
@@ -107,15 +127,21 @@ Result<PageTake> PageHost::tick(double now) {
   if (!taken) return taken;
   if (state_->kept_changed) {
     state_->kept_changed = false;
-    if (state_->store && state_->store_writable) write_kept_file(*state_->store, state_->kept);
+    save_kept(*state_);
   }
   return taken;
 }
 
 Result<PageTake> PageHost::take() {
   JSContext* ctx = context();
-  Value take_function = TRY(global_function(ctx, "KRTap", "take"));
-  Value taken = TRY(call(ctx, take_function.get(), {}));
+  Result<Value> take_function = global_function(ctx, "KRTap", "take");
+  if (!take_function) {
+    Value global(ctx, JS_GetGlobalObject(ctx));
+    Value tap(ctx, JS_GetPropertyStr(ctx, global.get(), "KRTap"));
+    if (no_capture_ && JS_IsUndefined(tap.get())) return std::unexpected(*no_capture_);
+    return std::unexpected(take_function.error());
+  }
+  Value taken = TRY(call(ctx, take_function->get(), {}));
   JSValueConst object = taken.get();
   if (!JS_IsObject(object)) return std::unexpected(conversion_error(ctx, "object", object));
 
@@ -158,13 +184,16 @@ Result<PageTake> PageHost::take() {
 }
 
 Result<std::string> PageHost::ask(std::string_view expression) {
+  ScriptWatch::Call call(*watch_);
+  if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
   Hold hold(*this);
   JSContext* ctx = context();
   // Bracketed on lines of their own, so a comma expression stays one value and a trailing line
   // comment can't swallow the close.
   std::string script = std::format("JSON.stringify((\n{}\n))", expression);
-  Value value = TRY(eval_value(ctx, script, "ask", true));
-  return to_text(ctx, value.get());
+  Result<Value> value = eval_value(ctx, script, "ask", true);
+  if (!value) return watched<std::string>(std::unexpected(value.error()));
+  return watched(to_text(ctx, value->get()));
 }
 
 }  // namespace js

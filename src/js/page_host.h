@@ -17,6 +17,7 @@
 #include "devices/pad_state.h"
 #include "js/host_settings.h"
 #include "js/host_state.h"
+#include "js/script_watch.h"
 #include "js/value.h"
 
 namespace js {
@@ -44,6 +45,9 @@ struct ScannedPage {
 // or "a <script> with no </script>".
 Result<ScannedPage> scan_scripts(std::string_view html);
 
+// Every call into a page runs under its ScriptWatch: a call whose script uses more processor time
+// than the settings' limit fails with "the page's script ran for more than {} seconds", and so does every later call
+// into that page; a call stopped by a close asked from outside fails with a text saying so.
 class PageHost {
  public:
   // Reads the page, makes its runtime, loads the host scripts and the page's scripts, and runs
@@ -62,7 +66,8 @@ class PageHost {
   // script's error text when the expression doesn't parse or throws, or the conversion error
   // when it has no JSON text (undefined, a function).
   Result<std::string> ask(std::string_view expression);
-  // Runs every pending promise job; one that throws becomes an "error" console line.
+  // Runs every pending promise job; one that throws becomes an "error" console line. Stops
+  // early when the watch stops the call it is part of.
   void run_jobs();
   // A page opened on another thread is used from the calling one from now on (a thread with a
   // big stack): its scripts' stack is measured from here.
@@ -90,7 +95,7 @@ class PageHost {
   ~PageHost() = default;
 
  private:
-  PageHost(Runtime runtime, Context context, std::shared_ptr<HostState> state);
+  PageHost(std::unique_ptr<ScriptWatch> watch, Runtime runtime, Context context, std::shared_ptr<HostState> state);
 
   // Held for the length of each call into the page; a second hold is a broken invariant.
   class Hold {
@@ -105,18 +110,37 @@ class PageHost {
   };
 
   Result<PageTake> take();
+  Result<PageTake> tick_steps(double now);
 
-  // The context is dropped before the runtime (members go in reverse order).
+  // The outcome of a call into the page, its error replaced by the watch's when the watch
+  // stopped the call (a stopped call fails even when the page swallowed the stop).
+  template <class T>
+  Result<T> watched(Result<T> outcome) const {
+    if (std::optional<std::string> stopped = watch_->stopped_text()) return std::unexpected(std::move(*stopped));
+    return outcome;
+  }
+
+  // The watch outlives the runtime whose interrupt handler it is; the context is dropped
+  // before the runtime (members go in reverse order).
+  std::unique_ptr<ScriptWatch> watch_;
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<Context> context_;
   std::shared_ptr<HostState> state_;
   std::unique_ptr<bool> busy_;
+  std::optional<std::string> no_capture_;
+};
+
+// What a load found out about the page.
+struct LoadedPage {
+  // Why the page has no draw capture (no KRTap) after its load, when it has none: said by every
+  // tick in place of the binding's error about the missing object.
+  std::optional<std::string> no_capture;
 };
 
 // Loads a page into a fresh context: KR, the host scripts, the page's HTML and its scripts.
 // Called by PageHost::open only, whose failures it gives.
-Result<void> load_page(const HostSettings& settings, const std::filesystem::path& index,
-                       std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx);
+Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem::path& index,
+                             std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx);
 
 // Makes the host object KR and sets it as a global (the first step of loading a page). Fails
 // only with the engine's error text (out of memory).

@@ -18,17 +18,21 @@ Result<bool> call_for_boolean(JSContext* ctx, const char* member, std::span<cons
 }  // namespace
 
 Result<bool> PageHost::key(std::string_view type, std::string_view key, std::string_view code, bool repeat) {
+  ScriptWatch::Call call(*watch_);
+  if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
   Hold hold(*this);
   JSContext* ctx = context();
   Value type_value = new_text(ctx, type);
   Value key_value = new_text(ctx, key);
   Value code_value = new_text(ctx, code);
   JSValueConst args[] = {type_value.get(), key_value.get(), code_value.get(), JS_NewBool(ctx, repeat)};
-  return call_for_boolean(ctx, "key", args);
+  return watched(call_for_boolean(ctx, "key", args));
 }
 
 Result<bool> PageHost::pointer(std::string_view kind, double x, double y, int32_t button, int32_t buttons,
                                double dx, double dy) {
+  ScriptWatch::Call call(*watch_);
+  if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
   Hold hold(*this);
   JSContext* ctx = context();
   Value kind_value = new_text(ctx, kind);
@@ -36,15 +40,19 @@ Result<bool> PageHost::pointer(std::string_view kind, double x, double y, int32_
                      new_number(ctx, dx), new_number(ctx, dy)};
   JSValueConst args[] = {kind_value.get(), numbers[0].get(), numbers[1].get(), numbers[2].get(),
                          numbers[3].get(), numbers[4].get(), numbers[5].get()};
-  return call_for_boolean(ctx, "pointer", args);
+  return watched(call_for_boolean(ctx, "pointer", args));
 }
 
 Result<void> PageHost::event(std::string_view type) {
+  ScriptWatch::Call call(*watch_);
+  if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
   Hold hold(*this);
-  return eval_named(context(), std::format("KRHost.event({})", val::quote(type)), "event");
+  return watched(eval_named(context(), std::format("KRHost.event({})", val::quote(type)), "event"));
 }
 
 Result<void> PageHost::sync_pads(std::span<const std::optional<devices::PadState>> places) {
+  ScriptWatch::Call call(*watch_);
+  if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
   std::vector<std::pair<const char*, size_t>> events;
   {
     std::vector<PadSlot>& pads = state_->pads;
@@ -67,7 +75,7 @@ Result<void> PageHost::sync_pads(std::span<const std::optional<devices::PadState
   for (const auto& [type, i] : events) {
     Hold hold(*this);
     std::string script = std::format("KRHost.pad({}, {})", val::quote(type), i);
-    TRY(eval_named(context(), script, "pad"));
+    if (auto sent = eval_named(context(), script, "pad"); !sent) return watched(std::move(sent));
   }
   return {};
 }

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <format>
 
-#include "common/files.h"
 #include "embedded/embedded.h"
 #include "engines/engines.h"
 #include "js/binding.h"
@@ -50,13 +49,31 @@ Result<std::string> src_script_text(const std::filesystem::path& games, const st
     if (engine) return std::string(*engine);
     return fail("{}: not a file of the games folder", named.string());
   }
-  Result<std::string> text = common::read_utf8_file(*path);
+  Result<std::string> text = read_games_file(games, *path);
   if (text) return text;
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::status(*path, error);
   bool nothing_there = error || !std::filesystem::exists(status);
   if (engine && nothing_there) return std::string(*engine);
   return text;
+}
+
+// Why a page that has no KRTap after its load draws nothing, in words its maker can act on.
+std::string no_capture_text(std::string_view page, std::string_view html, const ScannedPage& scanned) {
+  bool loads_mur3d = false;
+  for (const PageScript& script : scanned.scripts) loads_mur3d = loads_mur3d || (script.src && script.src->ends_with("mur3d.js"));
+  if (loads_mur3d) return std::format("{}/index.html: the page's mur3d.js gives no Mur3D with a GL to draw with", page);
+  if (html.find("Mur3D") != std::string_view::npos) {
+    return std::format("{}/index.html: the page uses Mur3D but loads no mur3d.js", page);
+  }
+  return std::format("{}/index.html: the page loads no mur3d.js, so nothing it draws can be shown", page);
+}
+
+bool has_capture(JSContext* ctx) {
+  Value global(ctx, JS_GetGlobalObject(ctx));
+  Value tap(ctx, JS_GetPropertyStr(ctx, global.get(), "KRTap"));
+  if (tap.is_exception()) JS_FreeValue(ctx, JS_GetException(ctx));
+  return JS_IsObject(tap.get());
 }
 
 }  // namespace
@@ -81,8 +98,8 @@ Result<ScannedPage> scan_scripts(std::string_view html) {
   }
 }
 
-Result<void> load_page(const HostSettings& settings, const std::filesystem::path& index,
-                       std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx) {
+Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem::path& index,
+                             std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx) {
   std::filesystem::path page_folder = index.parent_path();
   TRY(install_kr(settings, page_folder, state, ctx));
   TRY(install_pixels(ctx));
@@ -109,7 +126,9 @@ Result<void> load_page(const HostSettings& settings, const std::filesystem::path
   if (settings.bench) {
     for (std::string_view name : kBenchScripts) TRY(run_host_script(ctx, name));
   }
-  return {};
+  LoadedPage loaded;
+  if (!has_capture(ctx)) loaded.no_capture = no_capture_text(settings.page, html, scanned);
+  return loaded;
 }
 
 }  // namespace js

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "js/page_files.h"
 #include "maker/files.h"
 
 namespace maker {
@@ -58,7 +59,9 @@ bool is_game_id(std::string_view id) {
 
 Result<std::string> read_page(const fs::path& games_folder, std::string_view id) {
   const fs::path folder = TRY(game_folder(games_folder, id));
-  return common::read_utf8_file(folder / kPageName);
+  // Opened as the player opens it, beneath the games folder: a page that is a link out of it is
+  // neither read nor, through save_page, written.
+  return js::read_games_file(games_folder, folder / kPageName);
 }
 
 Result<std::string> save_page(const fs::path& games_folder, std::string_view id, std::string_view opened,

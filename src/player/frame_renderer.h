@@ -54,6 +54,10 @@ class FrameRenderer {
   // or as render::read_texture does.
   Result<render::FrameImage> read_frame();
 
+  // The last drawn frame as a texture, for a screen that shows it among its own quads: the
+  // brought-down picture when there is one, else the picture.
+  wgpu::TextureView output_view() const;
+
   // What the renderer holds, for tests: whether a frame was drawn, the page's meshes and
   // pictures, the overlay, and the sizes of the sun's picture and the glow.
   bool has_picture() const { return targets_.has_value(); }
@@ -114,8 +118,6 @@ class FrameRenderer {
                           std::uint32_t end, float width, float height);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   Result<void> draw_frame_walk(std::span<const stream::DrawRecord> records);
-  // The brought-down picture when there is one, else the picture.
-  wgpu::TextureView output_view() const;
 
   // The frame's passes, in their order, recorded into one encoder (frame_passes.cpp).
   void record_passes(const Walk& walk, const PassPlan& plan, bool sun_pass,

@@ -41,6 +41,7 @@ std::unexpected<std::string> no_device(std::string_view why) { return fail("no G
 constexpr std::string_view kNoAnswer = "the request never answered";
 constexpr std::string_view kNoWait = "the request couldn't be waited on";
 constexpr std::string_view kNoLayer = "the GPU layer couldn't start";
+constexpr std::string_view kOnlyNull = "none but the Null one, which draws nothing";
 
 wgpu::BackendType backend_type(Backends backends) {
   switch (backends) {
@@ -131,6 +132,9 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
 
   wgpu::AdapterInfo info;
   gpu.adapter.GetInfo(&info);
+  // The layer offers its Null back end when nothing else is there: it draws nothing, and a shot
+  // read from it would be whatever its memory held.
+  if (info.backendType == wgpu::BackendType::Null) return no_adapter(kOnlyNull);
   gpu.adapter_name = text_of(info.device);
   if (gpu.adapter_name.empty()) gpu.adapter_name = text_of(info.description);
   gpu.backend_name = backend_text(info.backendType);

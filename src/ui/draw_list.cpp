@@ -40,10 +40,15 @@ void DrawList::push_quad(int layer, UiFill fill, const Corners& clip, const Corn
   extend_batches(target, fill, clip);
   const auto [x0, y0, x1, y1] = position;
   const auto [u0, v0, u1, v1] = texture;
-  const UiVertex top_left{x0, y0, u0, v0, colour};
-  const UiVertex bottom_right{x1, y1, u1, v1, colour};
-  target.vertices.insert(target.vertices.end(), {top_left, UiVertex{x1, y0, u1, v0, colour}, bottom_right,
-                                                 top_left, bottom_right, UiVertex{x0, y1, u0, v1, colour}});
+  const std::size_t at = target.vertices.size();
+  target.vertices.resize(at + 6);
+  UiVertex* v = target.vertices.data() + at;
+  v[0] = {x0, y0, u0, v0, colour};
+  v[1] = {x1, y0, u1, v0, colour};
+  v[2] = {x1, y1, u1, v1, colour};
+  v[3] = v[0];
+  v[4] = v[2];
+  v[5] = {x0, y1, u0, v1, colour};
 }
 
 void DrawList::push_corners(int layer, UiFill fill, const Corners& clip,

@@ -12,43 +12,54 @@ namespace {
 
 using namespace palette;
 
-// Breaks one paragraph (no line feeds) into lines of at most `most` characters.
-void wrap_paragraph(std::string_view paragraph, std::size_t most, std::vector<std::string>& lines) {
-  std::string line;
+// Breaks one paragraph (no line feeds) into lines of at most `most` characters. Every line is
+// a piece of the paragraph itself (words keep the single spaces between them, and a line starts
+// at a word or where a cut word goes on), so lines are views into the text.
+void wrap_paragraph(std::string_view paragraph, std::size_t most, std::vector<std::string_view>& lines) {
+  std::size_t line_start = 0;
+  std::size_t line_end = 0;
   std::size_t line_chars = 0;
-  // Emits `most` characters at a time while the line is longer, in one pass over it.
-  const auto cut_long_line = [&] {
-    std::size_t from = 0;
-    while (line_chars > most) {
-      std::size_t to = from;
-      for (std::size_t k = 0; k < most; ++k) common::next_code_point(line, to);
-      lines.emplace_back(line, from, to - from);
-      from = to;
-      line_chars -= most;
-    }
-    line.erase(0, from);
-  };
   for (std::size_t start = 0;;) {
     const std::size_t space = paragraph.find(' ', start);
-    const std::string_view word = paragraph.substr(start, space == std::string_view::npos ? space : space - start);
-    const std::size_t word_chars = common::code_point_count(word);
+    const std::size_t end = space == std::string_view::npos ? paragraph.size() : space;
+    const std::size_t word_chars = common::code_point_count(paragraph.substr(start, end - start));
     if (line_chars > 0 && line_chars + 1 + word_chars > most) {
-      lines.push_back(std::move(line));
-      line.assign(word);
+      lines.push_back(paragraph.substr(line_start, line_end - line_start));
+      line_start = start;
       line_chars = word_chars;
+    } else if (line_chars > 0) {
+      line_chars += 1 + word_chars;
     } else {
-      if (line_chars > 0) {
-        line += ' ';
-        ++line_chars;
-      }
-      line += word;
-      line_chars += word_chars;
+      line_start = start;  // spaces before the line's first word vanish
+      line_chars = word_chars;
     }
-    if (line_chars > most) cut_long_line();
+    line_end = end;
+    // A line longer than `most` gives `most` characters at a time and keeps the rest.
+    while (line_chars > most) {
+      std::size_t cut = line_start;
+      for (std::size_t k = 0; k < most; ++k) common::next_code_point(paragraph, cut);
+      lines.push_back(paragraph.substr(line_start, cut - line_start));
+      line_start = cut;
+      line_chars -= most;
+    }
     if (space == std::string_view::npos) break;
     start = space + 1;
   }
-  lines.push_back(std::move(line));
+  lines.push_back(line_chars == 0 ? std::string_view() : paragraph.substr(line_start, line_end - line_start));
+}
+
+// The wrapped lines of the text as views into it.
+std::vector<std::string_view> wrap_views(std::string_view text, float width, float s) {
+  const std::size_t most =
+      std::max<std::size_t>(common::saturate<std::uint32_t>(std::floor((width + s) / (kAdvanceUnits * s))), 1);
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t feed = text.find('\n', start);
+    wrap_paragraph(text.substr(start, feed == std::string_view::npos ? feed : feed - start), most, lines);
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -79,22 +90,13 @@ void Ui::end_scroll(std::string_view id, const Rect& area, float content_height)
 }
 
 std::vector<std::string> Ui::wrap_lines(std::string_view text, float line_width) const {
-  const float s = scale;
-  const std::size_t most =
-      std::max<std::size_t>(common::saturate<std::uint32_t>(std::floor((line_width + s) / (kAdvanceUnits * s))), 1);
-  std::vector<std::string> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t feed = text.find('\n', start);
-    wrap_paragraph(text.substr(start, feed == std::string_view::npos ? feed : feed - start), most, lines);
-    if (feed == std::string_view::npos) break;
-    start = feed + 1;
-  }
-  return lines;
+  const std::vector<std::string_view> views = wrap_views(text, line_width, scale);
+  return {views.begin(), views.end()};
 }
 
 float Ui::wrapped_text(float x, float y, float line_width, std::string_view text, Colour colour) {
   const float step = kLineStepUnits * scale;
-  const std::vector<std::string> lines = wrap_lines(text, line_width);
+  const std::vector<std::string_view> lines = wrap_views(text, line_width, scale);
   for (std::size_t i = 0; i < lines.size(); ++i) this->text(x, y + step * static_cast<float>(i), lines[i], colour);
   return step * static_cast<float>(lines.size());
 }
@@ -105,7 +107,7 @@ void Ui::log_panel(std::string_view id, const Rect& rect, std::string_view text)
   outline(rect, kLine);
   const Rect inner{rect.x + 3 * s, rect.y + 3 * s, std::fmax(rect.width - 6 * s, 0.0f),
                    std::fmax(rect.height - 6 * s, 0.0f)};
-  const std::vector<std::string> lines = wrap_lines(text, inner.width);
+  const std::vector<std::string_view> lines = wrap_views(text, inner.width, s);
   const float step = kLineStepUnits * s;
   const float offset = begin_scroll(id, inner);
   for (std::size_t i = 0; i < lines.size(); ++i)

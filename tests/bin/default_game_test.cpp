@@ -54,6 +54,27 @@ TEST_F(DefaultGame, IsMadeOnceWithItsBlocksAndEngines) {
   EXPECT_EQ(common::read_utf8_file(games / *id / "index.html").value_or(""), *page);
 }
 
+TEST_F(DefaultGame, IsMovedIntoPlaceWholeOrNotAtAll) {
+  const fs::path games = dir_ / "games";
+  const fs::path game = games / kestrune::kDefaultGameId;
+  // An empty folder of its name, as a run cut short once left it, is taken over.
+  fs::create_directories(game);
+  ASSERT_TRUE(kestrune::make_default_game(games));
+  EXPECT_TRUE(fs::is_regular_file(game / "index.html"));
+
+  // A folder of its name that holds something else is left alone, with an error.
+  fs::remove_all(game);
+  fs::create_directories(game / "mine");
+  const auto refused = kestrune::make_default_game(games);
+  EXPECT_EQ(refused.error_or(""), game.string() + ": Directory not empty");
+  EXPECT_TRUE(fs::exists(game / "mine"));
+  EXPECT_FALSE(fs::exists(game / "index.html"));
+  // Either way nothing half-made is left beside the games.
+  for (const auto& entry : fs::directory_iterator(games)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+  }
+}
+
 TEST_F(DefaultGame, ItsPagePlaysWithoutAnErrorOnWebGl) {
   const auto id = kestrune::make_default_game(dir_);
   ASSERT_TRUE(id) << id.error();

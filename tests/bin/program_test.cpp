@@ -62,12 +62,12 @@ TEST(Program, ErrorsArePrintedOnceAfterTheProgramsNameWithExitCode1) {
 }
 
 TEST(Program, RoadsNotYetBuiltSayOneLineAndFail) {
-  for (const char* arguments : {""}) {
+  for (const char* arguments : {"--shot s.png", "--rects --studio g"}) {
     const Ran ran = run_program(arguments);
     EXPECT_EQ(ran.code, 1) << arguments;
     EXPECT_TRUE(ran.out.starts_with("kestrune: ")) << ran.out;
     EXPECT_EQ(std::ranges::count(ran.out, '\n'), 1) << ran.out;
-    EXPECT_NE(ran.out.find("isn't built yet"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find(" built yet"), std::string::npos) << ran.out;
   }
 }
 
@@ -82,11 +82,14 @@ TEST(Program, MainGivesTheExitCode) {
   EXPECT_EQ(kestrune::main(std::vector<std::string>{"--frob"}), 1);
 }
 
-TEST(Program, ThePlayerWithoutADisplayEndsWithTheEventLoopsError) {
-  const Ran ran = run_program("--game kova --mute", "env -u DISPLAY -u WAYLAND_DISPLAY ");
-  EXPECT_EQ(ran.code, 1) << ran.out;
-  EXPECT_NE(ran.out.find("kestrune: no event loop: "), std::string::npos) << ran.out;
-  EXPECT_EQ(ran.out.find("in Kestrune:"), std::string::npos) << ran.out;
+TEST(Program, ThePlayerAndTheStudioWithoutADisplayEndWithTheEventLoopsError) {
+  for (const char* arguments : {"--game kova --mute", "", "--u 3"}) {
+    const Ran ran = run_program(arguments, "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    EXPECT_EQ(ran.code, 1) << ran.out;
+    EXPECT_NE(ran.out.find("kestrune: no event loop: "), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find("in Kestrune:"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.out.find("the studio:"), std::string::npos) << ran.out;
+  }
 }
 
 }  // namespace

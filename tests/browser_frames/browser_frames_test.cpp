@@ -120,7 +120,14 @@ INSTANTIATE_TEST_SUITE_P(Scenes, BrowserFrames,
                                          SceneCase{"dots", kLeastPsnr, kMostOffShare},
                                          SceneCase{"shadows", kLeastPsnr, kMostOffShare},
                                          SceneCase{"bloom", kLeastPsnr, kMostOffShare},
-                                         SceneCase{"grade", kLeastPsnr, kMostOffShare}),
+                                         SceneCase{"grade", kLeastPsnr, kMostOffShare},
+                                         SceneCase{"kit", kLeastPsnr, kMostOffShare},
+                                         SceneCase{"land", kLeastPsnr, kMostOffShare},
+                                         SceneCase{"trail", kLeastPsnr, kMostOffShare},
+                                         SceneCase{"points", kLeastPsnr, kMostOffShare},
+                                         SceneCase{"banners", kLeastPsnr, kMostOffShare},
+                                         SceneCase{"confetti", kLeastPsnr, kMostOffShare},
+                                         SceneCase{"emblem", kLeastPsnr, kMostOffShare}),
                          [](const testing::TestParamInfo<SceneCase>& named) { return std::string(named.param.scene); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <format>
 #include <set>
 #include <string>
 
@@ -151,18 +152,54 @@ TEST(ReadUtf8File, GivesTheTextOrSaysWhyNot) {
   temp.write("good.txt", "caf\xc3\xa9\n");
   temp.write("latin1.txt", "caf\xe9\n");
   fs::create_directories(temp.path() / "folder");
+  // Nothing writes into the FIFO: a read that waited for a writer would never end.
+  ASSERT_EQ(::mkfifo((temp.path() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", temp.path() / "endless");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (temp.path() / "socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  // A sparse file just past the limit: refused before a byte is read.
+  ASSERT_EQ(::truncate((temp.write("huge.txt", ""), temp.path() / "huge.txt").c_str(),
+                       static_cast<off_t>(common::kMaxReadBytes + 1)),
+            0);
   EXPECT_EQ(common::read_utf8_file(temp.path() / "good.txt").value_or("?"), "caf\xc3\xa9\n");
   const struct {
     const char* name;
     const char* error;
   } failures[] = {
       {"latin1.txt", "not UTF-8 text"},
-      {"folder", "Is a directory"},
+      {"folder", "not a plain file"},
+      {"fifo", "not a plain file"},
+      {"endless", "not a plain file"},
+      {"socket", "not a plain file"},
+      {"huge.txt", "larger than 256 MiB, not read"},
       {"missing.txt", "No such file or directory"},
   };
   for (const auto& [name, error] : failures) {
     EXPECT_EQ(common::read_utf8_file(temp.path() / name).error_or(""), (temp.path() / name).string() + ": " + error);
   }
+  ::close(sock);
+}
+
+TEST(RemoveLeftoverTemporaries, TakesOnlyThoseOfProcessesThatAreGone) {
+  TempFolder temp;
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::format(".kestrune-{}-3.tmp", gone);
+  const std::string alive = std::format(".kestrune-{}-0.tmp", ::getpid());
+  for (const std::string& name : {dead, alive, std::string(".kestrune-x-1.tmp"), std::string("store.kept"),
+                                  std::format(".kestrune-{}-3.tmp.keep", gone)}) {
+    temp.write(name, "x");
+  }
+  common::remove_leftover_temporaries(temp.path());
+  EXPECT_EQ(names_in(temp.path()), (std::set<std::string>{alive, ".kestrune-x-1.tmp", "store.kept",
+                                                          std::format(".kestrune-{}-3.tmp.keep", gone)}));
 }
 
 }  // namespace

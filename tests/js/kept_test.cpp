@@ -1,6 +1,11 @@
 // The kept-values store: its escapes, its lines, and the file a page keeps across openings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <format>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +13,7 @@
 #include "js/page_host.h"
 #include "js/test_page.h"
 #include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -28,7 +34,8 @@ TEST(KeptEscape, RoundTripsAndKnownForms) {
     std::string text, escaped;
   };
   for (const Case& c : {Case{"plain", "plain"}, Case{"a\tb", "a\\tb"}, Case{"line\nnext", "line\\nnext"},
-                        Case{"back\\n", "back\\\\n"}, Case{"cr\r", "cr\r"}, Case{"\\", "\\\\"}}) {
+                        Case{"back\\n", "back\\\\n"}, Case{"cr\r", "cr\\r"}, Case{"back\\r", "back\\\\r"},
+                        Case{"\\", "\\\\"}}) {
     EXPECT_EQ(js::kept_escape(c.text), c.escaped) << c.text;
     EXPECT_EQ(js::kept_unescape(c.escaped), c.text) << c.escaped;
   }
@@ -48,8 +55,17 @@ TEST(KeptText, SortedLinesAndTheirReading) {
   EXPECT_EQ(js::parse_kept("a\tb\tc"), (js::KeptValues{{"a", "b\tc"}}));
   EXPECT_EQ(js::parse_kept("no tab\n\nk\t1\nk\t2\n\tempty key"), (js::KeptValues{{"k", "2"}, {"", "empty key"}}));
   EXPECT_EQ(js::parse_kept("v\tends in cr\r"), (js::KeptValues{{"v", "ends in cr\r"}}));
-  js::KeptValues tricky{{"k\n", "back\\n\r"}, {"tab\t", ""}};
-  EXPECT_EQ(js::parse_kept(js::kept_text(tricky)), (js::KeptValues{{"k\n", "back\\n"}, {"tab\t", ""}}));
+}
+
+TEST(KeptText, CarriageReturnsComeBackWhole) {
+  // Values that a raw carriage return would lose at the end of their line.
+  js::KeptValues tricky{{"cr", "\r"}, {"a", "a\r"}, {"crlf", "\r\n"}, {"k\r", "back\\n\r"}, {"tab\t", ""}};
+  EXPECT_EQ(js::kept_text({{"a", "a\r"}}), "a\ta\\r\n");
+  EXPECT_EQ(js::parse_kept(js::kept_text(tricky)), tricky);
+  // A file written before carriage returns were escaped reads as it always did: its backslashes
+  // were doubled, and a raw carriage return inside a line stays one.
+  EXPECT_EQ(js::parse_kept("old\tback\\\\r and \\n\r\nraw\tin\rside\n"),
+            (js::KeptValues{{"old", "back\\r and \n"}, {"raw", "in\rside"}}));
 }
 
 // A page that counts its openings in a kept value, then keeps whatever `keep` says at each tick.
@@ -70,7 +86,7 @@ TEST(KeptFile, ValuesSurviveTwoOpeningsOfThePage) {
       EXPECT_EQ(host->ask("runs"), std::to_string(opening));
       EXPECT_FALSE(std::filesystem::exists(store) && opening == 1);  // written by a tick, not at open
       ASSERT_TRUE(host->tick(1016));
-      EXPECT_EQ(read_file_text(store), std::format("runs\t{}\n", opening));
+      EXPECT_EQ(read_read_file_text(store), std::format("runs\t{}\n", opening));
     }
   });
   // Nothing but the store is left in its folder (the temporary file was renamed over it).
@@ -89,13 +105,13 @@ TEST(KeptFile, WrittenOnlyAfterASuccessfulTick) {
     EXPECT_FALSE(std::filesystem::exists(store));
     EXPECT_TRUE(host->state().kept_changed);
     ASSERT_TRUE(host->tick(1032));
-    EXPECT_EQ(read_file_text(store), "runs\t1\nx\ty\\nz\n");
+    EXPECT_EQ(read_read_file_text(store), "runs\t1\nx\ty\\nz\n");
     EXPECT_FALSE(host->state().kept_changed);
     // A removal of a key that was never there still writes the file, unchanged.
     std::filesystem::remove(store);
     ASSERT_TRUE(host->ask("(localStorage.removeItem('never'), 1)"));
     ASSERT_TRUE(host->tick(1048));
-    EXPECT_EQ(read_file_text(store), "runs\t1\nx\ty\\nz\n");
+    EXPECT_EQ(read_read_file_text(store), "runs\t1\nx\ty\\nz\n");
   });
 }
 
@@ -112,7 +128,7 @@ TEST(KeptFile, AStoreThatCantBeReadIsNeverWrittenOver) {
     EXPECT_EQ(host->ask("runs"), "1");  // the page starts with no values
     ASSERT_TRUE(host->tick(1016));
   });
-  EXPECT_EQ(read_file_text(store), not_utf8);
+  EXPECT_EQ(read_read_file_text(store), not_utf8);
 
   // A folder where the store should be reads as no values and stays a folder.
   auto folder_store = folder / "a-folder.kept";
@@ -137,7 +153,61 @@ TEST(KeptFile, ValuesLeaveTheEngineAsUtf8) {
     ASSERT_TRUE(host) << host.error();
     ASSERT_TRUE(host->tick(1016));
   });
-  EXPECT_EQ(read_file_text(store), "k\xEF\xBF\xBD\tcaf\xC3\xA9 \xEF\xBF\xBD\n");
+  EXPECT_EQ(read_read_file_text(store), "k\xEF\xBF\xBD\tcaf\xC3\xA9 \xEF\xBF\xBD\n");
+}
+
+// A store on a disk too small for it: one warning when the writes begin to fail, the old file
+// kept whole, and a warning again only after a write that worked. The test runs itself again in
+// a mount namespace of its own with a 32 KiB tmpfs (found through KESTRUNE_SMALL_DISK).
+TEST(KeptFile, AFullDiskIsSaidOnceUntilAWriteWorksAgain) {
+  const char* disk = std::getenv("KESTRUNE_SMALL_DISK");
+  if (disk == nullptr) {
+    TempFolder mount_point;
+    const std::string command = std::format(
+        // Inside the build root every mount is private already and / can't be made so.
+        "unshare -m --propagation unchanged sh -c '{{ mount --make-rprivate / 2>/dev/null || true; }} && "
+        "mount -t tmpfs -o size=32k kestrune-small \"$0\" && KESTRUNE_SMALL_DISK=\"$0\" exec \"$1\" "
+        "--gtest_filter=KeptFile.AFullDiskIsSaidOnceUntilAWriteWorksAgain' {} /proc/{}/exe 2>&1",
+        mount_point.path().string(), ::getpid());
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char block[4096];
+    while (size_t got = std::fread(block, 1, sizeof block, pipe)) out.append(block, got);
+    const int status = ::pclose(pipe);
+    if (out.find("[  PASSED  ] 1 test") == std::string::npos && out.find("unshare") != std::string::npos) {
+      GTEST_SKIP() << "no mount namespace here: " << out;
+    }
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    return;
+  }
+
+  const std::filesystem::path store = std::filesystem::path(disk) / "game.kept";
+  const std::string warning = std::format("kestrune: the kept values couldn't be saved in {}: ", store.string());
+  test_page::on_page_thread([&] {
+    js::HostSettings settings = test_page::html_settings(test_page::empty_tap);
+    settings.store = store;
+    auto host = js::PageHost::open(settings);
+    ASSERT_TRUE(host) << host.error();
+    double now = 1000;
+    // Keeps a value of that many bytes, ticks, and gives what was said on standard error.
+    auto keep = [&](int bytes) {
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(host->ask(std::format("(localStorage.setItem('v', 'x'.repeat({})), 1)", bytes)));
+      EXPECT_TRUE(host->tick(now += 16));
+      return testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(keep(10), "");
+    EXPECT_EQ(keep(100000), warning + "No space left on device\n");
+    EXPECT_EQ(read_file_text(store), "v\txxxxxxxxxx\n");
+    EXPECT_EQ(keep(100001), "");
+    EXPECT_EQ(keep(20), "");
+    EXPECT_EQ(read_file_text(store), "v\t" + std::string(20, 'x') + "\n");
+    EXPECT_EQ(keep(100002), warning + "No space left on device\n");
+  });
+  // Nothing but the store is left on the disk.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "js/binding.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -218,8 +219,32 @@ TEST(PageTick, ErrorsOfTheTickScriptAreNamed) {
     auto no_tap = js::PageHost::open(test_page::html_settings("<p>no scripts</p>"));
     ASSERT_TRUE(no_tap) << no_tap.error();
     EXPECT_EQ(no_tap->ask("document.body.innerHTML"), "\"<p>no scripts</p>\"");
-    EXPECT_EQ(no_tap->tick(1016).error_or(""), "expected an object, got undefined");
   });
+}
+
+TEST(PageTick, APageWithoutTheCaptureSaysWhyAtEveryTick) {
+  // The games folder's mur3d.js here is not the engine.
+  TempFolder games;
+  games.write("mur3d.js", "var Mur3D = {};");
+  struct Case {
+    const char* html;
+    const char* error;
+  };
+  for (const Case& c :
+       {Case{"<p>no scripts</p>", "g/index.html: the page loads no mur3d.js, so nothing it draws can be shown"},
+        Case{"<script>function start() { Mur3D.play(); }</script>", "g/index.html: the page uses Mur3D but loads no mur3d.js"},
+        Case{"<script src=\"../mur3d.js\"></script>",
+             "g/index.html: the page's mur3d.js gives no Mur3D with a GL to draw with"}}) {
+    on_page_thread([&] {
+      js::HostSettings settings = js::HostSettings::make(games.path(), "g");
+      settings.html = c.html;
+      settings.real_clock = false;
+      auto page = js::PageHost::open(settings);
+      ASSERT_TRUE(page) << page.error();
+      EXPECT_EQ(page->tick(1016).error_or(""), c.error);
+      EXPECT_EQ(page->tick(1032).error_or(""), c.error);
+    });
+  }
 }
 
 TEST(PageConsole, LinesOfEveryKindAndValidUtf8) {
@@ -231,6 +256,20 @@ TEST(PageConsole, LinesOfEveryKindAndValidUtf8) {
     EXPECT_EQ(texts(host->state().log),
               (std::vector<std::string>{"log: a 1 {\"b\":[2]} null", "info: i", "debug: d", "warn: w",
                                         "error: e\xEF\xBF\xBD", "custom: k"}));
+  });
+}
+
+TEST(PageConsole, SayingAValueThatCantBeReadNeverThrows) {
+  on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings(
+        "<script>var revoked = Proxy.revocable({}, {}); revoked.revoke();"
+        " var tagged = { get [Symbol.toStringTag]() { throw 1; }, toJSON() { throw 2; }, toString() { throw 3; } };"
+        " var stacked = new Error('e'); Object.defineProperty(stacked, 'stack', { get() { throw 4; } });"
+        " console.warn('a', revoked.proxy); console.error(tagged, 'b'); console.log(stacked);</script>"));
+    ASSERT_TRUE(host) << host.error();
+    EXPECT_EQ(texts(host->state().log),
+              (std::vector<std::string>{"warn: a (a value that can't be shown)", "error: (a value that can't be shown) b",
+                                        "log: (a value that can't be shown)"}));
   });
 }
 

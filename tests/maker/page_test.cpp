@@ -71,6 +71,22 @@ TEST(ReadPage, AnIdNeverReachesOutsideTheGamesFolder) {
   }
 }
 
+TEST(ReadPage, APageThatLeadsOutOfTheGamesFolderIsNeitherReadNorSaved) {
+  TempFolder games;
+  games.write("outside/index.html", game_page);
+  games.write("games/kova/index.html", game_page);
+  fs::create_directories(games.path() / "games/linked");
+  fs::create_symlink("../../outside/index.html", games.path() / "games/linked/index.html");
+  fs::create_symlink("../outside", games.path() / "games/folder-link");
+  for (const char* id : {"linked", "folder-link"}) {
+    const auto page = maker::read_page(games.path() / "games", id);
+    EXPECT_EQ(page.error_or(""), (games.path() / "games" / id / "index.html").string() + ": not a file of the games folder");
+    const std::vector<PageChange> changes = {{"scene", "\nconst SCENE = [1];\n"}};
+    EXPECT_FALSE(maker::save_page(games.path() / "games", id, game_page, changes)) << id;
+  }
+  EXPECT_EQ(games.read("outside/index.html"), game_page);
+}
+
 TEST(SavePage, WritesTheBlocksAndGivesTheNewText) {
   TempFolder games;
   games.write("kova/index.html", game_page);

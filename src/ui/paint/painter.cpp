@@ -85,17 +85,22 @@ void UiPainter::draw(const render::GpuContext& gpu, const wgpu::CommandEncoder& 
   const float view[4] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1, 1};
   gpu.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
 
-  const std::vector<std::uint8_t> vertices = join_vertices(list);
+  // The joined vertices, layer 0's then layer 1's, written straight from the two layers.
+  const std::vector<UiVertex>& base = list.layers[0].vertices;
+  const std::vector<UiVertex>& over = list.layers[1].vertices;
+  const std::uint64_t bytes = (base.size() + over.size()) * sizeof(UiVertex);
   // A list no GPU buffer can hold draws nothing rather than fail the device.
-  const bool fits = vertices.size() <= gpu.limits.maxBufferSize;
+  const bool fits = bytes <= gpu.limits.maxBufferSize;
   if (fits) {
-    if (const auto grown = grown_vertex_buffer(vertex_bytes_, vertices.size())) {
+    if (const auto grown = grown_vertex_buffer(vertex_bytes_, bytes)) {
       // The old buffer is only let go: a pass recorded earlier may still hold it.
       vertices_ = render::make_buffer(gpu.device, "ui quads", *grown,
                                       wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
       vertex_bytes_ = grown;
     }
-    if (!vertices.empty()) gpu.queue.WriteBuffer(vertices_, 0, vertices.data(), vertices.size());
+    if (!base.empty()) gpu.queue.WriteBuffer(vertices_, 0, base.data(), base.size() * sizeof(UiVertex));
+    if (!over.empty())
+      gpu.queue.WriteBuffer(vertices_, base.size() * sizeof(UiVertex), over.data(), over.size() * sizeof(UiVertex));
   }
 
   std::vector<wgpu::BindGroup> picture_groups;
@@ -111,17 +116,18 @@ void UiPainter::draw(const render::GpuContext& gpu, const wgpu::CommandEncoder& 
   if (fits && vertices_) {
     pass.SetBindGroup(1, view_group_);
     pass.SetVertexBuffer(0, vertices_);
+    // Pipeline and group are set only when they change: most batches differ only in their clip.
+    const wgpu::RenderPipeline* pipeline = nullptr;
+    const wgpu::BindGroup* group = nullptr;
     for (const UiBatch& batch : join_batches(list)) {
       const std::optional<Scissor> scissor = scissor_for(batch.clip, width, height);
       if (batch.count == 0 || !scissor) continue;
-      if (batch.fill.kind == UiFill::Atlas) {
-        pass.SetPipeline(pipelines.atlas);
-        pass.SetBindGroup(0, atlas_group_);
-      } else {
-        if (batch.fill.picture >= picture_groups.size()) continue;
-        pass.SetPipeline(pipelines.picture);
-        pass.SetBindGroup(0, picture_groups[batch.fill.picture]);
-      }
+      const bool atlas = batch.fill.kind == UiFill::Atlas;
+      if (!atlas && batch.fill.picture >= picture_groups.size()) continue;
+      const wgpu::RenderPipeline& wanted_pipeline = atlas ? pipelines.atlas : pipelines.picture;
+      const wgpu::BindGroup& wanted_group = atlas ? atlas_group_ : picture_groups[batch.fill.picture];
+      if (pipeline != &wanted_pipeline) pass.SetPipeline(*(pipeline = &wanted_pipeline));
+      if (group != &wanted_group) pass.SetBindGroup(0, *(group = &wanted_group));
       pass.SetScissorRect(scissor->x, scissor->y, scissor->width, scissor->height);
       pass.Draw(batch.count, 1, batch.first, 0);
     }

@@ -3,11 +3,13 @@
 // lines. Not run by the tests; run it with
 //   tools/in-root build/tests/ui/paint/test_ui_paint --gtest_also_run_disabled_tests
 //     --gtest_filter='*UiBenchmark*'
+// (UI_BENCH_FRAMES sets the number of frames, 300 by default: fewer for a run under callgrind.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <format>
 #include <string>
 #include <vector>
@@ -83,7 +85,7 @@ TEST(UiBenchmark, DISABLED_ABusyScreenBuiltAndPainted) {
   (void)ui.end_frame();
   ui.focus = ui::id_hash("field.4");
 
-  constexpr int kFrames = 300;
+  const int kFrames = std::getenv("UI_BENCH_FRAMES") ? std::atoi(std::getenv("UI_BENCH_FRAMES")) : 300;
   std::vector<double> build_ms, draw_ms, gpu_ms;
   for (int frame = 0; frame < kFrames; ++frame) {
     ui::UiInput input;
@@ -114,12 +116,15 @@ TEST(UiBenchmark, DISABLED_ABusyScreenBuiltAndPainted) {
     std::ranges::sort(v);
     return v[v.size() / 2];
   };
+  const auto best = [](const std::vector<double>& v) { return std::ranges::min(v); };
   const std::size_t batches = ui.draw_list.layers[0].batches.size() + ui.draw_list.layers[1].batches.size();
   const std::size_t bytes = ui::paint::join_vertices(ui.draw_list).size();
-  std::printf("busy screen 1920x1080, %zu rects noted: build %.3f ms, paint (draw: joins, upload, recording) %.3f ms,"
-              " CPU %.3f ms a frame; %zu batches, %zu vertex bytes (buffer %llu); GPU pass %.2f ms (lavapipe)\n",
-              ui.rects.size(), median(build_ms), median(draw_ms), median(build_ms) + median(draw_ms), batches, bytes,
-              static_cast<unsigned long long>(painter->vertex_buffer_bytes().value_or(0)), median(gpu_ms));
+  std::printf("busy screen 1920x1080, %zu rects noted, median (best) of %d frames: build %.3f (%.3f) ms, paint (draw:"
+              " joins, upload, recording) %.3f (%.3f) ms, CPU %.3f ms a frame; %zu batches, %zu vertex bytes (buffer"
+              " %llu); GPU pass %.2f (%.2f) ms (lavapipe)\n",
+              ui.rects.size(), kFrames, median(build_ms), best(build_ms), median(draw_ms), best(draw_ms),
+              median(build_ms) + median(draw_ms), batches, bytes,
+              static_cast<unsigned long long>(painter->vertex_buffer_bytes().value_or(0)), median(gpu_ms), best(gpu_ms));
   EXPECT_TRUE(gpu().errors->take().empty());
 }
 

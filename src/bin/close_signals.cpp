@@ -1,0 +1,30 @@
+#include "bin/close_signals.h"
+
+#include <csignal>
+#include <initializer_list>
+
+namespace kestrune {
+namespace {
+
+// Written from a signal handler, so it must be lock-free.
+static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<bool> asked{false};
+
+void ask_to_close(int) { asked.store(true, std::memory_order_relaxed); }
+
+}  // namespace
+
+void catch_close_signals() {
+  struct sigaction action {};
+  action.sa_handler = ask_to_close;
+  sigemptyset(&action.sa_mask);
+  // Interrupted system calls go on; the loop looks at the flag between events.
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+const std::atomic<bool>& close_signal() { return asked; }
+
+bool take_close_signal() { return asked.exchange(false, std::memory_order_relaxed); }
+
+}  // namespace kestrune

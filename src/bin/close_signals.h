@@ -1,0 +1,19 @@
+// Interrupt, terminate and hang-up signals ask a window to close, as its close button does, so
+// that what a run writes on closing (the recording) is written. The flag is seen by the window
+// loop between events and by a page's script watch while a script runs.
+#pragma once
+
+#include <atomic>
+
+namespace kestrune {
+
+// Catches SIGINT, SIGTERM and SIGHUP from now on; each sets the close flag.
+void catch_close_signals();
+
+// Set by a caught signal; stays set until taken.
+const std::atomic<bool>& close_signal();
+
+// Whether a signal asked to close since the last call; clears the flag.
+bool take_close_signal();
+
+}  // namespace kestrune

@@ -1,0 +1,449 @@
+#include "bin/studio_window.h"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <format>
+#include <print>
+#include <thread>
+#include <utility>
+
+#include "bin/studio_placement.h"
+#include "bin/video_thread.h"
+#include "studio/clipboard.h"
+#include "studio/draw_frame.h"
+#include "studio/folder_dialog.h"
+#include "studio/kept_path.h"
+#include "studio/scene_screen/scene_screen.h"
+
+namespace kestrune {
+namespace {
+
+// One line on standard output, flushed at once: scripts read the studio line by line.
+template <class... Args>
+void say(std::format_string<Args...> text, Args&&... args) {
+  std::println(text, std::forward<Args>(args)...);
+  std::fflush(stdout);
+}
+
+// The primary monitor as SDL measures it; none when it can't.
+std::optional<Monitor> primary_monitor() {
+  const SDL_DisplayID display = SDL_GetPrimaryDisplay();
+  SDL_Rect bounds{};
+  if (display == 0 || !SDL_GetDisplayBounds(display, &bounds)) return std::nullopt;
+  const float scale = SDL_GetDisplayContentScale(display);
+  return Monitor{static_cast<double>(bounds.x), static_cast<double>(bounds.y), static_cast<double>(bounds.w),
+                 static_cast<double>(bounds.h), std::isfinite(scale) && scale > 0 ? scale : 1.0};
+}
+
+// SDL's window coordinates are pixels on X11 and points elsewhere (where the compositor scales).
+double units_a_point(double monitor_scale) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::string_view(driver) == "x11" ? monitor_scale : 1.0;
+}
+
+int whole(double units) { return static_cast<int>(std::clamp(std::round(units), -65535.0, 65535.0)); }
+
+std::pair<std::uint32_t, std::uint32_t> inner_pixels(SDL_Window* window) {
+  int width = 0, height = 0;
+  if (!SDL_GetWindowSizeInPixels(window, &width, &height)) return {0, 0};
+  return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
+
+float pixel_density(SDL_Window* window) {
+  const float density = SDL_GetWindowPixelDensity(window);
+  return std::isfinite(density) && density > 0 ? density : 1.0f;
+}
+
+// The folder that holds recent.json: --store's folder when it names one (the working folder for
+// a bare file name), else the application folder.
+std::filesystem::path app_folder_for(const StudioOptions& options) {
+  if (!options.store) return studio::app_folder();
+  const std::filesystem::path parent = options.store->parent_path();
+  if (!parent.empty()) return parent;
+  std::error_code error;
+  std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? std::filesystem::path(".") : here;
+}
+
+std::optional<studio::StudioScreen> screen_named(std::string_view name) {
+  for (const auto screen : {studio::StudioScreen::scene, studio::StudioScreen::setup, studio::StudioScreen::poses,
+                            studio::StudioScreen::kit}) {
+    if (studio::screen_name(screen) == name) return screen;
+  }
+  return std::nullopt;
+}
+
+// Until the studio's automation is built, its options end the road at once rather than leave a
+// script waiting on a window that never takes its shot. ([studio-play-setup] removes this.)
+Result<void> automation_built(const StudioOptions& options) {
+  if (options.shot || options.press || options.rects) {
+    return fail("the studio's --shot, --press and --rects aren't built yet");
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> run_studio(StudioOptions options) {
+  if (auto built = automation_built(options); !built) return built;
+  // The close button asks the leave guard first; only a quit signal ends the studio at once.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  return run_on_video_thread(AfterRoad::caller_goes_on, [&] {
+    options.start = std::chrono::steady_clock::now();
+    StudioWindow window(std::move(options));
+    window.run();
+    return window.error();
+  });
+}
+
+void StudioWindow::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+
+StudioWindow::StudioWindow(StudioOptions options) : options_(std::move(options)) {}
+
+StudioWindow::~StudioWindow() = default;
+
+void StudioWindow::end(std::string text) {
+  error_ = std::move(text);
+  ending_ = true;
+}
+
+double StudioWindow::scale_factor() const {
+  const float scale = SDL_GetWindowDisplayScale(window_.get());
+  return std::isfinite(scale) && scale > 0 ? static_cast<double>(scale) : 1.0;
+}
+
+void StudioWindow::run() {
+  resumed();
+  while (!ending_) {
+    SDL_Event event;
+    while (!ending_ && SDL_PollEvent(&event)) handle_event(event);
+    flush_key();
+    if (ending_) break;
+    if (redraw_) {
+      redraw_ = false;
+      frame();
+    }
+  }
+}
+
+void StudioWindow::resumed() {
+  if (resumed_) return;
+  resumed_ = true;
+  if (auto started_up = start_up(); !started_up) end(started_up.error());
+}
+
+Result<void> StudioWindow::start_up() {
+  const std::optional<Monitor> monitor = primary_monitor();
+  const WindowPlacement place = place_window(monitor);
+  const double units = units_a_point(monitor ? monitor->scale : 1.0);
+  const SDL_PropertiesID properties = SDL_CreateProperties();
+  SDL_SetStringProperty(properties, SDL_PROP_WINDOW_CREATE_TITLE_STRING, "Kestrune");
+  SDL_SetNumberProperty(properties, SDL_PROP_WINDOW_CREATE_WIDTH_NUMBER, whole(place.width * units));
+  SDL_SetNumberProperty(properties, SDL_PROP_WINDOW_CREATE_HEIGHT_NUMBER, whole(place.height * units));
+  SDL_SetNumberProperty(properties, SDL_PROP_WINDOW_CREATE_X_NUMBER,
+                        place.x ? whole(*place.x * units) : SDL_WINDOWPOS_CENTERED);
+  SDL_SetNumberProperty(properties, SDL_PROP_WINDOW_CREATE_Y_NUMBER,
+                        place.y ? whole(*place.y * units) : SDL_WINDOWPOS_CENTERED);
+  SDL_SetBooleanProperty(properties, SDL_PROP_WINDOW_CREATE_RESIZABLE_BOOLEAN, true);
+  SDL_SetBooleanProperty(properties, SDL_PROP_WINDOW_CREATE_HIGH_PIXEL_DENSITY_BOOLEAN, true);
+  window_.reset(SDL_CreateWindowWithProperties(properties));
+  SDL_DestroyProperties(properties);
+  if (!window_) return fail("no window: {}", SDL_GetError());
+  SDL_SetWindowMinimumSize(window_.get(), whole(place.min_width * units), whole(place.min_height * units));
+
+  gpu_ = std::make_shared<render::GpuContext>(TRY(render::GpuContext::create(window_.get(), render::Backends::any)));
+  if (gpu_->caps.formats.empty()) return fail("no surface for the window: it offers no picture format");
+  const auto [width, height] = inner_pixels(window_.get());
+  surface_ = render::surface_configuration(*gpu_, width, height);
+  surface_.presentMode = wgpu::PresentMode::Fifo;
+  gpu_->surface.Configure(&surface_);
+
+  const double scale = scale_factor();
+  studio_.emplace(TRY(studio::Studio::create(gpu_, app_folder_for(options_))));
+  studio_->resize(width, height, scale);
+
+  ui_.emplace(starting_scale(options_.interface_scale, scale));
+  painter_.emplace(TRY(ui::paint::UiPainter::create(*gpu_, ui_->font)));
+
+  say("Kestrune, the studio: {} ({}), the window {}×{} at {}×", gpu_->adapter_name, gpu_->backend_name,
+      surface_.width, surface_.height, scale);
+
+  if (options_.studio_folder) {
+    if (auto opened = studio_->switch_games_folder(*options_.studio_folder); !opened) {
+      std::println(stderr, "couldn't open {}: {}", options_.studio_folder->string(), opened.error());
+    }
+  }
+  if (options_.store) studio_->kept_store = options_.store;
+  if (options_.screen == "play") {
+    if (auto played = studio_->play(); !played) std::println(stderr, "couldn't play: {}", played.error());
+  } else if (options_.screen) {
+    if (const auto screen = screen_named(*options_.screen)) studio_->screen = *screen;
+  }
+
+  pacing_.deadline = Clock::now();
+  SDL_StartTextInput(window_.get());
+  redraw_ = true;
+  return {};
+}
+
+void StudioWindow::handle_event(const SDL_Event& event) {
+  if (!started()) return;
+  // A key press waits for the next event, which may be the text it typed.
+  if (event.type == SDL_EVENT_TEXT_INPUT) {
+    const std::string_view text = event.text.text != nullptr ? event.text.text : "";
+    if (pending_key_) {
+      const SDL_KeyboardEvent press = *std::exchange(pending_key_, std::nullopt);
+      key(press, text);
+    } else {
+      unpaired_text(text);
+    }
+    return;
+  }
+  flush_key();
+  offer_to_game(event);
+
+  switch (event.type) {
+    case SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
+      resized();
+      break;
+    case SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED:
+      if (!options_.interface_scale) ui_->scale = starting_scale(std::nullopt, scale_factor());
+      resized();
+      break;
+    case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
+      close_requested();
+      break;
+    case SDL_EVENT_QUIT:  // a quit signal: no question asked
+      studio_->stop_play();
+      ending_ = true;
+      break;
+    case SDL_EVENT_WINDOW_FOCUS_LOST:
+      if (studio_->play_run) (void)studio_->play_run->page.event("blur");
+      break;
+    case SDL_EVENT_KEY_DOWN:
+      pending_key_ = event.key;
+      break;
+    case SDL_EVENT_KEY_UP:
+      key(event.key, "");
+      break;
+    default:
+      gather_pointer(input_, event, pixel_density(window_.get()));
+      break;
+  }
+}
+
+void StudioWindow::offer_to_game(const SDL_Event& event) {
+  studio::Studio& studio = *studio_;
+  if (studio.screen != studio::StudioScreen::play || !studio.play_run) return;
+  if (studio.play_bar && studio.play_bar->contains(input_.mouse)) return;
+  // Mouse positions come in window coordinates; the page's pixels are physical pixels over the
+  // scale factor.
+  const double scale = studio.window_scale / pixel_density(window_.get());
+  if (auto pointed = js::pointer_from_window_event(pointer_, studio.play_run->page, event, scale);
+      pointed && !*pointed) {
+    std::println(stderr, "[page error] {}", pointed->error());
+  }
+}
+
+void StudioWindow::flush_key() {
+  if (!pending_key_) return;
+  const SDL_KeyboardEvent press = *std::exchange(pending_key_, std::nullopt);
+  key(press, "");
+}
+
+void StudioWindow::key(const SDL_KeyboardEvent& event, std::string_view typed) {
+  input_.ctrl = (event.mod & SDL_KMOD_CTRL) != 0;
+  input_.alt = (event.mod & SDL_KMOD_ALT) != 0;
+  input_.shift = (event.mod & SDL_KMOD_SHIFT) != 0;
+  const KeyMeaning meaning =
+      key_meaning({.key = event.key, .down = event.down, .repeat = event.repeat, .typed = std::string(typed)},
+                  {.ctrl = input_.ctrl, .alt = input_.alt, .shift = input_.shift}, studio_->screen);
+  switch (meaning.kind) {
+    case KeyMeaning::nothing:
+      break;
+    case KeyMeaning::game_key:
+      studio_->play_key(event.down ? "keydown" : "keyup", js::dom_key_text(event.key, typed),
+                        js::dom_code_text(event.scancode), event.repeat);
+      break;
+    case KeyMeaning::stop_game:
+      studio_->stop_play();
+      break;
+    case KeyMeaning::key_command:
+      input_.keys.emplace_back(meaning.key);
+      break;
+    case KeyMeaning::typed:
+      input_.text += meaning.text;
+      break;
+    case KeyMeaning::shortcut:
+      shortcut(meaning.action);
+      break;
+  }
+}
+
+void StudioWindow::unpaired_text(std::string_view text) {
+  // Text that came without a key press of its own (an input method's, say) is typed as a key's
+  // would be.
+  if (studio_->screen == studio::StudioScreen::play || (input_.ctrl && !input_.alt)) return;
+  input_.text += text;
+}
+
+void StudioWindow::shortcut(Shortcut action) {
+  studio::Studio& studio = *studio_;
+  switch (action) {
+    case Shortcut::scale_up:
+    case Shortcut::scale_down:
+    case Shortcut::scale_reset:
+      ui_->scale = scale_after(action, ui_->scale, scale_factor());
+      break;
+    case Shortcut::paste:
+      if (std::optional<std::string> text = studio::clipboard_text()) input_.keys.push_back(ui::UiKey::paste(*text));
+      break;
+    case Shortcut::open_folder:
+      studio.browse_for_games_folder(studio::FolderMode::open);
+      break;
+    case Shortcut::play:
+      if (!studio.game) break;
+      if (auto played = studio.play(); !played) studio.set_status(std::format("Couldn't play it: {}", played.error()), true);
+      break;
+    case Shortcut::save:
+      if (auto saved = studio.save(); !saved) studio.set_status(std::format("Couldn't save: {}", saved.error()), true);
+      break;
+    case Shortcut::duplicate:
+      scene_screen::duplicate_selection(studio);
+      break;
+    case Shortcut::undo:
+      scene_screen::undo(studio);
+      break;
+    case Shortcut::redo:
+      scene_screen::redo(studio);
+      break;
+  }
+}
+
+void StudioWindow::resized() {
+  const auto [width, height] = inner_pixels(window_.get());
+  render::resize(surface_, width, height);
+  gpu_->surface.Configure(&surface_);
+  studio_->resize(width, height, scale_factor());
+}
+
+void StudioWindow::close_requested() {
+  // Unsaved changes: the first close warns, a second within the guard's time closes.
+  if (!studio_->may_leave()) return;
+  studio_->stop_play();
+  ending_ = true;
+}
+
+void StudioWindow::frame() {
+  ++frames_;
+  pacing_.frame_started(Clock::now());
+  const std::uint32_t width = surface_.width, height = surface_.height;
+  ui_->begin(static_cast<float>(width), static_cast<float>(height), take_frame_input(input_));
+  studio_->ui(*ui_);
+  if (std::optional<std::string> copied = ui_->end_frame(); copied && !studio::set_clipboard_text(*copied)) {
+    std::println(stderr, "couldn't copy to the clipboard");
+  }
+  for (const studio::StudioRequest& request : std::exchange(studio_->requests, {})) {
+    carry_out(request);
+    input_.left_down = false;  // the dialog had the mouse: the button counts as up from here
+  }
+  echo_title_and_status();
+  present();
+  if (ending_) return;
+  after_frame();
+  if (!ending_) redraw_ = true;
+}
+
+void StudioWindow::carry_out(const studio::StudioRequest& request) {
+  studio::Studio& studio = *studio_;
+  switch (request.kind) {
+    case studio::StudioRequest::choose_games_folder:
+      if (auto folder = studio::pick_folder(window_.get(), "Choose a games folder: one with a folder for each game",
+                                            "Open")) {
+        if (auto opened = studio.switch_games_folder(*folder); !opened) {
+          studio.set_status(std::format("Couldn't open {}: {}", *folder, opened.error()), true);
+        }
+      }
+      break;
+    case studio::StudioRequest::choose_or_make_games_folder:
+      if (auto folder = studio::pick_folder(
+              window_.get(), "Choose or make a folder for your games: Kestrune puts its engines in it",
+              "Use this folder")) {
+        if (auto made = studio.make_games_folder(*folder); !made) {
+          studio.set_status(std::format("Couldn't make {} a games folder: {}", *folder, made.error()), true);
+        }
+      }
+      break;
+    case studio::StudioRequest::export_game: {
+      const std::string title =
+          std::format("Choose where the game goes, as {}", request.text == "app" ? "its own app" : "a web folder");
+      if (auto folder = studio::pick_folder(window_.get(), title, "Export here")) {
+        if (auto exported = studio.export_game(request.text, *folder); !exported) {
+          studio.set_status(std::format("Couldn't export it: {}", exported.error()), true);
+        }
+      }
+      break;
+    }
+    case studio::StudioRequest::copy_text:
+      if (!studio::set_clipboard_text(request.text)) std::println(stderr, "couldn't copy to the clipboard");
+      break;
+  }
+}
+
+void StudioWindow::echo_title_and_status() {
+  if (std::string title = studio::window_title(*studio_); title != last_title_) {
+    SDL_SetWindowTitle(window_.get(), title.c_str());
+    say("{}", title);
+    last_title_ = std::move(title);
+  }
+  const std::string status = studio_->status.value_or("");
+  if (status != last_status_) {
+    if (!status.empty()) say("  {}", status);
+    last_status_ = status;
+  }
+}
+
+void StudioWindow::present() {
+  wgpu::SurfaceTexture texture;
+  gpu_->surface.GetCurrentTexture(&texture);
+  switch (texture.status) {
+    case wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal:
+    case wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal: {
+      const wgpu::TextureView view = texture.texture.CreateView();
+      wgpu::CommandEncoderDescriptor described;
+      described.label = "studio";
+      const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder(&described);
+      studio::draw_frame(*studio_, *painter_, *ui_, encoder, texture.texture, view, surface_.width, surface_.height);
+      const wgpu::CommandBuffer commands = encoder.Finish();
+      gpu_->queue.Submit(1, &commands);
+      gpu_->surface.Present();
+      break;
+    }
+    case wgpu::SurfaceGetCurrentTextureStatus::Timeout:
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      break;
+    case wgpu::SurfaceGetCurrentTextureStatus::Outdated:
+    case wgpu::SurfaceGetCurrentTextureStatus::Lost:
+      gpu_->surface.Configure(&surface_);
+      break;
+    default:
+      end(std::format("the window's picture: the surface gave no texture (status {})",
+                      static_cast<std::uint32_t>(texture.status)));
+      return;
+  }
+  gpu_->instance.ProcessEvents();
+  if (std::vector<std::string> errors = gpu_->errors->take(); !errors.empty()) {
+    end(std::format("the window's picture: {}", errors.front()));
+    return;
+  }
+  // Presenting may not wait on a virtual display, so frames keep to the pacing deadline.
+  std::this_thread::sleep_until(pacing_.frame_ended());
+}
+
+// [studio-play-setup] The automation steps after each frame (--rects, --press, --shot).
+void StudioWindow::after_frame() {}
+
+}  // namespace kestrune

@@ -1,0 +1,108 @@
+// The studio's window: set up on SDL's video when the loop first runs (window, GPU, surface, the
+// studio record, the interface and its painter), then window events turned into the interface's
+// input and the played game's, and one studio frame a redraw: the interface built, the screens'
+// requests carried out (folder dialogs, the clipboard), the title and status echoed on standard
+// output, the frame painted and presented.
+#pragma once
+
+#include <SDL3/SDL_events.h>
+#include <webgpu/webgpu_cpp.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bin/frame_pacing.h"
+#include "bin/options.h"
+#include "bin/studio_input.h"
+#include "common/result.h"
+#include "js/window_input.h"
+#include "render/gpu_context.h"
+#include "studio/studio.h"
+#include "ui/input.h"
+#include "ui/paint/painter.h"
+#include "ui/ui.h"
+
+struct SDL_Window;
+
+namespace kestrune {
+
+// Runs the studio until its window closes or fails: SDL's video on a thread of its own with a
+// big stack (played pages need it), and the window's loop on it. Fails with "no event loop: {}"
+// when SDL's video doesn't start, else with the window's error.
+Result<void> run_studio(StudioOptions options);
+
+class StudioWindow {
+ public:
+  explicit StudioWindow(StudioOptions options);
+  StudioWindow(const StudioWindow&) = delete;
+  StudioWindow& operator=(const StudioWindow&) = delete;
+  ~StudioWindow();
+
+  // The first time: builds the studio (window, GPU, surface, studio, interface, the banner, the
+  // --studio folder, --store and --screen) and asks for the first frame. Later: nothing.
+  void resumed();
+  // One event of the window shell. Before start-up every event is dropped.
+  void handle_event(const SDL_Event& event);
+  // Runs the loop: start-up, then events and frames until the loop ends.
+  void run();
+
+  bool started() const { return studio_.has_value(); }
+  // Frames run so far.
+  std::uint64_t frames() const { return frames_; }
+  bool ending() const { return ending_; }
+  // The error that ended the studio; none while all is well or after a close.
+  const std::optional<std::string>& error() const { return error_; }
+
+  // Built by start-up.
+  studio::Studio& studio() { return *studio_; }
+  ui::Ui& interface() { return *ui_; }
+  const ui::UiInput& gathered() const { return input_; }
+  SDL_Window* window() const { return window_.get(); }
+
+ private:
+  struct WindowDeleter {
+    void operator()(SDL_Window* window) const;
+  };
+
+  Result<void> start_up();
+  void frame();
+  void carry_out(const studio::StudioRequest& request);
+  void echo_title_and_status();
+  void present();
+  void after_frame();
+  void resized();
+  void close_requested();
+  void offer_to_game(const SDL_Event& event);
+  void key(const SDL_KeyboardEvent& key, std::string_view typed);
+  void flush_key();
+  void unpaired_text(std::string_view text);
+  void shortcut(Shortcut action);
+  void end(std::string text);
+  double scale_factor() const;
+
+  StudioOptions options_;
+  // Members go in reverse order: the studio and the painter before the GPU, the GPU before the
+  // window its surface was made on.
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::shared_ptr<render::GpuContext> gpu_;
+  wgpu::SurfaceConfiguration surface_{};
+  std::optional<studio::Studio> studio_;
+  std::optional<ui::Ui> ui_;
+  std::optional<ui::paint::UiPainter> painter_;
+  ui::UiInput input_;
+  js::PointerState pointer_;
+  std::optional<SDL_KeyboardEvent> pending_key_;  // a press waiting for the text it may type
+  std::string last_title_;
+  std::string last_status_;
+  FramePacing pacing_;
+  std::uint64_t frames_ = 0;
+  std::optional<std::string> error_;
+  bool resumed_ = false;
+  bool ending_ = false;
+  bool redraw_ = false;
+};
+
+}  // namespace kestrune

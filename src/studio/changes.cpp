@@ -1,0 +1,82 @@
+// The open game's change list, the leave guard in front of the steps that drop it, and saving.
+#include <algorithm>
+#include <chrono>
+#include <format>
+
+#include "maker/page.h"
+#include "maker/text/setup_text.h"
+#include "studio/seams.h"
+#include "studio/studio.h"
+
+namespace studio {
+namespace {
+
+// How long after a warning the same step is let through.
+constexpr std::chrono::duration<double> leave_window{6.0};
+
+}  // namespace
+
+void Studio::set_change(std::string_view name, std::optional<std::string> text) {
+  if (!game) return;
+  std::vector<text::PageChange>& changes = game->changes;
+  const auto entry = std::ranges::find(changes, name, &text::PageChange::name);
+  if (entry == changes.end()) {
+    if (text) changes.push_back({std::string(name), std::move(*text)});
+  } else if (text) {
+    entry->text = std::move(*text);
+  } else {
+    changes.erase(entry);
+  }
+}
+
+bool Studio::may_leave() {
+  if (!game) return true;
+  if (game->changes.empty()) {
+    leave_warning.reset();
+    return true;
+  }
+  const Clock::time_point at = now();
+  // A clock that went backwards counts as no time at all.
+  if (leave_warning && std::max(at - *leave_warning, Clock::duration::zero()) < leave_window) {
+    leave_warning.reset();
+    return true;
+  }
+  set_status(std::format("There are changes not saved ({}). Save them, or do that again to leave them.",
+                         change_names()),
+             true);
+  leave_warning = at;
+  return false;
+}
+
+Result<void> Studio::save() {
+  if (!games_folder || !game || game->changes.empty()) return {};
+  const std::string names = change_names();
+  game->page = TRY(maker::save_page(games_folder->path, game->id, game->page, game->changes));
+  game->changes.clear();
+  take_scene_as_saved(*this);
+  reopen_game_on_bench(*this);
+  reload_setup();
+  set_status(std::format("Saved {} into {}/index.html.", names, game->id), false);
+  return {};
+}
+
+void Studio::put_setup() {
+  if (!game) return;
+  const std::vector<text::PageBlock> blocks = text::read_blocks(game->page);
+  const auto change_for = [&](std::string_view name, std::string text) -> std::optional<std::string> {
+    const auto block = std::ranges::find(blocks, name, &text::PageBlock::name);
+    if (block != blocks.end() && block->text == text) return std::nullopt;
+    return text;
+  };
+  std::optional<std::string> profile =
+      change_for("profile", text::profile_block(setup.profile_value()));
+  std::optional<std::string> camera = change_for("camera", text::camera_block(setup.camera_value()));
+  const bool unchanged = !profile && !camera;
+  set_change("profile", std::move(profile));
+  set_change("camera", std::move(camera));
+  set_status(unchanged ? std::format("{} already has these answers.", game->id)
+                       : std::format("The profile and camera blocks are ready to save into {}.", game->id),
+             false);
+}
+
+}  // namespace studio

@@ -1,0 +1,26 @@
+// Puts a studio frame into a texture: the window's, or a shot's.
+#pragma once
+
+#include <webgpu/webgpu_cpp.h>
+
+#include <cstdint>
+
+namespace ui {
+class Ui;
+namespace paint {
+class UiPainter;
+}
+}  // namespace ui
+
+namespace studio {
+
+struct Studio;
+
+// On the play screen, the played game's picture with the interface (its bar) over it; on any
+// other screen, the interface on the background, with the bench's picture wherever a screen
+// laid it out once the bench has drawn one. Records into the encoder; the caller submits.
+void draw_frame(Studio& studio, ui::paint::UiPainter& painter, const ui::Ui& ui, const wgpu::CommandEncoder& encoder,
+                const wgpu::Texture& texture, const wgpu::TextureView& view, std::uint32_t width,
+                std::uint32_t height);
+
+}  // namespace studio

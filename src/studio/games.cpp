@@ -1,0 +1,162 @@
+// The flows that change which games folder and which game the studio works on.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <format>
+#include <system_error>
+
+#include "editor/block.h"
+#include "maker/block_value.h"
+#include "maker/page.h"
+#include "maker/text/templates.h"
+#include "maker/text/unicode.h"
+#include "studio/paths.h"
+#include "studio/scene_screen/scene_screen.h"
+#include "studio/seams.h"
+#include "studio/studio.h"
+
+namespace studio {
+namespace {
+
+// Whether the folder holds a plain file of that name (not a folder, not a link).
+bool holds_plain_file(const std::filesystem::path& folder, const char* name) {
+  struct stat info {};
+  return ::lstat((folder / name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The game a folder opens on: "kova" when it has one, else the first by title; none without games.
+const maker::GameEntry* first_game(const maker::GamesFolder& folder) {
+  if (folder.games.empty()) return nullptr;
+  const auto kova = std::ranges::find(folder.games, "kova", &maker::GameEntry::id);
+  return kova != folder.games.end() ? &*kova : &folder.games.front();
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
+}
+
+}  // namespace
+
+Result<void> Studio::open_games_folder(const std::filesystem::path& given) {
+  const std::filesystem::path folder = absolute_folder(given);
+  maker::GamesFolder listing = TRY(maker::list_games(folder));
+  Result<std::optional<js::PageHost>> new_bench = bench_start(folder);
+  if (!new_bench) return fail("the maker's bench wouldn't start: {}", new_bench.error());
+
+  remember_folder(recent, folder);
+  (void)write_recent(app_folder, recent);  // a list that can't be written is only in memory
+
+  const maker::GameEntry* first = first_game(listing);
+  const std::optional<std::string> first_id = first ? std::optional(first->id) : std::nullopt;
+  const bool own_engines = holds_plain_file(folder, "mur3d.js");
+
+  games_folder = std::move(listing);
+  bench = std::move(*new_bench);  // the old bench goes only now that the new one runs
+  game.reset();
+  poses_state = nullptr;
+  kit_state = nullptr;
+
+  if (!first_id) {
+    setup = studio_default_setup();
+    screen = StudioScreen::setup;
+    set_status("This folder has no games yet: answer the setup's questions, then make one.", false);
+    return {};
+  }
+  TRY(open_game(*first_id));
+  const val::JsonValue* poses_ok = poses_state.get("ok");
+  screen = scene.page_builds_scene                                        ? StudioScreen::scene
+           : poses_ok != nullptr && val::JsonValue::eq(*poses_ok, true) ? StudioScreen::poses
+                                                                          : StudioScreen::setup;
+  if (!own_engines) {
+    set_status("This folder has no engines of its own (mur3d.js): its games play with the ones Kestrune carries.",
+               false);
+  }
+  return {};
+}
+
+Result<void> Studio::switch_games_folder(const std::filesystem::path& folder) {
+  if (!may_leave()) return {};
+  return open_games_folder(folder);
+}
+
+Result<void> Studio::make_games_folder(const std::filesystem::path& given) {
+  if (!may_leave()) return {};
+  const std::filesystem::path folder = absolute_folder(given);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return fail("{}: {}", folder.string(), error.message());
+  TRY(maker::list_games(folder));
+  const std::vector<std::string> written = TRY(maker::write_engines(folder));
+  TRY(open_games_folder(folder));
+  set_status(written.empty() ? "It already had the engines. Answer the setup's questions, then make a game."
+                             : std::format("Put in {}. Answer the setup's questions, then make a game.", joined(written)),
+             false);
+  return {};
+}
+
+void Studio::browse_for_games_folder(FolderMode mode) {
+  requests.push_back({mode == FolderMode::open ? StudioRequest::choose_games_folder
+                                               : StudioRequest::choose_or_make_games_folder,
+                      {}});
+}
+
+Result<void> Studio::open_game(std::string_view id) {
+  if (!games_folder) return fail("no games folder open");
+  std::string page = TRY(maker::read_page(games_folder->path, id));
+  const auto listed = std::ranges::find(games_folder->games, id, &maker::GameEntry::id);
+  const std::string title = listed != games_folder->games.end() ? listed->title : std::string(id);
+
+  game = OpenGame{.id = std::string(id), .title = title, .page = std::move(page), .changes = {}};
+  clear_status();
+  reload_setup();
+  scene = scene_screen::show_page_scene(game->page);
+  show_game_on_bench(*this);
+  return {};
+}
+
+Result<void> Studio::make_game() {
+  if (game && !game->changes.empty()) {
+    return fail("{} has changes not saved ({}): save them first", game->id, change_names());
+  }
+  const std::string id = text::trim_white_space(new_game_id);
+  std::string name = text::trim_white_space(new_game_name);
+  if (name.empty()) name = id;
+
+  const text::NewPage page{.id = id,
+                           .title = name,
+                           .profile = val::JsonValue(setup.profile_value()),
+                           .camera = val::JsonValue(setup.camera_value())};
+  const int kind = setup.kind().page_kind;
+  const std::string text = kind == setup::page_2d || kind == setup::page_twofive
+                               ? text::page_2d(page)
+                               : text::page_3d_with_scene(page, editor::scene_block_text({}));
+
+  if (!games_folder) return fail("open a games folder first");
+  TRY(maker::new_game(*games_folder, id, text));
+  TRY(open_game(id));
+  set_status(setup.ships_to_box()
+                 ? std::format("Made {}/index.html. It isn't on the box's list until it's added to games.json.", id)
+                 : std::format("Made {}/index.html. Play it here, or export it as its own app or a web page.", id),
+             false);
+  return {};
+}
+
+void Studio::reload_setup() {
+  if (!game) return;
+  const bool listed = games_folder && std::ranges::contains(games_folder->listed, game->id);
+  setup = listed ? setup::GameSetup::defaults() : studio_default_setup();
+
+  const std::vector<text::PageBlock> blocks = text::read_blocks(game->page);
+  std::string problem;
+  const std::optional<val::JsonValue> profile = maker::block_value(blocks, problem, "profile", "PROFILE");
+  const std::optional<val::JsonValue> camera = maker::block_value(blocks, problem, "camera", "CAMERA");
+  setup.absorb(profile, camera);
+  if (!problem.empty()) set_status(problem, true);
+}
+
+}  // namespace studio

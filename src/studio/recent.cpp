@@ -1,0 +1,59 @@
+#include "studio/recent.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "common/files.h"
+#include "maker/val/read.h"
+#include "maker/val/write.h"
+#include "studio/paths.h"
+
+namespace studio {
+namespace {
+
+constexpr const char* kRecentFile = "recent.json";
+
+}  // namespace
+
+std::vector<RecentFolder> read_recent(const std::filesystem::path& app_folder) {
+  // Read as bytes: the JSON reader turns a path that isn't UTF-8 into one that names nothing,
+  // instead of the whole list being lost.
+  std::ifstream in(app_folder / kRecentFile, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  const Result<val::JsonValue> value = val::parse(text.str());
+  if (!value) return {};
+  const val::JsonValue::Array* paths = value->as_array();
+  if (paths == nullptr) return {};
+  std::vector<RecentFolder> recent;
+  for (const val::JsonValue& entry : *paths) {
+    const std::string* path = entry.as_string();
+    std::error_code error;
+    if (path != nullptr && std::filesystem::is_directory(*path, error)) recent.push_back({*path});
+  }
+  return recent;
+}
+
+void remember_folder(std::vector<RecentFolder>& recent, const std::filesystem::path& folder) {
+  std::erase_if(recent, [&](const RecentFolder& entry) { return same_folder(entry.path, folder); });
+  recent.insert(recent.begin(), RecentFolder{folder});
+  if (recent.size() > kRecentLimit) recent.resize(kRecentLimit);
+}
+
+std::string recent_json(const std::vector<RecentFolder>& recent) {
+  val::JsonValue::Array paths;
+  for (const RecentFolder& entry : recent) paths.emplace_back(entry.path.string());
+  return val::to_script(val::JsonValue(std::move(paths)));
+}
+
+bool write_recent(const std::filesystem::path& app_folder, const std::vector<RecentFolder>& recent) {
+  std::error_code error;
+  std::filesystem::create_directories(app_folder, error);
+  if (error) return false;
+  return common::write_file_atomically(app_folder / kRecentFile, recent_json(recent)).has_value();
+}
+
+}  // namespace studio

@@ -1,0 +1,26 @@
+// The screens the shell draws itself, and what the setup screen shares with it.
+#pragma once
+
+#include <string_view>
+
+#include "ui/rect.h"
+
+namespace ui {
+class Ui;
+}
+
+namespace studio {
+
+struct Studio;
+
+// The start screen: open, make or type a games folder, or pick a recent one.
+void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area);
+
+// The choices of one setup question as a wrapping row of option cards at (x, y), `width` wide;
+// a pick sets the answer by the setup rules. Gives the row's height.
+float setup_options(Studio& studio, ui::Ui& ui, std::string_view key, float x, float y, float width);
+
+// A screen still to be built says so in its area.
+void placeholder_screen(ui::Ui& ui, ui::Rect area, std::string_view text);
+
+}  // namespace studio

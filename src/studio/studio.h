@@ -1,0 +1,212 @@
+// The studio's whole state: one record, made when the studio window starts and changed by every
+// screen and flow from then on. Screens ask the window for what needs it (folder dialogs, the
+// system clipboard, exports) through the request queue; the window carries the requests out
+// after the frame.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "devices/pads.h"
+#include "devices/sound_output.h"
+#include "editor/scene.h"
+#include "js/page_host.h"
+#include "maker/games.h"
+#include "maker/setup/game_setup.h"
+#include "maker/text/blocks.h"
+#include "maker/val/json_value.h"
+#include "player/frame_renderer.h"
+#include "render/gpu_context.h"
+#include "studio/recent.h"
+#include "ui/rect.h"
+
+namespace ui {
+class Ui;
+}
+
+namespace studio {
+
+using Clock = std::chrono::steady_clock;
+
+// The screens, numbered as the studio names them.
+enum class StudioScreen : std::uint8_t { folders = 0, scene = 1, setup = 2, poses = 3, kit = 4, play = 5 };
+
+// "folders", "scene", "setup", "poses", "kit", "play": in the title, `--screen`, shots and the
+// header's tab ids.
+std::string_view screen_name(StudioScreen screen);
+
+// What a screen asks of the window, carried out after the frame.
+struct StudioRequest {
+  enum Kind : std::uint8_t {
+    choose_games_folder = 0,          // the folder dialog, to open a games folder
+    choose_or_make_games_folder = 1,  // the folder dialog, to make a folder a games folder
+    export_game = 2,                  // the folder dialog, to export the open game into
+    copy_text = 3,                    // the system clipboard
+  };
+  Kind kind = choose_games_folder;
+  std::string text;  // the export's kind ("app" or "web"), or the text to copy
+};
+
+// The game being edited.
+struct OpenGame {
+  std::string id;
+  std::string title;  // as the games folder lists it, else the id
+  std::string page;   // its index.html as last read or saved
+  std::vector<text::PageChange> changes;  // unsaved block texts, one a block, in first-changed order
+};
+
+// The game being played inside the studio.
+struct PlayRun {
+  std::string title;  // the open game's title when play began
+  std::vector<double> work_times;  // ms, each tick of the current second
+  player::FrameRenderer renderer;
+  js::PageHost page;
+  Clock::time_point started;
+  Clock::time_point second_began;
+  std::uint32_t frames = 0;  // drawn in the current second
+  std::uint32_t fps = 0;     // drawn in the last full second
+  double work = 0;           // ms, the median tick of the last full second
+};
+
+// A check or send on its way to the games site. ([studio-play-setup] adds the reply's channel.)
+struct SiteJob {
+  std::string action;  // "check" or "send"
+};
+
+// The setup screen's site buttons, for one game at a time.
+struct SiteState {
+  std::optional<SiteJob> job;
+  std::vector<std::string> report_lines;
+  std::string report_game;  // the id of the game the report and the job belong to
+  std::string version;      // the version field; when not blank it replaces the profile's
+  bool last_check_passed = false;
+};
+
+// The two ways of asking for a games folder.
+enum class FolderMode : std::uint8_t { open = 0, make = 1 };
+
+struct Studio {
+  // Reads the recent list from `app_folder` and, given a GPU, makes the bench's renderer (the
+  // only failure: its programs don't compile on the device). Without a GPU the studio still
+  // builds its interface, which is how its screens are tried without a window.
+  static Result<Studio> create(std::shared_ptr<render::GpuContext> gpu, std::filesystem::path app_folder);
+
+  // --- The interface: builds one frame of the whole studio into the `Ui`.
+  void ui(ui::Ui& ui);
+
+  // --- The window.
+  // The window's inner size in pixels (0 allowed) and its scale factor; a played page is told.
+  void resize(std::uint32_t width, std::uint32_t height, double scale);
+
+  // --- Play inside the studio ([studio-play-setup]).
+  // Fails, for now, with "play in the studio isn't built yet".
+  Result<void> play();
+  void play_key(std::string_view type, std::string_view key, std::string_view code, bool repeat);
+  void stop_play();
+  void pump_play_sound();
+
+  // --- Games folders and games.
+  // Lists the folder, starts its bench, puts it first in the recent list (and recent.json),
+  // and opens its first game ("kova" when it has one), choosing the screen. Fails with the
+  // folder's listing error, "the maker's bench wouldn't start: {}", or open_game's error.
+  Result<void> open_games_folder(const std::filesystem::path& folder);
+  // The same behind the leave guard: when the guard warns, nothing happens and nothing fails;
+  // otherwise fails as open_games_folder does.
+  Result<void> switch_games_folder(const std::filesystem::path& folder);
+  // Makes the folder (and those above it), writes the engines it lacks, opens it. Fails with
+  // "{folder}: {reason}" when it can't be made, an engine's write error, or as open_games_folder.
+  Result<void> make_games_folder(const std::filesystem::path& folder);
+  // Asks the window for the folder dialog after this frame.
+  void browse_for_games_folder(FolderMode mode);
+  // Reads the game's page and makes it the open game, with no changes. Fails with "no games
+  // folder open", or as maker::read_page does (the open game is then unchanged).
+  Result<void> open_game(std::string_view id);
+  // Makes a new game from the setup answers and the new-game fields, and opens it. Fails with
+  // "{id} has changes not saved ({names}): save them first", "open a games folder first", or as
+  // maker::new_game and open_game do.
+  Result<void> make_game();
+  // Rebuilds the setup answers from the open game's profile and camera blocks.
+  void reload_setup();
+
+  // --- The change list, the leave guard and saving.
+  // Records a block's new text; none removes the block's entry. Without an open game, nothing.
+  void set_change(std::string_view name, std::optional<std::string> text);
+  // Whether the caller may drop the open game's changes: false (with a warning in the status)
+  // the first time; true when asked again within 6 seconds, or when there is nothing to lose.
+  bool may_leave();
+  // Writes every change into the page, refusing when the file changed since it was read. Fails
+  // as maker::save_page does; the changes are then kept.
+  Result<void> save();
+  // Puts the setup answers into the change list as the profile and camera blocks.
+  void put_setup();
+  // Runs one expression on the bench for its effect; a failure goes into the status.
+  void bench_do(std::string_view expression);
+
+  // --- Exports ([studio-play-setup]).
+  // Fails, for now, with "exports from the studio aren't built yet".
+  Result<void> export_game(std::string_view kind, const std::filesystem::path& destination);
+
+  // --- The status line: an empty text clears it.
+  void set_status(std::string text, bool warning);
+  void clear_status();
+  // The changed blocks' names joined by ", ".
+  std::string change_names() const;
+
+  // The studio's audio output and controllers, tried once, by the first play.
+  std::optional<devices::SoundOutput> sound;
+  std::optional<devices::Pads> pads;
+  bool sound_tried = false;
+
+  setup::GameSetup setup;         // the setup screen's answers
+  std::string new_game_id;        // the setup screen's new-game fields
+  std::string new_game_name;
+  std::string typed_folder;       // the folders screen's path field
+  std::vector<RecentFolder> recent;  // newest first
+  SiteState site;
+  editor::Scene scene;
+  std::vector<StudioRequest> requests;  // taken and emptied by the window after every frame
+  std::filesystem::path app_folder;     // where recent.json lies
+
+  std::optional<maker::GamesFolder> games_folder;
+  std::optional<OpenGame> game;  // the open game
+
+  std::optional<std::string> status;
+  bool status_warning = false;
+  std::optional<Clock::time_point> leave_warning;  // when the leave guard last warned
+
+  std::optional<player::FrameRenderer> renderer;  // draws the bench's pictures; none without a GPU
+  std::optional<js::PageHost> bench;
+  val::JsonValue poses_state, kit_state, scene_state;  // the bench's last answers
+  bool bench_picture_drawn = false;                    // set once, never cleared
+
+  std::optional<PlayRun> play_run;
+  std::optional<std::filesystem::path> kept_store;  // --store: every played game's kept values
+  Clock::time_point start;
+  std::shared_ptr<render::GpuContext> gpu;
+  double window_scale = 1.0;
+  std::uint32_t window_width = 1280;
+  std::uint32_t window_height = 800;
+  std::optional<ui::Rect> play_bar;  // clicks on it stay away from the game
+  StudioScreen screen = StudioScreen::folders;
+  StudioScreen screen_before_play = StudioScreen::setup;
+
+  // The leave guard's monotonic clock; tests set their own.
+  std::function<Clock::time_point()> now = [] { return Clock::now(); };
+};
+
+// The studio's own default answers: the maker's, for a laptop floor, a gaming ceiling, and the
+// desktop and the web as targets.
+setup::GameSetup studio_default_setup();
+
+// "Kestrune" with no game open; "{game} · Kestrune" while playing; "Kestrune · {game} · {screen}".
+std::string window_title(const Studio& studio);
+
+}  // namespace studio

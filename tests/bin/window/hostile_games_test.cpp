@@ -1,0 +1,303 @@
+// Hostile and broken games, and options aimed at what isn't a plain file, played by the real
+// program side by side on one X server: none may hang the player, crash it, read outside its
+// games folder or destroy what it writes over. Each row ends by itself with its own text.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <format>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::seconds;
+
+// A page's script may use this much processor time in one call before it is stopped.
+constexpr seconds script_limit{5};
+
+const std::string loop_forever = "for (;;) {}";
+const std::string mur3d = "<script src=\"../mur3d.js\"></script>";
+
+struct Row {
+  std::string name;
+  std::vector<std::string> args;  // after --games and the size
+  int code = 0;                   // the exit code it must end with
+  std::string err;                // a text standard error must hold ("" for none)
+  std::string out;                // a text standard output must hold
+  std::vector<std::string> env;   // NAME=value for the program
+  // Sent SIGTERM once this file has something in it (the page is then in its loop).
+  std::optional<fs::path> terminate_after;
+  std::function<void()> check;    // what must hold of the files afterwards
+  // Filled by the run.
+  pid_t pid = -1;
+  Clock::time_point signalled;
+  bool ran_out = false;
+  int status = -1;
+  std::chrono::microseconds processor{};  // the processor time it used, all its threads
+
+  Row& fails(std::string text) {
+    code = 1;
+    err = std::move(text);
+    return *this;
+  }
+  Row& warns(std::string text) {
+    err = std::move(text);
+    return *this;
+  }
+  Row& says(std::string text) {
+    out = std::move(text);
+    return *this;
+  }
+  Row& with(std::string pair) {
+    env.push_back(std::move(pair));
+    return *this;
+  }
+  Row& terminated_after(fs::path written) {
+    terminate_after = std::move(written);
+    return *this;
+  }
+  Row& then(std::function<void()> afterwards) {
+    check = std::move(afterwards);
+    return *this;
+  }
+};
+
+Row row(std::string name, std::vector<std::string> args) {
+  Row made;
+  made.name = std::move(name);
+  made.args = std::move(args);
+  return made;
+}
+
+class HostileGames : public testing::Test {
+ protected:
+  fs::path at(const std::string& relative) const { return temp_.path() / relative; }
+  void page(const std::string& game, const std::string& html) const { temp_.write("games/" + game + "/index.html", html); }
+  void link(const std::string& target, const std::string& name) const {
+    fs::create_directories(at(name).parent_path());
+    fs::create_symlink(target, at(name));
+  }
+  void fifo(const std::string& name) const {
+    fs::create_directories(at(name).parent_path());
+    ASSERT_EQ(::mkfifo(at(name).c_str(), 0600), 0) << name;
+  }
+
+  void start(Row& row) const {
+    const fs::path out = at("runs/" + row.name + ".out"), err = at("runs/" + row.name + ".err");
+    std::vector<std::string> args{std::string(KESTRUNE_BINARY_DIR) + "/kestrune", "--games", at("games").string(),
+                                  "--size", "320x180"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    row.pid = ::fork();
+    ASSERT_GE(row.pid, 0);
+    if (row.pid == 0) {
+      ::setenv("SDL_AUDIO_DRIVER", "dummy", 1);
+      for (const std::string& pair : row.env) ::putenv(const_cast<char*>(pair.c_str()));
+      if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(127);
+      std::vector<char*> argv;
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+
+  // Runs every row at once and waits for all of them; a row still running after a minute is
+  // killed and fails.
+  void run_all(std::vector<Row>& rows) const {
+    fs::create_directories(at("runs"));
+    for (Row& row : rows) start(row);
+    const Clock::time_point give_up = Clock::now() + seconds(60);
+    for (size_t running = rows.size(); running > 0;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const Clock::time_point now = Clock::now();
+      running = 0;
+      for (Row& row : rows) {
+        if (row.status != -1) continue;
+        int status = 0;
+        rusage usage{};
+        if (::wait4(row.pid, &status, WNOHANG, &usage) == row.pid) {
+          row.status = status;
+          row.processor = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                          std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+          continue;
+        }
+        ++running;
+        if (row.terminate_after && row.signalled == Clock::time_point{} && !read_file_text(*row.terminate_after).empty()) {
+          row.signalled = now;
+          ::kill(row.pid, SIGTERM);
+        }
+        if (now > give_up) {
+          row.ran_out = true;
+          ::kill(row.pid, SIGKILL);
+        }
+      }
+    }
+  }
+
+  TempFolder temp_;
+};
+
+TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
+  const std::string games = at("games").string();
+  const std::string box = read_file_text(fs::path(KESTRUNE_SOURCE_DIR) / "tests/bin/games/box/index.html");
+  ASSERT_FALSE(box.empty());
+  const std::string overran = std::format("kestrune: the page's script ran for more than {} seconds\n", script_limit.count());
+
+  // Scripts that never end.
+  page("loop-load", "<script>" + loop_forever + "</script>");
+  page("loop-frame", mur3d + "<script>requestAnimationFrame(function () {" + loop_forever + "});</script>");
+  page("microtasks", mur3d + "<script>setTimeout(function () { (function again() { Promise.resolve().then(again); })(); }, 0);</script>");
+  page("keeps-then-loops", mur3d +
+                               "<script>var n = 0; requestAnimationFrame(function f() {"
+                               " if (++n === 2) localStorage.setItem('seen', 'frame 2'); if (n > 2) {" +
+                               loop_forever + "} requestAnimationFrame(f); });</script>");
+  // Files that lead out of the games folder or can't be read whole.
+  fs::create_directories(at("elsewhere/outside"));
+  temp_.write("elsewhere/outside/index.html", box);
+  page("reads", box + "<script>var read = [KR.read('ok.txt'), KR.read('passwd'), KR.read('deep/etc/passwd'),"
+                      " KR.read('fifo'), KR.read('zero'), KR.read('../reads/passwd')].join();"
+                      " fetch('passwd').then(function (r) { console.warn('read: ' + read + '; fetched passwd: ' + r.status); });"
+                      "</script>");
+  temp_.write("games/reads/ok.txt", "ok");
+  link("/etc/passwd", "games/reads/passwd");
+  link("../..", "games/reads/deep");  // a ".." reached through a link
+  fifo("games/reads/fifo");
+  link("/dev/zero", "games/reads/zero");
+  link("/", "games/rooted");
+  link("../elsewhere/outside", "games/up-and-out");
+  fs::create_directories(at("games/fifo-page"));
+  fifo("games/fifo-page/index.html");
+  link("/dev/zero", "games/zero-page/index.html");
+  page("script-passwd", "<script src=\"passwd.js\"></script>");
+  link("/etc/passwd", "games/script-passwd/passwd.js");
+  page("script-fifo", "<script src=\"fifo.js\"></script>");
+  fifo("games/script-fifo/fifo.js");
+  page("script-zero", "<script src=\"zero.js\"></script>");
+  link("/dev/zero", "games/script-zero/zero.js");
+  page("ok", box);
+  // Targets that aren't plain files, and a link whose target is replaced.
+  fifo("targets/shot.fifo");
+  fifo("targets/hear.fifo");
+  fifo("targets/store.fifo");
+  const bool made_device = ::mknod(at("targets/shot.device").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;
+  temp_.write("targets/real/shot.png", "old");
+  link("real/shot.png", "targets/shot-link.png");
+
+  const auto is_fifo = [this](const std::string& name) { return [this, name] { EXPECT_TRUE(fs::is_fifo(at(name))) << name; }; };
+  // The loops, whose time counts, run first and on their own.
+  std::vector<Row> timed{
+      row("loop-load", {"--game", "loop-load"}).fails(overran),
+      row("loop-frame", {"--game", "loop-frame"}).fails(overran),
+      row("microtasks", {"--game", "microtasks"}).fails(overran),
+      row("fifo-page", {"--game", "fifo-page"}).fails(std::format("kestrune: {}/fifo-page/index.html: not a plain file\n", games)),
+  };
+  std::vector<Row> rows{
+      row("sigterm", {"--game", "keeps-then-loops", "--store", at("sigterm.kept").string(), "--hear", at("sigterm.wav").string()})
+          .says(std::format("heard {} (", at("sigterm.wav").string()))
+          .terminated_after(at("sigterm.kept"))
+          .then([this] {
+            EXPECT_EQ(temp_.read("sigterm.kept"), "seen\tframe 2\n");
+            EXPECT_TRUE(temp_.read("sigterm.wav").starts_with("RIFF"));
+          }),
+      // Only its own file; ../reads/passwd is no way round.
+      row("reads", {"--game", "reads", "--shot", at("reads.png").string(), "--after", "1"})
+          .warns("[page warn] read: ok,,,,,; fetched passwd: 404\n"),
+      row("rooted", {"--game", "rooted"})
+          .fails(std::format("kestrune: {}/rooted/index.html: not a file of the games folder\n", games)),
+      row("up-and-out", {"--game", "up-and-out"})
+          .fails(std::format("kestrune: {}/up-and-out/index.html: not a file of the games folder\n", games)),
+      row("zero-page", {"--game", "zero-page"})
+          .fails(std::format("kestrune: {}/zero-page/index.html: not a file of the games folder\n", games)),
+      row("script-passwd", {"--game", "script-passwd"})
+          .fails(std::format("kestrune: {}/script-passwd/passwd.js: not a file of the games folder\n", games)),
+      row("script-fifo", {"--game", "script-fifo"})
+          .fails(std::format("kestrune: {}/script-fifo/fifo.js: not a plain file\n", games)),
+      row("script-zero", {"--game", "script-zero"})
+          .fails(std::format("kestrune: {}/script-zero/zero.js: not a file of the games folder\n", games)),
+      row("store-fifo",
+          {"--game", "ok", "--store", at("targets/store.fifo").string(), "--shot", at("store.png").string(), "--after", "0"})
+          .warns(std::format("{}: not a plain file", at("targets/store.fifo").string()))
+          .then(is_fifo("targets/store.fifo")),
+      row("shot-fifo", {"--game", "ok", "--shot", at("targets/shot.fifo").string(), "--after", "0"})
+          .fails(std::format("kestrune: {}: not a plain file, nothing written\n", at("targets/shot.fifo").string()))
+          .then(is_fifo("targets/shot.fifo")),
+      row("hear-fifo",
+          {"--game", "ok", "--hear", at("targets/hear.fifo").string(), "--shot", at("hear.png").string(), "--after", "0"})
+          .fails(std::format("kestrune: {}: not a plain file, nothing written\n", at("targets/hear.fifo").string()))
+          .then(is_fifo("targets/hear.fifo")),
+      row("shot-link", {"--game", "ok", "--shot", at("targets/shot-link.png").string(), "--after", "0"})
+          .says(std::format("saved {} (", at("targets/shot-link.png").string()))
+          .then([this] {
+            EXPECT_TRUE(fs::is_symlink(at("targets/shot-link.png")));
+            EXPECT_TRUE(temp_.read("targets/real/shot.png").starts_with("\x89PNG"));
+          }),
+      row("no-vulkan", {"--game", "ok", "--shot", at("no-vulkan.png").string(), "--after", "0"})
+          .with("VK_ICD_FILENAMES=/nonexistent/icd.json")
+          .with("VK_DRIVER_FILES=/nonexistent/icd.json")
+          .fails("kestrune: no GPU adapter: ")
+          .then([this] { EXPECT_FALSE(fs::exists(at("no-vulkan.png"))); }),
+  };
+  if (made_device) {
+    rows.push_back(row("shot-device", {"--game", "ok", "--shot", at("targets/shot.device").string(), "--after", "0"})
+                       .fails(std::format("kestrune: {}: not a plain file, nothing written\n", at("targets/shot.device").string()))
+                       .then([this] { EXPECT_TRUE(fs::is_character_file(at("targets/shot.device"))); }));
+  }
+
+  run_all(timed);
+  run_all(rows);
+  rows.insert(rows.end(), timed.begin(), timed.end());
+  const auto find = [&](const std::string& name) -> const Row& {
+    for (const Row& row : rows) {
+      if (row.name == name) return row;
+    }
+    throw std::logic_error(name);
+  };
+  for (const Row& row : rows) {
+    const std::string out = read_file_text(at("runs/" + row.name + ".out"));
+    const std::string err = read_file_text(at("runs/" + row.name + ".err"));
+    SCOPED_TRACE(row.name + "\nout: " + out + "\nerr: " + err);
+    EXPECT_FALSE(row.ran_out);
+    ASSERT_TRUE(WIFEXITED(row.status)) << "ended by signal " << WTERMSIG(row.status);
+    EXPECT_EQ(WEXITSTATUS(row.status), row.code);
+    if (!row.err.empty()) {
+      EXPECT_NE(err.find(row.err), std::string::npos);
+    }
+    if (!row.out.empty()) {
+      EXPECT_NE(out.find(row.out), std::string::npos);
+    }
+    if (row.check) row.check();
+  }
+  // Each loop is stopped once it has used up its processor time, and not much later: it used at
+  // least the limit and at most the limit and two seconds more than the page refused at its load
+  // (the same set-up before it). Processor time, as the limit is: a busy machine only slows both.
+  const Row& set_up = find("fifo-page");
+  for (const char* name : {"loop-load", "loop-frame", "microtasks"}) {
+    const Row& row = find(name);
+    EXPECT_GE(row.processor, script_limit) << name;
+    EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(2)) << name;
+  }
+  // A signal is a close: the recording written and the loop stopped by the signal (exit code 0:
+  // the limit would have ended it with 1 and its text).
+  EXPECT_NE(find("sigterm").signalled, Clock::time_point{});
+  // Nothing was left beside the targets, and the refused ones are as they were.
+  EXPECT_EQ(std::distance(fs::directory_iterator(at("targets")), {}), made_device ? 6 : 5);
+}
+
+}  // namespace

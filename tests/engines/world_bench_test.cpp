@@ -1,0 +1,108 @@
+// Benchmarks of Mur3D's world building in the real page host (disabled; run them by hand):
+//   tools/in-root build/tests/engines/test_engines_in_page --gtest_also_run_disabled_tests
+//     --gtest_filter='*WorldBench*'
+// The kit's 49 bench builds, each timed on its own (targets: each under 25 ms, all under 400 ms),
+// and a 512 m land streamed at 32 m chunks and crossed at 30 m/s for 600 frames (no update over 4 ms).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "js/binding.h"
+#include "js/test_page.h"
+
+namespace {
+
+const std::filesystem::path suite_folder = std::filesystem::path(KESTRUNE_SOURCE_DIR) / "tests/engines/js";
+
+std::string text_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+double millis_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(WorldBench, DISABLED_KitBuilds) {
+  test_page::on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings("<script src=\"../mur3d.js\"></script>"));
+    ASSERT_TRUE(host) << host.error();
+    ASSERT_TRUE(js::eval_named(host->context(), text_of(suite_folder / "kit_lines.js"), "kit_lines.js"));
+    // Every build by number: the thing at each of its details.
+    ASSERT_TRUE(js::eval_named(host->context(), R"(
+      window.benchBuilds = KIT_LINES.flatMap((r, i) => (r[3] ? [0, 1, 2] : [1]).map((d) => [i, d]));
+      window.benchBuild = function (k) {
+        const [i, d] = benchBuilds[k], b = kitBuild(KIT_LINES[i][1], 1, d);
+        return KIT_LINES[i][0] + ' ' + d + ': ' + (b.m.n + b.glow.n) + ' vertices';
+      };
+      benchBuild(0);)", "bench"));
+    auto count = host->ask("benchBuilds.length");
+    ASSERT_TRUE(count) << count.error();
+    const int n = std::stoi(*count);
+    double total = 0, worst = 0;
+    std::string worst_name;
+    for (int k = 0; k < n; ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      auto built = host->ask("benchBuild(" + std::to_string(k) + ")");
+      const double ms = millis_since(start);
+      ASSERT_TRUE(built) << built.error();
+      std::printf("%-40s %7.2f ms\n", built->c_str(), ms);
+      total += ms;
+      if (ms > worst) {
+        worst = ms;
+        worst_name = *built;
+      }
+    }
+    std::printf("%d builds: %.1f ms in all, the slowest %.2f ms (%s)\n", n, total, worst, worst_name.c_str());
+  });
+}
+
+TEST(WorldBench, DISABLED_StreamCrossing) {
+  test_page::on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings("<canvas id=\"c\"></canvas><script src=\"../mur3d.js\"></script>"));
+    ASSERT_TRUE(host) << host.error();
+    // A 512 m land of 2 m cells; each 32 m chunk is built four rows of cells a step, smooth-shaded.
+    const char* setup = R"(
+      const { Land, Stream, GL } = Mur3D;
+      const land = new Land(512, 256, 0);
+      land.fill((x, z) => 8 * Math.sin(x * 0.013) * Math.cos(z * 0.017) + 3 * Math.sin(x * 0.05 + z * 0.03));
+      const col = (h, steep) => (steep > 0.3 ? 0x8a7a6a : h > 4 ? 0x6a9a4a : 0x4a8a3a);
+      const g3 = new GL(document.getElementById('c'));
+      const light = { sun: [0.4, 0.8, 0.3], sunCol: 0xffe6cc, amb: 0x4d5966, ground: 0x333333 };
+      const stream = new Stream({ cell: 32, near: 2, keep: 1, light: light,
+        has: (ix, iz) => ix >= -8 && ix < 8 && iz >= -8 && iz < 8,
+        build(c, base, glow, step) {
+          const i0 = (c.ix + 8) * 16, j0 = (c.iz + 8) * 16 + step * 4;
+          land.part(base, i0, j0, i0 + 16, j0 + 4, col, { soft: true });
+          return step >= 3;
+        } });
+      stream.fill(g3, -240, 0);
+      window.crossing = { stream: stream, g3: g3, x: -240 };
+      window.crossStep = function () { crossing.x += 30 / 60; stream.update(g3, crossing.x, 0); return 0; };
+    )";
+    auto ready = js::eval_named(host->context(), setup, "setup");
+    ASSERT_TRUE(ready) << ready.error();
+    double worst = 0, total = 0;
+    for (int f = 0; f < 600; ++f) {
+      const auto start = std::chrono::steady_clock::now();
+      auto step = host->ask("crossStep()");
+      const double ms = millis_since(start);
+      ASSERT_TRUE(step) << step.error();
+      worst = std::max(worst, ms);
+      total += ms;
+    }
+    auto made = host->ask("crossing.stream.made + ' chunks made, ' + crossing.stream.list.length + ' open'");
+    ASSERT_TRUE(made);
+    std::printf("600 frames at 30 m/s: %s; update %.3f ms on average, %.3f ms at most\n", made->c_str(), total / 600, worst);
+  });
+}
+
+}  // namespace

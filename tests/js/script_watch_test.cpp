@@ -1,0 +1,123 @@
+// A page's script can't hold the program: a call into the page that runs past its limit is stopped
+// and ends the page; a close asked from outside stops the script that runs at that moment.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "js/page_host.h"
+#include "js/test_page.h"
+
+namespace {
+
+using test_page::on_page_thread;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds limit{300};
+constexpr const char* overran = "the page's script ran for more than 0.3 seconds";
+
+js::HostSettings watched_settings(std::string html) {
+  js::HostSettings settings = test_page::html_settings(std::move(html));
+  settings.script_limit = limit;
+  return settings;
+}
+
+// Opens the page, then makes the call that must be stopped (none when the open itself must be).
+struct Hold {
+  const char* what;
+  std::string html;
+  std::function<Result<void>(js::PageHost&)> call;
+};
+
+Result<void> tick(js::PageHost& page) {
+  auto taken = page.tick(1016);
+  if (!taken) return std::unexpected(taken.error());
+  return {};
+}
+
+TEST(PageWatch, EveryWayAScriptCanHoldTheProgramIsStopped) {
+  const std::string tap = test_page::empty_tap;
+  const std::string chain = "(function again() { Promise.resolve().then(again); })();";
+  const Hold holds[] = {
+      {"a looping load", "<script>for (;;) {}</script>", nullptr},
+      {"a loop whose own catch and finally loop too",
+       "<script>try { for (;;) {} } catch (e) { for (;;) {} } finally { for (;;) {} }</script>", nullptr},
+      {"a microtask chain at load", "<script>" + chain + "</script>", nullptr},
+      {"a looping animation frame", tap + "<script>requestAnimationFrame(function () { for (;;) {} });</script>", tick},
+      {"a looping timer, which the clock's catch can't keep", tap + "<script>setTimeout(function () { for (;;) {} }, 0);</script>",
+       tick},
+      {"a microtask chain started by a timer", tap + "<script>setTimeout(function () {" + chain + "}, 0);</script>", tick},
+      {"a looping key handler", tap + "<script>addEventListener('keydown', function () { for (;;) {} });</script>",
+       [](js::PageHost& page) -> Result<void> {
+         auto taken = page.key("keydown", "a", "KeyA", false);
+         if (!taken) return std::unexpected(taken.error());
+         return {};
+       }},
+      {"a looping window event", tap + "<script>addEventListener('blur', function () { for (;;) {} });</script>",
+       [](js::PageHost& page) { return page.event("blur"); }},
+  };
+  for (const Hold& hold : holds) {
+    on_page_thread([&] {
+      const Clock::time_point began = Clock::now();
+      auto page = js::PageHost::open(watched_settings(hold.html));
+      Result<void> outcome;
+      if (!hold.call) {
+        ASSERT_FALSE(page) << hold.what;
+        outcome = std::unexpected(page.error());
+      } else {
+        ASSERT_TRUE(page) << hold.what << ": " << page.error();
+        outcome = hold.call(*page);
+      }
+      const auto took = Clock::now() - began;
+      EXPECT_EQ(outcome.error_or(""), overran) << hold.what;
+      EXPECT_LT(took, limit + std::chrono::seconds(2)) << hold.what;
+      if (!page) return;
+      // The page is over: every later call fails at once, the stop is no error line of the page's.
+      const Clock::time_point again = Clock::now();
+      EXPECT_EQ(page->ask("1").error_or(""), overran) << hold.what;
+      EXPECT_EQ(page->tick(1032).error_or(""), overran) << hold.what;
+      EXPECT_LT(Clock::now() - again, limit) << hold.what;
+      for (const js::ConsoleLine& line : page->state().log) ADD_FAILURE() << hold.what << ": " << line.text;
+    });
+  }
+}
+
+TEST(PageWatch, EachCallHasALimitOfItsOwn) {
+  // Every tick works for a sixth of the limit: together more than the limit, each well within.
+  on_page_thread([] {
+    auto page = js::PageHost::open(watched_settings(
+        std::string(test_page::empty_tap) +
+        "<script>requestAnimationFrame(function busy() { var end = Date.now() + 50; while (Date.now() < end) {}"
+        " requestAnimationFrame(busy); });</script>"));
+    ASSERT_TRUE(page) << page.error();
+    for (int frame = 1; frame <= 8; ++frame) ASSERT_TRUE(page->tick(1000 + 16 * frame)) << frame;
+  });
+}
+
+TEST(PageWatch, ACloseStopsTheRunningScriptAndThePageGoesOn) {
+  std::atomic<bool> closing{false};
+  on_page_thread([&] {
+    js::HostSettings settings = test_page::html_settings(
+        std::string(test_page::empty_tap) +
+        "<script>var spin = true; requestAnimationFrame(function again() { while (spin) {} requestAnimationFrame(again); });</script>");
+    settings.closing = &closing;
+    auto page = js::PageHost::open(settings);
+    ASSERT_TRUE(page) << page.error();
+    std::thread signal([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      closing = true;
+    });
+    const Clock::time_point began = Clock::now();
+    EXPECT_EQ(page->tick(1016).error_or(""), "the page's script was stopped: the program is closing");
+    signal.join();
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(2));
+    // With the close taken, the page answers again (as when it is sent "pagehide").
+    closing = false;
+    EXPECT_EQ(page->ask("spin = false"), "false");
+    EXPECT_TRUE(page->tick(1032));
+  });
+}
+
+}  // namespace

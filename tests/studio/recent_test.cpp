@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "studio/recent.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> paths_of(const std::vector<studio::RecentFolder>& recent) {
+  std::vector<std::string> paths;
+  for (const auto& entry : recent) paths.push_back(entry.path.string());
+  return paths;
+}
+
+TEST(RecentFolders, ReadKeepsOnlyStringsNamingFolders) {
+  TempFolder temp;
+  fs::create_directories(temp.path() / "games");
+  temp.write("a-file", "x");
+  const std::string games = (temp.path() / "games").string();
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"missing", "", {}},
+      {"empty", "", {}},
+      {"object", R"({"recent": [")" + games + R"("]})", {}},
+      {"not json", "[\"" + games + "\"", {}},
+      {"mixed", R"([")" + (temp.path() / "gone").string() + R"(", 3, ")" + games + R"(", ")" +
+                    (temp.path() / "a-file").string() + R"(", null])",
+       {games}},
+      {"more than eight", "[" + [&] {
+         std::string list;
+         for (int i = 0; i < 10; ++i) list += (i ? ", \"" : "\"") + games + "\"";
+         return list;
+       }() + "]",
+       std::vector<std::string>(10, games)},
+  };
+  for (const auto& c : cases) {
+    const fs::path app = temp.path() / c.name;
+    fs::create_directories(app);
+    if (std::string(c.name) != "missing") temp.write(fs::path(c.name) / "recent.json", c.text);
+    EXPECT_EQ(paths_of(studio::read_recent(app)), c.want) << c.name;
+  }
+}
+
+TEST(RecentFolders, OpeningMovesToTheFrontAndANinthDropsTheOldest) {
+  std::vector<studio::RecentFolder> recent;
+  for (int i = 1; i <= 8; ++i) studio::remember_folder(recent, "/g/" + std::to_string(i));
+  EXPECT_EQ(paths_of(recent), (std::vector<std::string>{"/g/8", "/g/7", "/g/6", "/g/5", "/g/4", "/g/3", "/g/2", "/g/1"}));
+
+  studio::remember_folder(recent, "/g/7/");  // the second, spelled with a trailing "/"
+  EXPECT_EQ(paths_of(recent), (std::vector<std::string>{"/g/7/", "/g/8", "/g/6", "/g/5", "/g/4", "/g/3", "/g/2", "/g/1"}));
+
+  studio::remember_folder(recent, "/g/9");
+  EXPECT_EQ(paths_of(recent), (std::vector<std::string>{"/g/9", "/g/7/", "/g/8", "/g/6", "/g/5", "/g/4", "/g/3", "/g/2"}));
+}
+
+TEST(RecentFolders, WrittenAsOneLineAndReadBack) {
+  TempFolder temp;
+  fs::create_directories(temp.path() / "games \"one\"");
+  fs::create_directories(temp.path() / "two");
+  const std::vector<studio::RecentFolder> recent{{temp.path() / "games \"one\""}, {temp.path() / "two"}};
+  const fs::path app = temp.path() / "made/Kestrune";
+  ASSERT_TRUE(studio::write_recent(app, recent));
+  const std::string text = temp.read("made/Kestrune/recent.json");
+  EXPECT_EQ(text, R"([")" + temp.path().string() + R"(/games \"one\"", ")" + temp.path().string() + R"(/two"])");
+  EXPECT_EQ(paths_of(studio::read_recent(app)), paths_of(recent));
+  // Written whole, through a temporary file that doesn't stay behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(app), fs::directory_iterator()), 1);
+
+  EXPECT_EQ(studio::recent_json({}), "[]");
+  temp.write("a-file", "x");
+  EXPECT_FALSE(studio::write_recent(temp.path() / "a-file/Kestrune", recent));
+}
+
+}  // namespace

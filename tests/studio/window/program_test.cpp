@@ -1,0 +1,137 @@
+// The studio program end to end on the test's X server: started on a games folder, clicked where
+// its screens lay their widgets out, pasted into and copied from through the X clipboard, asked
+// for a folder in the real zenity dialog, and closed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <format>
+#include <string>
+#include <thread>
+
+#include "bin/default_game.h"
+#include "studio_program.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using studio_window_test::click_at;
+using studio_window_test::close_window;
+using studio_window_test::find_window;
+using studio_window_test::output_of;
+using studio_window_test::press_keys;
+using studio_window_test::StudioProgram;
+
+// On the 1280 × 720 screen at scale factor 1 the window is 1152 × 576 (nine tenths by eight),
+// placed 64 across and 48 down; at --u 2 its widgets lie where these say.
+constexpr float s = 2;
+constexpr float width = 1152, height = 576;
+
+// The header of a folder named "games" showing "First Game" needs 591 units, more than the
+// window's 576: two rows, the tabs on the second.
+constexpr float tab_kit_x = 6 * s + 3 * 39 * s + 25 * s / 2, tab_y = 23 * s + 4 * s + 15 * s / 2;
+constexpr float folders_x = 116 * s + 49 * s / 2, folders_y = 4 * s + 15 * s / 2;
+
+// The folders screen without a status: the column 540 units wide, centred, 12% down; the text
+// above the buttons wraps to two lines.
+constexpr float col = 540 * s, x0 = (width - col) / 2, y0 = 69;
+constexpr float buttons_y = y0 + 88 * s + 22 * s + 16.5f * s, path_y = buttons_y + 23 * s;
+constexpr float field_width = col - 37 * s;
+
+std::string geometry_of(unsigned long window) {
+  const std::string info = output_of(std::format("timeout 30 xwininfo -id {}", window));
+  std::string picked;
+  for (const char* key : {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"}) {
+    const size_t at = info.find(key);
+    if (at == std::string::npos) return info;
+    const size_t start = info.find_first_not_of(' ', at + std::string(key).size());
+    picked += info.substr(start, info.find('\n', start) - start) + " ";
+  }
+  return picked;
+}
+
+TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndCloses) {
+  TempFolder temp;
+  ASSERT_TRUE(kestrune::make_default_game(temp.path() / "games"));
+  const fs::path err = temp.path() / "err.txt";
+  StudioProgram studio({"--studio", "games", "--store", (temp.path() / "app/k.kept").string(), "--u", "2"},
+                       temp.path(), temp.path(), err);
+  const std::optional<std::string> banner = studio.wait_line_starting("Kestrune, the studio: ");
+  ASSERT_TRUE(banner) << studio.all_lines() << read_file_text(err);
+  EXPECT_TRUE(banner->ends_with(", the window 1152×576 at 1×")) << *banner;
+  ASSERT_TRUE(studio.wait_line("Kestrune · First Game · scene")) << studio.all_lines() << read_file_text(err);
+  // The folder named relative to the working folder is remembered whole.
+  EXPECT_EQ(temp.read("app/recent.json"), std::format("[\"{}\"]", (temp.path() / "games").string()));
+
+  const unsigned long window = find_window("^Kestrune");
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(geometry_of(window), "64 48 1152 576 ");
+
+  click_at(window, tab_kit_x, tab_y);
+  EXPECT_TRUE(studio.wait_line("Kestrune · First Game · kit")) << studio.all_lines();
+  click_at(window, folders_x, folders_y);
+  ASSERT_TRUE(studio.wait_line("Kestrune · First Game · folders")) << studio.all_lines();
+
+  // Two lines pasted into the path field come in as one; select all and copy gives them back.
+  output_of("printf 'ab\\ncd\\r\\n' | xclip -selection clipboard -i >/dev/null 2>&1");
+  click_at(window, x0 + field_width / 2, path_y + 17 * s / 2);
+  press_keys("ctrl+v");
+  press_keys("ctrl+a ctrl+c");
+  EXPECT_EQ(output_of("timeout 30 xclip -selection clipboard -o"), "abcd");
+  click_at(window, x0 + field_width + 6 * s + 31 * s / 2, path_y + 17 * s / 2);
+  EXPECT_TRUE(studio.wait_line(std::format("  Couldn't open that folder: {}: No such file or directory",
+                                           (temp.path() / "abcd").string())))
+      << studio.all_lines();
+
+  // Ctrl+O asks in zenity's folder chooser: Escape changes nothing; a folder pasted into its
+  // location bar (typing races its completion) and Return opens that folder, which has no games.
+  fs::create_directories(temp.path() / "other");
+  constexpr const char* dialog_name = "Choose a games folder: one with a folder for each game";
+  const auto ask = [&](const std::string& keys) {
+    output_of(std::format("timeout 30 xdotool mousemove --window {} 300 300 sleep 0.2 key ctrl+o", window));
+    const unsigned long dialog = find_window(dialog_name);
+    ASSERT_NE(dialog, 0u) << "no dialog";
+    // The chooser takes keys once it has drawn itself, which a busy machine makes slow: the keys
+    // go again until it has gone.
+    for (int tries = 0; tries < 4 && !output_of(std::format("timeout 30 xdotool search --onlyvisible --name '{}'",
+                                                            dialog_name)).empty();
+         ++tries) {
+      std::this_thread::sleep_for(1500ms);
+      output_of(std::format("timeout 30 xdotool mousemove --window {} 40 40 sleep 0.3 {} sleep 1", dialog, keys));
+    }
+  };
+  ask("key Escape");
+  output_of(std::format("printf '{}/' | xclip -selection clipboard -i >/dev/null 2>&1", (temp.path() / "other").string()));
+  ask("key ctrl+l sleep 0.5 key ctrl+a key ctrl+v sleep 1 key Return");
+  ASSERT_TRUE(studio.wait_line("Kestrune")) << studio.all_lines();
+  EXPECT_TRUE(studio.wait_line("  This folder has no games yet: answer the setup's questions, then make one."));
+
+  close_window(window);
+  EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
+  EXPECT_EQ(temp.read("app/recent.json"), std::format("[\"{}\", \"{}\"]", (temp.path() / "other").string(),
+                                                     (temp.path() / "games").string()));
+  EXPECT_EQ(read_file_text(err).find("no folder panel"), std::string::npos) << read_file_text(err);
+}
+
+TEST(StudioProgram, AloneItShowsTheFoldersScreenAndKeepsItsListAtHome) {
+  TempFolder temp;
+  ASSERT_TRUE(kestrune::make_default_game(temp.path() / "games"));
+  const fs::path err = temp.path() / "err.txt";
+  {
+    StudioProgram studio({}, temp.path(), temp.path(), err);
+    ASSERT_TRUE(studio.wait_line("Kestrune")) << studio.all_lines() << read_file_text(err);
+    const unsigned long window = find_window("^Kestrune");
+    close_window(window);
+    EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
+    EXPECT_FALSE(fs::exists(temp.path() / "Kestrune/recent.json"));
+  }
+  StudioProgram studio({"--studio", (temp.path() / "games").string()}, temp.path(), temp.path(), err);
+  ASSERT_TRUE(studio.wait_line("Kestrune · First Game · scene")) << studio.all_lines() << read_file_text(err);
+  close_window(find_window("^Kestrune"));
+  EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
+  EXPECT_EQ(temp.read("Kestrune/recent.json"), std::format("[\"{}\"]", (temp.path() / "games").string()));
+}
+
+}  // namespace
