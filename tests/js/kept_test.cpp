@@ -86,7 +86,7 @@ TEST(KeptFile, ValuesSurviveTwoOpeningsOfThePage) {
       EXPECT_EQ(host->ask("runs"), std::to_string(opening));
       EXPECT_FALSE(std::filesystem::exists(store) && opening == 1);  // written by a tick, not at open
       ASSERT_TRUE(host->tick(1016));
-      EXPECT_EQ(read_read_file_text(store), std::format("runs\t{}\n", opening));
+      EXPECT_EQ(read_file_text(store), std::format("runs\t{}\n", opening));
     }
   });
   // Nothing but the store is left in its folder (the temporary file was renamed over it).
@@ -105,13 +105,13 @@ TEST(KeptFile, WrittenOnlyAfterASuccessfulTick) {
     EXPECT_FALSE(std::filesystem::exists(store));
     EXPECT_TRUE(host->state().kept_changed);
     ASSERT_TRUE(host->tick(1032));
-    EXPECT_EQ(read_read_file_text(store), "runs\t1\nx\ty\\nz\n");
+    EXPECT_EQ(read_file_text(store), "runs\t1\nx\ty\\nz\n");
     EXPECT_FALSE(host->state().kept_changed);
     // A removal of a key that was never there still writes the file, unchanged.
     std::filesystem::remove(store);
     ASSERT_TRUE(host->ask("(localStorage.removeItem('never'), 1)"));
     ASSERT_TRUE(host->tick(1048));
-    EXPECT_EQ(read_read_file_text(store), "runs\t1\nx\ty\\nz\n");
+    EXPECT_EQ(read_file_text(store), "runs\t1\nx\ty\\nz\n");
   });
 }
 
@@ -128,7 +128,7 @@ TEST(KeptFile, AStoreThatCantBeReadIsNeverWrittenOver) {
     EXPECT_EQ(host->ask("runs"), "1");  // the page starts with no values
     ASSERT_TRUE(host->tick(1016));
   });
-  EXPECT_EQ(read_read_file_text(store), not_utf8);
+  EXPECT_EQ(read_file_text(store), not_utf8);
 
   // A folder where the store should be reads as no values and stays a folder.
   auto folder_store = folder / "a-folder.kept";
@@ -153,7 +153,7 @@ TEST(KeptFile, ValuesLeaveTheEngineAsUtf8) {
     ASSERT_TRUE(host) << host.error();
     ASSERT_TRUE(host->tick(1016));
   });
-  EXPECT_EQ(read_read_file_text(store), "k\xEF\xBF\xBD\tcaf\xC3\xA9 \xEF\xBF\xBD\n");
+  EXPECT_EQ(read_file_text(store), "k\xEF\xBF\xBD\tcaf\xC3\xA9 \xEF\xBF\xBD\n");
 }
 
 // A store on a disk too small for it: one warning when the writes begin to fail, the old file
