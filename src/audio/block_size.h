@@ -5,6 +5,6 @@
 
 namespace audio {
 
-inline constexpr size_t block_frames = 128;
+inline constexpr size_t kBlockFrames = 128;
 
 }  // namespace audio

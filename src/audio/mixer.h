@@ -27,8 +27,8 @@ enum class Property : uint32_t { type = 0, loop = 1, buffer = 2 };
 
 // One channel pair of a block.
 struct Block {
-  std::array<float, block_frames> left{};
-  std::array<float, block_frames> right{};
+  std::array<float, kBlockFrames> left{};
+  std::array<float, kBlockFrames> right{};
 };
 
 using Samples = std::shared_ptr<const std::vector<float>>;

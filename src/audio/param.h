@@ -39,7 +39,7 @@ struct Param {
 
   // The values at the frames t0 + k·dt (k from 0) of a block, each as value_at(t0 + k·dt, dt)
   // gives it. When no event comes due inside the block they are worked out without the queue.
-  void fill(double t0, double dt, std::array<double, block_frames>& out);
+  void fill(double t0, double dt, std::array<double, kBlockFrames>& out);
 
   // Inserts the event after every event of an earlier or equal time. On an idle parameter the
   // next ramp is first anchored at the value it has now.

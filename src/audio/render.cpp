@@ -12,7 +12,7 @@ namespace audio {
 
 namespace {
 
-constexpr uint64_t sweep_every = 8192;  // frames
+constexpr uint64_t kSweepEvery = 8192;  // frames
 
 float clamp_sample(float x) {
   if (!(x == x)) return 0;  // NaN
@@ -27,14 +27,14 @@ const Block silence{};  // what a node no other writes into reads
 // otherwise crawl through them. The caller's setting comes back after.
 class FlushDenormals {
  public:
-  FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | flush_to_zero | denormals_are_zero); }
+  FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
   FlushDenormals(const FlushDenormals&) = delete;
   FlushDenormals& operator=(const FlushDenormals&) = delete;
   ~FlushDenormals() { _mm_setcsr(saved_); }
 
  private:
-  static constexpr unsigned flush_to_zero = 0x8000;
-  static constexpr unsigned denormals_are_zero = 0x0040;
+  static constexpr unsigned kFlushToZero = 0x8000;
+  static constexpr unsigned kDenormalsAreZero = 0x0040;
   unsigned saved_;
 };
 
@@ -134,7 +134,7 @@ void Mixer::rebuild_order() {
 }
 
 void Mixer::render_block() {
-  if (frames_ % sweep_every == 0) sweep();
+  if (frames_ % kSweepEvery == 0) sweep();
   if (changed_) rebuild_order();
   const FlushDenormals flush;
 
@@ -143,9 +143,9 @@ void Mixer::render_block() {
   const BlockTimes times{
       .t0 = t0,
       .dt = dt,
-      .step = static_cast<double>(block_frames) * dt,
-      .last = t0 + static_cast<double>(block_frames - 1) * dt,
-      .end = t0 + static_cast<double>(block_frames) * dt,
+      .step = static_cast<double>(kBlockFrames) * dt,
+      .last = t0 + static_cast<double>(kBlockFrames - 1) * dt,
+      .end = t0 + static_cast<double>(kBlockFrames) * dt,
       .top = 0.499 * rate_,
   };
   for (const Step& step : steps_) {
@@ -178,7 +178,7 @@ void Mixer::render_block() {
         *target.input = node.output;
         continue;
       }
-      for (size_t k = 0; k < block_frames; ++k) {
+      for (size_t k = 0; k < kBlockFrames; ++k) {
         target.input->left[k] += node.output.left[k];
         target.input->right[k] += node.output.right[k];
       }
@@ -187,22 +187,22 @@ void Mixer::render_block() {
 
   for (Node* node : delays_) {
     const uint64_t length = node->ring_left.size();
-    for (uint64_t k = 0; k < block_frames; ++k) {
+    for (uint64_t k = 0; k < kBlockFrames; ++k) {
       const uint64_t at = (node->write_position + k) % length;
       node->ring_left[at] = finite_sample(node->in->left[k]);
       node->ring_right[at] = finite_sample(node->in->right[k]);
     }
-    node->write_position = (node->write_position + block_frames) % length;
+    node->write_position = (node->write_position + kBlockFrames) % length;
   }
 
   const Node& destination = nodes_.at(0);
   const size_t at = out_.size();
-  out_.resize(at + 2 * block_frames);
-  for (size_t k = 0; k < block_frames; ++k) {
+  out_.resize(at + 2 * kBlockFrames);
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     out_[at + 2 * k] = clamp_sample(destination.output.left[k]);
     out_[at + 2 * k + 1] = clamp_sample(destination.output.right[k]);
   }
-  frames_ += block_frames;
+  frames_ += kBlockFrames;
 }
 
 void Mixer::take(std::span<float> stereo) {

@@ -17,7 +17,7 @@ namespace audio {
 
 namespace {
 
-using Frames = std::array<double, block_frames>;
+using Frames = std::array<double, kBlockFrames>;
 
 // The frames of a block a node sounds on, [first, end): times only grow, so they are one run.
 struct Run {
@@ -29,11 +29,11 @@ Run sounding_run(const Node& node, const BlockTimes& times) {
     const double t = times.at(k);
     return node.started && t >= node.start_time && !(node.stopping && t >= node.stop_time);
   };
-  if (sounds(0) && sounds(block_frames - 1)) return {0, block_frames};
+  if (sounds(0) && sounds(kBlockFrames - 1)) return {0, kBlockFrames};
   Run run;
-  while (run.first < block_frames && !sounds(run.first)) ++run.first;
+  while (run.first < kBlockFrames && !sounds(run.first)) ++run.first;
   run.end = run.first;
-  while (run.end < block_frames && sounds(run.end)) ++run.end;
+  while (run.end < kBlockFrames && sounds(run.end)) ++run.end;
   return run;
 }
 
@@ -47,7 +47,7 @@ double wrapped_phase(double sum) {
 }
 
 // A phase as a 32-bit fraction of a turn, which wraps by itself.
-constexpr double turn = 0x1p32;
+constexpr double kTurn = 0x1p32;
 
 // A steady oscillator's block. Its phase runs on as a 32-bit fraction of a turn from the
 // block's start, with at most 128 steps' rounding (3e-8 of a turn): each block starts again from
@@ -55,7 +55,7 @@ constexpr double turn = 0x1p32;
 // phase's top 24 bits, finer than a float sample can show.
 template <WaveType shape>
 [[gnu::target_clones("arch=x86-64-v3", "default")]]
-void fill_shape(uint32_t phase, uint32_t step, float width, std::array<float, block_frames>& out) {
+void fill_shape(uint32_t phase, uint32_t step, float width, std::array<float, kBlockFrames>& out) {
   for (float& sample : out) {
     const float p = static_cast<float>(static_cast<int32_t>(phase >> 8)) * 0x1p-24f;
     sample = shape_sample<shape>(p, width);
@@ -70,9 +70,9 @@ void render_steady_osc(Node& node, const BlockTimes& times, double increment) {
     left.fill(0);
   } else {
     const double step = increment - std::trunc(increment);  // whole turns change nothing
-    const auto step_turns = static_cast<uint32_t>(static_cast<int64_t>(std::round(step * turn)));
+    const auto step_turns = static_cast<uint32_t>(static_cast<int64_t>(std::round(step * kTurn)));
     const uint32_t start_turns =
-        static_cast<uint32_t>(static_cast<uint64_t>(node.phase * turn)) - static_cast<uint32_t>(run.first) * step_turns;
+        static_cast<uint32_t>(static_cast<uint64_t>(node.phase * kTurn)) - static_cast<uint32_t>(run.first) * step_turns;
     // The smoothing's width on the same grid as the phases it is compared with.
     const uint32_t size_turns = step < 0 ? 0u - step_turns : step_turns;
     const float width = std::abs(increment) >= 0.5 ? 0.5f : static_cast<float>(size_turns >> 8) * 0x1p-24f;
@@ -102,7 +102,7 @@ void render_moving_osc(Node& node, const BlockTimes& times, double rate) {
   Frames frequency, detune;
   node.params[0].fill(times.t0, times.dt, frequency);
   node.params[1].fill(times.t0, times.dt, detune);
-  for (size_t k = 0; k < block_frames; ++k) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     const double t = times.at(k);
     const double cents = detune[k];
     const double increment = (cents == 0 ? frequency[k] : frequency[k] * std::exp2(cents / 1200)) / rate;
@@ -123,22 +123,22 @@ void render_moving_osc(Node& node, const BlockTimes& times, double rate) {
 // the step's own inputs give from silence (worked out apart from the outputs before, so those
 // parts overlap) plus a fixed multiple of each of the two outputs before the step.
 [[gnu::target_clones("arch=x86-64-v3", "default")]]
-void filter_block(const BiquadCoefficients& k, Node::History& h, const std::array<float, block_frames>& in,
-                  std::array<float, block_frames>& out) {
-  constexpr size_t group = 4;
-  std::array<double, block_frames> own;  // feed-forward, then each step's response from silence
+void filter_block(const BiquadCoefficients& k, Node::History& h, const std::array<float, kBlockFrames>& in,
+                  std::array<float, kBlockFrames>& out) {
+  constexpr size_t kGroup = 4;
+  std::array<double, kBlockFrames> own;  // feed-forward, then each step's response from silence
   own[0] = k.b0 * in[0] + k.b1 * h.x1 + k.b2 * h.x2;
   own[1] = k.b0 * in[1] + k.b1 * in[0] + k.b2 * h.x1;
-  for (size_t i = 2; i < block_frames; ++i) own[i] = k.b0 * in[i] + k.b1 * in[i - 1] + k.b2 * in[i - 2];
-  for (size_t i = 0; i < block_frames; i += group) {
+  for (size_t i = 2; i < kBlockFrames; ++i) own[i] = k.b0 * in[i] + k.b1 * in[i - 1] + k.b2 * in[i - 2];
+  for (size_t i = 0; i < kBlockFrames; i += kGroup) {
     own[i + 1] -= k.a1 * own[i];
-    for (size_t j = 2; j < group; ++j) own[i + j] -= k.a1 * own[i + j - 1] + k.a2 * own[i + j - 2];
+    for (size_t j = 2; j < kGroup; ++j) own[i + j] -= k.a1 * own[i + j - 1] + k.a2 * own[i + j - 2];
   }
   // How much of the last output (by_last) and of the one before (by_before) each frame of a step
   // carries.
-  std::array<double, group> by_last{}, by_before{};
+  std::array<double, kGroup> by_last{}, by_before{};
   double last_1 = 1, last_2 = 0, before_1 = 0, before_2 = 1;
-  for (size_t j = 0; j < group; ++j) {
+  for (size_t j = 0; j < kGroup; ++j) {
     by_last[j] = -k.a1 * last_1 - k.a2 * last_2;
     by_before[j] = -k.a1 * before_1 - k.a2 * before_2;
     last_2 = last_1;
@@ -147,21 +147,21 @@ void filter_block(const BiquadCoefficients& k, Node::History& h, const std::arra
     before_1 = by_before[j];
   }
   double y1 = h.y1, y2 = h.y2;
-  for (size_t i = 0; i < block_frames; i += group) {
-    std::array<double, group> y;
-    for (size_t j = 0; j < group; ++j) y[j] = own[i + j] + by_before[j] * y2 + by_last[j] * y1;
-    for (size_t j = 0; j < group; ++j) out[i + j] = static_cast<float>(y[j]);
-    y1 = y[group - 1];
-    y2 = y[group - 2];
+  for (size_t i = 0; i < kBlockFrames; i += kGroup) {
+    std::array<double, kGroup> y;
+    for (size_t j = 0; j < kGroup; ++j) y[j] = own[i + j] + by_before[j] * y2 + by_last[j] * y1;
+    for (size_t j = 0; j < kGroup; ++j) out[i + j] = static_cast<float>(y[j]);
+    y1 = y[kGroup - 1];
+    y2 = y[kGroup - 2];
   }
-  h = {.x1 = in[block_frames - 1], .x2 = in[block_frames - 2], .y1 = y1, .y2 = y2};
+  h = {.x1 = in[kBlockFrames - 1], .x2 = in[kBlockFrames - 2], .y1 = y1, .y2 = y2};
 }
 
 // The same a frame at a time, where denormals and anything not finite leave the output history
 // as silence at once.
-void filter_frames(const BiquadCoefficients& k, Node::History& h, const std::array<float, block_frames>& in,
-                   std::array<float, block_frames>& out) {
-  for (size_t i = 0; i < block_frames; ++i) {
+void filter_frames(const BiquadCoefficients& k, Node::History& h, const std::array<float, kBlockFrames>& in,
+                   std::array<float, kBlockFrames>& out) {
+  for (size_t i = 0; i < kBlockFrames; ++i) {
     const double x = in[i];
     const double y = k.b0 * x + k.b1 * h.x1 + k.b2 * h.x2 - k.a1 * h.y1 - k.a2 * h.y2;
     h.x2 = h.x1;
@@ -178,8 +178,8 @@ bool finite_history(const Node::History& h) {
 
 // A block of one channel: in one pass when it stays finite, else again frame by frame from
 // where it began. Outputs that have died away to nothing are silence from then on.
-void filter_channel(const BiquadCoefficients& k, Node::History& h, const std::array<float, block_frames>& in,
-                    std::array<float, block_frames>& out) {
+void filter_channel(const BiquadCoefficients& k, Node::History& h, const std::array<float, kBlockFrames>& in,
+                    std::array<float, kBlockFrames>& out) {
   const Node::History before = h;
   filter_block(k, h, in, out);
   if (!finite_history(h)) {
@@ -206,7 +206,7 @@ void render_gain(Node& node, const BlockTimes& times) {
   if (gain.moving()) {
     Frames g;
     gain.fill(times.t0, times.dt, g);
-    for (size_t k = 0; k < block_frames; ++k) {
+    for (size_t k = 0; k < kBlockFrames; ++k) {
       const auto gk = static_cast<float>(g[k]);
       node.output.left[k] = node.in->left[k] * gk;
       node.output.right[k] = node.in->right[k] * gk;
@@ -214,7 +214,7 @@ void render_gain(Node& node, const BlockTimes& times) {
     return;
   }
   const auto g = static_cast<float>(gain.value);
-  for (size_t k = 0; k < block_frames; ++k) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     node.output.left[k] = node.in->left[k] * g;
     node.output.right[k] = node.in->right[k] * g;
   }
@@ -267,16 +267,16 @@ void render_biquad(Node& node, const BlockTimes& times, double rate) {
 
 void render_delay(Node& node, const BlockTimes& times, double rate) {
   const uint64_t length = node.ring_left.size();
-  if (length < block_frames + 2) {
+  if (length < kBlockFrames + 2) {
     node.output = Block{};
     return;
   }
   double n = node.params[0].value_at(times.last, times.step) * rate;
-  n = std::isnan(n) ? static_cast<double>(block_frames)
-                    : std::clamp(n, static_cast<double>(block_frames), static_cast<double>(length - 2));
+  n = std::isnan(n) ? static_cast<double>(kBlockFrames)
+                    : std::clamp(n, static_cast<double>(kBlockFrames), static_cast<double>(length - 2));
   const auto i = static_cast<uint64_t>(n);
   const auto r = static_cast<float>(n - static_cast<double>(i));
-  for (uint64_t k = 0; k < block_frames; ++k) {
+  for (uint64_t k = 0; k < kBlockFrames; ++k) {
     const uint64_t a = (node.write_position + length - i + k) % length;
     const uint64_t b = (a + length - 1) % length;
     node.output.left[k] = node.ring_left[a] * (1 - r) + node.ring_left[b] * r;
@@ -291,7 +291,7 @@ void render_source(Node& node, const BlockTimes& times, const std::map<uint32_t,
     if (found != buffers.end() && found->second) samples = found->second.get();
   }
   const double step = std::max(node.params[0].value, 0.0);
-  for (size_t k = 0; k < block_frames; ++k) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     const double t = times.at(k);
     float sample = 0;
     const bool plays = node.started && t >= node.start_time && !(node.stopping && t >= node.stop_time) &&
@@ -330,7 +330,7 @@ void render_pan(Node& node, const BlockTimes& times) {
   if (pan.moving()) {
     Frames places;
     pan.fill(times.t0, times.dt, places);
-    for (size_t k = 0; k < block_frames; ++k) {
+    for (size_t k = 0; k < kBlockFrames; ++k) {
       place(places[k]);
       const double m = (static_cast<double>(node.in->left[k]) + node.in->right[k]) * 0.5;
       node.output.left[k] = static_cast<float>(left_gain * m);
@@ -339,7 +339,7 @@ void render_pan(Node& node, const BlockTimes& times) {
     return;
   }
   place(pan.value);
-  for (size_t k = 0; k < block_frames; ++k) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     const double m = (static_cast<double>(node.in->left[k]) + node.in->right[k]) * 0.5;
     node.output.left[k] = static_cast<float>(left_gain * m);
     node.output.right[k] = static_cast<float>(right_gain * m);

@@ -420,9 +420,9 @@ TEST(Mixer, SteadyPhaseDoesNotDriftOverAnHour) {
   for (double hz : {440.0, 441.3, 2999.9}) {
     Mixer m(8000);
     apply(m, {node(1, osc), value(1, 0, hz), connect(1, 0), start(1)});
-    std::vector<float> block(2 * audio::block_frames);
+    std::vector<float> block(2 * audio::kBlockFrames);
     const uint64_t frames = 8000ull * 3600;
-    for (uint64_t at = 0; at < frames; at += audio::block_frames) m.take(block);
+    for (uint64_t at = 0; at < frames; at += audio::kBlockFrames) m.take(block);
     const double phase = m.nodes().at(1).phase;
     EXPECT_LT(std::min(phase, 1 - phase), 1e-6) << hz;
   }
