@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -101,11 +102,19 @@ TEST(WorldBench, DISABLED_StreamCrossing) {
         } });
       stream.fill(g3, -240, 0);
       window.crossing = { stream: stream, g3: g3, x: -240 };
-      window.crossStep = function () { crossing.x += 30 / 60; stream.update(g3, crossing.x, 0); return 0; };
+      // Answers what the step did: the state of the chunk being made, or -1 for nothing.
+      window.crossStep = function () {
+        const was = stream.job ? stream.job.state : -1;
+        crossing.x += 30 / 60;
+        stream.update(g3, crossing.x, 0);
+        return was;
+      };
     )";
     auto ready = js::eval_named(host->context(), setup, "setup");
     ASSERT_TRUE(ready) << ready.error();
     double worst = 0, total = 0, worst_cpu = 0, total_cpu = 0;
+    // The longest processor time of a step that chose a job, emptied, built, lit and uploaded.
+    std::array<double, 5> worst_by_kind{};
     for (int f = 0; f < 600; ++f) {
       const auto start = std::chrono::steady_clock::now();
       const double cpu_start = thread_millis();
@@ -117,11 +126,16 @@ TEST(WorldBench, DISABLED_StreamCrossing) {
       total += ms;
       worst_cpu = std::max(worst_cpu, cpu);
       total_cpu += cpu;
+      const auto kind = static_cast<std::size_t>(std::clamp(std::stoi(*step) + 1, 0, 4));
+      worst_by_kind[kind] = std::max(worst_by_kind[kind], cpu);
     }
     auto made = host->ask("crossing.stream.made + ' chunks made, ' + crossing.stream.list.length + ' open'");
     ASSERT_TRUE(made);
     std::printf("600 frames at 30 m/s: %s; update %.3f ms on average, %.3f ms at most (processor time: %.3f, %.3f)\n",
                 made->c_str(), total / 600, worst, total_cpu / 600, worst_cpu);
+    std::printf("the longest processor time of a step: choosing %.3f, emptying %.3f, building %.3f, lighting %.3f,"
+                " uploading %.3f ms\n", worst_by_kind[0], worst_by_kind[1], worst_by_kind[2], worst_by_kind[3],
+                worst_by_kind[4]);
   });
 }
 
