@@ -174,7 +174,9 @@ Result<void> PlayWindow::set_up() {
     settings.closing = &close_signal();
     opening.emplace(std::move(settings));
   };
-  run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page));
+  // What the GPU layer compiles is kept in the application folder: the next start reads it.
+  run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page,
+                                            studio::app_folder() / "gpu-cache"));
   run->surface = render::surface_configuration(run->gpu, width, height);
   run->gpu.surface.Configure(&run->surface);
 
