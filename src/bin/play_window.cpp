@@ -180,7 +180,9 @@ Result<void> PlayWindow::set_up() {
   run->surface = render::surface_configuration(run->gpu, width, height);
   run->gpu.surface.Configure(&run->surface);
 
-  run->renderer = TRY(player::FrameRenderer::create(run->gpu, player::options_for_rung(options_.upper_rung ? 1 : 0)));
+  player::RendererOptions drawing = player::options_for_rung(options_.upper_rung ? 1 : 0);
+  drawing.pipelines_ahead = true;
+  run->renderer = TRY(player::FrameRenderer::create(run->gpu, drawing));
 
   if (no_sound) std::println(stderr, "no sound: {}", *no_sound);
   if (!opening) common::broken_invariant("a GPU context made without finding its adapter");
