@@ -144,7 +144,8 @@ float site_area(Studio& studio, ui::Ui& ui, float x, float y, float width) {
   const float s = ui.scale;
   studio.poll_site_job();
   if (studio.site.report_game != studio.game->id) {
-    studio.site = SiteState{.report_game = studio.game->id};  // a job of the other game is dropped
+    studio.site = SiteState{};  // a job of the other game is dropped, its reply never shown
+    studio.site.report_game = studio.game->id;
   }
   const bool running = studio.site.job.has_value();
   const std::string_view check = running ? "the site is answering…" : "check for Harrowmere";
@@ -201,6 +202,7 @@ void output_column(Studio& studio, ui::Ui& ui, float left, float top, float widt
   const auto lines = static_cast<float>(ui.wrap_lines(notes.blocks, c - 6 * s).size());
   const float panel = 11 * s * lines + 6 * s;
   ui.log_panel("setup.block", {x, y, c, panel}, notes.blocks);
+  ui.note_rect("setup.block", {x, y, c, panel});
   y += panel + 8 * s;
   if (studio.game) {
     const std::string put = std::format("put into {}", studio.game->id);

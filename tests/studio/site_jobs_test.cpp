@@ -45,7 +45,7 @@ class StudioSiteJobs : public test_support::WithLocalSite {
   }
 
   TempFolder temp_;
-  std::list<ScopedVariable> variables_;
+  std::list<test_support::ScopedVariable> variables_;
   studio::Studio studio_ = studio_test::make_studio(temp_.path() / "app");
 };
 

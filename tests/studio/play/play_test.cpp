@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <format>
 #include <memory>
 #include <string>
 
 #include "../driver.h"
 #include "../games_folder.h"
 #include "common/files.h"
+#include "maker/games.h"
 #include "player/play_steps.h"
 #include "render/gpu_context.h"
 #include "studio/studio.h"
@@ -37,8 +39,11 @@ struct PlayStudio {
 
   explicit PlayStudio(std::string_view script, std::string_view title = "Rolling Box") : studio(made()) {
     ::setenv("SDL_AUDIO_DRIVER", "dummy", 0);
-    studio_test::add_game(temp, "games", "box", studio_test::page(title, script));
-    temp.write("games/mur3d.js", "");
+    temp.write("games/box/index.html",
+               std::format("<!doctype html>\n<html><head><title>{}</title></head><body>\n"
+                           "<script src=\"../mur3d.js\"></script>\n<script>\n{}</script>\n</body></html>\n",
+                           title, script));
+    EXPECT_TRUE(maker::write_engines(temp.path() / "games").has_value());
     studio.now = [this] { return clock; };
     studio.kept_store = temp.path() / "app/k.kept";
     auto opened = studio.open_games_folder(temp.path() / "games");
@@ -95,7 +100,9 @@ TEST(StudioPlay, RefusesWithoutAGame) {
 // A game that fails in its frame stops on the first one, says why, and the screen it came from
 // is drawn in that same frame.
 TEST(StudioPlay, AFailingFrameStopsTheGameAndSaysWhy) {
-  PlayStudio play("requestAnimationFrame(() => { throw new Error('the wheels came off'); });");
+  // (A frame callback that throws is the page's own error, logged as a browser would; a take of
+  // the frame that throws fails the tick.)
+  PlayStudio play("KRTap.take = () => { throw new Error('the wheels came off'); };");
   play.studio.screen = StudioScreen::kit;
   ASSERT_TRUE(play.studio.play().has_value());
   Driver driver(play.studio, 1);
