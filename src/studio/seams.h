@@ -4,10 +4,8 @@
 // stand-ins are listed too; they are defined in seams.cpp.
 //
 // [bench] (the hidden bench page, the kit and poses screens):
-//   bench_start, show_game_on_bench, reopen_game_on_bench, Studio::bench_do, kit_screen,
-//   poses_screen.
-// [scene-editor] (the scene screen): scene_screen::show, the stand-ins in scene_screen.h and
-//   take_scene_as_saved.
+//   bench_start, show_game_on_bench, reopen_game_on_bench, Studio::bench_do, bench_ask,
+//   bench_frame, bench_picture_size, kit_screen, poses_screen.
 #pragma once
 
 #include <webgpu/webgpu_cpp.h>
@@ -40,21 +38,18 @@ void show_game_on_bench(Studio& studio);
 // [bench] After a save the bench hears of it and opens the game again, keeping its edits.
 void reopen_game_on_bench(Studio& studio);
 
-// [scene-editor] After a save the scene takes its things as what the page holds.
-void take_scene_as_saved(Studio& studio);
+// [bench] One expression asked of the bench, its answer read as JSON. For now the page's own
+// answer, read as it comes; an error without a bench.
+Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression);
 
-// The play screen (play_screen.cpp), run by the main screen: one frame of the played game and its
-// bar; whether the game stopped in it (its status says why, and the screen play came from shows).
-bool play_screen(Studio& studio, ui::Ui& ui);
+// [bench] The bench ticks and draws its frame of a view ("scene", "kit", "poses") of that size
+// into the studio's picture, and refreshes that view's cached state. Nothing for now.
+void bench_frame(Studio& studio, std::string_view view, std::uint32_t width, std::uint32_t height);
 
-// On the play screen with a game running: presents the game's picture and
-// paints the interface over it; whether it did (else the frame is the interface's own).
-bool draw_played_game(Studio& studio, ui::paint::UiPainter& painter, const ui::Ui& ui,
-                      const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view,
-                      std::uint32_t width, std::uint32_t height);
+// [bench] The size of the picture the bench draws into; none before it has drawn one.
+std::optional<std::pair<float, float>> bench_picture_size(const Studio& studio);
 
 // The screens still to come: each says so in the content area.
-void setup_screen(Studio& studio, ui::Ui& ui, ui::Rect area);  // setup_screen.cpp
 void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area);    // [bench]
 void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area);  // [bench]
 

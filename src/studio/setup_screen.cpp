@@ -10,7 +10,6 @@
 #include "maker/setup/game_setup.h"
 #include "studio/look.h"
 #include "studio/screens.h"
-#include "studio/seams.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
 
