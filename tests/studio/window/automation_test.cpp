@@ -66,7 +66,7 @@ TEST(StudioAutomation, ReportsTheHeaderOnceAndPlaysFromItsButtonAndStopsWithCtrl
   const fs::path games = box_games(temp), err = temp.path() / "err.txt";
   StudioProgram studio({"--studio", games.string(), "--store", (temp.path() / "app/k.kept").string(), "--rects"},
                        temp.path(), temp.path(), err);
-  ASSERT_TRUE(studio.wait_line("Kestrune · Box · scene")) << studio.all_lines() << read_file_text(err);
+  ASSERT_TRUE(studio.wait_line("Kestrune · Box · setup")) << studio.all_lines() << read_file_text(err);
   const std::optional<std::string> play = studio.wait_line_starting("  header.play at ");
   ASSERT_TRUE(play) << studio.all_lines();
   float x = 0, y = 0;
