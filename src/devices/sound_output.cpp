@@ -208,8 +208,10 @@ double SoundOutput::rate() {
 }
 
 void SoundOutput::feed(std::span<const audio::SoundCommand> commands) {
+  // Nodes and buffers are made before the lock is taken, and what they replace is freed after.
+  audio::Mixer::Batch batch(commands, rate());
   std::lock_guard hold(mixer_->lock);
-  mixer_->mixer.apply_all(commands);
+  mixer_->mixer.apply_all(batch);
 }
 
 double SoundOutput::clock() {
@@ -236,10 +238,10 @@ Result<void> SoundOutput::write_heard(const std::filesystem::path& path, std::os
   }
   // The capture only grows at its end, so what was there is copied a slice at a time, each under
   // the capture's lock for a few microseconds: the audio thread never waits out a long copy.
-  constexpr size_t slice = 1 << 15;
+  constexpr size_t kSlice = 1 << 15;
   std::vector<float> samples(count);
-  for (size_t at = 0; at < count; at += slice) {
-    const size_t length = std::min(slice, count - at);
+  for (size_t at = 0; at < count; at += kSlice) {
+    const size_t length = std::min(kSlice, count - at);
     std::lock_guard hold_capture(capture_->lock);
     std::copy_n(capture_->samples.begin() + static_cast<std::ptrdiff_t>(at), length,
                 samples.begin() + static_cast<std::ptrdiff_t>(at));

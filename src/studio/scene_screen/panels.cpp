@@ -253,7 +253,7 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
         remember_for_undo(studio);
         std::int64_t& seed = scene.find(id)->seed;
         // Within what a script number holds exactly, so the bench's key stays the editor's.
-        seed = std::clamp<std::int64_t>(seed + step, 1, editor::whole_number_limit);
+        seed = std::clamp<std::int64_t>(seed + step, 1, editor::kWholeNumberLimit);
         commit(studio);
       }
       bx += w + 2 * s;
