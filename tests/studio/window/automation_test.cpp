@@ -38,6 +38,19 @@ std::string looks(const fs::path& png, int x, int y) {
       png.string(), x, y));
 }
 
+// The box game's shot, by PIL: the share of its pixels in the ground's two lit colours, the
+// block's pixels (green well above red and blue), and the bar's accent pixels in its strip.
+std::string game_looks(const fs::path& png) {
+  return output_of(std::format(
+      "python3 -c \"from PIL import Image; i = Image.open('{}').convert('RGB'); w, h = i.size; p = i.load(); "
+      "near = lambda c, d: all(abs(a - b) <= 12 for a, b in zip(c, d)); "
+      "px = [(x, y, p[x, y]) for y in range(h) for x in range(w)]; "
+      "print(sum(near(c, (254, 230, 152)) or near(c, (53, 94, 61)) for x, y, c in px) / (w * h), "
+      "sum(c[1] > c[0] + 80 and c[1] > c[2] + 40 and y > 60 for x, y, c in px), "
+      "sum(near(c, (57, 255, 136)) and y < 40 for x, y, c in px))\"",
+      png.string()));
+}
+
 TEST(StudioAutomation, PlaysTheGamePressesAKeyAndShootsThePlayScreen) {
   TempFolder temp;
   const fs::path games = box_games(temp), shot = temp.path() / "s.png", err = temp.path() / "err.txt";
@@ -54,11 +67,15 @@ TEST(StudioAutomation, PlaysTheGamePressesAKeyAndShootsThePlayScreen) {
   EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
   EXPECT_NE(read_file_text(err).find("[Box warn] key ArrowRight\n"), std::string::npos) << read_file_text(err);
   EXPECT_NE(read_file_text(temp.path() / "app/k.kept").find("pagehide"), std::string::npos);
-  // Many colours of the game, the bar's translucent strip over its top left.
-  std::istringstream said(looks(shot, 400, 300));
-  int colours = 0;
-  said >> colours;
-  EXPECT_GT(colours, 50) << looks(shot, 400, 300);
+  // The game's ground and block under the bar's accent text.
+  const std::string seen = game_looks(shot);
+  std::istringstream said(seen);
+  double ground = 0;
+  int block = 0, accent = 0;
+  said >> ground >> block >> accent;
+  EXPECT_GT(ground, 0.2) << seen;
+  EXPECT_GT(block, 1000) << seen;
+  EXPECT_GT(accent, 100) << seen;
 }
 
 TEST(StudioAutomation, ReportsTheHeaderOnceAndPlaysFromItsButtonAndStopsWithCtrlDot) {
