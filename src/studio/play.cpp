@@ -69,6 +69,8 @@ void Studio::stop_play() {
   play_bar.reset();
   if (play_run) {
     (void)play_run->page.event("pagehide");
+    // What the page said since its last frame (a key's answer, its farewell) is still written.
+    player::write_console(play_run->page, play_run->title);
     play_run.reset();
   }
   // Each run ends with a fresh, silent mixer; the output plays on.

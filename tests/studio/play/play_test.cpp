@@ -128,6 +128,19 @@ TEST(StudioPlay, OnlyWarningsAndErrorsOfThePageAreWritten) {
   EXPECT_EQ(said, "[Rolling Box warn] a warning\n[Rolling Box error] an error\n");
 }
 
+// A key pressed just before play stops (as --press and --shot may in one frame) and the page's
+// farewell are still written.
+TEST(StudioPlay, WhatThePageSaysAsItStopsIsWritten) {
+  PlayStudio play(
+      "addEventListener('keydown', (e) => console.warn(`key ${e.key}`));\n"
+      "addEventListener('pagehide', () => console.error('left'));");
+  ASSERT_TRUE(play.studio.play().has_value());
+  testing::internal::CaptureStderr();
+  play.studio.play_key("keydown", "ArrowRight", "ArrowRight", false);
+  play.studio.stop_play();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Rolling Box warn] key ArrowRight\n[Rolling Box error] left\n");
+}
+
 TEST(StudioPlay, TheBarShowsForFiveSecondsThenOnlyNearTheTop) {
   struct Case {
     double seconds;
