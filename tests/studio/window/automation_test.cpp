@@ -94,6 +94,8 @@ TEST(StudioAutomation, ReportsTheHeaderOnceAndPlaysFromItsButtonAndStopsWithCtrl
   ASSERT_TRUE(play) << studio.all_lines();
   float x = 0, y = 0;
   ASSERT_EQ(std::sscanf(play->c_str(), "  header.play at %f,%f", &x, &y), 2) << *play;
+  // The last of the lines, so all of them were read.
+  ASSERT_TRUE(studio.wait_line_starting("  header.folders at ")) << studio.all_lines();
   const std::string lines = studio.all_lines();
   EXPECT_NE(lines.find("  window at "), std::string::npos) << lines;
   for (const char* id : {"tab.setup", "tab.poses", "tab.kit", "header.save", "header.folders"}) {
