@@ -69,3 +69,135 @@
     Check.ok(Math.max.apply(null, plain.map((s) => s.skid)) < 0.1, 'no skid on a gentle turn');
   });
 })();
+(function () {
+  const { Roads } = Mur3D;
+
+  // A plus sign: line 0 runs west to east through the middle, line 1 ends at the middle from the
+  // north; line 2 is a lone road far off; node 5 is where only line 2 ends.
+  const plus = () => new Roads({
+    nodes: [[-100, 0], [0, 0], [100, 0], [0, -100], [400, 400], [500, 400]],
+    lines: [{ pts: [0, 1, 2], half: 8, name: 'main' }, { pts: [3, 1] }, { pts: [4, 5], half: 4 }],
+    height: (x, z) => x / 20,
+  });
+
+  Check.test('junctions: a pad only where lines meet; on the road within its half-width', function () {
+    const r = plus();
+    const J = r.junctions;
+    Check.eq([J[1].r, J[1].pad], [8, 1.3 * 8]);
+    Check.eq([J[0].pad, J[3].pad, J[5].pad], [0, 0, 0], 'one line ends: no pad');
+    Check.eq(r.lines[0].kind, 'street');
+    Check.eq(J[1].to.map((t) => [t[0], t[2], t[4]]).sort(), [[0, 0, -1], [2, 0, 1], [3, 1, -1]].sort());
+    const hill = new Roads({ nodes: [[100, 0]], lines: [], height: (x, z) => x * x + z });
+    Check.near([hill.junctions[0].y], [(10000 * 3 + 112 * 112 + 88 * 88) / 5], 1e-9, 'the mean of five points');
+    Check.ok(r.on(500, 403.9) && !r.on(500, 404.5), 'at a padless end: the half-width only');
+    Check.ok(r.on(9.5, 4), 'within the pad, past the north road\'s half-width');
+    Check.ok(!r.on(50, 12), 'off the road');
+    const out = [];
+    Check.ok(r.near(50, -3, out));
+    Check.eq([out[0], out[7]], [0, 8]);
+    Check.near([out[2], out[3], out[5], out[6]], [3, -3, 1, 0], 1e-3, 'distance, offset left, way');
+    Check.near([out[4]], [r.height(50, -3)], 0);
+    Check.ok(!r.near(250, 250, out), 'nothing within a square');
+    Check.eq(r.height(250, 250), 0);
+  });
+
+  Check.test('heights run through each junction\'s height and end at the last one', function () {
+    const r = plus(), L = r.lines[0], J = r.junctions;
+    Check.near([L.hs[L.P.knots[0]], L.hs[L.P.knots[1]], L.hs[L.P.n - 1]], [J[0].y, J[1].y, J[2].y], 1e-5);
+    const flat = new Roads({ nodes: [[0, 0], [50, 0], [100, 0]], lines: [{ pts: [0, 1, 2] }], height: (x) => (x === 50 ? 10 : 0), ease: 0 });
+    const hs = flat.lines[0].hs;
+    Check.ok(Array.from(hs).every((h) => h >= -1e-6 && h <= flat.junctions[1].y + 1e-6), 'no overshoot with ease 0');
+  });
+
+  Check.test('find, link and route: the ways, their ends and the error', function () {
+    const r = plus();
+    Check.eq(r.find(0, 3), [0, 1, 3]);
+    Check.eq(r.find(2, 2), [2]);
+    Check.eq(r.find(0, 5), []);
+    Check.eq(r.link(0, 2), null);
+    Check.near([r.link(0, 1)[1]], [100], 0.5);
+    Check.throws(() => r.route([0, 5]), 'no road from junction 0 to 5');
+    const p = r.route([0, 1, 3]);
+    Check.eq(p.nodes, [0, 1, 3]);
+    Check.near([p.x[0], p.z[0], p.x[p.n - 1], p.z[p.n - 1]], [-100, 0, 0, -100], 1e-6, 'from the first junction to the last');
+    Check.ok(Math.hypot(p.x[p.nodeAt[1]], p.z[p.nodeAt[1]]) > 3, 'the corner is cut');
+    const straight = r.route([0, 1, 2]);
+    Check.ok(Math.hypot(straight.x[straight.nodeAt[1]], straight.z[straight.nodeAt[1]]) < 0.5, 'straight on: through the junction');
+  });
+
+  // Dijkstra written plainly over the lines' pieces between junctions.
+  function reference(r, a, b) {
+    const n = r.junctions.length, D = new Array(n).fill(Infinity), done = new Array(n).fill(false);
+    D[a] = 0;
+    for (;;) {
+      let i = -1;
+      for (let k = 0; k < n; k++) if (!done[k] && D[k] < Infinity && (i < 0 || D[k] < D[i])) i = k;
+      if (i < 0) break;
+      done[i] = true;
+      for (const L of r.lines) {
+        const K = L.nodes.length, P = L.P, S = (k) => (k >= L.P.knots.length ? P.len : P.s[P.knots[k]]);
+        for (let k = 0; k < (L.closed ? K : K - 1); k++) {
+          const u = L.nodes[k], v = L.nodes[(k + 1) % K], len = S(k + 1) - S(k);
+          if (u === i) D[v] = Math.min(D[v], D[i] + len);
+          if (v === i) D[u] = Math.min(D[u], D[i] + len);
+        }
+      }
+    }
+    return D[b];
+  }
+
+  Check.test('net: rows and columns broken at holes; find agrees with a plain Dijkstra for every pair', function () {
+    const rnd = Mur3D.U.rand(11);
+    for (let t = 0; t < 3; t++) {
+      const holes = new Set();
+      for (let k = 0; k < 6; k++) holes.add(Math.floor(rnd() * 30));
+      const net = Roads.net({ ni: 6, nj: 5, seed: t + 1, keep: (x, z, i, j) => !holes.has(j * 6 + i),
+        wide: (i, j, along) => (along === 'x' && j === 2 ? 9 : 6) });
+      Check.eq(net.nodes.length, 30 - holes.size);
+      for (const L of net.lines) {
+        Check.ok(/^[rc]\d$/.test(L.name) && L.pts.length >= 2);
+        Check.eq(L.kind, L.half > 7 ? 'avenue' : 'street');
+      }
+      Check.ok(net.lines.some((L) => L.name === 'r2' && L.kind === 'avenue') || [0, 1, 2, 3, 4, 5].filter((i) => !holes.has(12 + i)).length < 2);
+      for (let i = 0; i < 6; i++) for (let j = 0; j < 5; j++) Check.eq(net.id(i, j) >= 0, !holes.has(j * 6 + i));
+      const r = new Roads(net);
+      const J = r.junctions;
+      for (let a = 0; a < J.length; a++) {
+        for (let b = 0; b < J.length; b++) {
+          const way = r.find(a, b), ref = reference(r, a, b);
+          if (ref === Infinity) { Check.eq(way, [], a + ' to ' + b); continue; }
+          let len = 0;
+          for (let k = 1; k < way.length; k++) len += r.link(way[k - 1], way[k])[1];
+          Check.near([len], [ref], 1e-6, a + ' to ' + b);
+        }
+      }
+    }
+    const plain = Roads.net({ ni: 3, nj: 2, warp: 0 });
+    Check.eq(plain.nodes, [[-120, -60], [0, -60], [120, -60], [-120, 60], [0, 60], [120, 60]]);
+    Check.eq(plain.lines.map((L) => L.name), ['r0', 'r1', 'c0', 'c1', 'c2']);
+  });
+
+  Check.test('grade: land under a road takes its height and blends back beyond', function () {
+    const r = new Roads({ nodes: [[-100, 0], [100, 0]], lines: [{ pts: [0, 1], half: 4 }], height: () => 2 });
+    const land = new Mur3D.Land(64, 16, 10);
+    r.grade(land);
+    const at = (x, z) => land.h[((z + 32) / 4) * land.N + (x + 32) / 4];
+    Check.near([at(0, 0), at(0, 8), at(0, -8)], [2, 2, 2], 1e-6, 'within half + side + half a cell');
+    Check.ok(at(0, 16) > 2 && at(0, 16) < 10, 'blending');
+    Check.eq(at(0, 32), 10);
+  });
+
+  Check.test('paint: the edge, then the road, then dashes', function () {
+    const r = plus(), calls = [];
+    const g = new Proxy({}, {
+      get: (t, k) => (k in t ? t[k] : (...a) => calls.push([k].concat(a))),
+      set: (t, k, v) => { calls.push(['=' + k, v]); return true; },
+    });
+    r.paint(g, 2, -100, -100, { mark: '#fff' });
+    const styles = calls.filter((c) => c[0] === '=strokeStyle').map((c) => c[1]);
+    Check.eq(styles, ['#55585e', '#55585e', '#55585e', '#24262b', '#24262b', '#24262b', '#fff', '#fff', '#fff']);
+    const widths = calls.filter((c) => c[0] === '=lineWidth').map((c) => c[1]);
+    Check.eq(widths, [44, 36, 28, 32, 24, 16, 0.6, 0.6, 0.6]);
+    Check.eq(calls.filter((c) => c[0] === 'setLineDash').map((c) => c[1]), [[6, 12], []]);
+  });
+})();
