@@ -7842,6 +7842,75 @@ void main() {
       return land;
     }
 
+    // The roads' surface in one square into a mesh: every other sample, pieces whose middle lies
+    // in the square joined into runs, each a strip the road's width, with its lines and pads.
+    lay(m, x0, z0, x1, z1, o) {
+      o = o || NO_OPTIONS;
+      const lift = pick(o.lift, 0.1), norm = o.norm, ground = o.ground || ((x, z) => this.height(x, z));
+      const dash = o.dash || [3, 6], period = dash[0] + dash[1], markLift = pick(o.markLift, 0.02);
+      const inside = (x, z) => x >= x0 && x < x1 && z >= z0 && z < z1;
+      for (const L of this.lines) {
+        const P = L.P, taken = [];
+        for (let s = 0; s < P.n; s += 2) taken.push(s);
+        if (!P.closed && taken[taken.length - 1] !== P.n - 1) taken.push(P.n - 1);
+        if (P.closed) taken.push(P.n);
+        const col = typeof o.col === 'function' ? (x, z) => o.col(x, z, L.i) : pick(o.col, 0x24262b);
+        let run = [];
+        const lay1 = () => {
+          if (run.length >= 2) this.layRun(m, L, run, ground, col, lift, norm, o, dash, period, markLift);
+          run = [];
+        };
+        for (let k = 0; k + 1 < taken.length; k++) {
+          const a = taken[k] % P.n, b = taken[k + 1] % P.n;
+          if (inside((P.x[a] + P.x[b]) / 2, (P.z[a] + P.z[b]) / 2)) {
+            if (!run.length) run.push(taken[k]);
+            run.push(taken[k + 1]);
+          } else lay1();
+        }
+        lay1();
+      }
+      for (const J of this.junctions) {
+        if (!(J.pad > 0) || !inside(J.x, J.z)) continue;
+        const r = 1.08 * J.r, y = (x, z) => ground(x, z) + lift + 0.02, colour = pick(o.pad, pick(o.col, 0x24262b));
+        const mid = groundCorner(J.x, J.z, null, colour, y(J.x, J.z), norm);
+        mid[6] = colourAt(colour, J.x, J.z);
+        for (let k = 0; k < 8; k++) {
+          const a0 = k / 8 * TAU, a1 = (k + 1) / 8 * TAU;
+          const A = [J.x + Math.cos(a0) * r, J.z + Math.sin(a0) * r], B = [J.x + Math.cos(a1) * r, J.z + Math.sin(a1) * r];
+          const ca = [A[0], y(A[0], A[1]), A[1], 0, 1, 0, colourAt(colour, A[0], A[1])];
+          const cb = [B[0], y(B[0], B[1]), B[1], 0, 1, 0, colourAt(colour, B[0], B[1])];
+          layPiece(m, [mid.slice(), ca, cb], colour, null);
+        }
+      }
+      return m;
+    }
+
+    layRun(m, L, run, ground, col, lift, norm, o, dash, period, markLift) {
+      const P = L.P, half = L.half, pts = [], ways = [];
+      for (const s of run) {
+        const i = s % P.n;
+        pts.push(P.x[i], P.z[i]);
+        ways.push(P.tx[i], P.tz[i]);
+      }
+      strip(m, pts, -half, half, ground, col, lift, norm, ways);
+      if (o.walk) {
+        strip(m, pts, half, half + o.walk.w, ground, o.walk.col, lift + 0.04, norm, ways);
+        strip(m, pts, -half - o.walk.w, -half, ground, o.walk.col, lift + 0.04, norm, ways);
+      }
+      if (o.edge) {
+        strip(m, pts, half - 0.55, half - 0.35, ground, o.edge, lift + markLift, norm, ways);
+        strip(m, pts, -half + 0.35, -half + 0.55, ground, o.edge, lift + markLift, norm, ways);
+      }
+      if (!o.mark) return;
+      const w = 2 * half > 14 ? 0.16 : 0.12, s0 = P.s[run[0]], s1 = run[run.length - 1] >= P.n ? P.len : P.s[run[run.length - 1]];
+      const pads = L.nodes.map((n) => this.junctions[n]).filter((J) => J.pad > 0);
+      for (let d = s0 + period / 2; d + dash[0] <= s1; d += period) {
+        const a = P.at(d), b = P.at(d + dash[0]), mx = (a[0] + b[0]) / 2, mz = (a[1] + b[1]) / 2;
+        if (pads.some((J) => Math.hypot(J.x - mx, J.z - mz) < J.pad + 3)) continue;
+        strip(m, [a[0], a[1], b[0], b[1]], -w, w, ground, o.mark, lift + markLift, norm, [a[2], a[3], b[2], b[3]]);
+      }
+    }
+
     find(a, b) {
       const J = this.junctions;
       if (!J[a] || !J[b]) return [];

@@ -201,3 +201,21 @@
     Check.eq(calls.filter((c) => c[0] === 'setLineDash').map((c) => c[1]), [[6, 12], []]);
   });
 })();
+(function () {
+  const { Roads, Mesh } = Mur3D;
+  Check.test('lay: squares share the pieces between them; a pad where lines meet, no dashes near it', function () {
+    const r = new Roads({
+      nodes: [[-100, 0], [0, 0], [100, 0], [0, -100]],
+      lines: [{ pts: [0, 1, 2], half: 8 }, { pts: [3, 1] }],
+    });
+    const layAll = (x0, z0, x1, z1, o) => r.lay(new Mesh(), x0, z0, x1, z1, o).n;
+    const plain = { col: 0x333333 };
+    Check.eq(layAll(-200, -200, 0, 200, plain) + layAll(0, -200, 200, 200, plain), layAll(-200, -200, 200, 200, plain));
+    const withPad = layAll(-20, -20, 20, 20, plain), away = layAll(-20, 30, 20, 70, plain);
+    Check.eq(away, 0);
+    Check.ok(withPad >= 24, 'a pad: eight triangles and the strips ' + withPad);
+    const marked = r.lay(new Mesh(), -15, -15, 15, 15, { col: 0x333333, mark: 0xffffff }).n;
+    Check.eq(marked, layAll(-15, -15, 15, 15, plain), 'no dashes within pad + 3 m of the junction');
+    Check.ok(layAll(30, -10, 100, 10, { col: 0x333333, mark: 0xffffff }) > layAll(30, -10, 100, 10, plain), 'dashes elsewhere');
+  });
+})();
