@@ -8709,6 +8709,492 @@ void main() {
     }
   }
 
+  // The drawing core of the grid renderer: one self-contained function (it uses nothing from
+  // outside itself), so the page and every helper run the same text.
+  function rayCore() {
+    const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+    const FULL_AT = 31 * 256, TINT = 8192, FAR = 1e9;
+    const C = {
+      w: 0, h: 0, x0: 0, x1: 0, buf: null, depth: null, rowInv: null, tex: [], sky: null, marks: [],
+      cm: null, full: null, fogPx: 0, dim: 2.4, minL: 0, maxD: 40, far: 1, q: new Float64Array(16 * 9), qn: 0,
+      newSeen: [], thru: [], f: 1, hz: 0, cam: null, mips: new Map(),
+    };
+    for (let k = 0; k < 6; k++) C.thru.push({ d: 0, j: 0, u: 0, L: 0, t: 0, top: 0, bot: 0 });
+
+    const rgbOf = (p) => (little ? [p & 255, (p >> 8) & 255, (p >> 16) & 255] : [(p >>> 24) & 255, (p >> 16) & 255, (p >> 8) & 255]);
+    const R = (b) => { const v = Math.ceil(b - 0.5); return v < 0 ? 0 : v > C.h ? C.h : v; };
+    const fmod = (a, n) => ((a % n) + n) % n;
+
+    C.size = function (w, h, buf) {
+      C.w = w; C.h = h;
+      C.buf = buf || new Uint32Array(w * h);
+      C.depth = new Float32Array(w * h);
+      C.rowInv = new Float64Array(h);
+    };
+
+    // A 64 × 64 texture's smaller selves: blocks of 2, 4, 8 and 16 texels of one colour.
+    function mipsOf(t) {
+      let m = C.mips.get(t);
+      if (m) return m;
+      m = [t.px];
+      for (let lv = 1; lv <= 4; lv++) {
+        const B = 1 << lv, out = new Uint8Array(4096);
+        for (let bu = 0; bu < 64; bu += B) {
+          for (let bv = 0; bv < 64; bv += B) {
+            let nOwn = 0, nAll = 0;
+            const sums = [[0, 0, 0], [0, 0, 0]], ramps = [new Set(), new Set()];
+            for (let u = bu; u < bu + B; u++) {
+              for (let v = bv; v < bv + B; v++) {
+                const i = t.px[u * 64 + v];
+                if (!i) continue;
+                const own = C.full[i] ? 1 : 0, c = rgbOf(C.cm[FULL_AT + i]);
+                nAll++; nOwn += own;
+                sums[own][0] += c[0]; sums[own][1] += c[1]; sums[own][2] += c[2];
+                ramps[own].add(i >> 4);
+              }
+            }
+            if (!nAll) continue;
+            const kind = nOwn * 4 >= B * B || nOwn === nAll ? 1 : 0, n = kind ? nOwn : nAll - nOwn, s = sums[kind];
+            const ar = s[0] / n, ag = s[1] / n, ab = s[2] / n;
+            let best = 0, bd = Infinity;
+            for (const r of ramps[kind]) {
+              for (let sh = 0; sh < 16; sh++) {
+                const i = r * 16 + sh;
+                if (i === 0 || (C.full[i] ? 1 : 0) !== kind) continue;
+                const c = rgbOf(C.cm[FULL_AT + i]), d = (c[0] - ar) ** 2 + (c[1] - ag) ** 2 + (c[2] - ab) ** 2;
+                if (d < bd) { bd = d; best = i; }
+              }
+            }
+            for (let u = bu; u < bu + B; u++) for (let v = bv; v < bv + B; v++) out[u * 64 + v] = best;
+          }
+        }
+        m.push(out);
+      }
+      C.mips.set(t, m);
+      return m;
+    }
+
+    function levelPx(t, tpp) {
+      if (!t || t.w !== 64 || t.h !== 64 || !C.cm || C.far <= 0 || tpp < 2) return t ? t.px : null;
+      const lv = tpp < 4 ? 1 : tpp < 8 ? 2 : tpp < 16 ? 3 : 4;
+      return mipsOf(t)[lv];
+    }
+
+    function shadeAt(tint, L, idx) { return C.cm[tint * TINT + L * 256 + idx]; }
+
+    // A piece of wall in column x between heights zBot and zTop at distance d, rows in [top, bot).
+    function wallPiece(x, d, zBot, zTop, top, bot, px, u, L, tint, clear) {
+      const f = C.f, hz = C.hz, eye = C.cam.z, w = C.w;
+      const r0 = Math.max(R(hz - (zTop - eye) * f / d), top), r1 = Math.min(R(hz - (zBot - eye) * f / d), bot);
+      if (!px) return [r0, r1];
+      for (let row = r0; row < r1; row++) {
+        const v = Math.floor(-(eye + (hz - (row + 0.5)) * d / f) * 64 + 65536) & 63, idx = px[u * 64 + v];
+        if (clear && idx === 0) continue;
+        const at = row * w + x;
+        C.buf[at] = C.full[idx] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
+        C.depth[at] = d;
+      }
+      return [r0, r1];
+    }
+
+    C.render = function (m, cam, x0, x1) {
+      const w = C.w, h = C.h, T = Math.tan(cam.fov / 2), f = (w / 2) / T, hz = h / 2 + (cam.pitch || 0) * h;
+      const eye = cam.z, dim = C.dim, minL = C.minL, maxD = C.maxD;
+      C.f = f; C.hz = hz; C.cam = cam; C.newSeen.length = 0;
+      for (let r = 0; r < h; r++) {
+        const k = r + 0.5 - hz;
+        C.rowInv[r] = Math.abs(k) < 0.001 ? 1000 : 1 / k;
+      }
+      const dx = Math.cos(cam.a), dy = Math.sin(cam.a), plx = -dy * T, ply = dx * T;
+      const mw = m.w, mh = m.h;
+      x0 = x0 === undefined ? 0 : x0;
+      x1 = x1 === undefined ? w - 1 : x1;
+      for (let x = x0; x <= x1; x++) {
+        const camX = 2 * (x + 0.5) / w - 1, rdx = dx + plx * camX, rdy = dy + ply * camX;
+        let mx = Math.floor(cam.x), my = Math.floor(cam.y);
+        const ddx = rdx ? Math.abs(1 / rdx) : 1e30, ddy = rdy ? Math.abs(1 / rdy) : 1e30;
+        const sx = rdx < 0 ? -1 : 1, sy = rdy < 0 ? -1 : 1;
+        let sdx = (rdx < 0 ? cam.x - mx : mx + 1 - cam.x) * ddx, sdy = (rdy < 0 ? cam.y - my : my + 1 - cam.y) * ddy;
+        let top = 0, bot = h, d0 = 0, nThru = 0;
+        for (let n = 0; n < 128 && top < bot; n++) {
+          if (mx < 0 || my < 0 || mx >= mw || my >= mh) break;
+          const i = my * mw + mx;
+          if (!m.seen[i]) { m.seen[i] = 1; C.newSeen.push(i); }
+          const xSide = sdx < sdy, d1 = Math.min(xSide ? sdx : sdy, maxD);
+          const cF = m.floor[i], cC = m.ceil[i], Lc = m.light[i] + m.dyn[i], tint = m.dtint[i] || m.tint[i];
+          if (eye > cF) {
+            const r0 = Math.max(R(hz + (eye - cF) * f / d1), top), r1 = Math.min(d0 > 0 ? R(hz + (eye - cF) * f / d0) : bot, bot);
+            const mk = m.fdec[i] ? C.marks[m.fdec[i]] : null;
+            const px = mk ? mk.px : levelPx(C.tex[m.ftex[i]], (d0 + d1) / 2 * 1.5 * 64 / f * C.far);
+            for (let row = r0; row < r1; row++) {
+              const dist = (eye - cF) * f * C.rowInv[row];
+              const L = Math.max(minL, Math.min(31, Lc - dist * dim)) | 0;
+              const u = fmod(Math.floor((cam.x + rdx * dist) * 64), 64), v = fmod(Math.floor((cam.y + rdy * dist) * 64), 64);
+              const idx = px ? px[u * 64 + v] : 1, at = row * w + x;
+              C.buf[at] = C.full[idx] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
+              C.depth[at] = dist;
+            }
+            if (r1 > r0) bot = r0;
+          }
+          if (eye < cC) {
+            const r0 = Math.max(d0 > 0 ? R(hz - (cC - eye) * f / d0) : top, top), r1 = Math.min(R(hz - (cC - eye) * f / d1), bot);
+            const sky = m.ctex[i] === 255 && C.sky;
+            const px = sky ? null : levelPx(C.tex[m.ctex[i]], (d0 + d1) / 2 * 1.5 * 64 / f * C.far);
+            for (let row = r0; row < r1; row++) {
+              const at = row * w + x;
+              if (sky) {
+                const S = C.sky, su = Math.floor(fmod((cam.a + Math.atan(camX * T)) / (2 * Math.PI), 1) * S.w);
+                const sv = Math.max(0, Math.min(S.h - 1, Math.floor(S.h - 1 + (row + 0.5 - hz) * S.h / (0.62 * h))));
+                C.buf[at] = shadeAt(0, 31, S.px[Math.min(S.w - 1, su) * S.h + sv]);
+                C.depth[at] = FAR;
+                continue;
+              }
+              const dist = -(cC - eye) * f * C.rowInv[row];
+              const L = Math.max(minL, Math.min(31, Lc - dist * dim)) | 0;
+              const u = fmod(Math.floor((cam.x + rdx * dist) * 64), 64), v = fmod(Math.floor((cam.y + rdy * dist) * 64), 64);
+              const idx = px ? px[u * 64 + v] : 1;
+              C.buf[at] = C.full[idx] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
+              C.depth[at] = dist;
+            }
+            if (r1 > r0) top = r1;
+          }
+          if (d1 >= maxD) break;
+          if (xSide) { sdx += ddx; mx += sx; } else { sdy += ddy; my += sy; }
+          if (mx < 0 || my < 0 || mx >= mw || my >= mh) break;
+          const j = my * mw + mx;
+          // The face met, numbered as the cell's own (0 west, 1 east, 2 north, 3 south); the
+          // texture runs mirrored on the faces seen from +x and from −y.
+          const face = xSide ? (sx > 0 ? 0 : 1) : (sy > 0 ? 2 : 3);
+          const along = xSide ? cam.y + d1 * rdy : cam.x + d1 * rdx;
+          let a = along - Math.floor(along);
+          if (face === 1 || face === 2) a = 1 - a;
+          const u = Math.min(63, Math.floor(a * 64)), L = Math.max(0, Lc - (xSide ? 0 : 2));
+          const tpp = d1 * 64 / f * C.far;
+          if (m.solid[j]) {
+            if (!m.seen[j]) { m.seen[j] = 1; C.newSeen.push(j); }
+            const mk = m.wdec[j * 4 + face] ? C.marks[m.wdec[j * 4 + face]] : null;
+            const px = mk ? mk.px : levelPx(C.tex[m.wtex[j]], tpp);
+            const span = wallPiece(x, d1, cF, cC, top, bot, px || ONE_TEXEL, u, L, tint, false);
+            if (span[1] > span[0]) {
+              if (span[0] <= top) top = span[1];
+              if (span[1] >= bot) bot = span[0];
+            }
+            break;
+          }
+          if (m.mask[j] && nThru < 6) {
+            const s = C.thru[nThru++];
+            s.d = d1; s.j = j; s.u = u; s.L = L; s.t = tint; s.top = top; s.bot = bot;
+          }
+          const nF = m.floor[j], nC = m.ceil[j];
+          if (nF > cF) {
+            wallPiece(x, d1, cF, nF, top, bot, levelPx(C.tex[m.stex[j]], tpp) || ONE_TEXEL, u, L, tint, false);
+            bot = Math.min(bot, Math.max(top, R(hz - (nF - eye) * f / d1)));
+          }
+          if (nC < cC) {
+            wallPiece(x, d1, nC, cC, top, bot, levelPx(C.tex[m.utex[j]], tpp) || ONE_TEXEL, u, L, tint, false);
+            top = Math.max(top, Math.min(bot, R(hz - (nC - eye) * f / d1)));
+          }
+          d0 = d1;
+        }
+        for (let row = top; row < bot; row++) {
+          const at = row * w + x;
+          C.buf[at] = C.fogPx;
+          C.depth[at] = FAR;
+        }
+        for (let k = nThru - 1; k >= 0; k--) {
+          const s = C.thru[k], t = C.tex[m.mask[s.j]];
+          if (!t) continue;
+          const zb = m.floor[s.j], zt = Math.min(m.ceil[s.j], zb + 1);
+          wallPiece(x, s.d, zb, zt, s.top, s.bot, t.px, s.u, s.L, s.t, true);
+        }
+      }
+      return C.newSeen;
+    };
+    const ONE_TEXEL = new Uint8Array(4096).fill(1);
+
+    // The queue: nine numbers an entry. A speck: −1, x, y, z, idx, size, full; a sprite: its
+    // texture id, x, y, z, light, full, flip, scale, its remap's id or 0.
+    C.flush = function (m, sprites, remaps) {
+      const q = C.q, n = C.qn, cam = C.cam, f = C.f, hz = C.hz, w = C.w, h = C.h;
+      if (!cam) { C.qn = 0; return; }
+      const ca = Math.cos(cam.a), sa = Math.sin(cam.a), T = Math.tan(cam.fov / 2);
+      const dOf = (e) => (q[e * 9 + 1] - cam.x) * ca + (q[e * 9 + 2] - cam.y) * sa;
+      const order = [];
+      for (let e = 0; e < n; e++) {
+        const d = dOf(e);
+        let k = order.length;
+        order.push(e);
+        while (k > 0 && dOf(order[k - 1]) < d) { order[k] = order[k - 1]; k--; }
+        order[k] = e;
+      }
+      for (const e of order) {
+        const o = e * 9, d = dOf(e), rx = q[o + 1] - cam.x, ry = q[o + 2] - cam.y;
+        const side = -rx * sa + ry * ca, sxp = w / 2 + side / (d * T) * (w / 2);
+        const cell = m && m.inside(q[o + 1], q[o + 2]) ? m.at(q[o + 1], q[o + 2]) : -1;
+        const tint = cell >= 0 ? m.dtint[cell] || m.tint[cell] : 0;
+        if (q[o] < 0) {
+          if (d < 0.3 || d > 24) continue;
+          const size = Math.min(Math.max(2, Math.round(h / 45)), Math.max(1, Math.floor(q[o + 5] * f / d)));
+          const L = q[o + 6] ? 31 : Math.max(C.minL, Math.min(31, 24 - d * C.dim)) | 0;
+          const idx = q[o + 4], pix = C.full[idx] || q[o + 6] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
+          const cy = hz - (q[o + 3] - cam.z) * f / d, X0 = Math.round(sxp - size / 2), Y0 = Math.round(cy - size / 2);
+          for (let y = Math.max(0, Y0); y < Math.min(h, Y0 + size); y++) {
+            for (let x = Math.max(0, X0); x < Math.min(w, X0 + size); x++) {
+              const at = y * w + x;
+              if (C.depth[at] > d) { C.buf[at] = pix; C.depth[at] = d; }
+            }
+          }
+          continue;
+        }
+        if (d < 0.15 || d > C.maxD) continue;
+        const s = sprites[q[o]];
+        if (!s) continue;
+        const k = f / d / (s.ppu || 32) * q[o + 7], rm = q[o + 8] ? remaps[q[o + 8]] : null;
+        const L = Math.max(C.minL, Math.min(31, q[o + 4] - d * C.dim)) | 0, full = q[o + 5], flip = q[o + 6];
+        const footY = hz - (q[o + 3] - cam.z) * f / d, left = sxp - s.ax * k, topY = footY - s.ay * k;
+        const X0 = Math.max(0, Math.ceil(left - 0.5)), X1 = Math.min(w, Math.ceil(left + s.w * k - 0.5));
+        const Y0 = Math.max(0, Math.ceil(topY - 0.5)), Y1 = Math.min(h, Math.ceil(topY + s.h * k - 0.5));
+        for (let x = X0; x < X1; x++) {
+          let su = Math.floor((x + 0.5 - left) / k);
+          if (su < 0 || su >= s.w) continue;
+          if (flip) su = s.w - 1 - su;
+          for (let y = Y0; y < Y1; y++) {
+            const at = y * w + x;
+            if (C.depth[at] <= d) continue;
+            const sv = Math.floor((y + 0.5 - topY) / k);
+            if (sv < 0 || sv >= s.h) continue;
+            let idx = s.px[su * s.h + sv];
+            if (!idx) continue;
+            if (rm) idx = rm.px[idx];
+            C.buf[at] = full || C.full[idx] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
+          }
+        }
+      }
+      C.qn = 0;
+    };
+    return C;
+  }
+
+  // The grid renderer on the page. Helpers (workers drawing strips) are not started here yet:
+  // `threads` gives 0 and every frame is drawn by the page.
+  class Ray {
+    constructor(pal) {
+      this.pal = pal;
+      this.tex = [];
+      this.sky = null;
+      this.dim = 2.4;
+      this.minL = 0;
+      this.maxD = 40;
+      this.far = 1;
+      this.w = 0;
+      this.h = 0;
+      this.buf = null;
+      this.core = rayCore();
+      this.helpers = [];
+      this.marks = null;
+      this.slow = 1;
+      this.drew = 0;
+      this.missed = 0;
+      this.missedTaken = 0;
+      this.ms = 0;
+      this.map = null;
+      this.cam = null;
+      this.ids = new Map();
+      this.byId = [null];
+    }
+
+    size(w, h, buf) {
+      this.w = w;
+      this.h = h;
+      this.core.size(w, h, buf);
+      this.buf = this.core.buf;
+    }
+
+    threads(n) {
+      this.helpers.length = 0;
+      return 0;
+    }
+
+    threaded() { return this.helpers.length > 0; }
+
+    takeMissed() {
+      const n = this.missed - this.missedTaken;
+      this.missedTaken = this.missed;
+      return n;
+    }
+
+    prime(list) { for (const t of list || []) this.idOf(t); }
+
+    helperMs() { return this.ms; }
+
+    idOf(t) {
+      let id = this.ids.get(t);
+      if (id === undefined) {
+        id = this.byId.length;
+        this.ids.set(t, id);
+        this.byId.push(t);
+      }
+      return id;
+    }
+
+    sync() {
+      const C = this.core, pal = this.pal;
+      C.cm = pal.cmap;
+      C.full = pal.full;
+      C.fogPx = pal.fogPx;
+      C.dim = this.dim;
+      C.minL = this.minL;
+      C.maxD = this.maxD;
+      C.far = this.far;
+      C.tex = this.tex;
+      C.sky = this.sky;
+      C.marks = this.marks ? this.marks.tex : [];
+      if (this.palVer !== pal.ver) {
+        this.palVer = pal.ver;
+        C.mips.clear();
+      }
+    }
+
+    render(m, cam) {
+      if (!this.buf) return;
+      this.sync();
+      this.map = m;
+      this.cam = cam;
+      this.core.render(m, cam);
+    }
+
+    room(n) {
+      const C = this.core;
+      if ((C.qn + n) * 9 <= C.q.length) return;
+      let size = C.q.length / 9;
+      while (size < C.qn + n) size *= 2;
+      const q = new Float64Array(size * 9);
+      q.set(C.q);
+      C.q = q;
+    }
+
+    put(a, b, c, d, e, f, g, h, i) {
+      this.room(1);
+      const C = this.core, q = C.q, o = C.qn * 9;
+      q[o] = a; q[o + 1] = b; q[o + 2] = c; q[o + 3] = d; q[o + 4] = e; q[o + 5] = f; q[o + 6] = g; q[o + 7] = h; q[o + 8] = i;
+      C.qn++;
+    }
+
+    sprite(s, x, y, z, light, full, flip, scale, rm) {
+      this.put(this.idOf(s), x, y, z || 0, pick(light, 24), full ? 1 : 0, flip ? 1 : 0, pick(scale, 1), rm ? this.idOf(rm) : 0);
+    }
+
+    dot(x, y, z, idx, size, full) { this.put(-1, x, y, z, idx, pick(size, 0.05), full ? 1 : 0, 0, 0); }
+
+    dots(list, idx, size, full) {
+      for (const p of list) {
+        this.dot(p.x, p.y, p.z, pick(p.idx, idx), pick(p.size, size), p.full === undefined ? full : p.full);
+      }
+    }
+
+    flush() {
+      this.sync();
+      this.core.flush(this.map, this.byId, this.byId);
+      this.drew++;
+    }
+
+    blit(s, sx, sy, scale, light) {
+      if (!this.buf) return;
+      const w = this.w, h = this.h, cm = this.pal.cmap, full = this.pal.full, L = U.clamp(light | 0, 0, 31);
+      const left = sx - s.w * scale / 2, top = sy - s.h * scale;
+      const X0 = Math.max(0, Math.ceil(left - 0.5)), X1 = Math.min(w, Math.ceil(left + s.w * scale - 0.5));
+      const Y0 = Math.max(0, Math.ceil(top - 0.5)), Y1 = Math.min(h, Math.ceil(top + s.h * scale - 0.5));
+      for (let x = X0; x < X1; x++) {
+        const su = Math.floor((x + 0.5 - left) / scale);
+        for (let y = Y0; y < Y1; y++) {
+          const idx = s.px[su * s.h + Math.floor((y + 0.5 - top) / scale)];
+          if (idx) this.buf[y * w + x] = cm[(full[idx] ? 31 : L) * 256 + idx];
+        }
+      }
+    }
+
+    paste(dst, dw, x, y) {
+      for (let r = 0; r < this.h; r++) dst.set(this.buf.subarray(r * this.w, (r + 1) * this.w), (y + r) * dw + x);
+    }
+
+    project(x, y, z, out) {
+      const cam = this.cam;
+      if (!cam) return null;
+      const ca = Math.cos(cam.a), sa = Math.sin(cam.a), rx = x - cam.x, ry = y - cam.y, d = rx * ca + ry * sa;
+      if (d < 0.1) return null;
+      const T = Math.tan(cam.fov / 2), f = (this.w / 2) / T, hz = this.h / 2 + (cam.pitch || 0) * this.h;
+      out = out || [0, 0, 0];
+      out[0] = this.w / 2 + (-rx * sa + ry * ca) / (d * T) * (this.w / 2);
+      out[1] = hz - (z - cam.z) * f / d;
+      out[2] = d;
+      return out;
+    }
+  }
+
+  // The grid renderer's picture scaled up on the game's canvas. Shown through the 2D canvas here;
+  // the WebGL canvas is left hidden.
+  class Screen {
+    constructor(c2d, cgl) {
+      this.c2d = c2d;
+      this.cgl = cgl;
+      this.gl = null;
+      this.ctx = c2d.getContext('2d', { alpha: false });
+      this.tmp = null;
+      this.w = 0;
+      this.h = 0;
+      this.cw = 0;
+      this.ch = 0;
+      this.crisp = true;
+      this.img = null;
+      this.u8 = null;
+      this.u32 = null;
+      this.g3 = null;
+      this.ver = 0;
+      if (cgl && cgl.classList) cgl.classList.add('hidden');
+      if (c2d.classList) c2d.classList.remove('hidden');
+    }
+
+    size(w, h, cw, ch) {
+      cw = cw || w;
+      ch = ch || h;
+      const changed = w !== this.w || h !== this.h;
+      if (changed) {
+        this.w = w;
+        this.h = h;
+        this.img = this.ctx.createImageData(w, h);
+        this.u8 = this.img.data;
+        this.u32 = new Uint32Array(this.u8.buffer, this.u8.byteOffset, w * h);
+        this.ver++;
+      }
+      if (changed || cw !== this.cw || ch !== this.ch) {
+        this.cw = cw;
+        this.ch = ch;
+        if (this.c2d.width !== cw) this.c2d.width = cw;
+        if (this.c2d.height !== ch) this.c2d.height = ch;
+        if (cw !== w || ch !== h) {
+          if (!this.tmp) this.tmp = document.createElement('canvas');
+          this.tmp.width = w;
+          this.tmp.height = h;
+        }
+      }
+      return changed;
+    }
+
+    present() {
+      if (!this.img) return;
+      this.ver++;
+      if (this.cw === this.w && this.ch === this.h) {
+        this.ctx.putImageData(this.img, 0, 0);
+        return;
+      }
+      this.tmp.getContext('2d').putImageData(this.img, 0, 0);
+      this.ctx.imageSmoothingEnabled = !this.crisp;
+      this.ctx.drawImage(this.tmp, 0, 0, this.cw, this.ch);
+    }
+
+    show(ui) { if (ui) ui.show(null, this.ctx); }
+  }
+
   window.Mur3D = {
     probe: probe,
     family: family,
@@ -8751,6 +9237,8 @@ void main() {
     Tex: Tex,
     RayMap: RayMap,
     Marks: Marks,
+    Ray: Ray,
+    Screen: Screen,
     planRay: planRay,
     heldRay: heldRay,
     helpersFor: helpersFor,

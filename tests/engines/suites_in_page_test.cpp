@@ -131,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Suite{"world", {"mur3d.js", "world_refs.js", "world_test.js"}},
                     Suite{"grid", {"mur3d.js", "grid_test.js"}},
                     Suite{"streets", {"mur3d.js", "streets_test.js"}},
+                    Suite{"ray", {"mur3d.js", "ray_world.js", "ray_test.js"}},
                     Suite{"moments", {"mur3d.js", "moments_test.js"}},
                     Suite{"pictures", {"mur3d.js", "world_pictures_page.js", "world_pictures.js", "pictures_test.js"}},
                     Suite{"guard", {"mur3d.js", "keep_first.js", "mur3d.js", "guard_test.js"}},

@@ -201,6 +201,12 @@
       close(pixel(g, 46, 9), [0, 0, 0], 1) || (ui.n === 2 ? '' : 'quads: ' + ui.n);
   });
 
+  check('the grid renderer draws the fixture world pixel for pixel as QuickJS-ng does', function () {
+    const W = RayWorld.build();
+    const got = RayWorld.cams.map((c) => RayWorld.hash(RayWorld.draw(W, c)));
+    return got.every((h, i) => h === RayWorld.HASHES[i]) ? '' : 'hashes ' + got.join(' ') + ', QuickJS-ng ' + RayWorld.HASHES.join(' ');
+  });
+
   lines.push(passed + ' passed, ' + failed + ' failed');
   document.getElementById('out').textContent = lines.join('\n');
 })();
