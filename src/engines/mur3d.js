@@ -8787,12 +8787,12 @@ void main() {
       const f = C.f, hz = C.hz, eye = C.cam.z, w = C.w;
       const r0 = Math.max(R(hz - (zTop - eye) * f / d), top), r1 = Math.min(R(hz - (zBot - eye) * f / d), bot);
       if (!px) return [r0, r1];
-      for (let row = r0; row < r1; row++) {
-        const v = Math.floor(-(eye + (hz - (row + 0.5)) * d / f) * 64 + 65536) & 63, idx = px[u * 64 + v];
+      const buf = C.buf, depth = C.depth, full = C.full, cm = C.cm, lit = tint * TINT + L * 256, col = u * 64;
+      for (let row = r0, at = r0 * w + x; row < r1; row++, at += w) {
+        const v = Math.floor(-(eye + (hz - (row + 0.5)) * d / f) * 64 + 65536) & 63, idx = px[col + v];
         if (clear && idx === 0) continue;
-        const at = row * w + x;
-        C.buf[at] = C.full[idx] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
-        C.depth[at] = d;
+        buf[at] = full[idx] ? cm[FULL_AT + idx] : cm[lit + idx];
+        depth[at] = d;
       }
       return [r0, r1];
     }
@@ -8806,7 +8806,7 @@ void main() {
         C.rowInv[r] = Math.abs(k) < 0.001 ? 1000 : 1 / k;
       }
       const dx = Math.cos(cam.a), dy = Math.sin(cam.a), plx = -dy * T, ply = dx * T;
-      const mw = m.w, mh = m.h;
+      const mw = m.w, mh = m.h, buf = C.buf, depth = C.depth, full = C.full, cm = C.cm, rowInv = C.rowInv;
       x0 = x0 === undefined ? 0 : x0;
       x1 = x1 === undefined ? w - 1 : x1;
       for (let x = x0; x <= x1; x++) {
@@ -8826,13 +8826,13 @@ void main() {
             const r0 = Math.max(R(hz + (eye - cF) * f / d1), top), r1 = Math.min(d0 > 0 ? R(hz + (eye - cF) * f / d0) : bot, bot);
             const mk = m.fdec[i] ? C.marks[m.fdec[i]] : null;
             const px = mk ? mk.px : levelPx(C.tex[m.ftex[i]], (d0 + d1) / 2 * 1.5 * 64 / f * C.far);
-            for (let row = r0; row < r1; row++) {
-              const dist = (eye - cF) * f * C.rowInv[row];
-              const L = Math.max(minL, Math.min(31, Lc - dist * dim)) | 0;
-              const u = fmod(Math.floor((cam.x + rdx * dist) * 64), 64), v = fmod(Math.floor((cam.y + rdy * dist) * 64), 64);
-              const idx = px ? px[u * 64 + v] : 1, at = row * w + x;
-              C.buf[at] = C.full[idx] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
-              C.depth[at] = dist;
+            const k = (eye - cF) * f, tx = tint * TINT;
+            for (let row = r0, at = r0 * w + x; row < r1; row++, at += w) {
+              const dist = k * rowInv[row], lv = Lc - dist * dim, L = (lv > 31 ? 31 : lv < minL ? minL : lv) | 0;
+              const u = Math.floor((cam.x + rdx * dist) * 64) & 63, v = Math.floor((cam.y + rdy * dist) * 64) & 63;
+              const idx = px ? px[u * 64 + v] : 1;
+              buf[at] = full[idx] ? cm[FULL_AT + idx] : cm[tx + L * 256 + idx];
+              depth[at] = dist;
             }
             if (r1 > r0) bot = r0;
           }
@@ -8849,12 +8849,11 @@ void main() {
                 C.depth[at] = FAR;
                 continue;
               }
-              const dist = -(cC - eye) * f * C.rowInv[row];
-              const L = Math.max(minL, Math.min(31, Lc - dist * dim)) | 0;
-              const u = fmod(Math.floor((cam.x + rdx * dist) * 64), 64), v = fmod(Math.floor((cam.y + rdy * dist) * 64), 64);
+              const dist = -(cC - eye) * f * rowInv[row], lv = Lc - dist * dim, L = (lv > 31 ? 31 : lv < minL ? minL : lv) | 0;
+              const u = Math.floor((cam.x + rdx * dist) * 64) & 63, v = Math.floor((cam.y + rdy * dist) * 64) & 63;
               const idx = px ? px[u * 64 + v] : 1;
-              C.buf[at] = C.full[idx] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
-              C.depth[at] = dist;
+              buf[at] = full[idx] ? cm[FULL_AT + idx] : cm[tint * TINT + L * 256 + idx];
+              depth[at] = dist;
             }
             if (r1 > r0) top = r1;
           }
