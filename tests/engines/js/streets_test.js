@@ -90,7 +90,7 @@
     const hill = new Roads({ nodes: [[100, 0]], lines: [], height: (x, z) => x * x + z });
     Check.near([hill.junctions[0].y], [(10000 * 3 + 112 * 112 + 88 * 88) / 5], 1e-9, 'the mean of five points');
     Check.ok(r.on(500, 403.9) && !r.on(500, 404.5), 'at a padless end: the half-width only');
-    Check.ok(r.on(9.5, 4), 'within the pad, past the north road\'s half-width');
+    Check.ok(r.on(6.2, -8.2) && !r.on(6.4, -8.4), 'within the pad, past both roads\' half-widths');
     Check.ok(!r.on(50, 12), 'off the road');
     const out = [];
     Check.ok(r.near(50, -3, out));
