@@ -8725,11 +8725,14 @@ void main() {
     const R = (b) => { const v = Math.ceil(b - 0.5); return v < 0 ? 0 : v > C.h ? C.h : v; };
     const fmod = (a, n) => ((a % n) + n) % n;
 
-    C.size = function (w, h, buf) {
+    // The picture is w × h; buf holds its columns ox .. ox + sw − 1 (a helper's strip), sw a row.
+    C.size = function (w, h, buf, ox, sw) {
       C.w = w; C.h = h;
-      C.buf = buf || new Uint32Array(w * h);
-      C.depth = new Float32Array(w * h);
-      C.rowInv = new Float64Array(h);
+      C.ox = ox || 0;
+      C.sw = sw || w;
+      C.buf = buf || new Uint32Array(C.sw * h);
+      if (!C.depth || C.depth.length !== C.sw * h) C.depth = new Float32Array(C.sw * h);
+      if (!C.rowInv || C.rowInv.length !== h) C.rowInv = new Float64Array(h);
     };
 
     // A 64 × 64 texture's smaller selves: blocks of 2, 4, 8 and 16 texels of one colour.
@@ -8784,11 +8787,11 @@ void main() {
 
     // A piece of wall in column x between heights zBot and zTop at distance d, rows in [top, bot).
     function wallPiece(x, d, zBot, zTop, top, bot, px, u, L, tint, clear) {
-      const f = C.f, hz = C.hz, eye = C.cam.z, w = C.w;
+      const f = C.f, hz = C.hz, eye = C.cam.z, sw = C.sw;
       const r0 = Math.max(R(hz - (zTop - eye) * f / d), top), r1 = Math.min(R(hz - (zBot - eye) * f / d), bot);
       if (!px) return [r0, r1];
       const buf = C.buf, depth = C.depth, full = C.full, cm = C.cm, lit = tint * TINT + L * 256, col = u * 64;
-      for (let row = r0, at = r0 * w + x; row < r1; row++, at += w) {
+      for (let row = r0, at = r0 * sw + x - C.ox; row < r1; row++, at += sw) {
         const v = Math.floor(-(eye + (hz - (row + 0.5)) * d / f) * 64 + 65536) & 63, idx = px[col + v];
         if (clear && idx === 0) continue;
         buf[at] = full[idx] ? cm[FULL_AT + idx] : cm[lit + idx];
@@ -8806,9 +8809,9 @@ void main() {
         C.rowInv[r] = Math.abs(k) < 0.001 ? 1000 : 1 / k;
       }
       const dx = Math.cos(cam.a), dy = Math.sin(cam.a), plx = -dy * T, ply = dx * T;
-      const mw = m.w, mh = m.h, buf = C.buf, depth = C.depth, full = C.full, cm = C.cm, rowInv = C.rowInv;
-      x0 = x0 === undefined ? 0 : x0;
-      x1 = x1 === undefined ? w - 1 : x1;
+      const mw = m.w, mh = m.h, sw = C.sw, ox = C.ox, buf = C.buf, depth = C.depth, full = C.full, cm = C.cm, rowInv = C.rowInv;
+      x0 = x0 === undefined ? ox : x0;
+      x1 = x1 === undefined ? ox + sw - 1 : x1;
       for (let x = x0; x <= x1; x++) {
         const camX = 2 * (x + 0.5) / w - 1, rdx = dx + plx * camX, rdy = dy + ply * camX;
         let mx = Math.floor(cam.x), my = Math.floor(cam.y);
@@ -8827,7 +8830,7 @@ void main() {
             const mk = m.fdec[i] ? C.marks[m.fdec[i]] : null;
             const px = mk ? mk.px : levelPx(C.tex[m.ftex[i]], (d0 + d1) / 2 * 1.5 * 64 / f * C.far);
             const k = (eye - cF) * f, tx = tint * TINT;
-            for (let row = r0, at = r0 * w + x; row < r1; row++, at += w) {
+            for (let row = r0, at = r0 * sw + x - ox; row < r1; row++, at += sw) {
               const dist = k * rowInv[row], lv = Lc - dist * dim, L = (lv > 31 ? 31 : lv < minL ? minL : lv) | 0;
               const u = Math.floor((cam.x + rdx * dist) * 64) & 63, v = Math.floor((cam.y + rdy * dist) * 64) & 63;
               const idx = px ? px[u * 64 + v] : 1;
@@ -8841,7 +8844,7 @@ void main() {
             const sky = m.ctex[i] === 255 && C.sky;
             const px = sky ? null : levelPx(C.tex[m.ctex[i]], (d0 + d1) / 2 * 1.5 * 64 / f * C.far);
             for (let row = r0; row < r1; row++) {
-              const at = row * w + x;
+              const at = row * sw + x - ox;
               if (sky) {
                 const S = C.sky, su = Math.floor(fmod((cam.a + Math.atan(camX * T)) / (2 * Math.PI), 1) * S.w);
                 const sv = Math.max(0, Math.min(S.h - 1, Math.floor(S.h - 1 + (row + 0.5 - hz) * S.h / (0.62 * h))));
@@ -8896,7 +8899,7 @@ void main() {
           d0 = d1;
         }
         for (let row = top; row < bot; row++) {
-          const at = row * w + x;
+          const at = row * sw + x - ox;
           C.buf[at] = C.fogPx;
           C.depth[at] = FAR;
         }
@@ -8914,7 +8917,7 @@ void main() {
     // The queue: nine numbers an entry. A speck: −1, x, y, z, idx, size, full; a sprite: its
     // texture id, x, y, z, light, full, flip, scale, its remap's id or 0.
     C.flush = function (m, sprites, remaps) {
-      const q = C.q, n = C.qn, cam = C.cam, f = C.f, hz = C.hz, w = C.w, h = C.h;
+      const q = C.q, n = C.qn, cam = C.cam, f = C.f, hz = C.hz, w = C.w, h = C.h, sw = C.sw, ox = C.ox, ex = ox + sw;
       if (!cam) { C.qn = 0; return; }
       const ca = Math.cos(cam.a), sa = Math.sin(cam.a), T = Math.tan(cam.fov / 2);
       const dOf = (e) => (q[e * 9 + 1] - cam.x) * ca + (q[e * 9 + 2] - cam.y) * sa;
@@ -8929,7 +8932,8 @@ void main() {
       for (const e of order) {
         const o = e * 9, d = dOf(e), rx = q[o + 1] - cam.x, ry = q[o + 2] - cam.y;
         const side = -rx * sa + ry * ca, sxp = w / 2 + side / (d * T) * (w / 2);
-        const cell = m && m.inside(q[o + 1], q[o + 2]) ? m.at(q[o + 1], q[o + 2]) : -1;
+        const cx = Math.floor(q[o + 1]), cy = Math.floor(q[o + 2]);
+        const cell = m && cx >= 0 && cy >= 0 && cx < m.w && cy < m.h ? cy * m.w + cx : -1;
         const tint = cell >= 0 ? m.dtint[cell] || m.tint[cell] : 0;
         if (q[o] < 0) {
           if (d < 0.3 || d > 24) continue;
@@ -8938,8 +8942,8 @@ void main() {
           const idx = q[o + 4], pix = C.full[idx] || q[o + 6] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
           const cy = hz - (q[o + 3] - cam.z) * f / d, X0 = Math.round(sxp - size / 2), Y0 = Math.round(cy - size / 2);
           for (let y = Math.max(0, Y0); y < Math.min(h, Y0 + size); y++) {
-            for (let x = Math.max(0, X0); x < Math.min(w, X0 + size); x++) {
-              const at = y * w + x;
+            for (let x = Math.max(ox, X0); x < Math.min(ex, X0 + size); x++) {
+              const at = y * sw + x - ox;
               if (C.depth[at] > d) { C.buf[at] = pix; C.depth[at] = d; }
             }
           }
@@ -8951,14 +8955,14 @@ void main() {
         const k = f / d / (s.ppu || 32) * q[o + 7], rm = q[o + 8] ? remaps[q[o + 8]] : null;
         const L = Math.max(C.minL, Math.min(31, q[o + 4] - d * C.dim)) | 0, full = q[o + 5], flip = q[o + 6];
         const footY = hz - (q[o + 3] - cam.z) * f / d, left = sxp - s.ax * k, topY = footY - s.ay * k;
-        const X0 = Math.max(0, Math.ceil(left - 0.5)), X1 = Math.min(w, Math.ceil(left + s.w * k - 0.5));
+        const X0 = Math.max(ox, Math.ceil(left - 0.5)), X1 = Math.min(ex, Math.ceil(left + s.w * k - 0.5));
         const Y0 = Math.max(0, Math.ceil(topY - 0.5)), Y1 = Math.min(h, Math.ceil(topY + s.h * k - 0.5));
         for (let x = X0; x < X1; x++) {
           let su = Math.floor((x + 0.5 - left) / k);
           if (su < 0 || su >= s.w) continue;
           if (flip) su = s.w - 1 - su;
           for (let y = Y0; y < Y1; y++) {
-            const at = y * w + x;
+            const at = y * sw + x - ox;
             if (C.depth[at] <= d) continue;
             const sv = Math.floor((y + 0.5 - topY) / k);
             if (sv < 0 || sv >= s.h) continue;
@@ -8974,8 +8978,61 @@ void main() {
     return C;
   }
 
-  // The grid renderer on the page. Helpers (workers drawing strips) are not started here yet:
-  // `threads` gives 0 and every frame is drawn by the page.
+  // A helper's side: it keeps its own copies of the palette, textures, map and mark copies, and
+  // draws the columns it is given into the strip buffer handed to it, then hands it back.
+  function rayHelper(self, C) {
+    const tex = [null];
+    let map = null;
+    const now = () => (self.performance ? self.performance.now() : Date.now());
+    const CELL = ['floor', 'ceil', 'light', 'dyn', 'tint', 'dtint'];
+    self.onmessage = function (e) {
+      const d = e.data;
+      if (d.k === 'pal') {
+        C.cm = d.cm; C.full = d.full; C.fogPx = d.fogPx;
+        C.mips.clear();
+      } else if (d.k === 'tex') {
+        tex[d.id] = d.t;
+      } else if (d.k === 'map') {
+        map = d.m;
+      } else if (d.k === 'dtex') {
+        C.marks[d.slot] = { w: 64, h: 64, px: d.px };
+      } else if (d.k === 'frame') {
+        const t0 = now();
+        for (let k = 0; k < d.ch.length; k += 7) {
+          const i = d.ch[k];
+          for (let a = 0; a < 6; a++) map[CELL[a]][i] = d.ch[k + 1 + a];
+        }
+        for (let k = 0; k < d.wd.length; k += 2) map.wdec[d.wd[k]] = d.wd[k + 1];
+        for (let k = 0; k < d.fd.length; k += 2) map.fdec[d.fd[k]] = d.fd[k + 1];
+        C.tex = d.tex.map((id) => tex[id] || null);
+        C.sky = d.sky >= 0 ? tex[d.sky] : null;
+        C.dim = d.dim; C.minL = d.minL; C.maxD = d.maxD; C.far = d.far;
+        const sw = d.x1 - d.x0 + 1, n = sw * d.h;
+        const buf = d.buf && d.buf.byteLength === n * 4 ? new Uint32Array(d.buf) : new Uint32Array(n);
+        C.size(d.w, d.h, buf, d.x0, sw);
+        const seen = C.render(map, d.cam).slice();
+        C.q = d.q;
+        C.qn = d.qn;
+        C.flush(map, tex, tex);
+        let ms = now() - t0;
+        if (d.slow > 1) {
+          const until = now() + (d.slow - 1) * ms;
+          while (now() < until) { /* a slower box, for checks */ }
+          ms = now() - t0;
+        }
+        self.postMessage({ k: 'strip', id: d.id, x0: d.x0, buf: buf.buffer, seen: seen.length ? seen : null, ms: ms },
+          [buf.buffer]);
+      }
+    };
+  }
+
+  const HELPER_TEXT = '"use strict";\nconst rayCore = ' + rayCore.toString() + ';\n(' + rayHelper.toString() +
+    ')(self, rayCore());\n';
+  const CELL_ARRAYS = ['floor', 'ceil', 'light', 'dyn', 'tint', 'dtint'];
+  const MAP_ARRAYS = ['solid', 'wtex', 'stex', 'utex', 'ftex', 'ctex', 'floor', 'ceil', 'light', 'dyn', 'seen', 'tint',
+    'dtint', 'mask', 'wdec', 'fdec'];
+
+  // The grid renderer on the page, drawing by itself or through helpers.
   class Ray {
     constructor(pal) {
       this.pal = pal;
@@ -8990,6 +9047,11 @@ void main() {
       this.buf = null;
       this.core = rayCore();
       this.helpers = [];
+      this.flight = [];
+      this.frameId = 0;
+      this.shownId = 0;
+      this.fresh = 0;
+      this.sent = null;
       this.marks = null;
       this.slow = 1;
       this.drew = 0;
@@ -9007,11 +9069,131 @@ void main() {
       this.h = h;
       this.core.size(w, h, buf);
       this.buf = this.core.buf;
+      for (const hp of this.helpers) hp.pool.clear();
     }
 
+    // Helpers: workers each drawing a strip of the picture. Started only where workers and blobs
+    // exist; a failure to start (or a worker's error later) leaves the page drawing by itself.
     threads(n) {
-      this.helpers.length = 0;
-      return 0;
+      this.stop();
+      n = n | 0;
+      if (n <= 0 || typeof Worker !== 'function' || typeof Blob !== 'function' || typeof URL === 'undefined' ||
+        !URL.createObjectURL) return 0;
+      try {
+        const url = URL.createObjectURL(new Blob([HELPER_TEXT], { type: 'text/javascript' }));
+        for (let k = 0; k < n; k++) {
+          const h = { wk: new Worker(url), pool: new Map() };
+          h.wk.onmessage = (e) => this.took(h, e.data);
+          h.wk.onerror = () => this.stop();
+          this.helpers.push(h);
+        }
+      } catch (e) {
+        this.stop();
+        return 0;
+      }
+      this.sent = { pal: -1, tex: 1, map: null, cells: null, wdec: null, fdec: null, ver: null };
+      return n;
+    }
+
+    stop() {
+      for (const h of this.helpers) h.wk.terminate();
+      this.helpers = [];
+      this.flight = [];
+    }
+
+    post(msg, moved) { for (const h of this.helpers) h.wk.postMessage(msg, moved || []); }
+
+    // What changed since the helpers last heard: the palette, new textures, the map or its cells,
+    // marks moved onto faces and floors, and mark copies drawn on.
+    tell() {
+      const S = this.sent, pal = this.pal, m = this.map;
+      if (S.pal !== pal.ver) {
+        S.pal = pal.ver;
+        this.post({ k: 'pal', cm: pal.cmap, full: pal.full, fogPx: pal.fogPx });
+      }
+      for (; S.tex < this.byId.length; S.tex++) {
+        const t = this.byId[S.tex];
+        this.post({ k: 'tex', id: S.tex, t: { w: t.w, h: t.h, px: t.px, ax: t.ax, ay: t.ay, ppu: t.ppu } });
+      }
+      const ch = [], wd = [], fd = [];
+      if (S.map !== m) {
+        S.map = m;
+        const copy = { w: m.w, h: m.h };
+        for (const a of MAP_ARRAYS) copy[a] = m[a].slice();
+        this.post({ k: 'map', m: copy });
+        S.cells = CELL_ARRAYS.map((a) => m[a].slice());
+        S.wdec = m.wdec.slice();
+        S.fdec = m.fdec.slice();
+      } else {
+        for (let i = 0; i < m.w * m.h; i++) {
+          let diff = false;
+          for (let a = 0; a < 6; a++) if (m[CELL_ARRAYS[a]][i] !== S.cells[a][i]) diff = true;
+          if (!diff) continue;
+          ch.push(i);
+          for (let a = 0; a < 6; a++) { S.cells[a][i] = m[CELL_ARRAYS[a]][i]; ch.push(S.cells[a][i]); }
+        }
+        for (let i = 0; i < S.wdec.length; i++) if (m.wdec[i] !== S.wdec[i]) { S.wdec[i] = m.wdec[i]; wd.push(i, m.wdec[i]); }
+        for (let i = 0; i < S.fdec.length; i++) if (m.fdec[i] !== S.fdec[i]) { S.fdec[i] = m.fdec[i]; fd.push(i, m.fdec[i]); }
+      }
+      const mk = this.marks;
+      if (mk) {
+        if (!S.ver || S.ver.length !== mk.ver.length) S.ver = new Uint32Array(mk.ver.length);
+        for (let s = 1; s < mk.tex.length; s++) {
+          if (S.ver[s] === mk.ver[s]) continue;
+          S.ver[s] = mk.ver[s];
+          this.post({ k: 'dtex', slot: s, px: mk.tex[s].px.slice() });
+        }
+      }
+      return { ch: ch, wd: wd, fd: fd };
+    }
+
+    flushHelpers() {
+      const C = this.core;
+      if (this.flight.length >= 2 || !this.map || !this.cam) {
+        if (this.flight.length >= 2) this.missed++;
+        C.qn = 0;
+        return;
+      }
+      const texIds = this.tex.map((t) => (t ? this.idOf(t) : 0)), sky = this.sky ? this.idOf(this.sky) : -1;
+      const changed = this.tell(), w = this.w, h = this.h, L = this.helpers.length, cam = this.cam;
+      const id = ++this.frameId, q = C.q.slice(0, C.qn * 9);
+      this.flight.push({ id: id, w: w, h: h, left: L, strips: [], ms: 0 });
+      this.helpers.forEach((hp, j) => {
+        const x0 = Math.round(w * j / L), x1 = Math.round(w * (j + 1) / L) - 1, bytes = (x1 - x0 + 1) * h * 4;
+        const buf = hp.pool.get(bytes) || null;
+        hp.pool.delete(bytes);
+        hp.wk.postMessage({
+          k: 'frame', id: id, x0: x0, x1: x1, w: w, h: h, buf: buf,
+          cam: { x: cam.x, y: cam.y, z: cam.z, a: cam.a, pitch: cam.pitch || 0, fov: cam.fov },
+          ch: changed.ch, wd: changed.wd, fd: changed.fd, tex: texIds, sky: sky, dim: this.dim, minL: this.minL,
+          maxD: this.maxD, far: this.far, q: q, qn: C.qn, slow: this.slow,
+        }, buf ? [buf] : []);
+      });
+      C.qn = 0;
+    }
+
+    // A strip back: its buffer goes back to its helper's pool; a frame whose strips are all back
+    // is shown when it is newer than the last shown and of the picture's size.
+    took(hp, d) {
+      if (!d || d.k !== 'strip') return;
+      hp.pool.set(d.buf.byteLength, d.buf);
+      const at = this.flight.findIndex((f) => f.id === d.id);
+      if (at < 0) return;
+      const f = this.flight[at];
+      f.strips.push(d);
+      f.ms = Math.max(f.ms, d.ms);
+      if (--f.left > 0) return;
+      this.flight.splice(at, 1);
+      if (f.id <= this.shownId || f.w !== this.w || f.h !== this.h) return;
+      for (const s of f.strips) {
+        const src = new Uint32Array(s.buf), sw = src.length / f.h;
+        for (let r = 0; r < f.h; r++) this.buf.set(src.subarray(r * sw, (r + 1) * sw), r * f.w + s.x0);
+        if (s.seen && this.map) for (const i of s.seen) this.map.seen[i] = 1;
+      }
+      this.shownId = f.id;
+      this.fresh++;
+      this.drew++;
+      this.ms = this.fresh === 1 ? f.ms : this.ms + (f.ms - this.ms) * 0.15;
     }
 
     threaded() { return this.helpers.length > 0; }
@@ -9022,7 +9204,10 @@ void main() {
       return n;
     }
 
-    prime(list) { for (const t of list || []) this.idOf(t); }
+    prime(list) {
+      for (const t of list || []) this.idOf(t);
+      if (this.helpers.length && this.map) this.tell();
+    }
 
     helperMs() { return this.ms; }
 
@@ -9056,9 +9241,10 @@ void main() {
 
     render(m, cam) {
       if (!this.buf) return;
-      this.sync();
       this.map = m;
       this.cam = cam;
+      if (this.helpers.length) return;
+      this.sync();
       this.core.render(m, cam);
     }
 
@@ -9092,6 +9278,10 @@ void main() {
     }
 
     flush() {
+      if (this.helpers.length) {
+        this.flushHelpers();
+        return;
+      }
       this.sync();
       this.core.flush(this.map, this.byId, this.byId);
       this.drew++;
