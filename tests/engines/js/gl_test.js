@@ -26,7 +26,7 @@
     const keys = Object.keys(Mur3D);
     Check.eq(keys, order.filter((n) => keys.indexOf(n) >= 0));
     for (const n of ['probe', 'Governor', 'GL', 'Flat', 'Roads', 'Car', 'game', 'Input', 'Menu', 'Synth', 'Palette', 'Tex',
-      'RayMap', 'Marks', 'Slots', 'wholeSize', 'version']) {
+      'RayMap', 'Marks', 'Ray', 'Screen', 'Slots', 'wholeSize', 'version']) {
       Check.ok(keys.indexOf(n) >= 0, n + ' exported');
     }
     Check.eq(Mur3D.version, 5);
