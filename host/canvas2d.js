@@ -3,6 +3,10 @@
 // page host). Pixels are kept as a browser keeps them (8 bits, premultiplied by alpha) and read out
 // as a browser gives them. Nothing here throws for the page's sake: bad numbers draw nothing, bad
 // styles are refused.
+//
+// Sections, in order; each opens with "// ---- " and its title:
+//   colours; ImageData; gradients and patterns; the context; state properties; transform;
+//   styles; rectangles; polygons; paths; pixels; pictures; what is not drawn
 (function (global) {
   "use strict";
 

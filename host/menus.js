@@ -4,6 +4,12 @@
 // draws them in Mur3D's letters and shapes, then hands the quads to the capture as one overlay
 // with the canvas's place and the number of quads that lie under it. It lays out again only when
 // the document or the page's size changed.
+//
+// Sections, in order; each opens with a rule and its title:
+//   Styles: reading style text, values, the cascade
+//   Layout: keeping styles and boxes from one layout to the next, measures, laying out
+//   Drawing
+//   Each tick
 (function (global) {
   "use strict";
 

@@ -3,6 +3,11 @@
 // the window's globals (timers, storage, fetch, controllers, console) and KRHost, through which
 // the native side puts the page's HTML in and drives the page once a frame. Everything the page
 // asks of the machine goes through the host object KR.
+//
+// Sections, in order; each opens with "// ---- " and its title:
+//   Errors the script catches; The change counter and marks; Events; Nodes; Selectors;
+//   HTML in and out; The document; The window; Controllers; Location; The game's own files;
+//   Base64; The globals; KRHost
 (function (global) {
   "use strict";
 

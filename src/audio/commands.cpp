@@ -29,10 +29,10 @@ uint64_t read_u64(double x) {
 }
 
 // The longest delay a DELAY is made for, in seconds.
-constexpr double shortest_longest_delay = 0.01;
-constexpr double longest_longest_delay = 30;
+constexpr double kShortestLongestDelay = 0.01;
+constexpr double kLongestLongestDelay = 30;
 // Rings hold the longest delay plus a block and two frames of slack.
-constexpr size_t ring_slack = block_frames + 2;
+constexpr size_t kRingSlack = kBlockFrames + 2;
 
 }  // namespace
 
@@ -53,10 +53,10 @@ void Mixer::apply_operation(SoundOperation op, double now) {
     const auto node_kind = static_cast<NodeKind>(kind);
     size_t ring = 0;
     if (node_kind == NodeKind::delay) {
-      const double seconds = std::clamp(op.c, shortest_longest_delay, longest_longest_delay);
+      const double seconds = std::clamp(op.c, kShortestLongestDelay, kLongestLongestDelay);
       const double frames = seconds * rate_;
       // A rate no device has (not a number, or absurdly high) gets the smallest ring.
-      ring = (frames >= 0 && frames < 1e9 ? static_cast<size_t>(frames) : 0) + ring_slack;
+      ring = (frames >= 0 && frames < 1e9 ? static_cast<size_t>(frames) : 0) + kRingSlack;
     }
     nodes_.insert_or_assign(id, Node::make(node_kind, defaults_of(node_kind), ring));
     changed_ = true;
@@ -130,8 +130,8 @@ void Mixer::apply_operation(SoundOperation op, double now) {
 
 std::span<const double> defaults_of(NodeKind kind) {
   // One table; each kind takes a run of it.
-  static constexpr std::array<double, 7> table{1, 440, 0, 350, 1, 0, 0};
-  const std::span<const double> all(table);
+  static constexpr std::array<double, 7> kTable{1, 440, 0, 350, 1, 0, 0};
+  const std::span<const double> all(kTable);
   switch (kind) {
     case NodeKind::gain:
     case NodeKind::source:

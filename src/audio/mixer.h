@@ -16,7 +16,7 @@
 
 namespace audio {
 
-inline constexpr size_t block_frames = 128;
+inline constexpr size_t kBlockFrames = 128;
 
 enum class NodeKind : uint8_t { destination = 0, gain = 1, osc = 2, biquad = 3, delay = 4, source = 5, pan = 6 };
 
@@ -28,8 +28,8 @@ enum class Property : uint32_t { type = 0, loop = 1, buffer = 2 };
 
 // One channel pair of a block.
 struct Block {
-  std::array<float, block_frames> left{};
-  std::array<float, block_frames> right{};
+  std::array<float, kBlockFrames> left{};
+  std::array<float, kBlockFrames> right{};
 };
 
 using Samples = std::shared_ptr<const std::vector<float>>;

@@ -7,7 +7,7 @@ namespace audio {
 
 namespace {
 
-constexpr double shortest_time_constant = 1e-6;
+constexpr double kShortestTimeConstant = 1e-6;
 
 }  // namespace
 
@@ -48,8 +48,8 @@ double Param::value_at(double t, double step) {
           approaching = true;
           target = event.value;
           time_constant = std::isnan(event.time_constant)
-                              ? shortest_time_constant
-                              : std::max(event.time_constant, shortest_time_constant);
+                              ? kShortestTimeConstant
+                              : std::max(event.time_constant, kShortestTimeConstant);
           events.pop_front();
           continue;
         }

@@ -12,7 +12,7 @@ namespace audio {
 
 namespace {
 
-constexpr uint64_t sweep_every = 8192;  // frames
+constexpr uint64_t kSweepEvery = 8192;  // frames
 
 float clamp_sample(float x) {
   if (!(x == x)) return 0;  // NaN
@@ -36,7 +36,7 @@ void render_gain(Node& node, const BlockTimes& times) {
     return;
   }
   if (gain.moving()) {
-    for (size_t k = 0; k < block_frames; ++k) {
+    for (size_t k = 0; k < kBlockFrames; ++k) {
       const auto g = static_cast<float>(gain.value_at(times.at(k), times.dt));
       node.output.left[k] = node.input.left[k] * g;
       node.output.right[k] = node.input.right[k] * g;
@@ -44,7 +44,7 @@ void render_gain(Node& node, const BlockTimes& times) {
     return;
   }
   const auto g = static_cast<float>(gain.value);
-  for (size_t k = 0; k < block_frames; ++k) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     node.output.left[k] = node.input.left[k] * g;
     node.output.right[k] = node.input.right[k] * g;
   }
@@ -57,7 +57,7 @@ void render_osc(Node& node, const BlockTimes& times, double rate) {
   const bool steady = !frequency.moving() && !detune.moving();
   auto increment_of = [rate](double f, double cents) { return (cents == 0 ? f : f * std::exp2(cents / 1200)) / rate; };
   double increment = steady ? increment_of(frequency.value, detune.value) : 0;
-  for (size_t k = 0; k < block_frames; ++k) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     const double t = times.at(k);
     if (!steady) {
       const double f = frequency.value_at(t, times.dt);
@@ -103,7 +103,7 @@ void render_biquad(Node& node, const BlockTimes& times, double rate) {
     h.y1 = (std::abs(y) < 1e-30 || !std::isfinite(y)) ? 0 : y;
     return static_cast<float>(y);
   };
-  for (size_t i = 0; i < block_frames; ++i) {
+  for (size_t i = 0; i < kBlockFrames; ++i) {
     node.output.left[i] = step(node.input.left[i], hl);
     node.output.right[i] = step(node.input.right[i], hr);
   }
@@ -111,16 +111,16 @@ void render_biquad(Node& node, const BlockTimes& times, double rate) {
 
 void render_delay(Node& node, const BlockTimes& times, double rate) {
   const uint64_t length = node.ring_left.size();
-  if (length < block_frames + 2) {
+  if (length < kBlockFrames + 2) {
     node.output = Block{};
     return;
   }
   double n = node.params[0].value_at(times.last, times.step) * rate;
-  n = std::isnan(n) ? static_cast<double>(block_frames)
-                    : std::clamp(n, static_cast<double>(block_frames), static_cast<double>(length - 2));
+  n = std::isnan(n) ? static_cast<double>(kBlockFrames)
+                    : std::clamp(n, static_cast<double>(kBlockFrames), static_cast<double>(length - 2));
   const auto i = static_cast<uint64_t>(n);
   const auto r = static_cast<float>(n - static_cast<double>(i));
-  for (uint64_t k = 0; k < block_frames; ++k) {
+  for (uint64_t k = 0; k < kBlockFrames; ++k) {
     const uint64_t a = (node.write_position + length - i + k) % length;
     const uint64_t b = (a + length - 1) % length;
     node.output.left[k] = node.ring_left[a] * (1 - r) + node.ring_left[b] * r;
@@ -135,7 +135,7 @@ void render_source(Node& node, const BlockTimes& times, const std::map<uint32_t,
     if (found != buffers.end() && found->second) samples = found->second.get();
   }
   const double step = std::max(node.params[0].value, 0.0);
-  for (size_t k = 0; k < block_frames; ++k) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     const double t = times.at(k);
     float sample = 0;
     const bool plays = node.started && t >= node.start_time && !(node.stopping && t >= node.stop_time) &&
@@ -173,7 +173,7 @@ void render_pan(Node& node, const BlockTimes& times) {
     right_gain = std::sin(theta);
   };
   if (!moving) place(pan.value);
-  for (size_t k = 0; k < block_frames; ++k) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     if (moving) place(pan.value_at(times.at(k), times.dt));
     const double m = (static_cast<double>(node.input.left[k]) + node.input.right[k]) * 0.5;
     node.output.left[k] = static_cast<float>(left_gain * m);
@@ -245,7 +245,7 @@ void Mixer::rebuild_order() {
 }
 
 void Mixer::render_block() {
-  if (frames_ % sweep_every == 0) sweep();
+  if (frames_ % kSweepEvery == 0) sweep();
   if (changed_) rebuild_order();
 
   const double dt = 1 / rate_;
@@ -253,9 +253,9 @@ void Mixer::render_block() {
   const BlockTimes times{
       .t0 = t0,
       .dt = dt,
-      .step = static_cast<double>(block_frames) * dt,
-      .last = t0 + static_cast<double>(block_frames - 1) * dt,
-      .end = t0 + static_cast<double>(block_frames) * dt,
+      .step = static_cast<double>(kBlockFrames) * dt,
+      .last = t0 + static_cast<double>(kBlockFrames - 1) * dt,
+      .end = t0 + static_cast<double>(kBlockFrames) * dt,
       .top = 0.499 * rate_,
   };
   for (auto& [id, node] : nodes_) {
@@ -294,7 +294,7 @@ void Mixer::render_block() {
       if (found == nodes_.end()) continue;
       Node& target = found->second;
       target.has_input = true;
-      for (size_t k = 0; k < block_frames; ++k) {
+      for (size_t k = 0; k < kBlockFrames; ++k) {
         target.input.left[k] += node->output.left[k];
         target.input.right[k] += node->output.right[k];
       }
@@ -305,20 +305,20 @@ void Mixer::render_block() {
     if (!is_delay(node)) continue;
     const uint64_t length = node.ring_left.size();
     if (length == 0) continue;
-    for (uint64_t k = 0; k < block_frames; ++k) {
+    for (uint64_t k = 0; k < kBlockFrames; ++k) {
       const uint64_t at = (node.write_position + k) % length;
       node.ring_left[at] = finite_sample(node.input.left[k]);
       node.ring_right[at] = finite_sample(node.input.right[k]);
     }
-    node.write_position = (node.write_position + block_frames) % length;
+    node.write_position = (node.write_position + kBlockFrames) % length;
   }
 
   const Node& destination = nodes_.at(0);
-  for (size_t k = 0; k < block_frames; ++k) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
     out_.push_back(clamp_sample(destination.output.left[k]));
     out_.push_back(clamp_sample(destination.output.right[k]));
   }
-  frames_ += block_frames;
+  frames_ += kBlockFrames;
 }
 
 void Mixer::take(std::span<float> stereo) {

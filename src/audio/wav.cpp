@@ -27,15 +27,15 @@ int16_t to_i16(float x) {
   return static_cast<int16_t>(scaled);
 }
 
-constexpr size_t header_bytes = 44;
+constexpr size_t kHeaderBytes = 44;
 
 }  // namespace
 
 std::vector<uint8_t> write_wav(std::span<const float> samples, uint32_t rate) {
-  if (samples.size() > wav_sample_limit) samples = samples.first(static_cast<size_t>(wav_sample_limit));
+  if (samples.size() > kWavSampleLimit) samples = samples.first(static_cast<size_t>(kWavSampleLimit));
   const auto data_size = static_cast<uint32_t>(samples.size() * 2);
   std::vector<uint8_t> bytes;
-  bytes.reserve(header_bytes + samples.size() * 2);
+  bytes.reserve(kHeaderBytes + samples.size() * 2);
   put_text(bytes, "RIFF");
   put_u32(bytes, data_size + 36);
   put_text(bytes, "WAVE");

@@ -13,6 +13,6 @@ namespace audio {
 std::vector<uint8_t> write_wav(std::span<const float> samples, uint32_t rate);
 
 // How many samples a WAV file can hold, in whole frames: its sizes are 32-bit fields.
-inline constexpr uint64_t wav_sample_limit = ((0xFFFFFFFFull - 36) / 2) & ~1ull;
+inline constexpr uint64_t kWavSampleLimit = ((0xFFFFFFFFull - 36) / 2) & ~1ull;
 
 }  // namespace audio

@@ -25,8 +25,9 @@ struct LineSetting {
   std::optional<AppDefaults> app;   // the game of an exported app, when the program is one
 };
 
-// The road the arguments (those after the program's name) choose, with its options, or the
-// error text that ends the line. In order: --send-game, --check-game or --export as the first
+// The road the arguments (those after the program's name) choose, with its options. Fails with
+// the text that ends the line ("what is {}? (--help)", "{} wants a value", "--size wants
+// WxH", a road's usage line). In order: --send-game, --check-game or --export as the first
 // argument; an exported app's game; a player option anywhere; else the studio.
 Result<Road> read_command_line(std::span<const std::string> args, const LineSetting& setting);
 
@@ -37,15 +38,19 @@ bool chooses_player(std::span<const std::string> args);
 PlayOptions default_play_options(const LineSetting& setting);
 
 // The player's options read over the whole line: a PlayOptions, or the help or shake road
-// when "-h", "--help" or "--shake" comes before any error.
+// when "-h", "--help" or "--shake" comes before any error. Fails with the first option's error.
 Result<Road> read_player_options(std::span<const std::string> args, PlayOptions options);
 
+// The studio's options; fails with "what is {}? (--help)", "--at wants seconds" or "--after
+// wants seconds".
 Result<StudioOptions> read_studio_options(std::span<const std::string> args);
 
-// The site road's options; the first argument is "--check-game" or "--send-game".
+// The site road's options; the first argument is "--check-game" or "--send-game". Fails with
+// "what is {}?", "{} wants a value", or the road's usage line when --from or --id is missing.
 Result<SiteOptions> read_site_options(std::span<const std::string> args);
 
-// The export road's options, read in pairs from "--export" itself on.
+// The export road's options, read in pairs from "--export" itself on. Fails with "what is {}?
+// ({usage})", "{} wants a value", or the usage line when one of the four is missing.
 Result<ExportOptions> read_export_options(std::span<const std::string> args);
 
 // An exported app's kept-values file: in a folder named after the game (safe_name, a name fit

@@ -19,7 +19,7 @@ namespace {
 
 // What earlier builds wrote where the scene builder goes, before the program carried one: a page
 // still holding it is made again.
-constexpr std::string_view stand_in_builder = "const krScene = { build: () => 0 };";
+constexpr std::string_view kStandInBuilder = "const krScene = { build: () => 0 };";
 
 std::string default_page(const std::string& id) {
   const setup::GameSetup answers = setup::GameSetup::defaults();
@@ -39,14 +39,14 @@ Result<void> make_game_in(const std::filesystem::path& folder, const std::string
 }  // namespace
 
 Result<std::string> make_default_game(const std::filesystem::path& games_folder) {
-  const std::string id(default_game_id);
+  const std::string id(kDefaultGameId);
   std::error_code error;
   std::filesystem::create_directories(games_folder, error);
   if (error) return fail("{}: {}", games_folder.string(), error.message());
   const std::filesystem::path page_path = games_folder / id / "index.html";
   if (std::filesystem::exists(page_path, error)) {
     const std::string held = TRY(common::read_utf8_file(page_path));
-    if (held.contains(stand_in_builder)) TRY(common::write_file_atomically(page_path, default_page(id)));
+    if (held.contains(kStandInBuilder)) TRY(common::write_file_atomically(page_path, default_page(id)));
     return id;
   }
 

@@ -11,10 +11,11 @@
 namespace kestrune {
 
 // The default game's id in its games folder.
-inline constexpr std::string_view default_game_id = "first-game";
+inline constexpr std::string_view kDefaultGameId = "first-game";
 
 // Makes the folder (and its engines) and the game in it unless the game is there already.
-// Gives the game's id.
+// Gives the game's id. Fails with "{path}: {reason}" when the folder, an engine or the page
+// can't be written.
 Result<std::string> make_default_game(const std::filesystem::path& games_folder);
 
 }  // namespace kestrune

@@ -10,15 +10,15 @@ namespace kestrune {
 using Clock = std::chrono::steady_clock;
 
 // One frame period of the pacing deadline.
-inline constexpr Clock::duration frame_period = std::chrono::nanoseconds(16'666'667);
+inline constexpr Clock::duration kFramePeriod = std::chrono::nanoseconds(16'666'667);
 
 struct FramePacing {
   Clock::time_point deadline;
 
   // At the start of a frame: the deadline is raised to at least now less one period.
-  void frame_started(Clock::time_point now) { deadline = std::max(deadline, now - frame_period); }
+  void frame_started(Clock::time_point now) { deadline = std::max(deadline, now - kFramePeriod); }
   // At its end: the instant to sleep until before the next frame.
-  Clock::time_point frame_ended() { return deadline += frame_period; }
+  Clock::time_point frame_ended() { return deadline += kFramePeriod; }
 };
 
 }  // namespace kestrune

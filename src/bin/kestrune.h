@@ -14,8 +14,8 @@ namespace kestrune {
 // The usage text printed by -h and --help.
 std::string_view usage();
 
-// Runs the road the arguments choose (the arguments after the program's name). Never prints
-// its error: the caller does.
+// Runs the road the arguments choose (the arguments after the program's name). Fails with the
+// command line's error or the road's own; never prints its error: the caller does.
 Result<void> run(std::span<const std::string> args, AfterRoad after = AfterRoad::caller_goes_on);
 
 // Runs the program and gives its exit code: 0, or 1 after printing "kestrune: {}".

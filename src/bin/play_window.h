@@ -30,7 +30,9 @@ namespace kestrune {
 
 // Plays the game the options name in a window until it is closed, its shot is taken or it fails.
 // Runs the whole loop on a thread of its own with a big stack (SDL's video stays on it). When the
-// process ends right after, the page, the GPU and the window are left to its exit.
+// process ends right after, the page, the GPU and the window are left to its exit. Fails with the
+// first error that ends the play: "no window: {}", the GPU's, the page's ("{path}: {reason}", a
+// script's error), a frame's, or a shot's or recording's "{path}: {reason}".
 Result<void> play(const PlayOptions& options, AfterRoad after = AfterRoad::caller_goes_on);
 
 class PlayWindow {
@@ -52,7 +54,8 @@ class PlayWindow {
   // The page's sound clock from the mixer; the page's queued sound commands into the mixer.
   void sync_clock();
   void feed_mixer();
-  // Writes the recording so far and says "heard …"; nothing without a sound output.
+  // Writes the recording so far and says "heard …"; nothing without a sound output. Fails as
+  // devices::SoundOutput::write_heard does.
   Result<void> write_heard(const std::filesystem::path& path);
 
  private:

@@ -20,7 +20,9 @@ namespace kestrune {
 // (lines already printed and files already written stay).
 Result<void> run_site_road(const SiteOptions& options);
 
-// Writes a game out as an app of its own or as a web folder and prints where it went.
+// Writes a game out as an app of its own or as a web folder and prints where it went. Fails with
+// "--export {}? (app or web)", the games folder's or the game's error, "{path}: {reason}" when
+// the destination can't be made, or the export's own error text.
 Result<void> run_export_road(const ExportOptions& options);
 
 // The defaults an exported app's game sets, when the program is one.

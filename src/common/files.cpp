@@ -50,17 +50,17 @@ std::string system_text(int error) { return std::generic_category().message(erro
 
 // A name for a file being written, unique within this process; O_EXCL makes sure no other
 // process holds it.
-constexpr std::string_view temporary_start = ".kestrune-";
-constexpr std::string_view temporary_end = ".tmp";
+constexpr std::string_view kTemporaryStart = ".kestrune-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
 std::string temporary_name() {
   static std::atomic<unsigned> counter{0};
-  return std::format("{}{}-{}{}", temporary_start, ::getpid(), counter.fetch_add(1), temporary_end);
+  return std::format("{}{}-{}{}", kTemporaryStart, ::getpid(), counter.fetch_add(1), kTemporaryEnd);
 }
 
 // The process that named a temporary file, for a name that temporary_name could have made.
 std::optional<pid_t> temporary_owner(std::string_view name) {
-  if (!name.starts_with(temporary_start) || !name.ends_with(temporary_end)) return std::nullopt;
-  name = name.substr(temporary_start.size(), name.size() - temporary_start.size() - temporary_end.size());
+  if (!name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd)) return std::nullopt;
+  name = name.substr(kTemporaryStart.size(), name.size() - kTemporaryStart.size() - kTemporaryEnd.size());
   const size_t dash = name.find('-');
   if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return std::nullopt;
   pid_t process = 0;
@@ -255,8 +255,8 @@ Result<std::string> read_utf8_opened(int fd, const fs::path& path) {
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return failed(errno);
   if (!S_ISREG(info.st_mode)) return fail("{}: not a plain file", path.string());
-  const auto too_large = [&] { return fail("{}: larger than {} MiB, not read", path.string(), max_read_bytes >> 20); };
-  if (static_cast<std::uint64_t>(info.st_size) > max_read_bytes) return too_large();
+  const auto too_large = [&] { return fail("{}: larger than {} MiB, not read", path.string(), kMaxReadBytes >> 20); };
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxReadBytes) return too_large();
   std::string text;
   text.reserve(static_cast<std::size_t>(info.st_size));
   char block[65536];
@@ -266,7 +266,7 @@ Result<std::string> read_utf8_opened(int fd, const fs::path& path) {
     if (got < 0) return failed(errno);
     if (got == 0) break;
     // A file that grows while it is read is held to the same limit.
-    if (text.size() + static_cast<std::size_t>(got) > max_read_bytes) return too_large();
+    if (text.size() + static_cast<std::size_t>(got) > kMaxReadBytes) return too_large();
     text.append(block, static_cast<std::size_t>(got));
   }
   if (!is_valid_utf8(text)) return fail("{}: not UTF-8 text", path.string());

@@ -43,7 +43,7 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
 void remove_leftover_temporaries(const std::filesystem::path& folder);
 
 // The largest file read whole: anything larger is refused before a byte of it is read.
-inline constexpr std::uint64_t max_read_bytes = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{256} << 20;
 
 // How files are opened for reading: without blocking (a FIFO would wait for a writer) and
 // without taking a terminal as the program's own.

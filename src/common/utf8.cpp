@@ -3,7 +3,7 @@
 namespace common {
 namespace {
 
-constexpr std::string_view replacement = "\xEF\xBF\xBD";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -67,7 +67,7 @@ std::string valid_utf8(std::string_view text) {
     size_t bad = 0;
     const size_t length = sequence_length(text, at, bad);
     if (length == 0) {
-      out += replacement;
+      out += kReplacement;
       at += bad;
     } else {
       out.append(text.substr(at, length));
@@ -118,7 +118,7 @@ size_t code_point_count(std::string_view text) {
 
 void append_utf8(std::string& out, char32_t c) {
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-    out += replacement;
+    out += kReplacement;
   } else if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {

@@ -14,11 +14,11 @@ namespace devices {
 
 namespace {
 
-constexpr auto pairing_interval = std::chrono::milliseconds(500);
-constexpr auto poll_interval = std::chrono::milliseconds(50);
+constexpr auto kPairingInterval = std::chrono::milliseconds(500);
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 // The web's standard buttons in order, as SDL names them; the triggers (6 and 7) are axes.
-constexpr std::array<SDL_GamepadButton, 17> web_buttons{
+constexpr std::array<SDL_GamepadButton, 17> kWebButtons{
     SDL_GAMEPAD_BUTTON_SOUTH,         SDL_GAMEPAD_BUTTON_EAST,           SDL_GAMEPAD_BUTTON_WEST,
     SDL_GAMEPAD_BUTTON_NORTH,         SDL_GAMEPAD_BUTTON_LEFT_SHOULDER,  SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER,
     SDL_GAMEPAD_BUTTON_INVALID,       SDL_GAMEPAD_BUTTON_INVALID,        SDL_GAMEPAD_BUTTON_BACK,
@@ -26,7 +26,7 @@ constexpr std::array<SDL_GamepadButton, 17> web_buttons{
     SDL_GAMEPAD_BUTTON_DPAD_UP,       SDL_GAMEPAD_BUTTON_DPAD_DOWN,      SDL_GAMEPAD_BUTTON_DPAD_LEFT,
     SDL_GAMEPAD_BUTTON_DPAD_RIGHT,    SDL_GAMEPAD_BUTTON_GUIDE,
 };
-constexpr std::array<SDL_GamepadAxis, 6> read_axes{
+constexpr std::array<SDL_GamepadAxis, 6> kReadAxes{
     SDL_GAMEPAD_AXIS_LEFTX, SDL_GAMEPAD_AXIS_LEFTY,        SDL_GAMEPAD_AXIS_RIGHTX,
     SDL_GAMEPAD_AXIS_RIGHTY, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER,
 };
@@ -129,7 +129,7 @@ std::vector<std::optional<PadState>> Pads::poll() {
   }
 
   const auto now = clock_.now();
-  if (!paired_at_ || now - *paired_at_ > pairing_interval) {
+  if (!paired_at_ || now - *paired_at_ > kPairingInterval) {
     paired_at_ = now;
     pair_again();
   }
@@ -196,19 +196,19 @@ PadState Pads::state_of(Place& place, size_t index) {
     state.name = std::format("{} (Vendor: {:04x} Product: {:04x})", state.name, vendor, product);
   }
 
-  for (size_t a = 0; a < read_axes.size(); ++a) {
-    const double value = axis_value(SDL_GetGamepadAxis(place.pad, read_axes[a]));
-    if (std::abs(value - place.axes[a]) >= axis_change_filter) place.axes[a] = value;
+  for (size_t a = 0; a < kReadAxes.size(); ++a) {
+    const double value = axis_value(SDL_GetGamepadAxis(place.pad, kReadAxes[a]));
+    if (std::abs(value - place.axes[a]) >= kAxisChangeFilter) place.axes[a] = value;
   }
-  for (size_t b = 0; b < web_buttons.size(); ++b) {
-    if (web_buttons[b] == SDL_GAMEPAD_BUTTON_INVALID) continue;
-    state.buttons[b] = SDL_GetGamepadButton(place.pad, web_buttons[b]) ? 1.0 : 0.0;
+  for (size_t b = 0; b < kWebButtons.size(); ++b) {
+    if (kWebButtons[b] == SDL_GAMEPAD_BUTTON_INVALID) continue;
+    state.buttons[b] = SDL_GetGamepadButton(place.pad, kWebButtons[b]) ? 1.0 : 0.0;
   }
   for (size_t t = 0; t < 2; ++t) {
     const double value = std::clamp(place.axes[4 + t], 0.0, 1.0);
     bool& pressed = place.trigger_pressed[t];
-    if (!pressed && value >= press_threshold) pressed = true;
-    if (pressed && value <= release_threshold) pressed = false;
+    if (!pressed && value >= kPressThreshold) pressed = true;
+    if (pressed && value <= kReleaseThreshold) pressed = false;
     state.buttons[6 + t] = pressed ? 1.0 : value;
   }
   state.axes = {place.axes[0], -place.axes[1], place.axes[2], -place.axes[3]};
@@ -225,7 +225,7 @@ std::vector<std::optional<PadState>> Pads::poll_for(double seconds) {
       std::chrono::duration<double>(std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0));
   auto states = poll();
   while (clock_.now() - start < length) {
-    clock_.sleep(poll_interval);
+    clock_.sleep(kPollInterval);
     states = poll();
     rumble_.stop_expired();
   }

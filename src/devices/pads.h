@@ -20,10 +20,10 @@ struct SDL_Gamepad;
 namespace devices {
 
 // Axis changes smaller than this are dropped, as jitter.
-inline constexpr double axis_change_filter = 0.01;
+inline constexpr double kAxisChangeFilter = 0.01;
 // An analogue trigger counts as pressed from this value until it falls to the release value.
-inline constexpr double press_threshold = 0.75;
-inline constexpr double release_threshold = 0.65;
+inline constexpr double kPressThreshold = 0.75;
+inline constexpr double kReleaseThreshold = 0.65;
 
 class Pads {
  public:

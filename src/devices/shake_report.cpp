@@ -11,9 +11,9 @@ namespace devices {
 
 namespace {
 
-constexpr double settle_seconds = 2.5;
-constexpr double motor_seconds = 1;  // half a second of rumble, then half a second of quiet
-constexpr double rumble_ms = 500;
+constexpr double kSettleSeconds = 2.5;
+constexpr double kMotorSeconds = 1;  // half a second of rumble, then half a second of quiet
+constexpr double kRumbleMs = 500;
 
 struct Motor {
   std::string_view words;
@@ -27,7 +27,7 @@ Result<void> shake_report() { return shake_report(std::cout, std::cerr, shake::r
 Result<void> shake_report(std::ostream& out, std::ostream& err, const shake::Clock& clock) {
   auto pads = Pads::open(err, clock);
   if (!pads) return fail("no way to the machine's controllers");
-  const auto states = pads->poll_for(settle_seconds);
+  const auto states = pads->poll_for(kSettleSeconds);
 
   const auto seen = shake::list();
   out << std::format("as {} has them: {}\n", "SDL", seen.empty() ? "none" : shake::debug_list(seen));
@@ -38,12 +38,12 @@ Result<void> shake_report(std::ostream& out, std::ostream& err, const shake::Clo
     return {};
   }
 
-  static constexpr Motor main_motors[] = {
+  static constexpr Motor kMainMotors[] = {
       {"the heavy motor", 1, 0, 0, 0},
       {"the light motor", 0, 1, 0, 0},
       {"both", 1, 1, 0, 0},
   };
-  static constexpr Motor trigger_motors[] = {
+  static constexpr Motor kTriggerMotors[] = {
       {"the left trigger's", 0, 0, 1, 0},
       {"the right trigger's", 0, 0, 0, 1},
   };
@@ -62,14 +62,14 @@ Result<void> shake_report(std::ostream& out, std::ostream& err, const shake::Clo
       pads->rumble(shake::RumbleRequest{.slot = place,
                                      .strong = motor.strong,
                                      .weak = motor.weak,
-                                     .duration = rumble_ms,
+                                     .duration = kRumbleMs,
                                      .left = motor.left,
                                      .right = motor.right});
-      pads->poll_for(motor_seconds);
+      pads->poll_for(kMotorSeconds);
     };
-    for (const auto& motor : main_motors) try_motor(motor);
+    for (const auto& motor : kMainMotors) try_motor(motor);
     if (state->triggers) {
-      for (const auto& motor : trigger_motors) try_motor(motor);
+      for (const auto& motor : kTriggerMotors) try_motor(motor);
     }
   }
   return {};

@@ -29,7 +29,7 @@ struct SharedMixer {
 struct Capture {
   std::mutex lock;
   std::vector<float> samples;
-  uint64_t limit = audio::wav_sample_limit;  // what one WAV file can hold
+  uint64_t limit = audio::kWavSampleLimit;  // what one WAV file can hold
   bool full = false;
 };
 
@@ -49,7 +49,8 @@ void fill_i32(CallbackState& state, std::span<int32_t> device);
 void fill_i16(CallbackState& state, std::span<int16_t> device);
 void fill_u16(CallbackState& state, std::span<uint16_t> device);
 
-// The fill for a device's sample format (an SDL_AudioFormat), or the refusal.
+// The fill for a device's sample format (an SDL_AudioFormat). Fails with "the sound output wants
+// {} samples, which Kestrune doesn't write yet" for any format but f32, s32 and s16.
 Result<SampleFormat> choose_format(uint16_t sdl_format);
 
 }  // namespace devices

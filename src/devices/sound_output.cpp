@@ -236,10 +236,10 @@ Result<void> SoundOutput::write_heard(const std::filesystem::path& path, std::os
   }
   // The capture only grows at its end, so what was there is copied a slice at a time, each under
   // the capture's lock for a few microseconds: the audio thread never waits out a long copy.
-  constexpr size_t slice = 1 << 15;
+  constexpr size_t kSlice = 1 << 15;
   std::vector<float> samples(count);
-  for (size_t at = 0; at < count; at += slice) {
-    const size_t length = std::min(slice, count - at);
+  for (size_t at = 0; at < count; at += kSlice) {
+    const size_t length = std::min(kSlice, count - at);
     std::lock_guard hold_capture(capture_->lock);
     std::copy_n(capture_->samples.begin() + static_cast<std::ptrdiff_t>(at), length,
                 samples.begin() + static_cast<std::ptrdiff_t>(at));

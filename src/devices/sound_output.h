@@ -21,7 +21,10 @@ struct Capture;
 
 class SoundOutput {
  public:
-  // Opens the default playback device and starts playing; writes the sound line to `out`.
+  // Opens the default playback device and starts playing; writes the sound line to `out`. Fails
+  // with "no sound output" when there is no playback device, "the sound output's format: {}",
+  // "the sound output wants {} samples, which Kestrune doesn't write yet" for a sample format
+  // it can't fill, or "the sound output: {}" / "… wouldn't start: {}" with SDL's reason.
   static Result<SoundOutput> open(bool capture, std::ostream& out);
   static Result<SoundOutput> open(bool capture);
 
@@ -43,7 +46,8 @@ class SoundOutput {
   // A fresh, silent mixer at the same rate in place of the old one (a game played in the studio
   // has ended); the stream plays on.
   void restart_mixer();
-  // Writes the capture as a WAV file and says so on `out`; nothing without a capture.
+  // Writes the capture as a WAV file and says so on `out`; nothing without a capture. Fails with
+  // "{path}: {reason}" when the file can't be written (the old one, if any, is left whole).
   Result<void> write_heard(const std::filesystem::path& path, std::ostream& out);
 
  private:

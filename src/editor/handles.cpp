@@ -10,8 +10,8 @@
 namespace editor {
 namespace {
 
-constexpr double degrees_a_radian = 57.29577951308232;
-constexpr int ring_steps = 48;
+constexpr double kDegreesARadian = 57.29577951308232;
+constexpr int kRingSteps = 48;
 
 // The world length that spans 90 pixels at the depth of P.
 double handle_length(const OrbitCamera& camera, const Vec3& p, double height) {
@@ -62,8 +62,8 @@ std::vector<HandleSegment> handle_shapes(const Scene& scene, ThingId id, SceneTo
     const Vec3 u = normalized(cross(a, reference));
     const Vec3 v = cross(a, u);
     std::optional<Pixel> last;
-    for (int j = 0; j <= ring_steps; ++j) {
-      const double theta = 2 * std::numbers::pi * j / ring_steps;
+    for (int j = 0; j <= kRingSteps; ++j) {
+      const double theta = 2 * std::numbers::pi * j / kRingSteps;
       const std::optional<Pixel> here =
           camera.project(p + (u * std::cos(theta) + v * std::sin(theta)) * (0.8 * l), width, height);
       if (last && here) shapes.push_back({*last, k, *here});
@@ -97,7 +97,7 @@ void drag_handle(Scene& scene, const HandleDrag& drag, const OrbitCamera& camera
       if (!c) return;
       const double a0 = std::atan2(drag.press.y - c->y, drag.press.x - c->x);
       const double a1 = std::atan2(y - c->y, x - c->x);
-      double angle = (a1 - a0) * degrees_a_radian;
+      double angle = (a1 - a0) * kDegreesARadian;
       if (dot(a, camera.eye() - drag.origin) > 0) angle = -angle;
       double value = drag.start.turn[k] + angle;
       if (snap) value = round_to(value, 15);

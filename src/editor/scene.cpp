@@ -12,13 +12,13 @@
 namespace editor {
 namespace {
 
-constexpr ThingId largest_id = std::numeric_limits<ThingId>::max();
+constexpr ThingId kLargestId = std::numeric_limits<ThingId>::max();
 
 // A new id: one above the largest taken, or, once that is 4294967295, the smallest free one.
 ThingId fresh_id(const std::unordered_set<ThingId>& taken) {
   ThingId largest = 0;
   for (ThingId id : taken) largest = std::max(largest, id);
-  if (largest < largest_id) return largest + 1;
+  if (largest < kLargestId) return largest + 1;
   for (ThingId id = 1; id != 0; ++id) {
     if (!taken.contains(id)) return id;
   }

@@ -13,7 +13,7 @@
 namespace editor {
 namespace {
 
-constexpr double degrees = 0.017453292519943295;
+constexpr double kRadiansADegree = 0.017453292519943295;
 
 val::JsonValue vector_json(const Vec3& v) {
   return val::JsonValue::Array{round_value(v[0]), round_value(v[1]), round_value(v[2])};
@@ -26,7 +26,7 @@ ThingId id_of(double number) {
 }
 
 std::int64_t whole_of(double number) {
-  return std::clamp(common::saturate<std::int64_t>(number), -whole_number_limit, whole_number_limit);
+  return std::clamp(common::saturate<std::int64_t>(number), -kWholeNumberLimit, kWholeNumberLimit);
 }
 
 std::optional<Vec3> vector_of(const val::JsonValue* value) {
@@ -116,9 +116,9 @@ void Thing::append_script(std::string& out) const {
 }
 
 Mat4 Thing::local() const {
-  const double cy = std::cos(turn[1] * degrees), sy = std::sin(turn[1] * degrees);
-  const double cp = std::cos(turn[0] * degrees), sp = std::sin(turn[0] * degrees);
-  const double cr = std::cos(turn[2] * degrees), sr = std::sin(turn[2] * degrees);
+  const double cy = std::cos(turn[1] * kRadiansADegree), sy = std::sin(turn[1] * kRadiansADegree);
+  const double cp = std::cos(turn[0] * kRadiansADegree), sp = std::sin(turn[0] * kRadiansADegree);
+  const double cr = std::cos(turn[2] * kRadiansADegree), sr = std::sin(turn[2] * kRadiansADegree);
   return {(cy * cr + sy * sp * sr) * size[0],  cp * sr * size[0], (-sy * cr + cy * sp * sr) * size[0], 0,
           (-cy * sr + sy * sp * cr) * size[1], cp * cr * size[1], (sy * sr + cy * sp * cr) * size[1],  0,
           sy * cp * size[2],                   -sp * size[2],     cy * cp * size[2],                   0,

@@ -16,7 +16,7 @@ using ThingId = std::uint32_t;
 
 // Seeds and details stay within what a script number holds exactly, so that the bench's key
 // of a built model ("kit|detail|seed", written by the page) is the editor's.
-inline constexpr std::int64_t whole_number_limit = (std::int64_t{1} << 53) - 1;
+inline constexpr std::int64_t kWholeNumberLimit = (std::int64_t{1} << 53) - 1;
 
 struct Thing {
   ThingId id = 0;              // 1 to 4294967295, unique in its scene

@@ -5,7 +5,7 @@ namespace editor {
 void UndoHistory::push(std::span<const Thing> snapshot) {
   if (!undo.empty() && things_equal(undo.back(), snapshot)) return;
   undo.push_back(things_to_vec(snapshot));
-  if (undo.size() > limit) undo.erase(undo.begin());
+  if (undo.size() > kLimit) undo.erase(undo.begin());
   redo.clear();
 }
 

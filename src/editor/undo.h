@@ -9,7 +9,7 @@
 namespace editor {
 
 struct UndoHistory {
-  static constexpr size_t limit = 300;
+  static constexpr size_t kLimit = 300;
 
   std::vector<std::vector<Thing>> undo;  // newest last
   std::vector<std::vector<Thing>> redo;  // newest last

@@ -14,7 +14,7 @@ std::optional<std::string_view> carried(std::string_view name) {
 }  // namespace
 
 std::optional<std::string_view> builtin_engine(std::string_view file_name) {
-  for (std::string_view name : engine_names) {
+  for (std::string_view name : kEngineNames) {
     if (name == file_name) return carried(name);
   }
   return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<std::string_view> builtin_engine(std::string_view file_name) {
 
 std::vector<EngineFile> engine_files() {
   std::vector<EngineFile> files;
-  for (std::string_view name : engine_names) {
+  for (std::string_view name : kEngineNames) {
     if (const auto text = carried(name)) files.push_back({name, *text});
   }
   return files;

@@ -9,7 +9,7 @@
 namespace engines {
 
 // The engines' file names in table order, carried or not.
-inline constexpr std::array<std::string_view, 3> engine_names = {"mur3d.js", "mur2d.js", "pad.js"};
+inline constexpr std::array<std::string_view, 3> kEngineNames = {"mur3d.js", "mur2d.js", "pad.js"};
 
 struct EngineFile {
   std::string_view name;  // "mur3d.js", "mur2d.js", "pad.js"

@@ -5,6 +5,21 @@
 // the WebGL 1 renderer with its programs, the letters written on the picture) and the frame a game
 // sits in: the probe, plan and governor, the 2D renderer, cameras and input, the game object and
 // its loop, menus, slots and sound.
+//
+// Sections, in order; each opens with a rule and these words:
+//   Small tools
+//   Matrices
+//   Meshes (the 20-byte vertex)
+//   Shader programs
+//   The WebGL 1 renderer: programs, meshes and pictures, light and air, a frame, shadows of what
+//     moves, what is drawn over the whole picture
+//   Letters
+//   What the browser offers (probe, test, plan, governor)
+//   The 2D renderer
+//   Cameras
+//   The game's input
+//   The game object (box, loop, writing and touch controls)
+//   Menus, slots and sound
 (function () {
   'use strict';
   if (window.Mur3D) return;

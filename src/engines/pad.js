@@ -5,6 +5,11 @@
 // numbered in the order they come. On touch screens a controller drawn over the game's picture is
 // read as one more standard gamepad. Home (button 16) and the stick presses are never read.
 // Nothing is made while a game plays: button records are swapped, not made.
+//
+// Sections, in order; each opens with "// ---- " and its title:
+//   Buttons, timings, kinds; Library state; A player; Reading, each animation frame;
+//   The touch controller; Tilt; Placing; The page, once the controls first show; Fingers;
+//   Drawing; The touch object; Window events; TumblePad
 (function () {
   if (window.TumblePad) return;
 

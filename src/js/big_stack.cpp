@@ -40,7 +40,7 @@ BigStackThread::BigStackThread(std::function<void()> work)
     : work_(std::make_unique<std::function<void()>>(std::move(work))) {
   pthread_attr_t attributes;
   if (int error = pthread_attr_init(&attributes); error != 0) stop("no thread attributes", error);
-  if (int error = pthread_attr_setstacksize(&attributes, big_stack_bytes); error != 0) {
+  if (int error = pthread_attr_setstacksize(&attributes, kBigStackBytes); error != 0) {
     stop("no thread stack of 32 MiB", error);
   }
   int error = pthread_create(&thread_, &attributes, run_work, work_.get());

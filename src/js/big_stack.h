@@ -10,16 +10,16 @@
 
 namespace js {
 
-inline constexpr size_t big_stack_bytes = size_t{32} << 20;
+inline constexpr size_t kBigStackBytes = size_t{32} << 20;
 
 // The stack the calling thread was given, in bytes (0 when the system doesn't say).
 size_t current_thread_stack();
 
-// Runs `work` on a new thread with a stack of `big_stack_bytes` and waits for it to end.
+// Runs `work` on a new thread with a stack of `kBigStackBytes` and waits for it to end.
 // A thread that can't be started is a broken invariant and stops the program.
 void run_on_big_stack(const std::function<void()>& work);
 
-// `work` started on a new thread with a stack of `big_stack_bytes`, waited for by join() or when
+// `work` started on a new thread with a stack of `kBigStackBytes`, waited for by join() or when
 // dropped. A thread that can't be started is a broken invariant and stops the program.
 class BigStackThread {
  public:

@@ -1,5 +1,6 @@
 #include "js/binding.h"
 
+#include <atomic>
 #include <cmath>
 #include <format>
 
@@ -47,7 +48,15 @@ std::optional<uint64_t> bounded_index(Args& args, int i, double most, const char
   return static_cast<uint64_t>(cut);
 }
 
+std::atomic<size_t> boxes_alive{0};
+
+// What a native function object carries; counted while it lives.
 struct NativeBox {
+  NativeBox(int arity, Native function) : length(arity), body(std::move(function)) { ++boxes_alive; }
+  ~NativeBox() { --boxes_alive; }
+  NativeBox(const NativeBox&) = delete;
+  NativeBox& operator=(const NativeBox&) = delete;
+
   int length;
   Native body;
 };
@@ -249,7 +258,7 @@ std::optional<uint32_t> Args::u32(int i) {
 }
 
 Result<Value> make_native(JSContext* ctx, const char* name, int length, Native body) {
-  auto* box = new NativeBox{length, std::move(body)};
+  auto* box = new NativeBox(length, std::move(body));
   JSValue function = JS_NewCClosure(ctx, call_native, name, free_native, length, 0, box);
   if (JS_IsException(function)) {
     delete box;
@@ -257,6 +266,8 @@ Result<Value> make_native(JSContext* ctx, const char* name, int length, Native b
   }
   return Value(ctx, function);
 }
+
+size_t natives_alive() { return boxes_alive; }
 
 Result<void> set_member(JSContext* ctx, JSValueConst object, const char* name, Value value) {
   if (JS_DefinePropertyValueStr(ctx, object, name, value.release(), JS_PROP_C_W_E) < 0) {

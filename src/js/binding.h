@@ -31,7 +31,8 @@ std::string conversion_error(JSContext* ctx, std::string_view expected, JSValueC
 // Any value's text as the script language makes it (String(value)); none when that throws.
 std::optional<std::string> plain_text(JSContext* ctx, JSValueConst value);
 
-// A value that must be of one kind, converted; otherwise the conversion error.
+// A value that must be of one kind, converted. Fails with the conversion error ("expected a
+// number, got undefined"), or for a string the engine can't give out, "a string could not be read".
 Result<std::string> to_text(JSContext* ctx, JSValueConst value);
 Result<double> to_number(JSContext* ctx, JSValueConst value);
 Result<bool> to_bool(JSContext* ctx, JSValueConst value);
@@ -58,7 +59,7 @@ Result<Value> get_member(JSContext* ctx, JSValueConst object, const char* name);
 // The function `member` of the global object `object` ("KRHost", "page"); a missing object or
 // function gives the conversion error.
 Result<Value> global_function(JSContext* ctx, const char* object, const char* member);
-// Calls a function as a plain function (`this` undefined).
+// Calls a function as a plain function (`this` undefined); a throw gives its error text.
 Result<Value> call(JSContext* ctx, JSValueConst function, std::span<const JSValueConst> args);
 
 // What running one pending job did.
@@ -95,10 +96,15 @@ class Args {
 using Native = std::function<JSValue(Args&)>;
 
 // A function object calling `body`; a call with fewer than `length` arguments throws the
-// missing-argument error before the body runs.
+// missing-argument error before the body runs. Fails only with the engine's error text.
 Result<Value> make_native(JSContext* ctx, const char* name, int length, Native body);
 
-// Defines an ordinary writable, enumerable, configurable member.
+// How many function objects made by make_native the process holds now (their boxes are freed
+// with them): what a closed page host leaves behind shows here.
+size_t natives_alive();
+
+// Defines an ordinary writable, enumerable, configurable member; the engine's error text when
+// the object refuses it.
 Result<void> set_member(JSContext* ctx, JSValueConst object, const char* name, Value value);
 
 }  // namespace js

@@ -10,7 +10,7 @@
 namespace js {
 namespace {
 
-constexpr size_t block_memory_limit = size_t{64} << 20;
+constexpr size_t kBlockMemoryLimit = size_t{64} << 20;
 
 struct Deadline {
   std::chrono::steady_clock::time_point at;
@@ -37,8 +37,8 @@ std::string block_error(JSContext* ctx) {
 }  // namespace
 
 Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name) {
-  Runtime runtime = TRY(Runtime::make({.stack = 0, .memory = block_memory_limit}));
-  Deadline deadline{.at = std::chrono::steady_clock::now() + std::chrono::seconds(block_seconds)};
+  Runtime runtime = TRY(Runtime::make({.stack = 0, .memory = kBlockMemoryLimit}));
+  Deadline deadline{.at = std::chrono::steady_clock::now() + std::chrono::seconds(kBlockSeconds)};
   JS_SetInterruptHandler(runtime.get(), past_deadline, &deadline);
   Context context = TRY(Context::make(runtime));
   JSContext* ctx = context.get();
@@ -49,7 +49,7 @@ Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, s
   Value result(ctx, JS_Eval(ctx, script.c_str(), script.size(), "eval_script", JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_STRICT));
   if (result.is_exception()) {
     std::string error = block_error(ctx);
-    if (deadline.passed) return fail("the block ran for more than {} seconds", block_seconds);
+    if (deadline.passed) return fail("the block ran for more than {} seconds", kBlockSeconds);
     return std::unexpected(error);
   }
   const std::string text = TRY(to_text(ctx, result.get()));

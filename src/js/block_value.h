@@ -11,7 +11,7 @@
 namespace js {
 
 // How long a block may run before it is stopped with an error.
-inline constexpr int block_seconds = 3;
+inline constexpr int kBlockSeconds = 3;
 
 // The value of `name` after running `block` as a function body: none when it is undefined or
 // null; the error's message when the block fails, runs out of its 64 MiB or runs too long.

@@ -52,11 +52,11 @@ const std::unordered_map<SDL_Keycode, std::string_view>& named_keys() {
       for (size_t i = 0; i < names_of.size(); ++i) names_of[i] = std::format("F{}", i + 1);
       return names_of;
     }();
-    constexpr SDL_Keycode function_keys[] = {
+    constexpr SDL_Keycode kFunctionKeys[] = {
         SDLK_F1,  SDLK_F2,  SDLK_F3,  SDLK_F4,  SDLK_F5,  SDLK_F6,  SDLK_F7,  SDLK_F8,
         SDLK_F9,  SDLK_F10, SDLK_F11, SDLK_F12, SDLK_F13, SDLK_F14, SDLK_F15, SDLK_F16,
         SDLK_F17, SDLK_F18, SDLK_F19, SDLK_F20, SDLK_F21, SDLK_F22, SDLK_F23, SDLK_F24};
-    for (size_t i = 0; i < std::size(function_keys); ++i) table[function_keys[i]] = function_names[i];
+    for (size_t i = 0; i < std::size(kFunctionKeys); ++i) table[kFunctionKeys[i]] = function_names[i];
     return table;
   }();
   return names;

@@ -10,7 +10,7 @@
 namespace js {
 namespace {
 
-constexpr size_t most_rumble_requests = 256;
+constexpr size_t kMostRumbleRequests = 256;
 
 // The controller place of an index, when there is one.
 const PadSlot* place_at(const HostState& state, uint64_t i) {
@@ -131,7 +131,7 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
       numbers[k] = *number;
     }
     const PadSlot* place = place_at(*state, *i);
-    if (!can_shake(place) || state->rumble.size() >= most_rumble_requests) return JS_UNDEFINED;
+    if (!can_shake(place) || state->rumble.size() >= kMostRumbleRequests) return JS_UNDEFINED;
     bool triggers = place->pad->triggers;
     state->rumble.push_back({.slot = *i, .strong = numbers[0], .weak = numbers[1], .duration = numbers[2],
                              .left = triggers ? numbers[3] : 0, .right = triggers ? numbers[4] : 0});

@@ -20,7 +20,7 @@ std::optional<std::filesystem::path> resolve_page_url(const std::filesystem::pat
 // The text of a file of the games folder, `path` being the games folder joined with a path
 // inside it (as resolve_page_url gives it). The file is opened beneath the games folder, so no
 // link, nor a ".." reached through one, leads out of it ("{path}: not a file of the games
-// folder"). Anything but a plain file, a file larger than common::max_read_bytes and a file that
+// folder"). Anything but a plain file, a file larger than common::kMaxReadBytes and a file that
 // isn't UTF-8 are refused as common::read_utf8_opened says, without waiting on a FIFO.
 Result<std::string> read_games_file(const std::filesystem::path& games, const std::filesystem::path& path);
 

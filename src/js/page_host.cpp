@@ -16,14 +16,14 @@
 namespace js {
 namespace {
 
-constexpr size_t page_stack_limit = size_t{16} << 20;
+constexpr size_t kPageStackLimit = size_t{16} << 20;
 
 // Pages may use 16 MiB of stack on a thread that has at least twice that. On a thread with
 // less (a caller that didn't use run_on_big_stack), half of what the thread has, so deep
 // recursion still ends in a RangeError rather than overrunning the thread's stack.
 size_t stack_limit_for_this_thread() {
   size_t stack = current_thread_stack();
-  if (stack == 0 || stack >= 2 * page_stack_limit) return page_stack_limit;
+  if (stack == 0 || stack >= 2 * kPageStackLimit) return kPageStackLimit;
   return stack / 2;
 }
 

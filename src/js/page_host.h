@@ -41,7 +41,8 @@ struct ScannedPage {
   std::vector<PageScript> scripts;
 };
 
-// Cuts the script elements out of a page's HTML.
+// Cuts the script elements out of a page's HTML. Fails with "a <script> tag that doesn't close"
+// or "a <script> with no </script>".
 Result<ScannedPage> scan_scripts(std::string_view html);
 
 // Every call into a page runs under its ScriptWatch: a call whose script uses more processor time
@@ -50,13 +51,20 @@ Result<ScannedPage> scan_scripts(std::string_view html);
 class PageHost {
  public:
   // Reads the page, makes its runtime, loads the host scripts and the page's scripts, and runs
-  // the pending jobs. A failure leaves nothing behind.
+  // the pending jobs. Fails with "{path}: {reason}" when index.html can't be read or isn't
+  // UTF-8, with the engine's text when no runtime can be made, and with the first load error
+  // ("{script}: {error and stack}" for a script that throws, "{path}: {reason}" for a src that
+  // can't be read); a failure leaves nothing behind.
   static Result<PageHost> open(HostSettings settings);
 
   // One page frame at the page clock `now` (ms): the page's timers and frames, its pending
-  // jobs, and the take of what it drew; writes the kept values when the page kept one.
+  // jobs, and the take of what it drew; writes the kept values when the page kept one. Fails
+  // with "tick: {error and stack}" when the tick throws, or with the take's error when what the
+  // capture handed over is not a take ("a take's word count {} is …", a conversion error).
   Result<PageTake> tick(double now);
-  // The text JSON.stringify makes of the expression's value; jobs are not run.
+  // The text JSON.stringify makes of the expression's value; jobs are not run. Fails with the
+  // script's error text when the expression doesn't parse or throws, or the conversion error
+  // when it has no JSON text (undefined, a function).
   Result<std::string> ask(std::string_view expression);
   // Runs every pending promise job; one that throws becomes an "error" console line. Stops
   // early when the watch stops the call it is part of.
@@ -65,13 +73,16 @@ class PageHost {
   // big stack): its scripts' stack is measured from here.
   void move_to_this_thread();
 
-  // Input into the page (none of them runs pending jobs).
+  // Input into the page (none of them runs pending jobs). key and pointer give whether the
+  // page took the event. Each fails with the page's error text when its handler throws, or
+  // the conversion error when KRHost's answer is not a boolean.
   Result<bool> key(std::string_view type, std::string_view key, std::string_view code, bool repeat);
   Result<bool> pointer(std::string_view kind, double x, double y, int32_t button, int32_t buttons,
                        double dx, double dy);
   Result<void> event(std::string_view type);
   // Brings the controller places in step with one optional state per place, then sends the
-  // pages "gamepadconnected" and "gamepaddisconnected" events.
+  // pages "gamepadconnected" and "gamepaddisconnected" events. Fails with "pad: {error}" when
+  // the page's handler throws; the places are in step even then.
   Result<void> sync_pads(std::span<const std::optional<devices::PadState>> places);
 
   HostState& state() { return *state_; }
@@ -127,11 +138,12 @@ struct LoadedPage {
 };
 
 // Loads a page into a fresh context: KR, the host scripts, the page's HTML and its scripts.
-// Called by PageHost::open only.
+// Called by PageHost::open only, whose failures it gives.
 Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem::path& index,
                              std::string_view html, const std::shared_ptr<HostState>& state, JSContext* ctx);
 
-// Makes the host object KR and sets it as a global (the first step of loading a page).
+// Makes the host object KR and sets it as a global (the first step of loading a page). Fails
+// only with the engine's error text (out of memory).
 Result<void> install_kr(const HostSettings& settings, const std::filesystem::path& page_folder,
                         const std::shared_ptr<HostState>& state, JSContext* ctx);
 

@@ -12,10 +12,10 @@
 namespace js {
 namespace {
 
-constexpr std::string_view host_scripts[] = {"host/clock.js", "host/page.js", "host/audio.js",
+constexpr std::string_view kHostScripts[] = {"host/clock.js", "host/page.js", "host/audio.js",
                                              "host/canvas2d.js", "host/nullgl.js"};
-constexpr std::string_view after_mur3d[] = {"host/tap.js", "host/menus.js"};
-constexpr std::string_view bench_scripts[] = {"host/scene.js", "host/bench.js"};
+constexpr std::string_view kAfterMur3d[] = {"host/tap.js", "host/menus.js"};
+constexpr std::string_view kBenchScripts[] = {"host/scene.js", "host/bench.js"};
 
 // A carried host script, evaluated under its own name.
 Result<void> run_host_script(JSContext* ctx, std::string_view name) {
@@ -26,13 +26,13 @@ Result<void> run_host_script(JSContext* ctx, std::string_view name) {
 
 // The src marker is src=" (the quote included).
 std::optional<std::string> src_of(std::string_view tag) {
-  constexpr std::string_view marker = "src=\"";
-  size_t at = tag.find(marker);
+  constexpr std::string_view kMarker = "src=\"";
+  size_t at = tag.find(kMarker);
   if (at == std::string_view::npos) return std::nullopt;
-  std::string_view rest = tag.substr(at + marker.size());
+  std::string_view rest = tag.substr(at + kMarker.size());
   // Up to the next quote; a second marker before it ends the src there, and with no quote
   // the src runs to the end of the tag, its ">" included.
-  return std::string(rest.substr(0, std::min(rest.find('"'), rest.find(marker))));
+  return std::string(rest.substr(0, std::min(rest.find('"'), rest.find(kMarker))));
 }
 
 // The text of a src script: the file inside the games folder, else a carried engine of that
@@ -103,7 +103,7 @@ Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem
   std::filesystem::path page_folder = index.parent_path();
   TRY(install_kr(settings, page_folder, state, ctx));
   TRY(install_pixels(ctx));
-  for (std::string_view name : host_scripts) TRY(run_host_script(ctx, name));
+  for (std::string_view name : kHostScripts) TRY(run_host_script(ctx, name));
   const ScannedPage scanned = TRY(scan_scripts(html));
 
   Value page = TRY(global_function(ctx, "KRHost", "page"));
@@ -120,11 +120,11 @@ Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem
     const std::string text = TRY(src_script_text(settings.games, page_folder, *script.src));
     TRY(eval_named(ctx, text, *script.src));
     if (script.src->ends_with("mur3d.js")) {
-      for (std::string_view name : after_mur3d) TRY(run_host_script(ctx, name));
+      for (std::string_view name : kAfterMur3d) TRY(run_host_script(ctx, name));
     }
   }
   if (settings.bench) {
-    for (std::string_view name : bench_scripts) TRY(run_host_script(ctx, name));
+    for (std::string_view name : kBenchScripts) TRY(run_host_script(ctx, name));
   }
   LoadedPage loaded;
   if (!has_capture(ctx)) loaded.no_capture = no_capture_text(settings.page, html, scanned);

@@ -23,8 +23,8 @@ constexpr std::size_t kTable = 1024;
 inline std::uint8_t clamped(double v) {
   if (!(v > 0)) return 0;
   if (v >= 255) return 255;
-  constexpr double big = 4503599627370496.0;  // 2^52
-  const double whole = (v + big) - big;
+  constexpr double kBig = 4503599627370496.0;  // 2^52
+  const double whole = (v + kBig) - kBig;
   return static_cast<std::uint8_t>(whole);
 }
 

@@ -8,6 +8,7 @@
 
 namespace js {
 
+// Fails only with the engine's error text (out of memory).
 Result<void> install_pixels(JSContext* ctx);
 
 }  // namespace js

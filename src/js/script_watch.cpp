@@ -11,10 +11,10 @@ namespace {
 
 // The engine calls the handler about every ten thousand steps; reading the processor clock is a
 // system call, so it is read on every 32nd call (a fraction of a millisecond of script).
-constexpr uint32_t calls_per_clock_read = 32;
-constexpr uint32_t jobs_per_clock_read = 64;
+constexpr uint32_t kCallsPerClockRead = 32;
+constexpr uint32_t kJobsPerClockRead = 64;
 
-constexpr std::string_view closing_text = "the page's script was stopped: the program is closing";
+constexpr std::string_view kClosingText = "the page's script was stopped: the program is closing";
 
 std::chrono::nanoseconds thread_processor_time() {
   timespec now{};
@@ -65,13 +65,13 @@ bool ScriptWatch::must_stop() {
     closed_ = true;
     return true;
   }
-  if (in_call_ && ++jobs_ % jobs_per_clock_read == 0 && used_up()) overran_ = true;
+  if (in_call_ && ++jobs_ % kJobsPerClockRead == 0 && used_up()) overran_ = true;
   return overran_;
 }
 
 std::optional<std::string> ScriptWatch::stopped_text() const {
   if (overran_) return overran_text(limit_);
-  if (closed_) return std::string(closing_text);
+  if (closed_) return std::string(kClosingText);
   return std::nullopt;
 }
 
@@ -83,7 +83,7 @@ int ScriptWatch::interrupt(JSRuntime*, void* opaque) {
     self->closed_ = true;
     return 1;
   }
-  if (!self->in_call_ || ++self->calls_ % calls_per_clock_read != 0) return 0;
+  if (!self->in_call_ || ++self->calls_ % kCallsPerClockRead != 0) return 0;
   if (self->used_up()) self->overran_ = true;
   return self->overran_ ? 1 : 0;
 }

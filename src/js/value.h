@@ -63,6 +63,7 @@ struct RuntimeLimits {
 // stack from there).
 class Runtime {
  public:
+  // Fails with "the script engine could not make a runtime" (no memory).
   static Result<Runtime> make(RuntimeLimits limits);
   Runtime(Runtime&& other) noexcept : rt_(other.rt_) { other.rt_ = nullptr; }
   Runtime& operator=(Runtime&& other) noexcept;
@@ -79,6 +80,7 @@ class Runtime {
 // An owned full context (the standard global objects) of a runtime; drop it before its runtime.
 class Context {
  public:
+  // Fails with "the script engine could not make a context" (no memory).
   static Result<Context> make(const Runtime& runtime);
   Context(Context&& other) noexcept : ctx_(other.ctx_) { other.ctx_ = nullptr; }
   Context& operator=(Context&& other) noexcept;

@@ -28,7 +28,8 @@ struct GamesFolder {
 Result<GamesFolder> list_games(const std::filesystem::path& folder);
 
 // Writes each carried engine the folder lacks (anything of that name counts as there);
-// gives the names written, in the engine table's order.
+// gives the names written, in the engine table's order. Fails with "{path}: {reason}" for the
+// first engine that can't be written; those before it stay.
 Result<std::vector<std::string>> write_engines(const std::filesystem::path& folder);
 
 // The title a page's title element gives: entities undone, white space trimmed; empty when

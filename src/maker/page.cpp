@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view page_name = "index.html";
+constexpr std::string_view kPageName = "index.html";
 
 bool is_small_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -61,7 +61,7 @@ Result<std::string> read_page(const fs::path& games_folder, std::string_view id)
   const fs::path folder = TRY(game_folder(games_folder, id));
   // Opened as the player opens it, beneath the games folder: a page that is a link out of it is
   // neither read nor, through save_page, written.
-  return js::read_games_file(games_folder, folder / page_name);
+  return js::read_games_file(games_folder, folder / kPageName);
 }
 
 Result<std::string> save_page(const fs::path& games_folder, std::string_view id, std::string_view opened,
@@ -76,7 +76,7 @@ Result<std::string> save_page(const fs::path& games_folder, std::string_view id,
   if (on_disk != opened) {
     return fail("the page changed on this computer since it was opened. Nothing was saved: open it again");
   }
-  TRY(common::write_file_atomically(folder / page_name, page));
+  TRY(common::write_file_atomically(folder / kPageName, page));
   return page;
 }
 
@@ -86,7 +86,7 @@ Result<void> new_game(GamesFolder& games, std::string_view id, std::string_view 
   if (something_at(folder)) return fail("there's a folder called {} already", id);
   if (::mkdir(folder.c_str(), 0777) != 0) return fail("{}: {}", folder.string(), std::strerror(errno));
   // A failed page write is reported with the game folder's path; the empty folder stays.
-  TRY(common::write_file_atomically(folder / page_name, page, {.only_new = true, .named_in_errors = &folder}));
+  TRY(common::write_file_atomically(folder / kPageName, page, {.only_new = true, .named_in_errors = &folder}));
   games = TRY(list_games(games.path));
   return {};
 }

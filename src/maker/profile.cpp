@@ -18,8 +18,8 @@ namespace {
 using val::JsonValue;
 using Mapping = std::array<std::pair<std::string_view, std::string_view>, 4>;
 
-constexpr Mapping control_names = {{{"pad", "gamepad"}, {"keys", "keyboard"}, {"touch", "touch"}, {"mouse", "mouse"}}};
-constexpr Mapping target_names = {{{"web", "arcade"}, {"box", "tumble-box"}, {"desktop", "kestrune"}, {"", ""}}};
+constexpr Mapping kControlNames = {{{"pad", "gamepad"}, {"keys", "keyboard"}, {"touch", "touch"}, {"mouse", "mouse"}}};
+constexpr Mapping kTargetNames = {{{"web", "arcade"}, {"box", "tumble-box"}, {"desktop", "kestrune"}, {"", ""}}};
 
 // The member's text when the profile has it as a string.
 std::optional<std::string> text_member(const JsonValue* profile, std::string_view key) {
@@ -91,10 +91,10 @@ GameProfile profile_from(std::string_view id, std::string_view title, const std:
   made.maker = text_member(profile, "maker").value_or("Harrowmere");
   made.kind = text::first_characters(kind_text(profile), 40);
   made.players = players_text(profile);
-  made.controls = mapped(profile, "controls", control_names);
-  if (made.controls.empty()) made.controls.emplace_back(control_names[1].second);
-  made.targets = mapped(profile, "targets", target_names);
-  const std::string arcade(target_names[0].second);
+  made.controls = mapped(profile, "controls", kControlNames);
+  if (made.controls.empty()) made.controls.emplace_back(kControlNames[1].second);
+  made.targets = mapped(profile, "targets", kTargetNames);
+  const std::string arcade(kTargetNames[0].second);
   if (std::ranges::find(made.targets, arcade) == made.targets.end()) made.targets.insert(made.targets.begin(), arcade);
   made.made_with = "Kestrune";
   made.about = text::first_characters(text_member(profile, "about").value_or(""), 400);

@@ -182,7 +182,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               const std::size_t usable = overlay.vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
               const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable));
               const Bytes bytes(overlay.vertices.begin(), overlay.vertices.begin() + static_cast<std::ptrdiff_t>(take));
-              TRY(write_vertices(overlay_vertices_, bytes, label::overlay));
+              TRY(write_vertices(overlay_vertices_, bytes, label::kOverlay));
               const auto count = static_cast<std::uint32_t>(take / stream::kVertexBytes);
               overlay_ = OverlayState{overlay.sheet, overlay.canvas, overlay.page_width, overlay.page_height,
                                       count, std::min(overlay.under_canvas, count)};
@@ -203,11 +203,11 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
   const bool sun_pass = !walk.casters.empty() && walk.shadows.side != 0;
   if (sun_pass) TRY(make_sun(walk.shadows.side));
 
-  TRY(write_uniforms(frames_, walk.frame_blocks, frame_layout_, kFrameBlock, label::frames));
-  TRY(write_uniforms(draws_, walk.draw_blocks, draw_layout_, kDrawBlock, label::draws));
-  TRY(write_uniforms(passes_, walk.pass_blocks, pass_layout_, kPassBlock, label::passes));
-  TRY(write_vertices(resend_, walk.resend_bytes, label::resend));
-  TRY(write_vertices(ui_vertices_, walk.ui_bytes, label::ui));
+  TRY(write_uniforms(frames_, walk.frame_blocks, frame_layout_, kFrameBlock, label::kFrames));
+  TRY(write_uniforms(draws_, walk.draw_blocks, draw_layout_, kDrawBlock, label::kDraws));
+  TRY(write_uniforms(passes_, walk.pass_blocks, pass_layout_, kPassBlock, label::kPasses));
+  TRY(write_vertices(resend_, walk.resend_bytes, label::kResend));
+  TRY(write_vertices(ui_vertices_, walk.ui_bytes, label::kUi));
 
   std::vector<wgpu::RenderPipeline> pipelines;
   pipelines.reserve(walk.world.size());

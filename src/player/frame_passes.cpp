@@ -11,7 +11,7 @@ void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool s
                                   const std::vector<wgpu::RenderPipeline>& pipelines) {
   last_passes_.clear();
   wgpu::CommandEncoderDescriptor encoder_descriptor;
-  encoder_descriptor.label = label::frame;
+  encoder_descriptor.label = label::kFrame;
   const wgpu::CommandEncoder encoder = gpu_.device.CreateCommandEncoder(&encoder_descriptor);
 
   if (sun_pass) record_sun_pass(encoder, walk);
@@ -35,7 +35,7 @@ void FrameRenderer::set_vertices(const wgpu::RenderPassEncoder& pass, const wgpu
 // The casters seen from the sun, into its picture: nearness, white where nothing is.
 void FrameRenderer::record_sun_pass(const wgpu::CommandEncoder& encoder, const Walk& walk) {
   const render::ColourTarget colour{.view = sun_->view, .clear = wgpu::Color{1, 1, 1, 1}};
-  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::sun_picture, colour, sun_->depth_view);
+  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kSunPicture, colour, sun_->depth_view);
   pass.SetPipeline(cast_pipeline_);
   for (const auto& caster : walk.casters) {
     if (caster.count == 0) continue;
@@ -45,7 +45,7 @@ void FrameRenderer::record_sun_pass(const wgpu::CommandEncoder& encoder, const W
     pass.Draw(caster.count, 1, 0, 0);
   }
   pass.End();
-  last_passes_.emplace_back(label::sun_picture);
+  last_passes_.emplace_back(label::kSunPicture);
 }
 
 // The world's draws in the page's order, on the fog colour, multisampled when the frame asks.
@@ -57,7 +57,7 @@ void FrameRenderer::record_world_pass(const wgpu::CommandEncoder& encoder, const
   const render::ColourTarget colour =
       t.samples >= 2 ? render::ColourTarget{.view = t.multisampled_view, .clear = fog, .resolve = t.picture_view}
                      : render::ColourTarget{.view = t.picture_view, .clear = fog};
-  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::world, colour, t.depth_view);
+  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kWorld, colour, t.depth_view);
   pass.SetBindGroup(2, default_picture_);
   pass.SetBindGroup(3, sun_group);
   std::optional<WorldPipelineKey> last_key;
@@ -77,7 +77,7 @@ void FrameRenderer::record_world_pass(const wgpu::CommandEncoder& encoder, const
     if (draw.picture) pass.SetBindGroup(2, default_picture_);
   }
   pass.End();
-  last_passes_.emplace_back(label::world);
+  last_passes_.emplace_back(label::kWorld);
 }
 
 void FrameRenderer::record_full_pass(const wgpu::CommandEncoder& encoder, const char* label,
@@ -114,7 +114,7 @@ void FrameRenderer::record_bloom_and_grade(const wgpu::CommandEncoder& encoder, 
     const wgpu::BindGroup& source = op.source == 0   ? t.picture_source
                                     : op.source == 1 ? t.copy_source
                                                      : glow_->source[op.source - 2];
-    record_full_pass(encoder, label::bloom_and_grade, target, op.keep, bloom_pipelines_[static_cast<int>(op.program)],
+    record_full_pass(encoder, label::kBloomAndGrade, target, op.keep, bloom_pipelines_[static_cast<int>(op.program)],
                      op.offset, source);
   }
 }
@@ -122,7 +122,7 @@ void FrameRenderer::record_bloom_and_grade(const wgpu::CommandEncoder& encoder, 
 // What is written on the screen, over the picture.
 void FrameRenderer::record_ui_pass(const wgpu::CommandEncoder& encoder, const Walk& walk,
                                    const wgpu::BindGroup& sun_group) {
-  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::ui, {.view = targets_->picture_view});
+  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kUi, {.view = targets_->picture_view});
   pass.SetPipeline(ui_pipeline_);
   const std::uint32_t zero = 0;
   pass.SetBindGroup(0, frames_.bind_group, 1, &zero);
@@ -135,12 +135,12 @@ void FrameRenderer::record_ui_pass(const wgpu::CommandEncoder& encoder, const Wa
     pass.Draw(ui.count, 1, ui.first, 0);
   }
   pass.End();
-  last_passes_.emplace_back(label::ui);
+  last_passes_.emplace_back(label::kUi);
 }
 
 // A picture drawn larger than the canvas, brought down to the canvas size.
 void FrameRenderer::record_bring_down(const wgpu::CommandEncoder& encoder, std::uint32_t offset) {
-  record_full_pass(encoder, label::brought_down, targets_->brought_down_view, false,
+  record_full_pass(encoder, label::kBroughtDown, targets_->brought_down_view, false,
                    bloom_pipelines_[static_cast<int>(BloomProgram::down)], offset, targets_->picture_source);
 }
 

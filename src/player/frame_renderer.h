@@ -37,17 +37,21 @@ struct Walk;
 
 class FrameRenderer {
  public:
-  // Makes every fixed GPU object; an error text when a program doesn't compile on this device.
+  // Makes every fixed GPU object. Fails with a program's compile error, or "the frame renderer
+  // couldn't be made: {}" with the GPU layer's text.
   static Result<FrameRenderer> create(const render::GpuContext& gpu, RendererOptions options);
 
-  // Replays one frame's records and submits its passes; never waits for the GPU.
+  // Replays one frame's records and submits its passes; never waits for the GPU. Fails with the
+  // first record that can't be drawn ("a draw before the frame began", "no mesh {} (never sent,
+  // or let go)", a size larger than the GPU allows), or "the GPU refused the frame: {}".
   Result<void> draw_frame(std::span<const stream::DrawRecord> records);
 
   // Records the pass "shown" into the encoder: overlay under, canvas, overlay over.
   void present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
                wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height);
 
-  // The last drawn frame at the canvas size; waits for the GPU.
+  // The last drawn frame at the canvas size; waits for the GPU. Fails with "nothing drawn yet",
+  // or as render::read_texture does.
   Result<render::FrameImage> read_frame();
 
   // The last drawn frame as a texture, for a screen that shows it among its own quads: the

@@ -34,24 +34,24 @@ Result<void> FrameRenderer::make_targets(std::uint32_t width, std::uint32_t heig
   t.width = width;
   t.height = height;
   t.samples = samples;
-  t.picture = render::make_texture(device, label::picture, sw, sh, format,
+  t.picture = render::make_texture(device, label::kPicture, sw, sh, format,
                                    U::RenderAttachment | U::TextureBinding | U::CopySrc);
   t.picture_view = t.picture.CreateView();
   if (samples >= 2) {
-    t.multisampled = render::make_texture(device, label::multisampled, sw, sh, format, U::RenderAttachment, samples);
+    t.multisampled = render::make_texture(device, label::kMultisampled, sw, sh, format, U::RenderAttachment, samples);
     t.multisampled_view = t.multisampled.CreateView();
   }
-  t.depth = render::make_texture(device, label::depth, sw, sh, wgpu::TextureFormat::Depth32Float,
+  t.depth = render::make_texture(device, label::kDepth, sw, sh, wgpu::TextureFormat::Depth32Float,
                                  U::RenderAttachment, samples);
   t.depth_view = t.depth.CreateView();
-  t.copy = render::make_texture(device, label::copy, sw, sh, format, U::CopyDst | U::TextureBinding);
+  t.copy = render::make_texture(device, label::kCopy, sw, sh, format, U::CopyDst | U::TextureBinding);
   if (scale >= 2) {
-    t.brought_down = render::make_texture(device, label::brought_down, width, height, format,
+    t.brought_down = render::make_texture(device, label::kBroughtDown, width, height, format,
                                           U::RenderAttachment | U::TextureBinding | U::CopySrc);
     t.brought_down_view = t.brought_down.CreateView();
   }
-  t.picture_source = source_group(t.picture_view, label::source);
-  t.copy_source = source_group(t.copy.CreateView(), label::source);
+  t.picture_source = source_group(t.picture_view, label::kSource);
+  t.copy_source = source_group(t.copy.CreateView(), label::kSource);
   targets_ = std::move(t);
   return {};
 }
@@ -63,10 +63,10 @@ Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height)
   g.width = width;
   g.height = height;
   for (int k = 0; k < 2; ++k) {
-    g.texture[k] = render::make_texture(gpu_.device, label::glow, width, height, wgpu::TextureFormat::RGBA8Unorm,
+    g.texture[k] = render::make_texture(gpu_.device, label::kGlow, width, height, wgpu::TextureFormat::RGBA8Unorm,
                                         wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
     g.view[k] = g.texture[k].CreateView();
-    g.source[k] = source_group(g.view[k], label::source);
+    g.source[k] = source_group(g.view[k], label::kSource);
   }
   glow_ = std::move(g);
   return {};
@@ -74,16 +74,16 @@ Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height)
 
 Result<void> FrameRenderer::make_sun(std::uint32_t side) {
   if (sun_ && sun_->side == side) return {};
-  TRY(check_side(side, side, label::sun_picture));
+  TRY(check_side(side, side, label::kSunPicture));
   Sun s;
   s.side = side;
-  s.texture = render::make_texture(gpu_.device, label::sun_picture, side, side, wgpu::TextureFormat::RGBA8Unorm,
+  s.texture = render::make_texture(gpu_.device, label::kSunPicture, side, side, wgpu::TextureFormat::RGBA8Unorm,
                                    wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
   s.view = s.texture.CreateView();
-  s.depth = render::make_texture(gpu_.device, label::sun_depth, side, side,
+  s.depth = render::make_texture(gpu_.device, label::kSunDepth, side, side,
                                  wgpu::TextureFormat::Depth16Unorm, wgpu::TextureUsage::RenderAttachment);
   s.depth_view = s.depth.CreateView();
-  s.bind_group = render::picture_group(gpu_.device, sun_layout_, label::sun_picture, s.view);
+  s.bind_group = render::picture_group(gpu_.device, sun_layout_, label::kSunPicture, s.view);
   sun_ = std::move(s);
   return {};
 }

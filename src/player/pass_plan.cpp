@@ -17,13 +17,13 @@ std::uint32_t glow_side(std::uint32_t side, double share) {
 PassPlan plan_passes(const std::vector<PostStep>& steps, std::uint32_t width, std::uint32_t height,
                      std::uint32_t scale, std::uint32_t stride, Bytes& bytes) {
   PassPlan plan;
-  constexpr std::uint8_t picture = 0, copy = 1, glow_a = 2, glow_b = 3;
+  constexpr std::uint8_t kPicture = 0, kCopy = 1, kGlowA = 2, kGlowB = 3;
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   for (const auto& step : steps) {
     if (const auto* grade = std::get_if<stream::Grade>(&step)) {
       const GradeValues values{grade->gain, grade->curve, grade->colour, grade->edge, grade->warm, grade->cool};
       const auto offset = pack_pass_uniforms(bytes, stride, {0, 0}, {0, 0}, {0, 0}, 0, values);
-      plan.ops.push_back({BloomProgram::grade, offset, picture, copy, true, false});
+      plan.ops.push_back({BloomProgram::grade, offset, kPicture, kCopy, true, false});
       continue;
     }
     const auto& bloom = std::get<stream::Bloom>(step);
@@ -37,18 +37,18 @@ PassPlan plan_passes(const std::vector<PostStep>& steps, std::uint32_t width, st
     const auto across = pack_pass_uniforms(bytes, stride, {1 / fgw, 0}, {0, 0}, {0, 0}, 0, std::nullopt);
     const auto down = pack_pass_uniforms(bytes, stride, {0, 1 / fgh}, {0, 0}, {0, 0}, 0, std::nullopt);
     const auto add = pack_pass_uniforms(bytes, stride, {0, 0}, {0, 0}, {0, 0}, bloom.power, std::nullopt);
-    plan.ops.push_back({BloomProgram::bright, bright, glow_a, copy, true, false});
-    plan.ops.push_back({BloomProgram::blur, across, glow_b, glow_a, false, false});
-    plan.ops.push_back({BloomProgram::blur, down, glow_a, glow_b, false, false});
-    plan.ops.push_back({BloomProgram::add, add, picture, glow_a, false, true});
+    plan.ops.push_back({BloomProgram::bright, bright, kGlowA, kCopy, true, false});
+    plan.ops.push_back({BloomProgram::blur, across, kGlowB, kGlowA, false, false});
+    plan.ops.push_back({BloomProgram::blur, down, kGlowA, kGlowB, false, false});
+    plan.ops.push_back({BloomProgram::add, add, kPicture, kGlowA, false, true});
     if (bloom.wide > 0) {
       const auto wide_across = pack_pass_uniforms(bytes, stride, {2.2f / fgw, 0}, {0, 0}, {0, 0}, 0, std::nullopt);
       const auto wide_down = pack_pass_uniforms(bytes, stride, {0, 2.2f / fgh}, {0, 0}, {0, 0}, 0, std::nullopt);
       const float power = static_cast<float>(bloom.wide * static_cast<double>(bloom.power));
       const auto wide_add = pack_pass_uniforms(bytes, stride, {0, 0}, {0, 0}, {0, 0}, power, std::nullopt);
-      plan.ops.push_back({BloomProgram::blur, wide_across, glow_b, glow_a, false, false});
-      plan.ops.push_back({BloomProgram::blur, wide_down, glow_a, glow_b, false, false});
-      plan.ops.push_back({BloomProgram::add, wide_add, picture, glow_a, false, true});
+      plan.ops.push_back({BloomProgram::blur, wide_across, kGlowB, kGlowA, false, false});
+      plan.ops.push_back({BloomProgram::blur, wide_down, kGlowA, kGlowB, false, false});
+      plan.ops.push_back({BloomProgram::add, wide_add, kPicture, kGlowA, false, true});
     }
   }
   if (scale >= 2)

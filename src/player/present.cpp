@@ -45,9 +45,9 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   const wgpu::Device& device = gpu_.device;
   if (!present_pipelines_.contains(format)) {
-    const wgpu::PipelineLayout shown_layout = render::pipeline_layout(device, label::shown, {picture_layout_});
+    const wgpu::PipelineLayout shown_layout = render::pipeline_layout(device, label::kShown, {picture_layout_});
     const wgpu::PipelineLayout over_layout =
-        render::pipeline_layout(device, label::over, {picture_layout_, view_layout_});
+        render::pipeline_layout(device, label::kOver, {picture_layout_, view_layout_});
     const render::VertexLayouts vertices;
     PresentPipelines made;
     made.shown = render::make_pipeline(device, {.label = "vs",
@@ -85,10 +85,10 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
     gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
   }
   wgpu::BindGroup shown;
-  if (targets_) shown = render::picture_group(device, picture_layout_, label::shown, output_view(), nearest_);
+  if (targets_) shown = render::picture_group(device, picture_layout_, label::kShown, output_view(), nearest_);
 
   const wgpu::Color backdrop{11.0 / 255.0, 13.0 / 255.0, 16.0 / 255.0, 1.0};
-  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::shown, {.view = target, .clear = backdrop});
+  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = backdrop});
 
   const std::uint32_t under = overlay_ ? std::min(overlay_->under_canvas, overlay_->vertex_count) : 0;
   draw_overlay_quads(pass, 0, under, W, H);

@@ -11,7 +11,7 @@ namespace {
 wgpu::BindGroup one_pixel(const wgpu::Device& device, const wgpu::Queue& queue,
                           const wgpu::BindGroupLayout& layout, const wgpu::Sampler& sampler) {
   const wgpu::Texture texture =
-      render::make_texture(device, label::one_pixel, 1, 1, wgpu::TextureFormat::RGBA8Unorm,
+      render::make_texture(device, label::kOnePixel, 1, 1, wgpu::TextureFormat::RGBA8Unorm,
                            wgpu::TextureUsage::TextureBinding | wgpu::TextureUsage::CopyDst);
   const std::uint8_t white[4] = {255, 255, 255, 255};
   wgpu::TexelCopyTextureInfo destination;
@@ -21,7 +21,7 @@ wgpu::BindGroup one_pixel(const wgpu::Device& device, const wgpu::Queue& queue,
   data.rowsPerImage = 1;
   const wgpu::Extent3D size{1, 1, 1};
   queue.WriteTexture(&destination, white, 4, &data, &size);
-  return render::picture_group(device, layout, label::one_pixel, texture.CreateView(), sampler);
+  return render::picture_group(device, layout, label::kOnePixel, texture.CreateView(), sampler);
 }
 
 }  // namespace
@@ -36,17 +36,17 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   const std::uint32_t alignment = gpu.limits.minUniformBufferOffsetAlignment;
   const auto both = wgpu::ShaderStage::Vertex | wgpu::ShaderStage::Fragment;
-  r.frame_layout_ = render::uniform_layout(device, label::frame, kFrameBlock, true, both);
-  r.draw_layout_ = render::uniform_layout(device, label::draw, kDrawBlock, true, both);
-  r.picture_layout_ = render::picture_layout(device, label::picture);
-  r.sun_layout_ = render::texel_layout(device, label::sun_picture);
-  r.pass_layout_ = render::uniform_layout(device, label::pass, kPassBlock, true, wgpu::ShaderStage::Fragment);
-  r.source_layout_ = render::picture_layout(device, label::source);
+  r.frame_layout_ = render::uniform_layout(device, label::kFrame, kFrameBlock, true, both);
+  r.draw_layout_ = render::uniform_layout(device, label::kDraw, kDrawBlock, true, both);
+  r.picture_layout_ = render::picture_layout(device, label::kPicture);
+  r.sun_layout_ = render::texel_layout(device, label::kSunPicture);
+  r.pass_layout_ = render::uniform_layout(device, label::kPass, kPassBlock, true, wgpu::ShaderStage::Fragment);
+  r.source_layout_ = render::picture_layout(device, label::kSource);
 
   r.frame_pipeline_layout_ = render::pipeline_layout(
-      device, label::frame, {r.frame_layout_, r.draw_layout_, r.picture_layout_, r.sun_layout_});
-  r.frame_module_ = TRY(render::compile_program(gpu, label::frame));
-  r.sun_pipeline_layout_ = render::pipeline_layout(device, label::sun_picture, {r.frame_layout_, r.draw_layout_});
+      device, label::kFrame, {r.frame_layout_, r.draw_layout_, r.picture_layout_, r.sun_layout_});
+  r.frame_module_ = TRY(render::compile_program(gpu, label::kFrame));
+  r.sun_pipeline_layout_ = render::pipeline_layout(device, label::kSunPicture, {r.frame_layout_, r.draw_layout_});
   const render::VertexLayouts vertices;
   r.cast_pipeline_ = render::make_pipeline(device, {.label = "vs_cast",
                                                     .module = r.frame_module_,
@@ -63,8 +63,8 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
                                                   .buffer = &vertices.quad,
                                                   .blend = &render::kPremultipliedBlend});
 
-  r.bloom_module_ = TRY(render::compile_program(gpu, label::bloom));
-  r.bloom_pipeline_layout_ = render::pipeline_layout(device, label::bloom, {r.pass_layout_, r.source_layout_});
+  r.bloom_module_ = TRY(render::compile_program(gpu, label::kBloom));
+  r.bloom_pipeline_layout_ = render::pipeline_layout(device, label::kBloom, {r.pass_layout_, r.source_layout_});
   const char* bloom_entries[5] = {"fs_bright", "fs_blur", "fs_add", "fs_down", "fs_grade"};
   for (int k = 0; k < 5; ++k)
     r.bloom_pipelines_[k] = render::make_pipeline(device, {.label = bloom_entries[k],
@@ -77,20 +77,20 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   // The present program is compiled here so that a failure is an error text now, not a broken
   // pipeline at the first present; its pipelines still wait for the first window format.
-  r.present_module_ = TRY(render::compile_program(gpu, label::present));
+  r.present_module_ = TRY(render::compile_program(gpu, label::kPresent));
 
-  r.linear_ = render::make_sampler(device, label::linear, wgpu::FilterMode::Linear);
+  r.linear_ = render::make_sampler(device, label::kLinear, wgpu::FilterMode::Linear);
 
-  r.view_layout_ = render::uniform_layout(device, label::view, 16, false, wgpu::ShaderStage::Vertex);
+  r.view_layout_ = render::uniform_layout(device, label::kView, 16, false, wgpu::ShaderStage::Vertex);
   r.view_buffer_ =
-      render::make_buffer(device, label::view, 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
+      render::make_buffer(device, label::kView, 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
   {
     wgpu::BindGroupEntry entry;
     entry.binding = 0;
     entry.buffer = r.view_buffer_;
     entry.size = 16;
     wgpu::BindGroupDescriptor descriptor;
-    descriptor.label = label::view;
+    descriptor.label = label::kView;
     descriptor.layout = r.view_layout_;
     descriptor.entryCount = 1;
     descriptor.entries = &entry;
@@ -98,14 +98,14 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   }
   const auto vertex_usage = wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst;
   const auto uniform_usage = wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst;
-  r.overlay_vertices_ = {render::make_buffer(device, label::overlay, 65536, vertex_usage), 65536};
+  r.overlay_vertices_ = {render::make_buffer(device, label::kOverlay, 65536, vertex_usage), 65536};
 
-  r.nearest_ = render::make_sampler(device, label::nearest, wgpu::FilterMode::Nearest);
-  r.frames_ = {render::make_buffer(device, label::frames, 16384, uniform_usage), 16384, nullptr};
-  r.draws_ = {render::make_buffer(device, label::draws, 65536, uniform_usage), 65536, nullptr};
-  r.passes_ = {render::make_buffer(device, label::passes, 4096, uniform_usage), 4096, nullptr};
-  r.resend_ = {render::make_buffer(device, label::resend, 1048576, vertex_usage), 1048576};
-  r.ui_vertices_ = {render::make_buffer(device, label::ui, 65536, vertex_usage), 65536};
+  r.nearest_ = render::make_sampler(device, label::kNearest, wgpu::FilterMode::Nearest);
+  r.frames_ = {render::make_buffer(device, label::kFrames, 16384, uniform_usage), 16384, nullptr};
+  r.draws_ = {render::make_buffer(device, label::kDraws, 65536, uniform_usage), 65536, nullptr};
+  r.passes_ = {render::make_buffer(device, label::kPasses, 4096, uniform_usage), 4096, nullptr};
+  r.resend_ = {render::make_buffer(device, label::kResend, 1048576, vertex_usage), 1048576};
+  r.ui_vertices_ = {render::make_buffer(device, label::kUi, 65536, vertex_usage), 65536};
 
   r.default_picture_ = one_pixel(device, gpu.queue, r.picture_layout_, r.linear_);
   r.default_sun_ = one_pixel(device, gpu.queue, r.sun_layout_, nullptr);

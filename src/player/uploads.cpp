@@ -63,7 +63,7 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
                     kept->second.nearest == picture.nearest_magnification;
   const wgpu::Texture texture =
       same ? kept->second.texture
-           : render::make_texture(gpu_.device, label::picture, picture.width, picture.height,
+           : render::make_texture(gpu_.device, label::kPicture, picture.width, picture.height,
                                   wgpu::TextureFormat::RGBA8Unorm,
                                   wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
   const std::uint64_t bytes = std::uint64_t{picture.width} * 4 * picture.height;
@@ -82,9 +82,9 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
   const auto filter = picture.nearest_magnification ? wgpu::FilterMode::Nearest : wgpu::FilterMode::Linear;
   const auto edge = [](bool repeat) { return repeat ? wgpu::AddressMode::Repeat : wgpu::AddressMode::ClampToEdge; };
   const wgpu::Sampler sampler =
-      render::make_sampler(gpu_.device, label::picture, filter, edge(picture.repeat_across), edge(picture.repeat_down));
+      render::make_sampler(gpu_.device, label::kPicture, filter, edge(picture.repeat_across), edge(picture.repeat_down));
   pictures_[picture.name] = UploadedPicture{
-      render::picture_group(gpu_.device, picture_layout_, label::picture, texture.CreateView(), sampler), texture,
+      render::picture_group(gpu_.device, picture_layout_, label::kPicture, texture.CreateView(), sampler), texture,
       picture.width, picture.height, picture.repeat_across, picture.repeat_down, picture.nearest_magnification};
   return {};
 }

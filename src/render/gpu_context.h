@@ -61,9 +61,12 @@ struct GpuContext {
   // can start while the device is made.
   using AdapterFound = std::function<void(const GpuContext&)>;
 
-  // A context that draws into the window (X11 or Wayland, as SDL runs it).
+  // A context that draws into the window (X11 or Wayland, as SDL runs it). Fails with "no
+  // surface for the window: {}", "no GPU adapter: {}" (none of the back ends allowed, or the
+  // layer couldn't start) or "no GPU device: {}", each with the layer's reason.
   static Result<GpuContext> create(SDL_Window* window, Backends backends, const AdapterFound& found = {});
-  // The same set-up with no surface, for drawing that is only read back.
+  // The same set-up with no surface, for drawing that is only read back; fails as create does,
+  // without the surface.
   static Result<GpuContext> create_offscreen(Backends backends);
 
   // Blocks until the future completes; false when it could not be waited on.

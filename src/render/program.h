@@ -9,8 +9,8 @@
 namespace render {
 
 // The shader module of the carried program `name` ("frame", "bloom", "present"), the file
-// "{folder}/{name}.wgsl", labelled with its name; an error text when the text is missing or
-// doesn't compile.
+// "{folder}/{name}.wgsl", labelled with its name. Fails with "the WGSL program {} isn't carried"
+// or "the WGSL program {} doesn't compile: {the compiler's messages}".
 Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name,
                                            std::string_view folder = "src/render");
 

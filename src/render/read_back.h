@@ -27,11 +27,13 @@ struct ReadLabels {
 };
 
 // A texture of 4 bytes a pixel (RGBA8), width x height from its origin, with its alpha dropped.
-// Waits for the GPU.
+// Waits for the GPU. Fails as read_buffer does.
 Result<FrameImage> read_texture(const GpuContext& gpu, const wgpu::Texture& texture,
                                 std::uint32_t width, std::uint32_t height, ReadLabels labels = {});
 
-// Maps the whole buffer for reading and waits; the caller unmaps it.
+// Maps the whole buffer for reading and waits; the caller unmaps it. Fails with "the GPU didn't
+// finish: {}" (timed out, or the wait failed) or "couldn't read the GPU's buffer: {}" with the
+// layer's reason, or "receiving on a closed channel" when the layer never answered.
 Result<std::span<const std::uint8_t>> read_buffer(const GpuContext& gpu, const wgpu::Buffer& buffer);
 
 }  // namespace render

@@ -12,10 +12,10 @@ namespace shake {
 
 namespace {
 
-constexpr double longest_rumble_ms = 5000;
+constexpr double kLongestRumbleMs = 5000;
 // SDL stops a rumble by itself after the time it is given; it is given a second more than the
 // rumble's own, so that the stop below is the one that counts and SDL's is only a safety net.
-constexpr uint32_t sdl_margin_ms = 1000;
+constexpr uint32_t kSdlMarginMs = 1000;
 
 double strength(double x) { return std::isnan(x) ? 0 : std::clamp(x, 0.0, 1.0); }
 
@@ -80,11 +80,11 @@ Result<void> Rumble::run(size_t device, double strong, double weak, double left,
       ++it;
     }
   }
-  duration = std::isnan(duration) ? 0 : std::clamp(duration, 0.0, longest_rumble_ms);
+  duration = std::isnan(duration) ? 0 : std::clamp(duration, 0.0, kLongestRumbleMs);
   const bool runs = duration > 0 && (strong > 0 || weak > 0 || left > 0 || right > 0);
   if (!runs) strong = weak = left = right = 0;
   const auto ms = static_cast<uint32_t>(std::ceil(duration));
-  auto written = write(pad, strong, weak, left, right, runs ? ms + sdl_margin_ms : 0);
+  auto written = write(pad, strong, weak, left, right, runs ? ms + kSdlMarginMs : 0);
   if (!written) {
     // The motors still run as before, so their stop stays.
     stops_.insert(stops_.end(), replaced.begin(), replaced.end());

@@ -24,7 +24,8 @@ class Rumble {
 
   // Runs the motors of the controller at `device` (an index into raw_controllers(), listed
   // anew): strengths 0..1, duration in milliseconds up to 5000. Replaces a running rumble of the
-  // same controller; all strengths 0 or no duration stops it at once.
+  // same controller; all strengths 0 or no duration stops it at once. Fails with "no such
+  // controller", "it isn't a gamepad: no motors to run", or SDL's text when a motor call fails.
   Result<void> run(size_t device, double strong, double weak, double left, double right, double duration);
 
   // Stops every rumble whose time is up. Never fails.

@@ -17,7 +17,8 @@ namespace site {
 // Takes the body's next piece; an error stops the writing and becomes its result.
 using BodySink = std::function<Result<void>(std::string_view piece)>;
 
-// Hands the body of the pack to the sink, in order, in pieces of at most about 64 KiB.
+// Hands the body of the pack to the sink, in order, in pieces of at most about 64 KiB. Fails
+// only with the sink's first error, after which no piece is handed over.
 Result<void> request_body(const SitePack& pack, const BodySink& sink);
 
 // The whole body as one text (for small packs and for tests).

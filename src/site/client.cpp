@@ -94,7 +94,7 @@ SiteReply read_answer(const CurlOutcome& outcome) {
 SiteReply ask_about(std::string_view action, const SitePack& pack) {
   const std::uint64_t total = std::accumulate(pack.files.begin(), pack.files.end(), std::uint64_t{0},
                                               [](std::uint64_t sum, const PackFile& file) { return sum + file.bytes.size(); });
-  if (total > max_pack_bytes) {
+  if (total > kMaxPackBytes) {
     return fail("{:.1f} MB: more than goes in one ask (8 MB); big games go in pieces, not built yet",
                 static_cast<double>(total) / 1e6);
   }

@@ -22,15 +22,15 @@ namespace site {
 using SiteReply = Result<val::JsonValue>;
 
 // The four characters every key begins with.
-inline constexpr std::string_view key_prefix = "hmg_";
+inline constexpr std::string_view kKeyPrefix = "hmg_";
 
 // The site's address until HARROWMERE_SITE names one: a name that can't be looked up.
-inline constexpr std::string_view site_not_set = "https://site.not-set.invalid";
+inline constexpr std::string_view kSiteNotSet = "https://site.not-set.invalid";
 
 // Writes an ask's body into the sink it is given.
 using BodyWriter = std::function<Result<void>(const BodySink& sink)>;
 
-// The site's address, "https://host[:port]", from HARROWMERE_SITE (site_not_set when it is not
+// The site's address, "https://host[:port]", from HARROWMERE_SITE (kSiteNotSet when it is not
 // set). Fails when it is the placeholder ("no site is set: …") or isn't an https:// address of
 // a host ("HARROWMERE_SITE isn't an https:// address of a host: {}").
 Result<std::string> site_address();

@@ -20,7 +20,7 @@ extern char** environ;
 namespace site {
 namespace {
 
-constexpr std::size_t max_error_bytes = 64 * 1024;
+constexpr std::size_t kMaxErrorBytes = 64 * 1024;
 
 std::error_code system_error(int error) { return {error, std::generic_category()}; }
 
@@ -147,9 +147,9 @@ Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view
     for (std::size_t i = 0; i < streams.size(); ++i) {
       if (streams[i].fd < 0 || streams[i].revents == 0) continue;
       std::string& into = i == 0 ? outcome.out : outcome.err;
-      if (!read_some(streams[i].fd, into, i == 0 ? max_answer_bytes + 1 : max_error_bytes)) streams[i].fd = -1;
+      if (!read_some(streams[i].fd, into, i == 0 ? kMaxAnswerBytes + 1 : kMaxErrorBytes)) streams[i].fd = -1;
     }
-    too_large = outcome.out.size() > max_answer_bytes;
+    too_large = outcome.out.size() > kMaxAnswerBytes;
   }
   if (too_large) ::kill(child, SIGKILL);
   const Result<int> code = wait_for(child);

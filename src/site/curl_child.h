@@ -11,7 +11,7 @@
 namespace site {
 
 // The most of curl's standard output an ask keeps: a larger answer ends the ask.
-inline constexpr std::size_t max_answer_bytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
 
 struct CurlOutcome {
   int exit_code = 0;  // curl's exit code; 128 + the signal when a signal ended it
@@ -23,7 +23,7 @@ struct CurlOutcome {
 // closes it, and gathers both outputs together until it ends. The child gets no descriptor but
 // its three pipes, and default signal handling. Fails with "curl: {why}" when it can't be
 // started or waited for, and with "the site's answer was larger than 16 MB" (the child is then
-// stopped) when its standard output grows past max_answer_bytes.
+// stopped) when its standard output grows past kMaxAnswerBytes.
 Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view input);
 
 }  // namespace site

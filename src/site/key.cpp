@@ -20,25 +20,25 @@ bool is_key(std::string_view text) {
   const auto fits = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   };
-  return text.size() >= key_prefix.size() && text.starts_with(key_prefix) && std::ranges::all_of(text, fits);
+  return text.size() >= kKeyPrefix.size() && text.starts_with(kKeyPrefix) && std::ranges::all_of(text, fits);
 }
 
 // The file's bytes when it is a plain file of at most the largest key file's size.
 std::optional<std::string> small_file_text(int fd) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(max_key_file_bytes)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(kMaxKeyFileBytes)) {
     return std::nullopt;
   }
   std::string text;
-  std::array<char, max_key_file_bytes + 1> buffer{};
-  while (text.size() <= max_key_file_bytes) {
+  std::array<char, kMaxKeyFileBytes + 1> buffer{};
+  while (text.size() <= kMaxKeyFileBytes) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) break;
     text.append(buffer.data(), static_cast<std::size_t>(n));
   }
-  if (text.size() > max_key_file_bytes) return std::nullopt;
+  if (text.size() > kMaxKeyFileBytes) return std::nullopt;
   return text;
 }
 
@@ -55,7 +55,7 @@ Result<std::string> read_key(const std::filesystem::path& path) {
     std::string key = text::trim_white_space(*text);
     if (is_key(key)) return key;
   }
-  return fail("{} doesn't hold a key ({}…)", shown, key_prefix);
+  return fail("{} doesn't hold a key ({}…)", shown, kKeyPrefix);
 }
 
 }  // namespace site

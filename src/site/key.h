@@ -9,7 +9,7 @@
 namespace site {
 
 // The largest key file that can hold a key.
-inline constexpr std::size_t max_key_file_bytes = 4096;
+inline constexpr std::size_t kMaxKeyFileBytes = 4096;
 
 // The key the file holds: its text trimmed of white space, the key prefix followed by ASCII
 // letters, digits and underscores. Fails with "no key ({path}): {why}" when the file can't be

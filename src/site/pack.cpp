@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The kinds of file the site serves, by what follows a name's last ".", in lower case.
-constexpr std::array<std::string_view, 34> served_kinds = {
+constexpr std::array<std::string_view, 34> kServedKinds = {
     "html", "htm", "js",   "mjs",  "css",  "json", "txt",  "wasm", "glb", "gltf", "bin",  "ktx2",
     "basis", "png", "jpg", "jpeg", "webp", "gif",  "avif", "svg",  "ico", "ogg",  "oga",  "opus",
     "mp3",  "wav", "m4a",  "flac", "mp4",  "webm", "woff", "woff2", "ttf", "otf"};
@@ -51,7 +51,7 @@ bool has_hidden_part(std::string_view name) {
 // The page as it is served beside the engines: "../{engine}" in quotes loses its "../".
 std::string page_beside_engines(std::string_view page) {
   std::string text(page);
-  for (const std::string_view engine : engines::engine_names) {
+  for (const std::string_view engine : engines::kEngineNames) {
     for (const char quote : {'"', '\''}) {
       const std::string from = std::format("{}../{}{}", quote, engine, quote);
       const std::string to = std::format("{}{}{}", quote, engine, quote);
@@ -124,7 +124,7 @@ Result<SitePack> pack_game(const fs::path& games_folder, std::string_view id, st
   }
   pack.files.push_back({"index.html", bytes_of(served_page)});
   pack.files.push_back({"game.json", bytes_of(maker::profile_json(profile))});
-  for (const std::string_view engine : engines::engine_names) {
+  for (const std::string_view engine : engines::kEngineNames) {
     std::optional<std::vector<std::uint8_t>> bytes = TRY(engine_bytes(games_folder, engine));
     if (bytes) pack.files.push_back({std::string(engine), std::move(*bytes)});
   }
@@ -136,7 +136,7 @@ Result<SitePack> pack_game(const fs::path& games_folder, std::string_view id, st
     const bool packed = std::ranges::any_of(pack.files, [&](const PackFile& file) { return file.name == name; });
     if (packed || has_hidden_part(name)) continue;
     const std::string kind = kind_of(name);
-    if (std::ranges::find(served_kinds, kind) == served_kinds.end()) {
+    if (std::ranges::find(kServedKinds, kind) == kServedKinds.end()) {
       pack.left_out.push_back(std::format("{}: a kind of file the site doesn't serve (.{})", name, kind));
       continue;
     }
@@ -145,7 +145,7 @@ Result<SitePack> pack_game(const fs::path& games_folder, std::string_view id, st
       continue;
     }
     // The size is looked at first: a file too large to go is never read.
-    SizedBytes read = TRY(read_bytes_at_most(path, max_pack_bytes));
+    SizedBytes read = TRY(read_bytes_at_most(path, kMaxPackBytes));
     if (!read.bytes) {
       pack.left_out.push_back(
           std::format("{}: {} MB, more than the 8 MB one file can be", name, read.size / 1'000'000));

@@ -17,7 +17,7 @@
 namespace site {
 
 // The most one file of a pack, and one ask in all, may hold.
-inline constexpr std::uint64_t max_pack_bytes = 8'388'608;
+inline constexpr std::uint64_t kMaxPackBytes = 8'388'608;
 
 struct PackFile {
   std::string name;  // below the game's folder on the site, "/" between folders

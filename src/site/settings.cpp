@@ -40,11 +40,11 @@ std::optional<std::string> usable_variable(const char* name) {
 
 Result<std::string> site_address() {
   const char* set = std::getenv("HARROWMERE_SITE");
-  std::string address = set != nullptr ? common::valid_utf8(set) : std::string(site_not_set);
+  std::string address = set != nullptr ? common::valid_utf8(set) : std::string(kSiteNotSet);
   if (address.ends_with('/')) address.pop_back();
-  if (address == site_not_set) return fail("no site is set: put the site's address (https://…) in HARROWMERE_SITE");
-  constexpr std::string_view scheme = "https://";
-  if (!address.starts_with(scheme) || !is_host_and_port(std::string_view(address).substr(scheme.size()))) {
+  if (address == kSiteNotSet) return fail("no site is set: put the site's address (https://…) in HARROWMERE_SITE");
+  constexpr std::string_view kScheme = "https://";
+  if (!address.starts_with(kScheme) || !is_host_and_port(std::string_view(address).substr(kScheme.size()))) {
     return fail("HARROWMERE_SITE isn't an https:// address of a host: {}", set != nullptr ? common::valid_utf8(set) : "");
   }
   return address;
@@ -52,11 +52,11 @@ Result<std::string> site_address() {
 
 std::filesystem::path key_file_path() {
   if (const char* chosen = std::getenv("HARROWMERE_GAMES_KEY_FILE")) return chosen;
-  constexpr std::string_view name = ".harrowmere-games-key";
+  constexpr std::string_view kName = ".harrowmere-games-key";
   for (const char* home : {"USERPROFILE", "HOME"}) {
-    if (const auto folder = usable_variable(home)) return std::filesystem::path(*folder) / name;
+    if (const auto folder = usable_variable(home)) return std::filesystem::path(*folder) / kName;
   }
-  return name;
+  return kName;
 }
 
 }  // namespace site

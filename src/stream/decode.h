@@ -11,7 +11,9 @@
 namespace stream {
 
 // Every command of the words in stream order. Nothing is read past the words or a block; the
-// first bad command fails the whole take.
+// first bad command fails the whole take, with "command {} unknown", "command {} runs past the
+// stream", "command {} is shorter than its {} words", "the stream names bytes {} it hasn't" or
+// "picture t{} is short of its {}×{} pixels".
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
                                        std::span<const std::span<const std::uint8_t>> blocks);
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,

@@ -53,7 +53,7 @@ Result<void> Studio::save() {
   const std::string names = change_names();
   game->page = TRY(maker::save_page(games_folder->path, game->id, game->page, game->changes));
   game->changes.clear();
-  take_scene_as_saved(*this);
+  scene.saved = editor::things_to_vec(scene.things);  // the page holds the things now
   reopen_game_on_bench(*this);
   reload_setup();
   set_status(std::format("Saved {} into {}/index.html.", names, game->id), false);

@@ -15,9 +15,9 @@
 namespace studio {
 namespace {
 
-constexpr std::string_view about_studio =
+constexpr std::string_view kAboutStudio =
     "Our game studio. Open a games folder, set a game up, pose its bodies, try the kit, and play it right here.";
-constexpr std::string_view about_games_folder =
+constexpr std::string_view kAboutGamesFolder =
     "A folder with a folder for each game (its index.html), and the engines beside them: mur3d.js, mur2d.js, "
     "pad.js. A new one gets the engines Kestrune carries. The games folder of a Tumble Box checkout, its "
     "deploy/tumble-box/games folder, is a games folder too.";
@@ -67,11 +67,11 @@ void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   const float x0 = std::floor((w - col) / 2);
   const float y0 = area.y + std::floor(0.12f * h);
 
-  constexpr std::string_view prompt = "harrow@mere:~#";
-  ui.text(x0, y0, prompt, kAccent);
-  ui.text(x0 + text_width(prompt, s) + 6 * s, y0, "kestrune", kWarning);
+  constexpr std::string_view kPrompt = "harrow@mere:~#";
+  ui.text(x0, y0, kPrompt, kAccent);
+  ui.text(x0 + text_width(kPrompt, s) + 6 * s, y0, "kestrune", kWarning);
   ui.text(x0, y0 + 22 * s, "KESTRUNE", kText, 6, 4 * s);
-  const float about = ui.wrapped_text(x0, y0 + 88 * s, col, about_studio, kDim);
+  const float about = ui.wrapped_text(x0, y0 + 88 * s, col, kAboutStudio, kDim);
 
   const float buttons = y0 + 88 * s + about + 16.5f * s;
   if (ui.button("picker.open", {x0, buttons, 127 * s, 17 * s}, "open a games folder…", 1, true)) {
@@ -92,7 +92,7 @@ void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
     if (auto clicked = recent_rows(studio, ui, x0, col, y)) open_recent(studio, *clicked);
   }
   ui.prompt_line(x0, y, "a games folder");
-  ui.wrapped_text(x0, y + 13 * s, col, about_games_folder, kDim);
+  ui.wrapped_text(x0, y + 13 * s, col, kAboutGamesFolder, kDim);
 
   if (studio.status) {
     ui.wrapped_text(x0, area.y + h - 44 * s, col, *studio.status, studio.status_warning ? kWarning : kDim);

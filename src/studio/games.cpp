@@ -58,6 +58,7 @@ Result<void> Studio::open_games_folder(const std::filesystem::path& given) {
   games_folder = std::move(listing);
   bench = std::move(*new_bench);  // the old bench goes only now that the new one runs
   game.reset();
+  scene = scene_screen::show_page_scene("");  // a new bench starts with an empty scene
   poses_state = nullptr;
   kit_state = nullptr;
 

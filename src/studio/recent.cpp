@@ -13,14 +13,14 @@
 namespace studio {
 namespace {
 
-constexpr const char* recent_file = "recent.json";
+constexpr const char* kRecentFile = "recent.json";
 
 }  // namespace
 
 std::vector<RecentFolder> read_recent(const std::filesystem::path& app_folder) {
   // Read as bytes: the JSON reader turns a path that isn't UTF-8 into one that names nothing,
   // instead of the whole list being lost.
-  std::ifstream in(app_folder / recent_file, std::ios::binary);
+  std::ifstream in(app_folder / kRecentFile, std::ios::binary);
   if (!in) return {};
   std::ostringstream text;
   text << in.rdbuf();
@@ -40,7 +40,7 @@ std::vector<RecentFolder> read_recent(const std::filesystem::path& app_folder) {
 void remember_folder(std::vector<RecentFolder>& recent, const std::filesystem::path& folder) {
   std::erase_if(recent, [&](const RecentFolder& entry) { return same_folder(entry.path, folder); });
   recent.insert(recent.begin(), RecentFolder{folder});
-  if (recent.size() > recent_limit) recent.resize(recent_limit);
+  if (recent.size() > kRecentLimit) recent.resize(kRecentLimit);
 }
 
 std::string recent_json(const std::vector<RecentFolder>& recent) {
@@ -53,7 +53,7 @@ bool write_recent(const std::filesystem::path& app_folder, const std::vector<Rec
   std::error_code error;
   std::filesystem::create_directories(app_folder, error);
   if (error) return false;
-  return common::write_file_atomically(app_folder / recent_file, recent_json(recent)).has_value();
+  return common::write_file_atomically(app_folder / kRecentFile, recent_json(recent)).has_value();
 }
 
 }  // namespace studio

@@ -14,7 +14,7 @@ struct RecentFolder {
 };
 
 // How many folders the list keeps when a folder is opened.
-inline constexpr size_t recent_limit = 8;
+inline constexpr size_t kRecentLimit = 8;
 
 // The list in recent.json in the folder: each string of its array that names an existing
 // folder, in order, with no limit. A missing or unreadable file, text that isn't JSON, or a

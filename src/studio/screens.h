@@ -20,6 +20,9 @@ void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area);
 // a pick sets the answer by the setup rules. Gives the row's height.
 float setup_options(Studio& studio, ui::Ui& ui, std::string_view key, float x, float y, float width);
 
+// Fills the rect with the panel colour and draws a line along its top.
+void panel(ui::Ui& ui, const ui::Rect& rect);
+
 // A screen still to be built says so in its area.
 void placeholder_screen(ui::Ui& ui, ui::Rect area, std::string_view text);
 

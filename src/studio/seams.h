@@ -4,14 +4,12 @@
 // stand-ins are listed too; they are defined in seams.cpp.
 //
 // [bench] (the hidden bench page, the kit and poses screens):
-//   bench_start, show_game_on_bench, reopen_game_on_bench, Studio::bench_do, kit_screen,
-//   poses_screen.
+//   bench_start, show_game_on_bench, reopen_game_on_bench, Studio::bench_do, bench_ask,
+//   bench_frame, bench_picture_size, kit_screen, poses_screen.
 // [studio-play-setup] (play inside the studio, the setup screen, exports, site jobs, automation):
 //   Studio::play, Studio::play_key, Studio::stop_play, Studio::pump_play_sound, play_screen,
 //   draw_played_game, setup_screen, Studio::export_game; in the window, the after-frame hook
 //   and `automation_built`.
-// [scene-editor] (the scene screen): scene_screen::show, the stand-ins in scene_screen.h and
-//   take_scene_as_saved.
 #pragma once
 
 #include <webgpu/webgpu_cpp.h>
@@ -34,7 +32,8 @@ class UiPainter;
 
 namespace studio {
 
-// [bench] The bench page of a games folder; none for now, so no folder has one.
+// [bench] The bench page of a games folder; none for now, so no folder has one. Fails with the
+// page's open error once there is one.
 Result<std::optional<js::PageHost>> bench_start(const std::filesystem::path& games_folder);
 
 // [bench] Opening a game sends it to the bench and reads back its poses, its own models' names
@@ -44,8 +43,16 @@ void show_game_on_bench(Studio& studio);
 // [bench] After a save the bench hears of it and opens the game again, keeping its edits.
 void reopen_game_on_bench(Studio& studio);
 
-// [scene-editor] After a save the scene takes its things as what the page holds.
-void take_scene_as_saved(Studio& studio);
+// [bench] One expression asked of the bench, its answer read as JSON. For now the page's own
+// answer, read as it comes; an error without a bench.
+Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression);
+
+// [bench] The bench ticks and draws its frame of a view ("scene", "kit", "poses") of that size
+// into the studio's picture, and refreshes that view's cached state. Nothing for now.
+void bench_frame(Studio& studio, std::string_view view, std::uint32_t width, std::uint32_t height);
+
+// [bench] The size of the picture the bench draws into; none before it has drawn one.
+std::optional<std::pair<float, float>> bench_picture_size(const Studio& studio);
 
 // [studio-play-setup] One frame of the played game and its bar; whether the game stopped in it.
 bool play_screen(Studio& studio, ui::Ui& ui);

@@ -11,7 +11,7 @@ namespace studio {
 namespace {
 
 bool is_list_question(std::string_view key) {
-  return key == setup::key::targets || key == setup::key::controls || key == setup::key::languages;
+  return key == setup::key::kTargets || key == setup::key::kControls || key == setup::key::kLanguages;
 }
 
 }  // namespace
@@ -19,7 +19,7 @@ bool is_list_question(std::string_view key) {
 float setup_options(Studio& studio, ui::Ui& ui, std::string_view key, float x, float y, float width) {
   const float s = ui.scale;
   const std::vector<setup::SetupChoice> choices = studio.setup.choices(key);
-  const float least = key == setup::key::type ? 6 * 22 * s : 0;
+  const float least = key == setup::key::kType ? 6 * 22 * s : 0;
   std::vector<ui::Size> sizes;
   sizes.reserve(choices.size());
   for (const setup::SetupChoice& choice : choices) sizes.push_back(ui.label_size(choice.label, choice.note, least));

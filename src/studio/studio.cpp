@@ -67,9 +67,9 @@ setup::GameSetup studio_default_setup() {
   setup::GameSetup answers = setup::GameSetup::defaults();
   // Taken in as a profile, each answer keeps its place among the keys.
   val::JsonValue::Object own{
-      {std::string(setup::key::floor), "laptop"},
-      {std::string(setup::key::ceiling), "gaming"},
-      {std::string(setup::key::targets), val::JsonValue::Array{"desktop", "web"}},
+      {std::string(setup::key::kFloor), "laptop"},
+      {std::string(setup::key::kCeiling), "gaming"},
+      {std::string(setup::key::kTargets), val::JsonValue::Array{"desktop", "web"}},
   };
   answers.absorb(val::JsonValue(std::move(own)), std::nullopt);
   return answers;

@@ -107,6 +107,7 @@ struct Studio {
   void resize(std::uint32_t width, std::uint32_t height, double scale);
 
   // --- Play inside the studio ([studio-play-setup]).
+  // Fails, for now, with "play in the studio isn't built yet".
   Result<void> play();
   void play_key(std::string_view type, std::string_view key, std::string_view code, bool repeat);
   void stop_play();
@@ -114,17 +115,23 @@ struct Studio {
 
   // --- Games folders and games.
   // Lists the folder, starts its bench, puts it first in the recent list (and recent.json),
-  // and opens its first game ("kova" when it has one), choosing the screen.
+  // and opens its first game ("kova" when it has one), choosing the screen. Fails with the
+  // folder's listing error, "the maker's bench wouldn't start: {}", or open_game's error.
   Result<void> open_games_folder(const std::filesystem::path& folder);
-  // The same behind the leave guard: when the guard warns, nothing happens and nothing fails.
+  // The same behind the leave guard: when the guard warns, nothing happens and nothing fails;
+  // otherwise fails as open_games_folder does.
   Result<void> switch_games_folder(const std::filesystem::path& folder);
-  // Makes the folder (and those above it), writes the engines it lacks, opens it.
+  // Makes the folder (and those above it), writes the engines it lacks, opens it. Fails with
+  // "{folder}: {reason}" when it can't be made, an engine's write error, or as open_games_folder.
   Result<void> make_games_folder(const std::filesystem::path& folder);
   // Asks the window for the folder dialog after this frame.
   void browse_for_games_folder(FolderMode mode);
-  // Reads the game's page and makes it the open game, with no changes.
+  // Reads the game's page and makes it the open game, with no changes. Fails with "no games
+  // folder open", or as maker::read_page does (the open game is then unchanged).
   Result<void> open_game(std::string_view id);
-  // Makes a new game from the setup answers and the new-game fields, and opens it.
+  // Makes a new game from the setup answers and the new-game fields, and opens it. Fails with
+  // "{id} has changes not saved ({names}): save them first", "open a games folder first", or as
+  // maker::new_game and open_game do.
   Result<void> make_game();
   // Rebuilds the setup answers from the open game's profile and camera blocks.
   void reload_setup();
@@ -135,7 +142,8 @@ struct Studio {
   // Whether the caller may drop the open game's changes: false (with a warning in the status)
   // the first time; true when asked again within 6 seconds, or when there is nothing to lose.
   bool may_leave();
-  // Writes every change into the page, refusing when the file changed since it was read.
+  // Writes every change into the page, refusing when the file changed since it was read. Fails
+  // as maker::save_page does; the changes are then kept.
   Result<void> save();
   // Puts the setup answers into the change list as the profile and camera blocks.
   void put_setup();
@@ -143,6 +151,7 @@ struct Studio {
   void bench_do(std::string_view expression);
 
   // --- Exports ([studio-play-setup]).
+  // Fails, for now, with "exports from the studio aren't built yet".
   Result<void> export_game(std::string_view kind, const std::filesystem::path& destination);
 
   // --- The status line: an empty text clears it.

@@ -30,7 +30,7 @@ enum Kind { gain = 1, osc = 2, biquad = 3, delay = 4, source = 5, pan = 6 };
 
 // Renders `blocks` blocks and returns the left channel (and the right, when asked).
 inline std::vector<float> render(audio::Mixer& mixer, size_t blocks, std::vector<float>* right = nullptr) {
-  std::vector<float> stereo(2 * audio::block_frames * blocks);
+  std::vector<float> stereo(2 * audio::kBlockFrames * blocks);
   mixer.take(stereo);
   std::vector<float> left;
   for (size_t i = 0; i < stereo.size(); i += 2) {

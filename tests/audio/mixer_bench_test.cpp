@@ -13,7 +13,7 @@ using namespace graph;
 constexpr double rate = 48000;
 
 void measure(const char* what, audio::Mixer& mixer) {
-  std::vector<float> block(2 * audio::block_frames);
+  std::vector<float> block(2 * audio::kBlockFrames);
   for (int i = 0; i < 100; ++i) mixer.take(block);  // warm up; the sweep and order settle
   const int blocks = 20000;
   const auto start = std::chrono::steady_clock::now();

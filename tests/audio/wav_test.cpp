@@ -51,9 +51,9 @@ TEST(Wav, OneSecondSizes) {
 }
 
 TEST(Wav, LimitIsWholeFramesWithinThe32BitSizes) {
-  EXPECT_EQ(audio::wav_sample_limit % 2, 0u);
-  EXPECT_LE(audio::wav_sample_limit * 2 + 36, 0xFFFFFFFFull);
-  EXPECT_GT((audio::wav_sample_limit + 2) * 2 + 36, 0xFFFFFFFFull);
+  EXPECT_EQ(audio::kWavSampleLimit % 2, 0u);
+  EXPECT_LE(audio::kWavSampleLimit * 2 + 36, 0xFFFFFFFFull);
+  EXPECT_GT((audio::kWavSampleLimit + 2) * 2 + 36, 0xFFFFFFFFull);
 }
 
 // A real reader: python3's wave module reads the file back and prints what it found.

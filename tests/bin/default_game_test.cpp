@@ -31,7 +31,7 @@ TEST_F(DefaultGame, IsMadeOnceWithItsBlocksAndEngines) {
   const fs::path games = dir_ / "games";
   const auto id = kestrune::make_default_game(games);
   ASSERT_TRUE(id) << id.error();
-  EXPECT_EQ(*id, kestrune::default_game_id);
+  EXPECT_EQ(*id, kestrune::kDefaultGameId);
   EXPECT_TRUE(fs::exists(games / "mur3d.js"));
   const auto page = common::read_utf8_file(games / *id / "index.html");
   ASSERT_TRUE(page) << page.error();
@@ -56,7 +56,7 @@ TEST_F(DefaultGame, IsMadeOnceWithItsBlocksAndEngines) {
 
 TEST_F(DefaultGame, IsMovedIntoPlaceWholeOrNotAtAll) {
   const fs::path games = dir_ / "games";
-  const fs::path game = games / kestrune::default_game_id;
+  const fs::path game = games / kestrune::kDefaultGameId;
   // An empty folder of its name, as a run cut short once left it, is taken over.
   fs::create_directories(game);
   ASSERT_TRUE(kestrune::make_default_game(games));

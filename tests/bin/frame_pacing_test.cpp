@@ -5,7 +5,7 @@
 namespace {
 
 using kestrune::Clock;
-using kestrune::frame_period;
+using kestrune::kFramePeriod;
 using kestrune::FramePacing;
 
 // Runs frames that each take `work` on a made-up clock, sleeping until the deadline after each,
@@ -23,7 +23,7 @@ TEST(FramePacing, QuickFramesRunAtOneAPeriod) {
   const Clock::time_point start{};
   FramePacing pacing{start};
   const Clock::time_point end = run_frames(pacing, start, std::chrono::milliseconds(1), 600);
-  EXPECT_EQ(end - start, 600 * frame_period);
+  EXPECT_EQ(end - start, 600 * kFramePeriod);
 }
 
 TEST(FramePacing, ASlowFrameIsCaughtUpOnceAndTheDeadlineNeverLagsMoreThanAPeriod) {
@@ -36,11 +36,11 @@ TEST(FramePacing, ASlowFrameIsCaughtUpOnceAndTheDeadlineNeverLagsMoreThanAPeriod
   const Clock::time_point next = pacing.frame_ended();
   EXPECT_LE(next, now);
   pacing.frame_started(now);
-  EXPECT_GE(pacing.deadline, now - frame_period);
+  EXPECT_GE(pacing.deadline, now - kFramePeriod);
   EXPECT_EQ(pacing.frame_ended(), now);
   // And the frame after that waits its period again.
   pacing.frame_started(now);
-  EXPECT_EQ(pacing.frame_ended(), now + frame_period);
+  EXPECT_EQ(pacing.frame_ended(), now + kFramePeriod);
 }
 
 TEST(FramePacing, FramesSlowerThanAPeriodAreNeverDelayed) {

@@ -106,7 +106,7 @@ TEST(CaptureCalls, SplitScreenMirrorAndWhatIsNotDrawn) {
 
     stream::Bytes vertices;
     for (std::array<float, 3> at : {std::array<float, 3>{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}) {
-      put_vertex(vertices, at, {0, 1, 0}, {9, 8, 7, 255}, 0);
+      put_mesh_vertex(vertices, at, {0, 1, 0}, {9, 8, 7, 255}, 0);
     }
     const std::vector<DrawRecord> want = {
         stream::Mesh{.dynamic = false, .name = "h1", .vertices = vertices},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stream/draw_record.h"
+#include "support/mesh_vertex.h"
 
 namespace capture_test {
 
@@ -184,26 +185,6 @@ inline void expect_records(const std::vector<DrawRecord>& want, const std::vecto
   for (std::size_t k = 0; k < want.size(); ++k) {
     expect_record(want[k], got[k], frame + " record " + std::to_string(k));
   }
-}
-
-// A mesh vertex's 20 bytes as the page put them: position, normal x 127 rounded, spare byte,
-// colour and alpha.
-inline void put_vertex(stream::Bytes& out, std::array<float, 3> at, std::array<double, 3> normal,
-                       std::array<std::uint8_t, 4> rgba, std::int8_t spare) {
-  stream::MeshVertex v{};
-  v.x = at[0];
-  v.y = at[1];
-  v.z = at[2];
-  v.nx = static_cast<std::int8_t>(std::lround(normal[0] * 127));
-  v.ny = static_cast<std::int8_t>(std::lround(normal[1] * 127));
-  v.nz = static_cast<std::int8_t>(std::lround(normal[2] * 127));
-  v.spare = spare;
-  v.r = rgba[0];
-  v.g = rgba[1];
-  v.b = rgba[2];
-  v.a = rgba[3];
-  const auto* raw = reinterpret_cast<const std::uint8_t*>(&v);
-  out.insert(out.end(), raw, raw + sizeof v);
 }
 
 // Quad vertex `index` of a block.

@@ -86,21 +86,21 @@ stream::Shadows shadows() {
 stream::Bytes ground_vertices() {
   stream::Bytes out;
   const float corners[6][2] = {{-10, -10}, {-10, 10}, {10, 10}, {-10, -10}, {10, 10}, {10, -10}};  // facing up
-  for (const auto& c : corners) put_vertex(out, {c[0], 0, c[1]}, {0, 1, 0}, {80, 160, 60, 255}, 0);
+  for (const auto& c : corners) put_mesh_vertex(out, {c[0], 0, c[1]}, {0, 1, 0}, {80, 160, 60, 255}, 0);
   return out;
 }
 
 stream::Bytes mover_vertices() {
   stream::Bytes out;
   for (std::array<float, 3> at : {std::array<float, 3>{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) {
-    put_vertex(out, at, {0, 0, 1}, {200, 50, 40, 255}, 0);
+    put_mesh_vertex(out, at, {0, 0, 1}, {200, 50, 40, 255}, 0);
   }
   return out;
 }
 
 stream::Bytes dot_vertices() {
   stream::Bytes out;
-  for (int i = 0; i < 4; ++i) put_vertex(out, {static_cast<float>(i), 2, 0}, {0, 1, 0}, {255, 220, 120, 200}, 127);
+  for (int i = 0; i < 4; ++i) put_mesh_vertex(out, {static_cast<float>(i), 2, 0}, {0, 1, 0}, {255, 220, 120, 200}, 127);
   return out;
 }
 

@@ -5,21 +5,15 @@
 #include <string>
 
 #include "embedded/embedded.h"
+#include "support/files.h"
 
 namespace {
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 TEST(Embedded, CarriesEveryFileByteForByte) {
   const auto texts = embedded::all();
   ASSERT_FALSE(texts.empty());
   for (const auto& carried : texts) {
-    EXPECT_EQ(carried.text, file_bytes(std::string(KESTRUNE_SOURCE_DIR "/") + std::string(carried.name)))
+    EXPECT_EQ(carried.text, read_file_text(std::string(KESTRUNE_SOURCE_DIR "/") + std::string(carried.name)))
         << carried.name;
     EXPECT_EQ(embedded::text(carried.name), carried.text);
   }

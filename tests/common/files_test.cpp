@@ -164,7 +164,7 @@ TEST(ReadUtf8File, GivesTheTextOrSaysWhyNot) {
   ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   // A sparse file just past the limit: refused before a byte is read.
   ASSERT_EQ(::truncate((temp.write("huge.txt", ""), temp.path() / "huge.txt").c_str(),
-                       static_cast<off_t>(common::max_read_bytes + 1)),
+                       static_cast<off_t>(common::kMaxReadBytes + 1)),
             0);
   EXPECT_EQ(common::read_utf8_file(temp.path() / "good.txt").value_or("?"), "caf\xc3\xa9\n");
   const struct {

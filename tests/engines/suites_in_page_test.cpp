@@ -18,6 +18,7 @@
 #include "engines/engines.h"
 #include "js/binding.h"
 #include "js/test_page.h"
+#include "support/files.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ struct Suite {
 };
 
 void PrintTo(const Suite& suite, std::ostream* out) { *out << suite.name; }
-
-Result<std::string> file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("{}: can't be read", path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs a suite in a fresh page: its lines, or the first error with the lines before it.
 Result<std::string> run_suite(const Suite& suite) {
@@ -89,7 +82,7 @@ Result<std::string> run_suite(const Suite& suite) {
     for (const std::string& file : files) {
       // The engines are the carried ones, as pages are served them.
       const auto engine = engines::builtin_engine(file);
-      Result<std::string> text = engine ? Result<std::string>(std::string(*engine)) : file_text(suite_folder / file);
+      Result<std::string> text = engine ? Result<std::string>(std::string(*engine)) : read_file(suite_folder / file);
       if (!text) {
         result = fail("{}", text.error());
         return;

@@ -12,7 +12,7 @@
 
   // audio_reference.json: Debian Chromium's answers for the same members (make_audio_reference.sh).
   test("defaults and type names as a browser has them", () => {
-    const ref = JSON.parse(readText(SOURCE_DIR + "/tests/host/fixtures/audio_reference.json"));
+    const ref = JSON.parse(readText(SOURCE_DIR + "/tests/fixtures/host/audio_reference.json"));
     const { ctx } = setup(48000);
     const values = (node, names) => Object.fromEntries(names.map((n) => [n, node[n].value]));
     eq(values(ctx.createGain(), ["gain"]), ref.gain);

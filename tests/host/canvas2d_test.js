@@ -30,8 +30,8 @@
   // 8.2 for curved ones.
   const EDGE = 24, CURVED_EDGE = 72, MEAN_EDGE = 4, CURVED_MEAN_EDGE = 10;
   const CURVED = new Set(["circle", "curves", "ellipse", "pie slices", "stroked circle"]);
-  (0, eval)(readText(SOURCE_DIR + "/tests/host/fixtures/canvas_cases.js"));
-  const reference = JSON.parse(readText(SOURCE_DIR + "/tests/host/fixtures/canvas_reference.json"));
+  (0, eval)(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_cases.js"));
+  const reference = JSON.parse(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_reference.json"));
   const premultiplied = (d, i, k) => (k === 3 ? d[i + 3] : d[i + k] * d[i + 3] / 255);
 
   for (const t of CANVAS_CASES) {

@@ -30,7 +30,7 @@
 
   // webgl_reference.json: the constants as Debian's Chromium gives them (make_webgl_reference.sh).
   test("every constant has a browser's value", () => {
-    const ref = JSON.parse(readText(SOURCE_DIR + "/tests/host/fixtures/webgl_reference.json"));
+    const ref = JSON.parse(readText(SOURCE_DIR + "/tests/fixtures/host/webgl_reference.json"));
     const { gl } = setup();
     for (const name of PART_CONSTANTS) eq(gl[name], ref.context[name], name);
     eq(gl.UNMASKED_VENDOR_WEBGL, undefined, "the debug constants belong to the extension");
@@ -142,10 +142,10 @@
   // (make_declared_reference.sh): #if with defined, !, && and ||, numbers and arithmetic, #elif,
   // #undef and nesting worked out as a real preprocessor does.
   test("declarations agree with a real preprocessor's", () => {
-    const ref = JSON.parse(readText(SOURCE_DIR + "/tests/host/fixtures/declared_reference.json"));
+    const ref = JSON.parse(readText(SOURCE_DIR + "/tests/fixtures/host/declared_reference.json"));
     const { g, gl } = setup();
     for (const name of Object.keys(ref)) {
-      const text = readText(SOURCE_DIR + "/tests/host/fixtures/shaders/" + name);
+      const text = readText(SOURCE_DIR + "/tests/fixtures/host/shaders/" + name);
       const kind = name.endsWith(".vert") ? gl.VERTEX_SHADER : gl.FRAGMENT_SHADER;
       eq(g.KRNullGL.declared(text, kind).map((d) => [d.q, d.type, d.name]), ref[name], name);
     }

@@ -55,7 +55,7 @@ TEST(BlockValue, ARunawayBlockIsStopped) {
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(read("for (;;) {}", "X"), "error: the block ran for more than 3 seconds");
   auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_LT(took, std::chrono::seconds(js::block_seconds + 2));
+  EXPECT_LT(took, std::chrono::seconds(js::kBlockSeconds + 2));
   EXPECT_EQ(read("const a = []; for (;;) a.push(new Array(100000).fill(1.5));", "a"), "error: out of memory");
 }
 

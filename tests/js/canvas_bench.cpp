@@ -12,15 +12,9 @@
 #include "js/big_stack.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
+#include "support/files.h"
 
 namespace {
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(std::string(KESTRUNE_SOURCE_DIR) + "/" + path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -58,7 +52,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
     if (argc < 2) files.emplace_back("tests/host/bench.js");
     for (const std::string& file : files) {
-      if (auto ran = js::eval_named(ctx, file_text(file), file); !ran) {
+      if (auto ran = js::eval_named(ctx, read_file_text(std::filesystem::path(KESTRUNE_SOURCE_DIR) / file), file); !ran) {
         std::println(stderr, "{}", ran.error());
         code = 1;
         return;

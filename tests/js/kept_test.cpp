@@ -12,6 +12,7 @@
 #include "js/kept.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -21,13 +22,6 @@ std::filesystem::path fresh_folder(const std::string& name) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 void write_file(const std::filesystem::path& path, std::string_view text) {
@@ -92,7 +86,7 @@ TEST(KeptFile, ValuesSurviveTwoOpeningsOfThePage) {
       EXPECT_EQ(host->ask("runs"), std::to_string(opening));
       EXPECT_FALSE(std::filesystem::exists(store) && opening == 1);  // written by a tick, not at open
       ASSERT_TRUE(host->tick(1016));
-      EXPECT_EQ(file_text(store), std::format("runs\t{}\n", opening));
+      EXPECT_EQ(read_file_text(store), std::format("runs\t{}\n", opening));
     }
   });
   // Nothing but the store is left in its folder (the temporary file was renamed over it).
@@ -111,13 +105,13 @@ TEST(KeptFile, WrittenOnlyAfterASuccessfulTick) {
     EXPECT_FALSE(std::filesystem::exists(store));
     EXPECT_TRUE(host->state().kept_changed);
     ASSERT_TRUE(host->tick(1032));
-    EXPECT_EQ(file_text(store), "runs\t1\nx\ty\\nz\n");
+    EXPECT_EQ(read_file_text(store), "runs\t1\nx\ty\\nz\n");
     EXPECT_FALSE(host->state().kept_changed);
     // A removal of a key that was never there still writes the file, unchanged.
     std::filesystem::remove(store);
     ASSERT_TRUE(host->ask("(localStorage.removeItem('never'), 1)"));
     ASSERT_TRUE(host->tick(1048));
-    EXPECT_EQ(file_text(store), "runs\t1\nx\ty\\nz\n");
+    EXPECT_EQ(read_file_text(store), "runs\t1\nx\ty\\nz\n");
   });
 }
 
@@ -134,7 +128,7 @@ TEST(KeptFile, AStoreThatCantBeReadIsNeverWrittenOver) {
     EXPECT_EQ(host->ask("runs"), "1");  // the page starts with no values
     ASSERT_TRUE(host->tick(1016));
   });
-  EXPECT_EQ(file_text(store), not_utf8);
+  EXPECT_EQ(read_file_text(store), not_utf8);
 
   // A folder where the store should be reads as no values and stays a folder.
   auto folder_store = folder / "a-folder.kept";
@@ -159,7 +153,7 @@ TEST(KeptFile, ValuesLeaveTheEngineAsUtf8) {
     ASSERT_TRUE(host) << host.error();
     ASSERT_TRUE(host->tick(1016));
   });
-  EXPECT_EQ(file_text(store), "k\xEF\xBF\xBD\tcaf\xC3\xA9 \xEF\xBF\xBD\n");
+  EXPECT_EQ(read_file_text(store), "k\xEF\xBF\xBD\tcaf\xC3\xA9 \xEF\xBF\xBD\n");
 }
 
 // A store on a disk too small for it: one warning when the writes begin to fail, the old file
@@ -206,10 +200,10 @@ TEST(KeptFile, AFullDiskIsSaidOnceUntilAWriteWorksAgain) {
     };
     EXPECT_EQ(keep(10), "");
     EXPECT_EQ(keep(100000), warning + "No space left on device\n");
-    EXPECT_EQ(file_text(store), "v\txxxxxxxxxx\n");
+    EXPECT_EQ(read_file_text(store), "v\txxxxxxxxxx\n");
     EXPECT_EQ(keep(100001), "");
     EXPECT_EQ(keep(20), "");
-    EXPECT_EQ(file_text(store), "v\t" + std::string(20, 'x') + "\n");
+    EXPECT_EQ(read_file_text(store), "v\t" + std::string(20, 'x') + "\n");
     EXPECT_EQ(keep(100002), warning + "No space left on device\n");
   });
   // Nothing but the store is left on the disk.

@@ -8,6 +8,7 @@
 #include "js/page_host.h"
 #include "js/test_page.h"
 #include "js/window_input.h"
+#include "support/files.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ std::vector<std::string> drain(js::PageHost& host) {
   for (const auto& line : host.state().log) lines.push_back(line.kind + ": " + line.text.substr(0, line.text.find('\n')));
   host.state().log.clear();
   return lines;
-}
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(Tour, AGamePlayedTwiceOnOneStore) {
@@ -43,11 +37,11 @@ TEST(Tour, AGamePlayedTwiceOnOneStore) {
     EXPECT_EQ(first->words, (std::vector<uint32_t>{1, 1016}));
     EXPECT_EQ(first->blobs, (std::vector<std::vector<uint8_t>>{{1, 255}}));
     EXPECT_TRUE(first->frame);
-    EXPECT_EQ(file_text(store), "visits\t1\n");
+    EXPECT_EQ(read_file_text(store), "visits\t1\n");
     auto second = host->tick(1032);
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(second->words, (std::vector<uint32_t>{2, 1032}));
-    EXPECT_EQ(file_text(store), "best\t42\nvisits\t1\n");
+    EXPECT_EQ(read_file_text(store), "best\t42\nvisits\t1\n");
     ASSERT_TRUE(host->tick(1048));
     auto lines = drain(*host);
     ASSERT_EQ(lines.size(), 1u);
@@ -86,7 +80,7 @@ TEST(Tour, AGamePlayedTwiceOnOneStore) {
     ASSERT_TRUE(host) << host.error();
     EXPECT_EQ(drain(*host).at(0), "log: visit 2");
     ASSERT_TRUE(host->tick(1016));
-    EXPECT_EQ(file_text(store), "best\t42\nvisits\t2\n");
+    EXPECT_EQ(read_file_text(store), "best\t42\nvisits\t2\n");
   });
 }
 

@@ -21,19 +21,13 @@
 
 #include "audio/mixer.h"
 #include "js/test_page.h"
+#include "support/files.h"
 
 namespace {
 
 constexpr double rate = 48000;
 
 using Lines = std::map<std::string, std::vector<float>>;
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // One "name count samples..." line each; a line whose count is wrong is left out (and then missed).
 Lines read_lines(std::istream&& in) {
@@ -81,7 +75,7 @@ Result<Lines> run_reference_page(const std::filesystem::path& page, std::string&
   Result<Lines> result = fail("not run");
   test_page::on_page_thread([&] {
     js::HostSettings settings =
-        test_page::html_settings(offline_context + file_text(page));
+        test_page::html_settings(offline_context + read_file_text(page));
     settings.audio_rate = rate;
     auto host = js::PageHost::open(std::move(settings));
     if (!host) {

@@ -70,9 +70,10 @@ inline js::HostSettings settings_with_hash(std::string hash) {
 }
 
 // Makes a new game from the template in `games` and runs it `ticks` ticks, 16 ms apart.
-// Afterwards asks the page each of `questions`.
+// Afterwards asks the page each of `questions`, then hands the page to `also` before it closes.
 inline Result<Run> play(const Template& t, const TempFolder& games, js::HostSettings base, int ticks,
-                        const std::vector<std::string>& questions = {}) {
+                        const std::vector<std::string>& questions = {},
+                        const std::function<void(js::PageHost&)>& also = {}) {
   auto folder = maker::list_games(games.path());
   if (!folder) return fail("listing: {}", folder.error());
   const std::string id = "new-" + t.name;
@@ -107,6 +108,7 @@ inline Result<Run> play(const Template& t, const TempFolder& games, js::HostSett
     run.tier = host->ask("window.TumbleStats && window.TumbleStats.tier").value_or("no answer");
     run.ready = host->ask("window.TumbleStats && window.TumbleStats.ready").value_or("no answer");
     for (const auto& question : questions) run.answers[question] = host->ask(question).value_or("no answer");
+    if (also) also(*host);
     result = run;
   });
   return result;

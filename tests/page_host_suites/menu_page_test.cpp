@@ -21,7 +21,7 @@ std::string ask(js::PageHost& host, std::string_view expression) {
 
 std::string file_or_none(const fs::path& path) {
   if (!fs::exists(path)) return "(none)";
-  return suite_host::read_file(path).value_or("(unreadable)");
+  return read_file(path).value_or("(unreadable)");
 }
 
 void tick(js::PageHost& host, double now) {
@@ -33,7 +33,7 @@ void tick(js::PageHost& host, double now) {
 // a page without a take fails every tick (and so never writes its kept values).
 js::HostSettings menu_settings(const fs::path& store) {
   js::HostSettings settings = js::HostSettings::make(suite_host::source_dir() / "tests/page", "menu");
-  std::string html = suite_host::read_file(suite_host::source_dir() / "tests/page/menu/index.html").value();
+  std::string html = read_file(suite_host::source_dir() / "tests/page/menu/index.html").value();
   html.insert(html.rfind("</body>"), test_page::empty_tap);
   settings.html = std::move(html);
   settings.store = store;

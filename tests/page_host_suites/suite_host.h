@@ -30,20 +30,13 @@
 #include "js/binding.h"
 #include "js/page_host.h"
 #include "maker/val/write.h"
+#include "support/files.h"
 
 namespace suite_host {
 
 namespace fs = std::filesystem;
 
 inline fs::path source_dir() { return fs::path(KESTRUNE_SOURCE_DIR); }
-
-inline Result<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read {}", path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A folder of its own under the system's temporary folder, removed when dropped.
 class TempFolder {

@@ -123,7 +123,7 @@ TEST(SiteBenchmark, DISABLED_ExportsOfTheDefaultGameTakeUnderASecond) {
   for (const char* kind : {"app", "web"}) {
     for (int round = 0; round < 3; ++round) {
       const Measured made = run_program({"--export", kind, "--from", (work.path() / "games").string(), "--id",
-                                         std::string(kestrune::default_game_id), "--to", (work.path() / "out").string()});
+                                         std::string(kestrune::kDefaultGameId), "--to", (work.path() / "out").string()});
       std::println("--export {} of the default game: {:.3f} s, exit {}", kind, made.seconds, made.code);
       EXPECT_EQ(made.code, 0);
       EXPECT_LT(made.seconds, 1.0);

@@ -164,12 +164,12 @@ TEST_F(SiteClient, TheKeyFileIsTheVariablesOrTheHomeFoldersOwn) {
 
 TEST_F(SiteClient, AsksAtMost8MiBOfFilesAtOnce) {
   site::SitePack pack;
-  pack.files.push_back({"a.bin", std::vector<std::uint8_t>(site::max_pack_bytes - 1, 1)});
+  pack.files.push_back({"a.bin", std::vector<std::uint8_t>(site::kMaxPackBytes - 1, 1)});
   pack.files.push_back({"b.txt", {'b'}});
   site_->queue(R"([{"body": "{\"ok\": true}"}])");
   EXPECT_EQ(text_of(site::check_game(pack)), "{ ok: true }");
   ASSERT_EQ(site_->requests().size(), 1u);
-  EXPECT_GT(site_->requests()[0].get("body")->as_string()->size(), site::max_pack_bytes * 4 / 3);
+  EXPECT_GT(site_->requests()[0].get("body")->as_string()->size(), site::kMaxPackBytes * 4 / 3);
 
   pack.files.push_back({"c.txt", {'c'}});
   EXPECT_EQ(text_of(site::send_game(pack)),

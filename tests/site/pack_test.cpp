@@ -55,7 +55,7 @@ TEST(Pack, LeavesOutWhatTheSiteWontTakeAndSaysWhy) {
   games.write("moss/big.mp4", "");
   fs::resize_file(games.path() / "moss/big.mp4", 9'500'000);
   games.write("moss/fits.mp4", "");
-  fs::resize_file(games.path() / "moss/fits.mp4", site::max_pack_bytes);
+  fs::resize_file(games.path() / "moss/fits.mp4", site::kMaxPackBytes);
 
   const auto pack = site::pack_game(games.path(), "moss", "<p>page</p>", profile());
   ASSERT_TRUE(pack) << pack.error();
@@ -69,7 +69,7 @@ TEST(Pack, LeavesOutWhatTheSiteWontTakeAndSaysWhy) {
                                 "big.mp4: 9 MB, more than the 8 MB one file can be",
                             }));
   EXPECT_EQ(text_of(pack->files[1]), maker::profile_json(profile()));
-  EXPECT_EQ(file_named(*pack, "fits.mp4")->bytes.size(), site::max_pack_bytes);
+  EXPECT_EQ(file_named(*pack, "fits.mp4")->bytes.size(), site::kMaxPackBytes);
 }
 
 TEST(Pack, WalksEachFolderWhereItsNameSortsByBytes) {

@@ -1,5 +1,4 @@
-// A fresh folder under the temporary folder for one test, removed afterwards, and reading a
-// whole file as text.
+// A fresh folder under the temporary folder for one test, removed afterwards.
 #pragma once
 
 #include <unistd.h>
@@ -12,13 +11,7 @@
 #include <string>
 #include <string_view>
 
-// The whole file, or an empty text when it can't be read.
-inline std::string read_file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+#include "support/files.h"
 
 class TempFolder {
  public:

@@ -21,8 +21,8 @@ bool holds(const std::vector<JsonValue>& values, const JsonValue& value) {
   return std::ranges::any_of(values, [&](const JsonValue& element) { return JsonValue::eq(element, value); });
 }
 
-constexpr std::string_view floor_detail = "a floor the setup doesn't know";
-constexpr std::string_view ceiling_detail = "a ceiling the setup doesn't know";
+constexpr std::string_view kFloorDetail = "a floor the setup doesn't know";
+constexpr std::string_view kCeilingDetail = "a ceiling the setup doesn't know";
 
 }  // namespace
 
@@ -34,15 +34,15 @@ std::string value_text(const JsonValue& value) {
 GameSetup GameSetup::defaults() {
   GameSetup setup;
   setup.singles_ = {
-      {std::string(key::type), JsonValue("rpg3d")}, {std::string(key::look), JsonValue("flat")},
-      {std::string(key::players), JsonValue(1)},    {std::string(key::fps), JsonValue(60)},
-      {std::string(key::floor), JsonValue("pi3")},  {std::string(key::ceiling), JsonValue("pi5")},
-      {std::string(key::camera), JsonValue("follow-action")},
+      {std::string(key::kType), JsonValue("rpg3d")}, {std::string(key::kLook), JsonValue("flat")},
+      {std::string(key::kPlayers), JsonValue(1)},    {std::string(key::kFps), JsonValue(60)},
+      {std::string(key::kFloor), JsonValue("pi3")},  {std::string(key::kCeiling), JsonValue("pi5")},
+      {std::string(key::kCamera), JsonValue("follow-action")},
   };
   setup.lists_ = {
-      {std::string(key::controls), {JsonValue("pad"), JsonValue("keys"), JsonValue("touch")}},
-      {std::string(key::targets), {JsonValue("web"), JsonValue("box")}},
-      {std::string(key::languages), {JsonValue("en"), JsonValue("es")}},
+      {std::string(key::kControls), {JsonValue("pad"), JsonValue("keys"), JsonValue("touch")}},
+      {std::string(key::kTargets), {JsonValue("web"), JsonValue("box")}},
+      {std::string(key::kLanguages), {JsonValue("en"), JsonValue("es")}},
   };
   return setup;
 }
@@ -98,8 +98,8 @@ std::vector<SetupChoice> GameSetup::choice_of(std::string_view name, std::vector
 }
 
 std::vector<SetupChoice> GameSetup::floor_list() const {
-  return choice_of(key::ceiling, choice_of(key::floor, floor_choices(), own_note, floor_detail), own_note,
-                   ceiling_detail);
+  return choice_of(key::kCeiling, choice_of(key::kFloor, floor_choices(), kOwnNote, kFloorDetail), kOwnNote,
+                   kCeilingDetail);
 }
 
 int64_t GameSetup::floor_rank(const JsonValue& value) const {
@@ -111,15 +111,15 @@ int64_t GameSetup::floor_rank(const JsonValue& value) const {
 }
 
 void GameSetup::set(std::string_view name, JsonValue value) {
-  if (name == key::type) {
-    for (const SetupChoice& kind : choice_of(key::type, kind_choices(), own_note, "")) {
+  if (name == key::kType) {
+    for (const SetupChoice& kind : choice_of(key::kType, kind_choices(), kOwnNote, "")) {
       if (JsonValue::eq(kind.id, value)) {
-        single_slot(key::camera) = JsonValue(kind.camera);
+        single_slot(key::kCamera) = JsonValue(kind.camera);
         break;
       }
     }
-  } else if (name == key::floor) {
-    if (floor_rank(single(key::ceiling)) < floor_rank(value)) single_slot(key::ceiling) = value;
+  } else if (name == key::kFloor) {
+    if (floor_rank(single(key::kCeiling)) < floor_rank(value)) single_slot(key::kCeiling) = value;
   } else if (std::vector<JsonValue>* listed = list_slot(name)) {
     const auto equal = std::ranges::find_if(*listed, [&](const JsonValue& e) { return JsonValue::eq(e, value); });
     if (equal == listed->end()) {
@@ -151,8 +151,8 @@ void GameSetup::absorb(const std::optional<JsonValue>& profile, const std::optio
   }
   if (const auto* entries = camera ? camera->as_object() : nullptr) {
     for (const val::JsonEntry& entry : *entries) {
-      if (entry.key == key::way) {
-        single_slot(key::camera) = entry.value;
+      if (entry.key == key::kWay) {
+        single_slot(key::kCamera) = entry.value;
       } else {
         camera_extras_.push_back(entry);
       }
@@ -162,24 +162,24 @@ void GameSetup::absorb(const std::optional<JsonValue>& profile, const std::optio
 
 JsonValue::Object GameSetup::profile_value() const {
   JsonValue::Object entries = profile_extras_;
-  for (std::string_view name : {key::type, key::look, key::players, key::fps, key::floor, key::ceiling}) {
+  for (std::string_view name : {key::kType, key::kLook, key::kPlayers, key::kFps, key::kFloor, key::kCeiling}) {
     val::set_entry(entries, name, single(name));
   }
-  for (std::string_view name : {key::controls, key::targets, key::languages}) {
+  for (std::string_view name : {key::kControls, key::kTargets, key::kLanguages}) {
     val::set_entry(entries, name, JsonValue(list(name)));
   }
   return entries;
 }
 
 JsonValue::Object GameSetup::camera_value() const {
-  JsonValue::Object entries{{std::string(key::way), single(key::camera)}};
+  JsonValue::Object entries{{std::string(key::kWay), single(key::kCamera)}};
   entries.insert(entries.end(), camera_extras_.begin(), camera_extras_.end());
   return entries;
 }
 
 SetupChoice GameSetup::kind() const {
-  const JsonValue& type = single(key::type);
-  std::vector<SetupChoice> kinds = choice_of(key::type, kind_choices(), own_note, "");
+  const JsonValue& type = single(key::kType);
+  std::vector<SetupChoice> kinds = choice_of(key::kType, kind_choices(), kOwnNote, "");
   for (SetupChoice& kind : kinds) {
     if (JsonValue::eq(kind.id, type)) return std::move(kind);
   }
@@ -193,7 +193,7 @@ SetupChoice GameSetup::kind() const {
   missing_answer("the blank game type");
 }
 
-bool GameSetup::ships_to_box() const { return list_holds(key::targets, "box"); }
+bool GameSetup::ships_to_box() const { return list_holds(key::kTargets, "box"); }
 
 bool camera_fits(const SetupChoice& kind, std::string_view camera) {
   const std::vector<SetupChoice> cameras = camera_choices();

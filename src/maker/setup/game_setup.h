@@ -17,21 +17,21 @@ namespace setup {
 
 // The answer keys, fixed texts of the system; the camera block holds the camera as "way".
 namespace key {
-inline constexpr std::string_view type = "type";
-inline constexpr std::string_view look = "look";
-inline constexpr std::string_view players = "players";
-inline constexpr std::string_view fps = "fps";
-inline constexpr std::string_view floor = "floor";
-inline constexpr std::string_view ceiling = "ceiling";
-inline constexpr std::string_view camera = "camera";
-inline constexpr std::string_view controls = "controls";
-inline constexpr std::string_view targets = "targets";
-inline constexpr std::string_view languages = "languages";
-inline constexpr std::string_view way = "way";
+inline constexpr std::string_view kType = "type";
+inline constexpr std::string_view kLook = "look";
+inline constexpr std::string_view kPlayers = "players";
+inline constexpr std::string_view kFps = "fps";
+inline constexpr std::string_view kFloor = "floor";
+inline constexpr std::string_view kCeiling = "ceiling";
+inline constexpr std::string_view kCamera = "camera";
+inline constexpr std::string_view kControls = "controls";
+inline constexpr std::string_view kTargets = "targets";
+inline constexpr std::string_view kLanguages = "languages";
+inline constexpr std::string_view kWay = "way";
 }  // namespace key
 
 // The note of every choice made for a game's own value.
-inline constexpr std::string_view own_note = "this game's own";
+inline constexpr std::string_view kOwnNote = "this game's own";
 
 struct FloorRow {
   std::string label;

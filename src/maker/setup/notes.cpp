@@ -10,9 +10,9 @@ namespace {
 
 using val::JsonValue;
 
-constexpr std::string_view target_detail = "not a target the setup knows";
-constexpr std::string_view below_floor = "below the floor";
-constexpr std::string_view not_for_kind = "not for this kind of game";
+constexpr std::string_view kTargetDetail = "not a target the setup knows";
+constexpr std::string_view kBelowFloor = "below the floor";
+constexpr std::string_view kNotForKind = "not for this kind of game";
 
 bool is_pi_floor(std::string_view floor) { return floor == "pi3" || floor == "pi4" || floor == "pi5"; }
 
@@ -31,27 +31,27 @@ std::string budget(const SetupChoice& floor) {
 }  // namespace
 
 std::vector<SetupChoice> GameSetup::choices(std::string_view name) const {
-  if (name == key::type) return choice_of(name, kind_choices(), own_note, "");
-  if (name == key::look) return choice_of(name, look_choices(), own_note, "");
-  if (name == key::players) return choice_of(name, player_choices(), own_note, "");
-  if (name == key::fps) return choice_of(name, fps_choices(), own_note, "");
-  if (name == key::controls) return choice_of(name, control_choices(), own_note, "");
-  if (name == key::languages) return choice_of(name, language_plain_choices(), own_note, "");
-  if (name == key::targets) return choice_of(name, target_choices(), own_note, target_detail);
-  if (name == key::floor) return floor_list();
-  if (name == key::ceiling) {
+  if (name == key::kType) return choice_of(name, kind_choices(), kOwnNote, "");
+  if (name == key::kLook) return choice_of(name, look_choices(), kOwnNote, "");
+  if (name == key::kPlayers) return choice_of(name, player_choices(), kOwnNote, "");
+  if (name == key::kFps) return choice_of(name, fps_choices(), kOwnNote, "");
+  if (name == key::kControls) return choice_of(name, control_choices(), kOwnNote, "");
+  if (name == key::kLanguages) return choice_of(name, language_plain_choices(), kOwnNote, "");
+  if (name == key::kTargets) return choice_of(name, target_choices(), kOwnNote, kTargetDetail);
+  if (name == key::kFloor) return floor_list();
+  if (name == key::kCeiling) {
     std::vector<SetupChoice> floors = floor_list();
-    const int64_t floor = floor_rank(single(key::floor));
+    const int64_t floor = floor_rank(single(key::kFloor));
     for (SetupChoice& ceiling : floors) {
-      if (floor_rank(ceiling.id) < floor) ceiling.unfit = std::string(below_floor);
+      if (floor_rank(ceiling.id) < floor) ceiling.unfit = std::string(kBelowFloor);
     }
     return floors;
   }
-  if (name == key::camera) {
-    std::vector<SetupChoice> cameras = choice_of(name, camera_choices(), own_note, "");
+  if (name == key::kCamera) {
+    std::vector<SetupChoice> cameras = choice_of(name, camera_choices(), kOwnNote, "");
     const SetupChoice type = kind();
     for (SetupChoice& camera : cameras) {
-      if (!camera_fits(type, value_text(camera.id))) camera.unfit = std::string(not_for_kind);
+      if (!camera_fits(type, value_text(camera.id))) camera.unfit = std::string(kNotForKind);
     }
     return cameras;
   }
@@ -61,13 +61,13 @@ std::vector<SetupChoice> GameSetup::choices(std::string_view name) const {
 SetupNotes GameSetup::notes() {
   SetupNotes notes;
   const SetupChoice type = kind();
-  if (!camera_fits(type, value_text(single(key::camera)))) single_slot(key::camera) = JsonValue(type.camera);
+  if (!camera_fits(type, value_text(single(key::kCamera)))) single_slot(key::kCamera) = JsonValue(type.camera);
   const bool flat_page = type.page_kind == page_2d || type.page_kind == page_twofive;
   notes.page_tag = flat_page ? "2d" : "3d";
 
   const std::vector<SetupChoice> floors = floor_list();
-  const int64_t floor = floor_rank(single(key::floor));
-  const int64_t ceiling = floor_rank(single(key::ceiling));
+  const int64_t floor = floor_rank(single(key::kFloor));
+  const int64_t ceiling = floor_rank(single(key::kCeiling));
   if (floor >= 0) {
     for (int64_t i = floor; i <= std::max(floor, ceiling); ++i) {
       const SetupChoice& place = floors[static_cast<size_t>(i)];
@@ -75,26 +75,26 @@ SetupNotes GameSetup::notes() {
     }
   }
 
-  const std::string camera = value_text(single(key::camera));
+  const std::string camera = value_text(single(key::kCamera));
   std::string camera_label = camera;
-  for (const SetupChoice& choice : choice_of(key::camera, camera_choices(), own_note, "")) {
+  for (const SetupChoice& choice : choice_of(key::kCamera, camera_choices(), kOwnNote, "")) {
     if (value_text(choice.id) == camera) {
       camera_label = choice.label;
       break;
     }
   }
 
-  const std::string floor_text = value_text(single(key::floor));
+  const std::string floor_text = value_text(single(key::kFloor));
   notes.maker_lines.emplace_back("this setup, which writes the profile and camera blocks");
   if (!flat_page) notes.maker_lines.emplace_back("poses: bodies on Mur3D's Rig, once the game marks its poses and bodies");
   const std::string_view bench_box = floor_text == "pi3" ? "pi3" : floor_text == "pi4" ? "pi4" : "pc";
   notes.maker_lines.push_back(std::format("the bench: node tools/games-bench.mjs --games <id> --box {}", bench_box));
 
-  const std::string look = value_text(single(key::look));
-  const auto players = single(key::players).as_number();
-  const bool box = list_holds(key::targets, "box");
-  const bool web = list_holds(key::targets, "web");
-  const bool touch = list_holds(key::controls, "touch");
+  const std::string look = value_text(single(key::kLook));
+  const auto players = single(key::kPlayers).as_number();
+  const bool box = list_holds(key::kTargets, "box");
+  const bool web = list_holds(key::kTargets, "web");
+  const bool touch = list_holds(key::kControls, "touch");
   const auto advise = [&](bool condition, std::string_view line) {
     if (condition) notes.advice.emplace_back(line);
   };
@@ -113,9 +113,9 @@ SetupNotes GameSetup::notes() {
   advise(!box && is_pi_floor(floor_text),
          "A Pi floor, and the game isn't for the Tumble Box: it's held to a Pi's budget. A computer floor lets it draw "
          "more.");
-  advise(floor_text == "computer" && list_holds(key::targets, "desktop"),
+  advise(floor_text == "computer" && list_holds(key::kTargets, "desktop"),
          "Its own app runs on Kestrune's runtime, not a browser: a laptop's own graphics is the floor to start from.");
-  advise(list_holds(key::controls, "remote") && !box,
+  advise(list_holds(key::kControls, "remote") && !box,
          "A TV remote is how a Tumble Box is played from the tumble; without the box as a target, nothing sends one.");
   advise(box && (floor_text == "pi4" || floor_text == "pi5"),
          "Every Tumble Box card also runs on a Pi 3. The Games page would have to hide this game on boxes below its "
@@ -131,13 +131,13 @@ SetupNotes GameSetup::notes() {
   const std::vector<LanguageChoice> languages = language_choices();
   for (const ScriptNote& script : script_notes()) {
     const bool needed = std::ranges::any_of(languages, [&](const LanguageChoice& language) {
-      return language.script == script.script && holds_value(key::languages, language.choice.id);
+      return language.script == script.script && holds_value(key::kLanguages, language.choice.id);
     });
     if (needed) notes.lettering.emplace_back(script.note);
   }
 
-  for (const SetupChoice& target : choice_of(key::targets, target_choices(), own_note, target_detail)) {
-    if (holds_value(key::targets, target.id)) notes.ship_lines.push_back(std::format("{}: {}", target.label, target.detail));
+  for (const SetupChoice& target : choice_of(key::kTargets, target_choices(), kOwnNote, kTargetDetail)) {
+    if (holds_value(key::kTargets, target.id)) notes.ship_lines.push_back(std::format("{}: {}", target.label, target.detail));
   }
 
   notes.runtime = flat_page ? "the web runtime: Mur3D, and Mur2D on top of it" : "the web runtime: Mur3D";

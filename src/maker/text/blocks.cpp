@@ -6,8 +6,8 @@
 namespace text {
 namespace {
 
-constexpr std::string_view marker_open = "/* maker: ";
-constexpr std::string_view marker_close = " */";
+constexpr std::string_view kMarkerOpen = "/* maker: ";
+constexpr std::string_view kMarkerClose = " */";
 
 bool is_small_letter(char c) { return c >= 'a' && c <= 'z'; }
 bool is_letter(char c) { return is_small_letter(c) || (c >= 'A' && c <= 'Z'); }
@@ -26,12 +26,12 @@ size_t small_letters_at(std::string_view page, size_t at) {
 // One start marker whose "/* maker: " begins at `at`, with its block; none when malformed.
 std::optional<PageBlock> block_at(std::string_view page, size_t at) {
   PageBlock block;
-  size_t cursor = at + marker_open.size();
+  size_t cursor = at + kMarkerOpen.size();
   const size_t name_end = small_letters_at(page, cursor);
   if (name_end == cursor) return std::nullopt;
   block.name = page.substr(cursor, name_end - cursor);
   cursor = name_end;
-  while (page.substr(cursor, marker_close.size()) != marker_close) {
+  while (page.substr(cursor, kMarkerClose.size()) != kMarkerClose) {
     if (cursor >= page.size() || page[cursor] != ' ') return std::nullopt;
     ++cursor;
     const size_t key_end = small_letters_at(page, cursor);
@@ -50,8 +50,8 @@ std::optional<PageBlock> block_at(std::string_view page, size_t at) {
                                   page.substr(value_start, value_end - value_start));
     cursor = value_end;
   }
-  block.start = cursor + marker_close.size();
-  const size_t end = page.find(end_marker, block.start);
+  block.start = cursor + kMarkerClose.size();
+  const size_t end = page.find(kEndMarker, block.start);
   if (end == std::string_view::npos) return std::nullopt;
   block.end = end;
   block.text = page.substr(block.start, end - block.start);
@@ -93,21 +93,21 @@ bool page_declares(std::string_view page, std::string_view name) {
 }  // namespace
 
 std::string start_marker(std::string_view name) {
-  return std::string(marker_open) + std::string(name) + std::string(marker_close);
+  return std::string(kMarkerOpen) + std::string(name) + std::string(kMarkerClose);
 }
 
 std::vector<PageBlock> read_blocks(std::string_view page) {
   std::vector<PageBlock> blocks;
   size_t scan = 0;
   while (true) {
-    const size_t at = page.find(marker_open, scan);
+    const size_t at = page.find(kMarkerOpen, scan);
     if (at == std::string_view::npos) return blocks;
     auto block = block_at(page, at);
     if (!block) {
       scan = at + 1;
       continue;
     }
-    scan = block->end + end_marker.size();
+    scan = block->end + kEndMarker.size();
     const auto same = std::ranges::find(blocks, block->name, &PageBlock::name);
     if (same != blocks.end()) {
       *same = std::move(*block);
@@ -156,9 +156,9 @@ std::string script_safe(std::string_view script) {
 
 Result<std::string> write_blocks(std::string_view page, std::span<const PageChange> changes) {
   for (const PageChange& change : changes) {
-    if (change.text.find(end_marker) != std::string::npos) {
+    if (change.text.find(kEndMarker) != std::string::npos) {
       return fail("the {} block's text holds \"{}\", which would end the block early", change.name,
-                  end_marker);
+                  kEndMarker);
     }
   }
   const std::vector<PageBlock> blocks = read_blocks(page);
@@ -190,7 +190,7 @@ Result<std::string> write_blocks(std::string_view page, std::span<const PageChan
   const std::string_view line_end = page.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
   std::string inserted;
   for (const PageChange* change : insertions) {
-    inserted += start_marker(change->name) + script_safe(change->text) + std::string(end_marker) + std::string(line_end);
+    inserted += start_marker(change->name) + script_safe(change->text) + std::string(kEndMarker) + std::string(line_end);
   }
   copy.insert(point, inserted);
   return copy;

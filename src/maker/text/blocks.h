@@ -27,7 +27,7 @@ struct PageChange {
   std::string text;
 };
 
-inline constexpr std::string_view end_marker = "/* maker: end */";
+inline constexpr std::string_view kEndMarker = "/* maker: end */";
 
 // The start marker of a block without attributes: "/* maker: " name " */".
 std::string start_marker(std::string_view name);
@@ -38,12 +38,13 @@ std::vector<PageBlock> read_blocks(std::string_view page);
 
 // The page with each change written: a block of that name is rewritten between its markers,
 // any other is inserted at the script insert point. Refuses the whole write when an inserted
-// block's constant is declared by the page already, when there is nowhere to insert, or when a
-// change's text holds the end marker.
+// block's constant is declared by the page already ("the page already has a {} of its own: …"),
+// when there is nowhere to insert (as script_insert_point), or when a change's text holds the
+// end marker ("the {} block's text holds \"{}\", which would end the block early").
 Result<std::string> write_blocks(std::string_view page, std::span<const PageChange> changes);
 
 // Where new blocks go: the line after the last bare "<script>" tag, or after its
-// "use strict" directive when it has one.
+// "use strict" directive when it has one. Fails with "this page has no script of its own".
 Result<size_t> script_insert_point(std::string_view page);
 
 // A script text made safe to stand inside a page's script element: "</script" and "<!--"

@@ -72,8 +72,8 @@ std::string camera_block(const val::JsonValue::Object& camera) {
 }
 
 std::string marked_setup_blocks(const val::JsonValue::Object& profile, const val::JsonValue::Object& camera) {
-  return start_marker("profile") + profile_block(profile) + std::string(end_marker) + "\n" + start_marker("camera") +
-         camera_block(camera) + std::string(end_marker);
+  return start_marker("profile") + profile_block(profile) + std::string(kEndMarker) + "\n" + start_marker("camera") +
+         camera_block(camera) + std::string(kEndMarker);
 }
 
 }  // namespace text

@@ -66,8 +66,8 @@ const val::JsonValue::Object& entries(const val::JsonValue& value) {
 // entity, so a title can never pass for a marked block of the page.
 std::string html_title(std::string_view title) {
   std::string out = escape_html(title);
-  constexpr std::string_view marker = "/* maker: ";
-  for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
+  constexpr std::string_view kMarker = "/* maker: ";
+  for (size_t at = out.find(kMarker); at != std::string::npos; at = out.find(kMarker, at + 1)) {
     out.replace(at, 1, "&#47;");
   }
   return out;
@@ -114,10 +114,10 @@ std::string body_with_scene(std::string body) {
   return body;
 }
 
-constexpr std::string_view style_2d = "src/maker/text/page_2d_style.txt";
-constexpr std::string_view style_3d = "src/maker/text/page_3d_style.txt";
-constexpr std::string_view body_2d = "src/maker/text/page_2d_body.html";
-constexpr std::string_view body_3d = "src/maker/text/page_3d_body.html";
+constexpr std::string_view kStyle2d = "src/maker/text/page_2d_style.txt";
+constexpr std::string_view kStyle3d = "src/maker/text/page_3d_style.txt";
+constexpr std::string_view kBody2d = "src/maker/text/page_2d_body.html";
+constexpr std::string_view kBody3d = "src/maker/text/page_3d_body.html";
 
 }  // namespace
 
@@ -173,26 +173,26 @@ std::string comment_title(std::string_view title) {
 }
 
 std::string font_title(std::string_view title) {
-  constexpr std::string_view marks = " !',-.:?";
+  constexpr std::string_view kMarks = " !',-.:?";
   std::string out;
   for (const char c : upper(title)) {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || marks.find(c) != std::string_view::npos) out += c;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kMarks.find(c) != std::string_view::npos) out += c;
   }
   return out.empty() ? "NEW GAME" : out;
 }
 
 std::string page_2d(const NewPage& page) {
-  return whole_page(page, style_2d, carried(body_2d) + "\n", page_fill(page));
+  return whole_page(page, kStyle2d, carried(kBody2d) + "\n", page_fill(page));
 }
 
 std::string page_3d(const NewPage& page) {
-  return whole_page(page, style_3d, carried(body_3d) + "\n", page_fill(page));
+  return whole_page(page, kStyle3d, carried(kBody3d) + "\n", page_fill(page));
 }
 
 std::string page_3d_with_scene(const NewPage& page, std::string_view scene) {
   Fill fill = page_fill(page);
-  fill.emplace_back("{scene_block}", start_marker("scene") + script_safe(scene) + std::string(end_marker) + "\n");
-  return whole_page(page, style_3d, body_with_scene(carried(body_3d) + "\n"), fill);
+  fill.emplace_back("{scene_block}", start_marker("scene") + script_safe(scene) + std::string(kEndMarker) + "\n");
+  return whole_page(page, kStyle3d, body_with_scene(carried(kBody3d) + "\n"), fill);
 }
 
 }  // namespace text

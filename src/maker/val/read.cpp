@@ -186,7 +186,7 @@ Result<JsonValue> read_value(std::string_view text, size_t& cursor, int depth) {
     }
     case '[':
     case '{': {
-      if (depth >= max_nesting) return fail("nested too deep, at {}", cursor);
+      if (depth >= kMaxNesting) return fail("nested too deep, at {}", cursor);
       const bool array = text[cursor++] == '[';
       return array ? read_array(text, cursor, depth + 1) : read_object(text, cursor, depth + 1);
     }

@@ -31,7 +31,7 @@ std::optional<fs::path> file_mapped_at(const void* address) {
 
 // The game in one candidate root: none with `stop` set when the search must end there.
 std::optional<AppGame> game_in(const fs::path& root, bool& stop) {
-  const Result<std::string> text = common::read_utf8_file(root / app_game_file);
+  const Result<std::string> text = common::read_utf8_file(root / kAppGameFile);
   if (!text) return std::nullopt;
   const Result<val::JsonValue> value = val::parse(*text);
   const val::JsonValue* id = value ? value->get("id") : nullptr;

@@ -66,7 +66,7 @@ Result<std::uint64_t> copy_game_with_engines(const fs::path& games_folder, std::
 
   // The games folder's own engine when it is a plain file, else the carried one; an engine
   // neither has (one the program doesn't carry yet) stays out.
-  for (const std::string_view engine : engines::engine_names) {
+  for (const std::string_view engine : engines::kEngineNames) {
     const fs::path own = games_folder / engine;
     if (fs::symlink_status(own, error).type() == fs::file_type::regular) {
       const Result<std::uint64_t> copied = copy_plain_file(own, root / engine);
@@ -78,7 +78,7 @@ Result<std::uint64_t> copy_game_with_engines(const fs::path& games_folder, std::
     }
   }
 
-  TRY(common::write_file_atomically(root / app_game_file, app_game_json(id, name),
+  TRY(common::write_file_atomically(root / kAppGameFile, app_game_json(id, name),
                                     {.only_new = true, .named_in_errors = &root}));
   return bytes;
 }

@@ -11,10 +11,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view library_folder = "lib";
-constexpr std::string_view program_copy = "kestrune";  // in the library folder
-constexpr std::string_view game_root = "game";
-constexpr fs::perms runnable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+constexpr std::string_view kLibraryFolder = "lib";
+constexpr std::string_view kProgramCopy = "kestrune";  // in the library folder
+constexpr std::string_view kGameRoot = "game";
+constexpr fs::perms kRunnable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec;
 
 // The launcher starts the program copy through the carried loader with the carried libraries
@@ -32,19 +32,19 @@ std::string launcher_script(std::string_view loader) {
       "    exit 1 ;;\n"
       "esac\n"
       "exec \"$here/{0}/{1}\" --library-path \"$here/{0}\" --argv0 \"$self\" \"$here/{0}/{2}\" \"$@\"\n",
-      library_folder, loader, program_copy);
+      kLibraryFolder, loader, kProgramCopy);
 }
 
 // The launcher's name: the game's safe name, unless that is a name the app folder already uses.
 std::string launcher_name(const std::string& safe_name) {
-  if (safe_name == game_root || safe_name == library_folder) return safe_name + "-app";
+  if (safe_name == kGameRoot || safe_name == kLibraryFolder) return safe_name + "-app";
   return safe_name;
 }
 
 Result<std::uint64_t> copy_runnable(const fs::path& from, const fs::path& to) {
   std::error_code error;
   if (!fs::copy_file(from, to, fs::copy_options::none, error)) return path_error(from, error);
-  fs::permissions(to, runnable, error);
+  fs::permissions(to, kRunnable, error);
   if (error) return path_error(to, error);
   const std::uintmax_t size = fs::file_size(to, error);
   if (error) return path_error(to, error);
@@ -61,20 +61,20 @@ Result<ExportResult> export_app(const maker::GamesFolder& games, std::string_vie
   const std::vector<CarriedFile> libraries = TRY(program_libraries(program));
 
   const auto is_earlier = [&launcher](const fs::path& folder) {
-    return is_plain_file(folder / launcher) && is_plain_file(folder / game_root / app_game_file);
+    return is_plain_file(folder / launcher) && is_plain_file(folder / kGameRoot / kAppGameFile);
   };
   const auto write = [&](const fs::path& folder) -> Result<std::uint64_t> {
-    const fs::path lib = folder / library_folder;
+    const fs::path lib = folder / kLibraryFolder;
     std::error_code error;
     fs::create_directory(lib, error);
     if (error) return path_error(app, error);
-    std::uint64_t bytes = TRY(copy_runnable(program, lib / program_copy));
+    std::uint64_t bytes = TRY(copy_runnable(program, lib / kProgramCopy));
     for (const CarriedFile& library : libraries) bytes += TRY(copy_runnable(library.source, lib / library.name));
     const std::string script = launcher_script(libraries.front().name);
     TRY(common::write_file_atomically(folder / launcher, script, {.only_new = true}));
-    fs::permissions(folder / launcher, runnable, error);
+    fs::permissions(folder / launcher, kRunnable, error);
     if (error) return path_error(folder / launcher, error);
-    return bytes + script.size() + TRY(copy_game_with_engines(games.path, id, name, folder / game_root));
+    return bytes + script.size() + TRY(copy_game_with_engines(games.path, id, name, folder / kGameRoot));
   };
   const std::uint64_t bytes = TRY(export_in_place(app, games.path / id, is_earlier, write));
   return ExportResult{.folder = app, .note = "for linux x86_64", .bytes = bytes};

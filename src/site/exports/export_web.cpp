@@ -11,8 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view first_line = "<!doctype html>";
-constexpr std::string_view body_line =
+constexpr std::string_view kFirstLine = "<!doctype html>";
+constexpr std::string_view kBodyLine =
     "</head><body style=\"background:#050706;color:#e9ede8;font:16px monospace\">";
 
 // The id as one part of a URL path: bytes outside A-Z a-z 0-9 - . _ ~ percent-encoded.
@@ -40,7 +40,7 @@ std::string web_page(std::string_view id, std::string_view name) {
       "{}\n"
       "<a href=\"{}/index.html\" style=\"color:#39ff88\">{}</a>\n"
       "</body></html>\n",
-      first_line, title, address, body_line, address, title);
+      kFirstLine, title, address, kBodyLine, address, title);
 }
 
 // An earlier web export: its index.html opens with this page's first lines.
@@ -57,7 +57,7 @@ bool is_earlier_web_export(const fs::path& folder) {
     line = rest.substr(0, feed);
     rest.remove_prefix(feed + 1);
   }
-  return lines[0] == first_line && lines[3] == body_line;
+  return lines[0] == kFirstLine && lines[3] == kBodyLine;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ Result<ExportResult> export_web(const maker::GamesFolder& games, std::string_vie
   const auto write = [&](const fs::path& folder) -> Result<std::uint64_t> {
     const std::uint64_t bytes = TRY(copy_game_with_engines(games.path, id, name, folder));
     std::error_code ignored;
-    fs::remove(folder / app_game_file, ignored);
+    fs::remove(folder / kAppGameFile, ignored);
     const std::string page = web_page(id, name);
     const fs::path page_file = folder / "index.html";
     if (auto written = common::write_file_atomically(page_file, page, {.only_new = true}); !written) {

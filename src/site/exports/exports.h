@@ -48,15 +48,20 @@ struct AppGame {
 };
 
 // The file that names an exported app's game, in its game root.
-inline constexpr std::string_view app_game_file = "kestrune-game.json";
+inline constexpr std::string_view kAppGameFile = "kestrune-game.json";
 
 // Writes the game `id` of the games folder, titled `name`, as an app in the folder D/{safe name}
 // beside the program file's copy and the libraries it links. `program` is the running program's
-// own file (program_file()).
+// own file (program_file()). Fails with "{} has no index.html in {}", "{path}: {reason}" for a
+// file that can't be read, copied or written, a library the program links that can't be found
+// ("{} links {}, which isn't found beside this program's libraries"), or a destination that
+// overlaps the game's folder or holds something that isn't an earlier export; a failed export
+// leaves the destination as it was.
 Result<ExportResult> export_app(const maker::GamesFolder& games, std::string_view id, std::string_view name,
                                 const std::filesystem::path& destination, const std::filesystem::path& program);
 
-// Writes the game as the web folder D/"{safe name} (web)".
+// Writes the game as the web folder D/"{safe name} (web)". Fails as export_app does, without
+// the libraries.
 Result<ExportResult> export_web(const maker::GamesFolder& games, std::string_view id, std::string_view name,
                                 const std::filesystem::path& destination);
 

@@ -34,7 +34,7 @@ TEST(PlayerBenchmark, DISABLED_DefaultGameStartAndFrameRate) {
   ASSERT_TRUE(kestrune::make_default_game(dir / "games"));
   const std::string base = std::format(
       "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game {} --hash gl --store {} --size 1280x720 --shot {} ",
-      KESTRUNE_BINARY_DIR, (dir / "games").string(), kestrune::default_game_id, (dir / "kept").string(),
+      KESTRUNE_BINARY_DIR, (dir / "games").string(), kestrune::kDefaultGameId, (dir / "kept").string(),
       (dir / "shot.png").string());
 
   // A first run of a few seconds keeps what the game learnt of the machine, as a player's second

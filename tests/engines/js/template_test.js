@@ -1,5 +1,6 @@
-// The new-game 3D page (pages/template3d.js, with template3d_check.js playing it) in the page's own
-// document with #gl, ticked by a fake clock: the same checks as in Chromium (browser/template3d.html).
+// The new-game 3D page (its script as the build cuts it from the maker's template, with
+// template3d_check.js playing it) in the page's own document with #gl, ticked by a fake clock: the
+// same checks as in Chromium (browser/template3d.html.in).
 Check.test('the new-game 3D page plays with #gl', function () {
   Env.advance(9000);
   const R = window.templateCheck;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "stream/draw_record.h"
+#include "support/mesh_vertex.h"
 
 namespace scene {
 
@@ -20,20 +21,7 @@ struct Vertex {
 inline stream::Bytes mesh_bytes(const std::vector<Vertex>& vertices) {
   stream::Bytes bytes;
   for (const auto& v : vertices) {
-    stream::MeshVertex m{};
-    m.x = v.pos[0];
-    m.y = v.pos[1];
-    m.z = v.pos[2];
-    m.nx = static_cast<std::int8_t>(std::lround(v.normal[0] * 127));
-    m.ny = static_cast<std::int8_t>(std::lround(v.normal[1] * 127));
-    m.nz = static_cast<std::int8_t>(std::lround(v.normal[2] * 127));
-    m.spare = static_cast<std::int8_t>(v.spare);
-    m.r = v.rgba[0];
-    m.g = v.rgba[1];
-    m.b = v.rgba[2];
-    m.a = v.rgba[3];
-    const auto* p = reinterpret_cast<const std::uint8_t*>(&m);
-    bytes.insert(bytes.end(), p, p + sizeof m);
+    put_mesh_vertex(bytes, v.pos, {v.normal[0], v.normal[1], v.normal[2]}, v.rgba, static_cast<std::int8_t>(v.spare));
   }
   return bytes;
 }

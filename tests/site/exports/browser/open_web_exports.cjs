@@ -7,31 +7,9 @@
 //   node open_web_exports.cjs FOLDER...
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
 const { launch, connect } = require('../../../support/devtools.cjs');
-
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.json': 'application/json' };
-
-// A static server for one folder; nothing outside it is ever served.
-function serve(root) {
-  const server = http.createServer((request, response) => {
-    let file;
-    try {
-      file = path.resolve(root, '.' + decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    } catch (e) {
-      file = '';
-    }
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+const { serve } = require('../../../support/serve_folder.cjs');
 
 const { chrome, profile } = launch('web-export-');
 function finish(code) {
