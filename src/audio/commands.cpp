@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <optional>
 #include <variant>
 
 #include "audio/mixer.h"
@@ -34,31 +36,70 @@ constexpr double kLongestLongestDelay = 30;
 // Rings hold the longest delay plus a block and two frames of slack.
 constexpr size_t kRingSlack = kBlockFrames + 2;
 
-}  // namespace
-
-void Mixer::apply_operation(SoundOperation op, double now) {
+// Every number of an operation finite.
+SoundOperation sanitised(SoundOperation op) {
   op.a = finite_or_zero(op.a);
   op.b = finite_or_zero(op.b);
   op.c = finite_or_zero(op.c);
   op.d = finite_or_zero(op.d);
   op.e = finite_or_zero(op.e);
   op.f = finite_or_zero(op.f);
+  return op;
+}
+
+// The node a sanitised NODE operation makes, or none for a kind there is none of.
+std::optional<Node> node_of(const SoundOperation& op, double rate) {
+  const uint32_t kind = read_u32(op.b);
+  if (kind < 1 || kind > 6) return std::nullopt;
+  const auto node_kind = static_cast<NodeKind>(kind);
+  size_t ring = 0;
+  if (node_kind == NodeKind::delay) {
+    const double seconds = std::clamp(op.c, kShortestLongestDelay, kLongestLongestDelay);
+    const double frames = seconds * rate;
+    // A rate no device has (not a number, or absurdly high) gets the smallest ring.
+    ring = (frames >= 0 && frames < 1e9 ? static_cast<size_t>(frames) : 0) + kRingSlack;
+  }
+  return Node::make(node_kind, defaults_of(node_kind), ring);
+}
+
+// A buffer's samples as the mixer keeps them: anything not finite is silence.
+Samples samples_of(const SoundBuffer& buffer) {
+  auto samples = std::make_shared<std::vector<float>>(buffer.samples);
+  for (float& s : *samples) {
+    if (!std::isfinite(s)) s = 0;
+  }
+  return samples;
+}
+
+}  // namespace
+
+Mixer::Batch::Batch(std::span<const SoundCommand> commands, double rate)
+    : commands_(commands), rate_(rate), nodes_(commands.size()), buffers_(commands.size()) {
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (const auto* buffer = std::get_if<SoundBuffer>(&commands[i])) {
+      buffers_[i] = samples_of(*buffer);
+      continue;
+    }
+    const SoundOperation op = sanitised(std::get<SoundOperation>(commands[i]));
+    if (op.op != static_cast<uint32_t>(Op::node)) continue;
+    std::optional<Node> node = node_of(op, rate);
+    if (!node) continue;
+    std::map<uint32_t, Node> one;
+    one.emplace(read_u32(op.a), std::move(*node));
+    nodes_[i] = one.extract(one.begin());
+  }
+}
+
+void Mixer::apply_operation(SoundOperation op, double now) {
+  op = sanitised(op);
   if (op.op < 1 || op.op > 8) return;
   const uint32_t id = read_u32(op.a);
   const auto kind_op = static_cast<Op>(op.op);
 
   if (kind_op == Op::node) {
-    const uint32_t kind = read_u32(op.b);
-    if (kind < 1 || kind > 6) return;
-    const auto node_kind = static_cast<NodeKind>(kind);
-    size_t ring = 0;
-    if (node_kind == NodeKind::delay) {
-      const double seconds = std::clamp(op.c, kShortestLongestDelay, kLongestLongestDelay);
-      const double frames = seconds * rate_;
-      // A rate no device has (not a number, or absurdly high) gets the smallest ring.
-      ring = (frames >= 0 && frames < 1e9 ? static_cast<size_t>(frames) : 0) + kRingSlack;
-    }
-    nodes_.insert_or_assign(id, Node::make(node_kind, defaults_of(node_kind), ring));
+    std::optional<Node> node = node_of(op, rate_);
+    if (!node) return;
+    nodes_.insert_or_assign(id, std::move(*node));
     changed_ = true;
     return;
   }
@@ -162,11 +203,7 @@ Mixer::Mixer(double rate) : rate_(rate) { nodes_.emplace(0, Node{}); }
 
 void Mixer::apply(const SoundCommand& command, double batch_now) {
   if (const auto* buffer = std::get_if<SoundBuffer>(&command)) {
-    auto samples = std::make_shared<std::vector<float>>(buffer->samples);
-    for (float& s : *samples) {
-      if (!std::isfinite(s)) s = 0;
-    }
-    buffers_.insert_or_assign(buffer->id, std::move(samples));
+    buffers_.insert_or_assign(buffer->id, samples_of(*buffer));
     return;
   }
   apply_operation(std::get<SoundOperation>(command), batch_now);
@@ -175,6 +212,25 @@ void Mixer::apply(const SoundCommand& command, double batch_now) {
 void Mixer::apply_all(std::span<const SoundCommand> commands) {
   const double batch_now = now();
   for (const auto& command : commands) apply(command, batch_now);
+}
+
+void Mixer::apply_all(Batch& batch) {
+  if (batch.rate_ != rate_) {  // made for another mixer: its rings would be the wrong length
+    apply_all(batch.commands_);
+    return;
+  }
+  const double batch_now = now();
+  for (size_t i = 0; i < batch.commands_.size(); ++i) {
+    if (const auto* buffer = std::get_if<SoundBuffer>(&batch.commands_[i])) {
+      std::swap(buffers_[buffer->id], batch.buffers_[i]);  // the batch frees the one replaced
+    } else if (auto& made = batch.nodes_[i]; !made.empty()) {
+      if (auto replaced = nodes_.extract(made.key()); !replaced.empty()) batch.replaced_.push_back(std::move(replaced));
+      nodes_.insert(std::move(made));
+      changed_ = true;
+    } else {
+      apply(batch.commands_[i], batch_now);
+    }
+  }
 }
 
 }  // namespace audio

@@ -5,18 +5,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "audio/biquad.h"
+#include "audio/block_size.h"
 #include "audio/param.h"
 #include "audio/sound_command.h"
 
 namespace audio {
-
-inline constexpr size_t kBlockFrames = 128;
 
 enum class NodeKind : uint8_t { destination = 0, gain = 1, osc = 2, biquad = 3, delay = 4, source = 5, pan = 6 };
 
@@ -51,6 +50,14 @@ struct Node {
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   };
   std::array<History, 2> history{};
+  // BIQUAD coefficients as last worked out, and what for.
+  struct Filter {
+    bool known = false;
+    uint32_t type = 0;
+    double corner = 0, q = 0;
+    BiquadCoefficients coefficients;
+  };
+  Filter filter;
   // DELAY: write position and the two rings, of equal length.
   uint64_t write_position = 0;
   std::vector<float> ring_left, ring_right;
@@ -60,10 +67,13 @@ struct Node {
   double position = 0;  // in buffer samples
   double offset = 0;    // seconds
 
+  // What the node reads: the output of its one writer, its own input where several writers'
+  // outputs are summed, or silence; set when the order is worked out.
+  const Block* in = nullptr;
   Block input, output;
   bool dropped = false;
   bool ended = false;
-  bool has_input = false;
+  bool has_input = false;  // some node writes into it
 
   // A node of the kind with one parameter per default; a DELAY gets rings of `ring_length`.
   static Node make(NodeKind kind, std::span<const double> defaults, size_t ring_length = 0);
@@ -94,6 +104,25 @@ class Mixer {
   // Applies a batch in order, all at the clock as it stands.
   void apply_all(std::span<const SoundCommand> commands);
 
+  // A batch with what its commands make (nodes with their delay rings, buffers' copies) made
+  // ahead, away from the lock the audio thread waits on; once applied it holds what those
+  // replaced, freed when it is dropped. It reads the commands where they lie.
+  class Batch {
+   public:
+    Batch(std::span<const SoundCommand> commands, double rate);
+
+   private:
+    friend class Mixer;
+    using Made = std::map<uint32_t, Node>::node_type;
+    std::span<const SoundCommand> commands_;
+    double rate_;
+    std::vector<Made> nodes_;      // by command; empty where it makes none
+    std::vector<Samples> buffers_;  // by command likewise
+    std::vector<Made> replaced_;
+  };
+  // Applies a batch made ahead as apply_all(commands) would, linking in what it made.
+  void apply_all(Batch& batch);
+
   // Fills `stereo` (interleaved left, right: two samples a frame) with the next frames, taking
   // what was rendered ahead first and rendering blocks as needed; what is left of the last block
   // waits for the next call.
@@ -105,21 +134,37 @@ class Mixer {
   const std::map<uint32_t, Node>& nodes() const { return nodes_; }
   const std::vector<uint32_t>& order() const { return order_; }  // as of the last block
   bool changed() const { return changed_; }  // the order must be worked out again
-  const std::deque<float>& rendered() const { return out_; }  // waiting to be taken
+  // Waiting to be taken, interleaved left, right.
+  std::span<const float> rendered() const { return std::span(out_).subspan(out_from_); }
 
  private:
   void apply_operation(SoundOperation op, double now);
   void sweep();
   void rebuild_order();
 
+  // A node in render order with the run of targets_ its output is summed into.
+  struct Step {
+    Node* node;
+    size_t first_target, targets;
+  };
+  // An input that sums several writers: the first in order copies its output there, the rest add.
+  struct Target {
+    Block* input;
+    bool first;
+  };
+
   std::vector<uint32_t> order_;  // node ids in render order
-  std::deque<float> out_;        // rendered samples not yet taken, interleaved left, right
+  std::vector<float> out_;       // rendered samples, interleaved left, right; taken up to out_from_
+  size_t out_from_ = 0;
   std::map<uint32_t, Node> nodes_;
   std::map<uint32_t, Samples> buffers_;
   double rate_;
   uint64_t frames_ = 0;
   bool changed_ = true;
-  std::vector<Node*> order_nodes_;  // order resolved, valid while changed_ is clear
+  // The order resolved, valid while changed_ is clear: its steps, the sums, the delays.
+  std::vector<Step> steps_;
+  std::vector<Target> targets_;
+  std::vector<Node*> delays_;
 };
 
 }  // namespace audio

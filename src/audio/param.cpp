@@ -65,6 +65,51 @@ double Param::value_at(double t, double step) {
   return value;
 }
 
+void Param::fill(double t0, double dt, std::array<double, kBlockFrames>& out) {
+  if (!moving()) {
+    std::ranges::fill(out, value);
+    return;
+  }
+  // Through an int, whose conversion vectorises (blocks are short).
+  auto at = [t0, dt](size_t k) { return t0 + static_cast<double>(static_cast<int>(k)) * dt; };
+  const ParamEvent* next = events.empty() ? nullptr : &events.front();
+  if (next != nullptr && at(kBlockFrames - 1) >= next->time) {
+    for (size_t k = 0; k < kBlockFrames; ++k) out[k] = value_at(at(k), dt);
+    return;
+  }
+  // Nothing comes due: a ramp under way reads its curve (the approach waits), else the approach
+  // steps once a frame, else the value holds.
+  if (next != nullptr && next->kind == EventKind::linear) {
+    // Copies, which the writes into `out` cannot change, so the loop vectorises.
+    const double from_time = last_time, from_value = last_value;
+    const double span = next->time - from_time;
+    const double change = next->value - from_value;
+    if (span > 0) {
+      for (size_t k = 0; k < kBlockFrames; ++k) {
+        const double t = t0 + static_cast<double>(static_cast<int>(k)) * dt;
+        out[k] = from_value + change * std::clamp((t - from_time) / span, 0.0, 1.0);
+      }
+    } else {
+      std::ranges::fill(out, from_value + change);
+    }
+  } else if (next != nullptr && next->kind == EventKind::exponential) {
+    for (size_t k = 0; k < kBlockFrames; ++k) out[k] = value_at(at(k), dt);
+    return;
+  } else if (approaching) {
+    const double keep = std::exp(-dt / time_constant);
+    double v = value;
+    for (size_t k = 0; k < kBlockFrames; ++k) {
+      v = target + (v - target) * keep;
+      out[k] = v;
+    }
+    last_time = at(kBlockFrames - 1);
+    last_value = v;
+  } else {
+    std::ranges::fill(out, value);
+  }
+  value = out[kBlockFrames - 1];
+}
+
 void Param::schedule(ParamEvent event, double now) {
   if (std::isnan(event.time)) event.time = now;
   if (events.empty() && !approaching) {

@@ -2,8 +2,11 @@
 // linearRampToValueAtTime, exponentialRampToValueAtTime and setTargetAtTime.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
+
+#include "audio/block_size.h"
 
 namespace audio {
 
@@ -33,6 +36,10 @@ struct Param {
   // The value at time t, consuming the events that have come due; `step` is the time since the
   // previous reading, by which a running approach advances. Times must not decrease.
   double value_at(double t, double step);
+
+  // The values at the frames t0 + k·dt (k from 0) of a block, each as value_at(t0 + k·dt, dt)
+  // gives it. When no event comes due inside the block they are worked out without the queue.
+  void fill(double t0, double dt, std::array<double, kBlockFrames>& out);
 
   // Inserts the event after every event of an earlier or equal time. On an idle parameter the
   // next ramp is first anchored at the value it has now.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "bin/close_signals.h"
 #include "bin/studio_placement.h"
 #include "bin/video_thread.h"
 #include "studio/clipboard.h"
@@ -89,8 +90,12 @@ Result<void> automation_built(const StudioOptions& options) {
 
 Result<void> run_studio(StudioOptions options) {
   if (auto built = automation_built(options); !built) return built;
-  // The close button asks the leave guard first; only a quit signal ends the studio at once.
+  // The close button asks the leave guard first; only a quit (or a closing signal, caught here
+  // rather than by SDL so that a page's script that runs at that moment is stopped too) ends the
+  // studio at once.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  catch_close_signals();
   return run_on_video_thread(AfterRoad::caller_goes_on, [&] {
     options.start = std::chrono::steady_clock::now();
     StudioWindow window(std::move(options));
@@ -118,6 +123,7 @@ double StudioWindow::scale_factor() const {
 void StudioWindow::run() {
   resumed();
   while (!ending_) {
+    if (take_close_signal() && started()) quit();
     SDL_Event event;
     while (!ending_ && SDL_PollEvent(&event)) handle_event(event);
     flush_key();
@@ -127,6 +133,12 @@ void StudioWindow::run() {
       frame();
     }
   }
+}
+
+void StudioWindow::quit() {
+  // No question asked: the leave guard is for the close button.
+  studio_->stop_play();
+  ending_ = true;
 }
 
 void StudioWindow::resumed() {
@@ -163,6 +175,7 @@ Result<void> StudioWindow::start_up() {
 
   const double scale = scale_factor();
   studio_.emplace(TRY(studio::Studio::create(gpu_, app_folder_for(options_))));
+  studio_->closing = &close_signal();
   studio_->resize(width, height, scale);
 
   ui_.emplace(starting_scale(options_.interface_scale, scale));
@@ -216,9 +229,8 @@ void StudioWindow::handle_event(const SDL_Event& event) {
     case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
       close_requested();
       break;
-    case SDL_EVENT_QUIT:  // a quit signal: no question asked
-      studio_->stop_play();
-      ending_ = true;
+    case SDL_EVENT_QUIT:
+      quit();
       break;
     case SDL_EVENT_WINDOW_FOCUS_LOST:
       if (studio_->play_run) (void)studio_->play_run->page.event("blur");

@@ -75,6 +75,8 @@ class StudioWindow {
   void after_frame();
   void resized();
   void close_requested();
+  // A quit or a closing signal: ends the studio without asking.
+  void quit();
   void offer_to_game(const SDL_Event& event);
   void key(const SDL_KeyboardEvent& key, std::string_view typed);
   void flush_key();

@@ -208,8 +208,10 @@ double SoundOutput::rate() {
 }
 
 void SoundOutput::feed(std::span<const audio::SoundCommand> commands) {
+  // Nodes and buffers are made before the lock is taken, and what they replace is freed after.
+  audio::Mixer::Batch batch(commands, rate());
   std::lock_guard hold(mixer_->lock);
-  mixer_->mixer.apply_all(commands);
+  mixer_->mixer.apply_all(batch);
 }
 
 double SoundOutput::clock() {

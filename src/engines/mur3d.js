@@ -503,6 +503,11 @@
       const B = bakeLight(L || {});
       const shade = o && o.shade, sky = o && o.sky;
       const f = this.f, i8 = this.i8, u8 = this.u8;
+      // The light's numbers as locals: this loop runs over every vertex a streamed world makes.
+      const sx = B.sun[0], sy = B.sun[1], sz = B.sun[2];
+      const g0 = B.ground[0], g1 = B.ground[1], g2 = B.ground[2];
+      const up0 = B.amb[0] - g0, up1 = B.amb[1] - g1, up2 = B.amb[2] - g2;
+      const s0 = B.sunCol[0], s1 = B.sunCol[1], s2 = B.sunCol[2];
       for (let v = this.lit; v < this.n; v++) {
         const i = v * 5, j = v * STRIDE;
         if (u8[j + 19] === 254) {
@@ -512,16 +517,15 @@
         }
         if (i8[j + 15] > 0) continue;
         const nx = i8[j + 12] / 127, ny = i8[j + 13] / 127, nz = i8[j + 14] / 127;
-        let d = Math.max(nx * B.sun[0] + ny * B.sun[1] + nz * B.sun[2], 0);
+        let d = Math.max(nx * sx + ny * sy + nz * sz, 0);
         if (d > 0 && shade) {
           d *= shade(f[i] + nx * 0.6, f[i + 1] + ny * 0.6 + 0.2, f[i + 2] + nz * 0.6);
         }
         const k = 0.5 + 0.5 * ny;
         const a = sky ? sky(f[i], f[i + 1], f[i + 2], ny) : 1;
-        for (let c = 0; c < 3; c++) {
-          const light = (B.ground[c] + (B.amb[c] - B.ground[c]) * k) * a + B.sunCol[c] * d;
-          u8[j + 16 + c] = Math.min(255, Math.round((u8[j + 16 + c] * light) / 255));
-        }
+        u8[j + 16] = Math.min(255, Math.round((u8[j + 16] * ((g0 + up0 * k) * a + s0 * d)) / 255));
+        u8[j + 17] = Math.min(255, Math.round((u8[j + 17] * ((g1 + up1 * k) * a + s1 * d)) / 255));
+        u8[j + 18] = Math.min(255, Math.round((u8[j + 18] * ((g2 + up2 * k) * a + s2 * d)) / 255));
       }
       this.lit = this.n;
       return this;
@@ -6917,6 +6921,7 @@ void main() {
       this.tp = new Float64Array(9);
       this.tn = [0, 1, 0];
       this.tq = [0, 1, 0];
+      this.sc = null;
     }
 
     fill(fn) {
@@ -7079,6 +7084,8 @@ void main() {
       const so = o && typeof o.soft === 'object' ? o.soft : NO_OPTIONS;
       const steep = pick(so.steep, 0.5), jit = pick(so.jit, this.jit);
       const p = this.tp, nrm = this.tn, q = this.tq, t = this.tt;
+      const across = i1 - i0 + 1, sc = this.softCorners(across * (j1 - j0 + 1)), stamp = sc.stamp;
+      const cn = sc.normal, rgb = sc.rgb, glow = sc.glow, seen = sc.seen;
       m.room((i1 - i0) * (j1 - j0) * 6);
       for (let j = j0; j < j1; j++) {
         for (let i = i0; i < i1; i++) {
@@ -7091,18 +7098,43 @@ void main() {
             for (let w = 0; w < 3; w++) {
               const k = order[w], ci = t[o + k * 2], cj = t[o + k * 2 + 1];
               const x = p[k * 3], y = p[k * 3 + 1], z = p[k * 3 + 2];
-              this.cornerNormal(ci, cj, q);
-              const n = cliff ? nrm : q;
-              const c = colourNumber(col(y, 1 - q[1], x, z));
-              const f = 1 + (cornerHash(ci, cj) * 2 - 1) * jit;
-              const r = Math.min(255, ((c >> 16) & 255) * f) | 0, g = Math.min(255, ((c >> 8) & 255) * f) | 0,
-                b = Math.min(255, (c & 255) * f) | 0;
-              m.put(x, y, z, n[0], n[1], n[2], r, g, b, m.alpha, m.glow);
+              // A corner is shared by up to six triangles: its normal, colour and spare byte are
+              // worked out the first time it comes.
+              const s = (cj - j0) * across + ci - i0, s3 = s * 3;
+              if (seen[s] !== stamp) {
+                seen[s] = stamp;
+                this.cornerNormal(ci, cj, q);
+                const c = colourNumber(col(y, 1 - q[1], x, z));
+                const f = 1 + (cornerHash(ci, cj) * 2 - 1) * jit;
+                cn[s3] = q[0]; cn[s3 + 1] = q[1]; cn[s3 + 2] = q[2];
+                rgb[s3] = Math.min(255, ((c >> 16) & 255) * f);
+                rgb[s3 + 1] = Math.min(255, ((c >> 8) & 255) * f);
+                rgb[s3 + 2] = Math.min(255, (c & 255) * f);
+                glow[s] = m.glow | 0;
+              }
+              if (cliff) m.put(x, y, z, nrm[0], nrm[1], nrm[2], rgb[s3], rgb[s3 + 1], rgb[s3 + 2], m.alpha, glow[s]);
+              else m.put(x, y, z, cn[s3], cn[s3 + 1], cn[s3 + 2], rgb[s3], rgb[s3 + 1], rgb[s3 + 2], m.alpha, glow[s]);
             }
           }
         }
       }
       return m;
+    }
+
+    // Scratch for the corners of one soft part, grown to the largest part asked for; a new stamp
+    // marks every corner as not yet worked out without clearing.
+    softCorners(count) {
+      let sc = this.sc;
+      if (!sc || sc.seen.length < count) {
+        sc = this.sc = { seen: new Int32Array(count), stamp: 0, normal: new Float64Array(count * 3),
+          rgb: new Uint8Array(count * 3), glow: new Int32Array(count) };
+      }
+      sc.stamp = (sc.stamp + 1) | 0;
+      if (sc.stamp === 0) {
+        sc.seen.fill(0);
+        sc.stamp = 1;
+      }
+      return sc;
     }
 
     inner(o) {

@@ -33,7 +33,8 @@ class UiPainter;
 namespace studio {
 
 // [bench] The bench page of a games folder; none for now, so no folder has one. Fails with the
-// page's open error once there is one.
+// page's open error once there is one. Its settings, as a played game's, take the studio's
+// `closing` flag.
 Result<std::optional<js::PageHost>> bench_start(const std::filesystem::path& games_folder);
 
 // [bench] Opening a game sends it to the bench and reads back its poses, its own models' names

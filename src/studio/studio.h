@@ -4,6 +4,7 @@
 // after the frame.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -188,6 +189,9 @@ struct Studio {
   bool bench_picture_drawn = false;                    // set once, never cleared
 
   std::optional<PlayRun> play_run;
+  // Set by a closing signal (the window gives it): every page the studio opens (the bench, a
+  // played game) takes it as its settings' `closing`, so a signal stops a script that runs then.
+  const std::atomic<bool>* closing = nullptr;
   std::optional<std::filesystem::path> kept_store;  // --store: every played game's kept values
   Clock::time_point start;
   std::shared_ptr<render::GpuContext> gpu;

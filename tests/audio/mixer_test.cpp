@@ -414,4 +414,45 @@ TEST(Mixer, SweepRemovesDroppedNodesOnlyWhenNothingNeedsThem) {
   EXPECT_FALSE(never.nodes().contains(1));  // never started
 }
 
+TEST(Mixer, SteadyPhaseDoesNotDriftOverAnHour) {
+  // Whole numbers of turns in an hour, so the phase must come back to where it began: a phase
+  // summed in a fixed-point fraction of a turn would be off by thousandths of a turn by then.
+  for (double hz : {440.0, 441.3, 2999.9}) {
+    Mixer m(8000);
+    apply(m, {node(1, osc), value(1, 0, hz), connect(1, 0), start(1)});
+    std::vector<float> block(2 * audio::kBlockFrames);
+    const uint64_t frames = 8000ull * 3600;
+    for (uint64_t at = 0; at < frames; at += audio::kBlockFrames) m.take(block);
+    const double phase = m.nodes().at(1).phase;
+    EXPECT_LT(std::min(phase, 1 - phase), 1e-6) << hz;
+  }
+}
+
+TEST(Mixer, BatchMadeAheadAppliesAsTheCommandsDo) {
+  // Batches in turn, with nodes and buffers replaced, kinds that make nothing, and a delay whose
+  // ring depends on the rate; one mixer takes the commands as they come, the other takes
+  // batches made ahead (the last made for another rate, which it must not trust).
+  const std::vector<std::vector<audio::SoundCommand>> batches{
+      {buffer(9, {0.5f, -0.25f, 0.75f}), node(1, source), set(1, 1, 1), set(1, 2, 9), node(2, delay, 0.02),
+       value(2, 0, 0.004), node(3, gain), value(3, 0, 0.5), connect(1, 2), connect(1, 3), connect(2, 3), connect(3, 0),
+       start(1), node(4, 9), node(5, osc), value(5, 0, 300), connect(5, 0), start(5)},
+      {buffer(9, {1, 0, -1, std::nanf("")}), node(5, osc), set(5, 0, 1), value(5, 0, 500), connect(5, 3), start(5),
+       node(2, delay, 0.5), value(2, 0, 0.003), connect(1, 2), connect(2, 0)},
+      {node(6, biquad), value(6, 0, 900), connect(3, 6), connect(6, 0), node(3, gain), value(3, 0, 0.25),
+       connect(1, 3), connect(3, 0)},
+  };
+  Mixer plain(rate), ahead(rate);
+  for (size_t i = 0; i < batches.size(); ++i) {
+    apply(plain, batches[i]);
+    Mixer::Batch batch(batches[i], i + 1 == batches.size() ? rate / 2 : rate);
+    ahead.apply_all(batch);
+    std::vector<float> plain_right, ahead_right;
+    const auto plain_left = render(plain, 4, &plain_right);
+    ASSERT_EQ(render(ahead, 4, &ahead_right), plain_left) << i;
+    ASSERT_EQ(ahead_right, plain_right) << i;
+    ASSERT_EQ(ahead.order(), plain.order()) << i;
+    for (const auto& [id, node] : plain.nodes()) EXPECT_EQ(ahead.nodes().at(id).ring_left.size(), node.ring_left.size());
+  }
+}
+
 }  // namespace

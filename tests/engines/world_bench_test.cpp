@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <time.h>
 
 #include "js/binding.h"
 #include "js/test_page.h"
@@ -31,6 +34,14 @@ double millis_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The page thread's own processor time: on a machine shared with other builds the wall clock
+// also counts the time the thread waited for a core.
+double thread_millis() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 TEST(WorldBench, DISABLED_KitBuilds) {
   test_page::on_page_thread([] {
     auto host = js::PageHost::open(test_page::html_settings("<script src=\"../mur3d.js\"></script>"));
@@ -47,21 +58,26 @@ TEST(WorldBench, DISABLED_KitBuilds) {
     auto count = host->ask("benchBuilds.length");
     ASSERT_TRUE(count) << count.error();
     const int n = std::stoi(*count);
-    double total = 0, worst = 0;
+    double total = 0, worst = 0, total_cpu = 0, worst_cpu = 0;
     std::string worst_name;
     for (int k = 0; k < n; ++k) {
       const auto start = std::chrono::steady_clock::now();
+      const double cpu_start = thread_millis();
       auto built = host->ask("benchBuild(" + std::to_string(k) + ")");
+      const double cpu = thread_millis() - cpu_start;
       const double ms = millis_since(start);
       ASSERT_TRUE(built) << built.error();
-      std::printf("%-40s %7.2f ms\n", built->c_str(), ms);
+      std::printf("%-40s %7.2f ms (processor %7.2f ms)\n", built->c_str(), ms, cpu);
       total += ms;
+      total_cpu += cpu;
+      worst_cpu = std::max(worst_cpu, cpu);
       if (ms > worst) {
         worst = ms;
         worst_name = *built;
       }
     }
-    std::printf("%d builds: %.1f ms in all, the slowest %.2f ms (%s)\n", n, total, worst, worst_name.c_str());
+    std::printf("%d builds: %.1f ms in all, the slowest %.2f ms (%s); processor time %.1f ms in all, %.2f at most\n", n,
+                total, worst, worst_name.c_str(), total_cpu, worst_cpu);
   });
 }
 
@@ -86,22 +102,40 @@ TEST(WorldBench, DISABLED_StreamCrossing) {
         } });
       stream.fill(g3, -240, 0);
       window.crossing = { stream: stream, g3: g3, x: -240 };
-      window.crossStep = function () { crossing.x += 30 / 60; stream.update(g3, crossing.x, 0); return 0; };
+      // Answers what the step did: the state of the chunk being made, or -1 for nothing.
+      window.crossStep = function () {
+        const was = stream.job ? stream.job.state : -1;
+        crossing.x += 30 / 60;
+        stream.update(g3, crossing.x, 0);
+        return was;
+      };
     )";
     auto ready = js::eval_named(host->context(), setup, "setup");
     ASSERT_TRUE(ready) << ready.error();
-    double worst = 0, total = 0;
+    double worst = 0, total = 0, worst_cpu = 0, total_cpu = 0;
+    // The longest processor time of a step that chose a job, emptied, built, lit and uploaded.
+    std::array<double, 5> worst_by_kind{};
     for (int f = 0; f < 600; ++f) {
       const auto start = std::chrono::steady_clock::now();
+      const double cpu_start = thread_millis();
       auto step = host->ask("crossStep()");
+      const double cpu = thread_millis() - cpu_start;
       const double ms = millis_since(start);
       ASSERT_TRUE(step) << step.error();
       worst = std::max(worst, ms);
       total += ms;
+      worst_cpu = std::max(worst_cpu, cpu);
+      total_cpu += cpu;
+      const auto kind = static_cast<std::size_t>(std::clamp(std::stoi(*step) + 1, 0, 4));
+      worst_by_kind[kind] = std::max(worst_by_kind[kind], cpu);
     }
     auto made = host->ask("crossing.stream.made + ' chunks made, ' + crossing.stream.list.length + ' open'");
     ASSERT_TRUE(made);
-    std::printf("600 frames at 30 m/s: %s; update %.3f ms on average, %.3f ms at most\n", made->c_str(), total / 600, worst);
+    std::printf("600 frames at 30 m/s: %s; update %.3f ms on average, %.3f ms at most (processor time: %.3f, %.3f)\n",
+                made->c_str(), total / 600, worst, total_cpu / 600, worst_cpu);
+    std::printf("the longest processor time of a step: choosing %.3f, emptying %.3f, building %.3f, lighting %.3f,"
+                " uploading %.3f ms\n", worst_by_kind[0], worst_by_kind[1], worst_by_kind[2], worst_by_kind[3],
+                worst_by_kind[4]);
   });
 }
 

@@ -1,6 +1,7 @@
 // A page's script can't hold the program: a call into the page that runs past its limit is stopped
 // and ends the page; a close asked from outside stops the script that runs at that moment.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -31,6 +32,14 @@ struct Hold {
   std::function<Result<void>(js::PageHost&)> call;
 };
 
+// The processor time this thread has used: what the limit counts, and what a busy machine
+// doesn't stretch the way it stretches time on the clock.
+std::chrono::nanoseconds thread_processor_time() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 Result<void> tick(js::PageHost& page) {
   auto taken = page.tick(1016);
   if (!taken) return std::unexpected(taken.error());
@@ -60,7 +69,7 @@ TEST(PageWatch, EveryWayAScriptCanHoldTheProgramIsStopped) {
   };
   for (const Hold& hold : holds) {
     on_page_thread([&] {
-      const Clock::time_point began = Clock::now();
+      const std::chrono::nanoseconds began = thread_processor_time();
       auto page = js::PageHost::open(watched_settings(hold.html));
       Result<void> outcome;
       if (!hold.call) {
@@ -70,15 +79,17 @@ TEST(PageWatch, EveryWayAScriptCanHoldTheProgramIsStopped) {
         ASSERT_TRUE(page) << hold.what << ": " << page.error();
         outcome = hold.call(*page);
       }
-      const auto took = Clock::now() - began;
+      // Stopped once it used up its time and not much later (opening the page counts here too).
+      const std::chrono::nanoseconds used = thread_processor_time() - began;
       EXPECT_EQ(outcome.error_or(""), overran) << hold.what;
-      EXPECT_LT(took, limit + std::chrono::seconds(2)) << hold.what;
+      EXPECT_GE(used, limit) << hold.what;
+      EXPECT_LT(used, limit + std::chrono::seconds(2)) << hold.what;
       if (!page) return;
       // The page is over: every later call fails at once, the stop is no error line of the page's.
-      const Clock::time_point again = Clock::now();
+      const std::chrono::nanoseconds again = thread_processor_time();
       EXPECT_EQ(page->ask("1").error_or(""), overran) << hold.what;
       EXPECT_EQ(page->tick(1032).error_or(""), overran) << hold.what;
-      EXPECT_LT(Clock::now() - again, limit) << hold.what;
+      EXPECT_LT(thread_processor_time() - again, limit) << hold.what;
       for (const js::ConsoleLine& line : page->state().log) ADD_FAILURE() << hold.what << ": " << line.text;
     });
   }
@@ -112,7 +123,9 @@ TEST(PageWatch, ACloseStopsTheRunningScriptAndThePageGoesOn) {
     const Clock::time_point began = Clock::now();
     EXPECT_EQ(page->tick(1016).error_or(""), "the page's script was stopped: the program is closing");
     signal.join();
-    EXPECT_LT(Clock::now() - began, std::chrono::seconds(2));
+    // On the clock, as the close comes from another thread: a generous bound for a loaded machine
+    // (a close that didn't stop the script would leave the tick looping for good).
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(10));
     // With the close taken, the page answers again (as when it is sent "pagehide").
     closing = false;
     EXPECT_EQ(page->ask("spin = false"), "false");

@@ -6,7 +6,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { launch, connect } = require('../../support/devtools.cjs');
+const { launch, connect, finisher } = require('../../support/devtools.cjs');
 
 const top = path.resolve(__dirname, '..', '..', '..');
 const served = fs.mkdtempSync(path.join(os.tmpdir(), 'moments-heap-'));
@@ -44,16 +44,9 @@ window.frames = function (n) {
   return f;
 };
 </script>`);
-const { chrome, profile } = launch('moments-heap-');
-function finish(code, text) {
-  process.stdout.write(text + '\n');
-  try { chrome.kill(); } catch (e) { /* gone already */ }
-  setTimeout(() => {
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(served, { recursive: true, force: true });
-    process.exit(code);
-  }, 300);
-}
+const browser = launch('moments-heap-');
+const { profile } = browser;
+const finish = finisher(browser, [served]);
 
 (async function () {
   const send = await connect(profile);

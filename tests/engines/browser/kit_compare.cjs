@@ -7,7 +7,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { launch, connect } = require('../../support/devtools.cjs');
+const { launch, connect, finisher } = require('../../support/devtools.cjs');
 
 const top = path.resolve(__dirname, '..', '..', '..');
 const engine = path.join(top, 'src', 'engines', 'mur3d.js');
@@ -24,17 +24,10 @@ fs.copyFileSync(engine, path.join(served, 'mur3d.js'));
 fs.copyFileSync(lines, path.join(served, 'kit_lines.js'));
 fs.writeFileSync(path.join(served, 'index.html'), '<!doctype html><script src="mur3d.js"></script>' +
   '<script src="kit_lines.js"></script><script>window.kitOut = kitTable();</script>');
-const { chrome, profile } = launch('kit-compare-');
+const browser = launch('kit-compare-');
+const { profile } = browser;
 
-function finish(code, text) {
-  process.stdout.write(text + '\n');
-  try { chrome.kill(); } catch (e) { /* gone already */ }
-  setTimeout(() => {
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(served, { recursive: true, force: true });
-    process.exit(code);
-  }, 300);
-}
+const finish = finisher(browser, [served]);
 setTimeout(() => finish(1, 'FAIL no answer from Chromium in 100 s'), 100000);
 
 (async function () {

@@ -6,7 +6,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { launch, connect } = require('../../support/devtools.cjs');
+const { launch, connect, finisher } = require('../../support/devtools.cjs');
 
 const top = path.resolve(__dirname, '..', '..', '..');
 const js = path.join(top, 'tests', 'engines', 'js');
@@ -15,18 +15,11 @@ fs.copyFileSync(path.join(top, 'src', 'engines', 'mur3d.js'), path.join(served, 
 fs.copyFileSync(path.join(js, 'world_pictures_page.js'), path.join(served, 'world_pictures_page.js'));
 fs.writeFileSync(path.join(served, 'index.html'), '<!doctype html><script src="mur3d.js"></script>' +
   '<script src="world_pictures_page.js"></script><script>window.pictures = JSON.stringify(worldPictures());</script>');
-const { chrome, profile } = launch('world-pictures-');
+const browser = launch('world-pictures-');
+const { profile } = browser;
 const version = execFileSync('chromium', ['--version']).toString().trim();
 
-function finish(code, text) {
-  process.stdout.write(text + '\n');
-  try { chrome.kill(); } catch (e) { /* gone already */ }
-  setTimeout(() => {
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(served, { recursive: true, force: true });
-    process.exit(code);
-  }, 300);
-}
+const finish = finisher(browser, [served]);
 
 (async function () {
   const send = await connect(profile);

@@ -3,11 +3,16 @@
 // for a folder in the real zenity dialog, and closed.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cmath>
 #include <filesystem>
 #include <format>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "bin/default_game.h"
 #include "studio_program.h"
@@ -132,6 +137,30 @@ TEST(StudioProgram, AloneItShowsTheFoldersScreenAndKeepsItsListAtHome) {
   close_window(find_window("^Kestrune"));
   EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
   EXPECT_EQ(temp.read("Kestrune/recent.json"), std::format("[\"{}\"]", (temp.path() / "games").string()));
+}
+
+// Each signal that ends a program closes the studio as a quit does: at once, without a question,
+// and with success.
+TEST(StudioProgram, ClosingSignalsEndItAsAQuit) {
+  TempFolder temp;
+  ASSERT_TRUE(kestrune::make_default_game(temp.path() / "games"));
+  const fs::path games = temp.path() / "games";
+  const std::pair<int, const char*> signals[] = {{SIGINT, "int"}, {SIGTERM, "term"}, {SIGHUP, "hup"}};
+  std::vector<std::unique_ptr<StudioProgram>> studios;
+  for (const auto& [signal, name] : signals) {
+    fs::create_directories(temp.path() / name);
+    studios.push_back(std::make_unique<StudioProgram>(std::vector<std::string>{"--studio", games.string()},
+                                                      temp.path() / name, temp.path() / name,
+                                                      temp.path() / name / "err.txt"));
+  }
+  for (size_t i = 0; i < studios.size(); ++i) {
+    const auto& [signal, name] = signals[i];
+    StudioProgram& studio = *studios[i];
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(studio.wait_line("Kestrune · First Game · scene")) << studio.all_lines();
+    ::kill(studio.pid(), signal);
+    EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(temp.path() / name / "err.txt");
+  }
 }
 
 }  // namespace
