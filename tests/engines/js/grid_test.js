@@ -198,7 +198,7 @@
   Check.test('marks: at most max copies, the oldest given back first and its face cleared', function () {
     const { m, ray, marks } = marked(2);
     Check.eq(marks.max, 4, 'at least 4');
-    Check.eq(ray.marks, marks);
+    Check.ok(ray.marks === marks, 'the renderer knows its marks');
     const st = { r: 3, kind: 'hole' };
     const walls = [m.at(5, 1), m.at(5, 2), m.at(5, 3), m.at(0, 1)];
     for (const i of walls) marks.wall(i, 0, 5, 1.5, 0.5, st);
