@@ -77,19 +77,9 @@ std::optional<studio::StudioScreen> screen_named(std::string_view name) {
   return std::nullopt;
 }
 
-// Until the studio's automation is built, its options end the road at once rather than leave a
-// script waiting on a window that never takes its shot. ([studio-play-setup] removes this.)
-Result<void> automation_built(const StudioOptions& options) {
-  if (options.shot || options.press || options.rects) {
-    return fail("the studio's --shot, --press and --rects aren't built yet");
-  }
-  return {};
-}
-
 }  // namespace
 
 Result<void> run_studio(StudioOptions options) {
-  if (auto built = automation_built(options); !built) return built;
   // The close button asks the leave guard first; only a quit (or a closing signal, caught here
   // rather than by SDL so that a page's script that runs at that moment is stopped too) ends the
   // studio at once.
@@ -248,16 +238,7 @@ void StudioWindow::handle_event(const SDL_Event& event) {
 }
 
 void StudioWindow::offer_to_game(const SDL_Event& event) {
-  studio::Studio& studio = *studio_;
-  if (studio.screen != studio::StudioScreen::play || !studio.play_run) return;
-  if (studio.play_bar && studio.play_bar->contains(input_.mouse)) return;
-  // Mouse positions come in window coordinates; the page's pixels are physical pixels over the
-  // scale factor.
-  const double scale = studio.window_scale / pixel_density(window_.get());
-  if (auto pointed = js::pointer_from_window_event(pointer_, studio.play_run->page, event, scale);
-      pointed && !*pointed) {
-    std::println(stderr, "[page error] {}", pointed->error());
-  }
+  offer_pointer_to_game(*studio_, pointer_, event, input_.mouse, pixel_density(window_.get()));
 }
 
 void StudioWindow::flush_key() {
@@ -454,8 +435,5 @@ void StudioWindow::present() {
   // Presenting may not wait on a virtual display, so frames keep to the pacing deadline.
   std::this_thread::sleep_until(pacing_.frame_ended());
 }
-
-// [studio-play-setup] The automation steps after each frame (--rects, --press, --shot).
-void StudioWindow::after_frame() {}
 
 }  // namespace kestrune
