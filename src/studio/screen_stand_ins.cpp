@@ -17,10 +17,4 @@ void setup_screen(Studio&, ui::Ui& ui, ui::Rect area) {
   placeholder_screen(ui, area, "the setup screen isn't built yet");
 }
 
-void kit_screen(Studio&, ui::Ui& ui, ui::Rect area) { placeholder_screen(ui, area, "the kit screen isn't built yet"); }
-
-void poses_screen(Studio&, ui::Ui& ui, ui::Rect area) {
-  placeholder_screen(ui, area, "the poses screen isn't built yet");
-}
-
 }  // namespace studio

@@ -51,7 +51,7 @@ TEST(StudioGamesFolders, KovaOpensFirstElseTheFirstTitle) {
 TEST(StudioGamesFolders, AFolderWithoutGamesOpensTheSetupOnTheStudioDefaults) {
   TempFolder temp;
   fs::create_directories(temp.path() / "games");
-  temp.write("games/mur3d.js", "");  // the engines note never shows without games
+  studio_test::write_engine(temp, "games");  // the engines note never shows without games
   studio::Studio studio = make_studio(temp.path() / "app");
   studio.setup.set("floor", "pi4");
   ASSERT_TRUE(studio.open_games_folder(temp.path() / "games"));
@@ -70,11 +70,10 @@ TEST(StudioGamesFolders, TheEnginesNoteShowsUnlessMur3dJsIsAPlainFile) {
     void (*make)(const TempFolder&);
     bool note;
   } cases[] = {
-      {"file", [](const TempFolder& t) { t.write("games/mur3d.js", "// mur3d"); }, false},
-      {"folder", [](const TempFolder& t) { fs::create_directories(t.path() / "games/mur3d.js"); }, true},
+      {"file", [](const TempFolder& t) { studio_test::write_engine(t, "games"); }, false},
       {"link", [](const TempFolder& t) {
-         t.write("elsewhere.js", "");
-         fs::create_symlink(t.path() / "elsewhere.js", t.path() / "games/mur3d.js");
+         studio_test::write_engine(t, "games/engines");
+         fs::create_symlink(t.path() / "games/engines/mur3d.js", t.path() / "games/mur3d.js");
        }, true},
       {"missing", [](const TempFolder&) {}, true},
   };
@@ -142,7 +141,7 @@ TEST(StudioGamesFolders, AProfileBlockThatThrowsLeavesTheDefaultsAndTheCameraAnd
            page("Kova", block("profile", "const PROFILE = { floor: \"pi5\", nope: missing.thing };") +
                             block("camera", "const CAMERA = { way: \"orbit\" };")));
   studio::Studio studio = make_studio(temp.path() / "app");
-  temp.write("games/mur3d.js", "");
+  studio_test::write_engine(temp, "games");
   ASSERT_TRUE(studio.open_games_folder(temp.path() / "games"));
   EXPECT_EQ(floor_of(studio), "laptop");
   EXPECT_EQ(setup::value_text(studio.setup.single("camera")), "orbit");
