@@ -37,14 +37,22 @@ TEST(Bench, AnEngineWithoutGlOrUnreadableRefusesTheBench) {
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error(), "Mur3D gave the bench no GL");
   });
-  fs::remove(temp.path() / "games/mur3d.js");
-  fs::create_directories(temp.path() / "games/mur3d.js");
+  // A mur3d.js that is a folder, or a link, is no engine the page may read: no bench, no folder.
   add_game(temp, "games", "kova", page("Kova"));
-  studio::Studio studio = make_studio(temp.path() / "app");
-  const Result<void> opened = studio.open_games_folder(temp.path() / "games");
-  ASSERT_FALSE(opened);
-  EXPECT_TRUE(opened.error().starts_with("the maker's bench wouldn't start: ")) << opened.error();
-  EXPECT_FALSE(studio.games_folder.has_value());
+  studio_test::write_engine(temp, "engines");
+  for (const bool link : {false, true}) {
+    fs::remove_all(temp.path() / "games/mur3d.js");
+    if (link) {
+      fs::create_symlink(temp.path() / "engines/mur3d.js", temp.path() / "games/mur3d.js");
+    } else {
+      fs::create_directories(temp.path() / "games/mur3d.js");
+    }
+    studio::Studio studio = make_studio(temp.path() / "app");
+    const Result<void> opened = studio.open_games_folder(temp.path() / "games");
+    ASSERT_FALSE(opened) << link;
+    EXPECT_TRUE(opened.error().starts_with("the maker's bench wouldn't start: ")) << opened.error();
+    EXPECT_FALSE(studio.games_folder.has_value());
+  }
 }
 
 TEST(Bench, TheFloorComesFromTheProfileWhenItIsText) {

@@ -71,10 +71,6 @@ TEST(StudioGamesFolders, TheEnginesNoteShowsUnlessMur3dJsIsAPlainFile) {
     bool note;
   } cases[] = {
       {"file", [](const TempFolder& t) { studio_test::write_engine(t, "games"); }, false},
-      {"link", [](const TempFolder& t) {
-         studio_test::write_engine(t, "games/engines");
-         fs::create_symlink(t.path() / "games/engines/mur3d.js", t.path() / "games/mur3d.js");
-       }, true},
       {"missing", [](const TempFolder&) {}, true},
   };
   for (const auto& c : cases) {
@@ -192,13 +188,18 @@ TEST(StudioGamesFolders, MakingOneWritesTheEnginesItLacks) {
   };
   for (const auto& c : cases) {
     TempFolder temp;
-    for (const std::string& name : c.there) temp.write(fs::path("deep/games") / name, "// mine");
+    // A Mur3D of the folder's own must work: the folder's bench runs it.
+    const auto mine = [](const std::string& name) {
+      return name == "mur3d.js" ? std::string(embedded::text("src/engines/mur3d.js").value_or("")) + "// mine"
+                                : std::string("// mine");
+    };
+    for (const std::string& name : c.there) temp.write(fs::path("deep/games") / name, mine(name));
     studio::Studio studio = make_studio(temp.path() / "app");
     ASSERT_TRUE(studio.make_games_folder(temp.path() / "deep/games"));
     EXPECT_EQ(studio.status, c.status);
     EXPECT_EQ(studio.screen, StudioScreen::setup);
     for (const std::string& name : carried) EXPECT_TRUE(fs::is_regular_file(temp.path() / "deep/games" / name));
-    for (const std::string& name : c.there) EXPECT_EQ(temp.read(fs::path("deep/games") / name), "// mine");
+    for (const std::string& name : c.there) EXPECT_EQ(temp.read(fs::path("deep/games") / name), mine(name));
   }
   TempFolder temp;
   temp.write("a-file", "");
