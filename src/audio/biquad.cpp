@@ -32,4 +32,30 @@ BiquadCoefficients biquad_coefficients(uint32_t type, double fc, double q, doubl
   return k;
 }
 
+BiquadRuns biquad_runs(const BiquadCoefficients& k) {
+  // What a run puts out from the past `x1, x2, y1, y2` and the run's inputs `x`.
+  auto run = [&k](double x2, double x1, double y2, double y1, const BiquadRuns::Column& x) {
+    BiquadRuns::Column y{};
+    for (size_t j = 0; j < BiquadRuns::frames; ++j) {
+      y[j] = k.b0 * x[j] + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
+      x2 = x1;
+      x1 = x[j];
+      y2 = y1;
+      y1 = y[j];
+    }
+    return y;
+  };
+  BiquadRuns runs;
+  for (size_t m = 0; m < BiquadRuns::frames; ++m) {
+    BiquadRuns::Column x{};
+    x[m] = 1;
+    runs.by_input[m] = run(0, 0, 0, 0, x);
+  }
+  runs.by_input[BiquadRuns::frames] = run(0, 1, 0, 0, {});
+  runs.by_input[BiquadRuns::frames + 1] = run(1, 0, 0, 0, {});
+  runs.by_last = run(0, 0, 0, 1, {});
+  runs.by_before = run(0, 0, 1, 0, {});
+  return runs;
+}
+
 }  // namespace audio

@@ -56,6 +56,7 @@ struct Node {
     uint32_t type = 0;
     double corner = 0, q = 0;
     BiquadCoefficients coefficients;
+    BiquadRuns runs;
   };
   Filter filter;
   // DELAY: write position and the two rings, of equal length.

@@ -65,6 +65,8 @@ double Param::value_at(double t, double step) {
   return value;
 }
 
+// An AVX2 copy besides the plain one: a ramp divides once a frame, four frames at a time there.
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
 void Param::fill(double t0, double dt, std::array<double, kBlockFrames>& out) {
   if (!moving()) {
     std::ranges::fill(out, value);

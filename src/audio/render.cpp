@@ -23,6 +23,14 @@ bool is_delay(const Node& node) { return node.kind == NodeKind::delay; }
 
 const Block silence{};  // what a node no other writes into reads
 
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
+void add_into(Block& sum, const Block& more) {
+  for (size_t k = 0; k < kBlockFrames; ++k) {
+    sum.left[k] += more.left[k];
+    sum.right[k] += more.right[k];
+  }
+}
+
 // Denormal numbers are read and made as zero while a block renders: a filter dying away would
 // otherwise crawl through them. The caller's setting comes back after.
 class FlushDenormals {
@@ -178,10 +186,7 @@ void Mixer::render_block() {
         *target.input = node.output;
         continue;
       }
-      for (size_t k = 0; k < kBlockFrames; ++k) {
-        target.input->left[k] += node.output.left[k];
-        target.input->right[k] += node.output.right[k];
-      }
+      add_into(*target.input, node.output);
     }
   }
 

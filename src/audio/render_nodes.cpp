@@ -118,41 +118,66 @@ void render_moving_osc(Node& node, const BlockTimes& times, double rate) {
   node.output.right = node.output.left;
 }
 
+// Four doubles worked on at once; where the processor has no such registers the compiler
+// splits them.
+using Lanes = double __attribute__((vector_size(32)));
+
+void load(Lanes& to, const double* from) { std::memcpy(&to, from, sizeof to); }
+
 // One channel's filter over a block, without looking at what comes out: the caller checks the
-// history once after. The feedback runs four frames a step: within a step each output is what
-// the step's own inputs give from silence (worked out apart from the outputs before, so those
-// parts overlap) plus a fixed multiple of each of the two outputs before the step.
+// history once after. The block goes in runs of eight frames: first what each run's inputs give,
+// every run apart from the others; then the two outputs each run hands to the next, in turn;
+// then each run's outputs from its own part and the two handed to it.
 [[gnu::target_clones("arch=x86-64-v3", "default")]]
-void filter_block(const BiquadCoefficients& k, Node::History& h, const std::array<float, kBlockFrames>& in,
+void filter_block(const BiquadRuns& runs, Node::History& h, const std::array<float, kBlockFrames>& in,
                   std::array<float, kBlockFrames>& out) {
-  constexpr size_t kGroup = 4;
-  std::array<double, kBlockFrames> own;  // feed-forward, then each step's response from silence
-  own[0] = k.b0 * in[0] + k.b1 * h.x1 + k.b2 * h.x2;
-  own[1] = k.b0 * in[1] + k.b1 * in[0] + k.b2 * h.x1;
-  for (size_t i = 2; i < kBlockFrames; ++i) own[i] = k.b0 * in[i] + k.b1 * in[i - 1] + k.b2 * in[i - 2];
-  for (size_t i = 0; i < kBlockFrames; i += kGroup) {
-    own[i + 1] -= k.a1 * own[i];
-    for (size_t j = 2; j < kGroup; ++j) own[i + j] -= k.a1 * own[i + j - 1] + k.a2 * own[i + j - 2];
+  constexpr size_t kRun = BiquadRuns::frames;
+  constexpr size_t kRuns = kBlockFrames / kRun;
+  static_assert(kRun == 8 && kBlockFrames % kRun == 0);
+  std::array<double, kBlockFrames + 2> x;  // the two inputs before the block, then the block's
+  x[0] = h.x2;
+  x[1] = h.x1;
+  for (size_t i = 0; i < kBlockFrames; ++i) x[i + 2] = in[i];
+  std::array<Lanes, kRun + 2> weight_low, weight_high;  // the first and last four outputs of a run
+  for (size_t m = 0; m < kRun + 2; ++m) {
+    load(weight_low[m], runs.by_input[m].data());
+    load(weight_high[m], runs.by_input[m].data() + 4);
   }
-  // How much of the last output (by_last) and of the one before (by_before) each frame of a step
-  // carries.
-  std::array<double, kGroup> by_last{}, by_before{};
-  double last_1 = 1, last_2 = 0, before_1 = 0, before_2 = 1;
-  for (size_t j = 0; j < kGroup; ++j) {
-    by_last[j] = -k.a1 * last_1 - k.a2 * last_2;
-    by_before[j] = -k.a1 * before_1 - k.a2 * before_2;
-    last_2 = last_1;
-    last_1 = by_last[j];
-    before_2 = before_1;
-    before_1 = by_before[j];
+  std::array<Lanes, kRuns> own_low, own_high;
+  for (size_t r = 0; r < kRuns; ++r) {
+    const double* from = x.data() + r * kRun;  // from[0], from[1]: the inputs before the run
+    Lanes low = weight_low[kRun + 1] * from[0] + weight_low[kRun] * from[1];
+    Lanes high = weight_high[kRun + 1] * from[0] + weight_high[kRun] * from[1];
+    for (size_t m = 0; m < kRun; ++m) {
+      low += weight_low[m] * from[m + 2];
+      high += weight_high[m] * from[m + 2];
+    }
+    own_low[r] = low;
+    own_high[r] = high;
   }
+  const BiquadRuns::Column& by_last = runs.by_last;
+  const BiquadRuns::Column& by_before = runs.by_before;
+  std::array<double, kRuns> last, before;  // the outputs just before each run
   double y1 = h.y1, y2 = h.y2;
-  for (size_t i = 0; i < kBlockFrames; i += kGroup) {
-    std::array<double, kGroup> y;
-    for (size_t j = 0; j < kGroup; ++j) y[j] = own[i + j] + by_before[j] * y2 + by_last[j] * y1;
-    for (size_t j = 0; j < kGroup; ++j) out[i + j] = static_cast<float>(y[j]);
-    y1 = y[kGroup - 1];
-    y2 = y[kGroup - 2];
+  for (size_t r = 0; r < kRuns; ++r) {
+    last[r] = y1;
+    before[r] = y2;
+    const double next_1 = own_high[r][3] + by_last[kRun - 1] * y1 + by_before[kRun - 1] * y2;
+    y2 = own_high[r][2] + by_last[kRun - 2] * y1 + by_before[kRun - 2] * y2;
+    y1 = next_1;
+  }
+  Lanes last_low, last_high, before_low, before_high;
+  load(last_low, by_last.data());
+  load(last_high, by_last.data() + 4);
+  load(before_low, by_before.data());
+  load(before_high, by_before.data() + 4);
+  for (size_t r = 0; r < kRuns; ++r) {
+    const Lanes low = own_low[r] + last_low * last[r] + before_low * before[r];
+    const Lanes high = own_high[r] + last_high * last[r] + before_high * before[r];
+    for (size_t j = 0; j < 4; ++j) {
+      out[r * kRun + j] = static_cast<float>(low[j]);
+      out[r * kRun + 4 + j] = static_cast<float>(high[j]);
+    }
   }
   h = {.x1 = in[kBlockFrames - 1], .x2 = in[kBlockFrames - 2], .y1 = y1, .y2 = y2};
 }
@@ -178,13 +203,13 @@ bool finite_history(const Node::History& h) {
 
 // A block of one channel: in one pass when it stays finite, else again frame by frame from
 // where it began. Outputs that have died away to nothing are silence from then on.
-void filter_channel(const BiquadCoefficients& k, Node::History& h, const std::array<float, kBlockFrames>& in,
+void filter_channel(const Node::Filter& filter, Node::History& h, const std::array<float, kBlockFrames>& in,
                     std::array<float, kBlockFrames>& out) {
   const Node::History before = h;
-  filter_block(k, h, in, out);
+  filter_block(filter.runs, h, in, out);
   if (!finite_history(h)) {
     h = before;
-    filter_frames(k, h, in, out);
+    filter_frames(filter.coefficients, h, in, out);
   }
   if (std::abs(h.y1) < 1e-30) h.y1 = 0;
   if (std::abs(h.y2) < 1e-30) h.y2 = 0;
@@ -196,6 +221,7 @@ bool same_history(const Node::History& a, const Node::History& b) {
 
 }  // namespace
 
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
 void render_gain(Node& node, const BlockTimes& times) {
   Param& gain = node.params[0];
   if (!node.has_input) {
@@ -243,25 +269,25 @@ void render_biquad(Node& node, const BlockTimes& times, double rate) {
   const double cents = node.params[2].value;
   double fc = f * std::exp2(cents / 1200);
   fc = std::isnan(fc) ? 1 : std::clamp(fc, 1.0, times.top);
-  // The coefficients cost a sine, a cosine and a power: kept while the corner, Q and type hold.
+  // The coefficients cost a sine, a cosine, a power and the runs' weights: kept while the
+  // corner, Q and type hold.
   Node::Filter& filter = node.filter;
   if (!filter.known || filter.corner != fc || filter.q != q || filter.type != node.type) {
-    filter = {.known = true, .type = node.type, .corner = fc, .q = q,
-              .coefficients = biquad_coefficients(node.type, fc, q, rate)};
+    const BiquadCoefficients k = biquad_coefficients(node.type, fc, q, rate);
+    filter = {.known = true, .type = node.type, .corner = fc, .q = q, .coefficients = k, .runs = biquad_runs(k)};
   }
-  const BiquadCoefficients& k = filter.coefficients;
   Node::History& hl = node.history[0];
   Node::History& hr = node.history[1];
   // A mono input (an oscillator's, or a mix of them) with the same past on both sides gives
   // the same output on both: one channel is worked out and copied.
   const bool mono = same_history(hl, hr) &&
                     std::memcmp(node.in->left.data(), node.in->right.data(), sizeof node.in->left) == 0;
-  filter_channel(k, hl, node.in->left, node.output.left);
+  filter_channel(filter, hl, node.in->left, node.output.left);
   if (mono) {
     node.output.right = node.output.left;
     hr = hl;
   } else {
-    filter_channel(k, hr, node.in->right, node.output.right);
+    filter_channel(filter, hr, node.in->right, node.output.right);
   }
 }
 
@@ -318,6 +344,7 @@ void render_source(Node& node, const BlockTimes& times, const std::map<uint32_t,
   if (node.stopping && times.end >= node.stop_time) node.ended = true;
 }
 
+[[gnu::target_clones("arch=x86-64-v3", "default")]]
 void render_pan(Node& node, const BlockTimes& times) {
   Param& pan = node.params[0];
   double left_gain = 0, right_gain = 0;

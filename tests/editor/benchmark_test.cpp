@@ -5,7 +5,9 @@
 #include <chrono>
 #include <format>
 #include <iostream>
+#include <string>
 
+#include "editor/benchmark_scene.h"
 #include "editor/block.h"
 #include "editor/scene.h"
 
@@ -13,35 +15,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 20 distinct models, in groups four deep: every fifth thing a group under the one before.
-editor::Scene big_scene(editor::ThingId count, editor::ModelBoxes& boxes) {
-  editor::Scene scene;
-  editor::ThingId last_group = 0;
-  for (editor::ThingId id = 1; id <= count; ++id) {
-    editor::Thing thing;
-    thing.id = id;
-    thing.at = {static_cast<double>(id % 37) - 18, 0, static_cast<double>(id % 23) - 11};
-    thing.turn = {0, static_cast<double>(id * 7 % 360), 0};
-    if (id % 5 == 1) {
-      thing.name = "group";
-      thing.parent = id > 20 && id % 20 != 1 ? last_group : 0;
-      last_group = id;
-    } else {
-      thing.kit = std::format("kit{}", id % 20);
-      thing.name = *thing.kit;
-      thing.parent = last_group;
-      boxes[editor::model_key(thing)] = {-0.5, 0, -0.5, 0.5, 1, 0.5};
-    }
-    scene.things.push_back(thing);
-  }
-  return scene;
-}
-
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 TEST(EditorBenchmark, DISABLED_PickAmongAThousandThings) {
   editor::ModelBoxes boxes;
-  const editor::Scene scene = big_scene(1000, boxes);
+  const editor::Scene scene = benchmark_scene::big_scene(1000, boxes);
   const editor::Ray ray = scene.camera.ray_through(400, 300, 800, 600);
   constexpr int rounds = 50;
   const Clock::time_point start = Clock::now();
@@ -51,27 +29,44 @@ TEST(EditorBenchmark, DISABLED_PickAmongAThousandThings) {
 
 TEST(EditorBenchmark, DISABLED_AHandleDragStepAmongFiveHundredThings) {
   editor::ModelBoxes boxes;
-  editor::Scene scene = big_scene(500, boxes);
+  editor::Scene scene = benchmark_scene::big_scene(500, boxes);
   scene.model_boxes = boxes;
   const editor::ThingId id = 499;
   const auto drag = editor::begin_handle_drag(scene, id, editor::SceneTool::move, 0, scene.camera, 400, 300, 800, 600);
   ASSERT_TRUE(drag);
-  const std::vector<editor::Thing> saved = editor::things_to_vec(scene.things);
-  constexpr int rounds = 100;
+  constexpr int rounds = 200;
   size_t bytes = 0;
+  std::string last_sent;
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < rounds; ++i) {
-    // The step, the commit (rounding, the comparison and the block), the bench's text and the
-    // shapes drawn over the view.
+    // What the screen does in a frame while a handle is dragged: the step, the bench's scene
+    // text compared with the one last sent (a new one is sent), the handles and the selection
+    // box drawn over the view.
     editor::drag_handle(scene, *drag, scene.camera, 400 + i, 300, 800, 600, false);
-    scene.round_values();
-    if (!editor::things_equal(scene.things, saved)) bytes += editor::scene_block_text(scene.things).size();
-    bytes += editor::bench_scene_text(scene.things).size();
+    std::string text = editor::bench_scene_text(scene.things);
+    if (text != last_sent) {
+      bytes += text.size();
+      last_sent = std::move(text);
+    }
     bytes += editor::handle_shapes(scene, id, editor::SceneTool::move, scene.camera, 800, 600).size();
     bytes += editor::thing_box_corners(scene, id, boxes).has_value() ? 1 : 0;
   }
-  std::cout << std::format("a handle-drag step among 500 things, the editor's share: {:.3f} ms ({} bytes)\n",
-                           milliseconds(Clock::now() - start) / rounds, bytes / rounds);
+  const double step = milliseconds(Clock::now() - start) / rounds;
+  const size_t step_bytes = bytes / rounds;
+
+  // The drag's end, once: the commit rounds the things, compares them with the saved copy and
+  // writes the block.
+  const std::vector<editor::Thing> saved = editor::things_to_vec(scene.things);
+  editor::drag_handle(scene, *drag, scene.camera, 300, 300, 800, 600, false);
+  const Clock::time_point end_start = Clock::now();
+  for (int i = 0; i < rounds; ++i) {
+    scene.round_values();
+    if (!editor::things_equal(scene.things, saved)) bytes += editor::scene_block_text(scene.things).size();
+  }
+  const double end = milliseconds(Clock::now() - end_start) / rounds;
+  std::cout << std::format(
+      "a handle-drag step among 500 things, the editor's share: {:.3f} ms ({} bytes sent); the drag's end: {:.3f} ms\n",
+      step, step_bytes, end);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Builds one scene with nested, turned, sized and mirrored things, cubes and packed models, and
-// prints every vertex of the two meshes and the world matrices as one JSON line.
+// Builds one scene with nested, turned, sized and mirrored things, cubes, packed models and every
+// thing of the kit (Mur3D's own builders), and prints every vertex of the two meshes and the world matrices as one JSON line.
 (function () {
   const M3 = window.Mur3D;
   const S = { things: [
@@ -9,6 +9,10 @@
     { id: 4, name: 'flag', kit: 'model:flag', detail: 1, seed: 1, at: [0, 3, 0], turn: [0, 0, 0], size: [2, 2, 2], parent: 3 },
     { id: 5, name: 'lone', kit: 'cube', detail: 1, seed: 1, at: [-7.25, 0, 4.5], turn: [0, -120, 0], size: [0.3, 0.3, 3], parent: 0 },
   ] };
+  // The kit's things in a ring round the yard, each with a seed and detail of its own.
+  krScene.kits.forEach((kit, i) => S.things.push({ id: 10 + i, name: kit, kit: kit, detail: i % 3, seed: 3 + 5 * i,
+    at: [40 * Math.sin(i / 4), 0, 40 * Math.cos(i / 4)], turn: [0, 13 * i, 0], size: [1, 1 + (i % 2) / 2, 1],
+    parent: i % 4 === 0 ? 1 : 0 }));
   const mesh = new M3.Mesh(), lamps = new M3.Mesh();
   const built = krScene.build(M3, S, mesh, lamps, PACKED_MODELS);
   const dump = (m) => {

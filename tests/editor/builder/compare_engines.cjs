@@ -19,11 +19,11 @@ vm.createContext(context);
 for (const file of files) vm.runInContext(fs.readFileSync(file, 'utf8'), context, { filename: file });
 const args = [];
 for (const file of files) args.push('-I', file);
-const quick = execFileSync(qjs, args.concat(['-e', '0']), { encoding: 'utf8' }).trim();
+const quick = execFileSync(qjs, args.concat(['-e', '0']), { encoding: 'utf8', maxBuffer: 1 << 26 }).trim();
 
 const a = JSON.parse(v8), b = JSON.parse(quick);
 const problems = [];
-if (a.built !== b.built || a.built !== 4) problems.push(`built ${a.built} in V8, ${b.built} in QuickJS-ng`);
+if (a.built !== b.built || a.built !== 30) problems.push(`built ${a.built} in V8, ${b.built} in QuickJS-ng`);
 for (const name of ['mesh', 'lamps']) {
   if (a[name].length !== b[name].length) {
     problems.push(`${name}: ${a[name].length} vertices in V8, ${b[name].length} in QuickJS-ng`);

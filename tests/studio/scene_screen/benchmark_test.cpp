@@ -1,0 +1,61 @@
+// A benchmark, not run by the tests (--gtest_also_run_disabled_tests): the studio's frame on the
+// scene screen while a handle is dragged among 500 things, everything the window thread does for
+// it but the bench's page and the painting (the interface, the panels, the view's handles, the
+// editor's step and the bench's scene text).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <format>
+#include <iostream>
+
+#include "editor/benchmark_scene.h"
+#include "studio/driver.h"
+#include "studio/games_folder.h"
+#include "studio/scene_screen/scene_screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(SceneScreenBenchmark, DISABLED_AFrameOfAHandleDragAmongFiveHundredThings) {
+  TempFolder temp;
+  studio_test::add_game(temp, "games", "kova", studio_test::page("Kova", studio_test::block("scene", "")));
+  studio::Studio studio = studio_test::make_studio(temp.path() / "app");
+  ASSERT_TRUE(studio.open_games_folder(temp.path() / "games"));
+  studio.screen = studio::StudioScreen::scene;
+  editor::ModelBoxes boxes;
+  editor::Scene big = benchmark_scene::big_scene(500, boxes);
+  studio.scene.things = big.things;
+  studio.scene.saved = big.things;
+  studio.scene.model_boxes = boxes;
+  studio.scene.selection = 499;
+  studio.scene.frame_selection();
+  studio_test::Driver driver(studio, 1, 1920, 1080);
+  driver.frame();
+  driver.frame();
+
+  // Grabs the x arrow in its middle, then drags it a pixel a frame.
+  const ui::Rect view = *driver.rect("scene.view");
+  const auto shapes = editor::handle_shapes(studio.scene, 499, editor::SceneTool::move, studio.scene.camera,
+                                            view.width, view.height);
+  ASSERT_EQ(shapes.size(), 3u);
+  const ui::Point grab{view.x + static_cast<float>((shapes[0].from.x + shapes[0].to.x) / 2),
+                       view.y + static_cast<float>((shapes[0].from.y + shapes[0].to.y) / 2)};
+  ui::UiInput press = studio_test::Driver::at(grab);
+  press.left_pressed = press.left_down = true;
+  driver.frame(press);
+  ASSERT_TRUE(studio.scene.handle_drag);
+
+  constexpr int rounds = 200;
+  const Clock::time_point start = Clock::now();
+  for (int i = 1; i <= rounds; ++i) {
+    ui::UiInput held = studio_test::Driver::at({grab.x + static_cast<float>(i % 100), grab.y});
+    held.left_down = true;
+    driver.frame(held);
+  }
+  const double frame = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
+  ASSERT_TRUE(studio.scene.handle_drag);
+  std::cout << std::format("a studio frame of a handle drag among 500 things, without the bench: {:.3f} ms\n", frame);
+}
+
+}  // namespace
