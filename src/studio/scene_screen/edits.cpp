@@ -6,7 +6,6 @@
 #include "editor/page_scene.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "studio/bench.h"
-#include "studio/seams.h"
 #include "studio/studio.h"
 
 namespace scene_screen {

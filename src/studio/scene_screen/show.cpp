@@ -15,7 +15,6 @@
 #include "studio/scene_screen/scene_screen.h"
 #include "studio/screens.h"
 #include "studio/bench.h"
-#include "studio/seams.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
 
