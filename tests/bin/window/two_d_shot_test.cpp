@@ -5,6 +5,7 @@
 // world drawn by Mur3D's software renderer on its 2D screen, as Chromium shows it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <format>
@@ -33,6 +34,21 @@ constexpr const char* kCompare =
     "off = sum(1 for i in range(0, 3 * n, 3) if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 3)\n"
     "print(a.size[0], a.size[1], b.size[0], b.size[1], off / max(1, n), len(set(a.getdata())))\n";
 
+struct ShotFigures {
+  int w = 0, h = 0, cw = 0, ch = 0, colours = 0;
+  double off = 1;
+};
+
+// The shot measured against Chromium's picture by kCompare.
+ShotFigures against_chromium(const TempFolder& dir, const fs::path& shot, const fs::path& reference) {
+  dir.write("compare.py", kCompare);
+  std::istringstream figures(command_output(
+      std::format("python3 {} {} {}", (dir.path() / "compare.py").string(), shot.string(), reference.string())));
+  ShotFigures f;
+  figures >> f.w >> f.h >> f.cw >> f.ch >> f.off >> f.colours;
+  return f;
+}
+
 // Makes the game from a template in a fresh games folder under `dir` and plays it for `seconds` at
 // 1280x720 with its shot saved to dir/shot.png; what the player printed, or "" when the game
 // couldn't be made.
@@ -55,23 +71,16 @@ TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
   const text::NewPage page{"two-d", "Two Dee", val::JsonValue(val::JsonValue::Object{{"type", "platformer"}}),
                            val::JsonValue(val::JsonValue::Object{{"way", "side"}})};
   const std::string out = play_new_game(dir, page, text::page_2d, 3);
-  const fs::path shot = dir.path() / "shot.png", script = dir.path() / "compare.py";
+  const fs::path shot = dir.path() / "shot.png";
   ASSERT_NE(out.find("saved "), std::string::npos) << out;
   EXPECT_NE(out.find(" · 2D "), std::string::npos) << "a status line with the game's tier:\n" << out;
 
   const fs::path reference = dir.path() / "chromium.ppm";
   ASSERT_TRUE(chromium_run::run({"page", (dir.path() / "games" / page.id).string(), reference.string(), "3000"}));
-  dir.write("compare.py", kCompare);
-  std::istringstream figures(command_output(std::format("python3 {} {} {}", script.string(), shot.string(), reference.string())));
-  int w = 0, h = 0, cw = 0, ch = 0, colours = 0;
-  double off = 1;
-  figures >> w >> h >> cw >> ch >> off >> colours;
-  EXPECT_EQ(w, 480);
-  EXPECT_EQ(h, 270);
-  EXPECT_EQ(cw, 480);
-  EXPECT_EQ(ch, 270);
-  EXPECT_GT(colours, 4) << "a blank shot";
-  EXPECT_LE(off, 0.001) << "pixels more than 3 levels off Chromium's canvas";
+  const ShotFigures f = against_chromium(dir, shot, reference);
+  EXPECT_EQ((std::array{f.w, f.h, f.cw, f.ch}), (std::array{480, 270, 480, 270}));
+  EXPECT_GT(f.colours, 4) << "a blank shot";
+  EXPECT_LE(f.off, 0.001) << "pixels more than 3 levels off Chromium's canvas";
 }
 
 // Its shot (the 2D renderer's small canvas): the ground and the green block the camera looks at,
@@ -115,20 +124,13 @@ TEST(TwoDShot, ARayGameIsSeenOnItsTwoDScreenAsChromiumShowsIt) {
   EXPECT_EQ(out.find("[page error]"), std::string::npos) << out;
   if (!chromium_run::available()) GTEST_SKIP() << "no node or chromium here";
 
-  const fs::path reference = dir.path() / "chromium.ppm", script = dir.path() / "compare.py";
+  const fs::path reference = dir.path() / "chromium.ppm";
   ASSERT_TRUE(chromium_run::run({"page", (games / "still").string(), reference.string(), "3000", "rung=2", "1280x720"}));
-  dir.write("compare.py", kCompare);
-  std::istringstream figures(command_output(std::format("python3 {} {} {}", script.string(), shot.string(), reference.string())));
-  int w = 0, h = 0, cw = 0, ch = 0, colours = 0;
-  double off = 1;
-  figures >> w >> h >> cw >> ch >> off >> colours;
+  const ShotFigures f = against_chromium(dir, shot, reference);
   // Rung 2 is 192 x 108, shown on a canvas of 720 / 2 lines.
-  EXPECT_EQ(w, 640);
-  EXPECT_EQ(h, 360);
-  EXPECT_EQ(cw, 640);
-  EXPECT_EQ(ch, 360);
-  EXPECT_GT(colours, 20) << "a blank shot";
-  EXPECT_LE(off, 0.005) << "pixels more than 3 levels off Chromium's canvas";
+  EXPECT_EQ((std::array{f.w, f.h, f.cw, f.ch}), (std::array{640, 360, 640, 360}));
+  EXPECT_GT(f.colours, 20) << "a blank shot";
+  EXPECT_LE(f.off, 0.005) << "pixels more than 3 levels off Chromium's canvas";
 }
 
 }  // namespace
