@@ -95,7 +95,9 @@ TEST_F(StudioSiteJobs, ASendReportsTheGameAndItsStateOrTheSitesRefusal) {
 // The version field, trimmed, replaces the page's version in the profile that goes to the site
 // (a JSON file inside the request's JSON, so its quotes come escaped); blanks keep the page's own.
 TEST_F(StudioSiteJobs, TheVersionFieldReplacesThePagesVersionUnlessBlank) {
-  for (const auto& [field, sent] : {std::pair{" 2.1.0 ", R"(\"version\": \"2.1.0\")"}, {"   ", R"(\"version\": \"1.0.0\")"}}) {
+  const std::pair<const char*, const char*> cases[] = {{" 2.1.0 ", R"(\"version\": \"2.1.0\")"},
+                                                       {"   ", R"(\"version\": \"1.0.0\")"}};
+  for (const auto& [field, sent] : cases) {
     site_->forget_requests();
     site_->queue(R"([{"body": "{\"ok\": true}"}])");
     studio_.site.version = field;
