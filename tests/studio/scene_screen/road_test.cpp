@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(SceneRoad, APlacedAndMovedCubeIsSavedAndBuiltByThePage) {
+TEST(SceneRoad, APlacedAndMovedFirIsSavedAndBuiltByThePage) {
   TempFolder temp;
   const std::filesystem::path games = temp.path() / "games";
   const auto id = kestrune::make_default_game(games);
@@ -34,7 +34,7 @@ TEST(SceneRoad, APlacedAndMovedCubeIsSavedAndBuiltByThePage) {
     input.left_released = released;
     driver.frame(input);
   };
-  const ui::Rect item = *driver.rect("asset:cube");
+  const ui::Rect item = *driver.rect("asset:fir");  // the bench's kit comes first in the palette
   const ui::Rect view = *driver.rect("scene.view");
   const ui::Point middle{view.x + view.width / 2, view.y + view.height / 2};
   frame_with({item.x + 3, item.y + 3}, true, true, false);
