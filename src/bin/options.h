@@ -37,7 +37,7 @@ struct StudioOptions {
   std::optional<std::filesystem::path> shot;
   double after = 5;
   std::optional<std::filesystem::path> store;
-  std::optional<std::string> press;  // an interface id
+  std::optional<std::string> press;  // a key for the played page, as both its key and its code
   double at = 3;
   std::optional<float> interface_scale;  // bigger letters
   std::chrono::steady_clock::time_point start;  // taken right after the event loop is made

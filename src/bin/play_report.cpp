@@ -30,12 +30,6 @@ std::vector<std::string> controller_lines(std::span<const ControllerSummary> las
   return lines;
 }
 
-double work_figure(std::vector<double> times) {
-  if (times.empty()) return 0;
-  std::ranges::sort(times);
-  return times[times.size() / 2];
-}
-
 std::string tier_text(const Result<std::string>& answer) {
   if (!answer) return "";
   std::string_view text = *answer;

@@ -30,9 +30,6 @@ ControllerSummary summarise(const std::optional<devices::PadState>& place);
 std::vector<std::string> controller_lines(std::span<const ControllerSummary> last,
                                           std::span<const ControllerSummary> now);
 
-// The median-ish tick time of a report second: the element at n / 2 of the sorted times, 0 for none.
-double work_figure(std::vector<double> times);
-
 // The page's answer for its tier, with double quotes removed from both ends; empty on failure.
 std::string tier_text(const Result<std::string>& answer);
 

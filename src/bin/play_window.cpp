@@ -18,8 +18,8 @@
 #include "icon/icon.h"
 #include "js/big_stack.h"
 #include "js/host_settings.h"
+#include "player/play_steps.h"
 #include "png/png.h"
-#include "stream/decode.h"
 #include "studio/kept_path.h"
 
 namespace kestrune {
@@ -225,13 +225,12 @@ void PlayWindow::run() {
 
 void PlayWindow::sync_clock() {
   Running& run = *running_;
-  if (run.sound) run.page->state().audio_time = run.sound->clock();
+  player::sync_sound_clock(*run.page, run.sound ? &*run.sound : nullptr);
 }
 
 void PlayWindow::feed_mixer() {
   Running& run = *running_;
-  std::vector<audio::SoundCommand> commands = std::exchange(run.page->state().sound, {});
-  if (run.sound) run.sound->feed(commands);
+  player::feed_sound(*run.page, run.sound ? &*run.sound : nullptr);
 }
 
 Result<void> PlayWindow::write_heard(const std::filesystem::path& path) {
@@ -349,7 +348,7 @@ Result<void> PlayWindow::frame_steps() {
   Running& run = *running_;
   js::PageHost& page = *run.page;
   if (run.pads) {
-    const std::vector<std::optional<devices::PadState>> states = run.pads->poll();
+    const std::vector<std::optional<devices::PadState>> states = TRY(player::sync_pads(page, *run.pads));
     std::vector<ControllerSummary> summaries;
     summaries.reserve(states.size());
     for (const auto& place : states) summaries.push_back(summarise(place));
@@ -358,7 +357,6 @@ Result<void> PlayWindow::frame_steps() {
       std::fflush(stdout);
     }
     run.last_controllers = std::move(summaries);
-    TRY(page.sync_pads(states));
   }
 
   sync_clock();
@@ -368,19 +366,9 @@ Result<void> PlayWindow::frame_steps() {
   run.work_times.push_back(milliseconds(Clock::now() - ticked));
   feed_mixer();
 
-  std::vector<shake::RumbleRequest> rumbles = std::exchange(page.state().rumble, {});
-  if (run.pads) {
-    for (const shake::RumbleRequest& request : rumbles) run.pads->rumble(request);
-    if (run.pads->has_rumble_devices()) run.pads->rumbles().stop_expired();
-  }
-  for (const js::ConsoleLine& line : std::exchange(page.state().log, {})) {
-    if (line.kind == "warn" || line.kind == "error") {
-      std::println(stderr, "[page {}] {}", line.kind, common::terminal_text(line.text));
-    }
-  }
-
-  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs));
-  TRY(run.renderer->draw_frame(records));
+  player::rumble(page, run.pads ? &*run.pads : nullptr);
+  player::write_console(page, "page");
+  TRY(player::draw_take(take, *run.renderer));
 
   ++run.frames;
   if (Clock::now() - run.last_report >= std::chrono::seconds(1)) report_status();
@@ -389,7 +377,7 @@ Result<void> PlayWindow::frame_steps() {
 
 void PlayWindow::report_status() {
   Running& run = *running_;
-  const double work = work_figure(std::exchange(run.work_times, {}));
+  const double work = player::work_figure(std::exchange(run.work_times, {}));
   const std::string tier = tier_text(run.page->ask(tier_question()));
   const std::string line = status_line(run.title, run.frames, work, tier);
   std::println("{}", line);

@@ -77,19 +77,9 @@ std::optional<studio::StudioScreen> screen_named(std::string_view name) {
   return std::nullopt;
 }
 
-// Until the studio's automation is built, its options end the road at once rather than leave a
-// script waiting on a window that never takes its shot. ([studio-play-setup] removes this.)
-Result<void> automation_built(const StudioOptions& options) {
-  if (options.shot || options.press || options.rects) {
-    return fail("the studio's --shot, --press and --rects aren't built yet");
-  }
-  return {};
-}
-
 }  // namespace
 
 Result<void> run_studio(StudioOptions options) {
-  if (auto built = automation_built(options); !built) return built;
   // The close button asks the leave guard first; only a quit (or a closing signal, caught here
   // rather than by SDL so that a page's script that runs at that moment is stopped too) ends the
   // studio at once.
@@ -454,8 +444,5 @@ void StudioWindow::present() {
   // Presenting may not wait on a virtual display, so frames keep to the pacing deadline.
   std::this_thread::sleep_until(pacing_.frame_ended());
 }
-
-// [studio-play-setup] The automation steps after each frame (--rects, --press, --shot).
-void StudioWindow::after_frame() {}
 
 }  // namespace kestrune

@@ -9,10 +9,12 @@
 #include <webgpu/webgpu_cpp.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "bin/frame_pacing.h"
 #include "bin/options.h"
@@ -33,6 +35,9 @@ namespace kestrune {
 // big stack (played pages need it), and the window's loop on it. Fails with "no event loop: {}"
 // when SDL's video doesn't start, else with the window's error.
 Result<void> run_studio(StudioOptions options);
+
+// A widget's line of --rects: its centre and size in points at the scale factor f.
+std::string widget_line(std::string_view id, const ui::Rect& rect, double f);
 
 class StudioWindow {
  public:
@@ -56,6 +61,11 @@ class StudioWindow {
   // The error that ended the studio; none while all is well or after a close.
   const std::optional<std::string>& error() const { return error_; }
 
+  // Whether the header has been laid out in the interface's last frame (its kit tab has a place).
+  static bool layout_ready(const ui::Ui& ui);
+  // Draws the frame just built into a texture of its own and writes it to the file as a PNG.
+  Result<void> shot(const std::filesystem::path& file);
+
   // Built by start-up.
   studio::Studio& studio() { return *studio_; }
   ui::Ui& interface() { return *ui_; }
@@ -72,6 +82,7 @@ class StudioWindow {
   void carry_out(const studio::StudioRequest& request);
   void echo_title_and_status();
   void present();
+  // The automation after each frame: --rects, --press, --shot (studio_automation.cpp).
   void after_frame();
   void resized();
   void close_requested();

@@ -2,6 +2,7 @@
 #include <format>
 
 #include "js/binding.h"
+#include "js/kept.h"
 #include "js/page_host.h"
 #include "maker/val/write.h"
 
@@ -46,8 +47,17 @@ Result<bool> PageHost::pointer(std::string_view kind, double x, double y, int32_
 Result<void> PageHost::event(std::string_view type) {
   ScriptWatch::Call call(*watch_);
   if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
-  Hold hold(*this);
-  return watched(eval_named(context(), std::format("KRHost.event({})", val::quote(type)), "event"));
+  Result<void> heard;
+  {
+    Hold hold(*this);
+    heard = watched(eval_named(context(), std::format("KRHost.event({})", val::quote(type)), "event"));
+  }
+  // What a page keeps as it is left ("pagehide") has no later tick to write it.
+  if (state_->kept_changed) {
+    state_->kept_changed = false;
+    save_kept(*state_);
+  }
+  return heard;
 }
 
 Result<void> PageHost::sync_pads(std::span<const std::optional<devices::PadState>> places) {

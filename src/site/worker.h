@@ -18,6 +18,8 @@ namespace site {
 struct ReplySlot {
   std::mutex lock;
   std::optional<SiteReply> reply;
+  bool sent = false;
+  bool sender_gone = false;  // the worker's end was dropped without sending
 };
 
 // The worker's end: sends one reply. When the studio has dropped its end, the reply goes with
@@ -25,14 +27,18 @@ struct ReplySlot {
 class ReplySender {
  public:
   explicit ReplySender(std::shared_ptr<ReplySlot> slot) : slot_(std::move(slot)) {}
+  ReplySender(ReplySender&&) noexcept = default;
+  ReplySender& operator=(ReplySender&&) noexcept;
+  ~ReplySender();
   void send(SiteReply reply);
 
  private:
   std::shared_ptr<ReplySlot> slot_;
 };
 
-// The studio's end: takes the reply once it has come, without waiting. It may be dropped at
-// any time.
+// The studio's end: takes the reply once it has come, without waiting; a worker that ended
+// without sending gives "the ask ended without an answer" rather than a wait for ever. It may
+// be dropped at any time.
 class ReplyReceiver {
  public:
   explicit ReplyReceiver(std::shared_ptr<ReplySlot> slot) : slot_(std::move(slot)) {}

@@ -23,4 +23,10 @@ void draw_frame(Studio& studio, ui::paint::UiPainter& painter, const ui::Ui& ui,
                 const wgpu::Texture& texture, const wgpu::TextureView& view, std::uint32_t width,
                 std::uint32_t height);
 
+// On the play screen with a game running: presents the game's picture and paints the interface
+// (its bar) over it; whether it did (else the frame is the interface's own).
+bool draw_played_game(Studio& studio, ui::paint::UiPainter& painter, const ui::Ui& ui,
+                      const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view,
+                      std::uint32_t width, std::uint32_t height);
+
 }  // namespace studio

@@ -23,6 +23,14 @@ float setup_options(Studio& studio, ui::Ui& ui, std::string_view key, float x, f
 // Fills the rect with the panel colour and draws a line along its top.
 void panel(ui::Ui& ui, const ui::Rect& rect);
 
+// The setup questions, what the maker makes of the answers, and exports, the games site, the
+// answers put into the page and a new game.
+void setup_screen(Studio& studio, ui::Ui& ui, ui::Rect area);
+
+// One frame of the played game and its bar; whether the game stopped in it (its status says why,
+// and the screen play came from is drawn in the same frame).
+bool play_screen(Studio& studio, ui::Ui& ui);
+
 // A screen still to be built says so in its area.
 void placeholder_screen(ui::Ui& ui, ui::Rect area, std::string_view text);
 

@@ -6,10 +6,6 @@
 // [bench] (the hidden bench page, the kit and poses screens):
 //   bench_start, show_game_on_bench, reopen_game_on_bench, Studio::bench_do, bench_ask,
 //   bench_frame, bench_picture_size, kit_screen, poses_screen.
-// [studio-play-setup] (play inside the studio, the setup screen, exports, site jobs, automation):
-//   Studio::play, Studio::play_key, Studio::stop_play, Studio::pump_play_sound, play_screen,
-//   draw_played_game, setup_screen, Studio::export_game; in the window, the after-frame hook
-//   and `automation_built`.
 #pragma once
 
 #include <webgpu/webgpu_cpp.h>
@@ -55,17 +51,7 @@ void bench_frame(Studio& studio, std::string_view view, std::uint32_t width, std
 // [bench] The size of the picture the bench draws into; none before it has drawn one.
 std::optional<std::pair<float, float>> bench_picture_size(const Studio& studio);
 
-// [studio-play-setup] One frame of the played game and its bar; whether the game stopped in it.
-bool play_screen(Studio& studio, ui::Ui& ui);
-
-// [studio-play-setup] On the play screen with a game running: presents the game's picture and
-// paints the interface over it; whether it did (else the frame is the interface's own).
-bool draw_played_game(Studio& studio, ui::paint::UiPainter& painter, const ui::Ui& ui,
-                      const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view,
-                      std::uint32_t width, std::uint32_t height);
-
 // The screens still to come: each says so in the content area.
-void setup_screen(Studio& studio, ui::Ui& ui, ui::Rect area);  // [studio-play-setup]
 void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area);    // [bench]
 void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area);  // [bench]
 

@@ -26,6 +26,8 @@
 #include "maker/val/json_value.h"
 #include "player/frame_renderer.h"
 #include "render/gpu_context.h"
+#include "site/exports/exports.h"
+#include "site/worker.h"
 #include "studio/recent.h"
 #include "ui/rect.h"
 
@@ -77,9 +79,10 @@ struct PlayRun {
   double work = 0;           // ms, the median tick of the last full second
 };
 
-// A check or send on its way to the games site. ([studio-play-setup] adds the reply's channel.)
+// A check or send on its way to the games site: its worker's one reply comes through `reply`.
 struct SiteJob {
   std::string action;  // "check" or "send"
+  site::ReplyReceiver reply;
 };
 
 // The setup screen's site buttons, for one game at a time.
@@ -151,9 +154,18 @@ struct Studio {
   // Runs one expression on the bench for its effect; a failure goes into the status.
   void bench_do(std::string_view expression);
 
-  // --- Exports ([studio-play-setup]).
-  // Fails, for now, with "exports from the studio aren't built yet".
-  Result<void> export_game(std::string_view kind, const std::filesystem::path& destination);
+  // --- Checks and sends to the games site.
+  // Packs the open game, as saved, and hands it to a worker of its own; nothing while a job runs.
+  void start_site_job(std::string_view action);
+  // Takes the running job's reply, when it has come, into the report lines. Once a frame.
+  void poll_site_job();
+
+  // --- Exports.
+  // Asks the window for the export's folder dialog after this frame; kind "app" or "web".
+  void browse_for_export(std::string_view kind);
+  // Writes the open game, as saved, as its own app ("app") or a web folder (any other kind) in
+  // the destination, and says so in the status.
+  Result<exports::ExportResult> export_game(std::string_view kind, const std::filesystem::path& destination);
 
   // --- The status line: an empty text clears it.
   void set_status(std::string text, bool warning);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bin/play_report.h"
+#include "player/play_steps.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ TEST(PlayReport, ControllerLinesSayOnlyWhatChanged) {
 }
 
 TEST(PlayReport, WorkFigureIsTheMiddleOrTheUpperOfTheTwoMiddles) {
-  EXPECT_EQ(kestrune::work_figure({}), 0);
-  EXPECT_EQ(kestrune::work_figure({4.5}), 4.5);
-  EXPECT_EQ(kestrune::work_figure({1, 3}), 3);
-  EXPECT_EQ(kestrune::work_figure({9, 1, 5}), 5);
+  EXPECT_EQ(player::work_figure({}), 0);
+  EXPECT_EQ(player::work_figure({4.5}), 4.5);
+  EXPECT_EQ(player::work_figure({1, 3}), 3);
+  EXPECT_EQ(player::work_figure({9, 1, 5}), 5);
 }
 
 TEST(PlayReport, StatusLineShowsTheTierWithoutItsQuotes) {

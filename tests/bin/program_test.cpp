@@ -61,16 +61,6 @@ TEST(Program, ErrorsArePrintedOnceAfterTheProgramsNameWithExitCode1) {
   }
 }
 
-TEST(Program, RoadsNotYetBuiltSayOneLineAndFail) {
-  for (const char* arguments : {"--shot s.png", "--rects --studio g"}) {
-    const Ran ran = run_program(arguments);
-    EXPECT_EQ(ran.code, 1) << arguments;
-    EXPECT_TRUE(ran.out.starts_with("kestrune: ")) << ran.out;
-    EXPECT_EQ(std::ranges::count(ran.out, '\n'), 1) << ran.out;
-    EXPECT_NE(ran.out.find(" built yet"), std::string::npos) << ran.out;
-  }
-}
-
 TEST(Program, ShakeReportsNoControllersAndSucceeds) {
   const Ran ran = run_program("--shake");
   EXPECT_EQ(ran.code, 0) << ran.out;
@@ -83,7 +73,7 @@ TEST(Program, MainGivesTheExitCode) {
 }
 
 TEST(Program, ThePlayerAndTheStudioWithoutADisplayEndWithTheEventLoopsError) {
-  for (const char* arguments : {"--game kova --mute", "", "--u 3"}) {
+  for (const char* arguments : {"--game kova --mute", "", "--u 3", "--shot s.png --after 0 --rects"}) {
     const Ran ran = run_program(arguments, "env -u DISPLAY -u WAYLAND_DISPLAY ");
     EXPECT_EQ(ran.code, 1) << ran.out;
     EXPECT_NE(ran.out.find("kestrune: no event loop: "), std::string::npos) << ran.out;

@@ -243,4 +243,23 @@ TEST_F(SiteClient, AWorkerWhoseReceiverWentFinishesItsAsk) {
   EXPECT_EQ(site_->requests().size(), 1u);
 }
 
+// A worker's end dropped without a reply ends the wait with a text, once; one that sent gives its
+// reply and then nothing.
+TEST(ReplyChannel, AnEndDroppedWithoutAReplySaysSoOnce) {
+  {
+    auto [sender, receiver] = site::reply_channel();
+    EXPECT_FALSE(receiver.try_receive());
+    { site::ReplySender gone = std::move(sender); }
+    const std::optional<site::SiteReply> reply = receiver.try_receive();
+    ASSERT_TRUE(reply);
+    ASSERT_FALSE(*reply);
+    EXPECT_EQ(reply->error(), "the ask ended without an answer");
+    EXPECT_FALSE(receiver.try_receive());
+  }
+  auto [sender, receiver] = site::reply_channel();
+  { site::ReplySender gone = std::move(sender); gone.send(val::JsonValue(true)); }
+  ASSERT_TRUE(receiver.try_receive());
+  EXPECT_FALSE(receiver.try_receive());
+}
+
 }  // namespace

@@ -191,8 +191,9 @@ TEST_F(StudioScreens, TabsChooseTheScreenAndTheTitle) {
     EXPECT_EQ(studio_.screen, screen) << tab;
     EXPECT_EQ(studio::window_title(studio_), "Kestrune · Kova · " + std::string(studio::screen_name(screen)));
   }
+  // Without a GPU there is nothing to play on; the header says why.
   driver.click("header.play");
-  EXPECT_EQ(studio_.status, "Couldn't play it: play in the studio isn't built yet");
+  EXPECT_EQ(studio_.status, "Couldn't play it: no GPU to play the game on");
   EXPECT_TRUE(studio_.status_warning);
 }
 

@@ -7,6 +7,7 @@
 
 #include "bin/studio_input.h"
 #include "bin/studio_placement.h"
+#include "bin/studio_window.h"
 
 namespace {
 
@@ -110,6 +111,20 @@ TEST(StudioWindowPlace, NineTenthsByEightTenthsWithinLimitsCentredAThirdDown) {
       EXPECT_NEAR(*got.y, *c.want.y, 1e-9) << name;
     }
   }
+}
+
+TEST(StudioRects, AWidgetIsReportedByItsCentreAndSizeInPoints) {
+  struct Case {
+    ui::Rect rect;
+    double f;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{231, 9, 98, 30}, 2, "  tab.kit at 140,12 (49×15 points)"},
+      {{10, 20, 30, 40}, 1, "  tab.kit at 25,40 (30×40 points)"},
+      {{0, 0, 10, 10}, 1.5, "  tab.kit at 3,3 (7×7 points)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kestrune::widget_line("tab.kit", c.rect, c.f), c.line) << c.f;
 }
 
 }  // namespace

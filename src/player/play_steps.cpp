@@ -1,0 +1,57 @@
+#include "player/play_steps.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <print>
+#include <utility>
+
+#include "common/terminal_text.h"
+#include "devices/pads.h"
+#include "devices/sound_output.h"
+#include "player/frame_renderer.h"
+#include "stream/decode.h"
+
+namespace player {
+
+void sync_sound_clock(js::PageHost& page, devices::SoundOutput* sound) {
+  if (sound != nullptr) page.state().audio_time = sound->clock();
+}
+
+void feed_sound(js::PageHost& page, devices::SoundOutput* sound) {
+  const std::vector<audio::SoundCommand> commands = std::exchange(page.state().sound, {});
+  if (sound != nullptr) sound->feed(commands);
+}
+
+Result<std::vector<std::optional<devices::PadState>>> sync_pads(js::PageHost& page, devices::Pads& pads) {
+  std::vector<std::optional<devices::PadState>> states = pads.poll();
+  TRY(page.sync_pads(states));
+  return states;
+}
+
+void rumble(js::PageHost& page, devices::Pads* pads) {
+  const std::vector<shake::RumbleRequest> requests = std::exchange(page.state().rumble, {});
+  if (pads == nullptr) return;
+  for (const shake::RumbleRequest& request : requests) pads->rumble(request);
+  if (pads->has_rumble_devices()) pads->rumbles().stop_expired();
+}
+
+void write_console(js::PageHost& page, std::string_view label) {
+  for (const js::ConsoleLine& line : std::exchange(page.state().log, {})) {
+    if (line.kind == "warn" || line.kind == "error") {
+      std::println(stderr, "[{} {}] {}", label, line.kind, common::terminal_text(line.text));
+    }
+  }
+}
+
+Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer) {
+  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs));
+  return renderer.draw_frame(records);
+}
+
+double work_figure(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::ranges::sort(times);
+  return times[times.size() / 2];
+}
+
+}  // namespace player

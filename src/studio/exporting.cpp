@@ -1,0 +1,41 @@
+// Exports of the open game from the studio: a destination asked for through the window, then
+// the app or web folder written and reported in the status line.
+#include <filesystem>
+#include <format>
+#include <system_error>
+
+#include "site/exports/exports.h"
+#include "studio/studio.h"
+
+namespace studio {
+
+void Studio::browse_for_export(std::string_view kind) {
+  requests.push_back({.kind = StudioRequest::export_game, .text = std::string(kind)});
+}
+
+Result<exports::ExportResult> Studio::export_game(std::string_view kind, const std::filesystem::path& destination) {
+  if (!games_folder || !game) return fail("open a game first");
+  // What goes out is what the page holds: unsaved changes would be silently left behind.
+  if (!game->changes.empty()) {
+    return fail("{} has changes not saved ({}): save them first, so what goes out is what's in its page", game->id,
+                change_names());
+  }
+  std::error_code error;
+  std::filesystem::create_directories(destination, error);
+  if (error) return fail("{}: {}", destination.string(), error.message());
+  const bool app = kind == "app";
+  exports::ExportResult result;
+  if (app) {
+    const Result<std::filesystem::path> program = exports::program_file();
+    if (!program) return fail("where this program is: {}", program.error());
+    result = TRY(exports::export_app(*games_folder, game->id, game->title, destination, *program));
+  } else {
+    result = TRY(exports::export_web(*games_folder, game->id, game->title, destination));
+  }
+  set_status(std::format("{} went out as {}: {} ({:.1f} MB; {}).", game->title, app ? "its own app" : "a web folder",
+                         result.folder.string(), static_cast<double>(result.bytes) / 1e6, result.note),
+             false);
+  return result;
+}
+
+}  // namespace studio

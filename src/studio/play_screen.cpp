@@ -1,0 +1,92 @@
+// The played game's frame inside the studio, its bar, and its picture put into the window.
+#include <chrono>
+#include <format>
+#include <string>
+#include <utility>
+
+#include "maker/text/unicode.h"
+#include "player/play_steps.h"
+#include "studio/look.h"
+#include "studio/draw_frame.h"
+#include "studio/screens.h"
+#include "studio/studio.h"
+#include "ui/paint/painter.h"
+#include "ui/ui.h"
+
+namespace studio {
+namespace {
+
+constexpr ui::palette::Colour kBarBackground = 0xdc060705;  // translucent: the game shows through
+constexpr std::string_view kStopKey = ".";
+
+double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+// The frame's steps up to the counters; the first failure stops the rest.
+Result<void> game_steps(Studio& studio, PlayRun& run) {
+  js::PageHost& page = run.page;
+  devices::SoundOutput* sound = studio.sound ? &*studio.sound : nullptr;
+  devices::Pads* pads = studio.pads ? &*studio.pads : nullptr;
+  if (pads != nullptr) TRY(player::sync_pads(page, *pads));
+  player::sync_sound_clock(page, sound);
+  const double clock = page.state().now();
+  const Clock::time_point ticked = Clock::now();
+  const js::PageTake take = TRY(page.tick(clock));
+  run.work_times.push_back(milliseconds(Clock::now() - ticked));
+  player::rumble(page, pads);
+  player::write_console(page, run.title);
+  return player::draw_take(take, run.renderer);
+}
+
+void count_frame(Studio& studio, PlayRun& run) {
+  ++run.frames;
+  const Clock::time_point now = studio.now();
+  if (now - run.second_began < std::chrono::seconds(1)) return;
+  run.work = player::work_figure(std::exchange(run.work_times, {}));
+  run.fps = std::exchange(run.frames, 0);
+  run.second_began = now;
+}
+
+void play_bar(Studio& studio, ui::Ui& ui) {
+  const PlayRun& run = *studio.play_run;
+  const float s = ui.scale;
+  const bool early = studio.now() - run.started < std::chrono::seconds(5);
+  if (!early && !(ui.input.mouse.y < 30 * s)) {
+    studio.play_bar.reset();
+    return;
+  }
+  const std::string text = std::format("▶ {} · {} fps · Ctrl+{} back to the maker", text::upper(run.title), run.fps, kStopKey);
+  const ui::Rect bar{8 * s, 8 * s, 20 * s + text_width(text, s) + 109 * s, 21 * s};
+  studio.play_bar = bar;
+  ui.fill(bar, kBarBackground);
+  ui.outline(bar, kLine);
+  ui.text(14 * s, 13 * s, text, kAccent);
+  const ui::Rect back{bar.x + bar.width - 4 * s - 109 * s, 11 * s, 109 * s, 15 * s};
+  if (ui.button("play.back", back, "back to the maker", 0, false)) studio.stop_play();
+}
+
+}  // namespace
+
+bool play_screen(Studio& studio, ui::Ui& ui) {
+  if (!studio.play_run) return false;
+  PlayRun& run = *studio.play_run;
+  if (auto stepped = game_steps(studio, run); !stepped) {
+    studio.stop_play();
+    studio.set_status(std::format("The game stopped: {}", stepped.error()), true);
+    return true;
+  }
+  count_frame(studio, run);
+  studio.pump_play_sound();
+  play_bar(studio, ui);
+  return false;
+}
+
+bool draw_played_game(Studio& studio, ui::paint::UiPainter& painter, const ui::Ui& ui,
+                      const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view,
+                      std::uint32_t width, std::uint32_t height) {
+  if (studio.screen != StudioScreen::play || !studio.play_run) return false;
+  studio.play_run->renderer.present(encoder, view, texture.GetFormat(), width, height);
+  painter.draw(*studio.gpu, encoder, view, texture.GetFormat(), width, height, ui.draw_list, {}, std::nullopt);
+  return true;
+}
+
+}  // namespace studio

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <format>
+#include <memory>
+#include <string>
+
+#include "../driver.h"
+#include "../games_folder.h"
+#include "common/files.h"
+#include "maker/games.h"
+#include "player/play_steps.h"
+#include "render/gpu_context.h"
+#include "studio/studio.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using studio::StudioScreen;
+using studio_test::Driver;
+namespace fs = std::filesystem;
+
+std::shared_ptr<render::GpuContext> shared_gpu() {
+  static std::shared_ptr<render::GpuContext> gpu = [] {
+    auto made = render::GpuContext::create_offscreen(render::Backends::any);
+    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error());
+    return made ? std::make_shared<render::GpuContext>(std::move(*made)) : nullptr;
+  }();
+  return gpu;
+}
+
+// A studio on the off-screen GPU with one games folder of the given games open, its clock the
+// test's to move.
+struct PlayStudio {
+  TempFolder temp;
+  studio::Studio studio;
+  studio::Clock::time_point clock = studio::Clock::now();
+
+  explicit PlayStudio(std::string_view script, std::string_view title = "Rolling Box") : studio(made()) {
+    ::setenv("SDL_AUDIO_DRIVER", "dummy", 0);
+    temp.write("games/box/index.html",
+               std::format("<!doctype html>\n<html><head><title>{}</title></head><body>\n"
+                           "<script src=\"../mur3d.js\"></script>\n<script>\n{}</script>\n</body></html>\n",
+                           title, script));
+    EXPECT_TRUE(maker::write_engines(temp.path() / "games").has_value());
+    studio.now = [this] { return clock; };
+    studio.kept_store = temp.path() / "app/k.kept";
+    auto opened = studio.open_games_folder(temp.path() / "games");
+    EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error());
+  }
+  studio::Studio made() {
+    auto made = studio::Studio::create(shared_gpu(), temp.path() / "app");
+    EXPECT_TRUE(made.has_value()) << (made ? "" : made.error());
+    return std::move(*made);
+  }
+  std::string ask(std::string_view expression) {
+    auto answer = studio.play_run->page.ask(expression);
+    return answer ? *answer : "error: " + answer.error();
+  }
+};
+
+TEST(StudioPlay, PlaysTheUnsavedChangesAndLeavesTheFileAsItIs) {
+  PlayStudio play(studio_test::block("profile", "var speed = 1;"));
+  const fs::path page = play.temp.path() / "games/box/index.html";
+  const std::string before = *common::read_utf8_file(page);
+  play.studio.set_change("profile", "var speed = 7;");
+  ASSERT_TRUE(play.studio.play().has_value());
+  EXPECT_EQ(play.studio.screen, StudioScreen::play);
+  EXPECT_EQ(play.ask("speed"), "7");
+  EXPECT_EQ(*common::read_utf8_file(page), before);
+}
+
+TEST(StudioPlay, StoppingGoesBackWhencePlayCameButNeverToTheFoldersScreen) {
+  struct Case {
+    StudioScreen from, back;
+  };
+  for (const Case c : {Case{StudioScreen::folders, StudioScreen::setup}, Case{StudioScreen::kit, StudioScreen::kit},
+                       Case{StudioScreen::scene, StudioScreen::scene}}) {
+    PlayStudio play("addEventListener('pagehide', () => localStorage.setItem('left', 'yes'));");
+    play.studio.screen = c.from;
+    ASSERT_TRUE(play.studio.play().has_value());
+    play.studio.stop_play();
+    EXPECT_EQ(play.studio.screen, c.back) << studio::screen_name(c.from);
+    EXPECT_FALSE(play.studio.play_run.has_value());
+    // The page heard it was left, and kept a value on it.
+    EXPECT_NE(common::read_utf8_file(play.temp.path() / "app/k.kept").value_or("").find("left"), std::string::npos);
+  }
+}
+
+TEST(StudioPlay, RefusesWithoutAGame) {
+  TempFolder temp;
+  auto made = studio::Studio::create(shared_gpu(), temp.path() / "app");
+  ASSERT_TRUE(made.has_value());
+  const auto played = made->play();
+  ASSERT_FALSE(played.has_value());
+  EXPECT_EQ(played.error(), "open a game first");
+}
+
+// A game that fails in its frame stops on the first one, says why, and the screen it came from
+// is drawn in that same frame.
+TEST(StudioPlay, AFailingFrameStopsTheGameAndSaysWhy) {
+  // (A frame callback that throws is the page's own error, logged as a browser would; a take of
+  // the frame that throws fails the tick.)
+  PlayStudio play("KRTap.take = () => { throw new Error('the wheels came off'); };");
+  play.studio.screen = StudioScreen::kit;
+  ASSERT_TRUE(play.studio.play().has_value());
+  Driver driver(play.studio, 1);
+  driver.frame();
+  EXPECT_EQ(play.studio.screen, StudioScreen::kit);
+  EXPECT_FALSE(play.studio.play_run.has_value());
+  ASSERT_TRUE(play.studio.status.has_value());
+  EXPECT_TRUE(play.studio.status->starts_with("The game stopped: ")) << *play.studio.status;
+  EXPECT_NE(play.studio.status->find("the wheels came off"), std::string::npos) << *play.studio.status;
+  EXPECT_TRUE(play.studio.status_warning);
+  EXPECT_TRUE(driver.rect("header.play").has_value());  // the kit screen's header, this frame
+}
+
+TEST(StudioPlay, OnlyWarningsAndErrorsOfThePageAreWritten) {
+  PlayStudio play(
+      "requestAnimationFrame(() => { console.log('a log'); console.info('an info'); console.warn('a warning'); "
+      "console.error('an error'); });");
+  ASSERT_TRUE(play.studio.play().has_value());
+  Driver driver(play.studio, 1);
+  testing::internal::CaptureStderr();
+  driver.frame();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "[Rolling Box warn] a warning\n[Rolling Box error] an error\n");
+}
+
+// A key pressed just before play stops (as --press and --shot may in one frame) and the page's
+// farewell are still written.
+TEST(StudioPlay, WhatThePageSaysAsItStopsIsWritten) {
+  PlayStudio play(
+      "addEventListener('keydown', (e) => console.warn(`key ${e.key}`));\n"
+      "addEventListener('pagehide', () => console.error('left'));");
+  ASSERT_TRUE(play.studio.play().has_value());
+  testing::internal::CaptureStderr();
+  play.studio.play_key("keydown", "ArrowRight", "ArrowRight", false);
+  play.studio.stop_play();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Rolling Box warn] key ArrowRight\n[Rolling Box error] left\n");
+}
+
+TEST(StudioPlay, TheBarShowsForFiveSecondsThenOnlyNearTheTop) {
+  struct Case {
+    double seconds;
+    float mouse_y, scale;
+    bool shown;
+  };
+  const Case cases[] = {
+      {0, 500, 1, true},  {4.9, 500, 1, true}, {5, 500, 1, false},
+      {6, 29, 1, true},   {6, 30, 1, false},   {6, 59, 2, true}, {6, 60, 2, false},
+  };
+  PlayStudio play("", "Rolling Box");
+  ASSERT_TRUE(play.studio.play().has_value());
+  const studio::Clock::time_point began = play.clock;
+  for (const Case& c : cases) {
+    play.clock = began + std::chrono::duration_cast<studio::Clock::duration>(std::chrono::duration<double>(c.seconds));
+    Driver driver(play.studio, c.scale);
+    driver.frame(Driver::at({400, c.mouse_y}));
+    EXPECT_EQ(play.studio.play_bar.has_value(), c.shown) << c.seconds << " s, y " << c.mouse_y << ", scale " << c.scale;
+    EXPECT_EQ(driver.rect("play.back").has_value(), c.shown) << c.seconds << " s, y " << c.mouse_y;
+  }
+}
+
+TEST(StudioPlay, TheBarLiesWhereItsTextNeedsAndItsButtonStopsPlay) {
+  PlayStudio play("", "Box");
+  play.studio.screen = StudioScreen::folders;
+  ASSERT_TRUE(play.studio.play().has_value());
+  Driver driver(play.studio, 2);
+  driver.frame();
+  // At (8s, 8s), 21s high, with its button 4s inside its right edge.
+  ASSERT_TRUE(play.studio.play_bar.has_value());
+  const ui::Rect bar = *play.studio.play_bar;
+  EXPECT_EQ(bar.x, 16);
+  EXPECT_EQ(bar.y, 16);
+  EXPECT_EQ(bar.height, 42);
+  const ui::Rect back = *driver.rect("play.back");
+  EXPECT_EQ(back.x + back.width, bar.x + bar.width - 8);
+  EXPECT_EQ(back.width, 218);
+  driver.click("play.back");
+  EXPECT_FALSE(play.studio.play_run.has_value());
+  EXPECT_EQ(play.studio.screen, StudioScreen::setup);
+}
+
+TEST(StudioPlay, ThePagesSoundIsTakenFromItsQueueWhetherOrNotThereIsAnOutput) {
+  PlayStudio play(
+      "const sound = new AudioContext(); const tone = sound.createOscillator(); tone.connect(sound.destination);"
+      "tone.start();");
+  ASSERT_TRUE(play.studio.play().has_value());
+  ASSERT_TRUE(play.studio.sound_tried);
+  js::PageHost& page = play.studio.play_run->page;
+  if (play.studio.sound) {
+    EXPECT_FALSE(page.state().sound.empty());  // queued at load, waiting for the first pump
+  }
+  player::feed_sound(page, nullptr);
+  EXPECT_TRUE(page.state().sound.empty());
+  (void)page.ask("tone.stop()");
+  play.studio.pump_play_sound();
+  EXPECT_TRUE(page.state().sound.empty());
+}
+
+}  // namespace

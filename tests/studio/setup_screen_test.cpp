@@ -1,0 +1,133 @@
+// The setup screen in-process: which of its items show, the site area's states, and what its
+// buttons do.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver.h"
+#include "games_folder.h"
+#include "site/worker.h"
+
+namespace {
+
+using studio::StudioScreen;
+using studio_test::add_game;
+using studio_test::Driver;
+using studio_test::page;
+
+class SetupScreen : public testing::Test {
+ protected:
+  void open_games() {
+    add_game(temp_, "games", "kova", page("Kova"));
+    add_game(temp_, "games", "moss", page("Moss"));
+    temp_.write("games/mur3d.js", "");
+    ASSERT_TRUE(studio_.open_games_folder(temp_.path() / "games"));
+    studio_.screen = StudioScreen::setup;
+  }
+  // A check in flight whose worker's end the test holds.
+  site::ReplySender running_check() {
+    auto [sender, receiver] = site::reply_channel();
+    studio_.site.job.emplace(studio::SiteJob{.action = "check", .reply = std::move(receiver)});
+    studio_.site.report_game = studio_.game->id;
+    return std::move(sender);
+  }
+  bool shown(const Driver& driver, std::string_view id) const { return driver.rect(id).has_value(); }
+
+  TempFolder temp_;
+  studio::Studio studio_ = studio_test::make_studio(temp_.path() / "app");
+};
+
+TEST_F(SetupScreen, WithoutAGameOnlyTheQuestionsAndTheNotesShow) {
+  studio_.screen = StudioScreen::setup;
+  Driver driver(studio_, 1, 1280, 2000);
+  driver.frame();
+  for (const char* id : {"setup.export-app", "setup.export-web", "setup.hm-check", "setup.hm-version", "setup.put",
+                         "setup.new-id", "setup.make"}) {
+    EXPECT_FALSE(shown(driver, id)) << id;
+  }
+  EXPECT_TRUE(shown(driver, "setup.block"));
+}
+
+TEST_F(SetupScreen, ExportButtonsFollowTheTargetsAndLeaveNoGapWithoutThem) {
+  open_games();
+  Driver driver(studio_, 1, 1280, 2000);
+  driver.frame();
+  ASSERT_TRUE(shown(driver, "setup.export-app"));
+  ASSERT_TRUE(shown(driver, "setup.export-web"));
+  EXPECT_EQ(driver.rect("setup.hm-check")->y, driver.rect("setup.export-app")->y + 25);
+  driver.click("setup.export-web");
+  ASSERT_EQ(studio_.requests.size(), 1u);
+  EXPECT_EQ(studio_.requests[0].kind, studio::StudioRequest::export_game);
+  EXPECT_EQ(studio_.requests[0].text, "web");
+
+  studio_.setup.set("targets", val::JsonValue("box"));
+  studio_.setup.set("targets", val::JsonValue("desktop"));
+  studio_.setup.set("targets", val::JsonValue("web"));
+  driver.frame();
+  EXPECT_FALSE(shown(driver, "setup.export-app"));
+  EXPECT_FALSE(shown(driver, "setup.export-web"));
+  EXPECT_TRUE(shown(driver, "setup.hm-check"));
+}
+
+TEST_F(SetupScreen, ARunningCheckHidesSendAndIgnoresClicksAndAnOkCheckOffersSend) {
+  open_games();
+  site::ReplySender sender = running_check();
+  Driver driver(studio_, 1, 1280, 2000);
+  driver.frame();
+  driver.click("setup.hm-check");
+  EXPECT_FALSE(shown(driver, "setup.hm-send"));
+  EXPECT_TRUE(studio_.site.report_lines.empty());  // no second job
+  sender.send(val::JsonValue(val::JsonValue::Object{{"ok", true}}));
+  driver.frame();
+  driver.frame();
+  EXPECT_FALSE(studio_.site.job.has_value());
+  ASSERT_TRUE(shown(driver, "setup.hm-send"));
+  EXPECT_EQ(driver.rect("setup.hm-send")->y, driver.rect("setup.hm-check")->y);
+  // Narrow: send goes on the next row.
+  Driver narrow(studio_, 1, 420, 2000);
+  narrow.frame();
+  ASSERT_TRUE(shown(narrow, "setup.hm-send"));
+  EXPECT_EQ(narrow.rect("setup.hm-send")->y, narrow.rect("setup.hm-check")->y + 19);
+  EXPECT_EQ(narrow.rect("setup.hm-send")->x, narrow.rect("setup.hm-check")->x);
+}
+
+TEST_F(SetupScreen, AnotherGameDropsTheRunningJobAndItsReplyNeverShows) {
+  open_games();
+  site::ReplySender sender = running_check();
+  studio_.site.version = "2.0.0";
+  ASSERT_TRUE(studio_.open_game(studio_.game->id == "kova" ? "moss" : "kova"));
+  Driver driver(studio_, 1, 1280, 2000);
+  driver.frame();
+  EXPECT_FALSE(studio_.site.job.has_value());
+  EXPECT_EQ(studio_.site.version, "");
+  sender.send(val::JsonValue(val::JsonValue::Object{{"ok", true}}));
+  driver.frame();
+  EXPECT_TRUE(studio_.site.report_lines.empty());
+  EXPECT_FALSE(shown(driver, "setup.hm-send"));
+}
+
+TEST_F(SetupScreen, PutFillsTheChangeListAndMakeItMakesAGame) {
+  open_games();
+  Driver driver(studio_, 1, 1280, 2000);
+  driver.frame();
+  driver.click("setup.put");
+  EXPECT_FALSE(studio_.game->changes.empty());
+  studio_.game->changes.clear();
+  studio_.clear_status();
+  driver.frame();  // laid out again without the changes
+  driver.type("setup.new-id", "new-one");
+  driver.type("setup.new-name", "New One");
+  driver.click("setup.make");
+  ASSERT_TRUE(studio_.game.has_value());
+  EXPECT_EQ(studio_.game->id, "new-one") << studio_.status.value_or("") << "|" << studio_.new_game_id << "|"
+                                         << studio_.new_game_name;
+  // A second time (the fields keep their text) the id is taken: the status says why.
+  studio_.screen = StudioScreen::setup;
+  studio_.clear_status();
+  driver.frame();
+  driver.click("setup.make");
+  ASSERT_TRUE(studio_.status.has_value());
+  EXPECT_TRUE(studio_.status->starts_with("Couldn't make the game: ")) << *studio_.status;
+}
+
+}  // namespace
