@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <print>
 #include <utility>
 
 #include "common/utf8.h"
+#include "js/page_host.h"
 
 namespace kestrune {
 namespace {
@@ -123,6 +126,26 @@ void gather_pointer(ui::UiInput& input, const SDL_Event& event, float pixel_dens
     }
     default:
       break;
+  }
+}
+
+void offer_pointer_to_game(studio::Studio& studio, js::PointerState& pointer, const SDL_Event& event,
+                           ui::Point mouse, float pixel_density) {
+  if (studio.screen != studio::StudioScreen::play || !studio.play_run) return;
+  const float density = std::isfinite(pixel_density) && pixel_density > 0 ? pixel_density : 1.0f;
+  ui::Point at = mouse;
+  switch (event.type) {
+    case SDL_EVENT_MOUSE_MOTION: at = {event.motion.x * density, event.motion.y * density}; break;
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+    case SDL_EVENT_MOUSE_BUTTON_UP: at = {event.button.x * density, event.button.y * density}; break;
+    case SDL_EVENT_MOUSE_WHEEL: at = {event.wheel.mouse_x * density, event.wheel.mouse_y * density}; break;
+    default: break;
+  }
+  if (studio.play_bar && studio.play_bar->contains(at)) return;
+  const double scale = studio.window_scale / density;
+  if (auto pointed = js::pointer_from_window_event(pointer, studio.play_run->page, event, scale);
+      pointed && !*pointed) {
+    std::println(stderr, "[page error] {}", pointed->error());
   }
 }
 

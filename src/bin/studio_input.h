@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "js/window_input.h"
 #include "studio/studio.h"
 #include "ui/input.h"
 
@@ -57,6 +58,14 @@ float starting_scale(std::optional<float> chosen, double window_factor);
 // times the window's pixel density), the wheel in lines with positive towards the content's end,
 // and the left, right and middle buttons. Other events change nothing.
 void gather_pointer(ui::UiInput& input, const SDL_Event& event, float pixel_density);
+
+// Hands a mouse event to the played game in the page's CSS pixels (window pixels over the pixel
+// density, over the studio's scale factor). Nothing off the play screen, and nothing for an event
+// on the play bar, judged at the event's own position (the pointer's last, `mouse`, for one
+// without a position), so the bar's clicks stay the studio's. A failed call is written as the
+// page's error.
+void offer_pointer_to_game(studio::Studio& studio, js::PointerState& pointer, const SDL_Event& event,
+                           ui::Point mouse, float pixel_density);
 
 // The frame's input taken from what was gathered, and what gathering starts afresh from: the
 // pointer, the buttons held and the modifiers carry over; text, keys, wheel and the pressed and

@@ -238,16 +238,7 @@ void StudioWindow::handle_event(const SDL_Event& event) {
 }
 
 void StudioWindow::offer_to_game(const SDL_Event& event) {
-  studio::Studio& studio = *studio_;
-  if (studio.screen != studio::StudioScreen::play || !studio.play_run) return;
-  if (studio.play_bar && studio.play_bar->contains(input_.mouse)) return;
-  // Mouse positions come in window coordinates; the page's pixels are physical pixels over the
-  // scale factor.
-  const double scale = studio.window_scale / pixel_density(window_.get());
-  if (auto pointed = js::pointer_from_window_event(pointer_, studio.play_run->page, event, scale);
-      pointed && !*pointed) {
-    std::println(stderr, "[page error] {}", pointed->error());
-  }
+  offer_pointer_to_game(*studio_, pointer_, event, input_.mouse, pixel_density(window_.get()));
 }
 
 void StudioWindow::flush_key() {

@@ -183,6 +183,13 @@ TEST(Notes, FloorRowsForAGamingFloorUnderAPi5Ceiling) {
   EXPECT_EQ(rows[0].budget, "its budget isn't measured yet: the bench on a gaming PC sets it");
 }
 
+TEST(Notes, TheSameFloorAndCeilingGiveOneRungMarkedAsTheFloor) {
+  GameSetup answers = with({{"floor", "pi4"}, {"ceiling", "pi4"}});
+  const auto rows = answers.notes().floor_rows;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].is_floor);
+}
+
 TEST(Notes, NoFloorGivesNoRows) {
   GameSetup answers = with({{"floor", nullptr}});
   EXPECT_TRUE(answers.notes().floor_rows.empty());

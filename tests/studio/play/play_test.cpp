@@ -8,6 +8,7 @@
 
 #include "../driver.h"
 #include "../games_folder.h"
+#include "bin/studio_input.h"
 #include "common/files.h"
 #include "maker/games.h"
 #include "player/play_steps.h"
@@ -181,6 +182,38 @@ TEST(StudioPlay, TheBarLiesWhereItsTextNeedsAndItsButtonStopsPlay) {
   driver.click("play.back");
   EXPECT_FALSE(play.studio.play_run.has_value());
   EXPECT_EQ(play.studio.screen, StudioScreen::setup);
+}
+
+// Presses on the bar stay the studio's, judged in window pixels (points times the density); one
+// beside it reaches the game in its CSS pixels.
+TEST(StudioPlay, AClickOnTheBarNeverReachesTheGame) {
+  PlayStudio play("var downs = [];\naddEventListener('pointerdown', (e) => downs.push(`${e.clientX},${e.clientY}`));");
+  play.studio.window_scale = 2;
+  ASSERT_TRUE(play.studio.play().has_value());
+  Driver driver(play.studio, 2);
+  driver.frame();
+  ASSERT_TRUE(play.studio.play_bar.has_value());  // 16,16 onwards in window pixels
+  js::PointerState pointer;
+  const auto click = [&](float x, float y) {
+    SDL_Event moved{};
+    moved.type = SDL_EVENT_MOUSE_MOTION;
+    moved.motion.x = x;
+    moved.motion.y = y;
+    kestrune::offer_pointer_to_game(play.studio, pointer, moved, {0, 0}, 2);
+    for (const bool down : {true, false}) {
+      SDL_Event event{};
+      event.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.down = down;
+      event.button.x = x;
+      event.button.y = y;
+      kestrune::offer_pointer_to_game(play.studio, pointer, event, {0, 0}, 2);
+    }
+  };
+  click(12, 12);  // points: on the bar once doubled
+  click(20, 15);
+  click(300, 200);
+  EXPECT_EQ(play.ask("downs.join(' ')"), "\"300,200\"");
 }
 
 TEST(StudioPlay, ThePagesSoundIsTakenFromItsQueueWhetherOrNotThereIsAnOutput) {

@@ -1,8 +1,8 @@
 // Benchmark (not run by the tests): the box fixture played for 10 s at 1280 × 720 by the player
 // and on the studio's play screen; each program's CPU a frame and its frames a second.
-//   tools/in-root xvfb-run -a -s "-screen 0 1422x900x24" build/tests/studio/window/test_studio_window
+//   tools/in-root xvfb-run -a -s "-screen 0 1423x900x24" build/tests/studio/window/test_studio_window
 //   --gtest_also_run_disabled_tests --gtest_filter='*PlayBenchmark*'
-// (On a 1422 × 900 screen the studio's window is 1280 × 720.)
+// (On a 1423 × 900 screen the studio's window is 1280 × 720.)
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -58,13 +58,18 @@ TEST(PlayBenchmark, DISABLED_TheBoxByThePlayerAndOnTheStudiosPlayScreen) {
                                         program, games.string(), (temp.path() / "p.png").string()));
   double frames = 0;
   int seconds = 0;
+  std::string each;
   const std::regex status(R"( · Kestrune · (\d+) fps)");
   for (auto it = std::sregex_iterator(player.out.begin(), player.out.end(), status); it != std::sregex_iterator(); ++it) {
     frames += std::stod((*it)[1]);
     ++seconds;
+    each += std::format(" {}", (*it)[1].str());
   }
-  ASSERT_GT(frames, 0) << player.out;
-  std::println("player: {:.1f} fps, {:.3f} ms of CPU a frame (start included)", frames / seconds, player.cpu_ms / frames);
+  ASSERT_GT(seconds, 1) << player.out;
+  // The first second holds the start, so the rate is of the seconds after it.
+  const double first = std::stod(each.substr(1, each.find(' ', 1)));
+  std::println("player: {:.1f} fps after its first second (each second:{}), {:.3f} ms of CPU a frame (start included)",
+               (frames - first) / (seconds - 1), each, player.cpu_ms / frames);
 
   // The studio: the shot's line gives the frames of the last second.
   const Played studio = run(std::format("{} --studio {} --store {} --screen play --shot {} --after 10 2>/dev/null",
