@@ -7734,6 +7734,1703 @@ void main() {
     }
   }
 
+  // A network of smooth roads through junctions: where they run and how high, what is near a
+  // place, the way between junctions, the surface laid a square at a time and a map from above.
+  const ROAD_EDGE = '#55585e', ROAD_TOP = '#24262b';
+
+  function smoothstep(t) { return t <= 0 ? 0 : t >= 1 ? 1 : t * t * (3 - 2 * t); }
+
+  class Roads {
+    constructor(o) {
+      o = o || NO_OPTIONS;
+      const nodes = o.nodes || [], height = o.height || (() => 0);
+      this.ease = pick(o.ease, 0.3);
+      this.step = pick(o.step, 4);
+      this.grid = pick(o.grid, 32);
+      this.height0 = height;
+      this.junctions = nodes.map((p, i) => {
+        let y = height(p[0], p[1]);
+        for (const [dx, dz] of [[12, 0], [-12, 0], [0, 12], [0, -12]]) y += height(p[0] + dx, p[1] + dz);
+        return { i: i, x: p[0], z: p[1], y: y / 5, r: 0, at: [], to: [], pad: 0 };
+      });
+      this.lines = (o.lines || []).map((L, li) => this.lineOf(L, li, nodes));
+      for (const J of this.junctions) {
+        const meeting = new Set(J.at.map((p) => p[0]));
+        J.pad = meeting.size >= 2 ? 1.3 * J.r : 0;
+      }
+      this.file();
+      this.out = new Float64Array(10);
+    }
+
+    lineOf(L, li, nodes) {
+      const pts = L.pts, closed = !!L.closed, half = pick(L.half, 6);
+      const P = new Path(pts.map((n) => nodes[n]), { closed: closed, step: this.step });
+      const J = this.junctions, K = pts.length, segs = closed ? K : K - 1;
+      pts.forEach((n, k) => {
+        J[n].at.push([li, k]);
+        J[n].r = Math.max(J[n].r, half);
+      });
+      const yOf = (k) => J[pts[closed ? mod(k, K) : U.clamp(k, 0, K - 1)]].y;
+      const slope = (k) => this.ease * (yOf(k + 1) - yOf(k - 1)) / 2;
+      const hs = new Float32Array(P.n), knotS = (k) => (k >= K ? P.len : P.s[P.knots[k]]);
+      for (let k = 0; k < segs; k++) {
+        const a = J[pts[k]], b = J[pts[(k + 1) % K]], s0 = knotS(k), s1 = knotS(k + 1), len = s1 - s0;
+        const y0 = yOf(k), y1 = yOf(k + 1), m0 = slope(k), m1 = slope(k + 1);
+        const from = P.knots[k], to = k + 1 < P.knots.length ? P.knots[k + 1] : P.n;
+        for (let i = from; i < to; i++) {
+          const t = len > 0 ? (P.s[i] - s0) / len : 0, t2 = t * t, t3 = t2 * t;
+          hs[i] = (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * y1 + (t3 - t2) * m1;
+        }
+        a.to.push([b.i, len, li, k, 1]);
+        b.to.push([a.i, len, li, (k + 1) % K, -1]);
+      }
+      if (!closed) hs[P.n - 1] = yOf(K - 1);
+      return { i: li, P: P, half: half, kind: L.kind || 'street', closed: closed, nodes: pts.slice(), hs: hs, name: L.name };
+    }
+
+    // Every sample of every line filed in squares of `grid` metres round the junctions' bounds.
+    file() {
+      let x0 = Infinity, z0 = Infinity, x1 = -Infinity, z1 = -Infinity;
+      for (const J of this.junctions) {
+        x0 = Math.min(x0, J.x); x1 = Math.max(x1, J.x); z0 = Math.min(z0, J.z); z1 = Math.max(z1, J.z);
+      }
+      if (x0 === Infinity) x0 = z0 = x1 = z1 = 0;
+      this.gx = x0 - 64;
+      this.gz = z0 - 64;
+      this.gw = Math.max(1, Math.ceil((x1 + 64 - this.gx) / this.grid));
+      this.gh = Math.max(1, Math.ceil((z1 + 64 - this.gz) / this.grid));
+      this.cells = [];
+      for (let i = 0; i < this.gw * this.gh; i++) this.cells.push([]);
+      for (const L of this.lines) {
+        for (let s = 0; s < L.P.n; s++) {
+          const c = this.cellAt(L.P.x[s], L.P.z[s]);
+          if (c >= 0) this.cells[c].push(L.i * 65536 + s);
+        }
+      }
+    }
+
+    cellAt(x, z) {
+      const i = Math.floor((x - this.gx) / this.grid), j = Math.floor((z - this.gz) / this.grid);
+      return i < 0 || j < 0 || i >= this.gw || j >= this.gh ? -1 : j * this.gw + i;
+    }
+
+    near(x, z, out, reach) {
+      reach = reach === undefined ? this.grid : reach;
+      out = out || this.out;
+      const g = this.grid, i0 = Math.floor((x - reach - this.gx) / g), i1 = Math.floor((x + reach - this.gx) / g);
+      const j0 = Math.floor((z - reach - this.gz) / g), j1 = Math.floor((z + reach - this.gz) / g);
+      let best = -1, bestD = Infinity;
+      for (let j = Math.max(0, j0); j <= Math.min(this.gh - 1, j1); j++) {
+        for (let i = Math.max(0, i0); i <= Math.min(this.gw - 1, i1); i++) {
+          for (const e of this.cells[j * this.gw + i]) {
+            const L = this.lines[Math.floor(e / 65536)], s = e % 65536;
+            const d2 = (L.P.x[s] - x) ** 2 + (L.P.z[s] - z) ** 2;
+            if (d2 > reach * reach) continue;
+            const d = d2 - L.half * L.half / 4;
+            if (d < bestD) { bestD = d; best = e; }
+          }
+        }
+      }
+      if (best < 0) return false;
+      const L = this.lines[Math.floor(best / 65536)], P = L.P, s = best % 65536, n = P.n;
+      // The point on the nearer of the two pieces meeting at the sample.
+      let pick2 = null;
+      for (const [a, b] of [[s - 1, s], [s, s + 1]]) {
+        if (!P.closed && (a < 0 || b >= n)) continue;
+        const A = mod(a, n), B = mod(b, n), dx = P.x[B] - P.x[A], dz = P.z[B] - P.z[A], l2 = dx * dx + dz * dz;
+        const t = l2 > 0 ? U.clamp(((x - P.x[A]) * dx + (z - P.z[A]) * dz) / l2, 0, 1) : 0;
+        const px0 = P.x[A] + dx * t, pz0 = P.z[A] + dz * t, d = Math.hypot(x - px0, z - pz0);
+        if (!pick2 || d < pick2.d) pick2 = { A: A, B: B, t: t, d: d, px: px0, pz: pz0, l: Math.sqrt(l2) || 1, dx: dx, dz: dz };
+      }
+      let wx = P.tx[s], wz = P.tz[s], y = L.hs[s], px1 = P.x[s], pz1 = P.z[s];
+      if (pick2) {
+        wx = pick2.dx / pick2.l; wz = pick2.dz / pick2.l;
+        y = L.hs[pick2.A] + (L.hs[pick2.B] - L.hs[pick2.A]) * pick2.t;
+        px1 = pick2.px; pz1 = pick2.pz;
+      }
+      // Path's left of a way (tx, tz) is (−tz, tx).
+      const off = (x - px1) * -wz + (z - pz1) * wx;
+      let jn = -1, jd = Infinity;
+      for (const n2 of L.nodes) {
+        const J = this.junctions[n2], d = Math.hypot(J.x - x, J.z - z);
+        if (d < jd) { jd = d; jn = n2; }
+      }
+      out[0] = L.i; out[1] = s; out[2] = Math.hypot(x - px1, z - pz1); out[3] = off; out[4] = y;
+      out[5] = wx; out[6] = wz; out[7] = L.half; out[8] = jn; out[9] = jn < 0 ? 0 : jd;
+      return true;
+    }
+
+    on(x, z) {
+      const o = this.out;
+      if (!this.near(x, z, o)) return false;
+      if (o[2] <= o[7]) return true;
+      const J = o[8] >= 0 ? this.junctions[o[8]] : null;
+      return !!J && J.pad > 0 && o[9] <= J.pad;
+    }
+
+    height(x, z) { return this.near(x, z, this.out) ? this.out[4] : 0; }
+
+    // Land corners near a road take its height; beyond, they blend back over `blend` metres.
+    grade(land, o) {
+      o = o || NO_OPTIONS;
+      const side = pick(o.side, 3), blend = pick(o.blend, 10), N = land.N, out = new Float64Array(10);
+      let widest = 0;
+      for (const L of this.lines) widest = Math.max(widest, L.half);
+      const reach = widest + side + land.cell / 2 + blend;
+      for (let j = 0; j < N; j++) {
+        for (let i = 0; i < N; i++) {
+          const x = -land.half + i * land.cell, z = -land.half + j * land.cell;
+          if (!this.near(x, z, out, reach)) continue;
+          const inner = out[7] + side + land.cell / 2, at = j * N + i, own = land.h[at];
+          if (out[2] <= inner) land.h[at] = out[4];
+          else if (out[2] < inner + blend) land.h[at] = out[4] + (own - out[4]) * smoothstep((out[2] - inner) / blend);
+        }
+      }
+      return land;
+    }
+
+    // The roads' surface in one square into a mesh: every other sample, pieces whose middle lies
+    // in the square joined into runs, each a strip the road's width, with its lines and pads.
+    lay(m, x0, z0, x1, z1, o) {
+      o = o || NO_OPTIONS;
+      const lift = pick(o.lift, 0.1), norm = o.norm, ground = o.ground || ((x, z) => this.height(x, z));
+      const dash = o.dash || [3, 6], period = dash[0] + dash[1], markLift = pick(o.markLift, 0.02);
+      const inside = (x, z) => x >= x0 && x < x1 && z >= z0 && z < z1;
+      for (const L of this.lines) {
+        const P = L.P, taken = [];
+        for (let s = 0; s < P.n; s += 2) taken.push(s);
+        if (!P.closed && taken[taken.length - 1] !== P.n - 1) taken.push(P.n - 1);
+        if (P.closed) taken.push(P.n);
+        const col = typeof o.col === 'function' ? (x, z) => o.col(x, z, L.i) : pick(o.col, 0x24262b);
+        let run = [];
+        const lay1 = () => {
+          if (run.length >= 2) this.layRun(m, L, run, ground, col, lift, norm, o, dash, period, markLift);
+          run = [];
+        };
+        for (let k = 0; k + 1 < taken.length; k++) {
+          const a = taken[k] % P.n, b = taken[k + 1] % P.n;
+          if (inside((P.x[a] + P.x[b]) / 2, (P.z[a] + P.z[b]) / 2)) {
+            if (!run.length) run.push(taken[k]);
+            run.push(taken[k + 1]);
+          } else lay1();
+        }
+        lay1();
+      }
+      for (const J of this.junctions) {
+        if (!(J.pad > 0) || !inside(J.x, J.z)) continue;
+        const r = 1.08 * J.r, y = (x, z) => ground(x, z) + lift + 0.02, colour = pick(o.pad, pick(o.col, 0x24262b));
+        const mid = groundCorner(J.x, J.z, null, colour, y(J.x, J.z), norm);
+        mid[6] = colourAt(colour, J.x, J.z);
+        for (let k = 0; k < 8; k++) {
+          const a0 = k / 8 * TAU, a1 = (k + 1) / 8 * TAU;
+          const A = [J.x + Math.cos(a0) * r, J.z + Math.sin(a0) * r], B = [J.x + Math.cos(a1) * r, J.z + Math.sin(a1) * r];
+          const ca = [A[0], y(A[0], A[1]), A[1], 0, 1, 0, colourAt(colour, A[0], A[1])];
+          const cb = [B[0], y(B[0], B[1]), B[1], 0, 1, 0, colourAt(colour, B[0], B[1])];
+          layPiece(m, [mid.slice(), ca, cb], colour, null);
+        }
+      }
+      return m;
+    }
+
+    layRun(m, L, run, ground, col, lift, norm, o, dash, period, markLift) {
+      const P = L.P, half = L.half, pts = [], ways = [];
+      for (const s of run) {
+        const i = s % P.n;
+        pts.push(P.x[i], P.z[i]);
+        ways.push(P.tx[i], P.tz[i]);
+      }
+      strip(m, pts, -half, half, ground, col, lift, norm, ways);
+      if (o.walk) {
+        strip(m, pts, half, half + o.walk.w, ground, o.walk.col, lift + 0.04, norm, ways);
+        strip(m, pts, -half - o.walk.w, -half, ground, o.walk.col, lift + 0.04, norm, ways);
+      }
+      if (o.edge) {
+        strip(m, pts, half - 0.55, half - 0.35, ground, o.edge, lift + markLift, norm, ways);
+        strip(m, pts, -half + 0.35, -half + 0.55, ground, o.edge, lift + markLift, norm, ways);
+      }
+      if (!o.mark) return;
+      const w = 2 * half > 14 ? 0.16 : 0.12, s0 = P.s[run[0]], s1 = run[run.length - 1] >= P.n ? P.len : P.s[run[run.length - 1]];
+      const pads = L.nodes.map((n) => this.junctions[n]).filter((J) => J.pad > 0);
+      for (let d = s0 + period / 2; d + dash[0] <= s1; d += period) {
+        const a = P.at(d), b = P.at(d + dash[0]), mx = (a[0] + b[0]) / 2, mz = (a[1] + b[1]) / 2;
+        if (pads.some((J) => Math.hypot(J.x - mx, J.z - mz) < J.pad + 3)) continue;
+        strip(m, [a[0], a[1], b[0], b[1]], -w, w, ground, o.mark, lift + markLift, norm, [a[2], a[3], b[2], b[3]]);
+      }
+    }
+
+    find(a, b) {
+      const J = this.junctions;
+      if (!J[a] || !J[b]) return [];
+      if (a === b) return [a];
+      const D = new Float64Array(J.length).fill(Infinity), from = new Int32Array(J.length).fill(-1);
+      const done = new Uint8Array(J.length), heap = [[0, a]];
+      D[a] = 0;
+      const push = (e) => {
+        heap.push(e);
+        for (let i = heap.length - 1; i > 0;) {
+          const p = (i - 1) >> 1;
+          if (heap[p][0] <= heap[i][0]) break;
+          [heap[p], heap[i]] = [heap[i], heap[p]];
+          i = p;
+        }
+      };
+      const pop = () => {
+        const top = heap[0], last = heap.pop();
+        if (heap.length) {
+          heap[0] = last;
+          for (let i = 0; ;) {
+            const l = 2 * i + 1, r = l + 1;
+            let m = i;
+            if (l < heap.length && heap[l][0] < heap[m][0]) m = l;
+            if (r < heap.length && heap[r][0] < heap[m][0]) m = r;
+            if (m === i) break;
+            [heap[m], heap[i]] = [heap[i], heap[m]];
+            i = m;
+          }
+        }
+        return top;
+      };
+      while (heap.length) {
+        const [d, i] = pop();
+        if (done[i]) continue;
+        done[i] = 1;
+        if (i === b) break;
+        for (const t of J[i].to) {
+          const nd = d + t[1];
+          if (nd < D[t[0]]) { D[t[0]] = nd; from[t[0]] = i; push([nd, t[0]]); }
+        }
+      }
+      if (D[b] === Infinity) return [];
+      const way = [b];
+      while (way[0] !== a) way.unshift(from[way[0]]);
+      return way;
+    }
+
+    link(a, b) {
+      const J = this.junctions[a];
+      let best = null;
+      if (J) for (const t of J.to) if (t[0] === b && (!best || t[1] < best[1])) best = t;
+      return best;
+    }
+
+    // Where along a road's line a distance from its first junction lies, as a point.
+    along(t, d) {
+      const L = this.lines[t[2]], P = L.P, s0 = P.s[P.knots[t[3]]] || 0, p = P.at(s0 + t[4] * d);
+      return [p[0], p[1]];
+    }
+
+    route(ids, o) {
+      o = o || NO_OPTIONS;
+      const closed = !!o.closed, every = pick(o.every, 14), cut = pick(o.cut, 12), n = ids.length;
+      const legs = [];
+      for (let k = 0; k < (closed ? n : n - 1); k++) {
+        const a = ids[k], b = ids[(k + 1) % n], t = this.link(a, b);
+        if (!t) throw new Error('no road from junction ' + a + ' to ' + b);
+        legs.push(t);
+      }
+      const J = this.junctions;
+      const way = (t, end) => {
+        const d = end ? t[1] : 0, e = end ? -1 : 1, p = this.along(t, d), q = this.along(t, d + e * Math.min(2, t[1] / 4));
+        const l = Math.hypot(q[0] - p[0], q[1] - p[1]) || 1;
+        return [(q[0] - p[0]) / l * -e, (q[1] - p[1]) / l * -e];
+      };
+      // A junction turns when the way in and the way out differ by more than a slight bend.
+      const turns = ids.map((id, k) => {
+        const inn = k > 0 ? legs[k - 1] : closed ? legs[legs.length - 1] : null, out = k < legs.length ? legs[k] : null;
+        if (!inn || !out) return false;
+        const wi = way(inn, true), wo = way(out, false);
+        return wi[0] * wo[0] + wi[1] * wo[1] < Math.cos(0.35);
+      });
+      const pts = [];
+      const add = (p) => {
+        const last = pts[pts.length - 1];
+        if (!last || Math.hypot(p[0] - last[0], p[1] - last[1]) > 0.5) pts.push(p);
+      };
+      legs.forEach((t, k) => {
+        const a = ids[k], b = ids[(k + 1) % n], len = t[1];
+        const s0 = turns[k] ? Math.min(cut, 0.3 * len) : 0, s1 = len - (turns[(k + 1) % n] ? Math.min(cut, 0.3 * len) : 0);
+        if (!turns[k]) add([J[a].x, J[a].z]);
+        else add(this.along(t, s0));
+        const steps = Math.max(1, Math.round((s1 - s0) / every));
+        for (let i = 1; i < steps; i++) add(this.along(t, s0 + (s1 - s0) * i / steps));
+        if (turns[(k + 1) % n]) add(this.along(t, s1));
+        if (!closed && k === legs.length - 1) add([J[b].x, J[b].z]);
+      });
+      if (pts.length < 2) for (const id of ids) add([J[id].x, J[id].z]);
+      const path = new Path(pts, { closed: closed, step: pick(o.step, 3) });
+      path.nodes = ids.slice();
+      path.nodeAt = ids.map((id) => path.near(J[id].x, J[id].z));
+      return path;
+    }
+
+    paint(g, k, ox, oz, o) {
+      o = o || NO_OPTIONS;
+      const side = pick(o.side, 6);
+      g.lineCap = 'round';
+      g.lineJoin = 'round';
+      const stroke = (L, width, colour) => {
+        const P = L.P;
+        g.strokeStyle = colour;
+        g.lineWidth = width;
+        g.beginPath();
+        for (let s = 0; s < P.n; s += 2) {
+          const X = (P.x[s] - ox) * k, Z = (P.z[s] - oz) * k;
+          if (s === 0) g.moveTo(X, Z);
+          else g.lineTo(X, Z);
+        }
+        if (P.closed) g.closePath();
+        else g.lineTo((P.x[P.n - 1] - ox) * k, (P.z[P.n - 1] - oz) * k);
+        g.stroke();
+      };
+      for (const L of this.lines) stroke(L, (2 * L.half + side) * k, o.edge || ROAD_EDGE);
+      for (const L of this.lines) stroke(L, 2 * L.half * k, o.col || ROAD_TOP);
+      if (o.mark) {
+        if (g.setLineDash) g.setLineDash([3 * k, 6 * k]);
+        for (const L of this.lines) stroke(L, Math.max(0.6, 0.3 * k), o.mark);
+        if (g.setLineDash) g.setLineDash([]);
+      }
+    }
+
+    static net(o) {
+      o = o || NO_OPTIONS;
+      const ni = pick(o.ni, 5), nj = pick(o.nj, 5), pitch = pick(o.pitch, 120), warp = pick(o.warp, 24);
+      const rnd = U.rand(pick(o.seed, 1)), table = [];
+      for (let i = 0; i < 64; i++) table.push(rnd());
+      const noise = (u, v) => {
+        const iu = Math.floor(u), iv = Math.floor(v), su = smoothstep(u - iu), sv = smoothstep(v - iv);
+        const T = (a, b) => table[(mod(b, 8) << 3) | mod(a, 8)];
+        const top = T(iu, iv) + (T(iu + 1, iv) - T(iu, iv)) * su, bot = T(iu, iv + 1) + (T(iu + 1, iv + 1) - T(iu, iv + 1)) * su;
+        return top + (bot - top) * sv;
+      };
+      const nodes = [], ids = new Int32Array(ni * nj).fill(-1);
+      for (let j = 0; j < nj; j++) {
+        for (let i = 0; i < ni; i++) {
+          const u = i * 0.45, v = j * 0.45;
+          const x = (i - (ni - 1) / 2) * pitch + warp * (2 * noise(u, v) - 1);
+          const z = (j - (nj - 1) / 2) * pitch + warp * (2 * noise(u + 3.3, v + 1.7) - 1);
+          if (o.keep && o.keep(x, z, i, j) === false) continue;
+          ids[j * ni + i] = nodes.length;
+          nodes.push([x, z]);
+        }
+      }
+      const id = (i, j) => (i < 0 || j < 0 || i >= ni || j >= nj ? -1 : ids[j * ni + i]);
+      const lines = [];
+      const runs = (count, at, name, wideOf) => {
+        let run = [];
+        const end = () => {
+          if (run.length >= 2) {
+            const half = wideOf(run.first);
+            lines.push({ pts: run.map((r) => r.n), half: half, kind: half > 7 ? 'avenue' : 'street', name: name });
+          }
+          run = [];
+        };
+        for (let k = 0; k < count; k++) {
+          const n = at(k);
+          if (n < 0) { end(); continue; }
+          if (!run.length) run.first = k;
+          run.push({ n: n });
+        }
+        end();
+      };
+      for (let j = 0; j < nj; j++) runs(ni, (i) => id(i, j), 'r' + j, (i) => (o.wide ? o.wide(i, j, 'x') : 6));
+      for (let i = 0; i < ni; i++) runs(nj, (j) => id(i, j), 'c' + i, (j) => (o.wide ? o.wide(i, j, 'z') : 6));
+      return { nodes: nodes, lines: lines, ni: ni, nj: nj, id: id };
+    }
+  }
+
+  // How a car moves: two axles whose tyres grip up to a peak slip and hold less once sliding, an
+  // engine through gears, weight moving between the axles, a handbrake and nitro.
+  const CAR = Object.freeze({
+    mass: 1300, len: 2.6, front: 0.52, grip: 1.1, slide: 0.82, peak: 0.14, power: 180, top: 62, gears: 5,
+    launch: 0.95, drive: -1, loose: 0.6, brake: 1.15, hand: 0.42, turn: 0.6, turnAt: 22, quick: 7, assist: 0.45,
+    calm: 1.6, nitro: 0.45, roll: 0.012, wide: 1.6,
+  });
+  const G = 9.81;
+  const FLAT_WORLD = Object.freeze({ ground: () => 0, grip: () => 1 });
+
+  class Car {
+    constructor(spec) {
+      const s = Object.assign({}, CAR, spec || {});
+      this.spec = s;
+      this.ends = [0];
+      for (let g = 1; g <= s.gears; g++) this.ends.push(s.top * 1.04 * Math.pow(g / s.gears, 0.82));
+      this.dragK = (s.power * 1000 * Car.pull(s.top / this.ends[s.gears]) / s.top - s.roll * s.mass * G) / (s.top * s.top);
+      this.reset(0, 0, 0, 0);
+    }
+
+    reset(x, y, z, yaw) {
+      this.x = x || 0; this.y = y || 0; this.z = z || 0; this.yaw = yaw || 0;
+      this.vx = 0; this.vz = 0; this.vy = 0; this.yr = 0;
+      this.speed = 0; this.slip = 0; this.slipR = 0; this.skid = 0;
+      this.gear = 1; this.rev = 0.12; this.air = 0; this.pitch = 0; this.lean = 0; this.wheel = 0;
+      this.nos = 1; this.hit = 0;
+      this.shiftT = 0; this.groundY = NaN; this.accel = 0; this.gripUnder = 1; this.burning = false; this.latA = 0;
+      return this;
+    }
+
+    step(dt, c, w) {
+      const s = this.spec, m = s.mass, mg = m * G, len = s.len, a = len * (1 - s.front), b = len * s.front;
+      c = c || NO_OPTIONS;
+      w = w || FLAT_WORLD;
+      const gas = c.gas || 0, brake = c.brake || 0, hand = !!c.hand;
+      if (!(dt > 0)) return this;
+      let sy = Math.sin(this.yaw), cy = Math.cos(this.yaw);
+      // 1. The ground under the axles and sides.
+      const ground = w.ground || FLAT_WORLD.ground, gripAt = w.grip || FLAT_WORLD.grip;
+      const gF = ground(this.x + sy * a, this.z + cy * a), gB = ground(this.x - sy * b, this.z - cy * b);
+      const hw = s.wide / 2, gL = ground(this.x + cy * hw, this.z - sy * hw), gR = ground(this.x - cy * hw, this.z + sy * hw);
+      const gy = (gF + gB + gL + gR) / 4, slope = (gF - gB) / len, gg = gripAt(this.x, this.z);
+      this.gripUnder = gg;
+      const gv = Number.isNaN(this.groundY) ? 0 : U.clamp((gy - this.groundY) / dt, -30, 30);
+      this.groundY = gy;
+      let flying = this.y - gy > 0.07 || gv < this.vy - G * dt;
+      if (flying) {
+        this.vy -= G * dt;
+        this.y += this.vy * dt;
+        if (this.y > gy) this.air += dt;
+        else flying = false;
+      }
+      if (!flying) {
+        if (this.air > 0.12) this.hit = Math.max(0, gv - this.vy);
+        else this.hit = Math.max(0, this.hit - 20 * dt);
+        this.air = 0;
+        this.vy = gv;
+        this.y = gy;
+      }
+      const grounded = !flying;
+      // 2. The front wheels follow the stick, quicker back to straight.
+      const reach = s.turn / (1 + (this.speed / s.turnAt) ** 2), want = -U.clamp(c.steer || 0, -1, 1) * reach;
+      const back = Math.abs(want) < Math.abs(this.wheel) || want * this.wheel < 0;
+      this.wheel += (want - this.wheel) * (1 - Math.exp(-s.quick * (back ? 1.6 : 1) * dt));
+      // 3. Two substeps. u along the car, v to its left; yaw rate and wheel angle to the left.
+      const h = dt / 2, driveF = s.drive > 0 ? 1 : s.drive === 0 ? 0.4 : 0, driveR = 1 - driveF;
+      let skidTo = 0, fLat = 0;
+      for (let k = 0; k < 2; k++) {
+        sy = Math.sin(this.yaw); cy = Math.cos(this.yaw);
+        let u = this.vx * sy + this.vz * cy, v = this.vx * cy - this.vz * sy;
+        const au = Math.abs(u), lowK = U.clamp(au / 5, 0, 1);
+        let pull = 0, brakeF = 0;
+        if (this.gear === 0) {
+          if (gas > 0.05 && u > -0.5) this.gear = 1;
+          else {
+            pull = u > -9 ? -brake * 0.55 * s.launch * mg : 0;
+            brakeF = gas * mg;
+            this.rev += (Math.max(0.12, Math.min(1, au / this.ends[1])) - this.rev) * (1 - Math.exp(-14 * h));
+          }
+        } else if (brake > 0.05 && au < 0.6 && gas <= 0.05) {
+          this.gear = 0;
+        }
+        if (this.gear > 0) {
+          let end = this.ends[this.gear];
+          const f = Math.min(1.05, au / end);
+          if (this.shiftT > 0) this.shiftT -= h;
+          else if (f > 0.965 && this.gear < s.gears) { this.gear++; this.shiftT = 0.14; }
+          else if (this.gear > 1 && au < 0.74 * this.ends[this.gear - 1]) { this.gear--; this.shiftT = 0.08; }
+          end = this.ends[this.gear];
+          this.burning = !!c.nitro && gas > 0.2 && this.nos > 0;
+          if (this.burning) this.nos = Math.max(0, this.nos - h / 5.5);
+          const shifting = this.shiftT > 0, fg = Math.min(1.05, au / end);
+          if (!shifting && au <= 1.02 * end) {
+            const most = s.launch * mg * (s.drive === 0 ? 1.25 : 1);
+            pull = gas * Math.min(most, s.power * 1000 * Car.pull(fg) / Math.max(0.55 * end, au)) *
+              (1 + (this.burning ? s.nitro : 0));
+          }
+          brakeF = brake * mg;
+          const rv = shifting ? 0.45 : Math.max(0.12, Math.min(1, fg) * (0.35 + 0.65 * Math.max(gas, 0.3)));
+          this.rev += (rv - this.rev) * (1 - Math.exp(-14 * h));
+        }
+        if (!grounded) { pull = 0; brakeF = 0; }
+        // Along the car.
+        const mu = s.grip * gg * (1 + 0.0016 * au);
+        const stop = au * m / h;
+        const resist = Math.min(brakeF + (hand && grounded ? 0.5 * mg * gg : 0) + s.roll * mg * (1 + 25 * (1 - gg)), stop);
+        const along = pull - Math.sign(u) * resist - u * au * this.dragK - (grounded ? mg * slope : 0);
+        this.accel += (along / m - this.accel) * 0.2;
+        // Loads and how much of each axle's grip the pull and brakes use.
+        const shift = U.clamp(this.accel / G * 0.16, -0.14, 0.14);
+        const loadF = mg * (b / len - shift), loadR = mg * (a / len + shift);
+        const useF = (Math.abs(pull) * driveF + brakeF * 0.3) / (mu * loadF + 1);
+        const useR = (Math.abs(pull) * driveR + brakeF * 0.25) / (mu * loadR + 1);
+        const keepF = 1 - Math.min(1, useF * useF) * s.loose * 0.5;
+        const keepR = (1 - Math.min(1, useR * useR) * s.loose * 0.5) * (hand ? s.hand : 1);
+        // Slip at each axle; backwards, the wheels' angle acts the other way.
+        const ru = Math.max(au, 4), beta = Math.atan2(v, ru);
+        const angle = this.wheel + U.clamp(beta * s.assist * lowK, -0.3, 0.3);
+        const slipF = Math.atan2(v + a * this.yr, ru) - (u < -0.5 ? -angle : angle);
+        const slipR = Math.atan2(v - b * this.yr, ru);
+        let fF = 0, fR = 0;
+        if (grounded) {
+          fF = -Math.sign(slipF) * Car.tyre(Math.abs(slipF) / s.peak, s.slide) * mu * loadF * keepF;
+          fR = -Math.sign(slipR) * Car.tyre(Math.abs(slipR) / s.peak, s.slide) * mu * loadR * keepR;
+          skidTo = Math.max(skidTo, Math.abs(slipR) / s.peak - 1, 0.6 * (Math.abs(slipF) / s.peak - 1),
+            hand && au > 6 ? 0.5 : 0);
+        }
+        this.slipR = slipR;
+        const ca = Math.cos(angle), sa = Math.sin(angle);
+        const fu = along - fF * sa, fv = fF * ca + fR;
+        fLat = fv / m;
+        u += fu / m * h;
+        v += fv / m * h;
+        this.yr += ((a * fF * ca - b * fR) / (m * len * len * 0.32) - this.yr * s.calm * (grounded ? 1 : 0.2)) * h;
+        if (grounded && au < 5) {
+          v *= Math.exp(-12 * (1 - lowK) * h);
+          this.yr += (u * Math.tan(this.wheel) / len - this.yr) * Math.min(1, 14 * h) * (1 - lowK);
+        }
+        this.vx = u * sy + v * cy;
+        this.vz = u * cy - v * sy;
+        this.yaw = U.wrap(this.yaw + this.yr * h);
+        this.x += this.vx * h;
+        this.z += this.vz * h;
+      }
+      // 4. What the game reads.
+      sy = Math.sin(this.yaw); cy = Math.cos(this.yaw);
+      const u = this.vx * sy + this.vz * cy, v = this.vx * cy - this.vz * sy;
+      this.speed = u;
+      this.slip = Math.abs(u) > 3 ? Math.atan2(v, Math.abs(u)) : 0;
+      this.latA = fLat;
+      const skidAim = U.clamp(skidTo, 0, 1) * U.clamp(Math.abs(u) / 8 + Math.abs(v) / 4, 0, 1);
+      this.skid += (skidAim - this.skid) * (1 - Math.exp(-12 * dt));
+      if (!this.burning && this.nos < 1) {
+        this.nos = Math.min(1, this.nos + (0.035 + 0.14 * this.skid + (this.air > 0.3 ? 0.2 : 0)) * dt);
+      }
+      const pitchTo = -Math.atan(slope) - U.clamp(0.006 * this.accel, -0.05, 0.05) -
+        (grounded ? 0 : U.clamp(0.012 * this.vy, -0.2, 0.2));
+      this.pitch += (pitchTo - this.pitch) * (1 - Math.exp(-9 * dt));
+      const leanTo = -Math.atan((gR - gL) / s.wide) + U.clamp(0.0052 * this.latA, -0.085, 0.085);
+      this.lean += (leanTo - this.lean) * (1 - Math.exp(-8 * dt));
+      return this;
+    }
+
+    static pull(f) {
+      if (f < 0.25) return 0.72 + 0.8 * f;
+      if (f < 0.8) return 0.92 + 0.145 * (f - 0.25);
+      return Math.max(0.2, 1 - 9 * (f - 0.8) * (f - 0.8));
+    }
+
+    static tyre(s, slide) {
+      return s < 1 ? s * (2 - s) : 1 - (1 - slide) * Math.min(1, 0.5 * (s - 1));
+    }
+  }
+
+  // Grid worlds drawn a pixel at a time: a palette of 16 ramps of 16 shades with colormaps, the
+  // world's textures, its map of cells and the marks left on walls and floors.
+  const RAMPS = 16, LIGHTS = 32, CMAP_TINT = LIGHTS * 256;
+
+  function mod(a, n) { return ((a % n) + n) % n; }
+
+  function expand5(v) { return (v << 3) | (v >> 2); }
+
+  class Palette {
+    constructor(ramps, glow) {
+      this.rgb = new Uint8Array(768);
+      this.full = new Uint8Array(256);
+      this.cube = new Int16Array(32768).fill(-1);
+      this.tintRGB = [[1, 1, 1]];
+      this.cmap = null;
+      this.fogPx = 0;
+      this.ver = 0;
+      this.glowAt = null;
+      const own = glow || [];
+      for (let r = 0; r < RAMPS; r++) {
+        const base = (ramps && ramps[r]) || [128, 128, 128];
+        for (let s = 0; s < 16; s++) {
+          const i = r * 16 + s, k = 0.08 + s / 15 * 1.22;
+          for (let c = 0; c < 3; c++) {
+            let v = base[c] * Math.min(k, 1);
+            if (k > 1) v += (255 - v) * (k - 1) * 0.85;
+            this.rgb[i * 3 + c] = byte(v);
+          }
+          this.full[i] = own.indexOf(r) >= 0 ? 1 : 0;
+        }
+      }
+      this.maps(0x000000, 0);
+    }
+
+    color(i) {
+      return (this.rgb[i * 3] << 16) | (this.rgb[i * 3 + 1] << 8) | this.rgb[i * 3 + 2];
+    }
+
+    // The answer is cached by 5-bit colour and searched with that bucket's own colour, so it is the
+    // same whichever colour of the bucket asked first.
+    near(r, g, b) {
+      const r5 = byte(r) >> 3, g5 = byte(g) >> 3, b5 = byte(b) >> 3, key = (r5 << 10) | (g5 << 5) | b5;
+      const hit = this.cube[key];
+      if (hit >= 0) return hit;
+      const R = expand5(r5), G = expand5(g5), B = expand5(b5);
+      let best = 1, bestD = Infinity;
+      for (let i = 1; i < 256; i++) {
+        if (this.full[i]) continue;
+        const dr = this.rgb[i * 3] - R, dg = this.rgb[i * 3 + 1] - G, db = this.rgb[i * 3 + 2] - B;
+        const d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+        if (d < bestD) { bestD = d; best = i; }
+      }
+      this.cube[key] = best;
+      return best;
+    }
+
+    tints(list) {
+      this.tintRGB = [[1, 1, 1]].concat(list || []);
+    }
+
+    maps(fog, haze) {
+      fog = colourNumber(fog || 0);
+      haze = haze || 0;
+      const fr = (fog >> 16) & 255, fg = (fog >> 8) & 255, fb = fog & 255;
+      const T = this.tintRGB.length, cm = new Uint32Array(T * CMAP_TINT);
+      for (let t = 0; t < T; t++) {
+        const tr = this.tintRGB[t];
+        for (let L = 0; L < LIGHTS; L++) {
+          const b = Math.pow(L / 31, 1.15), h = (1 - b) * haze, at = t * CMAP_TINT + L * 256;
+          for (let i = 0; i < 256; i++) {
+            const R = this.rgb[i * 3], G = this.rgb[i * 3 + 1], B = this.rgb[i * 3 + 2];
+            cm[at + i] = this.full[i]
+              ? px(R, G, B)
+              : px(byte(Math.min(255, R * b * tr[0] + fr * h)), byte(Math.min(255, G * b * tr[1] + fg * h)),
+                byte(Math.min(255, B * b * tr[2] + fb * h)));
+          }
+        }
+      }
+      this.fog = fog;
+      this.haze = haze;
+      this.fogPx = px(byte(fr * haze), byte(fg * haze), byte(fb * haze));
+      this.cmap = cm;
+      this.ver++;
+      return cm;
+    }
+
+    remap(from, to) {
+      const out = new Uint8Array(256);
+      for (let i = 0; i < 256; i++) out[i] = i;
+      for (let k = 0; k < from.length && k < to.length; k++) {
+        for (let s = 0; s < 16; s++) out[from[k] * 16 + s] = to[k] * 16 + s;
+      }
+      out[0] = 0;
+      return { px: out };
+    }
+
+    ownAt(rgb) {
+      if (!this.glowAt) {
+        this.glowAt = new Map();
+        for (let i = 1; i < 256; i++) {
+          if (this.full[i] && !this.glowAt.has(this.color(i))) this.glowAt.set(this.color(i), i);
+        }
+      }
+      const i = this.glowAt.get(rgb);
+      return i === undefined ? -1 : i;
+    }
+
+    sprite(src) {
+      const c = src.c || src, w = c.width, h = c.height;
+      const data = c.getContext('2d').getImageData(0, 0, w, h).data, out = new Uint8Array(w * h);
+      for (let y = 0; y < h; y++) {
+        for (let x = 0; x < w; x++) {
+          const o = (y * w + x) * 4;
+          if (data[o + 3] <= 110) continue;
+          const own = this.ownAt((data[o] << 16) | (data[o + 1] << 8) | data[o + 2]);
+          out[x * h + y] = own >= 0 ? own : this.near(data[o], data[o + 1], data[o + 2]);
+        }
+      }
+      return {
+        w: w, h: h, px: out,
+        ax: src.ax === undefined ? w / 2 : src.ax,
+        ay: src.ay === undefined ? h : src.ay,
+        ppu: src.ppu || 32,
+      };
+    }
+  }
+
+  function texOf(fn, size, keepClear) {
+    size = size || 64;
+    const px = new Uint8Array(size * size);
+    for (let u = 0; u < size; u++) {
+      for (let v = 0; v < size; v++) {
+        const c = fn(u, v) & 255;
+        px[u * size + v] = c === 0 && !keepClear ? 1 : c;
+      }
+    }
+    return { w: size, h: size, px: px };
+  }
+
+  const Tex = {
+    make(fn, size) { return texOf(fn, size, false); },
+    mask(fn, size) { return texOf(fn, size, true); },
+    noise(seed) {
+      const rnd = U.rand(seed), table = new Float32Array(65536);
+      for (let i = 0; i < table.length; i++) table[i] = rnd();
+      const at = (x, y) => table[((y & 255) << 8) | (x & 255)];
+      const smooth = (t) => t * t * (3 - 2 * t);
+      return function (x, y, p) {
+        p = p || 8;
+        const xi = Math.floor(x), yi = Math.floor(y), sx = smooth(x - xi), sy = smooth(y - yi);
+        const x0 = mod(xi, p), x1 = mod(xi + 1, p), y0 = mod(yi, p), y1 = mod(yi + 1, p);
+        const top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * sx;
+        const bot = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * sx;
+        return top + (bot - top) * sy;
+      };
+    },
+    fbm(n, x, y, p, oct) {
+      p = p || 8;
+      oct = oct || 3;
+      let sum = 0, total = 0, w = 0.5, f = 1;
+      for (let o = 0; o < oct; o++, w *= 0.5, f *= 2) {
+        sum += n(x * f, y * f, p * f) * w;
+        total += w;
+      }
+      return sum / total;
+    },
+    shade(ramp, k) { return ramp * 16 + U.clamp(Math.round(k * 15), 1, 15); },
+  };
+
+  // Cell i = y × w + x. Faces are a cell's own: 0 west (x−), 1 east (x+), 2 north (y−), 3 south (y+).
+  class RayMap {
+    constructor(w, h) {
+      const n = w * h;
+      this.w = w;
+      this.h = h;
+      this.solid = new Uint8Array(n);
+      this.wtex = new Uint8Array(n);
+      this.stex = new Uint8Array(n);
+      this.utex = new Uint8Array(n);
+      this.ftex = new Uint8Array(n);
+      this.ctex = new Uint8Array(n);
+      this.floor = new Float32Array(n);
+      this.ceil = new Float32Array(n).fill(1);
+      this.light = new Uint8Array(n).fill(24);
+      this.dyn = new Uint8Array(n);
+      this.seen = new Uint8Array(n);
+      this.tint = new Uint8Array(n);
+      this.dtint = new Uint8Array(n);
+      this.mask = new Uint8Array(n);
+      this.wdec = new Uint16Array(n * 4);
+      this.fdec = new Uint16Array(n);
+      this.dist = new Int32Array(n);
+      this.queue = new Int32Array(n);
+      this.hitI = -1;
+      this.hitFace = -1;
+    }
+
+    at(x, y) { return Math.floor(y) * this.w + Math.floor(x); }
+
+    inside(x, y) { return x >= 0 && y >= 0 && x < this.w && y < this.h; }
+
+    open(x, y, r, z, step, room) {
+      const x0 = Math.floor(x - r), x1 = Math.floor(x + r), y0 = Math.floor(y - r), y1 = Math.floor(y + r);
+      if (x0 < 0 || y0 < 0 || x1 >= this.w || y1 >= this.h) return false;
+      for (let cy = y0; cy <= y1; cy++) {
+        for (let cx = x0; cx <= x1; cx++) {
+          const i = cy * this.w + cx, f = this.floor[i];
+          if (this.solid[i]) return false;
+          if (this.mask[i] && z < f + 1) return false;
+          if (f > z + step) return false;
+          if (this.ceil[i] - Math.max(f, z) < room) return false;
+        }
+      }
+      return true;
+    }
+
+    floorAt(x, y, r) {
+      let best = -Infinity;
+      for (let cy = Math.floor(y - r); cy <= Math.floor(y + r); cy++) {
+        for (let cx = Math.floor(x - r); cx <= Math.floor(x + r); cx++) {
+          if (!this.inside(cx, cy)) continue;
+          const i = cy * this.w + cx;
+          if (!this.solid[i] && this.floor[i] > best) best = this.floor[i];
+        }
+      }
+      return best === -Infinity ? 0 : best;
+    }
+
+    move(b, dx, dy, r, step, room) {
+      let all = true;
+      if (dx) {
+        if (this.open(b.x + dx, b.y, r, b.z, step, room)) b.x += dx;
+        else all = false;
+      }
+      if (dy) {
+        if (this.open(b.x, b.y + dy, r, b.z, step, room)) b.y += dy;
+        else all = false;
+      }
+      return all;
+    }
+
+    trace(x0, y0, z0, x1, y1, z1) {
+      this.hitI = -1;
+      this.hitFace = -1;
+      let cx = Math.floor(x0), cy = Math.floor(y0);
+      const ex = Math.floor(x1), ey = Math.floor(y1);
+      if (cx === ex && cy === ey) return 1;
+      const dx = x1 - x0, dy = y1 - y0, dz = z1 - z0;
+      const sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+      const ddx = dx ? Math.abs(1 / dx) : Infinity, ddy = dy ? Math.abs(1 / dy) : Infinity;
+      let tx = dx ? (dx > 0 ? cx + 1 - x0 : x0 - cx) * ddx : Infinity;
+      let ty = dy ? (dy > 0 ? cy + 1 - y0 : y0 - cy) * ddy : Infinity;
+      for (let n = 0; n < 200; n++) {
+        let t, face;
+        if (tx < ty) {
+          t = tx; cx += sx; tx += ddx; face = sx > 0 ? 0 : 1;
+        } else {
+          t = ty; cy += sy; ty += ddy; face = sy > 0 ? 2 : 3;
+        }
+        if (t > 1) return 1;
+        if (!this.inside(cx, cy)) return t;
+        const i = cy * this.w + cx, z = z0 + dz * t;
+        if (this.solid[i] || z < this.floor[i] || z > this.ceil[i]) {
+          this.hitI = i;
+          this.hitFace = face;
+          return t;
+        }
+        if (cx === ex && cy === ey) return 1;
+      }
+      return 1;
+    }
+
+    see(x0, y0, z0, x1, y1, z1) { return this.trace(x0, y0, z0, x1, y1, z1) >= 0.999; }
+
+    // Breadth-first from the goal outwards; avoided cells cost 24, so the queue is a bucket queue
+    // (one ring of 25 buckets by distance) and every cell is settled at its least cost.
+    flow(x, y, step, room, through, avoid) {
+      const w = this.w, n = w * this.h, D = this.dist;
+      D.fill(-1);
+      if (!this.inside(x, y)) return D;
+      const goal = this.at(x, y), AVOID = 24, ring = AVOID + 1;
+      const heads = this.flowRing || (this.flowRing = []);
+      for (let k = 0; k < ring; k++) heads[k] = [];
+      const done = new Uint8Array(n);
+      D[goal] = 0;
+      heads[0].push(goal);
+      let pending = 1;
+      const passable = (j) => {
+        if (this.solid[j] || this.mask[j]) return false;
+        if (this.ceil[j] - this.floor[j] < room && !(through && through[j])) return false;
+        return true;
+      };
+      let qn = 0;
+      for (let d = 0; pending > 0; d++) {
+        const bucket = heads[d % ring];
+        while (bucket.length) {
+          const i = bucket.pop();
+          pending--;
+          if (done[i] || D[i] !== d) continue;
+          done[i] = 1;
+          this.queue[qn++] = i;
+          const cx = i % w, cy = (i - cx) / w;
+          for (let k = 0; k < 4; k++) {
+            const nx = cx + (k === 0 ? 1 : k === 1 ? -1 : 0), ny = cy + (k === 2 ? 1 : k === 3 ? -1 : 0);
+            if (!this.inside(nx, ny)) continue;
+            const j = ny * w + nx;
+            if (done[j] || !passable(j)) continue;
+            if (Math.abs(this.floor[j] - this.floor[i]) > step) continue;
+            const nd = d + (avoid && avoid[j] ? AVOID : 1);
+            if (D[j] >= 0 && D[j] <= nd) continue;
+            D[j] = nd;
+            heads[nd % ring].push(j);
+            pending++;
+          }
+        }
+      }
+      return D;
+    }
+  }
+  RayMap.SKY = 255;
+
+  const PARK_MILLER = 2147483647;
+
+  class Marks {
+    constructor(ray, map, max) {
+      this.ray = ray;
+      this.map = map;
+      this.max = Math.max(4, (max === undefined ? 96 : max) | 0);
+      this.tex = [null];
+      this.key = new Int32Array(this.max + 1);
+      this.order = [];
+      this.byKey = new Map();
+      this.ver = new Uint32Array(this.max + 1);
+      this.moved = 0;
+      this.seed = 1;
+      if (ray) ray.marks = this;
+    }
+
+    place(key, s) {
+      const m = this.map;
+      if (key > 0) m.wdec[key - 1] = s;
+      else m.fdec[-key - 1] = s;
+      this.moved++;
+    }
+
+    slot(key, base) {
+      const had = this.byKey.get(key);
+      if (had !== undefined) return this.tex[had];
+      let s;
+      if (this.order.length >= this.max) {
+        s = this.order.shift();
+        this.byKey.delete(this.key[s]);
+        this.place(this.key[s], 0);
+      } else {
+        s = this.tex.length;
+        this.tex.push({ w: 64, h: 64, px: new Uint8Array(4096), slot: s });
+      }
+      const copy = this.tex[s];
+      if (base && base.w === 64 && base.h === 64) copy.px.set(base.px);
+      else copy.px.fill(1);
+      this.key[s] = key;
+      this.byKey.set(key, s);
+      this.order.push(s);
+      this.ver[s]++;
+      this.place(key, s);
+      return copy;
+    }
+
+    texOf(n) { return this.ray && this.ray.tex ? this.ray.tex[n] : null; }
+
+    // Across the face the texture runs as the walk draws it: mirrored on the faces seen from +x
+    // (east) and from −y (north), so a mark made where a trace hit shows there.
+    wall(i, face, x, y, z, st) {
+      let a = face < 2 ? y - Math.floor(y) : x - Math.floor(x);
+      if (face === 1 || face === 2) a = 1 - a;
+      const u = Math.min(63, Math.floor(a * 64)), v = mod(Math.floor(-z * 64), 64);
+      const copy = this.slot(i * 4 + face + 1, this.texOf(this.map.wtex[i]));
+      this.stamp(copy.px, u, v, st, true);
+      this.ver[copy.slot]++;
+    }
+
+    floor(x, y, st) {
+      const m = this.map, r = st.r / 64;
+      for (let cy = Math.floor(y - r); cy <= Math.floor(y + r); cy++) {
+        for (let cx = Math.floor(x - r); cx <= Math.floor(x + r); cx++) {
+          if (!m.inside(cx, cy)) continue;
+          const i = cy * m.w + cx;
+          if (m.solid[i] || m.mask[i]) continue;
+          const ox = U.clamp(x, cx, cx + 1) - x, oy = U.clamp(y, cy, cy + 1) - y;
+          if (ox * ox + oy * oy > r * r) continue;
+          const copy = this.slot(-(i + 1), this.texOf(m.ftex[i]));
+          this.stamp(copy.px, (x - cx) * 64, (y - cy) * 64, st, false);
+          this.ver[copy.slot]++;
+        }
+      }
+    }
+
+    rnd() {
+      this.seed = (this.seed * 16807) % PARK_MILLER;
+      return this.seed / PARK_MILLER;
+    }
+
+    stamp(px, u, v, st, wrapV) {
+      const r = st.r, kind = st.kind, ramp = st.ramp === undefined ? 12 : st.ramp;
+      const full = this.ray && this.ray.pal ? this.ray.pal.full : null;
+      for (let tu = Math.floor(u - r); tu <= Math.ceil(u + r); tu++) {
+        if (tu < 0 || tu > 63) continue;
+        for (let tv0 = Math.floor(v - r); tv0 <= Math.ceil(v + r); tv0++) {
+          const du = tu - u, dv = tv0 - v, d = Math.hypot(du, dv);
+          if (d > r) continue;
+          if (!wrapV && (tv0 < 0 || tv0 > 63)) continue;
+          const at = tu * 64 + mod(tv0, 64), old = px[at], own = full ? full[old] : 0;
+          if (own && kind !== 'scorch') continue;
+          const k = d / Math.max(1, r), shade = old & 15, oldRamp = old >> 4;
+          let put = -1;
+          if (kind === 'hole') {
+            put = oldRamp * 16 + (k < 0.55 ? 1 : k < 0.85 ? Math.max(1, shade - 4) : Math.min(15, shade + 2));
+          } else if (kind === 'scorch') {
+            if (this.rnd() < 1.15 - k) {
+              put = (own ? 12 : oldRamp) * 16 + Math.max(1, Math.floor(shade * (0.25 + 0.7 * k)));
+            }
+          } else if (kind === 'splat') {
+            if (this.rnd() < (1 - k * k) * 0.95) {
+              let s = 4 + Math.floor(this.rnd() * 5);
+              if (k > 0.7) s -= 2;
+              put = ramp * 16 + U.clamp(s, 1, 15);
+            }
+          } else if (kind === 'stain') {
+            if (this.rnd() < (1 - k) * 0.7) {
+              put = ramp * 16 + Math.max(1, Math.min(shade, 3 + Math.floor(this.rnd() * 3)));
+            }
+          } else if (kind === 'frost') {
+            const star = 0.55 + 0.45 * Math.abs(Math.cos(3 * Math.atan2(dv, du)));
+            if (this.rnd() < (1 - k / star) * 1.2) {
+              const s = 11 + Math.floor(this.rnd() * 5);
+              put = (this.rnd() < 0.35 ? ramp : 0) * 16 + s;
+            }
+          }
+          if (put >= 0) px[at] = put;
+        }
+      }
+    }
+  }
+
+  // The drawing core of the grid renderer: one self-contained function (it uses nothing from
+  // outside itself), so the page and every helper run the same text.
+  function rayCore() {
+    const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+    const FULL_AT = 31 * 256, TINT = 8192, FAR = 1e9;
+    const C = {
+      w: 0, h: 0, x0: 0, x1: 0, buf: null, depth: null, rowInv: null, tex: [], sky: null, marks: [],
+      cm: null, full: null, fogPx: 0, dim: 2.4, minL: 0, maxD: 40, far: 1, q: new Float64Array(16 * 9), qn: 0,
+      newSeen: [], thru: [], f: 1, hz: 0, cam: null, mips: new Map(),
+    };
+    for (let k = 0; k < 6; k++) C.thru.push({ d: 0, j: 0, u: 0, L: 0, t: 0, top: 0, bot: 0 });
+
+    const rgbOf = (p) => (little ? [p & 255, (p >> 8) & 255, (p >> 16) & 255] : [(p >>> 24) & 255, (p >> 16) & 255, (p >> 8) & 255]);
+    const R = (b) => { const v = Math.ceil(b - 0.5); return v < 0 ? 0 : v > C.h ? C.h : v; };
+    const fmod = (a, n) => ((a % n) + n) % n;
+
+    // The picture is w × h; buf holds its columns ox .. ox + sw − 1 (a helper's strip), sw a row.
+    C.size = function (w, h, buf, ox, sw) {
+      C.w = w; C.h = h;
+      C.ox = ox || 0;
+      C.sw = sw || w;
+      C.buf = buf || new Uint32Array(C.sw * h);
+      if (!C.depth || C.depth.length !== C.sw * h) C.depth = new Float32Array(C.sw * h);
+      if (!C.rowInv || C.rowInv.length !== h) C.rowInv = new Float64Array(h);
+    };
+
+    // A 64 × 64 texture's smaller selves: blocks of 2, 4, 8 and 16 texels of one colour.
+    function mipsOf(t) {
+      let m = C.mips.get(t);
+      if (m) return m;
+      m = [t.px];
+      for (let lv = 1; lv <= 4; lv++) {
+        const B = 1 << lv, out = new Uint8Array(4096);
+        for (let bu = 0; bu < 64; bu += B) {
+          for (let bv = 0; bv < 64; bv += B) {
+            let nOwn = 0, nAll = 0;
+            const sums = [[0, 0, 0], [0, 0, 0]], ramps = [new Set(), new Set()];
+            for (let u = bu; u < bu + B; u++) {
+              for (let v = bv; v < bv + B; v++) {
+                const i = t.px[u * 64 + v];
+                if (!i) continue;
+                const own = C.full[i] ? 1 : 0, c = rgbOf(C.cm[FULL_AT + i]);
+                nAll++; nOwn += own;
+                sums[own][0] += c[0]; sums[own][1] += c[1]; sums[own][2] += c[2];
+                ramps[own].add(i >> 4);
+              }
+            }
+            if (!nAll) continue;
+            const kind = nOwn * 4 >= B * B || nOwn === nAll ? 1 : 0, n = kind ? nOwn : nAll - nOwn, s = sums[kind];
+            const ar = s[0] / n, ag = s[1] / n, ab = s[2] / n;
+            let best = 0, bd = Infinity;
+            for (const r of ramps[kind]) {
+              for (let sh = 0; sh < 16; sh++) {
+                const i = r * 16 + sh;
+                if (i === 0 || (C.full[i] ? 1 : 0) !== kind) continue;
+                const c = rgbOf(C.cm[FULL_AT + i]), d = (c[0] - ar) ** 2 + (c[1] - ag) ** 2 + (c[2] - ab) ** 2;
+                if (d < bd) { bd = d; best = i; }
+              }
+            }
+            for (let u = bu; u < bu + B; u++) for (let v = bv; v < bv + B; v++) out[u * 64 + v] = best;
+          }
+        }
+        m.push(out);
+      }
+      C.mips.set(t, m);
+      return m;
+    }
+
+    function levelPx(t, tpp) {
+      if (!t || t.w !== 64 || t.h !== 64 || !C.cm || C.far <= 0 || tpp < 2) return t ? t.px : null;
+      const lv = tpp < 4 ? 1 : tpp < 8 ? 2 : tpp < 16 ? 3 : 4;
+      return mipsOf(t)[lv];
+    }
+
+    function shadeAt(tint, L, idx) { return C.cm[tint * TINT + L * 256 + idx]; }
+
+    // A piece of wall in column x between heights zBot and zTop at distance d, rows in [top, bot).
+    function wallPiece(x, d, zBot, zTop, top, bot, px, u, L, tint, clear) {
+      const f = C.f, hz = C.hz, eye = C.cam.z, sw = C.sw;
+      const r0 = Math.max(R(hz - (zTop - eye) * f / d), top), r1 = Math.min(R(hz - (zBot - eye) * f / d), bot);
+      if (!px) return [r0, r1];
+      const buf = C.buf, depth = C.depth, full = C.full, cm = C.cm, lit = tint * TINT + L * 256, col = u * 64;
+      for (let row = r0, at = r0 * sw + x - C.ox; row < r1; row++, at += sw) {
+        const v = Math.floor(-(eye + (hz - (row + 0.5)) * d / f) * 64 + 65536) & 63, idx = px[col + v];
+        if (clear && idx === 0) continue;
+        buf[at] = full[idx] ? cm[FULL_AT + idx] : cm[lit + idx];
+        depth[at] = d;
+      }
+      return [r0, r1];
+    }
+
+    C.render = function (m, cam, x0, x1) {
+      const w = C.w, h = C.h, T = Math.tan(cam.fov / 2), f = (w / 2) / T, hz = h / 2 + (cam.pitch || 0) * h;
+      const eye = cam.z, dim = C.dim, minL = C.minL, maxD = C.maxD;
+      C.f = f; C.hz = hz; C.cam = cam; C.newSeen.length = 0;
+      for (let r = 0; r < h; r++) {
+        const k = r + 0.5 - hz;
+        C.rowInv[r] = Math.abs(k) < 0.001 ? 1000 : 1 / k;
+      }
+      const dx = Math.cos(cam.a), dy = Math.sin(cam.a), plx = -dy * T, ply = dx * T;
+      const mw = m.w, mh = m.h, sw = C.sw, ox = C.ox, buf = C.buf, depth = C.depth, full = C.full, cm = C.cm, rowInv = C.rowInv;
+      x0 = x0 === undefined ? ox : x0;
+      x1 = x1 === undefined ? ox + sw - 1 : x1;
+      for (let x = x0; x <= x1; x++) {
+        const camX = 2 * (x + 0.5) / w - 1, rdx = dx + plx * camX, rdy = dy + ply * camX;
+        let mx = Math.floor(cam.x), my = Math.floor(cam.y);
+        const ddx = rdx ? Math.abs(1 / rdx) : 1e30, ddy = rdy ? Math.abs(1 / rdy) : 1e30;
+        const sx = rdx < 0 ? -1 : 1, sy = rdy < 0 ? -1 : 1;
+        let sdx = (rdx < 0 ? cam.x - mx : mx + 1 - cam.x) * ddx, sdy = (rdy < 0 ? cam.y - my : my + 1 - cam.y) * ddy;
+        let top = 0, bot = h, d0 = 0, nThru = 0;
+        for (let n = 0; n < 128 && top < bot; n++) {
+          if (mx < 0 || my < 0 || mx >= mw || my >= mh) break;
+          const i = my * mw + mx;
+          if (!m.seen[i]) { m.seen[i] = 1; C.newSeen.push(i); }
+          const xSide = sdx < sdy, d1 = Math.min(xSide ? sdx : sdy, maxD);
+          const cF = m.floor[i], cC = m.ceil[i], Lc = m.light[i] + m.dyn[i], tint = m.dtint[i] || m.tint[i];
+          if (eye > cF) {
+            const r0 = Math.max(R(hz + (eye - cF) * f / d1), top), r1 = Math.min(d0 > 0 ? R(hz + (eye - cF) * f / d0) : bot, bot);
+            const mk = m.fdec[i] ? C.marks[m.fdec[i]] : null;
+            const px = mk ? mk.px : levelPx(C.tex[m.ftex[i]], (d0 + d1) / 2 * 1.5 * 64 / f * C.far);
+            const k = (eye - cF) * f, tx = tint * TINT;
+            for (let row = r0, at = r0 * sw + x - ox; row < r1; row++, at += sw) {
+              const dist = k * rowInv[row], lv = Lc - dist * dim, L = (lv > 31 ? 31 : lv < minL ? minL : lv) | 0;
+              const u = Math.floor((cam.x + rdx * dist) * 64) & 63, v = Math.floor((cam.y + rdy * dist) * 64) & 63;
+              const idx = px ? px[u * 64 + v] : 1;
+              buf[at] = full[idx] ? cm[FULL_AT + idx] : cm[tx + L * 256 + idx];
+              depth[at] = dist;
+            }
+            if (r1 > r0) bot = r0;
+          }
+          if (eye < cC) {
+            const r0 = Math.max(d0 > 0 ? R(hz - (cC - eye) * f / d0) : top, top), r1 = Math.min(R(hz - (cC - eye) * f / d1), bot);
+            const sky = m.ctex[i] === 255 && C.sky;
+            const px = sky ? null : levelPx(C.tex[m.ctex[i]], (d0 + d1) / 2 * 1.5 * 64 / f * C.far);
+            for (let row = r0; row < r1; row++) {
+              const at = row * sw + x - ox;
+              if (sky) {
+                const S = C.sky, su = Math.floor(fmod((cam.a + Math.atan(camX * T)) / (2 * Math.PI), 1) * S.w);
+                const sv = Math.max(0, Math.min(S.h - 1, Math.floor(S.h - 1 + (row + 0.5 - hz) * S.h / (0.62 * h))));
+                C.buf[at] = shadeAt(0, 31, S.px[Math.min(S.w - 1, su) * S.h + sv]);
+                C.depth[at] = FAR;
+                continue;
+              }
+              const dist = -(cC - eye) * f * rowInv[row], lv = Lc - dist * dim, L = (lv > 31 ? 31 : lv < minL ? minL : lv) | 0;
+              const u = Math.floor((cam.x + rdx * dist) * 64) & 63, v = Math.floor((cam.y + rdy * dist) * 64) & 63;
+              const idx = px ? px[u * 64 + v] : 1;
+              buf[at] = full[idx] ? cm[FULL_AT + idx] : cm[tint * TINT + L * 256 + idx];
+              depth[at] = dist;
+            }
+            if (r1 > r0) top = r1;
+          }
+          if (d1 >= maxD) break;
+          if (xSide) { sdx += ddx; mx += sx; } else { sdy += ddy; my += sy; }
+          if (mx < 0 || my < 0 || mx >= mw || my >= mh) break;
+          const j = my * mw + mx;
+          // The face met, numbered as the cell's own (0 west, 1 east, 2 north, 3 south); the
+          // texture runs mirrored on the faces seen from +x and from −y.
+          const face = xSide ? (sx > 0 ? 0 : 1) : (sy > 0 ? 2 : 3);
+          const along = xSide ? cam.y + d1 * rdy : cam.x + d1 * rdx;
+          let a = along - Math.floor(along);
+          if (face === 1 || face === 2) a = 1 - a;
+          const u = Math.min(63, Math.floor(a * 64)), L = Math.max(0, Lc - (xSide ? 0 : 2));
+          const tpp = d1 * 64 / f * C.far;
+          if (m.solid[j]) {
+            if (!m.seen[j]) { m.seen[j] = 1; C.newSeen.push(j); }
+            const mk = m.wdec[j * 4 + face] ? C.marks[m.wdec[j * 4 + face]] : null;
+            const px = mk ? mk.px : levelPx(C.tex[m.wtex[j]], tpp);
+            const span = wallPiece(x, d1, cF, cC, top, bot, px || ONE_TEXEL, u, L, tint, false);
+            if (span[1] > span[0]) {
+              if (span[0] <= top) top = span[1];
+              if (span[1] >= bot) bot = span[0];
+            }
+            break;
+          }
+          if (m.mask[j] && nThru < 6) {
+            const s = C.thru[nThru++];
+            s.d = d1; s.j = j; s.u = u; s.L = L; s.t = tint; s.top = top; s.bot = bot;
+          }
+          const nF = m.floor[j], nC = m.ceil[j];
+          if (nF > cF) {
+            wallPiece(x, d1, cF, nF, top, bot, levelPx(C.tex[m.stex[j]], tpp) || ONE_TEXEL, u, L, tint, false);
+            bot = Math.min(bot, Math.max(top, R(hz - (nF - eye) * f / d1)));
+          }
+          if (nC < cC) {
+            wallPiece(x, d1, nC, cC, top, bot, levelPx(C.tex[m.utex[j]], tpp) || ONE_TEXEL, u, L, tint, false);
+            top = Math.max(top, Math.min(bot, R(hz - (nC - eye) * f / d1)));
+          }
+          d0 = d1;
+        }
+        for (let row = top; row < bot; row++) {
+          const at = row * sw + x - ox;
+          C.buf[at] = C.fogPx;
+          C.depth[at] = FAR;
+        }
+        for (let k = nThru - 1; k >= 0; k--) {
+          const s = C.thru[k], t = C.tex[m.mask[s.j]];
+          if (!t) continue;
+          const zb = m.floor[s.j], zt = Math.min(m.ceil[s.j], zb + 1);
+          wallPiece(x, s.d, zb, zt, s.top, s.bot, t.px, s.u, s.L, s.t, true);
+        }
+      }
+      return C.newSeen;
+    };
+    const ONE_TEXEL = new Uint8Array(4096).fill(1);
+
+    // The queue: nine numbers an entry. A speck: −1, x, y, z, idx, size, full; a sprite: its
+    // texture id, x, y, z, light, full, flip, scale, its remap's id or 0.
+    C.flush = function (m, sprites, remaps) {
+      const q = C.q, n = C.qn, cam = C.cam, f = C.f, hz = C.hz, w = C.w, h = C.h, sw = C.sw, ox = C.ox, ex = ox + sw;
+      if (!cam) { C.qn = 0; return; }
+      const ca = Math.cos(cam.a), sa = Math.sin(cam.a), T = Math.tan(cam.fov / 2);
+      const dOf = (e) => (q[e * 9 + 1] - cam.x) * ca + (q[e * 9 + 2] - cam.y) * sa;
+      const order = [];
+      for (let e = 0; e < n; e++) {
+        const d = dOf(e);
+        let k = order.length;
+        order.push(e);
+        while (k > 0 && dOf(order[k - 1]) < d) { order[k] = order[k - 1]; k--; }
+        order[k] = e;
+      }
+      for (const e of order) {
+        const o = e * 9, d = dOf(e), rx = q[o + 1] - cam.x, ry = q[o + 2] - cam.y;
+        const side = -rx * sa + ry * ca, sxp = w / 2 + side / (d * T) * (w / 2);
+        const cx = Math.floor(q[o + 1]), cy = Math.floor(q[o + 2]);
+        const cell = m && cx >= 0 && cy >= 0 && cx < m.w && cy < m.h ? cy * m.w + cx : -1;
+        const tint = cell >= 0 ? m.dtint[cell] || m.tint[cell] : 0;
+        if (q[o] < 0) {
+          if (d < 0.3 || d > 24) continue;
+          const size = Math.min(Math.max(2, Math.round(h / 45)), Math.max(1, Math.floor(q[o + 5] * f / d)));
+          const L = q[o + 6] ? 31 : Math.max(C.minL, Math.min(31, 24 - d * C.dim)) | 0;
+          const idx = q[o + 4], pix = C.full[idx] || q[o + 6] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
+          const cy = hz - (q[o + 3] - cam.z) * f / d, X0 = Math.round(sxp - size / 2), Y0 = Math.round(cy - size / 2);
+          for (let y = Math.max(0, Y0); y < Math.min(h, Y0 + size); y++) {
+            for (let x = Math.max(ox, X0); x < Math.min(ex, X0 + size); x++) {
+              const at = y * sw + x - ox;
+              if (C.depth[at] > d) { C.buf[at] = pix; C.depth[at] = d; }
+            }
+          }
+          continue;
+        }
+        if (d < 0.15 || d > C.maxD) continue;
+        const s = sprites[q[o]];
+        if (!s) continue;
+        const k = f / d / (s.ppu || 32) * q[o + 7], rm = q[o + 8] ? remaps[q[o + 8]] : null;
+        const L = Math.max(C.minL, Math.min(31, q[o + 4] - d * C.dim)) | 0, full = q[o + 5], flip = q[o + 6];
+        const footY = hz - (q[o + 3] - cam.z) * f / d, left = sxp - s.ax * k, topY = footY - s.ay * k;
+        const X0 = Math.max(ox, Math.ceil(left - 0.5)), X1 = Math.min(ex, Math.ceil(left + s.w * k - 0.5));
+        const Y0 = Math.max(0, Math.ceil(topY - 0.5)), Y1 = Math.min(h, Math.ceil(topY + s.h * k - 0.5));
+        for (let x = X0; x < X1; x++) {
+          let su = Math.floor((x + 0.5 - left) / k);
+          if (su < 0 || su >= s.w) continue;
+          if (flip) su = s.w - 1 - su;
+          for (let y = Y0; y < Y1; y++) {
+            const at = y * sw + x - ox;
+            if (C.depth[at] <= d) continue;
+            const sv = Math.floor((y + 0.5 - topY) / k);
+            if (sv < 0 || sv >= s.h) continue;
+            let idx = s.px[su * s.h + sv];
+            if (!idx) continue;
+            if (rm) idx = rm.px[idx];
+            C.buf[at] = full || C.full[idx] ? shadeAt(0, 31, idx) : shadeAt(tint, L, idx);
+          }
+        }
+      }
+      C.qn = 0;
+    };
+    return C;
+  }
+
+  // A helper's side: it keeps its own copies of the palette, textures, map and mark copies, and
+  // draws the columns it is given into the strip buffer handed to it, then hands it back.
+  function rayHelper(self, C) {
+    const tex = [null];
+    let map = null;
+    const now = () => (self.performance ? self.performance.now() : Date.now());
+    const CELL = ['floor', 'ceil', 'light', 'dyn', 'tint', 'dtint'];
+    self.onmessage = function (e) {
+      const d = e.data;
+      if (d.k === 'pal') {
+        C.cm = d.cm; C.full = d.full; C.fogPx = d.fogPx;
+        C.mips.clear();
+      } else if (d.k === 'tex') {
+        tex[d.id] = d.t;
+      } else if (d.k === 'map') {
+        map = d.m;
+      } else if (d.k === 'dtex') {
+        C.marks[d.slot] = { w: 64, h: 64, px: d.px };
+      } else if (d.k === 'frame') {
+        const t0 = now();
+        for (let k = 0; k < d.ch.length; k += 7) {
+          const i = d.ch[k];
+          for (let a = 0; a < 6; a++) map[CELL[a]][i] = d.ch[k + 1 + a];
+        }
+        for (let k = 0; k < d.wd.length; k += 2) map.wdec[d.wd[k]] = d.wd[k + 1];
+        for (let k = 0; k < d.fd.length; k += 2) map.fdec[d.fd[k]] = d.fd[k + 1];
+        C.tex = d.tex.map((id) => tex[id] || null);
+        C.sky = d.sky >= 0 ? tex[d.sky] : null;
+        C.dim = d.dim; C.minL = d.minL; C.maxD = d.maxD; C.far = d.far;
+        const sw = d.x1 - d.x0 + 1, n = sw * d.h;
+        const buf = d.buf && d.buf.byteLength === n * 4 ? new Uint32Array(d.buf) : new Uint32Array(n);
+        C.size(d.w, d.h, buf, d.x0, sw);
+        const seen = C.render(map, d.cam).slice();
+        C.q = d.q;
+        C.qn = d.qn;
+        C.flush(map, tex, tex);
+        let ms = now() - t0;
+        if (d.slow > 1) {
+          const until = now() + (d.slow - 1) * ms;
+          while (now() < until) { /* a slower box, for checks */ }
+          ms = now() - t0;
+        }
+        self.postMessage({ k: 'strip', id: d.id, x0: d.x0, buf: buf.buffer, seen: seen.length ? seen : null, ms: ms },
+          [buf.buffer]);
+      }
+    };
+  }
+
+  const HELPER_TEXT = '"use strict";\nconst rayCore = ' + rayCore.toString() + ';\n(' + rayHelper.toString() +
+    ')(self, rayCore());\n';
+  const CELL_ARRAYS = ['floor', 'ceil', 'light', 'dyn', 'tint', 'dtint'];
+  const MAP_ARRAYS = ['solid', 'wtex', 'stex', 'utex', 'ftex', 'ctex', 'floor', 'ceil', 'light', 'dyn', 'seen', 'tint',
+    'dtint', 'mask', 'wdec', 'fdec'];
+
+  // The grid renderer on the page, drawing by itself or through helpers.
+  class Ray {
+    constructor(pal) {
+      this.pal = pal;
+      this.tex = [];
+      this.sky = null;
+      this.dim = 2.4;
+      this.minL = 0;
+      this.maxD = 40;
+      this.far = 1;
+      this.w = 0;
+      this.h = 0;
+      this.buf = null;
+      this.core = rayCore();
+      this.helpers = [];
+      this.flight = [];
+      this.frameId = 0;
+      this.shownId = 0;
+      this.fresh = 0;
+      this.sent = null;
+      this.marks = null;
+      this.slow = 1;
+      this.drew = 0;
+      this.missed = 0;
+      this.missedTaken = 0;
+      this.ms = 0;
+      this.map = null;
+      this.cam = null;
+      this.ids = new Map();
+      this.byId = [null];
+    }
+
+    size(w, h, buf) {
+      this.w = w;
+      this.h = h;
+      this.core.size(w, h, buf);
+      this.buf = this.core.buf;
+      for (const hp of this.helpers) hp.pool.clear();
+    }
+
+    // Helpers: workers each drawing a strip of the picture. Started only where workers and blobs
+    // exist; a failure to start (or a worker's error later) leaves the page drawing by itself.
+    threads(n) {
+      this.stop();
+      n = n | 0;
+      if (n <= 0 || typeof Worker !== 'function' || typeof Blob !== 'function' || typeof URL === 'undefined' ||
+        !URL.createObjectURL) return 0;
+      try {
+        const url = URL.createObjectURL(new Blob([HELPER_TEXT], { type: 'text/javascript' }));
+        for (let k = 0; k < n; k++) {
+          const h = { wk: new Worker(url), pool: new Map() };
+          h.wk.onmessage = (e) => this.took(h, e.data);
+          h.wk.onerror = () => this.stop();
+          this.helpers.push(h);
+        }
+      } catch (e) {
+        this.stop();
+        return 0;
+      }
+      this.sent = { pal: -1, tex: 1, map: null, cells: null, wdec: null, fdec: null, ver: null };
+      return n;
+    }
+
+    stop() {
+      for (const h of this.helpers) h.wk.terminate();
+      this.helpers = [];
+      this.flight = [];
+    }
+
+    post(msg, moved) { for (const h of this.helpers) h.wk.postMessage(msg, moved || []); }
+
+    // What changed since the helpers last heard: the palette, new textures, the map or its cells,
+    // marks moved onto faces and floors, and mark copies drawn on.
+    tell() {
+      const S = this.sent, pal = this.pal, m = this.map;
+      if (S.pal !== pal.ver) {
+        S.pal = pal.ver;
+        this.post({ k: 'pal', cm: pal.cmap, full: pal.full, fogPx: pal.fogPx });
+      }
+      for (; S.tex < this.byId.length; S.tex++) {
+        const t = this.byId[S.tex];
+        this.post({ k: 'tex', id: S.tex, t: { w: t.w, h: t.h, px: t.px, ax: t.ax, ay: t.ay, ppu: t.ppu } });
+      }
+      const ch = [], wd = [], fd = [];
+      if (S.map !== m) {
+        S.map = m;
+        const copy = { w: m.w, h: m.h };
+        for (const a of MAP_ARRAYS) copy[a] = m[a].slice();
+        this.post({ k: 'map', m: copy });
+        S.cells = CELL_ARRAYS.map((a) => m[a].slice());
+        S.wdec = m.wdec.slice();
+        S.fdec = m.fdec.slice();
+      } else {
+        for (let i = 0; i < m.w * m.h; i++) {
+          let diff = false;
+          for (let a = 0; a < 6; a++) if (m[CELL_ARRAYS[a]][i] !== S.cells[a][i]) diff = true;
+          if (!diff) continue;
+          ch.push(i);
+          for (let a = 0; a < 6; a++) { S.cells[a][i] = m[CELL_ARRAYS[a]][i]; ch.push(S.cells[a][i]); }
+        }
+        for (let i = 0; i < S.wdec.length; i++) if (m.wdec[i] !== S.wdec[i]) { S.wdec[i] = m.wdec[i]; wd.push(i, m.wdec[i]); }
+        for (let i = 0; i < S.fdec.length; i++) if (m.fdec[i] !== S.fdec[i]) { S.fdec[i] = m.fdec[i]; fd.push(i, m.fdec[i]); }
+      }
+      const mk = this.marks;
+      if (mk) {
+        if (!S.ver || S.ver.length !== mk.ver.length) S.ver = new Uint32Array(mk.ver.length);
+        for (let s = 1; s < mk.tex.length; s++) {
+          if (S.ver[s] === mk.ver[s]) continue;
+          S.ver[s] = mk.ver[s];
+          this.post({ k: 'dtex', slot: s, px: mk.tex[s].px.slice() });
+        }
+      }
+      return { ch: ch, wd: wd, fd: fd };
+    }
+
+    flushHelpers() {
+      const C = this.core;
+      if (this.flight.length >= 2 || !this.map || !this.cam) {
+        if (this.flight.length >= 2) this.missed++;
+        C.qn = 0;
+        return;
+      }
+      const texIds = this.tex.map((t) => (t ? this.idOf(t) : 0)), sky = this.sky ? this.idOf(this.sky) : -1;
+      const changed = this.tell(), w = this.w, h = this.h, L = this.helpers.length, cam = this.cam;
+      const id = ++this.frameId, q = C.q.slice(0, C.qn * 9);
+      this.flight.push({ id: id, w: w, h: h, left: L, strips: [], ms: 0 });
+      this.helpers.forEach((hp, j) => {
+        const x0 = Math.round(w * j / L), x1 = Math.round(w * (j + 1) / L) - 1, bytes = (x1 - x0 + 1) * h * 4;
+        const buf = hp.pool.get(bytes) || null;
+        hp.pool.delete(bytes);
+        hp.wk.postMessage({
+          k: 'frame', id: id, x0: x0, x1: x1, w: w, h: h, buf: buf,
+          cam: { x: cam.x, y: cam.y, z: cam.z, a: cam.a, pitch: cam.pitch || 0, fov: cam.fov },
+          ch: changed.ch, wd: changed.wd, fd: changed.fd, tex: texIds, sky: sky, dim: this.dim, minL: this.minL,
+          maxD: this.maxD, far: this.far, q: q, qn: C.qn, slow: this.slow,
+        }, buf ? [buf] : []);
+      });
+      C.qn = 0;
+    }
+
+    // A strip back: its buffer goes back to its helper's pool; a frame whose strips are all back
+    // is shown when it is newer than the last shown and of the picture's size.
+    took(hp, d) {
+      if (!d || d.k !== 'strip') return;
+      hp.pool.set(d.buf.byteLength, d.buf);
+      const at = this.flight.findIndex((f) => f.id === d.id);
+      if (at < 0) return;
+      const f = this.flight[at];
+      f.strips.push(d);
+      f.ms = Math.max(f.ms, d.ms);
+      if (--f.left > 0) return;
+      this.flight.splice(at, 1);
+      if (f.id <= this.shownId || f.w !== this.w || f.h !== this.h) return;
+      for (const s of f.strips) {
+        const src = new Uint32Array(s.buf), sw = src.length / f.h;
+        for (let r = 0; r < f.h; r++) this.buf.set(src.subarray(r * sw, (r + 1) * sw), r * f.w + s.x0);
+        if (s.seen && this.map) for (const i of s.seen) this.map.seen[i] = 1;
+      }
+      this.shownId = f.id;
+      this.fresh++;
+      this.drew++;
+      this.ms = this.fresh === 1 ? f.ms : this.ms + (f.ms - this.ms) * 0.15;
+    }
+
+    threaded() { return this.helpers.length > 0; }
+
+    takeMissed() {
+      const n = this.missed - this.missedTaken;
+      this.missedTaken = this.missed;
+      return n;
+    }
+
+    prime(list) {
+      for (const t of list || []) this.idOf(t);
+      if (this.helpers.length && this.map) this.tell();
+    }
+
+    helperMs() { return this.ms; }
+
+    idOf(t) {
+      let id = this.ids.get(t);
+      if (id === undefined) {
+        id = this.byId.length;
+        this.ids.set(t, id);
+        this.byId.push(t);
+      }
+      return id;
+    }
+
+    sync() {
+      const C = this.core, pal = this.pal;
+      C.cm = pal.cmap;
+      C.full = pal.full;
+      C.fogPx = pal.fogPx;
+      C.dim = this.dim;
+      C.minL = this.minL;
+      C.maxD = this.maxD;
+      C.far = this.far;
+      C.tex = this.tex;
+      C.sky = this.sky;
+      C.marks = this.marks ? this.marks.tex : [];
+      if (this.palVer !== pal.ver) {
+        this.palVer = pal.ver;
+        C.mips.clear();
+      }
+    }
+
+    render(m, cam) {
+      if (!this.buf) return;
+      this.map = m;
+      this.cam = cam;
+      if (this.helpers.length) return;
+      this.sync();
+      this.core.render(m, cam);
+    }
+
+    room(n) {
+      const C = this.core;
+      if ((C.qn + n) * 9 <= C.q.length) return;
+      let size = C.q.length / 9;
+      while (size < C.qn + n) size *= 2;
+      const q = new Float64Array(size * 9);
+      q.set(C.q);
+      C.q = q;
+    }
+
+    put(a, b, c, d, e, f, g, h, i) {
+      this.room(1);
+      const C = this.core, q = C.q, o = C.qn * 9;
+      q[o] = a; q[o + 1] = b; q[o + 2] = c; q[o + 3] = d; q[o + 4] = e; q[o + 5] = f; q[o + 6] = g; q[o + 7] = h; q[o + 8] = i;
+      C.qn++;
+    }
+
+    sprite(s, x, y, z, light, full, flip, scale, rm) {
+      this.put(this.idOf(s), x, y, z || 0, pick(light, 24), full ? 1 : 0, flip ? 1 : 0, pick(scale, 1), rm ? this.idOf(rm) : 0);
+    }
+
+    dot(x, y, z, idx, size, full) { this.put(-1, x, y, z, idx, pick(size, 0.05), full ? 1 : 0, 0, 0); }
+
+    dots(list, idx, size, full) {
+      for (const p of list) {
+        this.dot(p.x, p.y, p.z, pick(p.idx, idx), pick(p.size, size), p.full === undefined ? full : p.full);
+      }
+    }
+
+    flush() {
+      if (this.helpers.length) {
+        this.flushHelpers();
+        return;
+      }
+      this.sync();
+      this.core.flush(this.map, this.byId, this.byId);
+      this.drew++;
+    }
+
+    blit(s, sx, sy, scale, light) {
+      if (!this.buf) return;
+      const w = this.w, h = this.h, cm = this.pal.cmap, full = this.pal.full, L = U.clamp(light | 0, 0, 31);
+      const left = sx - s.w * scale / 2, top = sy - s.h * scale;
+      const X0 = Math.max(0, Math.ceil(left - 0.5)), X1 = Math.min(w, Math.ceil(left + s.w * scale - 0.5));
+      const Y0 = Math.max(0, Math.ceil(top - 0.5)), Y1 = Math.min(h, Math.ceil(top + s.h * scale - 0.5));
+      for (let x = X0; x < X1; x++) {
+        const su = Math.floor((x + 0.5 - left) / scale);
+        for (let y = Y0; y < Y1; y++) {
+          const idx = s.px[su * s.h + Math.floor((y + 0.5 - top) / scale)];
+          if (idx) this.buf[y * w + x] = cm[(full[idx] ? 31 : L) * 256 + idx];
+        }
+      }
+    }
+
+    paste(dst, dw, x, y) {
+      for (let r = 0; r < this.h; r++) dst.set(this.buf.subarray(r * this.w, (r + 1) * this.w), (y + r) * dw + x);
+    }
+
+    project(x, y, z, out) {
+      const cam = this.cam;
+      if (!cam) return null;
+      const ca = Math.cos(cam.a), sa = Math.sin(cam.a), rx = x - cam.x, ry = y - cam.y, d = rx * ca + ry * sa;
+      if (d < 0.1) return null;
+      const T = Math.tan(cam.fov / 2), f = (this.w / 2) / T, hz = this.h / 2 + (cam.pitch || 0) * this.h;
+      out = out || [0, 0, 0];
+      out[0] = this.w / 2 + (-rx * sa + ry * ca) / (d * T) * (this.w / 2);
+      out[1] = hz - (z - cam.z) * f / d;
+      out[2] = d;
+      return out;
+    }
+  }
+
+  // The grid renderer's picture scaled up on the game's canvas. Shown through the 2D canvas here;
+  // the WebGL canvas is left hidden.
+  class Screen {
+    constructor(c2d, cgl) {
+      this.c2d = c2d;
+      this.cgl = cgl;
+      this.gl = null;
+      this.ctx = c2d.getContext('2d', { alpha: false });
+      this.tmp = null;
+      this.w = 0;
+      this.h = 0;
+      this.cw = 0;
+      this.ch = 0;
+      this.crisp = true;
+      this.img = null;
+      this.u8 = null;
+      this.u32 = null;
+      this.g3 = null;
+      this.ver = 0;
+      if (cgl && cgl.classList) cgl.classList.add('hidden');
+      if (c2d.classList) c2d.classList.remove('hidden');
+    }
+
+    size(w, h, cw, ch) {
+      cw = cw || w;
+      ch = ch || h;
+      const changed = w !== this.w || h !== this.h;
+      if (changed) {
+        this.w = w;
+        this.h = h;
+        this.img = this.ctx.createImageData(w, h);
+        this.u8 = this.img.data;
+        this.u32 = new Uint32Array(this.u8.buffer, this.u8.byteOffset, w * h);
+        this.ver++;
+      }
+      if (changed || cw !== this.cw || ch !== this.ch) {
+        this.cw = cw;
+        this.ch = ch;
+        if (this.c2d.width !== cw) this.c2d.width = cw;
+        if (this.c2d.height !== ch) this.c2d.height = ch;
+        if (cw !== w || ch !== h) {
+          if (!this.tmp) this.tmp = document.createElement('canvas');
+          this.tmp.width = w;
+          this.tmp.height = h;
+        }
+      }
+      return changed;
+    }
+
+    present() {
+      if (!this.img) return;
+      this.ver++;
+      if (this.cw === this.w && this.ch === this.h) {
+        this.ctx.putImageData(this.img, 0, 0);
+        return;
+      }
+      this.tmp.getContext('2d').putImageData(this.img, 0, 0);
+      this.ctx.imageSmoothingEnabled = !this.crisp;
+      this.ctx.drawImage(this.tmp, 0, 0, this.cw, this.ch);
+    }
+
+    show(ui) { if (ui) ui.show(null, this.ctx); }
+  }
+
   window.Mur3D = {
     probe: probe,
     family: family,
@@ -7753,6 +9450,8 @@ void main() {
     hexRGB: hexRGB,
     Rig: Rig,
     Skin: Skin,
+    Roads: Roads,
+    Car: Car,
     U: U,
     Kit: Kit,
     Path: Path,
@@ -7770,6 +9469,12 @@ void main() {
     Menu: Menu,
     Synth: Synth,
     game: game,
+    Palette: Palette,
+    Tex: Tex,
+    RayMap: RayMap,
+    Marks: Marks,
+    Ray: Ray,
+    Screen: Screen,
     planRay: planRay,
     heldRay: heldRay,
     helpersFor: helpersFor,

@@ -1,7 +1,8 @@
 // A game made from the 2D template, played by the player on the private X server: after 3 seconds
 // its shot is the title screen as Chromium's canvas draws the same page after 3 seconds of its own
 // clock (tests/mur2d_scenes/chromium.cjs), and its status lines report a 2D tier. A game made from
-// the 3D template picks Mur3D's 2D renderer on this GPU-less machine, and is seen too.
+// the 3D template picks Mur3D's 2D renderer on this GPU-less machine, and is seen too, as is a grid
+// world drawn by Mur3D's software renderer on its 2D screen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -96,6 +97,24 @@ TEST(TwoDShot, AMur3DGameOnItsTwoDRendererIsSeen) {
   dir.write("looks.py", kLooks);
   const std::string looks = command_output(std::format("python3 {} {}", script.string(), shot.string()));
   EXPECT_TRUE(looks.starts_with("True True ")) << looks;
+}
+
+// A grid world from a still camera (tests/fixtures/ray_games/still), drawn a pixel at a time and
+// shown on the 2D screen: the shot holds its rooms, and a status line its tier.
+TEST(TwoDShot, ARayGameIsSeenOnItsTwoDScreen) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  TempFolder dir;
+  const fs::path games = fs::path(KESTRUNE_FIXTURES) / "ray_games", shot = dir.path() / "shot.png";
+  const std::string out = command_output(std::format(
+      "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game still --store {} --size 1280x720 --shot {} --after 6 2>&1",
+      KESTRUNE_BINARY_DIR, games.string(), (dir.path() / "kept").string(), shot.string()));
+  ASSERT_NE(out.find("saved "), std::string::npos) << out;
+  EXPECT_NE(out.find(" · ray rung "), std::string::npos) << "a status line with the ray tier:\n" << out;
+  dir.write("colours.py",
+            "import sys\nfrom PIL import Image\nprint(len(Image.open(sys.argv[1]).convert('RGB').getcolors(1 << 20)))\n");
+  const std::string colours =
+      command_output(std::format("python3 {} {}", (dir.path() / "colours.py").string(), shot.string()));
+  EXPECT_GT(std::atoi(colours.c_str()), 20) << "a blank shot: " << colours;
 }
 
 }  // namespace

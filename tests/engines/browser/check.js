@@ -201,6 +201,31 @@
       close(pixel(g, 46, 9), [0, 0, 0], 1) || (ui.n === 2 ? '' : 'quads: ' + ui.n);
   });
 
+  check('the grid renderer draws the fixture world pixel for pixel as QuickJS-ng does', function () {
+    const W = RayWorld.build();
+    const got = RayWorld.cams.map((c) => RayWorld.hash(RayWorld.draw(W, c)));
+    return got.every((h, i) => h === RayWorld.HASHES[i]) ? '' : 'hashes ' + got.join(' ') + ', QuickJS-ng ' + RayWorld.HASHES.join(' ');
+  });
+
+  check('the grid renderer\'s 2D screen scales its picture up crisp', function () {
+    const c2d = document.createElement('canvas'), cgl = document.createElement('canvas');
+    const s = new Mur3D.Screen(c2d, cgl, false);
+    if (!s.size(3, 2, 6, 4)) return 'no size change';
+    const colours = [0xff0000ff, 0xff00ff00, 0xffff0000, 0xff808080, 0xff102030, 0xffffffff];
+    colours.forEach((c, i) => { s.u32[i] = c; });
+    s.present(0, 0);
+    if (c2d.width !== 6 || c2d.height !== 4 || !cgl.classList.contains('hidden')) return 'canvas ' + c2d.width + 'x' + c2d.height;
+    const px = c2d.getContext('2d').getImageData(0, 0, 6, 4).data;
+    for (let y = 0; y < 4; y++) {
+      for (let x = 0; x < 6; x++) {
+        const want = colours[(y >> 1) * 3 + (x >> 1)], o = (y * 6 + x) * 4;
+        const got = (px[o + 3] << 24 | px[o + 2] << 16 | px[o + 1] << 8 | px[o]) >>> 0;
+        if (got !== want) return 'pixel ' + x + ',' + y + ': ' + got.toString(16) + ' not ' + want.toString(16);
+      }
+    }
+    return '';
+  });
+
   lines.push(passed + ' passed, ' + failed + ' failed');
   document.getElementById('out').textContent = lines.join('\n');
 })();

@@ -253,15 +253,20 @@ Check.test('touch controls are drawn on the writing list for the frame only', fu
   delete window.TumblePad;
 });
 
-Check.test('a ray game runs without the software renderer', function () {
+Check.test('a ray game shows its picture on the 2D screen, the WebGL canvas hidden', function () {
   fresh('');
-  let resized = 0;
-  const E = makeGame({ kind: 'ray', resized() { resized++; }, draw() {} });
+  let resized = 0, drawn = 0;
+  const E = makeGame({ kind: 'ray', resized() { resized++; }, draw() { drawn++; } });
   E.start();
   Env.advance(1000);
-  Check.eq([E.mode, E.screen, E.plan.mode], ['ray', null, 'ray']);
+  Check.eq([E.mode, E.plan.mode, E.screen instanceof M3.Screen, E.screen.gl], ['ray', 'ray', true, null]);
   Check.ok(/^ray rung \d of 9$/.test(TumbleStats.tier), TumbleStats.tier);
   Check.ok(resized >= 1 && E.div >= 1, 'sized');
+  const s = E.size();
+  Check.eq([E.screen.w, E.screen.h, E.screen.u32.length], [s[0], s[1], s[0] * s[1]]);
+  Check.ok(E.screen.cw >= s[0] && E.screen.ch >= s[1], 'the canvas at least the picture');
+  Check.eq([E.o.gl.classList.contains('hidden'), E.o.flat.classList.contains('hidden')], [true, false]);
+  Check.ok(drawn > 10 && E.screen.ver > drawn, 'presented every frame');
   Check.eq(M3.begin(E, M3.camera()), undefined);
 });
 

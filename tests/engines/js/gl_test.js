@@ -25,7 +25,8 @@
       'touchPaint', 'tiltOption', 'version'];
     const keys = Object.keys(Mur3D);
     Check.eq(keys, order.filter((n) => keys.indexOf(n) >= 0));
-    for (const n of ['probe', 'Governor', 'GL', 'Flat', 'game', 'Input', 'Menu', 'Synth', 'Slots', 'wholeSize', 'version']) {
+    for (const n of ['probe', 'Governor', 'GL', 'Flat', 'Roads', 'Car', 'game', 'Input', 'Menu', 'Synth', 'Palette', 'Tex',
+      'RayMap', 'Marks', 'Ray', 'Screen', 'Slots', 'wholeSize', 'version']) {
       Check.ok(keys.indexOf(n) >= 0, n + ' exported');
     }
     Check.eq(Mur3D.version, 5);
