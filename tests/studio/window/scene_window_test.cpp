@@ -14,6 +14,7 @@
 #include "common/files.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
+#include "studio/scene_drag.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "studio_program.h"
 #include "support/temp_folder.h"
@@ -84,33 +85,17 @@ TEST(StudioSceneWindow, AKitThingDraggedIntoTheViewMovedAndSavedIsWritten) {
   const ui::Rect view = *driver.rect("scene.view");
   const ui::Point from{std::round(item.x + item.width / 2), std::round(item.y + item.height / 2)};
   const ui::Point middle{std::round(view.x + view.width / 2), std::round(view.y + view.height / 2)};
-  const auto mirror_frame = [&](ui::Point at, bool down, bool pressed, bool released) {
-    ui::UiInput input = studio_test::Driver::at(at);
-    input.left_down = down;
-    input.left_pressed = pressed;
-    input.left_released = released;
-    driver.frame(input);
-  };
-  mirror_frame(from, true, true, false);
-  mirror_frame(middle, true, false, false);
-  mirror_frame(middle, false, false, true);
+  studio_test::left_drag(driver, from, middle);
   ASSERT_EQ(mirror.scene.things.size(), 1u);
   const editor::Vec3 dropped = mirror.scene.things[0].at;
   driver.frame();
-  const ui::Rect laid = *driver.rect("scene.view");
-  const auto shapes = editor::handle_shapes(mirror.scene, mirror.scene.things[0].id, editor::SceneTool::move,
-                                            mirror.scene.camera, laid.width, laid.height);
-  ASSERT_EQ(shapes.size(), 3u);
-  const ui::Point grab{std::round(laid.x + static_cast<float>((shapes[0].from.x + shapes[0].to.x) / 2)),
-                       std::round(laid.y + static_cast<float>((shapes[0].from.y + shapes[0].to.y) / 2))};
-  const double ex = shapes[0].to.x - shapes[0].from.x, ey = shapes[0].to.y - shapes[0].from.y;
-  const double along = 60 / std::hypot(ex, ey);
-  const ui::Point moved_to{grab.x + static_cast<float>(ex * along), grab.y + static_cast<float>(ey * along)};
+  const auto arrow = studio_test::x_arrow_drag(mirror.scene, mirror.scene.things[0].id, *driver.rect("scene.view"), 60);
+  ASSERT_TRUE(arrow);
 
   const unsigned long window = find_window("^Kestrune");
   ASSERT_NE(window, 0u);
   drag_in(window, from, middle);
-  drag_in(window, grab, moved_to);
+  drag_in(window, arrow->grab, arrow->to);
   press_keys("ctrl+s");
   std::optional<std::vector<editor::Thing>> things;
   for (int wait = 0; wait < 100; ++wait) {
