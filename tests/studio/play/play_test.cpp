@@ -101,20 +101,30 @@ TEST(StudioPlay, RefusesWithoutAGame) {
 // A game that fails in its frame stops on the first one, says why, and the screen it came from
 // is drawn in that same frame.
 TEST(StudioPlay, AFailingFrameStopsTheGameAndSaysWhy) {
+  struct Case {
+    const char* script;
+    const char* why;
+  };
   // (A frame callback that throws is the page's own error, logged as a browser would; a take of
   // the frame that throws fails the tick.)
-  PlayStudio play("KRTap.take = () => { throw new Error('the wheels came off'); };");
-  play.studio.screen = StudioScreen::kit;
-  ASSERT_TRUE(play.studio.play().has_value());
-  Driver driver(play.studio, 1);
-  driver.frame();
-  EXPECT_EQ(play.studio.screen, StudioScreen::kit);
-  EXPECT_FALSE(play.studio.play_run.has_value());
-  ASSERT_TRUE(play.studio.status.has_value());
-  EXPECT_TRUE(play.studio.status->starts_with("The game stopped: ")) << *play.studio.status;
-  EXPECT_NE(play.studio.status->find("the wheels came off"), std::string::npos) << *play.studio.status;
-  EXPECT_TRUE(play.studio.status_warning);
-  EXPECT_TRUE(driver.rect("header.play").has_value());  // the kit screen's header, this frame
+  const Case cases[] = {
+      {"KRTap.take = () => { throw new Error('the wheels came off'); };", "the wheels came off"},
+      {"KRTap.take = () => ({ n: 1, i: new Int32Array([255]), data: [], frame: true });", "command 255 unknown"},
+  };
+  for (const Case& c : cases) {
+    PlayStudio play(c.script);
+    play.studio.screen = StudioScreen::kit;
+    ASSERT_TRUE(play.studio.play().has_value());
+    Driver driver(play.studio, 1);
+    driver.frame();
+    EXPECT_EQ(play.studio.screen, StudioScreen::kit);
+    EXPECT_FALSE(play.studio.play_run.has_value());
+    ASSERT_TRUE(play.studio.status.has_value());
+    EXPECT_TRUE(play.studio.status->starts_with("The game stopped: ")) << *play.studio.status;
+    EXPECT_NE(play.studio.status->find(c.why), std::string::npos) << *play.studio.status;
+    EXPECT_TRUE(play.studio.status_warning);
+    EXPECT_TRUE(driver.rect("header.play").has_value());  // the kit screen's header, this frame
+  }
 }
 
 TEST(StudioPlay, OnlyWarningsAndErrorsOfThePageAreWritten) {

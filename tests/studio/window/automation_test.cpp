@@ -38,16 +38,19 @@ std::string looks(const fs::path& png, int x, int y) {
       png.string(), x, y));
 }
 
-// The box game's shot, by PIL: the share of its pixels in the ground's two lit colours, the
-// block's pixels (green well above red and blue), and the bar's accent pixels in its strip.
+// The box game's shot, by PIL: the shares of its pixels in the sky's colour and in the ground's
+// two lit colours, the block's pixels (green well above red and blue), the bar's accent pixels
+// in its strip, and the strip's pixels where the sky shows through the bar's background.
 std::string game_looks(const fs::path& png) {
   return output_of(std::format(
       "python3 -c \"from PIL import Image; i = Image.open('{}').convert('RGB'); w, h = i.size; p = i.load(); "
       "near = lambda c, d: all(abs(a - b) <= 12 for a, b in zip(c, d)); "
       "px = [(x, y, p[x, y]) for y in range(h) for x in range(w)]; "
-      "print(sum(near(c, (254, 230, 152)) or near(c, (53, 94, 61)) for x, y, c in px) / (w * h), "
+      "print(sum(near(c, (76, 128, 204)) for x, y, c in px) / (w * h), "
+      "sum(near(c, (254, 230, 152)) or near(c, (53, 94, 61)) for x, y, c in px) / (w * h), "
       "sum(c[1] > c[0] + 80 and c[1] > c[2] + 40 and y > 60 for x, y, c in px), "
-      "sum(near(c, (57, 255, 136)) and y < 40 for x, y, c in px))\"",
+      "sum(near(c, (57, 255, 136)) and y < 60 for x, y, c in px), "
+      "sum(near(c, (15, 24, 33)) and y < 60 for x, y, c in px))\"",
       png.string()));
 }
 
@@ -67,15 +70,18 @@ TEST(StudioAutomation, PlaysTheGamePressesAKeyAndShootsThePlayScreen) {
   EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
   EXPECT_NE(read_file_text(err).find("[Box warn] key ArrowRight\n"), std::string::npos) << read_file_text(err);
   EXPECT_NE(read_file_text(temp.path() / "app/k.kept").find("pagehide"), std::string::npos);
-  // The game's ground and block under the bar's accent text.
+  // The game's sky, ground and block, and the bar's text over the sky, which shows through its
+  // translucent background.
   const std::string seen = game_looks(shot);
   std::istringstream said(seen);
-  double ground = 0;
-  int block = 0, accent = 0;
-  said >> ground >> block >> accent;
+  double sky = 0, ground = 0;
+  int block = 0, accent = 0, through = 0;
+  said >> sky >> ground >> block >> accent >> through;
+  EXPECT_GT(sky, 0.2) << seen;
   EXPECT_GT(ground, 0.2) << seen;
   EXPECT_GT(block, 1000) << seen;
   EXPECT_GT(accent, 100) << seen;
+  EXPECT_GT(through, 1000) << seen;
 }
 
 TEST(StudioAutomation, ReportsTheHeaderOnceAndPlaysFromItsButtonAndStopsWithCtrlDot) {
@@ -88,6 +94,8 @@ TEST(StudioAutomation, ReportsTheHeaderOnceAndPlaysFromItsButtonAndStopsWithCtrl
   ASSERT_TRUE(play) << studio.all_lines();
   float x = 0, y = 0;
   ASSERT_EQ(std::sscanf(play->c_str(), "  header.play at %f,%f", &x, &y), 2) << *play;
+  // The last of the lines, so all of them were read.
+  ASSERT_TRUE(studio.wait_line_starting("  header.folders at ")) << studio.all_lines();
   const std::string lines = studio.all_lines();
   EXPECT_NE(lines.find("  window at "), std::string::npos) << lines;
   for (const char* id : {"tab.setup", "tab.poses", "tab.kit", "header.save", "header.folders"}) {
