@@ -40,6 +40,19 @@ PageHost::Hold::Hold(PageHost& host) : busy_(*host.busy_) {
 
 PageHost::Hold::~Hold() { busy_ = false; }
 
+PageHost& PageHost::operator=(PageHost&& other) noexcept {
+  if (this == &other) return *this;
+  context_.reset();
+  runtime_.reset();
+  watch_ = std::move(other.watch_);
+  runtime_ = std::move(other.runtime_);
+  context_ = std::move(other.context_);
+  state_ = std::move(other.state_);
+  busy_ = std::move(other.busy_);
+  no_capture_ = std::move(other.no_capture_);
+  return *this;
+}
+
 PageHost::PageHost(std::unique_ptr<ScriptWatch> watch, Runtime runtime, Context context,
                    std::shared_ptr<HostState> state)
     : watch_(std::move(watch)),

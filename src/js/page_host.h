@@ -91,7 +91,8 @@ class PageHost {
   JSContext* context() const { return context_->get(); }
 
   PageHost(PageHost&&) noexcept = default;
-  PageHost& operator=(PageHost&&) noexcept = default;
+  // The page held before goes first, its context before its runtime, as when it is dropped.
+  PageHost& operator=(PageHost&& other) noexcept;
   ~PageHost() = default;
 
  private:

@@ -61,6 +61,11 @@ class FrameRenderer {
   // What the renderer holds, for tests: whether a frame was drawn, the page's meshes and
   // pictures, the overlay, and the sizes of the sun's picture and the glow.
   bool has_picture() const { return targets_.has_value(); }
+  // The size of the picture output_view shows; none before a frame was drawn.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> picture_size() const {
+    if (!targets_) return std::nullopt;
+    return std::pair{targets_->width, targets_->height};
+  }
   const std::unordered_map<std::string, UploadedMesh>& meshes() const { return meshes_; }
   bool has_picture_named(const std::string& name) const { return pictures_.contains(name); }
   const std::optional<OverlayState>& overlay() const { return overlay_; }

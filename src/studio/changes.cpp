@@ -5,7 +5,7 @@
 
 #include "maker/page.h"
 #include "maker/text/setup_text.h"
-#include "studio/seams.h"
+#include "studio/bench.h"
 #include "studio/studio.h"
 
 namespace studio {

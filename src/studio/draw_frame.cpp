@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "studio/seams.h"
 #include "studio/studio.h"
 #include "ui/paint/painter.h"
 #include "ui/ui.h"

@@ -99,9 +99,4 @@ void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   }
 }
 
-void placeholder_screen(ui::Ui& ui, ui::Rect area, std::string_view text) {
-  const float s = ui.scale;
-  ui.wrapped_text(area.x + 12 * s, area.y + 12 * s, std::max(area.width - 24 * s, 0.0f), text, kDim);
-}
-
 }  // namespace studio

@@ -12,7 +12,7 @@
 #include "maker/text/unicode.h"
 #include "studio/paths.h"
 #include "studio/scene_screen/scene_screen.h"
-#include "studio/seams.h"
+#include "studio/bench.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -45,7 +45,7 @@ std::string joined(const std::vector<std::string>& names) {
 Result<void> Studio::open_games_folder(const std::filesystem::path& given) {
   const std::filesystem::path folder = absolute_folder(given);
   maker::GamesFolder listing = TRY(maker::list_games(folder));
-  Result<std::optional<js::PageHost>> new_bench = bench_start(folder);
+  Result<js::PageHost> new_bench = bench_start(folder, closing);
   if (!new_bench) return fail("the maker's bench wouldn't start: {}", new_bench.error());
 
   remember_folder(recent, folder);

@@ -10,7 +10,6 @@
 #include "studio/paths.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "studio/screens.h"
-#include "studio/seams.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
 

@@ -20,6 +20,12 @@ void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area);
 // a pick sets the answer by the setup rules. Gives the row's height.
 float setup_options(Studio& studio, ui::Ui& ui, std::string_view key, float x, float y, float width);
 
+// The kit of things as the bench builds them, their costs and code lines.
+void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area);
+
+// A game's bodies as the bench draws them, posed joint by joint.
+void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area);
+
 // Fills the rect with the panel colour and draws a line along its top.
 void panel(ui::Ui& ui, const ui::Rect& rect);
 
@@ -30,8 +36,5 @@ void setup_screen(Studio& studio, ui::Ui& ui, ui::Rect area);
 // One frame of the played game and its bar; whether the game stopped in it (its status says why,
 // and the screen play came from is drawn in the same frame).
 bool play_screen(Studio& studio, ui::Ui& ui);
-
-// A screen still to be built says so in its area.
-void placeholder_screen(ui::Ui& ui, ui::Rect area, std::string_view text);
 
 }  // namespace studio

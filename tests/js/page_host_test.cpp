@@ -35,6 +35,19 @@ TEST(PageLoad, HostScriptsThenPageScriptsInDocumentOrder) {
   });
 }
 
+// A page that still holds objects (a closure in a timer) is dropped whole when another page
+// is moved over it: its context goes before its runtime, or the runtime finds objects left.
+TEST(PageLoad, APageMovedOverAnotherDropsTheOldOneWhole) {
+  on_page_thread([] {
+    const std::string html = "<script>const held = { list: [1, 2] }; setTimeout(() => held.list.push(3), 1e6);</script>";
+    auto first = js::PageHost::open(test_page::html_settings(html));
+    auto second = js::PageHost::open(test_page::html_settings(html));
+    ASSERT_TRUE(first && second);
+    *first = std::move(*second);
+    EXPECT_EQ(first->ask("held.list.length").value_or(""), "2");
+  });
+}
+
 TEST(ScanScripts, CutsElementsAndReadsDoubleQuotedSrc) {
   auto page = js::scan_scripts("a<script src=\"x.js\">t1</script>b<script>t2</script>c<scripts>t3</script>d");
   ASSERT_TRUE(page) << page.error();

@@ -27,7 +27,7 @@ class StudioChanges : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(temp_.path() / "games");
-    temp_.write("games/mur3d.js", "");
+    studio_test::write_engine(temp_, "games");
   }
   void open(const std::string& text) {
     add_game(temp_, "games", "kova", text);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "embedded/embedded.h"
 #include "studio/studio.h"
 #include "support/temp_folder.h"
 
@@ -36,6 +37,12 @@ inline studio::Studio make_studio(const std::filesystem::path& app) {
 // Writes a game's page into a games folder under the temporary folder.
 inline void add_game(const TempFolder& temp, std::string_view folder, std::string_view id, std::string_view text) {
   temp.write(std::filesystem::path(folder) / id / "index.html", text);
+}
+
+// Writes the carried Mur3D as the games folder's own engine, so the folder's bench starts and
+// the engines note stays away.
+inline void write_engine(const TempFolder& temp, std::string_view folder) {
+  temp.write(std::filesystem::path(folder) / "mur3d.js", embedded::text("src/engines/mur3d.js").value_or(""));
 }
 
 }  // namespace studio_test

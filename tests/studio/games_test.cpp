@@ -51,7 +51,7 @@ TEST(StudioGamesFolders, KovaOpensFirstElseTheFirstTitle) {
 TEST(StudioGamesFolders, AFolderWithoutGamesOpensTheSetupOnTheStudioDefaults) {
   TempFolder temp;
   fs::create_directories(temp.path() / "games");
-  temp.write("games/mur3d.js", "");  // the engines note never shows without games
+  studio_test::write_engine(temp, "games");  // the engines note never shows without games
   studio::Studio studio = make_studio(temp.path() / "app");
   studio.setup.set("floor", "pi4");
   ASSERT_TRUE(studio.open_games_folder(temp.path() / "games"));
@@ -70,12 +70,7 @@ TEST(StudioGamesFolders, TheEnginesNoteShowsUnlessMur3dJsIsAPlainFile) {
     void (*make)(const TempFolder&);
     bool note;
   } cases[] = {
-      {"file", [](const TempFolder& t) { t.write("games/mur3d.js", "// mur3d"); }, false},
-      {"folder", [](const TempFolder& t) { fs::create_directories(t.path() / "games/mur3d.js"); }, true},
-      {"link", [](const TempFolder& t) {
-         t.write("elsewhere.js", "");
-         fs::create_symlink(t.path() / "elsewhere.js", t.path() / "games/mur3d.js");
-       }, true},
+      {"file", [](const TempFolder& t) { studio_test::write_engine(t, "games"); }, false},
       {"missing", [](const TempFolder&) {}, true},
   };
   for (const auto& c : cases) {
@@ -142,7 +137,7 @@ TEST(StudioGamesFolders, AProfileBlockThatThrowsLeavesTheDefaultsAndTheCameraAnd
            page("Kova", block("profile", "const PROFILE = { floor: \"pi5\", nope: missing.thing };") +
                             block("camera", "const CAMERA = { way: \"orbit\" };")));
   studio::Studio studio = make_studio(temp.path() / "app");
-  temp.write("games/mur3d.js", "");
+  studio_test::write_engine(temp, "games");
   ASSERT_TRUE(studio.open_games_folder(temp.path() / "games"));
   EXPECT_EQ(floor_of(studio), "laptop");
   EXPECT_EQ(setup::value_text(studio.setup.single("camera")), "orbit");
@@ -193,13 +188,18 @@ TEST(StudioGamesFolders, MakingOneWritesTheEnginesItLacks) {
   };
   for (const auto& c : cases) {
     TempFolder temp;
-    for (const std::string& name : c.there) temp.write(fs::path("deep/games") / name, "// mine");
+    // A Mur3D of the folder's own must work: the folder's bench runs it.
+    const auto mine = [](const std::string& name) {
+      return name == "mur3d.js" ? std::string(embedded::text("src/engines/mur3d.js").value_or("")) + "// mine"
+                                : std::string("// mine");
+    };
+    for (const std::string& name : c.there) temp.write(fs::path("deep/games") / name, mine(name));
     studio::Studio studio = make_studio(temp.path() / "app");
     ASSERT_TRUE(studio.make_games_folder(temp.path() / "deep/games"));
     EXPECT_EQ(studio.status, c.status);
     EXPECT_EQ(studio.screen, StudioScreen::setup);
     for (const std::string& name : carried) EXPECT_TRUE(fs::is_regular_file(temp.path() / "deep/games" / name));
-    for (const std::string& name : c.there) EXPECT_EQ(temp.read(fs::path("deep/games") / name), "// mine");
+    for (const std::string& name : c.there) EXPECT_EQ(temp.read(fs::path("deep/games") / name), mine(name));
   }
   TempFolder temp;
   temp.write("a-file", "");

@@ -31,7 +31,7 @@ class StudioScreens : public testing::Test {
  protected:
   void SetUp() override {
     add_game(temp_, "games", "kova", page("Kova"));
-    temp_.write("games/mur3d.js", "");
+    studio_test::write_engine(temp_, "games");
   }
   void open_games() { ASSERT_TRUE(studio_.open_games_folder(temp_.path() / "games")); }
 

@@ -20,7 +20,7 @@ class SetupScreen : public testing::Test {
   void open_games() {
     add_game(temp_, "games", "kova", page("Kova"));
     add_game(temp_, "games", "moss", page("Moss"));
-    temp_.write("games/mur3d.js", "");
+    studio_test::write_engine(temp_, "games");
     ASSERT_TRUE(studio_.open_games_folder(temp_.path() / "games"));
     studio_.screen = StudioScreen::setup;
   }

@@ -5,7 +5,7 @@
 #include "editor/block.h"
 #include "editor/page_scene.h"
 #include "studio/scene_screen/scene_screen.h"
-#include "studio/seams.h"
+#include "studio/bench.h"
 #include "studio/studio.h"
 
 namespace scene_screen {

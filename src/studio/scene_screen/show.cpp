@@ -14,7 +14,7 @@
 #include "studio/scene_screen/panels.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "studio/screens.h"
-#include "studio/seams.h"
+#include "studio/bench.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
 

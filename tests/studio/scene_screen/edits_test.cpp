@@ -110,8 +110,13 @@ TEST_F(SceneEdits, GroupsAndKitThingsArePlacedOnHalfStepsWhenAsked) {
     EXPECT_EQ(placed.name, c.name);
     EXPECT_EQ(placed.kit, std::optional<std::string>(c.kit));
   }
-  // With no bench: "cube", then the game's own models.
+  // The bench's kit, then "cube", then the game's own models; with no bench only the last two.
   const std::vector<scene_screen::KitEntry> expected = {{"cube", "cube", "shapes"}, {"model:boat", "boat", "this game's"}};
+  const std::vector<scene_screen::KitEntry> listed = scene_screen::kit_list(studio);
+  ASSERT_EQ(listed.size(), 27u);
+  EXPECT_EQ(listed.front(), (scene_screen::KitEntry{"fir", "fir", "trees"}));
+  EXPECT_EQ(std::vector(listed.end() - 2, listed.end()), expected);
+  studio.bench.reset();
   EXPECT_EQ(scene_screen::kit_list(studio), expected);
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(SceneRoad, APlacedAndMovedCubeIsSavedAndBuiltByThePage) {
+TEST(SceneRoad, APlacedAndMovedFirIsSavedAndBuiltByThePage) {
   TempFolder temp;
   const std::filesystem::path games = temp.path() / "games";
   const auto id = kestrune::make_default_game(games);
@@ -28,7 +28,7 @@ TEST(SceneRoad, APlacedAndMovedCubeIsSavedAndBuiltByThePage) {
   studio_test::Driver driver(studio, 2);
   driver.frame();
 
-  const ui::Rect item = *driver.rect("asset:cube");
+  const ui::Rect item = *driver.rect("asset:fir");  // the bench's kit comes first in the palette
   const ui::Rect view = *driver.rect("scene.view");
   const ui::Point middle{view.x + view.width / 2, view.y + view.height / 2};
   studio_test::left_drag(driver, {item.x + 3, item.y + 3}, middle);

@@ -66,7 +66,7 @@ class SceneScreen : public testing::Test {
 
 TEST_F(SceneScreen, APaletteClickPlacesUnderTheTargetAndADropOnTheGround) {
   scene().camera.target = {1.3, 0, 2.6};
-  driver.click("asset:cube");
+  driver.click("asset:fir");  // the bench's kit comes first in the palette
   ASSERT_EQ(scene().things.size(), 3u);
   EXPECT_EQ(scene().things.back().at, (Vec3{1.3, 0, 2.6}));
   EXPECT_EQ(scene().selection, std::optional<ThingId>(scene().things.back().id));
@@ -74,7 +74,7 @@ TEST_F(SceneScreen, APaletteClickPlacesUnderTheTargetAndADropOnTheGround) {
   driver.frame();  // laid out again under the header's line of changes
 
   // Dropped on the view: where the ray meets the ground.
-  const ui::Rect item = *driver.rect("asset:cube");
+  const ui::Rect item = *driver.rect("asset:fir");
   press_and_release({item.x + 2, item.y + 2}, centre());
   ASSERT_EQ(scene().things.size(), 4u);
   EXPECT_NEAR(scene().things.back().at[0], 1.3, 1e-3);

@@ -81,7 +81,7 @@ TEST(StudioSceneWindow, AKitThingDraggedIntoTheViewMovedAndSavedIsWritten) {
     ASSERT_NEAR(s.x + s.width / 2, sx, 1) << "the window and the mirror are laid out alike";
     ASSERT_NEAR(s.y + s.height / 2, sy, 1);
   }
-  const ui::Rect item = *driver.rect("asset:cube");
+  const ui::Rect item = *driver.rect("asset:fir");  // the bench's kit comes first in the palette
   const ui::Rect view = *driver.rect("scene.view");
   const ui::Point from{std::round(item.x + item.width / 2), std::round(item.y + item.height / 2)};
   const ui::Point middle{std::round(view.x + view.width / 2), std::round(view.y + view.height / 2)};
@@ -104,10 +104,10 @@ TEST(StudioSceneWindow, AKitThingDraggedIntoTheViewMovedAndSavedIsWritten) {
     std::this_thread::sleep_for(100ms);
   }
   ASSERT_TRUE(things && things->size() == 1u) << program.all_lines() << read_file_text(err);
-  const editor::Thing& cube = things->front();
-  EXPECT_EQ(cube.kit, std::optional<std::string>("cube"));
-  EXPECT_NEAR(cube.at[2], dropped[2], 1e-3);
-  EXPECT_GT(cube.at[0], dropped[0] + 0.5);
+  const editor::Thing& fir = things->front();
+  EXPECT_EQ(fir.kit, std::optional<std::string>("fir"));
+  EXPECT_NEAR(fir.at[2], dropped[2], 1e-3);
+  EXPECT_GT(fir.at[0], dropped[0] + 0.5);
   studio_window_test::close_window(window);
   EXPECT_EQ(program.wait_exit(), 0) << read_file_text(err);
 }

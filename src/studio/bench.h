@@ -1,0 +1,74 @@
+// The bench: a hidden page of the open games folder where the folder's own Mur3D draws the kit,
+// a game's bodies and the scene for the studio's screens (host/bench.js is its script). The
+// studio asks it expressions, reads the answers as JSON and ticks it once a frame of a screen
+// that shows it, drawing its frames into a picture of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/result.h"
+#include "js/page_host.h"
+#include "maker/val/json_value.h"
+#include "ui/rect.h"
+
+namespace ui {
+class Ui;
+}
+
+namespace studio {
+
+struct Studio;
+
+// The page every bench runs, whatever the folder: its one script is the folder's mur3d.js, or
+// the carried one when the folder has none.
+inline constexpr std::string_view kBenchPage = "kestrune-bench";
+inline constexpr std::string_view kBenchHtml =
+    "<!doctype html><html><head><title>bench</title></head><body><script src=\"../mur3d.js\"></script></body></html>";
+
+// Starts the bench of a games folder. Fails with the page's open error, the error of asking it,
+// or "Mur3D gave the bench no GL" when its Mur3D got no WebGL context.
+Result<js::PageHost> bench_start(const std::filesystem::path& games_folder,
+                                 const std::atomic<bool>* closing = nullptr);
+
+// One expression asked of the bench, an undefined answer read as null. Fails with the page's
+// exception text or the JSON reader's error; without a bench, "no bench".
+Result<val::JsonValue> bench_ask(js::PageHost& bench, std::string_view expression);
+Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression);
+
+// Sends a game's marked blocks (models, poses, bodies; its profile's floor, else `floor`) to the
+// bench; gives the poses state it answers.
+Result<val::JsonValue> bench_open_game(js::PageHost& bench, std::string_view name, std::string_view page,
+                                       bool keep_edits, std::string_view floor);
+
+// Opening a game sends it to the bench and reads back its poses, its own models' names and the
+// kit's state; after a save the bench hears of it and opens the game again keeping its edits.
+// Nothing without a bench.
+void show_game_on_bench(Studio& studio);
+void reopen_game_on_bench(Studio& studio);
+
+// One bench frame of a view ("scene", "kit", "poses", or "" for none) of that size: the page
+// ticks, its frame is drawn into the studio's picture, and the view's cached state is asked
+// again. Nothing without a bench.
+void bench_frame(Studio& studio, std::string_view view, std::uint32_t width, std::uint32_t height);
+
+// The size of the picture the bench draws into; none before it has drawn one.
+std::optional<std::pair<float, float>> bench_picture_size(const Studio& studio);
+
+// The kit and poses screens' 3D view: the bench's picture in the rect, turned by dragging, with
+// the hud text over it.
+void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, std::string_view screen, std::string_view hud);
+
+// A number as the bench reads it: the shortest text that reads back the same, without an
+// exponent; none for NaN and the infinities, whose calls are not sent.
+std::optional<std::string> bench_number(double number);
+
+// The floor the setup answers name, as text.
+std::string setup_floor(const Studio& studio);
+
+}  // namespace studio

@@ -1,0 +1,42 @@
+// What the kit and poses screens share: their three columns and the readings of the bench's
+// cached states.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "maker/val/json_value.h"
+#include "ui/rect.h"
+
+namespace ui {
+class Ui;
+}
+
+namespace studio {
+
+struct Studio;
+
+// The side panels and the middle between them; narrow below 600s (100 characters).
+struct BenchColumns {
+  float left = 0, right = 0, middle = 0;
+  bool narrow = false;
+};
+BenchColumns bench_columns(const ui::Rect& area, float s);
+
+// Fills the two side panels and draws the lines along their inner edges.
+void draw_bench_columns(ui::Ui& ui, const ui::Rect& area, const BenchColumns& columns);
+
+// The floor's short name for the picture button: "laptop", "pi 3", "browser", …, "floor".
+std::string floor_short_name(const Studio& studio);
+
+// A button's width for its label: the label's width + 8s.
+float button_width(std::string_view label, float s);
+
+// The state's entry when it is text; empty otherwise (also for a state that isn't an object).
+std::string state_text(const val::JsonValue& state, std::string_view key);
+// The state's entry when it is a number, else `otherwise`.
+double state_number(const val::JsonValue& state, std::string_view key, double otherwise);
+// Whether the state's entry is true.
+bool state_true(const val::JsonValue& state, std::string_view key);
+
+}  // namespace studio

@@ -1,0 +1,271 @@
+// The bench's script in a bench page: the kit view, the view's sizing and the poses view, read
+// through the same calls the studio makes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <format>
+#include <string>
+
+#include "games_folder.h"
+#include "js/big_stack.h"
+#include "maker/text/blocks.h"
+#include "maker/val/write.h"
+#include "studio/bench.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBodies = fs::path(KESTRUNE_FIXTURES) / "bench" / "bodies" / "index.html";
+
+// A bench on a games folder without engines of its own (it runs the carried Mur3D).
+class BenchScript : public testing::Test {
+ protected:
+  void SetUp() override {
+    js::run_on_big_stack([&] {
+      Result<js::PageHost> started = studio::bench_start(temp_.path());
+      ASSERT_TRUE(started) << started.error();
+      bench_.emplace(std::move(*started));
+    });
+  }
+  void TearDown() override {
+    js::run_on_big_stack([&] { bench_.reset(); });
+  }
+
+  // The answer as script text, or the error text.
+  std::string ask(std::string_view expression) {
+    std::string out;
+    js::run_on_big_stack([&] {
+      bench_->move_to_this_thread();
+      Result<val::JsonValue> answer = studio::bench_ask(*bench_, expression);
+      out = answer ? val::to_script(*answer) : "error: " + answer.error();
+    });
+    return out;
+  }
+  void tick(double now) {
+    js::run_on_big_stack([&] {
+      bench_->move_to_this_thread();
+      ASSERT_TRUE(bench_->tick(now));
+    });
+  }
+  // Opens the page's blocks on the bench as the studio does; the poses state as script text.
+  std::string open(const std::string& page, bool keep = false, std::string_view name = "Bodies") {
+    std::string out;
+    js::run_on_big_stack([&] {
+      bench_->move_to_this_thread();
+      Result<val::JsonValue> answer = studio::bench_open_game(*bench_, name, page, keep, "laptop");
+      out = answer ? val::to_script(*answer) : "error: " + answer.error();
+    });
+    return out;
+  }
+
+  TempFolder temp_;
+  std::optional<js::PageHost> bench_;
+};
+
+TEST_F(BenchScript, KitSetsClampTheSeedAndRebuildOnlyOnAChange) {
+  // Every upload is counted, so a set that changes nothing shows it built nothing.
+  ask("(() => { const up = Mur3D.GL.prototype.upload; globalThis.ups = 0;"
+      " Mur3D.GL.prototype.upload = function () { ups++; return up.apply(this, arguments); }; })()");
+  EXPECT_EQ(ask("KRBench.kit.set({ thing: 'oak', detail: 2, seed: 0 }).seed"), "1");
+  const std::string before = ask("ups");
+  EXPECT_EQ(ask("KRBench.kit.set({ thing: 'oak', detail: 2, seed: 1, row: false }).count"), "1");
+  EXPECT_EQ(ask("ups"), before);
+  EXPECT_EQ(ask("KRBench.kit.set({ row: true }).count"), "5");
+  EXPECT_NE(ask("ups"), before);
+}
+
+TEST_F(BenchScript, AThingWithoutDetailsHasNoneAndBuildsAtOne) {
+  ask("KRBench.show('kit'), KRBench.view(640, 360, 360)");
+  ask("KRBench.kit.set({ thing: 'pine', seed: 3 })");
+  tick(1000);
+  EXPECT_EQ(ask("KRBench.kit.state().detail"), "null");
+  EXPECT_EQ(ask("KRBench.kit.state().details"), "[]");
+  EXPECT_EQ(ask("KRBench.kit.state().hud"), R"("pine, plain · seed 3 · day · 360 lines")");
+  EXPECT_EQ(ask("KRBench.kit.state().code"), R"("M3.Kit.pine(m, x, y, z, 1, 0x4a3426, 0x2e5a3a);")");
+  ask("KRBench.kit.set({ thing: 'crate' })");
+  EXPECT_EQ(ask("KRBench.kit.state().seeded"), "false");
+  EXPECT_EQ(ask("KRBench.kit.state().hud"), R"("crate · day · 360 lines")");
+  ask("KRBench.kit.set({ thing: 'house-stone', detail: 7, seed: 4 })");
+  EXPECT_EQ(ask("KRBench.kit.state().detail"), "2");  // a detail it lacks: its last
+  EXPECT_EQ(ask("KRBench.kit.state().code"),
+            R"("M3.Kit.house(m, glow, x, y, z, yaw, 1, { seed: 4, detail: 2, walls: \"stone\" });")");
+}
+
+TEST_F(BenchScript, EveryThingOfTheKitBuildsWithItsCosts) {
+  EXPECT_EQ(ask("KRBench.kitIds().length"), "25");
+  EXPECT_EQ(ask("KRBench.kitIds().filter((r) => !KRBench.kit.set({ thing: r[0] }).error && "
+                "KRBench.kit.state().count === 1).length"),
+            "25");
+  EXPECT_EQ(ask("KRBench.kitCode('nope', 1, 1)"), "null");
+  EXPECT_EQ(ask("KRBench.kitCode('tower-shed', 2, 0)"),
+            R"("M3.Kit.tower(m, glow, x, y, z, yaw, 30, 20, 9, { seed: 2, detail: 0, kind: \"shed\", sign: 0xff2e88 });")");
+  ask("KRBench.open({ name: 'x', floor: 'pi3', models: null, poses: null, bodies: null })");
+  const std::string fit = ask("(() => { const s = KRBench.kit.set({ thing: 'fir', detail: 1 });"
+                              " return [s.fitH, s.fit > 0 && s.fit <= 1, s.fitN.includes(' of ~15,000: '), s.bytes]; })()");
+  EXPECT_TRUE(fit.starts_with(R"j(["in a frame on the floor (pi3)", true, true, ")j")) << fit;
+  EXPECT_TRUE(fit.ends_with(R"( KB"])")) << fit;
+  ask("KRBench.open({ name: 'x', floor: 'laptop', models: null, poses: null, bodies: null })");
+  EXPECT_EQ(ask("KRBench.kit.state().note"), R"("No budget is measured for this floor yet: the bench on that hardware sets it.")");
+  EXPECT_EQ(ask("KRBench.kit.state().fit"), "0");
+}
+
+TEST_F(BenchScript, TheCanvasFollowsTheViewAndTheFloorsLines) {
+  const struct {
+    const char* view;
+    const char* screen;
+    const char* canvas;
+  } cases[] = {
+      {"KRBench.view(0, 0, 0)", "kit", "[16, 16]"},               // lines kept, the least view
+      {"KRBench.view(1600, 900, 360)", "kit", "[640, 360]"},      // pixels on: the floor's lines
+      {"KRBench.view(1600, 900, 360)", "scene", "[1600, 900]"},   // the scene fills its view
+      {"KRBench.view(300, 200, 1080)", "kit", "[300, 200]"},      // a view under the lines
+  };
+  ask("KRBench.kit.state(), KRBench.scene.set({ things: [{ id: 1, kit: 'rock' }] })");
+  double now = 1000;
+  for (const auto& c : cases) {
+    ask(std::format("KRBench.show('{}'), {}", c.screen, c.view));
+    tick(now += 16);
+    EXPECT_EQ(ask(std::format("KRBench.{}.state().canvas", c.screen)), c.canvas) << c.view << " " << c.screen;
+  }
+}
+
+TEST_F(BenchScript, NumbersAsText) {
+  // What Intl.NumberFormat("en-US") writes for whole numbers; halves round up as Math.round does.
+  const struct {
+    const char* call;
+    const char* text;
+  } cases[] = {
+      {"KRBench.commas(0)", "0"},           {"KRBench.commas(999)", "999"},
+      {"KRBench.commas(1000)", "1,000"},    {"KRBench.commas(-1234567)", "-1,234,567"},
+      {"KRBench.commas(1234.5)", "1,235"},  {"KRBench.commas(123456789012)", "123,456,789,012"},
+      {"KRBench.commas(-0.4)", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ask(c.call), val::quote(c.text)) << c.call;
+  EXPECT_EQ(ask("[1048575, 1048576, 0].map(KRBench.poses.kb)"), R"(["1024.0 KB", "1.00 MB", "0.0 KB"])");
+  EXPECT_EQ(ask("[KRBench.poses.num(0.12345), KRBench.poses.num(-0), KRBench.poses.num(-0.0004), KRBench.poses.num(2)]"),
+            R"(["0.123", "0", "0", "2"])");
+}
+
+TEST_F(BenchScript, TheBodiesGameOpensOnItsWalk) {
+  const std::string page = read_file_text(kBodies);
+  EXPECT_EQ(ask(std::format("({}).ok", open(page))), "true");
+  EXPECT_EQ(ask("KRBench.poses.state().clips.map((c) => c.name)"), R"(["walk", "idle", "wide", "jump", "$up"])");
+  EXPECT_EQ(ask("KRBench.poses.state().frames.map((f) => f.name)"), R"(["walk1", "walk2", "walk10"])");
+  EXPECT_EQ(ask("[KRBench.poses.state().pose, KRBench.poses.state().joint, KRBench.poses.state().look]"),
+            R"(["walk1", "armR", "PEOPLE.ann"])");
+  EXPECT_EQ(ask("KRBench.poses.state().looks.map((l) => l.id)"),
+            R"(["PEOPLE.ann", "PEOPLE.bob", "ROBOTS.tin", "ROBOTS.cog", "ROBOTS.nut"])");
+  EXPECT_EQ(ask("KRBench.poses.state().mh"), R"j("a frame on the floor (pi5)")j");
+  EXPECT_EQ(ask("KRBench.poses.arc(5).map((a) => a.side)"), "[0, -1, 1, -2, 2]");
+  EXPECT_EQ(ask("KRBench.poses.state().sBody.startsWith('7 poses · ')"), "true");
+}
+
+TEST_F(BenchScript, EditsAreWrittenBackOnlyWhereAPoseHasALineOfItsOwn) {
+  const std::string page = read_file_text(kBodies);
+  open(page);
+  // The root's two values, then a joint's, rounded to thousandths.
+  ask("KRBench.poses.set({ joint: 'hips' })");
+  EXPECT_EQ(ask("KRBench.poses.state().sliders.map((s) => s[0])"), R"(["down", "lean"])");
+  ask("KRBench.poses.setVal('walk10', 'hips', 0, -0.25)");
+  ask("KRBench.poses.setVal('walk10', 'hips', 1, 0.5)");
+  ask("KRBench.poses.setVal('walk10', 'armR', 1, 0.12345)");
+  ask("KRBench.poses.setVal('walk10', 'armR', 2, -0)");
+  ask("KRBench.poses.set({ pose: 'walk10' })");
+  EXPECT_EQ(ask("KRBench.poses.state().out"), R"("walk10: { y: -0.25, armR: [0.3, 0.123, 0], lean: 0.5 },")");
+  EXPECT_EQ(ask("KRBench.poses.state().jname"), R"("walk10 · hips · changed")");
+  EXPECT_EQ(ask("KRBench.poses.state().playing"), "false");
+
+  // A pose over two lines stays as it is: with only it edited, nothing changed.
+  EXPECT_EQ(ask("(KRBench.poses.revert(), KRBench.poses.state().changed)"), "null");
+  ask("KRBench.poses.setVal('wide1', 'armR', 0, 2)");
+  EXPECT_EQ(ask("KRBench.poses.state().changed"), "null");
+  EXPECT_EQ(ask("KRBench.poses.state().edited"), R"(["wide1"])");
+
+  // A quoted name keeps its quotes; a name with "$" is found as written.
+  ask("KRBench.poses.setVal('jump1', 'hips', 0, 0.3)");
+  ask("KRBench.poses.setVal('$up1', 'head', 0, 0.25)");
+  const std::string changed = ask("KRBench.poses.state().changed");
+  std::string block = text::read_blocks(page)[2].text;
+  const auto replace = [&](std::string_view from, std::string_view to) {
+    block.replace(block.find(from), from.size(), to);
+  };
+  replace(R"("jump1": { y: 0.2 },)", R"("jump1": { y: 0.3 },)");
+  replace("$up1: { head: [0.2, 0, 0] },", "$up1: { head: [0.25, 0, 0] },");
+  EXPECT_EQ(changed, val::quote(block));
+
+  // Reverting the edited poses leaves nothing changed.
+  ask("KRBench.poses.set({ pose: 'jump1' })");
+  ask("KRBench.poses.revert()");
+  ask("KRBench.poses.set({ pose: '$up1' })");
+  ask("KRBench.poses.revert()");
+  EXPECT_EQ(ask("KRBench.poses.state().changed"), "null");
+
+  // A mirrored pose swaps its sides.
+  ask("KRBench.poses.set({ pose: 'walk1' })");
+  ask("KRBench.poses.mirror()");
+  EXPECT_EQ(ask("KRBench.poses.poseLine()"), R"("walk1: { legL: [0.4, 0, 0], legR: [-0.4, 0, 0] },")");
+  EXPECT_TRUE(ask("KRBench.poses.blockAll()").starts_with(R"("/* maker: poses */)"));
+  EXPECT_TRUE(ask("KRBench.poses.setVal('nope', 'armR', 0, 1)").starts_with("error: the game has no pose \"nope\""));
+}
+
+TEST_F(BenchScript, SavedEditsBecomeTheOriginalsAndAKeptOpenKeepsTheView) {
+  const std::string page = read_file_text(kBodies);
+  open(page);
+  ask("KRBench.poses.set({ look: 'ROBOTS.cog', pose: 'idle1', joint: 'head' })");
+  ask("KRBench.poses.setVal('idle1', 'head', 0, 1)");
+  ask("KRBench.poses.saved()");
+  EXPECT_EQ(ask("KRBench.poses.state().changed"), "null");
+  EXPECT_EQ(ask("KRBench.poses.state().edited"), "[]");
+  open(page, true);
+  EXPECT_EQ(ask("[KRBench.poses.state().look, KRBench.poses.state().pose, KRBench.poses.state().joint]"),
+            R"(["ROBOTS.cog", "idle1", "head"])");
+  open(page, false);
+  EXPECT_EQ(ask("KRBench.poses.state().look"), R"("PEOPLE.ann")");
+}
+
+TEST_F(BenchScript, EveryReasonForNoBodies) {
+  const std::string poses = "/* maker: poses */\nconst POSES = { walk1: {} };\n/* maker: end */\n";
+  const auto bodies = [](std::string_view mark, std::string_view text) {
+    return std::format("/* maker: bodies{} */\n{}\n/* maker: end */\n", mark, text);
+  };
+  const std::string body = "const RIG = new M3.Rig(); const A = { a: {} }; function b(m) { m.box(0, 0, 0, 1, 1, 1, 1); }";
+  const struct {
+    std::string page;
+    const char* none;
+  } cases[] = {
+      {poses, "Kova has no bodies marked for the maker yet (a poses block and a bodies block)."},
+      {bodies(" build=b looks=A", body), "Kova has no bodies marked for the maker yet (a poses block and a bodies block)."},
+      {poses + bodies("", body),
+       "Couldn't read Kova's bodies: the bodies mark needs build=… and looks=… (names in the block)"},
+      {poses + bodies(" build=b", body),
+       "Couldn't read Kova's bodies: the bodies mark needs build=… and looks=… (names in the block)"},
+      {poses + bodies(" build=b looks=A", "throw new Error('boom');"), "Couldn't read Kova's bodies: boom"},
+      {poses + bodies(" build=b looks=A", "const A = { a: {} };"), "Couldn't read Kova's bodies: b is not defined"},
+  };
+  for (const auto& c : cases) {
+    const std::string state = open(c.page, false, "Kova");
+    EXPECT_EQ(state, std::format("{{ ok: false, none: {}, name: \"Kova\" }}", val::quote(c.none))) << c.page;
+  }
+  // A rig without armR starts on its second joint.
+  open(poses + bodies(" build=b looks=A rig=R",
+                      "const R = new M3.Rig([['root', -1, 0, 1, 0, ''], ['spine', 0, 0, 0.5, 0, 'spine']]);"
+                      " const A = { a: {} }; function b(m) { m.box(0, 0, 0, 1, 1, 1, 1); }"),
+       false, "Kova");
+  EXPECT_EQ(ask("KRBench.poses.state().joint"), R"("spine")");
+}
+
+TEST_F(BenchScript, TheSceneViewBuildsEachModelOnceAndKeepsFailures) {
+  ask("KRBench.scene.set({ things: [{ id: 1, kit: 'fir', seed: 2 }, { id: 2, kit: 'fir', seed: 2, at: [3, 0, 0] },"
+      " { id: 3, kit: 'nothing-such' }, { id: 4, name: 'group' }] })");
+  EXPECT_EQ(ask("Object.keys(KRBench.scene.boxes())"), R"(["fir|1|2", "nothing-such|1|1"])");
+  EXPECT_EQ(ask("KRBench.scene.boxes()['nothing-such|1|1']"), "null");
+  EXPECT_EQ(ask("KRBench.scene.state().things"), "4");
+  EXPECT_EQ(ask("KRBench.scene.models('const MODELS = { a: 1, b: 2 };')"), R"(["a", "b"])");
+  EXPECT_EQ(ask("KRBench.scene.models('throw new Error(\"no\")')"), "[]");
+  EXPECT_EQ(ask("KRBench.scene.state().err"), R"("the models block: no")");
+  EXPECT_EQ(ask("KRBench.scene.names()"), "[]");
+}
+
+}  // namespace
