@@ -48,4 +48,17 @@ bool state_true(const val::JsonValue& state, std::string_view key) {
   return entry != nullptr && val::JsonValue::eq(*entry, true);
 }
 
+const val::JsonValue::Array& state_list(const val::JsonValue& state, std::string_view key) {
+  static const val::JsonValue::Array none;
+  const val::JsonValue* entry = state.get(key);
+  const val::JsonValue::Array* list = entry != nullptr ? entry->as_array() : nullptr;
+  return list != nullptr ? *list : none;
+}
+
+float label_and_value(ui::Ui& ui, float x, float y, float width, std::string_view label, std::string_view value) {
+  const float s = ui.scale;
+  ui.text(x, y, label, kDim);
+  return 11 * s + ui.wrapped_text(x, y + 11 * s, width, value, kText) + 4 * s;
+}
+
 }  // namespace studio

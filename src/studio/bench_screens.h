@@ -38,5 +38,11 @@ std::string state_text(const val::JsonValue& state, std::string_view key);
 double state_number(const val::JsonValue& state, std::string_view key, double otherwise);
 // Whether the state's entry is true.
 bool state_true(const val::JsonValue& state, std::string_view key);
+// The state's entry when it is a list; an empty one otherwise.
+const val::JsonValue::Array& state_list(const val::JsonValue& state, std::string_view key);
+
+// A label and under it its value wrapped to the width, as the side panels show a figure; gives
+// the height taken.
+float label_and_value(ui::Ui& ui, float x, float y, float width, std::string_view label, std::string_view value);
 
 }  // namespace studio

@@ -19,14 +19,6 @@ namespace {
 
 constexpr std::string_view kNoBench = "Open a games folder to see the kit: Mur3D builds each thing on this computer.";
 
-const val::JsonValue::Array kNone;
-
-const val::JsonValue::Array& array_of(const val::JsonValue& state, std::string_view key) {
-  const val::JsonValue* entry = state.get(key);
-  const val::JsonValue::Array* list = entry != nullptr ? entry->as_array() : nullptr;
-  return list != nullptr ? *list : kNone;
-}
-
 // A detail as the bench takes it back: text as it is, anything else as script.
 std::string detail_text(const val::JsonValue& detail) {
   const std::string* text = detail.as_string();
@@ -41,7 +33,7 @@ void kit_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
   const std::string thing = state_text(state, "thing");
   float y = top;
   std::string group;
-  for (const val::JsonValue& entry : array_of(state, "list")) {
+  for (const val::JsonValue& entry : state_list(state, "list")) {
     const std::string id = state_text(entry, "id"), name = state_text(entry, "name"), next = state_text(entry, "group");
     if (next != group) {
       if (!group.empty()) y += 6 * s;
@@ -59,13 +51,6 @@ void kit_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
   ui.end_scroll("kit.list", list, y - top);
 }
 
-// A label and its value under it, wrapped; gives the height taken.
-float pair(ui::Ui& ui, float x, float y, float width, std::string_view label, std::string_view value) {
-  const float s = ui.scale;
-  ui.text(x, y, label, kDim);
-  return 11 * s + ui.wrapped_text(x, y + 11 * s, width, value, kText) + 4 * s;
-}
-
 // What the thing costs and the line a game writes for it.
 void thing_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float right) {
   const float s = ui.scale;
@@ -80,9 +65,9 @@ void thing_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
   if (const std::string error = state_text(state, "error"); !error.empty()) {
     y += ui.wrapped_text(x, y, text_room, std::format("This Mur3D can't build it: {}", error), kWarning) + 6 * s;
   }
-  y += pair(ui, x, y, text_room, "triangles", state_text(state, "tris"));
-  y += pair(ui, x, y, text_room, "on the GPU", state_text(state, "bytes"));
-  y += pair(ui, x, y, text_room, "stands", state_text(state, "size"));
+  y += label_and_value(ui, x, y, text_room, "triangles", state_text(state, "tris"));
+  y += label_and_value(ui, x, y, text_room, "on the GPU", state_text(state, "bytes"));
+  y += label_and_value(ui, x, y, text_room, "stands", state_text(state, "size"));
   y += 4 * s;
   y += ui.prompt_line(x, y, state_text(state, "fitH"));
   ui.text(x, y, "tris", kDim);
@@ -123,7 +108,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   const float pixels_label_width = button_width(std::format("{} picture", floor_short_name(studio)), s);
   std::vector<std::string> detail_labels;
   float details_width = 0;
-  for (const val::JsonValue& detail : array_of(state, "details")) {
+  for (const val::JsonValue& detail : state_list(state, "details")) {
     detail_labels.push_back(std::format("detail {}", detail_text(detail)));
     details_width += button_width(detail_labels.back(), s);
   }
@@ -150,7 +135,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   const val::JsonValue* chosen_detail = state.get("detail");
   float bx = mx + 5 * s;
   std::size_t index = 0;
-  for (const val::JsonValue& detail : array_of(state, "details")) {
+  for (const val::JsonValue& detail : state_list(state, "details")) {
     const std::string& label = detail_labels[index++];
     const float width = button_width(label, s);
     const bool selected = chosen_detail != nullptr && val::JsonValue::eq(detail, *chosen_detail);
@@ -193,7 +178,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   panel(ui, lights);
   const std::string light = state_text(state, "light");
   bx = mx + 5 * s;
-  for (const val::JsonValue& entry : array_of(state, "lights")) {
+  for (const val::JsonValue& entry : state_list(state, "lights")) {
     const std::string id = state_text(entry, "id"), name = state_text(entry, "name");
     const float width = button_width(name, s);
     if (ui.button(std::format("light:{}", id), {bx, lights.y + 5 * s, width, 15 * s}, name, 1, id == light)) {

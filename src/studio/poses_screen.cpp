@@ -19,14 +19,6 @@ namespace {
 
 constexpr std::string_view kNoGame = "Open a game with bodies marked for the maker (KOVA has them).";
 
-const val::JsonValue::Array kNone;
-
-const val::JsonValue::Array& list_of(const val::JsonValue& state, std::string_view key) {
-  const val::JsonValue* entry = state.get(key);
-  const val::JsonValue::Array* list = entry != nullptr ? entry->as_array() : nullptr;
-  return list != nullptr ? *list : kNone;
-}
-
 // The named entries of a list ({name, edited}), their buttons' sizes and edited marks.
 struct Named {
   std::vector<std::string> names;
@@ -35,7 +27,7 @@ struct Named {
 };
 Named named(const val::JsonValue& state, std::string_view key, float s) {
   Named out;
-  for (const val::JsonValue& entry : list_of(state, key)) {
+  for (const val::JsonValue& entry : state_list(state, key)) {
     out.names.push_back(state_text(entry, "name"));
     out.edited.push_back(state_true(entry, "edited"));
     out.sizes.push_back({button_width(out.names.back(), s), 15 * s});
@@ -49,7 +41,7 @@ void edited_mark(ui::Ui& ui, const ui::Rect& button) {
   ui.fill({button.x + button.width - 5 * s, button.y + s, 2 * s, 2 * s}, kWarning);
 }
 
-// Whole numbers for counts, the shortest text for the rest; a number that isn't finite: none.
+// Sets a joint's value rounded to hundredths; a value that isn't finite is not sent.
 void set_pose_value(Studio& studio, const std::string& pose, const std::string& joint, double axis, double value) {
   const std::optional<std::string> k = bench_number(axis), v = bench_number(std::round(value * 100) / 100);
   if (!k || !v) return;
@@ -63,7 +55,7 @@ void looks_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const u
   const std::string chosen = state_text(state, "look");
   float y = top;
   std::string group;
-  for (const val::JsonValue& look : list_of(state, "looks")) {
+  for (const val::JsonValue& look : state_list(state, "looks")) {
     const std::string id = state_text(look, "id"), next = state_text(look, "group");
     if (next != group) {
       if (!group.empty()) y += 6 * s;
@@ -102,13 +94,6 @@ void controls(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
   }
 }
 
-// A label and its value under it, wrapped; gives the height taken.
-float pair(ui::Ui& ui, float x, float y, float width, std::string_view label, std::string_view value) {
-  const float s = ui.scale;
-  ui.text(x, y, label, kDim);
-  return 11 * s + ui.wrapped_text(x, y + 11 * s, width, value, kText) + 4 * s;
-}
-
 void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float right) {
   const float s = ui.scale;
   const ui::Rect panel{area.x + area.width - right + 8 * s, area.y + 8 * s, std::max(right - 16 * s, 0.0f),
@@ -121,7 +106,7 @@ void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
   const std::string joint = state_text(state, "joint"), pose = state_text(state, "pose");
   std::vector<std::string> joints;
   std::vector<ui::Size> sizes;
-  for (const val::JsonValue& entry : list_of(state, "joints")) {
+  for (const val::JsonValue& entry : state_list(state, "joints")) {
     if (const std::string* name = entry.as_string()) {
       joints.push_back(*name);
       sizes.push_back({text_width(*name, s) + 6 * s, 15 * s});
@@ -137,7 +122,7 @@ void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
   ui.text(x, y, state_text(state, "jname"), kWarning);
   y += 15 * s;
 
-  for (const val::JsonValue& entry : list_of(state, "sliders")) {
+  for (const val::JsonValue& entry : state_list(state, "sliders")) {
     const val::JsonValue::Array* row = entry.as_array();
     if (row == nullptr || row->size() != 5 || !(*row)[0].as_string()) continue;
     const auto axis = (*row)[1].as_number(), low = (*row)[2].as_number(), high = (*row)[3].as_number(),
@@ -184,8 +169,8 @@ void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
   y += 61 * s + 8 * s;
 
   y += ui.prompt_line(x, y, "baked");
-  y += pair(ui, x, y, room, "this pose", state_text(state, "sPose"));
-  y += pair(ui, x, y, room, "this body, every pose", state_text(state, "sBody"));
+  y += label_and_value(ui, x, y, room, "this pose", state_text(state, "sPose"));
+  y += label_and_value(ui, x, y, room, "this body, every pose", state_text(state, "sBody"));
   y += 4 * s;
   const std::string heading = state_text(state, "mh");
   y += ui.prompt_line(x, y, heading.empty() ? "a frame" : heading);
