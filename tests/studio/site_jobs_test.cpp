@@ -92,6 +92,25 @@ TEST_F(StudioSiteJobs, ASendReportsTheGameAndItsStateOrTheSitesRefusal) {
   }
 }
 
+// The version field, trimmed, replaces the page's version in the profile that goes to the site
+// (a JSON file inside the request's JSON, so its quotes come escaped); blanks keep the page's own.
+TEST_F(StudioSiteJobs, TheVersionFieldReplacesThePagesVersionUnlessBlank) {
+  const std::pair<const char*, const char*> cases[] = {{" 2.1.0 ", R"(\"version\": \"2.1.0\")"},
+                                                       {"   ", R"(\"version\": \"1.0.0\")"}};
+  for (const auto& [field, sent] : cases) {
+    site_->forget_requests();
+    site_->queue(R"([{"body": "{\"ok\": true}"}])");
+    studio_.site.version = field;
+    studio_.start_site_job("check");
+    poll_until_done();
+    const std::vector<val::JsonValue> asked = site_->requests();
+    ASSERT_EQ(asked.size(), 1u) << field;
+    const std::string* body = asked[0].get("body")->as_string();
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->find(sent), std::string::npos) << field << "\n" << body->substr(0, 400);
+  }
+}
+
 TEST_F(StudioSiteJobs, UnsavedChangesAreNotPacked) {
   studio_.set_change("profile", "var p = 1;");
   studio_.start_site_job("check");
