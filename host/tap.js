@@ -387,21 +387,22 @@
     return true;
   }
 
+  // The method `name` of `proto` runs as it did, then `after` writes it down.
+  function wrapAfter(proto, name, after) {
+    const own = proto[name];
+    if (typeof own !== "function") return;
+    proto[name] = function (...args) {
+      const result = own.apply(this, args);
+      after.call(this, result, args);
+      return result;
+    };
+  }
+
   const P = Mur3D.GL.prototype || Mur3D.GL;
   if (fresh(P)) wrapRenderer();
 
   function wrapRenderer() {
-    function wrapAfter(name, after) {
-      const own = P[name];
-      if (typeof own !== "function") return;
-      P[name] = function (...args) {
-        const result = own.apply(this, args);
-        after.call(this, result, args);
-        return result;
-      };
-    }
-
-    for (const name of Object.keys(AFTER)) wrapAfter(name, AFTER[name]);
+    for (const name of Object.keys(AFTER)) wrapAfter(P, name, AFTER[name]);
 
     // A caster is written only when Mur3D counted one more.
     const ownCaster = P.caster;
@@ -589,6 +590,16 @@
     game.sent = c.version;
     game.w = width;
     game.h = height;
+    blankFrame(width, height);
+    if (!idOf(game.el)) game.el.__kr = S.nextPic++;
+    // An opaque store is already what the GPU takes; another is made straight and opaque.
+    const px = c.opaque && c.px ? new Uint8Array(c.px.buffer, c.px.byteOffset, c.px.length).slice() : c.__rgba(true);
+    pictureWords(game.el.__kr, px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
+    wholeQuad(game.el.__kr, width, height);
+  }
+
+  // Opens a frame of width x height whose view draws nothing.
+  function blankFrame(width, height) {
     S.open = true;
     cmd(OP.frame, 4);
     wi(width);
@@ -598,10 +609,10 @@
     cmd(OP.begin, 40);
     for (let k = 0; k < 39; k++) w(0);
     wi(height);
-    if (!idOf(game.el)) game.el.__kr = S.nextPic++;
-    // An opaque store is already what the GPU takes; another is made straight and opaque.
-    const px = c.opaque && c.px ? new Uint8Array(c.px.buffer, c.px.byteOffset, c.px.length).slice() : c.__rgba(true);
-    pictureWords(game.el.__kr, px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
+  }
+
+  // One quad of the writing program laying picture `id` over the whole width x height.
+  function wholeQuad(id, width, height) {
     const block = new ArrayBuffer(6 * VERTEX_BYTES);
     const fv = new Float32Array(block);
     const bv = new Uint8Array(block);
@@ -617,11 +628,41 @@
     cmd(OP.ui, 7);
     wi(quad);
     wi(6);
-    wi(game.el.__kr);
+    wi(id);
     w(2 / width);
     w(-2 / height);
     w(-1);
     w(1);
+  }
+
+  // ---- The grid renderer's screen --------------------------------------------------------------------------
+
+  // On WebGL, Mur3D's grid renderer shows its picture with a context of its own, which draws
+  // nothing here. After each present there whose picture changed, the picture goes under one number
+  // kept for the screen, with one quad over the whole canvas, in a frame that draws nothing when
+  // none is open; the list the screen shows next is written over it. Its letter sheet is made by the
+  // screen's own picture maker, written down as the renderer's is.
+  const screenPic = { __kr: 0 };
+  const SP = Mur3D.Screen && Mur3D.Screen.prototype;
+  if (SP && fresh(SP)) {
+    wrapAfter(SP, "picture", AFTER.picture);
+    const ownPresent = SP.present;
+    if (typeof ownPresent === "function") {
+      SP.present = function (...args) {
+        const result = ownPresent.apply(this, args);
+        if (this.gl && this.u8 && this.w >= 1 && this.h >= 1 && this.ver !== this.__krVer) screenPicture(this);
+        return result;
+      };
+    }
+  }
+
+  function screenPicture(s) {
+    s.__krVer = s.ver;
+    if (!S.open) blankFrame(s.cw, s.ch);
+    if (!screenPic.__kr) screenPic.__kr = S.nextPic++;
+    const filter = s.crisp ? FILT.nearest : FILT.linear;
+    pictureWords(screenPic.__kr, s.u8.slice(0, s.w * s.h * 4), s.w, s.h, WRAP.clamp, WRAP.clamp, filter, filter);
+    wholeQuad(screenPic.__kr, s.cw, s.ch);
   }
 
   // ---- The take ---------------------------------------------------------------------------------------------

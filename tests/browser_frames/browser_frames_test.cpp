@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, BrowserFrames,
                                          SceneCase{"points", kLeastPsnr, kMostOffShare},
                                          SceneCase{"banners", kLeastPsnr, kMostOffShare},
                                          SceneCase{"confetti", kLeastPsnr, kMostOffShare},
-                                         SceneCase{"emblem", kLeastPsnr, kMostOffShare}),
+                                         SceneCase{"emblem", kLeastPsnr, kMostOffShare},
+                                         SceneCase{"screen", kLeastPsnr, kMostOffShare}),
                          [](const testing::TestParamInfo<SceneCase>& named) { return std::string(named.param.scene); });
 
 }  // namespace

@@ -214,4 +214,78 @@ TEST(CanvasCarry, TheGamesCanvasIsTheFirstShownWebGLCanvasElseTheFirstShown2D) {
   EXPECT_EQ(kinds(page.tick()), "");
 }
 
+// Mur3D's grid renderer shows its picture on WebGL with a context of its own, which the capture
+// can't read: each present writes the picture under one kept name with a quad over the whole
+// canvas, in a frame that draws nothing, and the list shown after it lands on top.
+TEST(ScreenCarry, APresentOnWebGLWritesThePictureUnderTheList) {
+  Page page("<canvas id=\"gl\" width=\"16\" height=\"8\"></canvas><canvas id=\"c\"></canvas><script>"
+            "const s = new Mur3D.Screen(document.getElementById('c'), document.getElementById('gl'), true);"
+            "const ui = new Mur3D.UI();"
+            "s.size(4, 2, 16, 8);"
+            "for (let i = 0; i < 8; i++) s.u32[i] = (0xff000000 | (i * 0x1f2d3b)) >>> 0;"
+            "function show(text) { s.present(0, 0); ui.begin(16, 8); if (text) ui.text(text, 1, 1, 1, 0xffffff); s.show(ui); }"
+            "show('A');</script>");
+  ASSERT_EQ(page.ask("!!s.gl"), "true");
+  bool frame = false;
+  Records first = page.tick(&frame);
+  EXPECT_TRUE(frame);
+  EXPECT_EQ(kinds(first), "frame begin picture ui picture ui ");
+  const auto frames = all<stream::Frame>(first);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].canvas_width, 16u);
+  EXPECT_EQ(frames[0].canvas_height, 8u);
+  EXPECT_EQ(all<stream::Begin>(first).at(0).view_projection, stream::Matrix{});
+
+  const stream::Picture picture = carried(first);
+  EXPECT_EQ(picture.width, 4u);
+  EXPECT_EQ(picture.height, 2u);
+  EXPECT_TRUE(picture.nearest_magnification);
+  EXPECT_FALSE(picture.repeat_across || picture.repeat_down || picture.mipmapped_minification);
+  EXPECT_EQ(picture.pixels, page.bytes("s.u8"));
+  const auto uis = all<stream::Ui>(first);
+  ASSERT_EQ(uis.size(), 2u);
+  EXPECT_EQ(uis[0].sheet, picture.name);
+  EXPECT_EQ(uis[0].view, (std::array<float, 4>{2.0f / 16, -2.0f / 8, -1, 1}));
+  const auto* v = reinterpret_cast<const stream::QuadVertex*>(uis[0].vertices.data());
+  EXPECT_EQ((std::array<float, 4>{v[2].x, v[2].y, v[2].u, v[2].v}), (std::array<float, 4>{16, 8, 1, 1}));
+  EXPECT_NE(uis[1].sheet, picture.name) << "the list over its own letter sheet";
+
+  // Nothing presented, nothing written; a new picture and a smooth screen go under the same name.
+  EXPECT_EQ(kinds(page.tick()), "");
+  page.ask("s.u32[0] = 0xff0000ff, s.crisp = false, show('')");
+  Records changed = page.tick();
+  EXPECT_EQ(kinds(changed), "frame begin picture ui ");
+  EXPECT_EQ(carried(changed).name, picture.name);
+  EXPECT_EQ(carried(changed).pixels, page.bytes("s.u8"));
+  EXPECT_FALSE(carried(changed).nearest_magnification);
+
+  page.ask("s.size(2, 2, 8, 8), show('')");
+  Records resized = page.tick();
+  EXPECT_EQ(all<stream::Frame>(resized).at(0).canvas_width, 8u);
+  EXPECT_EQ(carried(resized).width, 2u);
+  EXPECT_EQ(carried(resized).name, picture.name);
+}
+
+// In 2D the screen's canvas is carried as any game canvas: the take's picture is the canvas, each
+// picture pixel a whole block of it.
+TEST(ScreenCarry, OnTheTwoDCanvasTheTakeIsTheCanvasInWholeBlocks) {
+  Page page("<canvas id=\"gl\"></canvas><canvas id=\"c\"></canvas><style>.hidden { display: none; }</style><script>"
+            "const s = new Mur3D.Screen(document.getElementById('c'), document.getElementById('gl'), false);"
+            "s.size(4, 2, 12, 6);"
+            "for (let i = 0; i < 8; i++) s.u32[i] = (0xff000000 | (i * 0x1f2d3b)) >>> 0;"
+            "s.present(0, 0);</script>");
+  ASSERT_EQ(page.ask("s.gl === null && s.ctx.canvas.id"), "\"c\"");
+  const stream::Picture picture = carried(page.tick());
+  ASSERT_EQ(picture.width, 12u);
+  ASSERT_EQ(picture.height, 6u);
+  EXPECT_EQ(picture.pixels, page.bytes("s.ctx.getImageData(0, 0, 12, 6).data"));
+  const stream::Bytes source = page.bytes("s.u8");
+  ASSERT_EQ(source.size(), 32u);
+  int off = 0;
+  for (std::size_t y = 0; y < 6; ++y)
+    for (std::size_t x = 0; x < 12; ++x)
+      for (std::size_t c = 0; c < 4; ++c) off += picture.pixels[(y * 12 + x) * 4 + c] != source[((y / 3) * 4 + x / 3) * 4 + c];
+  EXPECT_EQ(off, 0);
+}
+
 }  // namespace

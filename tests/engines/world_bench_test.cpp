@@ -3,6 +3,7 @@
 //     --gtest_filter='*WorldBench*'
 // The kit's 49 bench builds, each timed on its own (targets: each under 25 ms, all under 400 ms),
 // and a 512 m land streamed at 32 m chunks and crossed at 30 m/s for 600 frames (no update over 4 ms).
+// With --gtest_filter='*RayBench*': the grid renderer's whole frame in the player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <time.h>
 
@@ -136,6 +138,66 @@ TEST(WorldBench, DISABLED_StreamCrossing) {
     std::printf("the longest processor time of a step: choosing %.3f, emptying %.3f, building %.3f, lighting %.3f,"
                 " uploading %.3f ms\n", worst_by_kind[0], worst_by_kind[1], worst_by_kind[2], worst_by_kind[3],
                 worst_by_kind[4]);
+  });
+}
+
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+// The grid renderer's frame in the player: the fixture world at 192 x 108 (rung 2, which planRay
+// picks for the page host on this machine) along one camera path, shown on the 2D screen at
+// 640 x 360 (a 1280 x 720 window). Medians of 300 frames of render + flush, of present (the crisp
+// upscale) with the take that carries the canvas, and of the whole (targets: under 12 ms, of which
+// present and carry under 4 ms), in processor time and on the wall clock.
+TEST(RayBench, DISABLED_PlayerFrame) {
+  test_page::on_page_thread([] {
+    auto host = js::PageHost::open(
+        test_page::html_settings("<canvas id=\"c\"></canvas><canvas id=\"gl\"></canvas><script src=\"../mur3d.js\"></script>"));
+    ASSERT_TRUE(host) << host.error();
+    ASSERT_TRUE(js::eval_named(host->context(), text_of(suite_folder / "ray_world.js"), "ray_world.js"));
+    auto ready = js::eval_named(host->context(), R"(
+      const screen = new Mur3D.Screen(document.getElementById('c'), document.getElementById('gl'), false);
+      screen.size(192, 108, 640, 360);
+      const world = RayWorld.build(192, 108);
+      world.ray.size(192, 108, screen.u32);
+      const cam = { x: 2.5, y: 7.5, z: 0.5, a: 0, pitch: 0, fov: 1.4 };
+      let frame = 0;
+      window.drawFrame = function () {
+        cam.x = 2.5 + 6 * (frame / 300);
+        cam.a = -0.6 + 1.8 * (frame / 300);
+        frame++;
+        RayWorld.draw(world, cam);
+      };
+      window.showFrame = function () { screen.present(0, 0); };
+    )", "setup");
+    ASSERT_TRUE(ready) << ready.error();
+    std::vector<double> drawn, shown, whole, drawn_cpu, shown_cpu, whole_cpu;
+    for (int f = 0; f < 300; ++f) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpu_start = thread_millis();
+      auto drew = host->ask("drawFrame(), 0");
+      ASSERT_TRUE(drew) << drew.error();
+      const double cpu_drawn = thread_millis();
+      const double wall_drawn = millis_since(start);
+      auto showed = host->ask("showFrame(), 0");
+      ASSERT_TRUE(showed) << showed.error();
+      auto take = host->tick(1000 + 16.0 * f);
+      ASSERT_TRUE(take) << take.error();
+      ASSERT_TRUE(take->frame) << "the canvas carried";
+      const double cpu_end = thread_millis();
+      const double wall = millis_since(start);
+      drawn.push_back(wall_drawn);
+      shown.push_back(wall - wall_drawn);
+      whole.push_back(wall);
+      drawn_cpu.push_back(cpu_drawn - cpu_start);
+      shown_cpu.push_back(cpu_end - cpu_drawn);
+      whole_cpu.push_back(cpu_end - cpu_start);
+    }
+    std::printf("192x108 on 640x360: render + flush %.2f ms, present + take %.2f ms, whole frame %.2f ms"
+                " (wall clock %.2f, %.2f, %.2f)\n", median(drawn_cpu), median(shown_cpu), median(whole_cpu), median(drawn),
+                median(shown), median(whole));
   });
 }
 

@@ -1,7 +1,10 @@
 // Draws Mur2D pages in Debian's Chromium (headless, its software 2D canvas) and writes each page's
 // game canvas (#c) as a binary PPM, on a clock of its own that moves only when told:
 //   node chromium.cjs scenes <page folder> <out folder> <scene>…   each scene drawn at load
-//   node chromium.cjs page <game folder> <out file> <ms>           a game after ms of 60 Hz frames
+//   node chromium.cjs page <game folder> <out file> <ms> [hash] [WxH]
+//                                                                   a game after ms of 60 Hz frames,
+//                                                                   with a page address hash, in a
+//                                                                   window of W x H
 //   node chromium.cjs work <game folder> <hash> <ms>                prints the game's mean work a
 //                                                                   frame (TumbleStats) over ms of
 //                                                                   the browser's own clock, from 2 s
@@ -110,7 +113,12 @@ setTimeout(() => finish(1, 'FAIL no pictures in 100 s'), 100000);
     const stats = JSON.parse(await value('JSON.stringify(window.TumbleStats)'));
     process.stdout.write('the game\'s work ' + (work / Math.max(1, samples)).toFixed(2) + ' ms a frame; ' + stats.tier + ', ' + stats.fps + ' fps\n');
   } else {
-    await open('', "document.readyState === 'complete'");
+    const [hash, size] = rest.slice(1);
+    if (size) {
+      const [width, height] = size.split('x').map(Number);
+      await send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+    }
+    await open(hash ? '#' + hash : '', "document.readyState === 'complete'");
     await value(`__advance(${+rest[0] || 0})`);
     ppm(out, JSON.parse(await value(read)));
   }

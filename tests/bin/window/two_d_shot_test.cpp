@@ -2,9 +2,10 @@
 // its shot is the title screen as Chromium's canvas draws the same page after 3 seconds of its own
 // clock (tests/mur2d_scenes/chromium.cjs), and its status lines report a 2D tier. A game made from
 // the 3D template picks Mur3D's 2D renderer on this GPU-less machine, and is seen too, as is a grid
-// world drawn by Mur3D's software renderer on its 2D screen.
+// world drawn by Mur3D's software renderer on its 2D screen, as Chromium shows it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <format>
@@ -33,6 +34,21 @@ constexpr const char* kCompare =
     "off = sum(1 for i in range(0, 3 * n, 3) if max(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 3)\n"
     "print(a.size[0], a.size[1], b.size[0], b.size[1], off / max(1, n), len(set(a.getdata())))\n";
 
+struct ShotFigures {
+  int w = 0, h = 0, cw = 0, ch = 0, colours = 0;
+  double off = 1;
+};
+
+// The shot measured against Chromium's picture by kCompare.
+ShotFigures against_chromium(const TempFolder& dir, const fs::path& shot, const fs::path& reference) {
+  dir.write("compare.py", kCompare);
+  std::istringstream figures(command_output(
+      std::format("python3 {} {} {}", (dir.path() / "compare.py").string(), shot.string(), reference.string())));
+  ShotFigures f;
+  figures >> f.w >> f.h >> f.cw >> f.ch >> f.off >> f.colours;
+  return f;
+}
+
 // Makes the game from a template in a fresh games folder under `dir` and plays it for `seconds` at
 // 1280x720 with its shot saved to dir/shot.png; what the player printed, or "" when the game
 // couldn't be made.
@@ -55,23 +71,16 @@ TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
   const text::NewPage page{"two-d", "Two Dee", val::JsonValue(val::JsonValue::Object{{"type", "platformer"}}),
                            val::JsonValue(val::JsonValue::Object{{"way", "side"}})};
   const std::string out = play_new_game(dir, page, text::page_2d, 3);
-  const fs::path shot = dir.path() / "shot.png", script = dir.path() / "compare.py";
+  const fs::path shot = dir.path() / "shot.png";
   ASSERT_NE(out.find("saved "), std::string::npos) << out;
   EXPECT_NE(out.find(" · 2D "), std::string::npos) << "a status line with the game's tier:\n" << out;
 
   const fs::path reference = dir.path() / "chromium.ppm";
   ASSERT_TRUE(chromium_run::run({"page", (dir.path() / "games" / page.id).string(), reference.string(), "3000"}));
-  dir.write("compare.py", kCompare);
-  std::istringstream figures(command_output(std::format("python3 {} {} {}", script.string(), shot.string(), reference.string())));
-  int w = 0, h = 0, cw = 0, ch = 0, colours = 0;
-  double off = 1;
-  figures >> w >> h >> cw >> ch >> off >> colours;
-  EXPECT_EQ(w, 480);
-  EXPECT_EQ(h, 270);
-  EXPECT_EQ(cw, 480);
-  EXPECT_EQ(ch, 270);
-  EXPECT_GT(colours, 4) << "a blank shot";
-  EXPECT_LE(off, 0.001) << "pixels more than 3 levels off Chromium's canvas";
+  const ShotFigures f = against_chromium(dir, shot, reference);
+  EXPECT_EQ((std::array{f.w, f.h, f.cw, f.ch}), (std::array{480, 270, 480, 270}));
+  EXPECT_GT(f.colours, 4) << "a blank shot";
+  EXPECT_LE(f.off, 0.001) << "pixels more than 3 levels off Chromium's canvas";
 }
 
 // Its shot (the 2D renderer's small canvas): the ground and the green block the camera looks at,
@@ -99,22 +108,29 @@ TEST(TwoDShot, AMur3DGameOnItsTwoDRendererIsSeen) {
   EXPECT_TRUE(looks.starts_with("True True ")) << looks;
 }
 
-// A grid world from a still camera (tests/fixtures/ray_games/still), drawn a pixel at a time and
-// shown on the 2D screen: the shot holds its rooms, and a status line its tier.
-TEST(TwoDShot, ARayGameIsSeenOnItsTwoDScreen) {
+// A grid world from a still camera (tests/fixtures/ray_games/still) at a held rung, drawn a pixel at
+// a time and shown on the 2D screen: the page says no error, a status line gives its tier, and
+// the shot is what Chromium's canvas shows of the same page in a window of the same size.
+TEST(TwoDShot, ARayGameIsSeenOnItsTwoDScreenAsChromiumShowsIt) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   TempFolder dir;
   const fs::path games = fs::path(KESTRUNE_FIXTURES) / "ray_games", shot = dir.path() / "shot.png";
   const std::string out = command_output(std::format(
-      "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game still --store {} --size 1280x720 --shot {} --after 6 2>&1",
+      "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game still --hash rung=2 --store {} --size 1280x720 --shot {} "
+      "--after 6 2>&1",
       KESTRUNE_BINARY_DIR, games.string(), (dir.path() / "kept").string(), shot.string()));
   ASSERT_NE(out.find("saved "), std::string::npos) << out;
-  EXPECT_NE(out.find(" · ray rung "), std::string::npos) << "a status line with the ray tier:\n" << out;
-  dir.write("colours.py",
-            "import sys\nfrom PIL import Image\nprint(len(Image.open(sys.argv[1]).convert('RGB').getcolors(1 << 20)))\n");
-  const std::string colours =
-      command_output(std::format("python3 {} {}", (dir.path() / "colours.py").string(), shot.string()));
-  EXPECT_GT(std::atoi(colours.c_str()), 20) << "a blank shot: " << colours;
+  EXPECT_NE(out.find(" · ray rung 2 of 9"), std::string::npos) << "a status line with the ray tier:\n" << out;
+  EXPECT_EQ(out.find("[page error]"), std::string::npos) << out;
+  if (!chromium_run::available()) GTEST_SKIP() << "no node or chromium here";
+
+  const fs::path reference = dir.path() / "chromium.ppm";
+  ASSERT_TRUE(chromium_run::run({"page", (games / "still").string(), reference.string(), "3000", "rung=2", "1280x720"}));
+  const ShotFigures f = against_chromium(dir, shot, reference);
+  // Rung 2 is 192 x 108, shown on a canvas of 720 / 2 lines.
+  EXPECT_EQ((std::array{f.w, f.h, f.cw, f.ch}), (std::array{640, 360, 640, 360}));
+  EXPECT_GT(f.colours, 20) << "a blank shot";
+  EXPECT_LE(f.off, 0.005) << "pixels more than 3 levels off Chromium's canvas";
 }
 
 }  // namespace

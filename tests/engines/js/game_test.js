@@ -270,6 +270,28 @@ Check.test('a ray game shows its picture on the 2D screen, the WebGL canvas hidd
   Check.eq(M3.begin(E, M3.camera()), undefined);
 });
 
+Check.test('a ray game on a real GPU shows its picture through WebGL with the rung\'s glow; a draw that throws puts it on 2D', function () {
+  fresh('', DESKTOP);
+  let fail = false;
+  const E = makeGame({ kind: 'ray', draw() { if (fail) throw new Error('gone'); E.ui.begin(320, 180); E.ui.text('HI', 8, 8, 2); } });
+  E.start();
+  Env.advance(1000);
+  Check.eq([E.mode, E.plan.fx, !!E.screen.gl, E.screen.cw, E.screen.ch], ['ray', true, true, E.o.gl.width, E.o.gl.height]);
+  Check.eq([E.o.gl.classList.contains('hidden'), E.o.flat.classList.contains('hidden')], [false, true]);
+  const log = E.screen.gl.log, from = log.length;
+  Env.advance(100);
+  const glows = log.slice(from).filter((c) => c[0] === 'uniform1f' && c[1].name === 'uGlow').map((c) => c[2]);
+  Check.eq([E.rung.glow, glows[glows.length - 1]], [1, 1], 'the rung\'s glow');
+  Check.ok(log.slice(from).some((c) => c[0] === 'drawArrays' && c[1] === E.screen.gl.TRIANGLES), 'the list over the picture');
+  fail = true;
+  Env.advance(100);
+  fail = false;
+  Env.advance(100);
+  Check.eq([E.mode, E.broken, E.plan.fx, E.screen.gl], ['ray', true, false, null]);
+  Check.eq([E.o.gl.classList.contains('hidden'), E.o.flat.classList.contains('hidden')], [true, false]);
+  Check.ok(Env.lines.some((l) => /WebGL failed; drawing in 2D/.test(l)), Env.lines.join('\n'));
+});
+
 Check.test('testing again plans again and keeps only the test', function () {
   fresh('', DESKTOP);
   const E = makeGame();

@@ -503,4 +503,58 @@
     Check.eq(n.filter((x) => x === 'rotate').length, 1);
     Check.eq(ui.tints.size, 2);
   });
+
+  Check.test('the grid screen on WebGL: its own context, crisp blocks, the glow program, state set back after the list', function () {
+    const flat = new StubCanvas(8, 8), c = new StubCanvas(8, 8), s = new Mur3D.Screen(flat, c, true), gl = c.gl, log = gl.log;
+    Check.ok(s.gl === gl && s.g3.gl === gl && s.g3.canvas === c, 'the screen draws on its own context');
+    Check.eq(gl.options, { antialias: false, alpha: false, depth: false, preserveDrawingBuffer: false });
+    Check.eq([s.size(40, 20, 120, 60), s.size(40, 20, 120, 60)], [true, false]);
+    Check.eq([c.width, c.height, s.u8.length, s.u32.length], [120, 60, 3200, 800]);
+    const uniforms = (from) => {
+      const out = {};
+      for (const k of log.slice(from)) if (/^uniform/.test(k[0])) out[k[1].name] = k.slice(2);
+      return out;
+    };
+    const programs = (from) => callsNamed(log.slice(from), 'useProgram').map((k) => k[1]);
+    let from = log.length;
+    s.u32[0] = 0xff0000ff;
+    s.present(0, 0);
+    const up = callsNamed(log.slice(from), 'texSubImage2D')[0];
+    Check.eq([up[5], up[6], up[9] === s.u8], [40, 20, true], 'the picture uploaded over the texture');
+    Check.eq(draws(log, from).map((k) => k.slice(1)), [[gl.TRIANGLE_STRIP, 0, 4]]);
+    Check.near([uniforms(from).uSize, uniforms(from).uSharp].flat(), [40, 20, 1 / 40, 1 / 20, 3, 3, 0.5 - 0.5 / 3, 0.5 - 0.5 / 3],
+      1e-9, 'three canvas pixels a picture pixel, one of them blended');
+    Check.eq(uniforms(from).uVig, [0]);
+    const plain = programs(from)[0];
+    from = log.length;
+    s.present(0.5);
+    Check.ok(programs(from)[0] !== plain, 'a glow has its own program');
+    Check.eq([uniforms(from).uGlow, uniforms(from).uVig], [[0.5], [0.35]]);
+    from = log.length;
+    s.crisp = false;
+    s.present(0, 0);
+    Check.eq([programs(from)[0] === plain, uniforms(from).uSharp], [true, [1, 1, 0, 0]], 'smooth all through');
+
+    // The list is drawn through g3 with a sheet picked nearest; the next present sets back what it left.
+    const ui = new Mur3D.UI();
+    ui.begin(120, 60);
+    ui.text('A', 1, 1, 1, 0xffffff);
+    from = log.length;
+    s.show(ui);
+    const p = (name) => callsNamed(log.slice(from), 'texParameteri').find((k) => k[2] === gl[name])[3];
+    Check.eq([p('TEXTURE_MAG_FILTER'), p('TEXTURE_MIN_FILTER'), ui.g3 === s.g3], [gl.NEAREST, gl.NEAREST, true]);
+    Check.eq(draws(log, from).map((k) => k[1]), [gl.TRIANGLES]);
+    from = log.length;
+    s.present(0, 0);
+    Check.eq(callsNamed(log.slice(from), 'disable').map((k) => k[1]).sort(),
+      [gl.BLEND, gl.DEPTH_TEST, gl.CULL_FACE, gl.SCISSOR_TEST].sort(), 'blending, depth, culling and scissor off');
+    Check.eq(callsNamed(log.slice(from), 'bindBuffer')[0][2], s.quad);
+    Check.eq(programs(from), [plain]);
+
+    // A plain program that doesn't link: the 2D canvas.
+    const c2 = new StubCanvas(8, 8);
+    c2.getContext('webgl').failLink = true;
+    const s2 = new Mur3D.Screen(flat, c2, true);
+    Check.eq([s2.gl, !!s2.ctx], [null, true]);
+  });
 })();

@@ -61,7 +61,7 @@ function makeGLStub(canvas, options) {
     'bufferData', 'bufferSubData', 'clear', 'clearColor', 'copyTexSubImage2D', 'cullFace', 'depthFunc',
     'depthMask', 'disable', 'drawArrays', 'enable', 'enableVertexAttribArray',
     'disableVertexAttribArray', 'framebufferRenderbuffer', 'framebufferTexture2D', 'frontFace',
-    'generateMipmap', 'pixelStorei', 'renderbufferStorage', 'scissor', 'texImage2D', 'texParameteri',
+    'generateMipmap', 'pixelStorei', 'renderbufferStorage', 'scissor', 'texImage2D', 'texSubImage2D', 'texParameteri',
     'uniform1f', 'uniform1i', 'uniform2f', 'uniform3f', 'uniform3fv', 'uniform4f', 'uniform4fv',
     'uniformMatrix4fv', 'useProgram', 'vertexAttribPointer', 'viewport', 'deleteBuffer', 'deleteTexture',
     'deleteFramebuffer', 'deleteRenderbuffer', 'deleteProgram', 'deleteShader', 'compileShader',
