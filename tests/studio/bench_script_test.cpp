@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <format>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "games_folder.h"
@@ -11,6 +13,8 @@
 #include "maker/text/blocks.h"
 #include "maker/val/write.h"
 #include "studio/bench.h"
+#include "maker/val/read.h"
+#include "support/command_output.h"
 #include "support/files.h"
 
 namespace {
@@ -40,6 +44,17 @@ class BenchScript : public testing::Test {
       bench_->move_to_this_thread();
       Result<val::JsonValue> answer = studio::bench_ask(*bench_, expression);
       out = answer ? val::to_script(*answer) : "error: " + answer.error();
+    });
+    return out;
+  }
+  // The answer itself; null with a test failure when the question fails.
+  val::JsonValue answer(std::string_view expression) {
+    val::JsonValue out;
+    js::run_on_big_stack([&] {
+      bench_->move_to_this_thread();
+      Result<val::JsonValue> answered = studio::bench_ask(*bench_, expression);
+      EXPECT_TRUE(answered) << answered.error();
+      if (answered) out = std::move(*answered);
     });
     return out;
   }
@@ -266,6 +281,71 @@ TEST_F(BenchScript, TheSceneViewBuildsEachModelOnceAndKeepsFailures) {
   EXPECT_EQ(ask("KRBench.scene.models('throw new Error(\"no\")')"), "[]");
   EXPECT_EQ(ask("KRBench.scene.state().err"), R"("the models block: no")");
   EXPECT_EQ(ask("KRBench.scene.names()"), "[]");
+}
+
+// Where two states differ: texts exactly, numbers within 1e-6; empty when they agree.
+std::string difference(const val::JsonValue& a, const val::JsonValue& b, const std::string& where) {
+  if (a.as_number() && b.as_number()) {
+    return std::abs(*a.as_number() - *b.as_number()) <= 1e-6 ? "" : where;
+  }
+  if (a.as_array() && b.as_array()) {
+    if (a.as_array()->size() != b.as_array()->size()) return where + " (length)";
+    for (std::size_t i = 0; i < a.as_array()->size(); ++i) {
+      const std::string d = difference((*a.as_array())[i], (*b.as_array())[i], std::format("{}[{}]", where, i));
+      if (!d.empty()) return d;
+    }
+    return "";
+  }
+  if (a.as_object() && b.as_object()) {
+    if (a.as_object()->size() != b.as_object()->size()) return where + " (keys)";
+    for (const auto& [key, value] : *a.as_object()) {
+      const val::JsonValue* other = b.get(key);
+      if (other == nullptr) return where + "." + key + " (missing)";
+      const std::string d = difference(value, *other, where + "." + key);
+      if (!d.empty()) return d;
+    }
+    return "";
+  }
+  return val::JsonValue::eq(a, b) ? "" : where;
+}
+
+// The same script with the same Mur3D in Chromium gives the same kit: every thing at each of
+// its details builds the same triangles, sizes, costs and code, and sizes its canvas alike.
+TEST_F(BenchScript, TheKitsStatesMatchChromiums) {
+  if (std::system("command -v chromium >/dev/null && command -v node >/dev/null") != 0) {
+    GTEST_SKIP() << "no chromium or node here";
+  }
+  const std::string said =
+      command_output(std::format("node {}/tests/studio/bench_in_chromium.cjs '{}' 2>&1", KESTRUNE_SOURCE_DIR, KESTRUNE_SOURCE_DIR));
+  Result<val::JsonValue> chromium = val::parse(said);
+  ASSERT_TRUE(chromium && chromium->as_array()) << said;
+
+  ask("KRBench.show('kit'), KRBench.view(640, 360, 360)");
+  const val::JsonValue ids = answer("KRBench.kitIds()");
+  std::vector<val::JsonValue> here;
+  double now = 1000;
+  for (const val::JsonValue& row : *ids.as_array()) {
+    const std::string id = *(*row.as_array())[0].as_string(), details = *(*row.as_array())[5].as_string();
+    std::vector<std::string> each;
+    for (size_t at = 0; !details.empty() && at != std::string::npos;) {
+      const size_t comma = details.find(',', at);
+      each.push_back(details.substr(at, comma == std::string::npos ? comma : comma - at));
+      at = comma == std::string::npos ? comma : comma + 1;
+    }
+    if (each.empty()) each.push_back("1");
+    for (const std::string& detail : each) {
+      ask(std::format("KRBench.kit.set({{ thing: {}, detail: {}, seed: 1, row: false, light: 'day', yaw: 0.6 }})",
+                      val::quote(id), detail));
+      tick(now += 16);
+      tick(now += 16);
+      here.push_back(answer("KRBench.kit.state()"));
+    }
+  }
+  ASSERT_EQ(here.size(), chromium->as_array()->size());
+  for (std::size_t i = 0; i < here.size(); ++i) {
+    EXPECT_EQ(difference(here[i], (*chromium->as_array())[i], "state"), "")
+        << val::to_script(here[i]) << "\n" << val::to_script((*chromium->as_array())[i]);
+  }
 }
 
 }  // namespace
