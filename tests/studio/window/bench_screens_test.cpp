@@ -107,8 +107,16 @@ TEST(StudioBenchScreens, CopyFillsTheClipboardAndADraggedSliderIsSavedIntoItsLin
 
   const auto [cx, cy] = centre(studio::StudioScreen::kit, "kit.copy");
   click_at(window, cx, cy);
-  EXPECT_EQ(output_of("timeout 30 xclip -selection clipboard -o"),
-            "M3.Kit.tree(m, glow, x, y, z, yaw, 1, Object.assign({}, M3.Kit.TREES.fir, { seed: 1, detail: 1 }));");
+  // The click is taken in a coming frame and the copy queued for the one after: on a busy machine
+  // the clipboard may still be empty when xclip first asks, so ask again for a while.
+  const std::string fir_line =
+      "M3.Kit.tree(m, glow, x, y, z, yaw, 1, Object.assign({}, M3.Kit.TREES.fir, { seed: 1, detail: 1 }));";
+  std::string copied;
+  for (int tries = 0; tries < 50 && copied != fir_line; ++tries) {
+    if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    copied = output_of("timeout 30 xclip -selection clipboard -o 2>/dev/null");
+  }
+  EXPECT_EQ(copied, fir_line);
 
   const auto [tx, ty] = centre(studio::StudioScreen::kit, "tab.poses");
   click_at(window, tx, ty);
