@@ -1,7 +1,8 @@
 // A benchmark, not run by the tests (--gtest_also_run_disabled_tests): the studio's frame on the
 // scene screen while a handle is dragged among 500 things, everything the window thread does for
-// it but the bench's page and the painting (the interface, the panels, the view's handles, the
-// editor's step and the bench's scene text).
+// it but the GPU's drawing: the interface, the panels, the view's handles, the editor's step, and
+// the bench's share (the scene sent, its boxes asked, the camera, the bench's tick and its
+// capture) when the bench runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,7 +56,8 @@ TEST(SceneScreenBenchmark, DISABLED_AFrameOfAHandleDragAmongFiveHundredThings) {
   }
   const double frame = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
   ASSERT_TRUE(studio.scene.handle_drag);
-  std::cout << std::format("a studio frame of a handle drag among 500 things, without the bench: {:.3f} ms\n", frame);
+  std::cout << std::format("a studio frame of a handle drag among 500 things, {} the bench: {:.3f} ms\n",
+                           studio.bench ? "with" : "without", frame);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "js/page_host.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
+#include "studio/scene_drag.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "support/command_output.h"
 
@@ -27,36 +28,18 @@ TEST(SceneRoad, APlacedAndMovedFirIsSavedAndBuiltByThePage) {
   studio_test::Driver driver(studio, 2);
   driver.frame();
 
-  const auto frame_with = [&](ui::Point at, bool down, bool pressed, bool released) {
-    ui::UiInput input = studio_test::Driver::at(at);
-    input.left_down = down;
-    input.left_pressed = pressed;
-    input.left_released = released;
-    driver.frame(input);
-  };
   const ui::Rect item = *driver.rect("asset:fir");  // the bench's kit comes first in the palette
   const ui::Rect view = *driver.rect("scene.view");
   const ui::Point middle{view.x + view.width / 2, view.y + view.height / 2};
-  frame_with({item.x + 3, item.y + 3}, true, true, false);
-  frame_with(middle, true, false, false);
-  frame_with(middle, false, false, true);
+  studio_test::left_drag(driver, {item.x + 3, item.y + 3}, middle);
   ASSERT_EQ(studio.scene.things.size(), 1u);
   const editor::Vec3 dropped = studio.scene.things[0].at;
 
   // Its x arrow, where the next frame draws it, dragged 60 pixels along itself.
   driver.frame();
-  const ui::Rect laid = *driver.rect("scene.view");
-  const auto shapes = editor::handle_shapes(studio.scene, studio.scene.things[0].id, editor::SceneTool::move,
-                                            studio.scene.camera, laid.width, laid.height);
-  ASSERT_EQ(shapes.size(), 3u);
-  const ui::Point from{laid.x + static_cast<float>((shapes[0].from.x + shapes[0].to.x) / 2),
-                       laid.y + static_cast<float>((shapes[0].from.y + shapes[0].to.y) / 2)};
-  const double ex = shapes[0].to.x - shapes[0].from.x, ey = shapes[0].to.y - shapes[0].from.y;
-  const double along = 60 / std::hypot(ex, ey);
-  const ui::Point to{from.x + static_cast<float>(ex * along), from.y + static_cast<float>(ey * along)};
-  frame_with(from, true, true, false);
-  frame_with(to, true, false, false);
-  frame_with(to, false, false, true);
+  const auto arrow = studio_test::x_arrow_drag(studio.scene, studio.scene.things[0].id, *driver.rect("scene.view"), 60);
+  ASSERT_TRUE(arrow);
+  studio_test::left_drag(driver, arrow->grab, arrow->to);
   const editor::Vec3 moved = studio.scene.things[0].at;
   EXPECT_GT(moved[0], dropped[0] + 0.5);
   EXPECT_NEAR(moved[2], dropped[2], 1e-3);
