@@ -174,11 +174,15 @@ Result<void> PlayWindow::set_up() {
     settings.closing = &close_signal();
     opening.emplace(std::move(settings));
   };
-  run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page));
+  // What the GPU layer compiles is kept in the application folder: the next start reads it.
+  run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page,
+                                            studio::app_folder() / "gpu-cache"));
   run->surface = render::surface_configuration(run->gpu, width, height);
   run->gpu.surface.Configure(&run->surface);
 
-  run->renderer = TRY(player::FrameRenderer::create(run->gpu, player::options_for_rung(options_.upper_rung ? 1 : 0)));
+  player::RendererOptions drawing = player::options_for_rung(options_.upper_rung ? 1 : 0);
+  drawing.pipelines_ahead = true;
+  run->renderer = TRY(player::FrameRenderer::create(run->gpu, drawing));
 
   if (no_sound) std::println(stderr, "no sound: {}", *no_sound);
   if (!opening) common::broken_invariant("a GPU context made without finding its adapter");

@@ -5,6 +5,7 @@
 #include <format>
 
 #include "common/utf8.h"
+#include "js/precompiled.h"
 #include "maker/val/write.h"
 
 namespace js {
@@ -167,9 +168,28 @@ Result<Value> eval_value(JSContext* ctx, std::string_view text, std::string_view
   return result;
 }
 
+namespace {
+
+// Runs a script's bytecode; none where the engine cannot read it (one made by another version
+// of the engine), and the text runs instead.
+std::optional<Result<Value>> run_bytecode(JSContext* ctx, std::span<const uint8_t> code) {
+  JSValue function = JS_ReadObject(ctx, code.data(), code.size(), JS_READ_OBJ_BYTECODE);
+  if (JS_IsException(function)) {
+    clear_exception(ctx);
+    return std::nullopt;
+  }
+  Value result(ctx, JS_EvalFunction(ctx, function));  // which frees the function
+  if (result.is_exception()) return Result<Value>(std::unexpected(exception_text(ctx)));
+  return Result<Value>(std::move(result));
+}
+
+}  // namespace
+
 Result<void> eval_named(JSContext* ctx, std::string_view text, std::string_view name) {
-  Result<Value> result = eval_value(ctx, text, name, false);
-  if (!result) return fail("{}: {}", name, result.error());
+  std::optional<Result<Value>> result;
+  if (std::optional<std::span<const uint8_t>> code = precompiled(name, text)) result = run_bytecode(ctx, *code);
+  if (!result) result = eval_value(ctx, text, name, false);
+  if (!*result) return fail("{}: {}", name, result->error());
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 #include "player/uniforms.h"
 #include "player/world_programs.h"
 #include "render/gpu_context.h"
+#include "render/gpu_objects.h"
 #include "render/read_back.h"
 #include "stream/draw_record.h"
 
@@ -113,6 +115,10 @@ class FrameRenderer {
   Result<void> make_glow(std::uint32_t width, std::uint32_t height);
   Result<void> make_sun(std::uint32_t side);
   Result<wgpu::RenderPipeline> world_pipeline(const WorldPipelineKey& key);
+  // Begins making the world pipelines of every program at that many samples, ahead of need.
+  void begin_world_pipelines(std::uint32_t samples);
+  template <typename Make>
+  auto with_world_parts(const WorldPipelineKey& key, const Make& make) const;
   wgpu::BindGroup source_group(const wgpu::TextureView& view, const char* label) const;
   wgpu::BindGroup picture_group(const std::string& name) const;
   Result<void> write_uniforms(UniformSlot& slot, const Bytes& bytes,
@@ -151,6 +157,7 @@ class FrameRenderer {
   wgpu::RenderPipeline cast_pipeline_, ui_pipeline_;
   wgpu::RenderPipeline bloom_pipelines_[5];
   std::map<WorldPipelineKey, wgpu::RenderPipeline> world_pipelines_;
+  std::map<WorldPipelineKey, std::shared_ptr<render::PipelineMaking>> making_pipelines_;
   std::map<wgpu::TextureFormat, PresentPipelines> present_pipelines_;
   wgpu::ShaderModule present_module_;
   wgpu::TextureFormat current_present_format_ = wgpu::TextureFormat::Undefined;

@@ -12,6 +12,10 @@ struct RendererOptions {
   std::uint32_t scale = 1;         // 2 draws at twice the size and brings it down
   std::uint32_t samples = 0;       // 0: 4 when the page asks for antialiasing, else 1
   std::uint32_t sun_factor = 1;    // how many times finer the sun's picture is
+  // Begin making the world pipelines when the renderer is made, on the GPU layer's threads,
+  // so that they are ready when the first frame comes (a player's start); else each is made
+  // when first drawn.
+  bool pipelines_ahead = false;
 };
 
 // The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.

@@ -115,6 +115,14 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.pass_stride_ = stride_for(kPassBlock, alignment);
 
   TRY(scope.close("the frame renderer couldn't be made"));
+  if (options.pipelines_ahead) {
+    // At the samples the first frame most likely has: Mur3D asks for antialiasing where the
+    // adapter is a real GPU, not on a CPU one.
+    wgpu::AdapterInfo info;
+    gpu.adapter.GetInfo(&info);
+    const std::uint32_t likely = info.adapterType == wgpu::AdapterType::CPU ? 1 : 4;
+    r.begin_world_pipelines(options.samples != 0 ? options.samples : likely);
+  }
   return r;
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "render/pipeline_cache.h"
+
 namespace render {
 
 std::string text_of(wgpu::StringView view) {
@@ -104,7 +106,7 @@ Result<wgpu::Surface> window_surface(const wgpu::Instance& instance, SDL_Window*
 }
 
 Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface, Backends backends,
-                                  const GpuContext::AdapterFound& found) {
+                                  const GpuContext::AdapterFound& found, const std::filesystem::path& cache) {
   GpuContext gpu;
   gpu.instance = std::move(instance);
   gpu.surface = std::move(surface);
@@ -174,6 +176,11 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
           (*list)->add(std::format("the GPU device was lost: {}", text_of(message)));
       },
       holder);
+  WGPUDawnCacheDeviceDescriptor cached = WGPU_DAWN_CACHE_DEVICE_DESCRIPTOR_INIT;
+  if (!cache.empty()) {
+    chain_pipeline_cache(cached, cache);
+    descriptor.nextInChain = reinterpret_cast<const wgpu::ChainedStruct*>(&cached.chain);
+  }
   std::optional<std::string> device_error = std::string(kNoAnswer);
   const wgpu::Future device_future = gpu.adapter.RequestDevice(
       &descriptor, wgpu::CallbackMode::WaitAnyOnly,
@@ -198,17 +205,18 @@ bool GpuContext::wait(wgpu::Future future) const {
   return instance.WaitAny(future, UINT64_MAX) == wgpu::WaitStatus::Success;
 }
 
-Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends, const AdapterFound& found) {
+Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends, const AdapterFound& found,
+                                      const std::filesystem::path& cache) {
   wgpu::Instance instance = make_instance();
   if (!instance) return no_adapter(kNoLayer);
   wgpu::Surface surface = TRY(window_surface(instance, window));
-  return request_device(std::move(instance), std::move(surface), backends, found);
+  return request_device(std::move(instance), std::move(surface), backends, found, cache);
 }
 
 Result<GpuContext> GpuContext::create_offscreen(Backends backends) {
   wgpu::Instance instance = make_instance();
   if (!instance) return no_adapter(kNoLayer);
-  return request_device(std::move(instance), nullptr, backends, {});
+  return request_device(std::move(instance), nullptr, backends, {}, {});
 }
 
 wgpu::Limits required_limits(const wgpu::Limits& adapter) {

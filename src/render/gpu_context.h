@@ -4,6 +4,7 @@
 #include <webgpu/webgpu_cpp.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -63,8 +64,10 @@ struct GpuContext {
 
   // A context that draws into the window (X11 or Wayland, as SDL runs it). Fails with "no
   // surface for the window: {}", "no GPU adapter: {}" (none of the back ends allowed, or the
-  // layer couldn't start) or "no GPU device: {}", each with the layer's reason.
-  static Result<GpuContext> create(SDL_Window* window, Backends backends, const AdapterFound& found = {});
+  // layer couldn't start) or "no GPU device: {}", each with the layer's reason. With a `cache`
+  // folder, what the layer compiles is kept there for the next start (render/pipeline_cache.h).
+  static Result<GpuContext> create(SDL_Window* window, Backends backends, const AdapterFound& found = {},
+                                   const std::filesystem::path& cache = {});
   // The same set-up with no surface, for drawing that is only read back; fails as create does,
   // without the surface.
   static Result<GpuContext> create_offscreen(Backends backends);

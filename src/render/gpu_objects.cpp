@@ -113,7 +113,11 @@ wgpu::Texture make_texture(const wgpu::Device& device, const char* label, std::u
   return device.CreateTexture(&descriptor);
 }
 
-wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const PipelineParts& parts) {
+namespace {
+
+// Calls `use` with the descriptor the parts make, while what it points into lives.
+template <typename Use>
+auto with_pipeline_descriptor(const PipelineParts& parts, const Use& use) {
   wgpu::ColorTargetState target;
   target.format = parts.format;
   target.blend = parts.blend;
@@ -142,7 +146,27 @@ wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const PipelinePar
   }
   descriptor.multisample.count = parts.samples;
   descriptor.fragment = &fragment;
-  return device.CreateRenderPipeline(&descriptor);
+  return use(descriptor);
+}
+
+}  // namespace
+
+wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const PipelineParts& parts) {
+  return with_pipeline_descriptor(parts, [&](const wgpu::RenderPipelineDescriptor& descriptor) {
+    return device.CreateRenderPipeline(&descriptor);
+  });
+}
+
+std::shared_ptr<PipelineMaking> make_pipeline_ahead(const wgpu::Device& device, const PipelineParts& parts) {
+  auto making = std::make_shared<PipelineMaking>();
+  making->future = with_pipeline_descriptor(parts, [&](const wgpu::RenderPipelineDescriptor& descriptor) {
+    return device.CreateRenderPipelineAsync(
+        &descriptor, wgpu::CallbackMode::WaitAnyOnly,
+        [making](wgpu::CreatePipelineAsyncStatus status, wgpu::RenderPipeline pipeline, wgpu::StringView) {
+          if (status == wgpu::CreatePipelineAsyncStatus::Success) making->pipeline = std::move(pipeline);
+        });
+  });
+  return making;
 }
 
 wgpu::RenderPassEncoder begin_pass(const wgpu::CommandEncoder& encoder, const char* label,

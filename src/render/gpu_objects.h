@@ -4,6 +4,7 @@
 #include <webgpu/webgpu_cpp.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace render {
@@ -48,6 +49,13 @@ struct PipelineParts {
   std::uint32_t samples = 1;
 };
 wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const PipelineParts& parts);
+// A pipeline the GPU layer makes on its own threads while the caller goes on; once its future
+// has been waited on, `pipeline` holds it, or nothing where it failed.
+struct PipelineMaking {
+  wgpu::Future future;
+  wgpu::RenderPipeline pipeline = nullptr;
+};
+std::shared_ptr<PipelineMaking> make_pipeline_ahead(const wgpu::Device& device, const PipelineParts& parts);
 
 // The colour target of a pass: cleared to `clear`, or with none what is there is kept; a
 // multisampled view resolves into `resolve` when one is given.

@@ -4,20 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/digest.h"
+
 namespace ui {
 
 using IdHash = std::uint64_t;
 
 // FNV-1a over the id's bytes; the empty id hashes to the offset basis.
-constexpr IdHash id_hash(std::string_view id) {
-  IdHash hash = 0xcbf29ce484222325;
-  for (char byte : id) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 0x100000001b3;
-  }
-  return hash;
-}
-
-static_assert(id_hash("") == 0xcbf29ce484222325);
+constexpr IdHash id_hash(std::string_view id) { return common::fnv1a(id); }
 
 }  // namespace ui

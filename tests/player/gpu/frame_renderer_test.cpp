@@ -169,6 +169,25 @@ TEST_F(FrameRendererTest, SunsPictureDarkensTheReceiverUnderACaster) {
   }
 }
 
+TEST_F(FrameRendererTest, PipelinesBegunAheadDrawAsThoseMadeWhenFirstDrawn) {
+  scene::Vertex style{{0, 0, 0}, {0, 0, 1}, 0, {200, 100, 50, 255}};
+  scene::Vertex paint{{0, 0, 0}, {0, 0, 1}, 0, {0, 255, 0, 128}};
+  const Records records = {
+      scene::frame(16, 16), stream::Mesh{false, "h1", scene::mesh_bytes(scene::square(-0.8f, 0.8f, 0, style))},
+      stream::Mesh{true, "h2", scene::mesh_bytes(scene::square(-0.5f, 0.5f, 0.1f, paint))},
+      scene::begin({0, 0, 1}), scene::air(),
+      stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 0, .mesh = "h1"},
+      stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = 0, .vertex_count = 6, .mesh = "h2"}};
+  for (const std::uint32_t samples : {0u, 4u}) {
+    auto at_need = renderer({.samples = samples});
+    auto ahead = renderer({.samples = samples, .pipelines_ahead = true});
+    const auto wanted = drawn(at_need, records);
+    const auto got = drawn(ahead, records);
+    EXPECT_EQ(got.pixels, wanted.pixels) << samples;
+    EXPECT_NE(pixel(got, 8, 8), pixel(got, 1, 1)) << samples;
+  }
+}
+
 TEST_F(FrameRendererTest, SeeThroughIsPremultipliedOverTheWorld) {
   auto r = renderer();
   scene::Vertex paint{{0, 0, 0}, {0, 0, 1}, 0, {255, 0, 0, 128}};

@@ -1,0 +1,77 @@
+#include "render/pipeline_cache.h"
+
+#include <cstdint>
+#include <cstring>
+#include <format>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/digest.h"
+#include "common/files.h"
+
+namespace render {
+namespace {
+
+// An entry: the key's size (8 bytes, least significant first), the key, then the value.
+constexpr size_t kSizeBytes = 8;
+
+std::string_view as_text(const uint8_t* bytes, size_t size) {
+  return {reinterpret_cast<const char*>(bytes), size};
+}
+
+std::filesystem::path entry_path(const std::filesystem::path& folder, std::string_view key) {
+  return folder / std::format("{:016x}", common::fnv1a(key));
+}
+
+// The value stored under the key, or none.
+std::optional<std::string> read_entry(const std::filesystem::path& folder, std::string_view key) {
+  std::ifstream in(entry_path(folder, key), std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.size() < kSizeBytes) return std::nullopt;
+  uint64_t key_size = 0;
+  for (size_t k = 0; k < kSizeBytes; ++k) key_size |= uint64_t{static_cast<unsigned char>(bytes[k])} << (8 * k);
+  if (key_size != key.size() || bytes.size() - kSizeBytes < key_size) return std::nullopt;
+  if (std::string_view(bytes).substr(kSizeBytes, key_size) != key) return std::nullopt;
+  return bytes.substr(kSizeBytes + key_size);
+}
+
+size_t load(size_t key_size, const uint8_t* key, size_t value_size, uint8_t* value, void* folder, void*) {
+  const std::optional<std::string> stored =
+      read_entry(*static_cast<const std::filesystem::path*>(folder), as_text(key, key_size));
+  if (!stored) return 0;
+  // Asked first for the size alone, then with room for the value.
+  if (value != nullptr && value_size >= stored->size()) std::memcpy(value, stored->data(), stored->size());
+  return stored->size();
+}
+
+void store(size_t key_size, const uint8_t* key, size_t value_size, const uint8_t* value, void* folder, void*) {
+  const auto& where = *static_cast<const std::filesystem::path*>(folder);
+  std::string entry;
+  entry.reserve(kSizeBytes + key_size + value_size);
+  for (size_t k = 0; k < kSizeBytes; ++k) entry.push_back(static_cast<char>((uint64_t{key_size} >> (8 * k)) & 0xff));
+  entry.append(as_text(key, key_size));
+  entry.append(as_text(value, value_size));
+  std::error_code made;
+  std::filesystem::create_directories(where, made);
+  if (made) return;
+  static_cast<void>(common::write_file_atomically(entry_path(where, as_text(key, key_size)), entry));
+}
+
+}  // namespace
+
+void chain_pipeline_cache(WGPUDawnCacheDeviceDescriptor& descriptor, const std::filesystem::path& folder) {
+  // The device may call it as long as it lives, which can be to the program's end.
+  auto* kept = new std::filesystem::path(folder);
+  descriptor.isolationKey = {"kestrune", WGPU_STRLEN};
+  descriptor.dawnLoadCacheDataCallbackInfo.callback = load;
+  descriptor.dawnLoadCacheDataCallbackInfo.userdata1 = kept;
+  descriptor.dawnStoreCacheDataCallbackInfo.callback = store;
+  descriptor.dawnStoreCacheDataCallbackInfo.userdata1 = kept;
+}
+
+}  // namespace render

@@ -1,0 +1,91 @@
+// The GPU layer's cache folder, through the calls the layer makes: a stored value comes back
+// whole, and anything else (an unknown key, an entry holding another key, a cut entry, a folder
+// that can't be made) is a miss, never a wrong value.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <format>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "common/digest.h"
+#include "render/pipeline_cache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cache {
+  WGPUDawnCacheDeviceDescriptor descriptor = WGPU_DAWN_CACHE_DEVICE_DESCRIPTOR_INIT;
+  explicit Cache(const fs::path& folder) { render::chain_pipeline_cache(descriptor, folder); }
+  void store(const std::string& key, const std::string& value) const {
+    const auto& info = descriptor.dawnStoreCacheDataCallbackInfo;
+    info.callback(key.size(), reinterpret_cast<const uint8_t*>(key.data()), value.size(),
+                  reinterpret_cast<const uint8_t*>(value.data()), info.userdata1, info.userdata2);
+  }
+  // As the layer asks: the size first, then the value into room of that size.
+  std::optional<std::string> load(const std::string& key) const {
+    const auto& info = descriptor.dawnLoadCacheDataCallbackInfo;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
+    const size_t size = info.callback(key.size(), bytes, 0, nullptr, info.userdata1, info.userdata2);
+    if (size == 0) return std::nullopt;
+    std::string value(size, '\0');
+    EXPECT_EQ(info.callback(key.size(), bytes, size, reinterpret_cast<uint8_t*>(value.data()), info.userdata1,
+                            info.userdata2),
+              size);
+    return value;
+  }
+};
+
+fs::path fresh_folder() {
+  std::string pattern = (fs::temp_directory_path() / "kestrune-gpu-cache-XXXXXX").string();
+  EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+  return pattern;
+}
+
+TEST(PipelineCache, WhatIsStoredComesBackAndNothingElseDoes) {
+  const fs::path folder = fresh_folder();
+  const Cache cache(folder / "gpu-cache");
+  EXPECT_FALSE(cache.load("program"));
+  const std::string value("spirv\0with a nul", 16);
+  cache.store("program", value);
+  EXPECT_EQ(cache.load("program"), value);
+  cache.store("program", "newer");
+  EXPECT_EQ(cache.load("program"), "newer");
+  EXPECT_FALSE(cache.load("programs"));
+  EXPECT_EQ(Cache(folder / "gpu-cache").load("program"), "newer") << "a second start reads the first one's";
+  fs::remove_all(folder);
+}
+
+TEST(PipelineCache, EntriesThatDoNotHoldTheirKeyWholeAreMisses) {
+  const fs::path folder = fresh_folder();
+  const Cache cache(folder);
+  const fs::path entry = folder / std::format("{:016x}", common::fnv1a("key"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"empty", ""}, Case{"cut in its size", std::string("\3\0\0", 3)},
+                        Case{"cut in its key", std::string("\3\0\0\0\0\0\0\0ke", 10)},
+                        Case{"another key of the same digest", std::string("\3\0\0\0\0\0\0\0kez value", 17)},
+                        Case{"a key size past the end", std::string("\xff\0\0\0\0\0\0\0key", 11)}}) {
+    std::ofstream(entry, std::ios::binary) << c.bytes;
+    EXPECT_FALSE(cache.load("key")) << c.what;
+  }
+  fs::remove_all(folder);
+}
+
+TEST(PipelineCache, AFolderThatCannotBeMadeOnlyMisses) {
+  const fs::path folder = fresh_folder();
+  std::ofstream(folder / "file") << "in the way";
+  const Cache cache(folder / "file" / "gpu-cache");
+  cache.store("program", "value");
+  EXPECT_FALSE(cache.load("program"));
+  fs::remove_all(folder);
+}
+
+}  // namespace
