@@ -274,7 +274,10 @@
       const aspect = canvas.width / Math.max(1, canvas.height), fov = 0.7, k = Math.tan(fov / 2);
       const dist = Math.max((R * 1.25) / k, (span + 1.2) / (k * aspect)) + R * 0.4;
       air(K.light, dist * 2, dist * 6);
-      gl.begin(Math.sin(K.yaw) * dist, K.B[1] + dist * 0.2, Math.cos(K.yaw) * dist, 0, K.B[1], 0, fov, 0.1, dist * 8);
+      // The near plane moves out with the camera: at 0.1 a tall thing seen from far off leaves too
+      // little depth between a wall and the panes 2 cm in front of it, and they flicker.
+      gl.begin(Math.sin(K.yaw) * dist, K.B[1] + dist * 0.2, Math.cos(K.yaw) * dist, 0, K.B[1], 0, fov,
+        Math.max(0.1, dist * 0.05), dist * 8);
       gl.lit(ground, IDENTITY, 1, 1, 1);
       gl.lit(grid, IDENTITY, 1, 1, 1, 1);
       for (let i = 0; i < n; i++) {

@@ -98,13 +98,17 @@ Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression) {
   return bench_ask(*studio.bench, expression);
 }
 
+std::string bench_open_expression(std::string_view name, std::string_view page, bool keep_edits,
+                                  std::string_view floor) {
+  const std::vector<text::PageBlock> blocks = text::read_blocks(page);
+  return std::format("KRBench.open({{ name: {}, floor: {}, models: {}, poses: {}, bodies: {} }}, {})",
+                     val::quote(name), val::quote(page_floor(blocks, floor)), quoted_block(blocks, "models"),
+                     quoted_block(blocks, "poses"), bodies_value(blocks), keep_edits ? "true" : "false");
+}
+
 Result<val::JsonValue> bench_open_game(js::PageHost& bench, std::string_view name, std::string_view page,
                                        bool keep_edits, std::string_view floor) {
-  const std::vector<text::PageBlock> blocks = text::read_blocks(page);
-  return bench_ask(bench, std::format("KRBench.open({{ name: {}, floor: {}, models: {}, poses: {}, bodies: {} }}, {})",
-                                      val::quote(name), val::quote(page_floor(blocks, floor)),
-                                      quoted_block(blocks, "models"), quoted_block(blocks, "poses"),
-                                      bodies_value(blocks), keep_edits ? "true" : "false"));
+  return bench_ask(bench, bench_open_expression(name, page, keep_edits, floor));
 }
 
 std::string setup_floor(const Studio& studio) { return setup::value_text(studio.setup.single(setup::key::kFloor)); }

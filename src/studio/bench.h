@@ -41,6 +41,10 @@ Result<js::PageHost> bench_start(const std::filesystem::path& games_folder,
 Result<val::JsonValue> bench_ask(js::PageHost& bench, std::string_view expression);
 Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression);
 
+// The call that sends a game's marked blocks to a bench (what bench_open_game asks).
+std::string bench_open_expression(std::string_view name, std::string_view page, bool keep_edits,
+                                  std::string_view floor);
+
 // Sends a game's marked blocks (models, poses, bodies; its profile's floor, else `floor`) to the
 // bench; gives the poses state it answers.
 Result<val::JsonValue> bench_open_game(js::PageHost& bench, std::string_view name, std::string_view page,

@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <format>
+#include <fstream>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "games_folder.h"
 #include "js/big_stack.h"
@@ -14,6 +18,13 @@
 #include "maker/val/write.h"
 #include "studio/bench.h"
 #include "maker/val/read.h"
+#include "browser_frames/frame_compare.h"
+#include "player/frame_renderer.h"
+#include "player/renderer_options.h"
+#include "png/png.h"
+#include "render/gpu_context.h"
+#include "stream/decode.h"
+#include "support/ppm.h"
 #include "support/command_output.h"
 #include "support/files.h"
 
@@ -309,20 +320,101 @@ std::string difference(const val::JsonValue& a, const val::JsonValue& b, const s
   return val::JsonValue::eq(a, b) ? "" : where;
 }
 
-// The same script with the same Mur3D in Chromium gives the same kit: every thing at each of
-// its details builds the same triangles, sizes, costs and code, and sizes its canvas alike.
-TEST_F(BenchScript, TheKitsStatesMatchChromiums) {
+// Draws every take of the bench's ticks with the renderer the studio gives it, off-screen.
+class BenchPictures {
+ public:
+  BenchPictures() {
+    auto gpu = render::GpuContext::create_offscreen(render::Backends::any);
+    if (!gpu) {
+      error_ = gpu.error();
+      return;
+    }
+    gpu_.emplace(std::move(*gpu));
+    auto renderer = player::FrameRenderer::create(*gpu_, player::options_for_rung(0));
+    if (!renderer) {
+      error_ = renderer.error();
+      return;
+    }
+    renderer_.emplace(std::move(*renderer));
+  }
+  const std::string& error() const { return error_; }
+
+  void tick(js::PageHost& bench, double now) {
+    js::run_on_big_stack([&] {
+      bench.move_to_this_thread();
+      Result<js::PageTake> take = bench.tick(now);
+      ASSERT_TRUE(take) << take.error();
+      auto records = stream::decode(take->words, take->blobs);
+      ASSERT_TRUE(records) << records.error();
+      if (!records->empty()) {
+        auto drawn = renderer_->draw_frame(*records);
+        ASSERT_TRUE(drawn) << drawn.error();
+      }
+    });
+  }
+  RgbPicture read() {
+    auto frame = renderer_->read_frame();
+    EXPECT_TRUE(frame) << frame.error();
+    const auto errors = gpu_->errors->take();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    return frame ? RgbPicture{frame->width, frame->height, std::move(frame->pixels)} : RgbPicture{};
+  }
+
+ private:
+  std::string error_;
+  std::optional<render::GpuContext> gpu_;
+  std::optional<player::FrameRenderer> renderer_;
+};
+
+// Chromium's picture of a case against ours: the two rasterisers may round coverage differently
+// on silhouette edges, a few pixels; a wrong light, colour or place shifts whole surfaces.
+void expect_same_picture(const std::string& name, const RgbPicture& ours, const fs::path& pictures) {
+  const RgbPicture chromium = read_ppm(pictures / (name + ".ppm"));
+  ASSERT_FALSE(chromium.rgb.empty()) << name << ": no picture from Chromium";
+  ASSERT_EQ(ours.width, chromium.width) << name;
+  ASSERT_EQ(ours.height, chromium.height) << name;
+  const browser_frames::Difference d = browser_frames::compare_rgb(ours.rgb, chromium.rgb, 3);
+  EXPECT_GE(d.psnr, 40.0) << name;
+  EXPECT_LE(d.off_share, 0.005) << name;
+  if (d.psnr < 40.0 || d.off_share > 0.005) {
+    // Both pictures kept under the build folder to look at.
+    const fs::path looks = fs::path(KESTRUNE_BINARY_DIR) / "bench_pictures";
+    fs::create_directories(looks);
+    for (const auto& [suffix, picture] : {std::pair{"_chromium", &chromium}, std::pair{"_ours", &ours}}) {
+      auto file = png::encode_rgb(picture->width, picture->height, picture->rgb);
+      if (file) {
+        std::ofstream(looks / (name + suffix + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
+      }
+    }
+  }
+  std::printf("%-28s PSNR %6.2f dB, off by more than 3 levels %5.2f %%\n", name.c_str(), d.psnr, 100 * d.off_share);
+}
+
+// The same script with the same Mur3D in Chromium gives the same bench, in one Chromium run: every
+// thing at each of its details builds the same triangles, sizes, costs and code, sizes its canvas
+// alike and draws the same picture; a game's body and its line-up give the same poses state and
+// picture.
+TEST_F(BenchScript, TheBenchMatchesChromium) {
   if (std::system("command -v chromium >/dev/null && command -v node >/dev/null") != 0) {
     GTEST_SKIP() << "no chromium or node here";
   }
-  const std::string said =
-      command_output(std::format("node {}/tests/studio/bench_in_chromium.cjs '{}' 2>&1", KESTRUNE_SOURCE_DIR, KESTRUNE_SOURCE_DIR));
+  BenchPictures pictures;
+  ASSERT_EQ(pictures.error(), "");
+  const std::string page = read_file_text(kBodies);
+  const fs::path opening = temp_.path() / "open.js", shots = temp_.path() / "chromium";
+  temp_.write("open.js", studio::bench_open_expression("Bodies", page, false, "laptop"));
+  const std::string said = command_output(std::format("node {}/tests/studio/bench_in_chromium.cjs '{}' '{}' '{}' 2>&1",
+                                                      KESTRUNE_SOURCE_DIR, KESTRUNE_SOURCE_DIR, opening.string(),
+                                                      shots.string()));
   Result<val::JsonValue> chromium = val::parse(said);
-  ASSERT_TRUE(chromium && chromium->as_array()) << said;
+  ASSERT_TRUE(chromium && chromium->get("kit") && chromium->get("poses")) << said;
+  const val::JsonValue::Array& kit = *chromium->get("kit")->as_array();
+  const val::JsonValue::Array& poses = *chromium->get("poses")->as_array();
 
   ask("KRBench.show('kit'), KRBench.view(640, 360, 360)");
   const val::JsonValue ids = answer("KRBench.kitIds()");
-  std::vector<val::JsonValue> here;
+  std::size_t at_state = 0;
   double now = 1000;
   for (const val::JsonValue& row : *ids.as_array()) {
     const std::string id = *(*row.as_array())[0].as_string(), details = *(*row.as_array())[5].as_string();
@@ -336,15 +428,28 @@ TEST_F(BenchScript, TheKitsStatesMatchChromiums) {
     for (const std::string& detail : each) {
       ask(std::format("KRBench.kit.set({{ thing: {}, detail: {}, seed: 1, row: false, light: 'day', yaw: 0.6 }})",
                       val::quote(id), detail));
-      tick(now += 16);
-      tick(now += 16);
-      here.push_back(answer("KRBench.kit.state()"));
+      pictures.tick(*bench_, now += 16);
+      pictures.tick(*bench_, now += 16);
+      const val::JsonValue here = answer("KRBench.kit.state()");
+      ASSERT_LT(at_state, kit.size());
+      EXPECT_EQ(difference(here, kit[at_state], "state"), "") << val::to_script(here) << "\n"
+                                                              << val::to_script(kit[at_state]);
+      ++at_state;
+      expect_same_picture(std::format("kit-{}-{}", id, detail), pictures.read(), shots);
     }
   }
-  ASSERT_EQ(here.size(), chromium->as_array()->size());
-  for (std::size_t i = 0; i < here.size(); ++i) {
-    EXPECT_EQ(difference(here[i], (*chromium->as_array())[i], "state"), "")
-        << val::to_script(here[i]) << "\n" << val::to_script((*chromium->as_array())[i]);
+  EXPECT_EQ(at_state, kit.size());
+
+  open(page);
+  ask("KRBench.show('poses')");
+  ASSERT_EQ(poses.size(), 2u);
+  for (const auto& [name, lineup, index] : {std::tuple{"body", false, 0}, std::tuple{"lineup", true, 1}}) {
+    ask(std::format("KRBench.poses.set({{ look: 'bob', pose: 'walk1', joint: 'armR', lineup: {}, yaw: 0.6 }})", lineup));
+    pictures.tick(*bench_, now += 16);
+    pictures.tick(*bench_, now += 16);
+    const val::JsonValue here = answer("KRBench.poses.state()");
+    EXPECT_EQ(difference(here, poses[index], name), "") << val::to_script(here) << "\n" << val::to_script(poses[index]);
+    expect_same_picture(name, pictures.read(), shots);
   }
 }
 
