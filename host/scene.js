@@ -95,13 +95,35 @@ const krScene = (function () {
     return M;
   }
 
+  // Where each id first stands in a list of things, kept by list so that finding every thing's
+  // parents doesn't scan the list again and again; made again when the list changed under it.
+  const places = new WeakMap();
+
+  function placesOf(things) {
+    const at = new Map();
+    for (let i = 0; i < things.length; i++) {
+      const t = things[i];
+      if (t && !at.has(t.id)) at.set(t.id, i);
+    }
+    places.set(things, at);
+    return at;
+  }
+
   function find(S, id) {
     const things = S && S.things;
     if (!things) return null;
-    for (let i = 0; i < things.length; i++) {
-      if (things[i] && things[i].id === id) return things[i];
+    if (typeof things !== "object") {
+      for (let i = 0; i < things.length; i++) {
+        if (things[i] && things[i].id === id) return things[i];
+      }
+      return null;
     }
-    return null;
+    let at = places.get(things), i = at && at.get(id);
+    if (i === undefined || !things[i] || things[i].id !== id) {
+      at = placesOf(things);
+      i = at.get(id);
+    }
+    return i === undefined ? null : things[i];
   }
 
   // The walk up the parents stops at a thing met a second time, so a loop written by hand ends.

@@ -92,6 +92,14 @@
     Check.near(Array.from(krScene.world(loop, 1)).slice(12, 15), [2, 0, 1], 1e-6);
     Check.eq(krScene.build(M3, loop, new M3.Mesh()), 2);
     Check.eq(Array.from(krScene.world(loop, 99)), [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]);
+    // A list changed after a walk: the next walk sees the change.
+    const moving = S([thing(1, undefined, { at: [5, 0, 0] }), thing(2, 'cube', { parent: 1 })]);
+    Check.near(Array.from(krScene.world(moving, 2)).slice(12, 15), [5, 0, 0], 1e-6);
+    moving.things[0] = thing(3, undefined, { at: [0, 7, 0] });
+    moving.things[1].parent = 3;
+    Check.near(Array.from(krScene.world(moving, 2)).slice(12, 15), [0, 7, 0], 1e-6);
+    moving.things.push(thing(4, 'cube', { parent: 2, at: [1, 0, 0] }));
+    Check.near(Array.from(krScene.world(moving, 4)).slice(12, 15), [1, 7, 0], 1e-6);
   });
 
   Check.test('a negative size keeps the faces outward and their normals with them', function () {
