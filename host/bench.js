@@ -171,6 +171,20 @@
   ];
   const lightOf = (id, present) => LIGHTS.find((l) => l.id === id) || present;
 
+  // A view's turning as a set asks it: a yaw puts it there and stops the idle spin until a turn, a
+  // turn (a drag) moves it and starts the idle count again; "held" says a drag is going on.
+  function turnBy(V, o) {
+    if (o.yaw !== undefined) {
+      V.yaw = Number(o.yaw) || 0;
+      V.idle = -1e9;
+    }
+    if (o.turn !== undefined) {
+      V.yaw -= Number(o.turn) || 0;
+      V.idle = 0;
+    }
+    if (o.held !== undefined) V.held = !!o.held;
+  }
+
   // The view's air with a light over it.
   function air(light, near, far) {
     gl.light({
@@ -324,15 +338,7 @@
       }
       if (o.pixels !== undefined) K.pixels = !!o.pixels;
       if (o.light !== undefined) K.light = lightOf(o.light, K.light);
-      if (o.yaw !== undefined) {
-        K.yaw = Number(o.yaw) || 0;
-        K.idle = -1e9;
-      }
-      if (o.turn !== undefined) {
-        K.yaw -= Number(o.turn) || 0;
-        K.idle = 0;
-      }
-      if (o.held !== undefined) K.held = !!o.held;
+      turnBy(K, o);
       if (rebuild || !K.copies.length) build();
       return state();
     }
@@ -690,15 +696,7 @@
       if (o.playing !== undefined) P.playing = !!o.playing;
       if (o.pixels !== undefined) P.pixels = !!o.pixels;
       if (o.rate !== undefined) P.rate = Number(o.rate) || 0;
-      if (o.yaw !== undefined) {
-        P.yaw = Number(o.yaw) || 0;
-        P.idle = -1e9;
-      }
-      if (o.turn !== undefined) {
-        P.yaw -= Number(o.turn) || 0;
-        P.idle = 0;
-      }
-      if (o.held !== undefined) P.held = !!o.held;
+      turnBy(P, o);
       return state();
     }
 
