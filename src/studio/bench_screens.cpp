@@ -27,6 +27,15 @@ void draw_bench_columns(ui::Ui& ui, const ui::Rect& area, const BenchColumns& c)
   ui.fill({area.x + area.width - c.right, area.y, 1, area.height}, kLine);
 }
 
+ui::Rect left_panel_room(const ui::Rect& area, float left, float s) {
+  return {area.x + 8 * s, area.y + 8 * s, std::max(left - 16 * s, 0.0f), std::max(area.height - 16 * s, 0.0f)};
+}
+
+ui::Rect right_panel_room(const ui::Rect& area, float right, float s) {
+  return {area.x + area.width - right + 8 * s, area.y + 8 * s, std::max(right - 16 * s, 0.0f),
+          std::max(area.height - 16 * s, 0.0f)};
+}
+
 std::string floor_short_name(const Studio& studio) { return setup::floor_lines(setup_floor(studio)).second; }
 
 float button_width(std::string_view label, float s) { return text_width(label, s) + 8 * s; }

@@ -26,6 +26,10 @@ BenchColumns bench_columns(const ui::Rect& area, float s);
 // Fills the two side panels and draws the lines along their inner edges.
 void draw_bench_columns(ui::Ui& ui, const ui::Rect& area, const BenchColumns& columns);
 
+// The room inside the left panel of that width, and inside the right one: 8s in from each edge.
+ui::Rect left_panel_room(const ui::Rect& area, float left, float s);
+ui::Rect right_panel_room(const ui::Rect& area, float right, float s);
+
 // The floor's short name for the picture button: "laptop", "pi 3", "browser", …, "floor".
 std::string floor_short_name(const Studio& studio);
 

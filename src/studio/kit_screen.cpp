@@ -28,7 +28,7 @@ std::string detail_text(const val::JsonValue& detail) {
 // The kit's things grouped under their groups' names, one flat button each.
 void kit_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float left) {
   const float s = ui.scale;
-  const ui::Rect list{area.x + 8 * s, area.y + 8 * s, std::max(left - 16 * s, 0.0f), std::max(area.height - 16 * s, 0.0f)};
+  const ui::Rect list = left_panel_room(area, left, s);
   const float top = list.y - ui.begin_scroll("kit.list", list);
   const std::string thing = state_text(state, "thing");
   float y = top;
@@ -54,8 +54,7 @@ void kit_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
 // What the thing costs and the line a game writes for it.
 void thing_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float right) {
   const float s = ui.scale;
-  const ui::Rect panel{area.x + area.width - right + 8 * s, area.y + 8 * s, std::max(right - 16 * s, 0.0f),
-                       std::max(area.height - 16 * s, 0.0f)};
+  const ui::Rect panel = right_panel_room(area, right, s);
   const float text_room = panel.width - 4 * s;
   const float top = panel.y - ui.begin_scroll("kit.right", panel);
   const float x = panel.x;

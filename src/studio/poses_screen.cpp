@@ -50,7 +50,7 @@ void set_pose_value(Studio& studio, const std::string& pose, const std::string& 
 
 void looks_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float left) {
   const float s = ui.scale;
-  const ui::Rect list{area.x + 8 * s, area.y + 8 * s, std::max(left - 16 * s, 0.0f), std::max(area.height - 16 * s, 0.0f)};
+  const ui::Rect list = left_panel_room(area, left, s);
   const float top = list.y - ui.begin_scroll("poses.looks", list);
   const std::string chosen = state_text(state, "look");
   float y = top;
@@ -96,8 +96,7 @@ void controls(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
 
 void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float right) {
   const float s = ui.scale;
-  const ui::Rect panel{area.x + area.width - right + 8 * s, area.y + 8 * s, std::max(right - 16 * s, 0.0f),
-                       std::max(area.height - 16 * s, 0.0f)};
+  const ui::Rect panel = right_panel_room(area, right, s);
   const float room = panel.width - 4 * s, x = panel.x, edge = x + room;
   const float top = panel.y - ui.begin_scroll("poses.right", panel);
   float y = top;
@@ -236,27 +235,23 @@ void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   if (ui.button("poses.play", {mx + 5 * s, clips_strip.y + 5 * s, 37 * s, 15 * s}, playing ? "pause" : "play", 0, false)) {
     studio.bench_do(std::format("KRBench.poses.set({{ playing: {} }})", playing ? "false" : "true"));
   }
-  const std::string clip = state_text(state, "clip"), pose = state_text(state, "pose");
-  for (std::size_t i = 0; i < clips.names.size(); ++i) {
-    ui::Rect r = clip_flow.rects[i];
-    r.x += mx + 47 * s;
-    r.y += clips_strip.y + 5 * s;
-    if (ui.button(std::format("clip:{}", clips.names[i]), r, clips.names[i], 1, clips.names[i] == clip)) {
-      studio.bench_do(std::format("KRBench.poses.set({{ clip: {} }})", val::quote(clips.names[i])));
+  // A strip's named buttons, laid out by its flow from (x, y); choosing one sets that key.
+  const auto strip_buttons = [&](const Named& buttons, const ui::FlowLayout& flow, float x, float y, std::string_view prefix,
+                                 std::string_view key, const std::string& chosen) {
+    for (std::size_t i = 0; i < buttons.names.size(); ++i) {
+      ui::Rect r = flow.rects[i];
+      r.x += x;
+      r.y += y;
+      if (ui.button(std::format("{}:{}", prefix, buttons.names[i]), r, buttons.names[i], 1, buttons.names[i] == chosen)) {
+        studio.bench_do(std::format("KRBench.poses.set({{ {}: {} }})", key, val::quote(buttons.names[i])));
+      }
+      if (buttons.edited[i]) edited_mark(ui, r);
     }
-    if (clips.edited[i]) edited_mark(ui, r);
-  }
+  };
+  strip_buttons(clips, clip_flow, mx + 47 * s, clips_strip.y + 5 * s, "clip", "clip", state_text(state, "clip"));
 
   panel(ui, frames_strip);
-  for (std::size_t i = 0; i < frames.names.size(); ++i) {
-    ui::Rect r = frame_flow.rects[i];
-    r.x += mx + 5 * s;
-    r.y += frames_strip.y + 5 * s;
-    if (ui.button(std::format("frame:{}", frames.names[i]), r, frames.names[i], 1, frames.names[i] == pose)) {
-      studio.bench_do(std::format("KRBench.poses.set({{ pose: {} }})", val::quote(frames.names[i])));
-    }
-    if (frames.edited[i]) edited_mark(ui, r);
-  }
+  strip_buttons(frames, frame_flow, mx + 5 * s, frames_strip.y + 5 * s, "frame", "pose", state_text(state, "pose"));
   if (own_strip) panel(ui, controls_strip);
   controls(studio, ui, state, own_strip ? controls_strip : frames_strip);
 
