@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "bin/kestrune.h"
+#include "bin/step_times.h"
 
 int main(int argc, char** argv) {
+  kestrune::mark_step("main");
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int code = kestrune::main(args, kestrune::AfterRoad::process_ends);
   // What the road left is freed by the exit itself, without running the libraries' own
   // tearing down (the GPU layer's takes longer than a short run): the streams are flushed here,
   // as nothing runs after this.
+  kestrune::mark_step("exit");
   std::fflush(nullptr);
   std::_Exit(code);
 }

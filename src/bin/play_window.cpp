@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bin/close_signals.h"
+#include "bin/step_times.h"
 #include "bin/video_thread.h"
 #include "common/files.h"
 #include "common/invariant.h"
@@ -83,7 +84,10 @@ double milliseconds(Clock::duration duration) {
 class PageOpening {
  public:
   explicit PageOpening(js::HostSettings settings)
-      : thread_([this, settings = std::move(settings)]() mutable { page_ = js::PageHost::open(std::move(settings)); }) {}
+      : thread_([this, settings = std::move(settings)]() mutable {
+          page_ = js::PageHost::open(std::move(settings));
+          mark_step("page-opened");
+        }) {}
 
   // Waits for the page: it, used from this thread from now on, or what stopped it.
   Result<js::PageHost> take() {
@@ -139,6 +143,7 @@ Result<void> PlayWindow::set_up() {
   SDL_Window* window = SDL_CreateWindow(window_title.c_str(), window_side(options_.width),
                                         window_side(options_.height), SDL_WINDOW_RESIZABLE);
   if (window == nullptr) return fail("no window: {}", SDL_GetError());
+  mark_step("window");
   run->window.reset(window);
   if (run->title_fixed) set_icon(window, run->title);
 
@@ -154,6 +159,7 @@ Result<void> PlayWindow::set_up() {
   std::optional<std::string> no_sound;
   std::optional<PageOpening> opening;
   const auto open_page = [&](const render::GpuContext& found) {
+    mark_step("adapter");
     if (!options_.mute) {
       auto sound = devices::SoundOutput::open(options_.hear.has_value());
       if (sound) {
@@ -177,16 +183,19 @@ Result<void> PlayWindow::set_up() {
   // What the GPU layer compiles is kept in the application folder: the next start reads it.
   run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page,
                                             studio::app_folder() / "gpu-cache"));
+  mark_step("device");
   run->surface = render::surface_configuration(run->gpu, width, height);
   run->gpu.surface.Configure(&run->surface);
 
   player::RendererOptions drawing = player::options_for_rung(options_.upper_rung ? 1 : 0);
   drawing.pipelines_ahead = true;
   run->renderer = TRY(player::FrameRenderer::create(run->gpu, drawing));
+  mark_step("renderer");
 
   if (no_sound) std::println(stderr, "no sound: {}", *no_sound);
   if (!opening) common::broken_invariant("a GPU context made without finding its adapter");
   run->page = TRY(opening->take());
+  mark_step("page");
 
   std::println("{}", start_line({.title = run->title,
                                  .adapter = run->gpu.adapter_name,
@@ -340,8 +349,11 @@ void PlayWindow::frame() {
   }
   present();
   if (exit_) return;
+  if (!run.presented_once) mark_step("presented");
+  run.presented_once = true;
   if (options_.shot && std::chrono::duration<double>(Clock::now() - run.start).count() >= options_.after) {
     take_shot();
+    mark_step("shot");
     exit_ = true;
     return;
   }
@@ -372,7 +384,9 @@ Result<void> PlayWindow::frame_steps() {
 
   player::rumble(page, run.pads ? &*run.pads : nullptr);
   player::write_console(page, "page");
+  if (!run.presented_once) mark_step("ticked");
   TRY(player::draw_take(take, *run.renderer));
+  if (!run.presented_once) mark_step("drawn");
 
   ++run.frames;
   if (Clock::now() - run.last_report >= std::chrono::seconds(1)) report_status();

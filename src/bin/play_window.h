@@ -80,6 +80,7 @@ class PlayWindow {
     Clock::time_point start, last_report;
     FramePacing pacing;
     uint32_t frames = 0;
+    bool presented_once = false;
   };
   // A key press waiting for the text its text-input event may bring.
   struct PendingKey {

@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include "bin/step_times.h"
 #include "js/big_stack.h"
 
 namespace kestrune {
@@ -13,6 +14,7 @@ Result<void> run_on_video_thread(AfterRoad after, const std::function<std::optio
       outcome = fail("no event loop: {}", SDL_GetError());
       return;
     }
+    mark_step("video");
     if (std::optional<std::string> error = window()) outcome = std::unexpected(std::move(*error));
     if (after == AfterRoad::caller_goes_on) SDL_Quit();
   });

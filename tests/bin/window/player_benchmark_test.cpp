@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <format>
+#include <map>
 #include <print>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bin/default_game.h"
@@ -23,10 +26,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
+double monotonic_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The "step {name} {ms}" lines of a run's output.
+std::vector<std::pair<std::string, double>> step_times(const std::string& out) {
+  std::vector<std::pair<std::string, double>> times;
+  std::istringstream lines(out);
+  std::string word, name;
+  double at = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    if (fields >> word >> name >> at && word == "step") times.emplace_back(name, at);
+  }
+  return times;
+}
+
+double median(std::vector<double> times) {
+  std::ranges::sort(times);
+  return times[times.size() / 2];
+}
+
+std::string spread(std::vector<double> times) {
+  std::ranges::sort(times);
+  return std::format("median {:.0f} ms (of {:.0f} to {:.0f})", median(times), times.front(), times.back());
+}
 
 // The default game at 1280x720 on WebGL: the time from the program's start until its first frame
-// was presented and shot (--after 0: the run ends there; read-back, PNG and ending included), and
-// then ten seconds of its status lines (frames a second and the page's tick time).
+// was presented and shot (--after 0: the run ends there; read-back, PNG and ending included), the
+// time until that frame was presented alone, the median time of each step of the start, and then
+// ten seconds of its status lines (frames a second and the page's tick time).
 TEST(PlayerBenchmark, DISABLED_DefaultGameStartAndFrameRate) {
   std::string pattern = (fs::temp_directory_path() / "kestrune-bench-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -40,16 +70,25 @@ TEST(PlayerBenchmark, DISABLED_DefaultGameStartAndFrameRate) {
   // A first run of a few seconds keeps what the game learnt of the machine, as a player's second
   // start would find it; without it the game's first frames probe and draw nothing to shoot.
   ASSERT_NE(command_output(base + "--after 3 2>/dev/null").find("saved "), std::string::npos);
+  // Each run also writes its steps' times (bin/step_times.h), read against this clock.
   std::vector<double> starts;
-  for (int i = 0; i < 5; ++i) {
-    const auto began = std::chrono::steady_clock::now();
-    const std::string out = command_output(base + "--after 0 2>/dev/null");
+  std::map<std::string, std::vector<double>> steps;
+  for (int i = 0; i < 7; ++i) {
+    const double began = monotonic_ms();
+    const std::string out = command_output("KESTRUNE_STEP_TIMES=1 " + base + "--after 0 2>&1");
+    starts.push_back(monotonic_ms() - began);
     ASSERT_NE(out.find("saved "), std::string::npos) << out;
-    starts.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+    for (const auto& [name, at] : step_times(out)) steps[name].push_back(at - began);
   }
-  std::ranges::sort(starts);
-  std::println("start to the first presented frame, shot and exit: median {:.0f} ms (of {:.0f} to {:.0f})",
-               starts[starts.size() / 2], starts.front(), starts.back());
+  ASSERT_TRUE(steps.contains("presented"));
+  std::println("start to the first presented frame, shot and exit: {}", spread(starts));
+  std::println("start to the first presented frame: {}", spread(steps["presented"]));
+  std::vector<std::pair<double, std::string>> order;
+  for (auto& [name, times] : steps) order.emplace_back(median(times), name);
+  std::ranges::sort(order);
+  std::string line = "the steps' medians from the start:";
+  for (const auto& [at, name] : order) line += std::format(" {} {:.0f}", name, at);
+  std::println("{} ms", line);
   std::print("{}", command_output(base + "--after 10 2>/dev/null"));
   fs::remove_all(dir);
 }

@@ -1,0 +1,17 @@
+#include "bin/step_times.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <print>
+
+namespace kestrune {
+
+void mark_step(std::string_view name) {
+  static const bool wanted = std::getenv("KESTRUNE_STEP_TIMES") != nullptr;
+  if (!wanted) return;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::println(stderr, "step {} {:.3f}", name, std::chrono::duration<double, std::milli>(now).count());
+}
+
+}  // namespace kestrune
