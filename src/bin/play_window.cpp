@@ -189,6 +189,7 @@ Result<void> PlayWindow::set_up() {
 
   player::RendererOptions drawing = player::options_for_rung(options_.upper_rung ? 1 : 0);
   drawing.pipelines_ahead = true;
+  drawing.present_format = run->surface.format;
   run->renderer = TRY(player::FrameRenderer::create(run->gpu, drawing));
   mark_step("renderer");
 

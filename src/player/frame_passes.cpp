@@ -36,7 +36,7 @@ void FrameRenderer::set_vertices(const wgpu::RenderPassEncoder& pass, const wgpu
 void FrameRenderer::record_sun_pass(const wgpu::CommandEncoder& encoder, const Walk& walk) {
   const render::ColourTarget colour{.view = sun_->view, .clear = wgpu::Color{1, 1, 1, 1}};
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kSunPicture, colour, sun_->depth_view);
-  pass.SetPipeline(cast_pipeline_);
+  pass.SetPipeline(fixed_pipeline(kCastPipeline));
   for (const auto& caster : walk.casters) {
     if (caster.count == 0) continue;
     pass.SetBindGroup(0, frames_.bind_group, 1, &caster.frame_offset);
@@ -114,7 +114,7 @@ void FrameRenderer::record_bloom_and_grade(const wgpu::CommandEncoder& encoder, 
     const wgpu::BindGroup& source = op.source == 0   ? t.picture_source
                                     : op.source == 1 ? t.copy_source
                                                      : glow_->source[op.source - 2];
-    record_full_pass(encoder, label::kBloomAndGrade, target, op.keep, bloom_pipelines_[static_cast<int>(op.program)],
+    record_full_pass(encoder, label::kBloomAndGrade, target, op.keep, bloom_pipeline(op.program),
                      op.offset, source);
   }
 }
@@ -123,7 +123,7 @@ void FrameRenderer::record_bloom_and_grade(const wgpu::CommandEncoder& encoder, 
 void FrameRenderer::record_ui_pass(const wgpu::CommandEncoder& encoder, const Walk& walk,
                                    const wgpu::BindGroup& sun_group) {
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kUi, {.view = targets_->picture_view});
-  pass.SetPipeline(ui_pipeline_);
+  pass.SetPipeline(fixed_pipeline(kUiPipeline));
   const std::uint32_t zero = 0;
   pass.SetBindGroup(0, frames_.bind_group, 1, &zero);
   pass.SetBindGroup(3, sun_group);
@@ -141,7 +141,7 @@ void FrameRenderer::record_ui_pass(const wgpu::CommandEncoder& encoder, const Wa
 // A picture drawn larger than the canvas, brought down to the canvas size.
 void FrameRenderer::record_bring_down(const wgpu::CommandEncoder& encoder, std::uint32_t offset) {
   record_full_pass(encoder, label::kBroughtDown, targets_->brought_down_view, false,
-                   bloom_pipelines_[static_cast<int>(BloomProgram::down)], offset, targets_->picture_source);
+                   bloom_pipeline(BloomProgram::down), offset, targets_->picture_source);
 }
 
 }  // namespace player

@@ -21,6 +21,7 @@
 #include "player/world_programs.h"
 #include "render/gpu_context.h"
 #include "render/gpu_objects.h"
+#include "render/pipeline_table.h"
 #include "render/read_back.h"
 #include "stream/draw_record.h"
 
@@ -107,18 +108,30 @@ class FrameRenderer {
     wgpu::TextureView view, depth_view;
     wgpu::BindGroup bind_group;
   };
-  struct PresentPipelines {
-    wgpu::RenderPipeline shown, over;
-  };
+  // The pipelines besides the world's, by number: the sun's casters, what's written on the
+  // screen, then the bloom program's passes in BloomProgram's order.
+  static constexpr int kCastPipeline = 0, kUiPipeline = 1, kFirstBloomPipeline = 2, kFixedPipelines = 7;
 
   Result<void> make_targets(std::uint32_t width, std::uint32_t height, std::uint32_t samples);
   Result<void> make_glow(std::uint32_t width, std::uint32_t height);
   Result<void> make_sun(std::uint32_t side);
   Result<wgpu::RenderPipeline> world_pipeline(const WorldPipelineKey& key);
-  // Begins making the world pipelines of every program at that many samples, ahead of need.
-  void begin_world_pipelines(std::uint32_t samples);
+  wgpu::RenderPipeline fixed_pipeline(int which);
+  wgpu::RenderPipeline bloom_pipeline(BloomProgram program) {
+    return fixed_pipeline(kFirstBloomPipeline + static_cast<int>(program));
+  }
+  // The present pass's pipeline for a window format: the picture shown, or the overlay over it.
+  wgpu::RenderPipeline present_pipeline(wgpu::TextureFormat format, bool over);
+  // Begins making every pipeline a first frame needs ahead: the world's at that many samples,
+  // the fixed ones, and the present pass's for the window format when one is given.
+  void begin_pipelines(std::uint32_t samples, wgpu::TextureFormat present_format);
+  // Each calls `make` with the parts of that pipeline (world_pipelines.cpp).
   template <typename Make>
   auto with_world_parts(const WorldPipelineKey& key, const Make& make) const;
+  template <typename Make>
+  auto with_fixed_parts(int which, const Make& make) const;
+  template <typename Make>
+  auto with_present_parts(wgpu::TextureFormat format, bool over, const Make& make) const;
   wgpu::BindGroup source_group(const wgpu::TextureView& view, const char* label) const;
   wgpu::BindGroup picture_group(const std::string& name) const;
   Result<void> write_uniforms(UniformSlot& slot, const Bytes& bytes,
@@ -153,12 +166,11 @@ class FrameRenderer {
   wgpu::ShaderModule frame_module_, bloom_module_;
   wgpu::BindGroupLayout frame_layout_, draw_layout_, picture_layout_, sun_layout_, pass_layout_,
       source_layout_, view_layout_;
-  wgpu::PipelineLayout frame_pipeline_layout_, sun_pipeline_layout_, bloom_pipeline_layout_;
-  wgpu::RenderPipeline cast_pipeline_, ui_pipeline_;
-  wgpu::RenderPipeline bloom_pipelines_[5];
-  std::map<WorldPipelineKey, wgpu::RenderPipeline> world_pipelines_;
-  std::map<WorldPipelineKey, std::shared_ptr<render::PipelineMaking>> making_pipelines_;
-  std::map<wgpu::TextureFormat, PresentPipelines> present_pipelines_;
+  wgpu::PipelineLayout frame_pipeline_layout_, sun_pipeline_layout_, bloom_pipeline_layout_, shown_layout_,
+      over_layout_;
+  render::PipelineTable<WorldPipelineKey> world_pipelines_;
+  render::PipelineTable<int> fixed_pipelines_;
+  render::PipelineTable<std::pair<wgpu::TextureFormat, bool>> present_pipelines_;
   wgpu::ShaderModule present_module_;
   wgpu::TextureFormat current_present_format_ = wgpu::TextureFormat::Undefined;
 

@@ -34,7 +34,7 @@ void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std:
   if (first >= end || !overlay_) return;
   pass.SetViewport(0, 0, width, height, 0, 1);
   pass.SetScissorRect(0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-  pass.SetPipeline(present_pipelines_.at(current_present_format_).over);
+  pass.SetPipeline(present_pipeline(current_present_format_, true));
   pass.SetBindGroup(0, picture_group(overlay_->sheet));
   pass.SetBindGroup(1, view_group_);
   pass.SetVertexBuffer(0, overlay_vertices_.buffer);
@@ -44,29 +44,6 @@ void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std:
 void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   const wgpu::Device& device = gpu_.device;
-  if (!present_pipelines_.contains(format)) {
-    const wgpu::PipelineLayout shown_layout = render::pipeline_layout(device, label::kShown, {picture_layout_});
-    const wgpu::PipelineLayout over_layout =
-        render::pipeline_layout(device, label::kOver, {picture_layout_, view_layout_});
-    const render::VertexLayouts vertices;
-    PresentPipelines made;
-    made.shown = render::make_pipeline(device, {.label = "vs",
-                                                .module = present_module_,
-                                                .layout = shown_layout,
-                                                .vertex_entry = "vs",
-                                                .fragment_entry = "fs",
-                                                .format = format,
-                                                .topology = wgpu::PrimitiveTopology::TriangleStrip});
-    made.over = render::make_pipeline(device, {.label = "vs_over",
-                                               .module = present_module_,
-                                               .layout = over_layout,
-                                               .vertex_entry = "vs_over",
-                                               .fragment_entry = "fs_over",
-                                               .buffer = &vertices.quad,
-                                               .format = format,
-                                               .blend = &render::kPremultipliedBlend});
-    present_pipelines_.emplace(format, made);
-  }
   current_present_format_ = format;
 
   const float W = static_cast<float>(width), H = static_cast<float>(height);
@@ -97,7 +74,7 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
     if (const auto visible = visible_part(box, W, H)) {
       pass.SetViewport(box.x, box.y, box.width, box.height, 0, 1);
       pass.SetScissorRect(visible->x, visible->y, visible->width, visible->height);
-      pass.SetPipeline(present_pipelines_.at(format).shown);
+      pass.SetPipeline(present_pipeline(format, false));
       pass.SetBindGroup(0, shown);
       pass.Draw(4, 1, 0, 0);
     }

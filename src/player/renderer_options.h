@@ -2,6 +2,8 @@
 // how much finer the sun's picture is.
 #pragma once
 
+#include <webgpu/webgpu_cpp.h>
+
 #include <cstdint>
 
 namespace player {
@@ -16,11 +18,14 @@ struct RendererOptions {
   // so that they are ready when the first frame comes (a player's start); else each is made
   // when first drawn.
   bool pipelines_ahead = false;
+  // The window's format, where known when the renderer is made: with pipelines_ahead, the
+  // present pass's pipelines are begun with the others.
+  wgpu::TextureFormat present_format = wgpu::TextureFormat::Undefined;
 };
 
 // The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.
 constexpr RendererOptions options_for_rung(std::uint32_t rung) {
-  return {0, 0, rung + 1, rung * 4, rung * 3 + 1};
+  return {.scale = rung + 1, .samples = rung * 4, .sun_factor = rung * 3 + 1};
 }
 
 }  // namespace player

@@ -42,46 +42,22 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.sun_layout_ = render::texel_layout(device, label::kSunPicture);
   r.pass_layout_ = render::uniform_layout(device, label::kPass, kPassBlock, true, wgpu::ShaderStage::Fragment);
   r.source_layout_ = render::picture_layout(device, label::kSource);
+  r.view_layout_ = render::uniform_layout(device, label::kView, 16, false, wgpu::ShaderStage::Vertex);
 
   r.frame_pipeline_layout_ = render::pipeline_layout(
       device, label::kFrame, {r.frame_layout_, r.draw_layout_, r.picture_layout_, r.sun_layout_});
   r.frame_module_ = TRY(render::compile_program(gpu, label::kFrame));
   r.sun_pipeline_layout_ = render::pipeline_layout(device, label::kSunPicture, {r.frame_layout_, r.draw_layout_});
-  const render::VertexLayouts vertices;
-  r.cast_pipeline_ = render::make_pipeline(device, {.label = "vs_cast",
-                                                    .module = r.frame_module_,
-                                                    .layout = r.sun_pipeline_layout_,
-                                                    .vertex_entry = "vs_cast",
-                                                    .fragment_entry = "fs_cast",
-                                                    .buffer = &vertices.mesh,
-                                                    .depth = wgpu::TextureFormat::Depth16Unorm});
-  r.ui_pipeline_ = render::make_pipeline(device, {.label = "vs_ui",
-                                                  .module = r.frame_module_,
-                                                  .layout = r.frame_pipeline_layout_,
-                                                  .vertex_entry = "vs_ui",
-                                                  .fragment_entry = "fs_ui",
-                                                  .buffer = &vertices.quad,
-                                                  .blend = &render::kPremultipliedBlend});
-
   r.bloom_module_ = TRY(render::compile_program(gpu, label::kBloom));
   r.bloom_pipeline_layout_ = render::pipeline_layout(device, label::kBloom, {r.pass_layout_, r.source_layout_});
-  const char* bloom_entries[5] = {"fs_bright", "fs_blur", "fs_add", "fs_down", "fs_grade"};
-  for (int k = 0; k < 5; ++k)
-    r.bloom_pipelines_[k] = render::make_pipeline(device, {.label = bloom_entries[k],
-                                                           .module = r.bloom_module_,
-                                                           .layout = r.bloom_pipeline_layout_,
-                                                           .vertex_entry = "vs",
-                                                           .fragment_entry = bloom_entries[k],
-                                                           .blend = k == 2 ? &render::kAddBlend : nullptr,
-                                                           .topology = wgpu::PrimitiveTopology::TriangleStrip});
-
   // The present program is compiled here so that a failure is an error text now, not a broken
-  // pipeline at the first present; its pipelines still wait for the first window format.
+  // pipeline at the first present; its pipelines wait for a window format.
   r.present_module_ = TRY(render::compile_program(gpu, label::kPresent));
+  r.shown_layout_ = render::pipeline_layout(device, label::kShown, {r.picture_layout_});
+  r.over_layout_ = render::pipeline_layout(device, label::kOver, {r.picture_layout_, r.view_layout_});
 
   r.linear_ = render::make_sampler(device, label::kLinear, wgpu::FilterMode::Linear);
 
-  r.view_layout_ = render::uniform_layout(device, label::kView, 16, false, wgpu::ShaderStage::Vertex);
   r.view_buffer_ =
       render::make_buffer(device, label::kView, 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
   {
@@ -114,15 +90,17 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.draw_stride_ = stride_for(kDrawBlock, alignment);
   r.pass_stride_ = stride_for(kPassBlock, alignment);
 
-  TRY(scope.close("the frame renderer couldn't be made"));
   if (options.pipelines_ahead) {
     // At the samples the first frame most likely has: Mur3D asks for antialiasing where the
     // adapter is a real GPU, not on a CPU one.
     wgpu::AdapterInfo info;
     gpu.adapter.GetInfo(&info);
     const std::uint32_t likely = info.adapterType == wgpu::AdapterType::CPU ? 1 : 4;
-    r.begin_world_pipelines(options.samples != 0 ? options.samples : likely);
+    r.begin_pipelines(options.samples != 0 ? options.samples : likely, options.present_format);
+  } else {
+    for (int which = 0; which < kFixedPipelines; ++which) r.fixed_pipeline(which);
   }
+  TRY(scope.close("the frame renderer couldn't be made"));
   return r;
 }
 

@@ -177,14 +177,34 @@ TEST_F(FrameRendererTest, PipelinesBegunAheadDrawAsThoseMadeWhenFirstDrawn) {
       stream::Mesh{true, "h2", scene::mesh_bytes(scene::square(-0.5f, 0.5f, 0.1f, paint))},
       scene::begin({0, 0, 1}), scene::air(),
       stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 0, .mesh = "h1"},
-      stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = 0, .vertex_count = 6, .mesh = "h2"}};
+      stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = 0, .vertex_count = 6, .mesh = "h2"},
+      stream::Bloom{.from = 0.2f, .to = 0.3f, .pure_from = -1, .pure_to = 0, .power = 0.5f, .size = 0.25, .wide = 0},
+      stream::Grade{.gain = 1, .curve = 0, .colour = 1, .edge = 0, .warm = {1, 0.5f, 0.25f}, .cool = {0, 0, 0}}};
+  // The picture laid into a window of that format.
+  constexpr auto kWindowFormat = wgpu::TextureFormat::BGRA8Unorm;
+  const auto presented = [&](FrameRenderer& r) {
+    wgpu::TextureDescriptor descriptor;
+    descriptor.size = {24, 16, 1};
+    descriptor.format = kWindowFormat;
+    descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc;
+    const auto texture = gpu->device.CreateTexture(&descriptor);
+    const auto encoder = gpu->device.CreateCommandEncoder();
+    r.present(encoder, texture.CreateView(), kWindowFormat, 24, 16);
+    const auto commands = encoder.Finish();
+    gpu->queue.Submit(1, &commands);
+    auto image = render::read_texture(*gpu, texture, 24, 16);
+    EXPECT_TRUE(image) << image.error();
+    return image ? std::move(image->pixels) : std::vector<std::uint8_t>{};
+  };
   for (const std::uint32_t samples : {0u, 4u}) {
     auto at_need = renderer({.samples = samples});
-    auto ahead = renderer({.samples = samples, .pipelines_ahead = true});
+    auto ahead = renderer({.samples = samples, .pipelines_ahead = true, .present_format = kWindowFormat});
     const auto wanted = drawn(at_need, records);
     const auto got = drawn(ahead, records);
     EXPECT_EQ(got.pixels, wanted.pixels) << samples;
     EXPECT_NE(pixel(got, 8, 8), pixel(got, 1, 1)) << samples;
+    EXPECT_EQ(ahead.last_passes(), at_need.last_passes()) << samples;
+    EXPECT_EQ(presented(ahead), presented(at_need)) << samples;
   }
 }
 
