@@ -107,8 +107,10 @@ Result<void> play(const PlayOptions& options, AfterRoad after) {
   // The signals that end a program close the window instead, even while a script runs.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   catch_close_signals();
+  // The GPU layer starts while SDL starts its video and the window is made.
+  render::GpuLayerStart gpu_start(backends_of(options.back_ends));
   return run_on_video_thread(after, [&] {
-    PlayWindow window(options);
+    PlayWindow window(options, &gpu_start);
     window.run();
     std::optional<std::string> error = window.error();
     if (after == AfterRoad::process_ends) window.leave_to_exit();
@@ -118,13 +120,15 @@ Result<void> play(const PlayOptions& options, AfterRoad after) {
 
 void PlayWindow::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 
-PlayWindow::PlayWindow(PlayOptions options) : options_(std::move(options)) {}
+PlayWindow::PlayWindow(PlayOptions options, render::GpuLayerStart* gpu_start)
+    : options_(std::move(options)), gpu_start_(gpu_start) {}
 
 PlayWindow::~PlayWindow() = default;
 
 void PlayWindow::leave_to_exit() {
   if (!running_) return;
   running_->pads.reset();
+  running_->stopping_sound.reset();
   running_->sound.reset();  // the device stops at a buffer's end, not cut off by the exit
   static_cast<void>(running_.release());
 }
@@ -182,7 +186,7 @@ Result<void> PlayWindow::set_up() {
   };
   // What the GPU layer compiles is kept in the application folder: the next start reads it.
   run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page,
-                                            studio::app_folder() / "gpu-cache"));
+                                            studio::app_folder() / "gpu-cache", gpu_start_));
   mark_step("device");
   run->surface = render::surface_configuration(run->gpu, width, height);
   run->gpu.surface.Configure(&run->surface);
@@ -339,6 +343,8 @@ void PlayWindow::close_requested() {
 void PlayWindow::frame() {
   Running& run = *running_;
   run.pacing.frame_started(Clock::now());
+  if (options_.shot && std::chrono::duration<double>(Clock::now() - run.start).count() >= options_.after)
+    begin_stopping_sound();
   if (auto stepped = frame_steps(); !stepped) {
     // A tick stopped by a signal ends the run as a close does, not as an error.
     if (take_close_signal()) {
@@ -444,8 +450,15 @@ void PlayWindow::present() {
   std::this_thread::sleep_until(run.pacing.frame_ended());
 }
 
+void PlayWindow::begin_stopping_sound() {
+  Running& run = *running_;
+  if (run.sound && !run.stopping_sound)
+    run.stopping_sound.emplace([&sound = *run.sound] { sound.stop_playing(); });
+}
+
 void PlayWindow::take_shot() {
   Running& run = *running_;
+  begin_stopping_sound();
   const auto shoot = [&]() -> Result<void> {
     const auto image = TRY(run.renderer->read_frame());
     const std::vector<std::uint8_t> bytes = TRY(png::encode_rgb(image.width, image.height, image.pixels));
@@ -455,6 +468,7 @@ void PlayWindow::take_shot() {
     return {};
   };
   if (auto shot = shoot(); !shot) error_ = shot.error();
+  run.stopping_sound.reset();
   if (options_.hear) {
     if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL3/SDL_events.h>
@@ -37,7 +38,8 @@ Result<void> play(const PlayOptions& options, AfterRoad after = AfterRoad::calle
 
 class PlayWindow {
  public:
-  explicit PlayWindow(PlayOptions options);
+  // With a GPU layer started ahead (for the options' back ends), the window's GPU is made on it.
+  explicit PlayWindow(PlayOptions options, render::GpuLayerStart* gpu_start = nullptr);
   PlayWindow(const PlayWindow&) = delete;
   PlayWindow& operator=(const PlayWindow&) = delete;
   ~PlayWindow();
@@ -69,6 +71,9 @@ class PlayWindow {
     wgpu::SurfaceConfiguration surface{};
     std::optional<player::FrameRenderer> renderer;
     std::optional<devices::SoundOutput> sound;
+    // Stopping the sound output, begun when the frame that will be shot begins (it takes a
+    // buffer's time, so it goes on while that frame is made and shot); dropped before the sound.
+    std::optional<std::jthread> stopping_sound;
     std::optional<js::PageHost> page;
     std::optional<devices::Pads> pads;
     std::string title;
@@ -93,6 +98,8 @@ class PlayWindow {
   Result<void> frame_steps();
   void present();
   void report_status();
+  // The run ends with a shot: stops the sound on a thread of its own, once.
+  void begin_stopping_sound();
   void take_shot();
   void close_requested();
   void resized();
@@ -102,6 +109,7 @@ class PlayWindow {
   void end(std::string text);
 
   PlayOptions options_;
+  render::GpuLayerStart* gpu_start_;
   std::optional<std::string> error_;
   std::unique_ptr<Running> running_;
   std::optional<PendingKey> pending_key_;

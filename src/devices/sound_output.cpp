@@ -194,10 +194,14 @@ SoundOutput& SoundOutput::operator=(SoundOutput&& other) noexcept {
 
 SoundOutput::~SoundOutput() { close(); }
 
-void SoundOutput::close() {
+void SoundOutput::stop_playing() {
   if (stream_ != nullptr) SDL_DestroyAudioStream(stream_);  // waits out a running callback
   stream_ = nullptr;
   feed_.reset();
+}
+
+void SoundOutput::close() {
+  stop_playing();
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   subsystem_ = false;
 }

@@ -49,6 +49,10 @@ class SoundOutput {
   // Writes the capture as a WAV file and says so on `out`; nothing without a capture. Fails with
   // "{path}: {reason}" when the file can't be written (the old one, if any, is left whole).
   Result<void> write_heard(const std::filesystem::path& path, std::ostream& out);
+  // Stops playing: the device stops at a buffer's end (which may take a buffer's time). What
+  // was heard stays for write_heard; the mixer is fed no more. Safe from another thread while
+  // nothing else uses this output.
+  void stop_playing();
 
  private:
   SoundOutput() = default;

@@ -77,6 +77,16 @@ wgpu::Instance make_instance() {
   return wgpu::CreateInstance(&descriptor);
 }
 
+wgpu::RequestAdapterOptions adapter_options(Backends backends, const wgpu::Surface& surface) {
+  wgpu::RequestAdapterOptions options;
+  options.powerPreference = wgpu::PowerPreference::HighPerformance;
+  options.compatibleSurface = surface;
+  // The fallback adapter is not forced, but a CPU adapter offered as the real one is taken.
+  options.forceFallbackAdapter = false;
+  options.backendType = backend_type(backends);
+  return options;
+}
+
 Result<wgpu::Surface> window_surface(const wgpu::Instance& instance, SDL_Window* window) {
   if (window == nullptr) return no_surface("no window");
   const SDL_PropertiesID properties = SDL_GetWindowProperties(window);
@@ -111,12 +121,7 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
   gpu.instance = std::move(instance);
   gpu.surface = std::move(surface);
 
-  wgpu::RequestAdapterOptions options;
-  options.powerPreference = wgpu::PowerPreference::HighPerformance;
-  options.compatibleSurface = gpu.surface;
-  // The fallback adapter is not forced, but a CPU adapter offered as the real one is taken.
-  options.forceFallbackAdapter = false;
-  options.backendType = backend_type(backends);
+  const wgpu::RequestAdapterOptions options = adapter_options(backends, gpu.surface);
   std::optional<std::string> adapter_error = std::string(kNoAnswer);
   const wgpu::Future adapter_future = gpu.instance.RequestAdapter(
       &options, wgpu::CallbackMode::WaitAnyOnly,
@@ -201,13 +206,36 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
 
 }  // namespace
 
+GpuLayerStart::GpuLayerStart(Backends backends)
+    : thread_([this, backends] {
+        wgpu::Instance instance = make_instance();
+        if (!instance) return;
+        // The adapter itself is asked for again with the window's surface; the layer keeps
+        // what it found of its back ends and drivers for that.
+        const wgpu::RequestAdapterOptions options = adapter_options(backends, nullptr);
+        const wgpu::Future found = instance.RequestAdapter(
+            &options, wgpu::CallbackMode::WaitAnyOnly,
+            [](wgpu::RequestAdapterStatus, wgpu::Adapter, wgpu::StringView) {});
+        static_cast<void>(instance.WaitAny(found, UINT64_MAX));
+        instance_ = std::move(instance);
+      }) {}
+
+GpuLayerStart::~GpuLayerStart() {
+  if (thread_.joinable()) thread_.join();
+}
+
+wgpu::Instance GpuLayerStart::take() {
+  if (thread_.joinable()) thread_.join();
+  return std::move(instance_);
+}
+
 bool GpuContext::wait(wgpu::Future future) const {
   return instance.WaitAny(future, UINT64_MAX) == wgpu::WaitStatus::Success;
 }
 
 Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends, const AdapterFound& found,
-                                      const std::filesystem::path& cache) {
-  wgpu::Instance instance = make_instance();
+                                      const std::filesystem::path& cache, GpuLayerStart* started) {
+  wgpu::Instance instance = started != nullptr ? started->take() : make_instance();
   if (!instance) return no_adapter(kNoLayer);
   wgpu::Surface surface = TRY(window_surface(instance, window));
   return request_device(std::move(instance), std::move(surface), backends, found, cache);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/result.h"
@@ -41,6 +42,23 @@ class GpuErrors {
   std::vector<std::string> texts_;
 };
 
+// The GPU layer started on a thread of its own: its instance made and its adapters looked for
+// (where the layer loads every installed driver to find them, the longest step of a start)
+// while the caller starts its video and makes its window.
+class GpuLayerStart {
+ public:
+  explicit GpuLayerStart(Backends backends);
+  GpuLayerStart(const GpuLayerStart&) = delete;
+  GpuLayerStart& operator=(const GpuLayerStart&) = delete;
+  ~GpuLayerStart();
+  // Waits for the start: the instance, none where the layer couldn't start.
+  wgpu::Instance take();
+
+ private:
+  wgpu::Instance instance_;
+  std::thread thread_;  // last: it writes instance_
+};
+
 struct GpuContext {
   // Kept to wait on the layer's futures (adapter, device, buffer maps, error scopes); first, so
   // that it goes last, after the surface and device made from it.
@@ -66,8 +84,9 @@ struct GpuContext {
   // surface for the window: {}", "no GPU adapter: {}" (none of the back ends allowed, or the
   // layer couldn't start) or "no GPU device: {}", each with the layer's reason. With a `cache`
   // folder, what the layer compiles is kept there for the next start (render/pipeline_cache.h).
+  // A layer `started` ahead (for the same back ends) is taken and used.
   static Result<GpuContext> create(SDL_Window* window, Backends backends, const AdapterFound& found = {},
-                                   const std::filesystem::path& cache = {});
+                                   const std::filesystem::path& cache = {}, GpuLayerStart* started = nullptr);
   // The same set-up with no surface, for drawing that is only read back; fails as create does,
   // without the surface.
   static Result<GpuContext> create_offscreen(Backends backends);
