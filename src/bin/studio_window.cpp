@@ -86,9 +86,11 @@ Result<void> run_studio(StudioOptions options) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   catch_close_signals();
+  // The GPU layer starts while SDL starts its video and the window is made.
+  render::GpuLayerStart gpu_start(render::Backends::any);
   return run_on_video_thread(AfterRoad::caller_goes_on, [&] {
     options.start = std::chrono::steady_clock::now();
-    StudioWindow window(std::move(options));
+    StudioWindow window(std::move(options), &gpu_start);
     window.run();
     return window.error();
   });
@@ -96,7 +98,8 @@ Result<void> run_studio(StudioOptions options) {
 
 void StudioWindow::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 
-StudioWindow::StudioWindow(StudioOptions options) : options_(std::move(options)) {}
+StudioWindow::StudioWindow(StudioOptions options, render::GpuLayerStart* gpu_start)
+    : options_(std::move(options)), gpu_start_(gpu_start) {}
 
 StudioWindow::~StudioWindow() = default;
 
@@ -156,7 +159,9 @@ Result<void> StudioWindow::start_up() {
   if (!window_) return fail("no window: {}", SDL_GetError());
   SDL_SetWindowMinimumSize(window_.get(), whole(place.min_width * units), whole(place.min_height * units));
 
-  gpu_ = std::make_shared<render::GpuContext>(TRY(render::GpuContext::create(window_.get(), render::Backends::any)));
+  // What the GPU layer compiles is kept in the application folder: the next start reads it.
+  gpu_ = std::make_shared<render::GpuContext>(TRY(render::GpuContext::create(
+      window_.get(), render::Backends::any, {}, app_folder_for(options_) / "gpu-cache", gpu_start_)));
   if (gpu_->caps.formats.empty()) return fail("no surface for the window: it offers no picture format");
   const auto [width, height] = inner_pixels(window_.get());
   surface_ = render::surface_configuration(*gpu_, width, height);
@@ -164,7 +169,7 @@ Result<void> StudioWindow::start_up() {
   gpu_->surface.Configure(&surface_);
 
   const double scale = scale_factor();
-  studio_.emplace(TRY(studio::Studio::create(gpu_, app_folder_for(options_))));
+  studio_.emplace(TRY(studio::Studio::create(gpu_, app_folder_for(options_), true)));
   studio_->closing = &close_signal();
   studio_->resize(width, height, scale);
 

@@ -41,7 +41,8 @@ std::string widget_line(std::string_view id, const ui::Rect& rect, double f);
 
 class StudioWindow {
  public:
-  explicit StudioWindow(StudioOptions options);
+  // With a GPU layer started ahead (for any back end), the window's GPU is made on it.
+  explicit StudioWindow(StudioOptions options, render::GpuLayerStart* gpu_start = nullptr);
   StudioWindow(const StudioWindow&) = delete;
   StudioWindow& operator=(const StudioWindow&) = delete;
   ~StudioWindow();
@@ -97,6 +98,7 @@ class StudioWindow {
   double scale_factor() const;
 
   StudioOptions options_;
+  render::GpuLayerStart* gpu_start_;
   // Members go in reverse order: the studio and the painter before the GPU, the GPU before the
   // window its surface was made on.
   std::unique_ptr<SDL_Window, WindowDeleter> window_;

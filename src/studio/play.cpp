@@ -41,7 +41,7 @@ Result<void> Studio::play() {
   settings.store = kept_store.value_or(kept_path(game->id));
   settings.html = std::move(page_text);
   js::PageHost page = TRY(js::PageHost::open(std::move(settings)));
-  player::FrameRenderer game_renderer = TRY(player::FrameRenderer::create(*gpu, player::options_for_rung(0)));
+  player::FrameRenderer game_renderer = TRY(player::FrameRenderer::create(*gpu, renderer_options()));
 
   play_run.reset();  // a run already there ends without "pagehide"
   const Clock::time_point began = now();

@@ -19,13 +19,15 @@ std::string_view screen_name(StudioScreen screen) {
   return "folders";
 }
 
-Result<Studio> Studio::create(std::shared_ptr<render::GpuContext> gpu, std::filesystem::path app_folder) {
+Result<Studio> Studio::create(std::shared_ptr<render::GpuContext> gpu, std::filesystem::path app_folder,
+                              bool pipelines_ahead) {
   Studio studio;
+  studio.pipelines_ahead = pipelines_ahead;
   studio.setup = studio_default_setup();
   studio.recent = read_recent(app_folder);
   studio.app_folder = std::move(app_folder);
   studio.start = Clock::now();
-  if (gpu) studio.renderer = TRY(player::FrameRenderer::create(*gpu, player::options_for_rung(0)));
+  if (gpu) studio.renderer = TRY(player::FrameRenderer::create(*gpu, studio.renderer_options()));
   studio.gpu = std::move(gpu);
   return studio;
 }

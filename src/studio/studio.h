@@ -100,8 +100,10 @@ enum class FolderMode : std::uint8_t { open = 0, make = 1 };
 struct Studio {
   // Reads the recent list from `app_folder` and, given a GPU, makes the bench's renderer (the
   // only failure: its programs don't compile on the device). Without a GPU the studio still
-  // builds its interface, which is how its screens are tried without a window.
-  static Result<Studio> create(std::shared_ptr<render::GpuContext> gpu, std::filesystem::path app_folder);
+  // builds its interface, which is how its screens are tried without a window. With
+  // `pipelines_ahead` its renderers begin their pipelines when made (player/renderer_options.h).
+  static Result<Studio> create(std::shared_ptr<render::GpuContext> gpu, std::filesystem::path app_folder,
+                               bool pipelines_ahead = false);
 
   // --- The interface: builds one frame of the whole studio into the `Ui`.
   void ui(ui::Ui& ui);
@@ -109,6 +111,12 @@ struct Studio {
   // --- The window.
   // The window's inner size in pixels (0 allowed) and its scale factor; a played page is told.
   void resize(std::uint32_t width, std::uint32_t height, double scale);
+  // How the bench's and a played game's renderers draw: the engine's own rung.
+  player::RendererOptions renderer_options() const {
+    player::RendererOptions options = player::options_for_rung(0);
+    options.pipelines_ahead = pipelines_ahead;
+    return options;
+  }
 
   // --- Play inside the studio ([studio-play-setup]).
   // Fails, for now, with "play in the studio isn't built yet".
@@ -187,6 +195,7 @@ struct Studio {
   editor::Scene scene;
   std::vector<StudioRequest> requests;  // taken and emptied by the window after every frame
   std::filesystem::path app_folder;     // where recent.json lies
+  bool pipelines_ahead = false;
 
   std::optional<maker::GamesFolder> games_folder;
   std::optional<OpenGame> game;  // the open game
