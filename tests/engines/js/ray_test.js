@@ -27,11 +27,11 @@
   Check.test('a wall at distance 1 fills exactly its rows, in every column', function () {
     const { ray, m } = corridor(4);
     ray.render(m, Object.assign({ x: 2, y: 1.5, a: 0 }, square));
-    const depth = ray.core.depth, w = 96;
+    const depth = ray.core.depth, h = 54;
     // f = 48 and the horizon at 27: the wall spans R(27 − 24) = 3 to R(27 + 24) = 51.
     for (const x of [30, 47, 48, 65]) {
       const rows = [];
-      for (let r = 0; r < 54; r++) if (depth[r * w + x] === 1) rows.push(r);
+      for (let r = 0; r < 54; r++) if (depth[x * h + r] === 1) rows.push(r);
       Check.eq([rows[0], rows[rows.length - 1], rows.length], [3, 50, 48], 'column ' + x);
     }
   });
