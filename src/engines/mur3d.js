@@ -8911,6 +8911,19 @@ void main() {
       return s;
     }
 
+    // Whether column u of a 64 × 64 texture holds only index 0 (remembered for the frame).
+    let emptyCols = new Map();
+    function emptyColumn(px, u) {
+      let cols = emptyCols.get(px);
+      if (!cols) emptyCols.set(px, cols = new Uint8Array(64));
+      if (!(u >= 0 && u < 64 && px.length >= 4096)) return false;
+      if (!cols[u]) {
+        cols[u] = 1;
+        for (let v = u * 64; v < u * 64 + 64; v++) if (px[v] !== 0) { cols[u] = 2; break; }
+      }
+      return cols[u] === 1;
+    }
+
     // The row a screen height b falls on, ⌈b − ½⌉, within 0 .. h.
     function R(b) {
       const t = b - 0.5;
@@ -8933,18 +8946,25 @@ void main() {
       const buf = BUF, depth = DEPTH, shade = SHADE, rowUp = HZR, col = u * 64, dc = (x - OX) * H;
       const lit = (tint < C.tints ? tint : C.tints) * TINT + L * 256;
       let at = r0 * sw + x - OX;
+      // The texel position grows down the column (d ≥ 0, f > 0): when it is not negative at the
+      // first row it is nowhere, and its low bits are its floor's.
+      const up = d >= 0 && f > 0 && -(eye + rowUp[r0] * d / f) * 64 + 65536 >= 0;
       if (clear) {
         for (let row = r0; row < r1; row++, at += sw) {
-          const v = -(eye + rowUp[row] * d / f) * 64 + 65536, idx = px[col + ((v >= 0 ? v : floor(v)) & 63)];
+          const v = -(eye + rowUp[row] * d / f) * 64 + 65536, idx = px[col + ((up || v >= 0 ? v : floor(v)) & 63)];
           if (idx === 0) continue;
           buf[at] = shade[lit + idx];
           depth[dc + row] = d;
         }
         return;
       }
-      for (let row = r0; row < r1; row++, at += sw) {
-        const v = -(eye + rowUp[row] * d / f) * 64 + 65536;
-        buf[at] = shade[lit + px[col + ((v >= 0 ? v : floor(v)) & 63)]];
+      if (up) {
+        for (let row = r0; row < r1; row++, at += sw) buf[at] = shade[lit + px[col + ((-(eye + rowUp[row] * d / f) * 64 + 65536) & 63)]];
+      } else {
+        for (let row = r0; row < r1; row++, at += sw) {
+          const v = -(eye + rowUp[row] * d / f) * 64 + 65536;
+          buf[at] = shade[lit + px[col + ((v >= 0 ? v : floor(v)) & 63)]];
+        }
       }
       depth.fill(d, dc + r0, dc + r1);
     }
@@ -8968,6 +8988,7 @@ void main() {
       const sw = C.sw, ox = C.ox, buf = C.buf, depth = C.depth, cm = C.cm, fogPx = C.fogPx, shade = shadeTable();
       H = h; F = f; HZ = hz; EYE = eye; SW = sw; OX = ox; BUF = buf; DEPTH = depth; SHADE = shade; HZR = rowUp;
       levels = [];
+      emptyCols.clear();
       const tints = C.tints = Math.ceil(cm.length / TINT), marks = C.marks, newSeen = C.newSeen, thru = C.thru;
       const mw = m.w, mh = m.h, seen = m.seen, solid = m.solid, mask = m.mask, floorZ = m.floor, ceilZ = m.ceil;
       const light = m.light, dyn = m.dyn, tintOf = m.tint, dtint = m.dtint, fdec = m.fdec, wdec = m.wdec;
@@ -9092,7 +9113,7 @@ void main() {
         }
         for (let k = nThru - 1; k >= 0; k--) {
           const s = thru[k], t = C.tex[mask[s.j]];
-          if (!t) continue;
+          if (!t || (t.px && emptyColumn(t.px, s.u))) continue;
           const zb = floorZ[s.j], zt = Math.min(ceilZ[s.j], zb + 1);
           wallPiece(x, s.d, zb, zt, s.top, s.bot, t.px, s.u, s.L, s.t, true);
         }
