@@ -8819,6 +8819,11 @@ void main() {
     // The frame's numbers, shared by the drawing loops (set by render).
     let H = 0, F = 1, HZ = 0, EYE = 0, SW = 0, OX = 0, BUF = null, DEPTH = null, SHADE = null, HZR = null;
     let levels = [], spanTop = 0, spanBot = 0;
+    let ROWINV = null, HORIZON = -1, STEADY = false, CAMX = 0, CAMY = 0, DIM = 0, MINL = 0, RDX = 0, RDY = 0, XO = 0, DC = 0;
+    // A light's rows of the colormap (× 256) by its whole part, for lights −1024 .. 1023, when minL
+    // is within 0 .. 31: the clamped light's whole part is then the clamped whole part.
+    const STEPS = new Int32Array(2048);
+    let stepsFor = NaN;
 
     // The picture is w × h; buf holds its columns ox .. ox + sw − 1 (a helper's strip), sw a row.
     // depth is kept by column (h a column), so a piece of wall at one distance is one fill.
@@ -8924,6 +8929,46 @@ void main() {
       return cols[u] === 1;
     }
 
+    function lightSteps(minL) {
+      if (stepsFor === minL || !(minL >= 0 && minL <= 31)) return;
+      const m = minL | 0;
+      for (let i = -1024; i < 1024; i++) STEPS[i + 1024] = (i >= 31 ? 31 : i <= m ? m : i) * 256;
+      stepsFor = minL;
+    }
+
+    // One cell's floor or ceiling in the column, rows r0 .. r1 − 1, a row's distance k times its
+    // rowInv. The distance runs one way between the span's ends (the row at the horizon, where
+    // rowInv is fixed, left out), and the light and the texel position with it. When the ends'
+    // lights are within the steps' range and the far end's position is not negative (the
+    // camera's is not, STEADY), no row's is: the positions' low bits and the light's steps then
+    // give the texel and its shade.
+    function flat(r0, r1, k, Lc, tx, px) {
+      const sw = SW, rowInv = ROWINV, dim = DIM, camx = CAMX, camy = CAMY, rdx = RDX, rdy = RDY;
+      const buf = BUF, depth = DEPTH, shade = SHADE, dc = DC;
+      if (r1 - r0 > 2 && STEADY && !(HORIZON >= r0 && HORIZON < r1)) {
+        const da = k * rowInv[r0], db = k * rowInv[r1 - 1], near = da < db ? da : db, far = da < db ? db : da;
+        if (near >= 0 && Lc - far * dim > -1024 && Lc - near * dim < 1024 &&
+          (rdx >= 0 || (camx + rdx * far) * 64 >= 0) && (rdy >= 0 || (camy + rdy * far) * 64 >= 0)) {
+          const steps = STEPS;
+          for (let row = r0, at = r0 * sw + XO; row < r1; row++, at += sw) {
+            const dist = k * rowInv[row];
+            buf[at] = shade[tx + steps[((Lc - dist * dim) | 0) + 1024] +
+              px[((((camx + rdx * dist) * 64) & 63) << 6) | (((camy + rdy * dist) * 64) & 63)]];
+            depth[dc + row] = dist;
+          }
+          return;
+        }
+      }
+      const minL = MINL;
+      for (let row = r0, at = r0 * sw + XO; row < r1; row++, at += sw) {
+        const dist = k * rowInv[row], lv = Lc - dist * dim;
+        const u = (camx + rdx * dist) * 64, v = (camy + rdy * dist) * 64;
+        buf[at] = shade[tx + ((lv > 31 ? 31 : lv < minL ? minL : lv) | 0) * 256 +
+          px[(((u >= 0 ? u : floor(u)) & 63) << 6) | ((v >= 0 ? v : floor(v)) & 63)]];
+        depth[dc + row] = dist;
+      }
+    }
+
     // The row a screen height b falls on, ⌈b − ½⌉, within 0 .. h.
     function R(b) {
       const t = b - 0.5;
@@ -8973,9 +9018,11 @@ void main() {
       const w = C.w, h = C.h, T = Math.tan(cam.fov / 2), f = (w / 2) / T, hz = h / 2 + (cam.pitch || 0) * h;
       const eye = cam.z, dim = C.dim, minL = C.minL, maxD = C.maxD, far = C.far;
       C.f = f; C.hz = hz; C.cam = cam; C.newSeen.length = 0;
-      const rowInv = C.rowInv, rowUp = C.rowUp;
+      const rowInv = C.rowInv, rowUp = C.rowUp, camx = cam.x, camy = cam.y;
+      HORIZON = -1;
       for (let r = 0; r < h; r++) {
         const k = r + 0.5 - hz;
+        if (Math.abs(k) < 0.001) HORIZON = r;
         rowInv[r] = Math.abs(k) < 0.001 ? 1000 : 1 / k;
         rowUp[r] = hz - (r + 0.5);
       }
@@ -8987,6 +9034,8 @@ void main() {
       }
       const sw = C.sw, ox = C.ox, buf = C.buf, depth = C.depth, cm = C.cm, fogPx = C.fogPx, shade = shadeTable();
       H = h; F = f; HZ = hz; EYE = eye; SW = sw; OX = ox; BUF = buf; DEPTH = depth; SHADE = shade; HZR = rowUp;
+      ROWINV = rowInv; CAMX = camx; CAMY = camy; DIM = dim; MINL = minL; lightSteps(minL);
+      STEADY = stepsFor === minL && dim >= 0 && camx >= 0 && camy >= 0;
       levels = [];
       emptyCols.clear();
       const tints = C.tints = Math.ceil(cm.length / TINT), marks = C.marks, newSeen = C.newSeen, thru = C.thru;
@@ -8994,13 +9043,14 @@ void main() {
       const light = m.light, dyn = m.dyn, tintOf = m.tint, dtint = m.dtint, fdec = m.fdec, wdec = m.wdec;
       const ftex = m.ftex, ctex = m.ctex, wtex = m.wtex, stex = m.stex, utex = m.utex;
       const dx = Math.cos(cam.a), dy = Math.sin(cam.a), plx = -dy * T, ply = dx * T;
-      const camx = cam.x, camy = cam.y, mx0 = Math.floor(camx), my0 = Math.floor(camy);
+      const mx0 = Math.floor(camx), my0 = Math.floor(camy);
       const inside0 = !(mx0 < 0 || my0 < 0 || mx0 >= mw || my0 >= mh);
       const westX = camx - mx0, eastX = mx0 + 1 - camx, northY = camy - my0, southY = my0 + 1 - camy;
       x0 = x0 === undefined ? ox : x0;
       x1 = x1 === undefined ? ox + sw - 1 : x1;
       for (let x = x0; x <= x1; x++) {
         const camX = 2 * (x + 0.5) / w - 1, rdx = dx + plx * camX, rdy = dy + ply * camX, xo = x - ox, dc = xo * h;
+        RDX = rdx; RDY = rdy; XO = xo; DC = dc;
         let mx = mx0, my = my0;
         const ddx = rdx ? Math.abs(1 / rdx) : 1e30, ddy = rdy ? Math.abs(1 / rdy) : 1e30;
         const sx = rdx < 0 ? -1 : 1, sy = rdy < 0 ? -1 : 1;
@@ -9028,13 +9078,7 @@ void main() {
               const mk = fdec[i] ? marks[fdec[i]] : null;
               if (!mk) tpp = (d0 + d1) / 2 * 1.5 * 64 / f * far;
               const px = (mk ? mk.px : texPx(ftex[i], tpp)) || ONE_TEXEL;
-              for (let row = r0, at = r0 * sw + xo; row < r1; row++, at += sw) {
-                const dist = k * rowInv[row], lv = Lc - dist * dim;
-                const u = (camx + rdx * dist) * 64, v = (camy + rdy * dist) * 64;
-                buf[at] = shade[tx + ((lv > 31 ? 31 : lv < minL ? minL : lv) | 0) * 256 +
-                  px[(((u >= 0 ? u : floor(u)) & 63) << 6) | ((v >= 0 ? v : floor(v)) & 63)]];
-                depth[dc + row] = dist;
-              }
+              flat(r0, r1, k, Lc, tx, px);
               bot = r0;
             }
           }
@@ -9057,14 +9101,7 @@ void main() {
                 depth.fill(FAR, dc + r0, dc + r1);
               } else {
                 if (tpp < 0) tpp = (d0 + d1) / 2 * 1.5 * 64 / f * far;
-                const px = texPx(ctex[i], tpp) || ONE_TEXEL, kd = -k;
-                for (let row = r0, at = r0 * sw + xo; row < r1; row++, at += sw) {
-                  const dist = kd * rowInv[row], lv = Lc - dist * dim;
-                  const u = (camx + rdx * dist) * 64, v = (camy + rdy * dist) * 64;
-                  buf[at] = shade[tx + ((lv > 31 ? 31 : lv < minL ? minL : lv) | 0) * 256 +
-                    px[(((u >= 0 ? u : floor(u)) & 63) << 6) | ((v >= 0 ? v : floor(v)) & 63)]];
-                  depth[dc + row] = dist;
-                }
+                flat(r0, r1, -k, Lc, tx, texPx(ctex[i], tpp) || ONE_TEXEL);
               }
               top = r1;
             }
