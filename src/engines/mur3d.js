@@ -8893,12 +8893,10 @@ void main() {
       return [t.px, m[1], m[2], m[3], m[4]];
     }
 
-    // The pixels of texture slot id seen at tpp texels a pixel.
-    function texPx(id, tpp) {
-      let lv = levels[id];
-      if (lv === undefined) lv = levels[id] = levelsOf(C.tex[id]);
-      return lv[tpp < 2 ? 0 : tpp < 4 ? 1 : tpp < 8 ? 2 : tpp < 16 ? 3 : 4];
-    }
+    // Texture slot id's levels, looked up the first time the frame sees the slot; the level a
+    // wall, floor or ceiling takes is 0 below 2 texels a pixel, then 1 below 4, 2 below 8, 3
+    // below 16, else 4.
+    function levelsFor(id) { return (levels[id] = levelsOf(C.tex[id])); }
 
     // The colormap with every full-bright index's colour in every tint and light (so a pixel is one
     // look-up), and the tail past its end. Made again when the palette changes.
@@ -8943,15 +8941,15 @@ void main() {
     // camera's is not, STEADY), no row's is: the positions' low bits and the light's steps then
     // give the texel and its shade.
     function flat(r0, r1, k, Lc, tx, px) {
-      const sw = SW, rowInv = ROWINV, dim = DIM, camx = CAMX, camy = CAMY, rdx = RDX, rdy = RDY;
-      const buf = BUF, depth = DEPTH, shade = SHADE, dc = DC;
+      var sw = SW, rowInv = ROWINV, dim = DIM, camx = CAMX, camy = CAMY, rdx = RDX, rdy = RDY;
+      var buf = BUF, depth = DEPTH, shade = SHADE, dc = DC, row = r0, at = r0 * sw + XO, dist, lv, u, v;
       if (r1 - r0 > 2 && STEADY && !(HORIZON >= r0 && HORIZON < r1)) {
-        const da = k * rowInv[r0], db = k * rowInv[r1 - 1], near = da < db ? da : db, far = da < db ? db : da;
+        var da = k * rowInv[r0], db = k * rowInv[r1 - 1], near = da < db ? da : db, far = da < db ? db : da;
         if (near >= 0 && Lc - far * dim > -1024 && Lc - near * dim < 1024 &&
           (rdx >= 0 || (camx + rdx * far) * 64 >= 0) && (rdy >= 0 || (camy + rdy * far) * 64 >= 0)) {
-          const steps = STEPS;
-          for (let row = r0, at = r0 * sw + XO; row < r1; row++, at += sw) {
-            const dist = k * rowInv[row];
+          var steps = STEPS;
+          for (; row < r1; row++, at += sw) {
+            dist = k * rowInv[row];
             buf[at] = shade[tx + steps[((Lc - dist * dim) | 0) + 1024] +
               px[((((camx + rdx * dist) * 64) & 63) << 6) | (((camy + rdy * dist) * 64) & 63)]];
             depth[dc + row] = dist;
@@ -8959,10 +8957,12 @@ void main() {
           return;
         }
       }
-      const minL = MINL;
-      for (let row = r0, at = r0 * sw + XO; row < r1; row++, at += sw) {
-        const dist = k * rowInv[row], lv = Lc - dist * dim;
-        const u = (camx + rdx * dist) * 64, v = (camy + rdy * dist) * 64;
+      var minL = MINL;
+      for (; row < r1; row++, at += sw) {
+        dist = k * rowInv[row];
+        lv = Lc - dist * dim;
+        u = (camx + rdx * dist) * 64;
+        v = (camy + rdy * dist) * 64;
         buf[at] = shade[tx + ((lv > 31 ? 31 : lv < minL ? minL : lv) | 0) * 256 +
           px[(((u >= 0 ? u : floor(u)) & 63) << 6) | ((v >= 0 ? v : floor(v)) & 63)]];
         depth[dc + row] = dist;
@@ -8983,20 +8983,20 @@ void main() {
     // A piece of wall in column x between heights zBot and zTop at distance d, rows in [top, bot);
     // the rows it covers are left in spanTop .. spanBot. A clear piece skips its index-0 texels.
     function wallPiece(x, d, zBot, zTop, top, bot, px, u, L, tint, clear) {
-      const f = F, hz = HZ, eye = EYE, sw = SW;
-      const r0 = Math.max(R(hz - (zTop - eye) * f / d), top), r1 = Math.min(R(hz - (zBot - eye) * f / d), bot);
+      var f = F, hz = HZ, eye = EYE, sw = SW;
+      var r0 = Math.max(R(hz - (zTop - eye) * f / d), top), r1 = Math.min(R(hz - (zBot - eye) * f / d), bot);
       spanTop = r0;
       spanBot = r1;
       if (!px || !(r1 > r0)) return;
-      const buf = BUF, depth = DEPTH, shade = SHADE, rowUp = HZR, col = u * 64, dc = (x - OX) * H;
-      const lit = (tint < C.tints ? tint : C.tints) * TINT + L * 256;
-      let at = r0 * sw + x - OX;
+      var buf = BUF, depth = DEPTH, shade = SHADE, rowUp = HZR, col = u * 64, dc = (x - OX) * H;
+      var lit = (tint < C.tints ? tint : C.tints) * TINT + L * 256, row = r0, at = r0 * sw + x - OX, v, idx;
       // The texel position grows down the column (d ≥ 0, f > 0): when it is not negative at the
       // first row it is nowhere, and its low bits are its floor's.
-      const up = d >= 0 && f > 0 && -(eye + rowUp[r0] * d / f) * 64 + 65536 >= 0;
+      var up = d >= 0 && f > 0 && -(eye + rowUp[r0] * d / f) * 64 + 65536 >= 0;
       if (clear) {
-        for (let row = r0; row < r1; row++, at += sw) {
-          const v = -(eye + rowUp[row] * d / f) * 64 + 65536, idx = px[col + ((up || v >= 0 ? v : floor(v)) & 63)];
+        for (; row < r1; row++, at += sw) {
+          v = -(eye + rowUp[row] * d / f) * 64 + 65536;
+          idx = px[col + ((up || v >= 0 ? v : floor(v)) & 63)];
           if (idx === 0) continue;
           buf[at] = shade[lit + idx];
           depth[dc + row] = d;
@@ -9004,10 +9004,10 @@ void main() {
         return;
       }
       if (up) {
-        for (let row = r0; row < r1; row++, at += sw) buf[at] = shade[lit + px[col + ((-(eye + rowUp[row] * d / f) * 64 + 65536) & 63)]];
+        for (; row < r1; row++, at += sw) buf[at] = shade[lit + px[col + ((-(eye + rowUp[row] * d / f) * 64 + 65536) & 63)]];
       } else {
-        for (let row = r0; row < r1; row++, at += sw) {
-          const v = -(eye + rowUp[row] * d / f) * 64 + 65536;
+        for (; row < r1; row++, at += sw) {
+          v = -(eye + rowUp[row] * d / f) * 64 + 65536;
           buf[at] = shade[lit + px[col + ((v >= 0 ? v : floor(v)) & 63)]];
         }
       }
@@ -9048,60 +9048,84 @@ void main() {
       const westX = camx - mx0, eastX = mx0 + 1 - camx, northY = camy - my0, southY = my0 + 1 - camy;
       x0 = x0 === undefined ? ox : x0;
       x1 = x1 === undefined ? ox + sw - 1 : x1;
-      for (let x = x0; x <= x1; x++) {
-        const camX = 2 * (x + 0.5) / w - 1, rdx = dx + plx * camX, rdy = dy + ply * camX, xo = x - ox, dc = xo * h;
+      // The walk's numbers are var: QuickJS-ng keeps var locals in plain slots, where a let or
+      // const inside the loops is reset and checked on every pass.
+      var x, camX, rdx, rdy, xo, dc, mx, my, ddx, ddy, sx, sy, sdx, sdy, top, bot, d0, nThru, skyAt, n, i, j;
+      var fz, fd, fr, cz, cd, cr, xSide, d1, cF, cC, nF, nC, Lc, tint, tx, lv, tpp, k, e0, e1, r0, r1, mk, px;
+      var face, along, a, u, L, row, at, spx, s, t, zb, zt;
+      for (x = x0; x <= x1; x++) {
+        camX = 2 * (x + 0.5) / w - 1;
+        rdx = dx + plx * camX;
+        rdy = dy + ply * camX;
+        xo = x - ox;
+        dc = xo * h;
         RDX = rdx; RDY = rdy; XO = xo; DC = dc;
-        let mx = mx0, my = my0;
-        const ddx = rdx ? Math.abs(1 / rdx) : 1e30, ddy = rdy ? Math.abs(1 / rdy) : 1e30;
-        const sx = rdx < 0 ? -1 : 1, sy = rdy < 0 ? -1 : 1;
-        let sdx = (rdx < 0 ? westX : eastX) * ddx, sdy = (rdy < 0 ? northY : southY) * ddy;
-        let top = 0, bot = h, d0 = 0, nThru = 0, skyAt = -1;
+        mx = mx0;
+        my = my0;
+        ddx = rdx ? Math.abs(1 / rdx) : 1e30;
+        ddy = rdy ? Math.abs(1 / rdy) : 1e30;
+        sx = rdx < 0 ? -1 : 1;
+        sy = rdy < 0 ? -1 : 1;
+        sdx = (rdx < 0 ? westX : eastX) * ddx;
+        sdy = (rdy < 0 ? northY : southY) * ddy;
+        top = 0; bot = h; d0 = 0; nThru = 0; skyAt = -1;
         // The rows of the last floor and ceiling edge found (their height and distance): the
         // next cell's near edge is the same when its height is.
-        let fz = NaN, fd = -1, fr = 0, cz = NaN, cd = -1, cr = 0;
-        for (let n = 0; inside0 && n < 128 && top < bot; n++) {
-          const i = my * mw + mx;
+        fz = NaN; fd = -1; fr = 0; cz = NaN; cd = -1; cr = 0;
+        for (n = inside0 ? 0 : 128; n < 128 && top < bot; n++) {
+          i = my * mw + mx;
           if (!seen[i]) { seen[i] = 1; newSeen.push(i); }
-          const xSide = sdx < sdy, dn = xSide ? sdx : sdy, d1 = dn > maxD ? maxD : dn;
-          const cF = floorZ[i], cC = ceilZ[i], Lc = light[i] + dyn[i], tint = dtint[i] || tintOf[i];
-          const tx = (tint < tints ? tint : tints) * TINT;
-          let tpp = -1;
+          xSide = sdx < sdy;
+          d1 = xSide ? sdx : sdy;
+          if (d1 > maxD) d1 = maxD;
+          cF = floorZ[i]; cC = ceilZ[i]; Lc = light[i] + dyn[i]; tint = dtint[i] || tintOf[i];
+          tx = (tint < tints ? tint : tints) * TINT;
+          lv = -1;
           if (eye > cF) {
-            const k = (eye - cF) * f, e1 = R(hz + k / d1), r0 = e1 < top ? top : e1;
-            let r1 = bot;
+            k = (eye - cF) * f;
+            e1 = R(hz + k / d1);
+            r0 = e1 < top ? top : e1;
+            r1 = bot;
             if (d0 > 0) {
-              const e0 = fz === cF && fd === d0 ? fr : R(hz + k / d0);
+              e0 = fz === cF && fd === d0 ? fr : R(hz + k / d0);
               r1 = e0 > bot ? bot : e0;
             }
             fz = cF; fd = d1; fr = e1;
             if (r1 > r0) {
-              const mk = fdec[i] ? marks[fdec[i]] : null;
-              if (!mk) tpp = (d0 + d1) / 2 * 1.5 * 64 / f * far;
-              const px = (mk ? mk.px : texPx(ftex[i], tpp)) || ONE_TEXEL;
-              flat(r0, r1, k, Lc, tx, px);
+              mk = fdec[i] ? marks[fdec[i]] : null;
+              if (mk) px = mk.px;
+              else {
+                tpp = (d0 + d1) / 2 * 1.5 * 64 / f * far;
+                lv = tpp < 2 ? 0 : tpp < 4 ? 1 : tpp < 8 ? 2 : tpp < 16 ? 3 : 4;
+                px = (levels[ftex[i]] || levelsFor(ftex[i]))[lv];
+              }
+              flat(r0, r1, k, Lc, tx, px || ONE_TEXEL);
               bot = r0;
             }
           }
           if (eye < cC) {
-            const k = (cC - eye) * f, e1 = R(hz - k / d1), r1 = e1 > bot ? bot : e1;
-            let r0 = top;
+            k = (cC - eye) * f;
+            e1 = R(hz - k / d1);
+            r1 = e1 > bot ? bot : e1;
+            r0 = top;
             if (d0 > 0) {
-              const e0 = cz === cC && cd === d0 ? cr : R(hz - k / d0);
+              e0 = cz === cC && cd === d0 ? cr : R(hz - k / d0);
               r0 = e0 < top ? top : e0;
             }
             cz = cC; cd = d1; cr = e1;
             if (r1 > r0) {
               if (ctex[i] === 255 && S) {
-                if (skyAt < 0) {
-                  const su = Math.floor(fmod((cam.a + Math.atan(camX * T)) / (2 * Math.PI), 1) * S.w);
-                  skyAt = Math.min(S.w - 1, su) * S.h;
-                }
-                const spx = S.px;
-                for (let row = r0, at = r0 * sw + xo; row < r1; row++, at += sw) buf[at] = cm[FULL_AT + spx[skyAt + skyRow[row]]];
+                if (skyAt < 0) skyAt = Math.min(S.w - 1, Math.floor(fmod((cam.a + Math.atan(camX * T)) / (2 * Math.PI), 1) * S.w)) * S.h;
+                spx = S.px;
+                for (row = r0, at = r0 * sw + xo; row < r1; row++, at += sw) buf[at] = cm[FULL_AT + spx[skyAt + skyRow[row]]];
                 depth.fill(FAR, dc + r0, dc + r1);
               } else {
-                if (tpp < 0) tpp = (d0 + d1) / 2 * 1.5 * 64 / f * far;
-                flat(r0, r1, -k, Lc, tx, texPx(ctex[i], tpp) || ONE_TEXEL);
+                if (lv < 0) {
+                  tpp = (d0 + d1) / 2 * 1.5 * 64 / f * far;
+                  lv = tpp < 2 ? 0 : tpp < 4 ? 1 : tpp < 8 ? 2 : tpp < 16 ? 3 : 4;
+                }
+                px = (levels[ctex[i]] || levelsFor(ctex[i]))[lv];
+                flat(r0, r1, -k, Lc, tx, px || ONE_TEXEL);
               }
               top = r1;
             }
@@ -9109,20 +9133,24 @@ void main() {
           if (d1 >= maxD) break;
           if (xSide) { sdx += ddx; mx += sx; } else { sdy += ddy; my += sy; }
           if (mx < 0 || my < 0 || mx >= mw || my >= mh) break;
-          const j = my * mw + mx, nF = floorZ[j], nC = ceilZ[j];
+          j = my * mw + mx;
+          nF = floorZ[j];
+          nC = ceilZ[j];
           if (!solid[j] && !mask[j] && !(nF > cF) && !(nC < cC)) { d0 = d1; continue; }
           // The face met, numbered as the cell's own (0 west, 1 east, 2 north, 3 south); the
           // texture runs mirrored on the faces seen from +x and from −y.
-          const face = xSide ? (sx > 0 ? 0 : 1) : (sy > 0 ? 2 : 3);
-          const along = xSide ? camy + d1 * rdy : camx + d1 * rdx;
-          let a = along - floor(along);
+          face = xSide ? (sx > 0 ? 0 : 1) : (sy > 0 ? 2 : 3);
+          along = xSide ? camy + d1 * rdy : camx + d1 * rdx;
+          a = along - floor(along);
           if (face === 1 || face === 2) a = 1 - a;
-          const u = Math.min(63, floor(a * 64)), L = Math.max(0, Lc - (xSide ? 0 : 2));
-          const wpp = d1 * 64 / f * far;
+          u = Math.min(63, floor(a * 64));
+          L = Math.max(0, Lc - (xSide ? 0 : 2));
+          tpp = d1 * 64 / f * far;
+          lv = tpp < 2 ? 0 : tpp < 4 ? 1 : tpp < 8 ? 2 : tpp < 16 ? 3 : 4;
           if (solid[j]) {
             if (!seen[j]) { seen[j] = 1; newSeen.push(j); }
-            const mk = wdec[j * 4 + face] ? marks[wdec[j * 4 + face]] : null;
-            const px = mk ? mk.px : texPx(wtex[j], wpp);
+            mk = wdec[j * 4 + face] ? marks[wdec[j * 4 + face]] : null;
+            px = mk ? mk.px : (levels[wtex[j]] || levelsFor(wtex[j]))[lv];
             wallPiece(x, d1, cF, cC, top, bot, px || ONE_TEXEL, u, L, tint, false);
             if (spanBot > spanTop) {
               if (spanTop <= top) top = spanBot;
@@ -9131,27 +9159,29 @@ void main() {
             break;
           }
           if (mask[j] && nThru < 6) {
-            const s = thru[nThru++];
+            s = thru[nThru++];
             s.d = d1; s.j = j; s.u = u; s.L = L; s.t = tint; s.top = top; s.bot = bot;
           }
           if (nF > cF) {
-            wallPiece(x, d1, cF, nF, top, bot, texPx(stex[j], wpp) || ONE_TEXEL, u, L, tint, false);
+            wallPiece(x, d1, cF, nF, top, bot, (levels[stex[j]] || levelsFor(stex[j]))[lv] || ONE_TEXEL, u, L, tint, false);
             bot = Math.min(bot, spanTop);
           }
           if (nC < cC) {
-            wallPiece(x, d1, nC, cC, top, bot, texPx(utex[j], wpp) || ONE_TEXEL, u, L, tint, false);
+            wallPiece(x, d1, nC, cC, top, bot, (levels[utex[j]] || levelsFor(utex[j]))[lv] || ONE_TEXEL, u, L, tint, false);
             top = Math.max(top, spanBot);
           }
           d0 = d1;
         }
         if (bot > top) {
-          for (let row = top, at = top * sw + xo; row < bot; row++, at += sw) buf[at] = fogPx;
+          for (row = top, at = top * sw + xo; row < bot; row++, at += sw) buf[at] = fogPx;
           depth.fill(FAR, dc + top, dc + bot);
         }
-        for (let k = nThru - 1; k >= 0; k--) {
-          const s = thru[k], t = C.tex[mask[s.j]];
+        for (n = nThru - 1; n >= 0; n--) {
+          s = thru[n];
+          t = C.tex[mask[s.j]];
           if (!t || (t.px && emptyColumn(t.px, s.u))) continue;
-          const zb = floorZ[s.j], zt = Math.min(ceilZ[s.j], zb + 1);
+          zb = floorZ[s.j];
+          zt = Math.min(ceilZ[s.j], zb + 1);
           wallPiece(x, s.d, zb, zt, s.top, s.bot, t.px, s.u, s.L, s.t, true);
         }
       }
