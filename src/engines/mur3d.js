@@ -8947,11 +8947,12 @@ void main() {
         var da = k * rowInv[r0], db = k * rowInv[r1 - 1], near = da < db ? da : db, far = da < db ? db : da;
         if (near >= 0 && Lc - far * dim > -1024 && Lc - near * dim < 1024 &&
           (rdx >= 0 || (camx + rdx * far) * 64 >= 0) && (rdy >= 0 || (camy + rdy * far) * 64 >= 0)) {
-          var steps = STEPS;
+          // Scaling by a power of two is exact, so (camx + rdx × dist) × 4096 is camx × 4096 +
+          // rdx × 4096 × dist to the bit, and its bits 6..11 are the texel column's.
+          var steps = STEPS, cu = camx * 4096, ru = rdx * 4096, cv = camy * 64, rv = rdy * 64;
           for (; row < r1; row++, at += sw) {
             dist = k * rowInv[row];
-            buf[at] = shade[tx + steps[((Lc - dist * dim) | 0) + 1024] +
-              px[((((camx + rdx * dist) * 64) & 63) << 6) | (((camy + rdy * dist) * 64) & 63)]];
+            buf[at] = shade[tx + steps[((Lc - dist * dim) | 0) + 1024] + px[((cu + ru * dist) & 4032) | ((cv + rv * dist) & 63)]];
             depth[dc + row] = dist;
           }
           return;
@@ -9004,7 +9005,9 @@ void main() {
         return;
       }
       if (up) {
-        for (; row < r1; row++, at += sw) buf[at] = shade[lit + px[col + ((-(eye + rowUp[row] * d / f) * 64 + 65536) & 63)]];
+        // −(eye + rowUp × d / f) × 64 + 65536 to the bit, with the exact scalings by 64 moved in.
+        var eye64 = eye * 64, d64 = d * 64;
+        for (; row < r1; row++, at += sw) buf[at] = shade[lit + px[col + ((65536 - (eye64 + rowUp[row] * d64 / f)) & 63)]];
       } else {
         for (; row < r1; row++, at += sw) {
           v = -(eye + rowUp[row] * d / f) * 64 + 65536;
