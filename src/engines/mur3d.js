@@ -8811,10 +8811,9 @@ void main() {
     const fmod = (a, n) => ((a % n) + n) % n;
     const floor = Math.floor;
     const ONE_TEXEL = new Uint8Array(4096).fill(1), NO_LEVELS = [null, null, null, null, null];
-    // Lights a wall may reach past 31 (a cell's light plus its dynamic light) and tints past the
-    // palette's read beyond the colormap; the shade table's tail answers those reads as the
-    // colormap would: a full-bright colour for full-bright indices, 0 for the rest.
-    const TAIL = 544 * 256;
+    // A cell's tint past the palette's reads beyond the colormap; the shade table's tail answers
+    // those reads as the colormap would: a full-bright colour for full-bright indices, 0 else.
+    const TAIL = 64 * 256;
 
     // The frame's numbers, shared by the drawing loops (set by render).
     let H = 0, F = 1, HZ = 0, EYE = 0, SW = 0, OX = 0, BUF = null, DEPTH = null, SHADE = null, HZR = null;
@@ -9147,7 +9146,9 @@ void main() {
           a = along - floor(along);
           if (face === 1 || face === 2) a = 1 - a;
           u = Math.min(63, floor(a * 64));
-          L = Math.max(0, Lc - (xSide ? 0 : 2));
+          // A face's light is clamped like a floor's: the colormap has levels 0 .. 31.
+          L = Lc - (xSide ? 0 : 2);
+          L = L < 0 ? 0 : L > 31 ? 31 : L;
           tpp = d1 * 64 / f * far;
           lv = tpp < 2 ? 0 : tpp < 4 ? 1 : tpp < 8 ? 2 : tpp < 16 ? 3 : 4;
           if (solid[j]) {
