@@ -818,15 +818,166 @@
       return e;
     }
 
+    // ---- Every thing's place in the world, kept between sets and changes ----
+    //
+    // A set or a change works out again only the places of the things whose own place or parent
+    // changed, and of what is under them. Each place is krScene.world's, to the bit: a thing's
+    // is its parent's times its own, and a thing in or under a loop of parents (only a hand-made
+    // list has one) asks krScene.world itself.
+
+    const W = {
+      first: new Map(), // id -> where the id first stands in the list: the thing krScene finds
+      under: new Map(), // parent id -> the ids of the things under it
+      kept: new Map(), // id -> { at, turn, size, parent (as last worked out), M, loop }
+    };
+
+    // krScene's product of two 4 x 4s, the same sums in the same order.
+    function multiply(a, b) {
+      const out = new Float32Array(16);
+      for (let c = 0; c < 4; c++) {
+        for (let r = 0; r < 4; r++) {
+          out[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
+        }
+      }
+      return out;
+    }
+
+    // A copy of what krScene.local reads of a vector (none for its default), and the test of
+    // a vector against one.
+    const copyOf = (v) => (Array.isArray(v) && v.length === 3 ? [v[0], v[1], v[2]] : null);
+    const sameAs = (v, c) => (Array.isArray(v) && v.length === 3
+      ? c !== null && Object.is(v[0], c[0]) && Object.is(v[1], c[1]) && Object.is(v[2], c[2])
+      : c === null);
+    const placeKept = (t, k) => sameAs(t.at, k.at) && sameAs(t.turn, k.turn) && sameAs(t.size, k.size) &&
+      Object.is(t.parent, k.parent);
+
+    function keep(t, k) {
+      k.at = copyOf(t.at);
+      k.turn = copyOf(t.turn);
+      k.size = copyOf(t.size);
+      k.parent = t.parent;
+    }
+
+    // Who is under whom, and which things' walk up their parents meets a thing twice.
+    function tree(things) {
+      W.under = new Map();
+      for (const [id, i] of W.first) {
+        const p = things[i].parent;
+        if (!p) continue;
+        const list = W.under.get(p);
+        if (list) list.push(id);
+        else W.under.set(p, [id]);
+      }
+      const known = new Map(); // id -> whether its walk meets a loop
+      for (const id of W.first.keys()) {
+        const path = [], on = new Set();
+        let at = id, loop = false;
+        for (;;) {
+          if (known.has(at)) {
+            loop = known.get(at);
+            break;
+          }
+          if (on.has(at)) {
+            loop = true;
+            break;
+          }
+          path.push(at);
+          on.add(at);
+          const p = things[W.first.get(at)].parent;
+          if (!p || !W.first.has(p)) break;
+          at = p;
+        }
+        for (const a of path) known.set(a, loop);
+      }
+      for (const [id, k] of W.kept) k.loop = known.get(id);
+    }
+
+    // Works out again the places of `changed` and of everything under them.
+    function refresh(changed) {
+      const stale = new Set(), stack = changed.slice();
+      while (stack.length) {
+        const id = stack.pop();
+        if (stale.has(id)) continue;
+        stale.add(id);
+        const list = W.under.get(id);
+        if (list) for (const c of list) stack.push(c);
+      }
+      const things = S.scene.things;
+      const place = (id) => {
+        const k = W.kept.get(id);
+        if (!stale.has(id)) return k.M;
+        stale.delete(id);
+        const t = things[W.first.get(id)];
+        if (k.loop) k.M = krScene.world(S.scene, id);
+        else if (!t.parent) k.M = krScene.local(t);
+        else k.M = multiply(W.first.has(t.parent) ? place(t.parent) : IDENTITY, krScene.local(t));
+        return k.M;
+      };
+      for (const id of stale) place(id);
+    }
+
+    // What the view draws at each place of the list: a kit thing's model key and kept place.
+    function drawOf(t) {
+      if (!t || !t.kit) return null;
+      get(t);
+      return { id: t.id, key: keyOf(t), kept: W.kept.get(t.id) };
+    }
+
     function set(next) {
       S.scene = next && Array.isArray(next.things) && next.things.length ? next : { things: [] };
-      // Every kit thing's place in the world, worked out once here rather than every frame.
-      S.draws = [];
-      for (const t of S.scene.things) {
-        if (!t || !t.kit) continue;
-        get(t);
-        S.draws.push({ id: t.id, key: keyOf(t), M: krScene.world(S.scene, t.id) });
+      const things = S.scene.things, first = new Map();
+      for (let i = 0; i < things.length; i++) {
+        const t = things[i];
+        if (t && !first.has(t.id)) first.set(t.id, i);
       }
+      const changed = [];
+      let shape = first.size !== W.first.size;
+      for (const [id, i] of first) {
+        const t = things[i];
+        let k = W.kept.get(id);
+        if (!k) {
+          k = { M: null, loop: false };
+          W.kept.set(id, k);
+          shape = true;
+        } else if (placeKept(t, k)) {
+          continue;
+        } else if (!Object.is(t.parent, k.parent)) {
+          shape = true;
+        }
+        keep(t, k);
+        changed.push(id);
+      }
+      for (const id of W.kept.keys()) {
+        if (first.has(id)) continue;
+        W.kept.delete(id);
+        // What was under it now stands in the world by itself.
+        const list = W.under.get(id);
+        if (list) for (const c of list) if (first.has(c)) changed.push(c);
+      }
+      W.first = first;
+      if (shape) tree(things);
+      refresh(changed);
+      S.draws = things.map(drawOf);
+    }
+
+    // Things of the list given again, each in the place of the one with its id; false, and
+    // nothing changed, when one of them isn't in the list.
+    function change(list) {
+      if (!Array.isArray(list) || !list.every((t) => t && W.first.has(t.id))) return false;
+      const things = S.scene.things, changed = [];
+      let shape = false;
+      for (const t of list) {
+        const i = W.first.get(t.id), k = W.kept.get(t.id);
+        things[i] = t;
+        S.draws[i] = drawOf(t);
+        if (placeKept(t, k)) continue;
+        if (!Object.is(t.parent, k.parent)) shape = true;
+        keep(t, k);
+        changed.push(t.id);
+      }
+      if (shape) tree(things);
+      refresh(changed);
+      return true;
     }
 
     function models(text) {
@@ -871,12 +1022,15 @@
       gl.begin(c.eye[0], c.eye[1], c.eye[2], c.at[0], c.at[1], c.at[2], c.fov, c.near, c.far);
       gl.lit(ground, IDENTITY, 1, 1, 1);
       gl.lit(grid, IDENTITY, 1, 1, 1, 1);
-      for (const d of S.draws) {
-        const e = S.built.get(d.key) || get(S.scene.things.find((t) => t && t.id === d.id));
+      const things = S.scene.things;
+      for (let i = 0; i < S.draws.length; i++) {
+        const d = S.draws[i];
+        if (!d) continue;
+        const e = S.built.get(d.key) || get(things[i]);
         if (!e || !e.mesh) continue;
         const on = S.sel.has(d.id);
-        gl.lit(e.mesh, d.M, on ? 1.35 : 1, on ? 1.2 : 1, on ? 0.9 : 1);
-        if (e.lamps) gl.lit(e.lamps, d.M, 1, 1, 1, 1);
+        gl.lit(e.mesh, d.kept.M, on ? 1.35 : 1, on ? 1.2 : 1, on ? 0.9 : 1);
+        if (e.lamps) gl.lit(e.lamps, d.kept.M, 1, 1, 1, 1);
       }
     }
 
@@ -892,7 +1046,7 @@
       return { things: S.scene.things.length, tris: tris, canvas: [canvas.width, canvas.height], err: S.error, kits: krScene.kits };
     }
 
-    return { set, models, names, view, step: draw, boxes, state };
+    return { set, change, models, names, view, step: draw, boxes, state };
   })();
 
   // ---- The frame -------------------------------------------------------------------------------

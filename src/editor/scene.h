@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/bench_sync.h"
 #include "editor/camera.h"
 #include "editor/handles.h"
 #include "editor/thing.h"
@@ -35,7 +36,7 @@ struct Scene {
   std::vector<Thing> things;
   std::vector<Thing> saved;  // as the page holds them
   UndoHistory history;
-  std::string last_bench_text;  // what KRBench.scene.set was last sent
+  BenchSent bench_sent;  // what the bench holds of the things
   std::vector<std::string> model_names;  // the game's own models, as the bench names them
   InspectorTexts inspector;
   std::optional<HandleDrag> handle_drag;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "editor/bench_sync.h"
 #include "editor/benchmark_scene.h"
 #include "editor/block.h"
 #include "editor/scene.h"
@@ -36,18 +37,15 @@ TEST(EditorBenchmark, DISABLED_AHandleDragStepAmongFiveHundredThings) {
   ASSERT_TRUE(drag);
   constexpr int rounds = 200;
   size_t bytes = 0;
-  std::string last_sent;
+  editor::BenchSent sent;
+  (void)editor::bench_scene_call(scene.things, sent);
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < rounds; ++i) {
-    // What the screen does in a frame while a handle is dragged: the step, the bench's scene
-    // text compared with the one last sent (a new one is sent), the handles and the selection
+    // What the screen does in a frame while a handle is dragged: the step, the call that sends
+    // the bench what changed since the last (the moved thing), the handles and the selection
     // box drawn over the view.
     editor::drag_handle(scene, *drag, scene.camera, 400 + i, 300, 800, 600, false);
-    std::string text = editor::bench_scene_text(scene.things);
-    if (text != last_sent) {
-      bytes += text.size();
-      last_sent = std::move(text);
-    }
+    if (const auto call = editor::bench_scene_call(scene.things, sent)) bytes += call->expression.size();
     bytes += editor::handle_shapes(scene, id, editor::SceneTool::move, scene.camera, 800, 600).size();
     bytes += editor::thing_box_corners(scene, id, boxes).has_value() ? 1 : 0;
   }

@@ -294,6 +294,82 @@ TEST_F(BenchScript, TheSceneViewBuildsEachModelOnceAndKeepsFailures) {
   EXPECT_EQ(ask("KRBench.scene.names()"), "[]");
 }
 
+// The view keeps each thing's place between sets and changes: after every step it draws each
+// kit thing where krScene.world puts it in the list as it now stands, to the bit, whichever
+// things the step touched (a parent moved under its children, a thing put under another, one
+// taken away or its missing parent brought in, loops and repeated ids of hand-made lists).
+TEST_F(BenchScript, TheSceneViewDrawsEachThingWhereKrSceneWorldPutsIt) {
+  ASSERT_EQ(ask(R"((() => {
+  globalThis.T = {
+    drawn: [],
+    // What the view draws, against krScene.world of L, the list as the steps left it.
+    check() {
+      const want = [];
+      for (const t of L.things) if (t && t.kit) want.push(Array.from(krScene.world(L, t.id)));
+      const got = T.drawn.slice(2);
+      if (got.length !== want.length) return "drew " + got.length + " things, not " + want.length;
+      for (let i = 0; i < want.length; i++) {
+        if (want[i].some((v, j) => !Object.is(v, got[i][j]))) return "thing " + i + " at " + got[i] + ", not " + want[i];
+      }
+      return "";
+    },
+    // The bench gets its own copies, as it does from the studio.
+    set: () => KRBench.scene.set(JSON.parse(JSON.stringify(L))),
+    thing: (id) => L.things.find((t) => t.id === id),
+    change: (...ids) => KRBench.scene.change(ids.map((id) => JSON.parse(JSON.stringify(T.thing(id))))),
+  };
+  const lit = Mur3D.GL.prototype.lit;
+  Mur3D.GL.prototype.lit = function (h, M, ...rest) {
+    T.drawn.push(Array.from(M));
+    return lit.call(this, h, M, ...rest);
+  };
+  globalThis.L = { things: [
+    { id: 1, name: "yard", at: [1, 0, 0], turn: [0, 30, 0] },
+    { id: 2, kit: "cube", at: [2, 0, 0], turn: [10, 0, 0], parent: 1 },
+    { id: 3, kit: "cube", at: [0, 1, 0], size: [2, 1, 1], parent: 2 },
+    { id: 4, kit: "cube", at: [-3, 0, 0] },
+    { id: 5, kit: "cube", at: [0, 0, 2], parent: 9 },
+  ] };
+  KRBench.show("scene");
+  T.set();
+  return true;
+})())"),
+            "true");
+  struct Step {
+    const char* name;
+    const char* edit;  // its last value is the bench's answer
+    const char* answer;
+  };
+  const Step steps[] = {
+      {"the first set", "true", "true"},
+      {"a parent moved alone", "T.thing(1).at = [4, 0, -1], T.change(1)", "true"},
+      {"a middle one turned", "T.thing(2).turn = [10, 45, 0], T.change(2)", "true"},
+      {"a child put under another", "T.thing(3).parent = 4, T.change(3)", "true"},
+      {"its new parent moved alone", "T.thing(4).at = [0, 2, 0], T.change(4)", "true"},
+      {"a parent and its child moved at once", "T.thing(4).turn = [0, 0, 20], T.thing(3).size = [1, 3, 1], T.change(3, 4)",
+       "true"},
+      {"the same list set again", "T.set(), true", "true"},
+      {"a parent taken away from under its child", "L.things.splice(0, 1), T.set(), true", "true"},
+      {"a missing parent brought in", "L.things.push({ id: 9, name: 'g', at: [0, 5, 0], size: [2, 2, 2] }), T.set(), true",
+       "true"},
+      {"the new parent moved", "T.thing(9).at = [0, 6, 0], T.change(9)", "true"},
+      {"a loop of parents", "T.thing(9).parent = 5, T.set(), true", "true"},
+      {"a thing in the loop moved", "T.thing(5).at = [1, 1, 1], T.change(5)", "true"},
+      {"the loop opened", "T.thing(9).parent = 0, T.change(9)", "true"},
+      {"an id met twice", "L.things.push({ id: 4, kit: 'cube', at: [7, 7, 7] }), T.set(), true", "true"},
+      {"its first moved", "T.thing(4).at = [0, 3, 0], T.change(4)", "true"},
+      {"a thing the list hasn't", "KRBench.scene.change([{ id: 12, kit: 'cube' }, { id: 4, kit: 'cube' }])", "false"},
+      {"nothing", "L = { things: [] }, T.set(), true", "true"},
+  };
+  double now = 1000;
+  for (const Step& step : steps) {
+    EXPECT_EQ(ask(step.edit), step.answer) << step.name;
+    ask("T.drawn = []");
+    tick(now += 16);
+    EXPECT_EQ(ask("T.check()"), "\"\"") << step.name;
+  }
+}
+
 // Where two states differ: texts exactly, numbers within 1e-6; empty when they agree.
 std::string difference(const val::JsonValue& a, const val::JsonValue& b, const std::string& where) {
   if (a.as_number() && b.as_number()) {

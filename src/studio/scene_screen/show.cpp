@@ -7,7 +7,7 @@
 #include <charconv>
 #include <limits>
 
-#include "editor/block.h"
+#include "editor/bench_sync.h"
 #include "maker/setup/catalogues.h"
 #include "maker/val/write.h"
 #include "studio/look.h"
@@ -121,13 +121,19 @@ void take_boxes(editor::Scene& scene, const val::JsonValue& answer) {
 
 void bench_traffic(studio::Studio& studio, const ui::Rect& view) {
   editor::Scene& scene = studio.scene;
-  std::string text = editor::bench_scene_text(scene.things);
-  if (text != scene.last_bench_text) {
+  if (std::optional<editor::BenchCall> call = editor::bench_scene_call(scene.things, scene.bench_sent)) {
     if (studio.bench) {
-      (void)studio::bench_ask(studio, std::format("KRBench.scene.set({})", text));
-      if (Result<val::JsonValue> boxes = studio::bench_ask(studio, "KRBench.scene.boxes()")) take_boxes(scene, *boxes);
+      const Result<val::JsonValue> answer = studio::bench_ask(studio, call->expression);
+      if (!call->whole && !(answer && answer->as_bool() == std::optional<bool>(true))) {
+        // The bench doesn't hold the list it was last sent: it is sent whole.
+        scene.bench_sent.things.reset();
+        call = editor::bench_scene_call(scene.things, scene.bench_sent);
+        (void)studio::bench_ask(studio, call->expression);
+      }
+      if (call->new_models) {
+        if (Result<val::JsonValue> boxes = studio::bench_ask(studio, "KRBench.scene.boxes()")) take_boxes(scene, *boxes);
+      }
     }
-    scene.last_bench_text = std::move(text);
   }
   const editor::OrbitCamera& camera = scene.camera;
   const editor::Vec3 eye = camera.eye();

@@ -1,13 +1,18 @@
-// The scene screen with the studio's bench: the palette offers what the scene builder builds, and
-// a click picks by the bench's box of the thing it built.
+// The scene screen with the studio's bench: the palette offers what the scene builder builds, a
+// click picks by the bench's box of the thing it built, and the bench draws each thing where the
+// editor puts it through drags and edits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <format>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "studio/bench.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
+#include "studio/scene_drag.h"
 #include "studio/scene_screen/scene_screen.h"
 
 namespace {
@@ -70,6 +75,105 @@ TEST_F(SceneBench, AClickPicksByTheBenchsBoxOfTheBuiltThing) {
   studio.scene.selection.reset();
   click_at({0, box->second[4] + 1.5, 0});
   EXPECT_EQ(studio.scene.selection, std::nullopt);
+}
+
+// Where the bench drew each kit thing in the last frame, against the editor's world matrix of it
+// (the bench's are floats); empty when they agree.
+std::string misdrawn(studio::Studio& studio) {
+  const Result<val::JsonValue> drawn = studio::bench_ask(studio, "T.drawn.slice(2)");
+  if (!drawn || !drawn->as_array()) return "no draws: " + (drawn ? std::string("not a list") : drawn.error());
+  std::vector<editor::ThingId> ids;
+  for (const editor::Thing& thing : studio.scene.things) {
+    if (thing.kit) ids.push_back(thing.id);
+  }
+  if (drawn->as_array()->size() != ids.size()) return std::format("{} drawn of {}", drawn->as_array()->size(), ids.size());
+  for (size_t k = 0; k < ids.size(); ++k) {
+    const editor::Mat4 want = studio.scene.world_matrix(ids[k]);
+    const val::JsonValue::Array& got = *(*drawn->as_array())[k].as_array();
+    for (size_t i = 0; i < 16; ++i) {
+      if (!(std::abs(got[i].as_number().value_or(NAN) - want[i]) < 1e-4)) return std::format("thing {} [{}]", ids[k], i);
+    }
+  }
+  return "";
+}
+
+// A group dragged by its arrow carries what is under it, with the frames sending the bench only
+// what changed; a thing put under the group, one deleted and brought back by undo are drawn
+// where they are.
+TEST_F(SceneBench, TheViewDrawsEachThingWhereTheEditorPutsItThroughDragsAndEdits) {
+  ASSERT_TRUE(studio::bench_ask(studio, R"((() => {
+    globalThis.T = { drawn: [], sets: 0 };
+    const lit = Mur3D.GL.prototype.lit, set = KRBench.scene.set;
+    Mur3D.GL.prototype.lit = function (h, M, ...rest) {
+      T.drawn.push(Array.from(M));
+      return lit.call(this, h, M, ...rest);
+    };
+    KRBench.scene.set = (s) => (T.sets++, set(s));
+    return true;
+  })())"));
+  editor::Thing group, cube, other;
+  group.id = 1;
+  group.name = "yard";
+  group.turn = {0, 30, 0};
+  cube.id = 2;
+  cube.kit = "cube";
+  cube.at = {2, 0, 0};
+  cube.turn = {0, 0, 20};
+  cube.parent = 1;
+  other.id = 3;
+  other.kit = "cube";
+  other.at = {-3, 0, 1};
+  studio.scene.things = {group, cube, other};
+  studio.scene.saved = studio.scene.things;
+  studio.scene.selection = 1;
+  studio.scene.tool = editor::SceneTool::move;
+
+  // A frame sends the bench the things as the last one left them: each is followed by one with
+  // the button as it is left, which draws them.
+  const auto frame = [&](const ui::UiInput& input) {
+    driver.frame(input);
+    ui::UiInput held = studio_test::Driver::at(input.mouse);
+    held.left_down = input.left_down;
+    ASSERT_TRUE(studio::bench_ask(studio, "T.drawn = []"));
+    driver.frame(held);
+    EXPECT_EQ(misdrawn(studio), "");
+  };
+  const auto sets = [&] { return studio::bench_ask(studio, "T.sets")->as_number().value_or(-1); };
+  // The group's x arrow pressed, moved a few pixels a frame and let go: one set at most, when
+  // the group is first shown.
+  const auto drag_group = [&] {
+    frame(studio_test::Driver::at({0, 0}));
+    const auto arrow = studio_test::x_arrow_drag(studio.scene, 1, *driver.rect("scene.view"), 60);
+    ASSERT_TRUE(arrow);
+    const double before = studio.scene.things[0].at[0], set_before = sets();
+    for (int step = 0; step <= 4; ++step) {
+      ui::UiInput input = studio_test::Driver::at(
+          {arrow->grab.x + (arrow->to.x - arrow->grab.x) * static_cast<float>(step) / 4,
+           arrow->grab.y + (arrow->to.y - arrow->grab.y) * static_cast<float>(step) / 4});
+      input.left_down = true;
+      input.left_pressed = step == 0;
+      frame(input);
+    }
+    ui::UiInput release = studio_test::Driver::at(arrow->to);
+    release.left_released = true;
+    frame(release);
+    EXPECT_GT(studio.scene.things[0].at[0], before + 0.5);
+    EXPECT_EQ(sets(), set_before) << "a drag sends the bench only what changed";
+  };
+
+  drag_group();
+  ASSERT_TRUE(scene_screen::reparent(studio, 3, 1));
+  frame(studio_test::Driver::at({0, 0}));
+  drag_group();
+  studio.scene.selection = 2;
+  scene_screen::delete_selection(studio);
+  frame(studio_test::Driver::at({0, 0}));
+  ASSERT_EQ(studio.scene.things.size(), 2u);
+  scene_screen::undo(studio);
+  frame(studio_test::Driver::at({0, 0}));
+  ASSERT_EQ(studio.scene.things.size(), 3u);
+  studio.scene.selection = 1;
+  drag_group();
 }
 
 }  // namespace
