@@ -8884,18 +8884,24 @@ void main() {
     function shadeAt(tint, L, idx) { return C.cm[tint * TINT + L * 256 + idx]; }
 
     // A slot's texture at each detail level (its pixels, then blocks of 2, 4, 8 and 16), looked
-    // up once a frame.
+    // up once a frame; the smaller selves are left undefined until one is asked for (farLevel),
+    // so they are made the first time the texture is seen far off.
     function levelsOf(t) {
       if (!t) return NO_LEVELS;
       if (t.w !== 64 || t.h !== 64 || !C.cm || C.far <= 0) return [t.px, t.px, t.px, t.px, t.px];
-      const m = mipsOf(t);
-      return [t.px, m[1], m[2], m[3], m[4]];
+      return [t.px, undefined, undefined, undefined, undefined];
     }
 
     // Texture slot id's levels, looked up the first time the frame sees the slot; the level a
     // wall, floor or ceiling takes is 0 below 2 texels a pixel, then 1 below 4, 2 below 8, 3
     // below 16, else 4.
     function levelsFor(id) { return (levels[id] = levelsOf(C.tex[id])); }
+
+    function farLevel(id, lv) {
+      const at = levels[id], m = mipsOf(C.tex[id]);
+      for (let k = 1; k <= 4; k++) at[k] = m[k];
+      return at[lv];
+    }
 
     // The colormap with every full-bright index's colour in every tint and light (so a pixel is one
     // look-up), and the tail past its end. Made again when the palette changes.
@@ -8914,7 +8920,7 @@ void main() {
     }
 
     // Whether column u of a 64 × 64 texture holds only index 0 (remembered for the frame).
-    let emptyCols = new Map();
+    const emptyCols = new Map();
     function emptyColumn(px, u) {
       let cols = emptyCols.get(px);
       if (!cols) emptyCols.set(px, cols = new Uint8Array(64));
@@ -9100,6 +9106,7 @@ void main() {
                 tpp = (d0 + d1) / 2 * 1.5 * 64 / f * far;
                 lv = tpp < 2 ? 0 : tpp < 4 ? 1 : tpp < 8 ? 2 : tpp < 16 ? 3 : 4;
                 px = (levels[ftex[i]] || levelsFor(ftex[i]))[lv];
+                if (px === undefined) px = farLevel(ftex[i], lv);
               }
               flat(r0, r1, k, Lc, tx, px || ONE_TEXEL);
               bot = r0;
@@ -9127,6 +9134,7 @@ void main() {
                   lv = tpp < 2 ? 0 : tpp < 4 ? 1 : tpp < 8 ? 2 : tpp < 16 ? 3 : 4;
                 }
                 px = (levels[ctex[i]] || levelsFor(ctex[i]))[lv];
+                if (px === undefined) px = farLevel(ctex[i], lv);
                 flat(r0, r1, -k, Lc, tx, px || ONE_TEXEL);
               }
               top = r1;
@@ -9154,7 +9162,11 @@ void main() {
           if (solid[j]) {
             if (!seen[j]) { seen[j] = 1; newSeen.push(j); }
             mk = wdec[j * 4 + face] ? marks[wdec[j * 4 + face]] : null;
-            px = mk ? mk.px : (levels[wtex[j]] || levelsFor(wtex[j]))[lv];
+            if (mk) px = mk.px;
+            else {
+              px = (levels[wtex[j]] || levelsFor(wtex[j]))[lv];
+              if (px === undefined) px = farLevel(wtex[j], lv);
+            }
             wallPiece(x, d1, cF, cC, top, bot, px || ONE_TEXEL, u, L, tint, false);
             if (spanBot > spanTop) {
               if (spanTop <= top) top = spanBot;
@@ -9167,11 +9179,15 @@ void main() {
             s.d = d1; s.j = j; s.u = u; s.L = L; s.t = tint; s.top = top; s.bot = bot;
           }
           if (nF > cF) {
-            wallPiece(x, d1, cF, nF, top, bot, (levels[stex[j]] || levelsFor(stex[j]))[lv] || ONE_TEXEL, u, L, tint, false);
+            px = (levels[stex[j]] || levelsFor(stex[j]))[lv];
+            if (px === undefined) px = farLevel(stex[j], lv);
+            wallPiece(x, d1, cF, nF, top, bot, px || ONE_TEXEL, u, L, tint, false);
             bot = Math.min(bot, spanTop);
           }
           if (nC < cC) {
-            wallPiece(x, d1, nC, cC, top, bot, (levels[utex[j]] || levelsFor(utex[j]))[lv] || ONE_TEXEL, u, L, tint, false);
+            px = (levels[utex[j]] || levelsFor(utex[j]))[lv];
+            if (px === undefined) px = farLevel(utex[j], lv);
+            wallPiece(x, d1, nC, cC, top, bot, px || ONE_TEXEL, u, L, tint, false);
             top = Math.max(top, spanBot);
           }
           d0 = d1;
