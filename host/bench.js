@@ -828,18 +828,21 @@
     const W = {
       first: new Map(), // id -> where the id first stands in the list: the thing krScene finds
       under: new Map(), // parent id -> the ids of the things under it
-      kept: new Map(), // id -> { at, turn, size, parent (as last worked out), M, loop }
+      kept: new Map(), // id -> { at, turn, size, parent (as last worked out), L: local, M: world, loop }
     };
 
-    // krScene's product of two 4 x 4s, the same sums in the same order.
-    function multiply(a, b) {
-      const out = new Float32Array(16);
-      for (let c = 0; c < 4; c++) {
-        for (let r = 0; r < 4; r++) {
-          out[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
-        }
+    // krScene's product of two 4 x 4s, the same sums in the same order, written into out: each
+    // number read once, as a drag of a group works out everything under it every frame.
+    function multiply(a, b, out) {
+      const a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7];
+      const a8 = a[8], a9 = a[9], a10 = a[10], a11 = a[11], a12 = a[12], a13 = a[13], a14 = a[14], a15 = a[15];
+      for (let c = 0; c < 16; c += 4) {
+        const b0 = b[c], b1 = b[c + 1], b2 = b[c + 2], b3 = b[c + 3];
+        out[c] = a0 * b0 + a4 * b1 + a8 * b2 + a12 * b3;
+        out[c + 1] = a1 * b0 + a5 * b1 + a9 * b2 + a13 * b3;
+        out[c + 2] = a2 * b0 + a6 * b1 + a10 * b2 + a14 * b3;
+        out[c + 3] = a3 * b0 + a7 * b1 + a11 * b2 + a15 * b3;
       }
-      return out;
     }
 
     // A copy of what krScene.local reads of a vector (none for its default), and the test of
@@ -856,6 +859,7 @@
       k.turn = copyOf(t.turn);
       k.size = copyOf(t.size);
       k.parent = t.parent;
+      k.L = null;
     }
 
     // Who is under whom, and which things' walk up their parents meets a thing twice.
@@ -908,9 +912,18 @@
         if (!stale.has(id)) return k.M;
         stale.delete(id);
         const t = things[W.first.get(id)];
-        if (k.loop) k.M = krScene.world(S.scene, id);
-        else if (!t.parent) k.M = krScene.local(t);
-        else k.M = multiply(W.first.has(t.parent) ? place(t.parent) : IDENTITY, krScene.local(t));
+        if (k.loop) {
+          k.M = krScene.world(S.scene, id);
+          return k.M;
+        }
+        const L = k.L || (k.L = krScene.local(t));
+        if (!t.parent) {
+          k.M = L;
+        } else {
+          const P = W.first.has(t.parent) ? place(t.parent) : IDENTITY;
+          if (!k.M || k.M === L) k.M = new Float32Array(16);
+          multiply(P, L, k.M);
+        }
         return k.M;
       };
       for (const id of stale) place(id);
@@ -936,7 +949,7 @@
         const t = things[i];
         let k = W.kept.get(id);
         if (!k) {
-          k = { M: null, loop: false };
+          k = { L: null, M: null, loop: false };
           W.kept.set(id, k);
           shape = true;
         } else if (placeKept(t, k)) {
