@@ -27,13 +27,28 @@
   Check.test('a wall at distance 1 fills exactly its rows, in every column', function () {
     const { ray, m } = corridor(4);
     ray.render(m, Object.assign({ x: 2, y: 1.5, a: 0 }, square));
-    const depth = ray.core.depth, w = 96;
+    const depth = ray.core.depth, h = 54;
     // f = 48 and the horizon at 27: the wall spans R(27 − 24) = 3 to R(27 + 24) = 51.
     for (const x of [30, 47, 48, 65]) {
       const rows = [];
-      for (let r = 0; r < 54; r++) if (depth[r * w + x] === 1) rows.push(r);
+      for (let r = 0; r < 54; r++) if (depth[x * h + r] === 1) rows.push(r);
       Check.eq([rows[0], rows[rows.length - 1], rows.length], [3, 50, 48], 'column ' + x);
     }
+  });
+
+  Check.test('a wall lit past 31 (light and dynamic light) shows at 31, as a floor does', function () {
+    const { ray, m } = corridor(4);
+    const cam = Object.assign({ x: 2, y: 1.5, a: 0 }, square), i = m.at(2, 1);
+    const wallRows = (dyn) => {
+      m.dyn[i] = dyn;
+      ray.render(m, cam);
+      const depth = ray.core.depth, out = [];
+      for (let x = 47; x < 49; x++) for (let r = 0; r < 54; r++) if (depth[x * 54 + r] === 1) out.push(ray.buf[r * 96 + x]);
+      return out;
+    };
+    const at31 = wallRows(7);
+    Check.eq(at31.length, 2 * 48);
+    Check.eq(wallRows(20), at31);
   });
 
   Check.test('specks nearer than 0.3 or beyond 24 are dropped; sprites nearer than 0.15', function () {
