@@ -827,19 +827,26 @@
 
     const W = {
       first: new Map(), // id -> where the id first stands in the list: the thing krScene finds
-      under: new Map(), // parent id -> the ids of the things under it
-      kept: new Map(), // id -> { at, turn, size, parent (as last worked out), M, loop }
+      // id -> what is kept of that thing: t, the thing; at, turn, size and parent as its place
+      // was last worked out; L, its own matrix; M, its place in the world; up, the kept record
+      // of its parent; under, those of the things under it; loop, whether its walk up its
+      // parents meets a thing twice.
+      kept: new Map(),
+      round: 0, // counts the refreshes, which mark the records they change and work out
     };
 
-    // krScene's product of two 4 x 4s, the same sums in the same order.
-    function multiply(a, b) {
-      const out = new Float32Array(16);
-      for (let c = 0; c < 4; c++) {
-        for (let r = 0; r < 4; r++) {
-          out[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] + a[12 + r] * b[4 * c + 3];
-        }
+    // krScene's product of two 4 x 4s, the same sums in the same order, written into out: each
+    // number read once, as a drag of a group works out everything under it every frame.
+    function multiply(a, b, out) {
+      const a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7];
+      const a8 = a[8], a9 = a[9], a10 = a[10], a11 = a[11], a12 = a[12], a13 = a[13], a14 = a[14], a15 = a[15];
+      for (let c = 0; c < 16; c += 4) {
+        const b0 = b[c], b1 = b[c + 1], b2 = b[c + 2], b3 = b[c + 3];
+        out[c] = a0 * b0 + a4 * b1 + a8 * b2 + a12 * b3;
+        out[c + 1] = a1 * b0 + a5 * b1 + a9 * b2 + a13 * b3;
+        out[c + 2] = a2 * b0 + a6 * b1 + a10 * b2 + a14 * b3;
+        out[c + 3] = a3 * b0 + a7 * b1 + a11 * b2 + a15 * b3;
       }
-      return out;
     }
 
     // A copy of what krScene.local reads of a vector (none for its default), and the test of
@@ -856,23 +863,22 @@
       k.turn = copyOf(t.turn);
       k.size = copyOf(t.size);
       k.parent = t.parent;
+      k.L = null;
     }
 
     // Who is under whom, and which things' walk up their parents meets a thing twice.
-    function tree(things) {
-      W.under = new Map();
-      for (const [id, i] of W.first) {
-        const p = things[i].parent;
-        if (!p) continue;
-        const list = W.under.get(p);
-        if (list) list.push(id);
-        else W.under.set(p, [id]);
+    function tree() {
+      for (const k of W.kept.values()) k.under = [];
+      for (const k of W.kept.values()) {
+        const p = k.t.parent;
+        k.up = (p && W.kept.get(p)) || null;
+        if (k.up) k.up.under.push(k);
       }
-      const known = new Map(); // id -> whether its walk meets a loop
-      for (const id of W.first.keys()) {
+      const known = new Map(); // record -> whether its walk meets a loop
+      for (const k of W.kept.values()) {
         const path = [], on = new Set();
-        let at = id, loop = false;
-        for (;;) {
+        let at = k, loop = false;
+        while (at) {
           if (known.has(at)) {
             loop = known.get(at);
             break;
@@ -883,37 +889,46 @@
           }
           path.push(at);
           on.add(at);
-          const p = things[W.first.get(at)].parent;
-          if (!p || !W.first.has(p)) break;
-          at = p;
+          at = at.up;
         }
         for (const a of path) known.set(a, loop);
       }
-      for (const [id, k] of W.kept) k.loop = known.get(id);
+      for (const k of W.kept.values()) k.loop = known.get(k);
     }
 
-    // Works out again the places of `changed` and of everything under them.
-    function refresh(changed) {
-      const stale = new Set(), stack = changed.slice();
-      while (stack.length) {
-        const id = stack.pop();
-        if (stale.has(id)) continue;
-        stale.add(id);
-        const list = W.under.get(id);
-        if (list) for (const c of list) stack.push(c);
+    function work(k) {
+      if (k.loop) {
+        k.M = krScene.world(S.scene, k.t.id);
+        return;
       }
-      const things = S.scene.things;
-      const place = (id) => {
-        const k = W.kept.get(id);
-        if (!stale.has(id)) return k.M;
-        stale.delete(id);
-        const t = things[W.first.get(id)];
-        if (k.loop) k.M = krScene.world(S.scene, id);
-        else if (!t.parent) k.M = krScene.local(t);
-        else k.M = multiply(W.first.has(t.parent) ? place(t.parent) : IDENTITY, krScene.local(t));
-        return k.M;
-      };
-      for (const id of stale) place(id);
+      const L = k.L || (k.L = krScene.local(k.t));
+      if (!k.t.parent) {
+        k.M = L;
+        return;
+      }
+      if (!k.M || k.M === L) k.M = new Float32Array(16);
+      multiply(k.up ? k.up.M : IDENTITY, L, k.M);
+    }
+
+    // Works out again the places of the records `changed` and of everything under them, each
+    // after its parent.
+    function refresh(changed) {
+      const round = ++W.round;
+      for (const k of changed) k.changed = round;
+      const stack = [];
+      for (const k of changed) {
+        // One under another changed thing is worked out with it.
+        let up = k.loop ? null : k.up;
+        while (up && up.changed !== round) up = up.up;
+        if (!up) stack.push(k);
+      }
+      while (stack.length) {
+        const k = stack.pop();
+        if (k.done === round) continue;
+        k.done = round;
+        work(k);
+        for (const c of k.under) stack.push(c);
+      }
     }
 
     // What the view draws at each place of the list: a kit thing's model key and kept place.
@@ -936,26 +951,24 @@
         const t = things[i];
         let k = W.kept.get(id);
         if (!k) {
-          k = { M: null, loop: false };
+          k = { t, L: null, M: null, up: null, under: [], loop: false, changed: 0, done: 0 };
           W.kept.set(id, k);
           shape = true;
-        } else if (placeKept(t, k)) {
-          continue;
-        } else if (!Object.is(t.parent, k.parent)) {
-          shape = true;
         }
+        k.t = t;
+        if (k.M && placeKept(t, k)) continue;
+        if (!Object.is(t.parent, k.parent)) shape = true;
         keep(t, k);
-        changed.push(id);
+        changed.push(k);
       }
-      for (const id of W.kept.keys()) {
+      for (const [id, k] of W.kept) {
         if (first.has(id)) continue;
         W.kept.delete(id);
         // What was under it now stands in the world by itself.
-        const list = W.under.get(id);
-        if (list) for (const c of list) if (first.has(c)) changed.push(c);
+        for (const c of k.under) if (W.kept.get(c.t.id) === c) changed.push(c);
       }
       W.first = first;
-      if (shape) tree(things);
+      if (shape) tree();
       refresh(changed);
       S.draws = things.map(drawOf);
     }
@@ -969,13 +982,14 @@
       for (const t of list) {
         const i = W.first.get(t.id), k = W.kept.get(t.id);
         things[i] = t;
+        k.t = t;
         S.draws[i] = drawOf(t);
         if (placeKept(t, k)) continue;
         if (!Object.is(t.parent, k.parent)) shape = true;
         keep(t, k);
-        changed.push(t.id);
+        changed.push(k);
       }
-      if (shape) tree(things);
+      if (shape) tree();
       refresh(changed);
       return true;
     }

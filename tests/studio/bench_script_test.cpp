@@ -356,6 +356,8 @@ TEST_F(BenchScript, TheSceneViewDrawsEachThingWhereKrSceneWorldPutsIt) {
       {"a loop of parents", "T.thing(9).parent = 5, T.set(), true", "true"},
       {"a thing in the loop moved", "T.thing(5).at = [1, 1, 1], T.change(5)", "true"},
       {"the loop opened", "T.thing(9).parent = 0, T.change(9)", "true"},
+      {"a top thing put under another as it stands", "T.thing(4).parent = 9, T.change(4)", "true"},
+      {"and that one moved", "T.thing(9).at = [1, 6, 0], T.change(9)", "true"},
       {"an id met twice", "L.things.push({ id: 4, kit: 'cube', at: [7, 7, 7] }), T.set(), true", "true"},
       {"its first moved", "T.thing(4).at = [0, 3, 0], T.change(4)", "true"},
       {"a thing the list hasn't", "KRBench.scene.change([{ id: 12, kit: 'cube' }, { id: 4, kit: 'cube' }])", "false"},

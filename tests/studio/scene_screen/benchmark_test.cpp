@@ -1,8 +1,8 @@
-// A benchmark, not run by the tests (--gtest_also_run_disabled_tests): the studio's frame on the
-// scene screen while a handle is dragged among 500 things, everything the window thread does for
-// it but the GPU's drawing: the interface, the panels, the view's handles, the editor's step, and
-// the bench's share (the scene sent, its boxes asked, the camera, the bench's tick and its
-// capture) when the bench runs.
+// Benchmarks, not run by the tests (--gtest_also_run_disabled_tests): the studio's frame on the
+// scene screen while a handle is dragged among 500 things, of one of them or of a group holding
+// them all: everything the window thread does for it but the GPU's drawing, the interface, the
+// panels, the view's handles, the editor's step, and the bench's share (the things sent, its
+// boxes asked, the camera, the bench's tick and its capture) when the bench runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,7 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-TEST(SceneScreenBenchmark, DISABLED_AFrameOfAHandleDragAmongFiveHundredThings) {
+// The frame's time, once a handle of `id` is grabbed and then dragged a pixel a frame; `under_one`
+// puts every group of the scene under the first, so that a drag of it moves all 500.
+void time_a_drag(editor::ThingId id, bool under_one) {
   TempFolder temp;
   studio_test::add_game(temp, "games", "kova", studio_test::page("Kova", studio_test::block("scene", "")));
   studio::Studio studio = studio_test::make_studio(temp.path() / "app");
@@ -26,10 +28,15 @@ TEST(SceneScreenBenchmark, DISABLED_AFrameOfAHandleDragAmongFiveHundredThings) {
   studio.screen = studio::StudioScreen::scene;
   editor::ModelBoxes boxes;
   editor::Scene big = benchmark_scene::big_scene(500, boxes);
+  if (under_one) {
+    for (editor::Thing& thing : big.things) {
+      if (!thing.kit && thing.parent == 0 && thing.id != 1) thing.parent = 1;
+    }
+  }
   studio.scene.things = big.things;
   studio.scene.saved = big.things;
   studio.scene.model_boxes = boxes;
-  studio.scene.selection = 499;
+  studio.scene.selection = id;
   studio.scene.frame_selection();
   studio_test::Driver driver(studio, 1, 1920, 1080);
   driver.frame();
@@ -37,7 +44,7 @@ TEST(SceneScreenBenchmark, DISABLED_AFrameOfAHandleDragAmongFiveHundredThings) {
 
   // Grabs the x arrow in its middle, then drags it a pixel a frame.
   const ui::Rect view = *driver.rect("scene.view");
-  const auto shapes = editor::handle_shapes(studio.scene, 499, editor::SceneTool::move, studio.scene.camera,
+  const auto shapes = editor::handle_shapes(studio.scene, id, editor::SceneTool::move, studio.scene.camera,
                                             view.width, view.height);
   ASSERT_EQ(shapes.size(), 3u);
   const ui::Point grab{view.x + static_cast<float>((shapes[0].from.x + shapes[0].to.x) / 2),
@@ -56,8 +63,13 @@ TEST(SceneScreenBenchmark, DISABLED_AFrameOfAHandleDragAmongFiveHundredThings) {
   }
   const double frame = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / rounds;
   ASSERT_TRUE(studio.scene.handle_drag);
-  std::cout << std::format("a studio frame of a handle drag among 500 things, {} the bench: {:.3f} ms\n",
-                           studio.bench ? "with" : "without", frame);
+  std::cout << std::format("a studio frame of a handle drag among 500 things ({}), {} the bench: {:.3f} ms\n",
+                           under_one ? "a group holding them all" : "one of them", studio.bench ? "with" : "without",
+                           frame);
 }
+
+TEST(SceneScreenBenchmark, DISABLED_AFrameOfAHandleDragAmongFiveHundredThings) { time_a_drag(499, false); }
+
+TEST(SceneScreenBenchmark, DISABLED_AFrameOfAHandleDragOfAGroupHoldingFiveHundredThings) { time_a_drag(1, true); }
 
 }  // namespace
