@@ -7366,6 +7366,18 @@ void main() {
     m.v(r, g, b, a, e);
   }
 
+  // A flat quad along a trail's piece q [ax, az, bx, bz, dx, dz], as wide as wa either side of
+  // the line at its start and wb at its end, with alpha aa and ab there.
+  function bandQuad(m, q, y, wa, wb, r, g, b, aa, ab, e) {
+    const ax = q[0], az = q[1], bx = q[2], bz = q[3], dx = q[4], dz = q[5];
+    flatVertex(m, ax - dz * wa, y, az + dx * wa, r, g, b, aa, e);
+    flatVertex(m, bx - dz * wb, y, bz + dx * wb, r, g, b, ab, e);
+    flatVertex(m, bx + dz * wb, y, bz - dx * wb, r, g, b, ab, e);
+    flatVertex(m, ax - dz * wa, y, az + dx * wa, r, g, b, aa, e);
+    flatVertex(m, bx + dz * wb, y, bz - dx * wb, r, g, b, ab, e);
+    flatVertex(m, ax + dz * wa, y, az - dx * wa, r, g, b, aa, e);
+  }
+
   // A point every so often behind a moving thing: newest first, the oldest falling off.
   class Trail {
     constructor(n, every) {
@@ -7410,15 +7422,9 @@ void main() {
       for (let i = 0; i + 1 < this.n; i++) {
         if (m.n + 6 > m.cap) break;
         if (!this.segment(i)) continue;
-        const ax = q[0], az = q[1], bx = q[2], bz = q[3], dx = q[4], dz = q[5];
         const wa = w0 + i * dw, wb = w0 + (i + 1) * dw;
         const aa = byte((1 - i / this.max) * p[i * 3 + 2] * alpha), ab = byte((1 - (i + 1) / this.max) * p[i * 3 + 5] * alpha);
-        flatVertex(m, ax - dz * wa, y, az + dx * wa, r, g, b, aa, e);
-        flatVertex(m, bx - dz * wb, y, bz + dx * wb, r, g, b, ab, e);
-        flatVertex(m, bx + dz * wb, y, bz - dx * wb, r, g, b, ab, e);
-        flatVertex(m, ax - dz * wa, y, az + dx * wa, r, g, b, aa, e);
-        flatVertex(m, bx + dz * wb, y, bz - dx * wb, r, g, b, ab, e);
-        flatVertex(m, ax + dz * wa, y, az - dx * wa, r, g, b, aa, e);
+        bandQuad(m, q, y, wa, wb, r, g, b, aa, ab, e);
       }
       return m;
     }
@@ -7448,12 +7454,7 @@ void main() {
         // The churned water over the first seven points; past them, six vertices that cover nothing.
         const near = i < 7, ha = near ? 0.35 + 0.04 * i : 0, hb = near ? 0.35 + 0.04 * (i + 1) : 0;
         const ca = near ? byte(0.55 * aa * (1 - i / 7)) : 0, cb = near ? byte(0.55 * ab * (1 - (i + 1) / 7)) : 0;
-        flatVertex(m, ax - dz * ha, y, az + dx * ha, r, g, b, ca, e);
-        flatVertex(m, bx - dz * hb, y, bz + dx * hb, r, g, b, cb, e);
-        flatVertex(m, bx + dz * hb, y, bz - dx * hb, r, g, b, cb, e);
-        flatVertex(m, ax - dz * ha, y, az + dx * ha, r, g, b, ca, e);
-        flatVertex(m, bx + dz * hb, y, bz - dx * hb, r, g, b, cb, e);
-        flatVertex(m, ax + dz * ha, y, az - dx * ha, r, g, b, ca, e);
+        bandQuad(m, q, y, ha, hb, r, g, b, ca, cb, e);
       }
       return m;
     }
