@@ -343,8 +343,7 @@ void PlayWindow::close_requested() {
 void PlayWindow::frame() {
   Running& run = *running_;
   run.pacing.frame_started(Clock::now());
-  if (options_.shot && std::chrono::duration<double>(Clock::now() - run.start).count() >= options_.after)
-    begin_stopping_sound();
+  if (shot_due()) begin_stopping_sound();
   if (auto stepped = frame_steps(); !stepped) {
     // A tick stopped by a signal ends the run as a close does, not as an error.
     if (take_close_signal()) {
@@ -358,7 +357,7 @@ void PlayWindow::frame() {
   if (exit_) return;
   if (!run.presented_once) mark_step("presented");
   run.presented_once = true;
-  if (options_.shot && std::chrono::duration<double>(Clock::now() - run.start).count() >= options_.after) {
+  if (shot_due()) {
     take_shot();
     mark_step("shot");
     exit_ = true;
@@ -448,6 +447,10 @@ void PlayWindow::present() {
   // Presenting may not wait on a virtual display, so frames always keep to the deadline; it
   // lags now by at most one period, so a slow frame is caught up once, not many times over.
   std::this_thread::sleep_until(run.pacing.frame_ended());
+}
+
+bool PlayWindow::shot_due() const {
+  return options_.shot && std::chrono::duration<double>(Clock::now() - running_->start).count() >= options_.after;
 }
 
 void PlayWindow::begin_stopping_sound() {

@@ -98,6 +98,8 @@ class PlayWindow {
   Result<void> frame_steps();
   void present();
   void report_status();
+  // Whether this frame is the one shot: --shot given and its --after reached.
+  bool shot_due() const;
   // The run ends with a shot: stops the sound on a thread of its own, once.
   void begin_stopping_sound();
   void take_shot();

@@ -125,7 +125,7 @@ class FrameRenderer {
   // Begins making every pipeline a first frame needs ahead: the world's at that many samples,
   // the fixed ones, and the present pass's for the window format when one is given.
   void begin_pipelines(std::uint32_t samples, wgpu::TextureFormat present_format);
-  // Each calls `make` with the parts of that pipeline (world_pipelines.cpp).
+  // Each calls `make` with the parts of that pipeline (renderer_pipelines.cpp).
   template <typename Make>
   auto with_world_parts(const WorldPipelineKey& key, const Make& make) const;
   template <typename Make>
