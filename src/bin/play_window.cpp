@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <print>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -80,13 +81,19 @@ double milliseconds(Clock::duration duration) {
 }
 
 // A page opened on a thread of its own (with the big stack page runtimes need) while the window
-// thread makes the GPU device and the renderer, and handed over to the window thread after.
+// thread makes the GPU device and the renderer, and handed over to the window thread after. Its
+// first tick runs there too, right after it opens, with the controllers polled before and the
+// sound's clock as the window's first frame would give them; what the tick hands over, writes
+// and asks of the sound waits for that frame, so every line still comes after the start line.
 class PageOpening {
  public:
-  explicit PageOpening(js::HostSettings settings)
-      : thread_([this, settings = std::move(settings)]() mutable {
+  // `pads`: the controllers' states, none without controllers.
+  PageOpening(js::HostSettings settings, std::optional<std::vector<std::optional<devices::PadState>>> pads,
+              devices::SoundOutput* sound)
+      : thread_([this, settings = std::move(settings), pads = std::move(pads), sound]() mutable {
           page_ = js::PageHost::open(std::move(settings));
           mark_step("page-opened");
+          if (page_) first_ = tick_first(*page_, pads, sound);
         }) {}
 
   // Waits for the page: it, used from this thread from now on, or what stopped it.
@@ -95,10 +102,32 @@ class PageOpening {
     if (page_) page_->move_to_this_thread();
     return std::move(page_);
   }
+  // The first tick's outcome, once taken (none when the page didn't open).
+  std::optional<FirstTick> take_first_tick() { return std::exchange(first_, std::nullopt); }
 
  private:
+  static FirstTick tick_first(js::PageHost& page,
+                              const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
+                              devices::SoundOutput* sound) {
+    FirstTick first;
+    if (pads) {
+      if (auto synced = page.sync_pads(*pads); !synced) {
+        first.take = std::unexpected(synced.error());
+        return first;
+      }
+      first.pads_synced = true;
+    }
+    player::sync_sound_clock(page, sound);
+    const double now = page.state().now();
+    const Clock::time_point ticked = Clock::now();
+    first.take = page.tick(now);
+    first.work_ms = milliseconds(Clock::now() - ticked);
+    return first;
+  }
+
   Result<js::PageHost> page_ = fail("the page was not opened");
-  js::BigStackThread thread_;  // after page_, which it writes; dropped (and so waited for) first
+  std::optional<FirstTick> first_;
+  js::BigStackThread thread_;  // after what it writes; dropped (and so waited for) first
 };
 
 }  // namespace
@@ -151,16 +180,18 @@ Result<void> PlayWindow::set_up() {
   run->window.reset(window);
   if (run->title_fixed) set_icon(window, run->title);
 
-  // The page needs of the GPU only the adapter's name, so it opens on a thread of its own once
-  // the adapter is found, while the device and the renderer are made; the sound output opens
-  // first, as the page takes its rate. Failures still come out in the order of the steps: the
-  // GPU's and the renderer's before the page's.
+  // The page needs of the GPU only the adapter's name, so it opens (and ticks once) on a thread
+  // of its own once the adapter is found, while the device and the renderer are made; the sound
+  // output opens first, as the page takes its rate, and the controllers are polled for its first
+  // tick. Failures still come out in the order of the steps: the GPU's and the renderer's before
+  // the page's, and a controller failure after the start line.
   const auto [width, height] = pixel_size(window);
   run->scale = scale_of(window);
   const std::filesystem::path kept = options_.store.value_or(studio::kept_path(options_.game));
   const std::filesystem::path games =
       options_.games_folder.value_or(std::filesystem::path(options_.checkout) / "deploy/tumble-box/games");
   std::optional<std::string> no_sound;
+  std::ostringstream no_pads;
   std::optional<PageOpening> opening;
   const auto open_page = [&](const render::GpuContext& found) {
     mark_step("adapter");
@@ -182,7 +213,10 @@ Result<void> PlayWindow::set_up() {
     settings.scale = run->scale;
     settings.real_clock = true;
     settings.closing = &close_signal();
-    opening.emplace(std::move(settings));
+    run->pads = devices::Pads::open(no_pads);
+    std::optional<std::vector<std::optional<devices::PadState>>> polled;
+    if (run->pads) polled = run->first_pads = run->pads->poll();
+    opening.emplace(std::move(settings), std::move(polled), run->sound ? &*run->sound : nullptr);
   };
   // What the GPU layer compiles is kept in the application folder: the next start reads it.
   run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page,
@@ -200,6 +234,7 @@ Result<void> PlayWindow::set_up() {
   if (no_sound) std::println(stderr, "no sound: {}", *no_sound);
   if (!opening) common::broken_invariant("a GPU context made without finding its adapter");
   run->page = TRY(opening->take());
+  run->first_tick = opening->take_first_tick();
   mark_step("page");
 
   std::println("{}", start_line({.title = run->title,
@@ -212,7 +247,8 @@ Result<void> PlayWindow::set_up() {
   std::fflush(stdout);
 
   run->start = run->last_report = run->pacing.deadline = Clock::now();
-  run->pads = devices::Pads::open(std::cerr);
+  std::cerr << no_pads.str();
+  if (run->pads) run->pads->report_to(std::cerr);
   SDL_StartTextInput(window);
   running_ = std::move(run);
   redraw_ = true;
@@ -369,8 +405,11 @@ void PlayWindow::frame() {
 Result<void> PlayWindow::frame_steps() {
   Running& run = *running_;
   js::PageHost& page = *run.page;
-  if (run.pads) {
-    const std::vector<std::optional<devices::PadState>> states = TRY(player::sync_pads(page, *run.pads));
+  // The first frame's controllers, clock and tick were taken as the page opened.
+  std::optional<FirstTick> first = std::exchange(run.first_tick, std::nullopt);
+  if (run.pads && (!first || first->pads_synced)) {
+    const std::vector<std::optional<devices::PadState>> states =
+        first ? std::exchange(run.first_pads, {}) : TRY(player::sync_pads(page, *run.pads));
     std::vector<ControllerSummary> summaries;
     summaries.reserve(states.size());
     for (const auto& place : states) summaries.push_back(summarise(place));
@@ -381,11 +420,17 @@ Result<void> PlayWindow::frame_steps() {
     run.last_controllers = std::move(summaries);
   }
 
-  sync_clock();
-  const double now = page.state().now();
-  const Clock::time_point ticked = Clock::now();
-  const js::PageTake take = TRY(page.tick(now));
-  run.work_times.push_back(milliseconds(Clock::now() - ticked));
+  js::PageTake take;
+  if (first) {
+    take = TRY(std::move(first->take));
+    run.work_times.push_back(first->work_ms);
+  } else {
+    sync_clock();
+    const double now = page.state().now();
+    const Clock::time_point ticked = Clock::now();
+    take = TRY(page.tick(now));
+    run.work_times.push_back(milliseconds(Clock::now() - ticked));
+  }
   feed_mixer();
 
   player::rumble(page, run.pads ? &*run.pads : nullptr);

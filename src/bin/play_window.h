@@ -36,6 +36,13 @@ namespace kestrune {
 // script's error), a frame's, or a shot's or recording's "{path}: {reason}".
 Result<void> play(const PlayOptions& options, AfterRoad after = AfterRoad::caller_goes_on);
 
+// The page's first tick, run where the page was opened while the GPU was being made.
+struct FirstTick {
+  bool pads_synced = false;  // with controllers: whether the page took their states
+  Result<js::PageTake> take = std::unexpected(std::string("the page was not ticked"));
+  double work_ms = 0;
+};
+
 class PlayWindow {
  public:
   // With a GPU layer started ahead (for the options' back ends), the window's GPU is made on it.
@@ -76,6 +83,9 @@ class PlayWindow {
     std::optional<std::jthread> stopping_sound;
     std::optional<js::PageHost> page;
     std::optional<devices::Pads> pads;
+    // The first frame's controller states and tick, taken as the page opened.
+    std::vector<std::optional<devices::PadState>> first_pads;
+    std::optional<FirstTick> first_tick;
     std::string title;
     bool title_fixed = false;
     double scale = 1;

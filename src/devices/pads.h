@@ -31,6 +31,8 @@ class Pads {
   // writes "no controllers: …" to `err` and gives none.
   static std::optional<Pads> open(std::ostream& err, shake::Clock clock = shake::real_clock());
   static std::optional<Pads> open();
+  // Where later failures (a rumble refused) are written from now on.
+  void report_to(std::ostream& err) { err_ = &err; }
 
   Pads(Pads&&) noexcept;
   Pads& operator=(Pads&&) noexcept;

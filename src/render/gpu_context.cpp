@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "render/pipeline_cache.h"
+#include "render/vulkan_drivers.h"
 
 namespace render {
 
@@ -67,6 +68,10 @@ std::string backend_text(wgpu::BackendType type) {
     case wgpu::BackendType::Null: return "Null";
     default: return "unknown";
   }
+}
+
+void narrow_drivers_for(Backends backends) {
+  if (backends == Backends::any || backends == Backends::vulkan) narrow_vulkan_drivers_without_gpu();
 }
 
 wgpu::Instance make_instance() {
@@ -206,19 +211,21 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
 
 }  // namespace
 
-GpuLayerStart::GpuLayerStart(Backends backends)
-    : thread_([this, backends] {
-        wgpu::Instance instance = make_instance();
-        if (!instance) return;
-        // The adapter itself is asked for again with the window's surface; the layer keeps
-        // what it found of its back ends and drivers for that.
-        const wgpu::RequestAdapterOptions options = adapter_options(backends, nullptr);
-        const wgpu::Future found = instance.RequestAdapter(
-            &options, wgpu::CallbackMode::WaitAnyOnly,
-            [](wgpu::RequestAdapterStatus, wgpu::Adapter, wgpu::StringView) {});
-        static_cast<void>(instance.WaitAny(found, UINT64_MAX));
-        instance_ = std::move(instance);
-      }) {}
+GpuLayerStart::GpuLayerStart(Backends backends) {
+  // Here, before the thread, as it changes this process's environment.
+  narrow_drivers_for(backends);
+  thread_ = std::thread([this, backends] {
+    wgpu::Instance instance = make_instance();
+    if (!instance) return;
+    // The adapter itself is asked for again with the window's surface; the layer keeps what it
+    // found of its back ends and drivers for that.
+    const wgpu::RequestAdapterOptions options = adapter_options(backends, nullptr);
+    const wgpu::Future found = instance.RequestAdapter(
+        &options, wgpu::CallbackMode::WaitAnyOnly, [](wgpu::RequestAdapterStatus, wgpu::Adapter, wgpu::StringView) {});
+    static_cast<void>(instance.WaitAny(found, UINT64_MAX));
+    instance_ = std::move(instance);
+  });
+}
 
 GpuLayerStart::~GpuLayerStart() {
   if (thread_.joinable()) thread_.join();
@@ -235,6 +242,7 @@ bool GpuContext::wait(wgpu::Future future) const {
 
 Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends, const AdapterFound& found,
                                       const std::filesystem::path& cache, GpuLayerStart* started) {
+  if (started == nullptr) narrow_drivers_for(backends);
   wgpu::Instance instance = started != nullptr ? started->take() : make_instance();
   if (!instance) return no_adapter(kNoLayer);
   wgpu::Surface surface = TRY(window_surface(instance, window));
@@ -242,6 +250,7 @@ Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends, con
 }
 
 Result<GpuContext> GpuContext::create_offscreen(Backends backends) {
+  narrow_drivers_for(backends);
   wgpu::Instance instance = make_instance();
   if (!instance) return no_adapter(kNoLayer);
   return request_device(std::move(instance), nullptr, backends, {}, {});
