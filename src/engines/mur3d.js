@@ -2162,7 +2162,42 @@ void main() {
           }
         }
       };
-      shape(12, 40, 28, 56, (x, y) => Math.hypot(x - 20, y - 48) <= 7.5);
+      // Discs and rings: a sample is in when its squared distance from the middle lies in
+      // [near, far]. Along a row of samples those make one run, less a run nearer than near; each
+      // run's ends come from a square root, settled by testing the samples there, and the run is
+      // counted into the pixels it crosses. The same samples as testing every one (the big two
+      // alone are 130,000 tests, made as every page starts).
+      const ring = (x0, y0, x1, y1, cx, cy, near, far) => {
+        const lo = 4 * x0, hi = 4 * x1 - 1; // sample k sits at (k + 0.5) / 4
+        const hits = new Uint8Array(x1 - x0);
+        // The samples k in [lo, hi] of a row at dy with in(squared distance), as [first, last].
+        const run = (dy, reach, isIn) => {
+          const test = (k) => {
+            const dx = (k + 0.5) / 4 - cx;
+            return isIn(dx * dx + dy * dy);
+          };
+          let a = Math.max(lo, Math.ceil(4 * (cx - reach) - 0.5)), b = Math.min(hi, Math.floor(4 * (cx + reach) - 0.5));
+          while (a > lo && test(a - 1)) a--;
+          while (a <= b && !test(a)) a++;
+          while (b < hi && test(b + 1)) b++;
+          while (b >= a && !test(b)) b--;
+          return [a, b];
+        };
+        const count = (ab, sign) => {
+          const a = ab[0], b = ab[1];
+          for (let p = a >> 2; p <= b >> 2 && a <= b; p++) hits[p - x0] += sign * (Math.min(b, 4 * p + 3) - Math.max(a, 4 * p) + 1);
+        };
+        for (let y = y0; y < y1; y++) {
+          hits.fill(0);
+          for (let sy = 0; sy < 4; sy++) {
+            const dy = y + (sy + 0.5) / 4 - cy;
+            if (far - dy * dy >= 0) count(run(dy, Math.sqrt(far - dy * dy), (d) => d <= far), 1);
+            if (near - dy * dy > 0) count(run(dy, Math.sqrt(near - dy * dy), (d) => d < near), -1);
+          }
+          for (let x = x0; x < x1; x++) if (hits[x - x0]) set(x, y, hits[x - x0] / 16);
+        }
+      };
+      ring(12, 40, 28, 56, 20, 48, 0, 7.5 * 7.5);
       const arrow = [[32, 55], [40, 41], [48, 55], [40, 51]];
       shape(32, 40, 48, 56, (x, y) => {
         let inside = false;
@@ -2172,8 +2207,8 @@ void main() {
         }
         return inside;
       });
-      shape(0, 64, 64, 128, (x, y) => Math.hypot(x - 32, y - 96) <= 31.5);
-      shape(64, 64, 128, 128, (x, y) => Math.abs(Math.hypot(x - 96, y - 96) - 29.5) <= 2);
+      ring(0, 64, 64, 128, 32, 96, 0, 31.5 * 31.5);
+      ring(64, 64, 128, 128, 96, 96, 27.5 * 27.5, 31.5 * 31.5);
       return px;
     }
   }

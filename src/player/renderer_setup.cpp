@@ -56,6 +56,19 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.shown_layout_ = render::pipeline_layout(device, label::kShown, {r.picture_layout_});
   r.over_layout_ = render::pipeline_layout(device, label::kOver, {r.picture_layout_, r.view_layout_});
 
+  // Begun before the buffers and groups below: the GPU layer compiles them on threads of its
+  // own, while the driver's first buffers, pictures and groups are made here.
+  if (options.pipelines_ahead) {
+    // At the samples the first frame most likely has: Mur3D asks for antialiasing where the
+    // adapter is a real GPU, not on a CPU one.
+    wgpu::AdapterInfo info;
+    gpu.adapter.GetInfo(&info);
+    const std::uint32_t likely = info.adapterType == wgpu::AdapterType::CPU ? 1 : 4;
+    r.begin_pipelines(options.samples != 0 ? options.samples : likely, options.present_format);
+  } else {
+    for (int which = 0; which < kFixedPipelines; ++which) r.fixed_pipeline(which);
+  }
+
   r.linear_ = render::make_sampler(device, label::kLinear, wgpu::FilterMode::Linear);
 
   r.view_buffer_ =
@@ -90,16 +103,6 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.draw_stride_ = stride_for(kDrawBlock, alignment);
   r.pass_stride_ = stride_for(kPassBlock, alignment);
 
-  if (options.pipelines_ahead) {
-    // At the samples the first frame most likely has: Mur3D asks for antialiasing where the
-    // adapter is a real GPU, not on a CPU one.
-    wgpu::AdapterInfo info;
-    gpu.adapter.GetInfo(&info);
-    const std::uint32_t likely = info.adapterType == wgpu::AdapterType::CPU ? 1 : 4;
-    r.begin_pipelines(options.samples != 0 ? options.samples : likely, options.present_format);
-  } else {
-    for (int which = 0; which < kFixedPipelines; ++which) r.fixed_pipeline(which);
-  }
   TRY(scope.close("the frame renderer couldn't be made"));
   return r;
 }
