@@ -93,6 +93,15 @@
     }
   };
 
+  // When the earliest timer falls due on the page clock; Infinity with none.
+  KRClock.prototype.nextDue = function () {
+    var due = Infinity;
+    for (var i = 0; i < this.timers.length; i++) {
+      if (!this.timers[i].gone && this.timers[i].at < due) due = this.timers[i].at;
+    }
+    return due;
+  };
+
   KRClock.prototype.waiting = function () {
     return this.timers.length + this.frames.length;
   };

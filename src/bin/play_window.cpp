@@ -3,9 +3,12 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <print>
 #include <sstream>
 #include <thread>
@@ -82,9 +85,12 @@ double milliseconds(Clock::duration duration) {
 
 // A page opened on a thread of its own (with the big stack page runtimes need) while the window
 // thread makes the GPU device and the renderer, and handed over to the window thread after. Its
-// first tick runs there too, right after it opens, with the controllers polled before and the
-// sound's clock as the window's first frame would give them; what the tick hands over, writes
-// and asks of the sound waits for that frame, so every line still comes after the start line.
+// first tick runs there too, with the controllers polled before and the sound's clock as the
+// window's first frame would give them; what the tick hands over, writes and asks of the sound
+// waits for that frame, so every line still comes after the start line. A timer the page set
+// while it opened that falls due before the window is ready is waited for, so that a page that
+// readies itself on a short timer (as Mur3D's games do, 30 ms after they start) is drawn in the
+// first frame rather than its loading screen.
 class PageOpening {
  public:
   // `pads`: the controllers' states, none without controllers.
@@ -93,8 +99,22 @@ class PageOpening {
       : thread_([this, settings = std::move(settings), pads = std::move(pads), sound]() mutable {
           page_ = js::PageHost::open(std::move(settings));
           mark_step("page-opened");
-          if (page_) first_ = tick_first(*page_, pads, sound);
+          if (!page_) return;
+          wait_for_timer(*page_);
+          first_ = tick_first(*page_, pads, sound);
         }) {}
+  PageOpening(const PageOpening&) = delete;
+  PageOpening& operator=(const PageOpening&) = delete;
+  ~PageOpening() { window_ready(); }
+
+  // The window can draw: the first tick waits no longer.
+  void window_ready() {
+    {
+      std::lock_guard hold(mutex_);
+      window_ready_ = true;
+    }
+    ready_.notify_all();
+  }
 
   // Waits for the page: it, used from this thread from now on, or what stopped it.
   Result<js::PageHost> take() {
@@ -106,6 +126,19 @@ class PageOpening {
   std::optional<FirstTick> take_first_tick() { return std::exchange(first_, std::nullopt); }
 
  private:
+  void wait_for_timer(js::PageHost& page) {
+    const Result<std::string> due = page.ask("KRHost.clock.nextDue()");
+    if (!due) return;
+    double at = 0;
+    if (std::from_chars(due->data(), due->data() + due->size(), at).ec != std::errc()) return;  // "null": none
+    const double wait_ms = at - page.state().now();
+    if (!(wait_ms > 0)) return;
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double, std::milli>(std::min(wait_ms, 1000.0)));
+    std::unique_lock hold(mutex_);
+    ready_.wait_until(hold, until, [this] { return window_ready_; });
+  }
+
   static FirstTick tick_first(js::PageHost& page,
                               const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
                               devices::SoundOutput* sound) {
@@ -127,6 +160,9 @@ class PageOpening {
 
   Result<js::PageHost> page_ = fail("the page was not opened");
   std::optional<FirstTick> first_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool window_ready_ = false;
   js::BigStackThread thread_;  // after what it writes; dropped (and so waited for) first
 };
 
@@ -230,6 +266,7 @@ Result<void> PlayWindow::set_up() {
   drawing.present_format = run->surface.format;
   run->renderer = TRY(player::FrameRenderer::create(run->gpu, drawing));
   mark_step("renderer");
+  if (opening) opening->window_ready();
 
   if (no_sound) std::println(stderr, "no sound: {}", *no_sound);
   if (!opening) common::broken_invariant("a GPU context made without finding its adapter");

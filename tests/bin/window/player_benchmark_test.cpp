@@ -70,19 +70,26 @@ TEST(PlayerBenchmark, DISABLED_DefaultGameStartAndFrameRate) {
   // A first run of a few seconds keeps what the game learnt of the machine, as a player's second
   // start would find it; without it the game's first frames probe and draw nothing to shoot.
   ASSERT_NE(command_output(base + "--after 3 2>/dev/null").find("saved "), std::string::npos);
-  // Each run also writes its steps' times (bin/step_times.h), read against this clock.
+  // Each run also writes its steps' times (bin/step_times.h), read against this clock. The page's
+  // first tick waits for the game's 30 ms timer only while the window is still being made; where
+  // the window was ready first, the first frame is the game's loading screen and the shot finds
+  // nothing drawn: such a run is counted and run again.
   std::vector<double> starts;
   std::map<std::string, std::vector<double>> steps;
-  for (int i = 0; i < 7; ++i) {
+  int unpictured = 0;
+  while (starts.size() < 7) {
     const double began = monotonic_ms();
     const std::string out = command_output("KESTRUNE_STEP_TIMES=1 " + base + "--after 0 2>&1");
-    starts.push_back(monotonic_ms() - began);
+    const double took = monotonic_ms() - began;
+    if (out.find("nothing drawn yet") != std::string::npos && ++unpictured < 7) continue;
     ASSERT_NE(out.find("saved "), std::string::npos) << out;
+    starts.push_back(took);
     for (const auto& [name, at] : step_times(out)) steps[name].push_back(at - began);
   }
   ASSERT_TRUE(steps.contains("presented"));
   std::println("start to the first presented frame, shot and exit: {}", spread(starts));
   std::println("start to the first presented frame: {}", spread(steps["presented"]));
+  if (unpictured > 0) std::println("runs whose first frame had no picture, run again: {}", unpictured);
   std::vector<std::pair<double, std::string>> order;
   for (auto& [name, times] : steps) order.emplace_back(median(times), name);
   std::ranges::sort(order);
