@@ -81,6 +81,17 @@ TEST(Clock, CancelledTimersAndFramesDoNotRun) {
             "\"waiting 4 first f1\"");
 }
 
+// What the player's first tick waits for: the earliest timer not cancelled, Infinity with none.
+TEST(Clock, NextDueIsTheEarliestTimerLeft) {
+  EXPECT_EQ(ran("var c = new KRClock(100);"
+                "log.push(c.nextDue());"
+                "var a = c.timer(function () {}, 30); c.timer(function () {}, 50); c.frame(function () {});"
+                "log.push(c.nextDue()); c.cancel(a); log.push(c.nextDue());"
+                "c.tick(150, null); log.push(c.nextDue());",
+                {}),
+            "\"Infinity 130 150 Infinity\"");
+}
+
 TEST(Clock, DelaysAsUnaryPlusAndArguments) {
   EXPECT_EQ(ran("setTimeout(function (a, b) { log.push('text ' + a + b); }, '30', 'x', 'y');"
                 "setTimeout(function () { log.push('nan'); }, 'soon');"
