@@ -51,6 +51,16 @@ class PlayerWindow : public testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_text(out), read_file_text(err)};
   }
 
+  // Both outputs into one file, in the order they were written.
+  std::string play_into_one(const std::string& arguments) {
+    const fs::path both = dir_ / "both.txt";
+    const std::string command =
+        std::format("SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game box --store {} --size 640x360 {} >{} 2>&1",
+                    KESTRUNE_BINARY_DIR, games.string(), (dir_ / "box.kept").string(), arguments, both.string());
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return read_file_text(both);
+  }
+
   // What python3 prints for a short script given the file.
   static std::string python(const std::string& script, const fs::path& file) {
     return command_output(std::format("python3 -c '{}' {}", script, file.string()));
@@ -115,6 +125,17 @@ TEST_F(PlayerWindow, PlaysAPageThenSavesItsShotAndWhatItPlayed) {
                    "5000 < max(s) < 8000)",
                    heard),
             "2 2 True True\n");
+}
+
+// The page opens and ticks for the first time beside the GPU's making, yet what it wrote meanwhile
+// (its warning as it opened) comes out after the start line, as the first frame's.
+TEST_F(PlayerWindow, WhatThePageWroteAsItOpenedComesAfterTheStartLine) {
+  const std::string both = play_into_one(std::format("--shot {} --after 0", (dir_ / "shot.png").string()));
+  const size_t start = both.find("box in Kestrune: "), warned = both.find("[page warn] the box is ready");
+  ASSERT_NE(start, std::string::npos) << both;
+  ASSERT_NE(warned, std::string::npos) << both;
+  EXPECT_LT(start, warned) << both;
+  EXPECT_NE(both.find("saved "), std::string::npos) << both;
 }
 
 TEST_F(PlayerWindow, AShotIntoAMissingFolderFailsAfterTheRecordingIsWritten) {
