@@ -249,7 +249,10 @@ Result<void> PlayWindow::set_up() {
     settings.scale = run->scale;
     settings.real_clock = true;
     settings.closing = &close_signal();
+    // A failure to open them is said after the start line; once open, they write nothing before
+    // the first frame.
     run->pads = devices::Pads::open(no_pads);
+    if (run->pads) run->pads->report_to(std::cerr);
     std::optional<std::vector<std::optional<devices::PadState>>> polled;
     if (run->pads) polled = run->first_pads = run->pads->poll();
     opening.emplace(std::move(settings), std::move(polled), run->sound ? &*run->sound : nullptr);
@@ -285,7 +288,6 @@ Result<void> PlayWindow::set_up() {
 
   run->start = run->last_report = run->pacing.deadline = Clock::now();
   std::cerr << no_pads.str();
-  if (run->pads) run->pads->report_to(std::cerr);
   SDL_StartTextInput(window);
   running_ = std::move(run);
   redraw_ = true;
