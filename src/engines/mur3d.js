@@ -2185,7 +2185,8 @@ void main() {
         };
         const count = (ab, sign) => {
           const a = ab[0], b = ab[1];
-          for (let p = a >> 2; p <= b >> 2 && a <= b; p++) hits[p - x0] += sign * (Math.min(b, 4 * p + 3) - Math.max(a, 4 * p) + 1);
+          if (a > b) return;
+          for (let p = a >> 2; p <= b >> 2; p++) hits[p - x0] += sign * (Math.min(b, 4 * p + 3) - Math.max(a, 4 * p) + 1);
         };
         for (let y = y0; y < y1; y++) {
           hits.fill(0);
