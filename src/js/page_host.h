@@ -16,6 +16,7 @@
 #include "common/result.h"
 #include "devices/pad_state.h"
 #include "js/host_settings.h"
+#include "js/binding.h"
 #include "js/host_state.h"
 #include "js/script_watch.h"
 #include "js/value.h"
@@ -33,6 +34,7 @@ struct PageTake {
 struct PageScript {
   std::optional<std::string> src;  // its src attribute as written
   std::string text;                // what stood between its tags
+  SourceStart start;               // where that text starts in the HTML
 };
 
 // The HTML without its script elements, and the scripts in document order.
