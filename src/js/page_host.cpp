@@ -69,8 +69,9 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   } else {
     html = TRY(read_games_file(settings.games, index));
   }
-  Runtime runtime = TRY(Runtime::make({.stack = stack_limit_for_this_thread(), .memory = 0}));
   auto watch = std::make_unique<ScriptWatch>(settings.script_limit, settings.closing);
+  Runtime runtime = TRY(Runtime::make(
+      {.stack = stack_limit_for_this_thread(), .memory = 0, .refuse = watch->stopping()}));
   watch->watch(runtime.get());
   Context context = TRY(Context::make(runtime));
 
@@ -82,6 +83,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   }
   if (settings.real_clock) state->start = std::chrono::steady_clock::now();
   state->store = settings.store;
+  state->hushed = watch->stopping();
   state->screen = {settings.width, settings.height, settings.scale};
 
   PageHost host(std::move(watch), std::move(runtime), std::move(context), state);
