@@ -1,5 +1,6 @@
 #include "studio/bench.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,13 +42,15 @@ std::string page_floor(const std::vector<text::PageBlock>& blocks, std::string_v
   return text != nullptr ? *text : std::string(fallback);
 }
 
-std::string quoted_block(const std::vector<text::PageBlock>& blocks, std::string_view name) {
-  const text::PageBlock* block = find_block(blocks, name);
-  return block != nullptr ? val::quote(block->text) : "null";
+// The block of that name, none when there is none or it is left out.
+const text::PageBlock* sent_block(const std::vector<text::PageBlock>& blocks, std::string_view name,
+                                  std::span<const std::string> left_out) {
+  return std::ranges::contains(left_out, name) ? nullptr : find_block(blocks, name);
 }
 
-std::string bodies_value(const std::vector<text::PageBlock>& blocks) {
-  const text::PageBlock* bodies = find_block(blocks, "bodies");
+std::string quoted_block(const text::PageBlock* block) { return block != nullptr ? val::quote(block->text) : "null"; }
+
+std::string bodies_value(const text::PageBlock* bodies) {
   if (bodies == nullptr) return "null";
   std::string attrs;
   for (const auto& [key, value] : bodies->attributes) {
@@ -99,25 +102,50 @@ Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression) {
 }
 
 std::string bench_open_expression(std::string_view name, std::string_view page, bool keep_edits,
-                                  std::string_view floor) {
+                                  std::string_view floor, std::span<const std::string> left_out) {
   const std::vector<text::PageBlock> blocks = text::read_blocks(page);
   return std::format("KRBench.open({{ name: {}, floor: {}, models: {}, poses: {}, bodies: {} }}, {})",
-                     val::quote(name), val::quote(page_floor(blocks, floor)), quoted_block(blocks, "models"),
-                     quoted_block(blocks, "poses"), bodies_value(blocks), keep_edits ? "true" : "false");
+                     val::quote(name), val::quote(page_floor(blocks, floor)),
+                     quoted_block(sent_block(blocks, "models", left_out)),
+                     quoted_block(sent_block(blocks, "poses", left_out)),
+                     bodies_value(sent_block(blocks, "bodies", left_out)), keep_edits ? "true" : "false");
 }
 
 Result<val::JsonValue> bench_open_game(js::PageHost& bench, std::string_view name, std::string_view page,
-                                       bool keep_edits, std::string_view floor) {
-  return bench_ask(bench, bench_open_expression(name, page, keep_edits, floor));
+                                       bool keep_edits, std::string_view floor, std::span<const std::string> left_out) {
+  return bench_ask(bench, bench_open_expression(name, page, keep_edits, floor, left_out));
 }
 
 std::string setup_floor(const Studio& studio) { return setup::value_text(studio.setup.single(setup::key::kFloor)); }
 
+namespace {
+
+// Sends the open game to the bench, leaving out its unreadable blocks, and makes the poses state
+// of the answer.
+void open_on_bench(Studio& studio, bool keep_edits) {
+  OpenGame& game = *studio.game;
+  std::vector<std::string> left_out;
+  for (const UnreadBlock& block : game.unreadable) left_out.push_back(block.name);
+  Result<val::JsonValue> poses =
+      bench_open_game(*studio.bench, game.title, game.page, keep_edits, setup_floor(studio), left_out);
+  if (!poses && !game.unread("bodies")) {
+    game.unreadable.push_back({"bodies", std::format("Couldn't read {}'s bodies: {}", game.title, poses.error())});
+  }
+  // A block the bodies are built from that couldn't be read is why there are none to show.
+  for (const std::string_view name : {"models", "poses", "bodies"}) {
+    if (const UnreadBlock* unread = game.unread(name)) {
+      studio.poses_state = val::JsonValue(val::JsonValue::Object{{"ok", false}, {"none", unread->why}, {"name", game.title}});
+      return;
+    }
+  }
+  studio.poses_state = std::move(*poses);
+}
+
+}  // namespace
+
 void show_game_on_bench(Studio& studio) {
   if (!studio.bench || !studio.game) return;
-  Result<val::JsonValue> poses = bench_open_game(*studio.bench, studio.game->title, studio.game->page, false,
-                                                 setup_floor(studio));
-  studio.poses_state = poses ? std::move(*poses) : val::JsonValue(nullptr);
+  open_on_bench(studio, false);
 
   studio.scene.model_names.clear();
   if (Result<val::JsonValue> names = bench_ask(*studio.bench, "KRBench.scene.names()")) {
@@ -135,9 +163,7 @@ void show_game_on_bench(Studio& studio) {
 void reopen_game_on_bench(Studio& studio) {
   if (!studio.bench || !studio.game) return;
   (void)bench_ask(*studio.bench, "KRBench.poses.saved()");
-  Result<val::JsonValue> poses = bench_open_game(*studio.bench, studio.game->title, studio.game->page, true,
-                                                 setup_floor(studio));
-  studio.poses_state = poses ? std::move(*poses) : val::JsonValue(nullptr);
+  open_on_bench(studio, true);
 }
 
 void bench_frame(Studio& studio, std::string_view view, std::uint32_t width, std::uint32_t height) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,18 +42,22 @@ Result<js::PageHost> bench_start(const std::filesystem::path& games_folder,
 Result<val::JsonValue> bench_ask(js::PageHost& bench, std::string_view expression);
 Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression);
 
-// The call that sends a game's marked blocks to a bench (what bench_open_game asks).
+// The call that sends a game's marked blocks to a bench (what bench_open_game asks); the blocks
+// named in `left_out` are sent as missing.
 std::string bench_open_expression(std::string_view name, std::string_view page, bool keep_edits,
-                                  std::string_view floor);
+                                  std::string_view floor, std::span<const std::string> left_out = {});
 
-// Sends a game's marked blocks (models, poses, bodies; its profile's floor, else `floor`) to the
-// bench; gives the poses state it answers.
+// Sends a game's marked blocks (models, poses, bodies, but those left out; its profile's floor,
+// else `floor`) to the bench; gives the poses state it answers.
 Result<val::JsonValue> bench_open_game(js::PageHost& bench, std::string_view name, std::string_view page,
-                                       bool keep_edits, std::string_view floor);
+                                       bool keep_edits, std::string_view floor,
+                                       std::span<const std::string> left_out = {});
 
 // Opening a game sends it to the bench and reads back its poses, its own models' names and the
 // kit's state; after a save the bench hears of it and opens the game again keeping its edits.
-// Nothing without a bench.
+// The game's unreadable blocks are left out (a loop would stop the bench for good), and the poses
+// state is then why ({ ok: false, none: why }); a bench that fails to open the game notes its
+// bodies as unreadable with "Couldn't read {}'s bodies: {}". Nothing without a bench.
 void show_game_on_bench(Studio& studio);
 void reopen_game_on_bench(Studio& studio);
 

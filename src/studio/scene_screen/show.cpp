@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "editor/bench_sync.h"
+#include "editor/handles.h"
+#include "maker/block_value.h"
 #include "maker/setup/catalogues.h"
 #include "maker/val/write.h"
 #include "studio/look.h"
@@ -373,9 +375,27 @@ void over_view(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view, const V
   ui.pop_clip();
 }
 
+// In place of the screen when the scene block couldn't be read: why, and that it is kept. The
+// bench ticks on through a frame of no view.
+void unreadable_scene(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area, const std::string& error) {
+  const float s = ui.scale;
+  const float x = area.x + 16 * s, width = std::max(area.width - 32 * s, 0.0f);
+  float y = area.y + 16 * s;
+  y += ui.wrapped_text(x, y, width, maker::block_run_warning("scene", error), studio::kWarning) + 6 * s;
+  ui.wrapped_text(x, y, width,
+                  "Nothing here can be edited, and saving leaves the block as it is. Mend it in the page, then "
+                  "open the game again.",
+                  studio::kDim);
+  studio::bench_frame(studio, "", 64, 64);
+}
+
 }  // namespace
 
 void show(studio::Studio& studio, ui::Ui& ui, ui::Rect area) {
+  if (studio.scene.unreadable) {
+    unreadable_scene(studio, ui, area, *studio.scene.unreadable);
+    return;
+  }
   const float s = ui.scale;
   const bool narrow = area.width < 660 * s;
   const float left = std::min(narrow ? 90 * s : 108 * s, area.width);
