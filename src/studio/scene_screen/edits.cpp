@@ -107,7 +107,7 @@ bool reparent(studio::Studio& studio, editor::ThingId id, editor::ThingId parent
 std::vector<KitEntry> kit_list(studio::Studio& studio) {
   std::vector<KitEntry> entries;
   if (studio.bench) {
-    if (Result<val::JsonValue> answer = studio::bench_ask(studio, "KRBench.kitIds()"); answer && answer->as_array()) {
+    if (Result<val::JsonValue> answer = studio::bench_ask(studio, studio::krbench::kit_ids()); answer && answer->as_array()) {
       for (const val::JsonValue& row : *answer->as_array()) {
         const val::JsonValue::Array* fields = row.as_array();
         if (!fields || fields->size() < 3) continue;

@@ -133,19 +133,12 @@ void bench_traffic(studio::Studio& studio, const ui::Rect& view) {
         (void)studio::bench_ask(studio, call->expression);
       }
       if (call->new_models) {
-        if (Result<val::JsonValue> boxes = studio::bench_ask(studio, "KRBench.scene.boxes()")) take_boxes(scene, *boxes);
+        if (Result<val::JsonValue> boxes = studio::bench_ask(studio, studio::krbench::scene_boxes())) take_boxes(scene, *boxes);
       }
     }
   }
-  const editor::OrbitCamera& camera = scene.camera;
-  const editor::Vec3 eye = camera.eye();
-  const auto n = [](double v) { return val::number_text(v); };
-  studio.bench_do(std::format(
-      "KRBench.scene.view({{ eye: [{}, {}, {}], at: [{}, {}, {}], fov: {}, near: {}, far: {}, sel: [{}] }})", n(eye[0]),
-      n(eye[1]), n(eye[2]), n(camera.target[0]), n(camera.target[1]), n(camera.target[2]), n(camera.fov),
-      n(camera.near_distance()), n(camera.far_distance()),
-      scene.selection ? std::to_string(*scene.selection) : std::string()));
-  studio::bench_frame(studio, "scene", static_cast<std::uint32_t>(std::max(view.width, 0.0f)),
+  studio.bench_do(studio::krbench::scene_view(scene.camera, scene.selection));
+  studio::bench_frame(studio, studio::StudioScreen::scene, static_cast<std::uint32_t>(std::max(view.width, 0.0f)),
                       static_cast<std::uint32_t>(std::max(view.height, 0.0f)));
 }
 
@@ -386,7 +379,7 @@ void unreadable_scene(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area, 
                   "Nothing here can be edited, and saving leaves the block as it is. Mend it in the page, then "
                   "open the game again.",
                   studio::kDim);
-  studio::bench_frame(studio, "", 64, 64);
+  studio::bench_frame(studio, std::nullopt, 64, 64);
 }
 
 }  // namespace
