@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "editor/benchmark_scene.h"
+#include "editor/handles.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
 #include "studio/scene_screen/scene_screen.h"
