@@ -80,7 +80,7 @@ class FrameRenderer {
   // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
   // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
   // naming it and the limit.
-  Result<void> upload_mesh(const std::string& name, const Bytes& vertices, bool dynamic);
+  Result<void> upload_mesh(const std::string& name, std::span<const std::uint8_t> vertices, bool dynamic);
   Result<void> upload_picture(const stream::Picture& picture);
   void forget_mesh(const std::string& name) { meshes_.erase(name); }
   void forget_picture(const std::string& name) { pictures_.erase(name); }
@@ -137,7 +137,7 @@ class FrameRenderer {
   Result<void> write_uniforms(UniformSlot& slot, const Bytes& bytes,
                               const wgpu::BindGroupLayout& layout, std::uint32_t block,
                               const char* label);
-  Result<void> write_vertices(VertexSlot& slot, const Bytes& bytes, const char* label);
+  Result<void> write_vertices(VertexSlot& slot, std::span<const std::uint8_t> bytes, const char* label);
   void draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
                           std::uint32_t end, float width, float height);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
@@ -190,6 +190,7 @@ class FrameRenderer {
   std::optional<Glow> glow_;
   std::optional<Sun> sun_;
   std::optional<OverlayState> overlay_;
+  Bytes overlay_kept_;  // the overlay's quads that show, when some were left out (kept for its room)
   std::vector<std::string> last_passes_;
 };
 

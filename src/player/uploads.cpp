@@ -23,7 +23,7 @@ Result<MeshSlice> mesh_for_draw(ResendMap& resend, const std::string& name,
   return MeshSlice{nullptr, first, mesh.count};
 }
 
-Result<void> FrameRenderer::upload_mesh(const std::string& name, const Bytes& vertices, bool dynamic) {
+Result<void> FrameRenderer::upload_mesh(const std::string& name, std::span<const std::uint8_t> vertices, bool dynamic) {
   const std::size_t bytes = vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
   const std::uint64_t limit = gpu_.limits.maxBufferSize;
   // Counts are 32-bit; a mesh of more vertices than that, or more bytes than a buffer may hold,

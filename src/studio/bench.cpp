@@ -52,7 +52,7 @@ const text::PageBlock* sent_block(const std::vector<text::PageBlock>& blocks, st
 // Ticks the bench and draws what it drew; the first failure's text.
 Result<void> tick_and_draw(Studio& studio, double clock) {
   const js::PageTake take = TRY(studio.bench->tick(clock));
-  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs));
+  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs, take.buffer));
   if (!studio.renderer) return {};
   TRY(studio.renderer->draw_frame(records));
   if (take.frame && studio.renderer->has_picture()) studio.bench_picture_drawn = true;
