@@ -13,6 +13,7 @@
 #include "player/page_opening.h"
 #include "player/play_steps.h"
 #include "player/renderer_options.h"
+#include "render/gpu_context.h"
 #include "studio/kept_path.h"
 #include "studio/studio.h"
 
@@ -54,7 +55,10 @@ Result<void> Studio::play() {
   std::optional<std::vector<std::optional<devices::PadState>>> polled;
   if (pads) polled = pads->poll();
   auto page = std::make_unique<player::PageOpening>(std::move(settings), std::move(polled), output);
-  player::FrameRenderer game_renderer = TRY(player::FrameRenderer::create(*gpu, renderer_options()));
+  // Into the window's format: its present pipelines are begun with the others while the page opens.
+  player::RendererOptions drawing = renderer_options();
+  if (!gpu->caps.formats.empty()) drawing.present_format = render::surface_configuration(*gpu, 1, 1).format;
+  player::FrameRenderer game_renderer = TRY(player::FrameRenderer::create(*gpu, drawing));
   play_opening.emplace(PlayOpening{
       .title = game->title, .page = std::move(page), .renderer = std::move(game_renderer), .screen = opened_screen});
   return {};
