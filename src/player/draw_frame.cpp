@@ -13,6 +13,7 @@ namespace player {
 
 Result<void> FrameRenderer::draw_frame(std::span<const stream::DrawRecord> records) {
   render::ValidationScope scope(gpu_);
+  spare_released_meshes();
   auto drawn = draw_frame_walk(records);
   auto closed = scope.close("the GPU refused the frame");
   if (!drawn) return drawn;

@@ -203,8 +203,7 @@ void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, StudioScreen s
       u = std::min(static_cast<float>(*(*pair)[0].as_number()) / picture->first, 1.0f);
       v = std::min(static_cast<float>(*(*pair)[1].as_number()) / picture->second, 1.0f);
     }
-    ui.draw_list.push_quad(ui.layer, ui::UiFill{ui::UiFill::Picture, 0}, ui::corners_of(ui.clip()),
-                           ui::corners_of(rect), {0, 0, u, v}, 0xffffffff);
+    ui.picture(rect, 0xffffffff, {0, 0, u, v});
   }
 
   if (const std::optional<ui::DragMove> moved = ui.drag(std::format("{}.view", screen_name(screen)), rect)) {

@@ -154,10 +154,7 @@ void picture(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view) {
         ch = static_cast<float>(*(*size)[1].as_number());
       }
     }
-    ui.draw_list.push_quad(ui.layer, ui::UiFill{ui::UiFill::Picture, 0}, ui::corners_of(ui.clip()),
-                           ui::corners_of(view),
-                           {0, 0, std::min(cw / target->first, 1.0f), std::min(ch / target->second, 1.0f)},
-                           0xffffffff);
+    ui.picture(view, 0xffffffff, {0, 0, std::min(cw / target->first, 1.0f), std::min(ch / target->second, 1.0f)});
   }
   // A press in the view takes the focus from a field, and widgets drawn later don't take it.
   (void)ui.press_and_release("scene.view", view);
@@ -209,8 +206,7 @@ void end_or_go_on_with_handle_drag(studio::Studio& studio, const ui::UiInput& in
   editor::drag_handle(scene, *scene.handle_drag, scene.camera, at.x, at.y, w, h, in.ctrl || scene.snap);
   if (in.left_down) return;
   scene.handle_drag.reset();
-  std::vector<std::vector<editor::Thing>>& undo_list = scene.history.undo;
-  if (!undo_list.empty() && editor::things_equal(undo_list.back(), scene.things)) undo_list.pop_back();
+  scene.history.forget_unchanged(scene.things);
   commit(studio);
 }
 
