@@ -180,8 +180,9 @@ class Ui {
 
   // Clips to the area and answers its offset: content at cy goes to area.y − offset + cy.
   float begin_scroll(std::string_view id, const Rect& area);
-  // Ends the area: applies the wheel when it is hovered, clamps and keeps the offset, and draws
-  // the scroll bar when the content is taller than the area.
+  // Ends the area: applies the wheel when it is hovered and its content is taller than it (else
+  // the wheel stays for the area that holds it), clamps and keeps the offset, and draws the scroll
+  // bar when the content is taller than the area.
   void end_scroll(std::string_view id, const Rect& area, float content_height);
   // The text broken into lines that fit the width: between words, a longer word in pieces.
   std::vector<std::string> wrap_lines(std::string_view text, float width) const;
