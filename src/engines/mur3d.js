@@ -2,9 +2,10 @@
 // Load after pad.js (used when present) and before mur2d.js. A second load keeps the first engine.
 //
 // This file holds the engine's drawing core (matrices, meshes in the 20-byte vertex, small tools,
-// the WebGL 1 renderer with its programs, the letters written on the picture) and the frame a game
-// sits in: the probe, plan and governor, the 2D renderer, cameras and input, the game object and
-// its loop, menus, slots and sound.
+// the WebGL 1 renderer with its programs, the letters written on the picture), the frame a game
+// sits in (the probe, plan and governor, the 2D renderer, cameras and input, the game object and
+// its loop, menus, slots and sound) and what games build their worlds from (bodies, the kit of
+// things, paths and land, trails and particles, roads and cars, the grid-world renderer).
 //
 // Sections, in order; each opens with a rule and these words:
 //   Small tools
@@ -20,6 +21,16 @@
 //   The game's input
 //   The game object (box, loop, writing and touch controls)
 //   Menus, slots and sound
+//   Bodies (parts on a skeleton, poses, skins)
+//   The kit of things (trees, rocks, buildings, ground shapes, far hills, the sky, ripples)
+//   Paths, chunked worlds and land
+//   Trails, particles and moments (confetti, banners)
+//   Emblems
+//   Roads
+//   Car physics
+//   The grid-world renderer (palette, textures, map, marks, its drawing core and helpers, the
+//     screen it is shown on)
+//   What the engine offers: every name a game may use
 (function () {
   'use strict';
   if (window.Mur3D) return;
@@ -7301,10 +7312,13 @@ void main() {
       const sl = sun ? Math.hypot(sun[0], sun[1], sun[2]) || 1 : 1, s = sun ? [sun[0] / sl, sun[1] / sl, sun[2] / sl] : [0, 1, 0];
       const sh = shallow === undefined || shallow === null ? null : hexRGB(shallow);
       const n = this.n, c = this.cell, p = new Float64Array(9), nrm = [0, 1, 0];
+      // A pixel belongs to the one cell that holds its centre (the last cells take the rounded
+      // picture's far edge), so the shallows, which blend, wash each pixel once even where a
+      // cell's edge falls inside a pixel.
+      const first = (i) => (i >= n ? W : Math.min(W, Math.max(0, Math.ceil(i * c * k - 0.5))));
       for (let j = 0; j < n; j++) {
         for (let i = 0; i < n; i++) {
-          const x0 = Math.max(0, Math.floor(i * c * k)), x1 = Math.min(W, Math.ceil((i + 1) * c * k));
-          const y0 = Math.max(0, Math.floor(j * c * k)), y1 = Math.min(W, Math.ceil((j + 1) * c * k));
+          const x0 = first(i), x1 = first(i + 1), y0 = first(j), y1 = first(j + 1);
           if (!noGround) {
             const t = this.cellTris(i, j, this.tt);
             for (let o = 0; o < 12; o += 6) {
@@ -7738,6 +7752,9 @@ void main() {
     }
   }
 
+  // ---------------------------------------------------------------------------------------------
+  // Emblems
+
   // One flat mark on a square from -1 to 1 (y up): parts of three or four corners, none bent in,
   // eight numbers a part; hot parts are drawn over the others in a second colour.
   class Emblem {
@@ -7809,6 +7826,9 @@ void main() {
       return out + '</svg>';
     }
   }
+
+  // ---------------------------------------------------------------------------------------------
+  // Roads
 
   // A network of smooth roads through junctions: where they run and how high, what is near a
   // place, the way between junctions, the surface laid a square at a time and a map from above.
@@ -8214,6 +8234,9 @@ void main() {
     }
   }
 
+  // ---------------------------------------------------------------------------------------------
+  // Car physics
+
   // How a car moves: two axles whose tyres grip up to a peak slip and hold less once sliding, an
   // engine through gears, weight moving between the axles, a handbrake and nitro.
   const CAR = Object.freeze({
@@ -8387,6 +8410,9 @@ void main() {
       return s < 1 ? s * (2 - s) : 1 - (1 - slide) * Math.min(1, 0.5 * (s - 1));
     }
   }
+
+  // ---------------------------------------------------------------------------------------------
+  // The grid-world renderer
 
   // Grid worlds drawn a pixel at a time: a palette of 16 ramps of 16 shades with colormaps, the
   // world's textures, its map of cells and the marks left on walls and floors.
@@ -9822,6 +9848,9 @@ void main() {
       else ui.show(null, this.ctx);
     }
   }
+
+  // ---------------------------------------------------------------------------------------------
+  // What the engine offers: every name a game may use
 
   window.Mur3D = {
     probe: probe,

@@ -74,12 +74,13 @@ void Ui::end_scroll(std::string_view id, const Rect& area, float content_height)
   pop_clip();
   const float s = scale;
   float& offset = scroll[id_hash(id)];
-  // The wheel goes to one area only: the innermost hovered one, as inner areas end first.
-  if (input.wheel != 0 && hovered(area)) {
+  const float most = std::fmax(content_height - area.height, 0.0f);
+  // The wheel goes to one area only: the innermost hovered one that has something to scroll, as
+  // inner areas end first; one whose content fits leaves it to the area that holds it.
+  if (input.wheel != 0 && most > 0 && hovered(area)) {
     offset += input.wheel * 33 * s;
     input.wheel = 0;
   }
-  const float most = std::fmax(content_height - area.height, 0.0f);
   offset = std::fmin(std::fmax(offset, 0.0f), most);
   if (!(most > 0)) return;
   const float bar_x = area.right() - s;

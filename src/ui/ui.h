@@ -147,8 +147,9 @@ class Ui {
   // Four thin boxes along the rect's edges, inside it.
   void outline(const Rect& rect, Colour colour);
   void line(Point a, Point b, float thickness, Colour colour);
-  // The screen's picture (picture 0 of the painter's list) over the rect, tinted by the colour.
-  void picture(const Rect& rect, Colour tint);
+  // The screen's picture (picture 0 of the painter's list) over the rect, tinted by the colour;
+  // `texture` gives the corners of the picture shown (0 to 1 each way), all of it by default.
+  void picture(const Rect& rect, Colour tint, const Corners& texture = {0, 0, 1, 1});
 
   // --- Widgets ---
 
@@ -180,8 +181,9 @@ class Ui {
 
   // Clips to the area and answers its offset: content at cy goes to area.y − offset + cy.
   float begin_scroll(std::string_view id, const Rect& area);
-  // Ends the area: applies the wheel when it is hovered, clamps and keeps the offset, and draws
-  // the scroll bar when the content is taller than the area.
+  // Ends the area: applies the wheel when it is hovered and its content is taller than it (else
+  // the wheel stays for the area that holds it), clamps and keeps the offset, and draws the scroll
+  // bar when the content is taller than the area.
   void end_scroll(std::string_view id, const Rect& area, float content_height);
   // The text broken into lines that fit the width: between words, a longer word in pieces.
   std::vector<std::string> wrap_lines(std::string_view text, float width) const;

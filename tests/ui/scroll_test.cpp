@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit.h"
@@ -74,22 +75,28 @@ TEST(Scroll, TheWheelGoesToTheInnermostHoveredArea) {
   EXPECT_EQ(scroll_frame(ui, wheel_at(20, 20, NAN), 150, 1000), (P{50, 0}));
   EXPECT_EQ(scroll_frame(ui, wheel_at(150, 20, INFINITY), 150, 1000), (P{50, 0}));
   EXPECT_EQ(scroll_frame(ui, wheel_at(300, 20, 1), 150, 1000), (P{50, 0}));  // over neither
+  // A list whose content fits leaves the wheel to the panel that holds it.
+  EXPECT_EQ(scroll_frame(ui, wheel_at(20, 20, 1), 1000, 50), (P{116, 0}));
+  EXPECT_EQ(scroll_frame(ui, wheel_at(20, 20, 1), 1000, 0), (P{182, 0}));
 }
 
 TEST(Scroll, AnOpenListTakesTheWheelFromTheAreaBeneath) {
-  ui::Ui ui(2);
-  const std::vector<std::string> items(40, "item");
-  const auto frame = [&](ui::UiInput input) {
-    ui.begin(400, 300, std::move(input));
-    const ui::Rect area{0, 0, 400, 300};
-    (void)ui.begin_scroll("page", area);
-    (void)ui.select("pick", {10, 10, 100, 30}, items, 0);
-    ui.end_scroll("page", area, 1000);
-  };
-  frame(kit::click(20, 20));
-  frame(wheel_at(20, 60, 1));
-  EXPECT_EQ(ui.scroll.at(ui::id_hash("pick\u00b7list")), 66);
-  EXPECT_EQ(ui.scroll.at(ui::id_hash("page")), 0);
+  // A list of 3 fits and doesn't scroll, but the page under it stays still all the same.
+  for (const auto& [count, list_offset] : {std::pair{40, 66.0f}, std::pair{3, 0.0f}}) {
+    ui::Ui ui(2);
+    const std::vector<std::string> items(static_cast<std::size_t>(count), "item");
+    const auto frame = [&](ui::UiInput input) {
+      ui.begin(400, 300, std::move(input));
+      const ui::Rect area{0, 0, 400, 300};
+      (void)ui.begin_scroll("page", area);
+      (void)ui.select("pick", {10, 10, 100, 30}, items, 0);
+      ui.end_scroll("page", area, 1000);
+    };
+    frame(kit::click(20, 20));
+    frame(wheel_at(20, 50, 1));
+    EXPECT_EQ(ui.scroll.at(ui::id_hash("pick\u00b7list")), list_offset) << count;
+    EXPECT_EQ(ui.scroll.at(ui::id_hash("page")), 0) << count;
+  }
 }
 
 // The scroll bar's boxes for an area 100 high with this content and offset, at scale 2.

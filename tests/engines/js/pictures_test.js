@@ -29,8 +29,8 @@
     return { psnr: mse ? 10 * Math.log10((255 * 255) / mse) : Infinity, off: off / n };
   }
   const ours = worldPictures();
-  const bounds = { sky: [34, 0.05], blob: [40, 0.01], paint: [30, 0.05] };
-  for (const name of ['sky', 'blob', 'paint']) {
+  const bounds = { sky: [34, 0.05], blob: [40, 0.01], paint: [30, 0.05], paintFractional: [30, 0.05] };
+  for (const name of Object.keys(bounds)) {
     Check.test(name + ' drawn as Chromium draws it', function () {
       const [w, h, b64] = WORLD_PICTURES[name], [ow, oh, bytes] = ours[name];
       Check.eq([ow, oh], [w, h]);

@@ -17,14 +17,19 @@
     out.blob = pixels(Kit.blob(32, 20, 0xffc040).c);
     const land = new Land(32, 8, 0);
     land.fill((x, z) => 3 * Math.sin(x * 0.2) + 2 * Math.cos(z * 0.25) - 0.5);
-    const c = document.createElement('canvas');
-    c.width = 64;
-    c.height = 64;
-    const g = c.getContext('2d');
-    g.fillStyle = '#203048';
-    g.fillRect(0, 0, 64, 64);
-    land.paint(g, 2, (h, steep) => (steep > 0.2 ? 0x8a7a6a : h > 2 ? 0x6a9a4a : 0x4a8a3a), [0.4, 0.8, 0.3], 0, 0x60a0b0, 4);
-    out.paint = pixels(c);
+    // At 2 pixels a metre every cell edge falls between pixels; at 1.5 every other one halves a pixel.
+    const painted = (k) => {
+      const w = Math.round(32 * k), c = document.createElement('canvas');
+      c.width = w;
+      c.height = w;
+      const g = c.getContext('2d');
+      g.fillStyle = '#203048';
+      g.fillRect(0, 0, w, w);
+      land.paint(g, k, (h, steep) => (steep > 0.2 ? 0x8a7a6a : h > 2 ? 0x6a9a4a : 0x4a8a3a), [0.4, 0.8, 0.3], 0, 0x60a0b0, 4);
+      return pixels(c);
+    };
+    out.paint = painted(2);
+    out.paintFractional = painted(1.5);
     const r = Kit.ripples(32, 5);
     out.ripples = [32, 32, Array.from(r.data[0])];
     return out;

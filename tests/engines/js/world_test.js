@@ -151,6 +151,22 @@
     Check.ok(kept < all && kept > 0, 'triangles deep under the water left out');
   });
 
+  Check.test('paint washes each shallow pixel once, whatever the pixels per metre', function () {
+    // Flat ground 1 m under water, 4 m of shallows: (1 - 1/4) × 0.8 = 0.6 of white over black,
+    // 153 everywhere; a pixel washed twice reads 214.
+    for (const [size, n, k] of [[8, 4, 2], [4, 4, 1.5], [10, 4, 0.7], [6, 3, 2.25]]) {
+      const land = new Land(size, n, -1);
+      const W = Math.max(1, Math.round(size * k)), data = new Uint8ClampedArray(W * W * 4);
+      const g = { getImageData: () => ({ data: data }), putImageData() {} };
+      land.paint(g, k, () => 0, null, 0, 0xffffff, 4, true);
+      const wrong = [];
+      for (let o = 0; o < data.length; o += 4) {
+        if (data[o] !== 153 || data[o + 3] !== 153) wrong.push((o / 4) % W + ',' + Math.floor(o / 4 / W) + ': ' + data[o]);
+      }
+      Check.eq(wrong, [], 'pixels per metre ' + k);
+    }
+  });
+
   Check.test('banks against the reference contour', function () {
     for (const c of WORLD_REFS.contours) {
       const land = new Land(c.size, c.n, 0);
