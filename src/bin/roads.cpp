@@ -11,6 +11,7 @@
 #include "bin/close_signals.h"
 #include "bin/command_line.h"
 #include "common/files.h"
+#include "common/path_error.h"
 #include "common/terminal_text.h"
 #include "common/utf8.h"
 #include "maker/block_value.h"
@@ -26,17 +27,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string shown(const fs::path& path) { return common::valid_utf8(path.string()); }
-
 Result<maker::GameEntry> listed_game(const fs::path& from, std::string_view id, maker::GamesFolder& games) {
   games = TRY(maker::list_games(from));
   const maker::GameEntry* game = find_game(games.games, id);
-  if (game == nullptr) return fail("no game {} in {}", id, shown(from));
+  if (game == nullptr) return fail("no game {} in {}", id, common::shown_path(from));
   return *game;
 }
 
 std::unexpected<std::string> written_outside(const fs::path& path, const fs::path& to) {
-  return fail("{}: would be written outside {}", shown(path), shown(to));
+  return common::fail_at(path, std::format("would be written outside {}", common::shown_path(to)));
 }
 
 // Writes one pack file below the folder. Every folder on the way is made or must be a folder,
@@ -55,9 +54,9 @@ Result<void> write_pack_file(const fs::path& to, const site::PackFile& file) {
     if (slash == std::string_view::npos) break;
     if (type == fs::file_type::not_found) {
       fs::create_directory(path, error);
-      if (error) return fail("{}", error_at(path, error));
+      if (error) return common::fail_at(path, error);
     } else if (type != fs::file_type::directory) {
-      return fail("{}", error_at(path, std::make_error_code(std::errc::not_a_directory)));
+      return common::fail_at(path, std::make_error_code(std::errc::not_a_directory));
     }
     rest.remove_prefix(slash + 1);
   }
@@ -67,14 +66,9 @@ Result<void> write_pack_file(const fs::path& to, const site::PackFile& file) {
 Result<void> write_pack(const fs::path& to, const site::SitePack& pack) {
   std::error_code error;
   fs::create_directories(to, error);
-  if (error) return fail("{}", error_at(to, error));
+  if (error) return common::fail_at(to, error);
   for (const site::PackFile& file : pack.files) TRY(write_pack_file(to, file));
   return {};
-}
-
-bool check_passed(const val::JsonValue& reply) {
-  const val::JsonValue* ok = reply.as_object() != nullptr ? reply.get("ok") : nullptr;
-  return ok != nullptr && ok->as_bool() == true;
 }
 
 }  // namespace
@@ -99,12 +93,6 @@ std::string trim_end(std::string_view text) {
   }
   return std::string(text.substr(0, static_cast<std::size_t>(end)));
 }
-
-std::string error_at(const fs::path& path, const std::error_code& error) {
-  return std::format("{}: {}", shown(path), to_text(error));
-}
-
-std::string to_text(const std::error_code& error) { return error.message(); }
 
 std::optional<AppDefaults> app_defaults() {
   std::optional<exports::AppGame> game = exports::find_app_game();
@@ -140,7 +128,7 @@ Result<void> run_site_road(const SiteOptions& options) {
   for (const std::string& line : site::check_report_lines(check)) std::println("{}", line);
   std::fflush(stdout);
   if (!options.send) return {};
-  if (!check_passed(check)) return fail("not sent: the site's check isn't ok");
+  if (!site::check_passed(check)) return fail("not sent: the site's check isn't ok");
   if (!options.yes) return fail("not sent: sending puts the game in Harrowmere's review queue; add --yes to send it");
   const val::JsonValue sent = TRY(site::send_game(pack));
   std::println("sent: {}", common::terminal_text(val::to_script(sent)));
@@ -153,7 +141,7 @@ Result<void> run_export_road(const ExportOptions& options) {
   const maker::GameEntry game = TRY(listed_game(options.from, options.id, games));
   std::error_code error;
   fs::create_directories(options.to, error);
-  if (error) return fail("{}", error_at(options.to, error));
+  if (error) return common::fail_at(options.to, error);
 
   const std::optional<exports::ExportKind> kind = exports::export_kind_named(options.kind);
   if (!kind) return fail("--export {}? (app or web)", options.kind);
@@ -161,7 +149,8 @@ Result<void> run_export_road(const ExportOptions& options) {
   if (*kind == exports::ExportKind::app) program = TRY(exports::program_file());
   const exports::ExportResult made = TRY(program ? exports::export_app(games, game.id, game.title, options.to, *program)
                                                  : exports::export_web(games, game.id, game.title, options.to));
-  std::println("{}: {} ({:.1f} MB; {})", game.title, shown(made.folder), static_cast<double>(made.bytes) / 1e6,
+  std::println("{}: {} ({:.1f} MB; {})", game.title, common::shown_path(made.folder),
+               static_cast<double>(made.bytes) / 1e6,
                made.note);
   std::fflush(stdout);
   return {};

@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "bin/options.h"
 #include "common/result.h"
@@ -33,11 +32,5 @@ const maker::GameEntry* find_game(std::span<const maker::GameEntry> games, std::
 
 // The text without its trailing Unicode white space.
 std::string trim_end(std::string_view text);
-
-// "{path}: {why}".
-std::string error_at(const std::filesystem::path& path, const std::error_code& error);
-
-// The error's text alone.
-std::string to_text(const std::error_code& error);
 
 }  // namespace kestrune

@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 
+#include "common/path_error.h"
 #include "common/utf8.h"
 
 namespace common {
@@ -45,8 +46,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-std::string system_text(int error) { return std::generic_category().message(error); }
 
 // A name for a file being written, unique within this process; O_EXCL makes sure no other
 // process holds it.
@@ -183,7 +182,7 @@ int write_named(const fs::path& folder_path, int folder, const std::string& name
 
 Result<void> write_file_atomically(const fs::path& path, std::span<const std::uint8_t> bytes, WriteOptions options) {
   const fs::path& shown = options.named_in_errors ? *options.named_in_errors : path;
-  const auto failed = [&](int error) { return fail("{}: {}", shown.string(), system_text(error)); };
+  const auto failed = [&](int error) { return fail_at(shown, system_error(error)); };
 
   fs::path file = path;
   std::optional<mode_t> kept_mode;
@@ -195,7 +194,7 @@ Result<void> write_file_atomically(const fs::path& path, std::span<const std::ui
     if (!followed) return failed(followed.error());
     file = std::move(*followed);
     if (::stat(file.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode)) return fail("{}: not a plain file, nothing written", shown.string());
+      if (!S_ISREG(info.st_mode)) return fail_at(shown, "not a plain file, nothing written");
       kept_mode = info.st_mode & 07777;
     }
   }
@@ -239,8 +238,8 @@ void remove_leftover_temporaries(const fs::path& folder) {
 int read_open_flags() { return O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY; }
 
 std::unexpected<std::string> read_open_failure(const fs::path& path, int error) {
-  if (error == ENXIO) return fail("{}: not a plain file", path.string());
-  return fail("{}: {}", path.string(), system_text(error));
+  if (error == ENXIO) return fail_at(path, "not a plain file");
+  return fail_at(path, system_error(error));
 }
 
 Result<BoundedRead> read_file_at_most(const fs::path& path, std::uint64_t limit) {
@@ -251,10 +250,10 @@ Result<BoundedRead> read_file_at_most(const fs::path& path, std::uint64_t limit)
 
 Result<BoundedRead> read_opened_at_most(int fd, const fs::path& path, std::uint64_t limit) {
   Descriptor file(fd);
-  const auto failed = [&](int error) { return fail("{}: {}", path.string(), system_text(error)); };
+  const auto failed = [&](int error) { return fail_at(path, system_error(error)); };
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return failed(errno);
-  if (!S_ISREG(info.st_mode)) return fail("{}: not a plain file", path.string());
+  if (!S_ISREG(info.st_mode)) return fail_at(path, "not a plain file");
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > limit) return BoundedRead{.size = size, .bytes = std::nullopt};
   // Files of the system's own (/proc) tell no size: they are read to their end all the same.
@@ -279,7 +278,7 @@ namespace {
 // The bytes of a read held to kMaxReadBytes, a file left unread being a failure.
 Result<std::string> whole(Result<BoundedRead> read, const fs::path& path) {
   if (!read) return std::unexpected(std::move(read.error()));
-  if (!read->bytes) return fail("{}: larger than {} MiB, not read", path.string(), kMaxReadBytes >> 20);
+  if (!read->bytes) return fail_at(path, std::format("larger than {} MiB, not read", kMaxReadBytes >> 20));
   return std::move(*read->bytes);
 }
 
@@ -295,7 +294,7 @@ Result<std::string> read_utf8_file(const fs::path& path) {
 
 Result<std::string> read_utf8_opened(int fd, const fs::path& path) {
   std::string text = TRY(whole(read_opened_at_most(fd, path, kMaxReadBytes), path));
-  if (!is_valid_utf8(text)) return fail("{}: not UTF-8 text", path.string());
+  if (!is_valid_utf8(text)) return fail_at(path, "not UTF-8 text");
   return text;
 }
 

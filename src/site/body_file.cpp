@@ -12,14 +12,12 @@
 #include <format>
 #include <utility>
 
-#include "site/pack.h"
+#include "common/path_error.h"
 
 namespace site {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::error_code system_error(int error) { return {error, std::generic_category()}; }
 
 // The paths of the body files that exist, for a signal handler to remove: a handler may only
 // read what is written before it and may take no lock, so each path sits in a fixed slot whose
@@ -64,7 +62,7 @@ Result<BodyFile> BodyFile::make(std::string_view action) {
   const std::string name = std::format("kestrune-send-{}-{}-XXXXXX.json", ::getpid(), action);
   std::string path = (folder / name).string();
   const int fd = ::mkostemps(path.data(), static_cast<int>(std::string_view(".json").size()), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(path_error(folder / name, system_error(errno)));
+  if (fd < 0) return common::fail_at(folder / name, common::system_error(errno));
   return BodyFile(std::move(path), fd);
 }
 
@@ -84,14 +82,14 @@ Result<void> BodyFile::write(const std::function<Result<void>(const BodySink& si
     while (!piece.empty()) {
       const ssize_t n = ::write(fd_, piece.data(), piece.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::unexpected(path_error(path_, system_error(errno)));
+      if (n < 0) return common::fail_at(path_, common::system_error(errno));
       piece.remove_prefix(static_cast<std::size_t>(n));
     }
     return {};
   };
   if (auto written = body(sink); !written) return written;
   const int closed = ::close(std::exchange(fd_, -1));
-  if (closed != 0) return std::unexpected(path_error(path_, system_error(errno)));
+  if (closed != 0) return common::fail_at(path_, common::system_error(errno));
   return {};
 }
 

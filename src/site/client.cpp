@@ -11,6 +11,7 @@
 #include "site/body_file.h"
 #include "site/curl_child.h"
 #include "site/key.h"
+#include "site/settings.h"
 
 namespace site {
 namespace {
@@ -79,11 +80,14 @@ SiteReply check_game(const SitePack& pack) { return ask_about("check", pack); }
 
 SiteReply send_game(const SitePack& pack) { return ask_about("send", pack); }
 
+bool check_passed(const val::JsonValue& reply) {
+  const val::JsonValue* ok = reply.as_object() != nullptr ? reply.get("ok") : nullptr;
+  return ok != nullptr && ok->as_bool() == true;
+}
+
 std::vector<std::string> check_report_lines(const val::JsonValue& reply) {
   std::vector<std::string> lines;
-  const val::JsonValue* ok = reply.as_object() != nullptr ? reply.get("ok") : nullptr;
-  const bool passed = ok != nullptr && ok->as_bool() == true;
-  lines.emplace_back(passed ? "the site's check: ok" : "the site's check: not yet");
+  lines.emplace_back(check_passed(reply) ? "the site's check: ok" : "the site's check: not yet");
   for (const auto& [key, label] : {std::pair{"errors", "to fix"}, std::pair{"warnings", "for the reviewer"}}) {
     const val::JsonValue* list = reply.as_object() != nullptr ? reply.get(key) : nullptr;
     if (list == nullptr || list->as_array() == nullptr) continue;
@@ -96,8 +100,6 @@ std::vector<std::string> check_report_lines(const val::JsonValue& reply) {
   }
   return lines;
 }
-
-std::string curl_error(const std::error_code& error) { return std::format("curl: {}", error.message()); }
 
 std::string not_json_error(std::string_view status, std::string_view parse_error, std::string_view body) {
   return std::format("the site answered {} with what isn't JSON ({}): {}", text::trim_white_space(status), parse_error,

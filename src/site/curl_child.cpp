@@ -10,10 +10,11 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <format>
 #include <system_error>
 #include <vector>
 
-#include "site/client.h"
+#include "common/path_error.h"
 
 extern char** environ;
 
@@ -21,8 +22,6 @@ namespace site {
 namespace {
 
 constexpr std::size_t kMaxErrorBytes = 64 * 1024;
-
-std::error_code system_error(int error) { return {error, std::generic_category()}; }
 
 // A pipe whose ends are closed when this goes, unless let go of before.
 struct Pipe {
@@ -78,7 +77,7 @@ void write_input(int fd, std::string_view text) {
 Result<int> wait_for(pid_t child) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return std::unexpected(curl_error(system_error(errno)));
+    if (errno != EINTR) return std::unexpected(curl_error(common::system_error(errno)));
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -100,7 +99,7 @@ bool read_some(int fd, std::string& into, std::size_t keep) {
 Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view input) {
   Pipe in, out, err;
   for (Pipe* pipe : {&in, &out, &err}) {
-    if (::pipe2(pipe->fds.data(), O_CLOEXEC) != 0) return std::unexpected(curl_error(system_error(errno)));
+    if (::pipe2(pipe->fds.data(), O_CLOEXEC) != 0) return std::unexpected(curl_error(common::system_error(errno)));
   }
 
   SpawnSettings settings;
@@ -125,7 +124,7 @@ Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view
 
   pid_t child = 0;
   const int spawned = ::posix_spawnp(&child, "curl", &settings.actions, &settings.attributes, argv.data(), environ);
-  if (spawned != 0) return std::unexpected(curl_error(system_error(spawned)));
+  if (spawned != 0) return std::unexpected(curl_error(common::system_error(spawned)));
   in.close(0);
   out.close(1);
   err.close(1);
@@ -139,7 +138,7 @@ Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view
   while ((streams[0].fd >= 0 || streams[1].fd >= 0) && !too_large) {
     if (::poll(streams.data(), streams.size(), -1) < 0) {
       if (errno == EINTR) continue;
-      const std::error_code error = system_error(errno);
+      const std::error_code error = common::system_error(errno);
       ::kill(child, SIGKILL);
       (void)wait_for(child);
       return std::unexpected(curl_error(error));
@@ -157,5 +156,7 @@ Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view
   outcome.exit_code = TRY(code);
   return outcome;
 }
+
+std::string curl_error(const std::error_code& error) { return std::format("curl: {}", error.message()); }
 
 }  // namespace site

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common/result.h"
 
@@ -25,5 +26,8 @@ struct CurlOutcome {
 // started or waited for, and with "the site's answer was larger than 16 MB" (the child is then
 // stopped) when its standard output grows past kMaxAnswerBytes.
 Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view input);
+
+// "curl: {why}".
+std::string curl_error(const std::error_code& error);
 
 }  // namespace site

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "common/files.h"
+#include "common/path_error.h"
 #include "common/utf8.h"
 #include "maker/text/unicode.h"
-#include "site/client.h"
 
 namespace site {
 namespace {
@@ -24,7 +24,7 @@ bool is_key(std::string_view text) {
 }  // namespace
 
 Result<std::string> read_key(const std::filesystem::path& path) {
-  const std::string shown = common::valid_utf8(path.string());
+  const std::string shown = common::shown_path(path);
   // A pipe in the key file's place is refused, not waited on.
   const int fd = ::open(path.c_str(), common::read_open_flags());
   if (fd < 0) return fail("no key ({}): {}", shown, std::strerror(errno));

@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 
 namespace site {
+
+// The four characters every key begins with.
+inline constexpr std::string_view kKeyPrefix = "hmg_";
 
 // The largest key file that can hold a key.
 inline constexpr std::size_t kMaxKeyFileBytes = 4096;

@@ -5,6 +5,7 @@
 #include <format>
 
 #include "common/files.h"
+#include "common/path_error.h"
 #include "common/utf8.h"
 #include "engines/engines.h"
 
@@ -79,10 +80,6 @@ Result<std::optional<std::vector<std::uint8_t>>> engine_bytes(const fs::path& ga
 
 }  // namespace
 
-std::string path_error(const fs::path& path, const std::error_code& error) {
-  return std::format("{}: {}", common::valid_utf8(path.string()), error.message());
-}
-
 std::string kind_of(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return "";
@@ -94,7 +91,7 @@ std::string kind_of(std::string_view name) {
 Result<void> list_game_files(const fs::path& folder, std::string_view prefix, std::vector<ListedFile>& list) {
   std::error_code error;
   fs::directory_iterator entries(folder, error);
-  if (error) return std::unexpected(path_error(folder, error));
+  if (error) return common::fail_at(folder, error);
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : entries) names.push_back(entry.path().filename().string());
   std::ranges::sort(names);  // byte order: upper case before lower case

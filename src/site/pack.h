@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -43,9 +42,6 @@ Result<SitePack> pack_game(const std::filesystem::path& games_folder, std::strin
 // Links are passed over. Fails with "{folder}: {why}" when a folder can't be listed.
 Result<void> list_game_files(const std::filesystem::path& folder, std::string_view prefix,
                              std::vector<ListedFile>& list);
-
-// "{path}: {why}".
-std::string path_error(const std::filesystem::path& path, const std::error_code& error);
 
 // The part of a name after its last ".", lower-cased; empty when it has no ".".
 std::string kind_of(std::string_view name);

@@ -1,10 +1,10 @@
-// Where the site is and where the key lies: both read from the environment at each ask.
+#include "site/settings.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 #include "common/utf8.h"
-#include "site/client.h"
 
 namespace site {
 namespace {

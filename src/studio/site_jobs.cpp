@@ -87,8 +87,7 @@ void Studio::poll_site_job() {
     lines = {std::format("the site: {}", reply->error())};
     site.last_check_passed = false;
   } else if (action == "check") {
-    const val::JsonValue* ok = (*reply)->as_object() != nullptr ? (*reply)->get("ok") : nullptr;
-    site.last_check_passed = ok != nullptr && ok->as_bool() == true;
+    site.last_check_passed = site::check_passed(**reply);
     lines = site::check_report_lines(**reply);
   } else {
     site.last_check_passed = false;

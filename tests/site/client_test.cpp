@@ -14,6 +14,7 @@
 
 #include "maker/val/write.h"
 #include "site/client.h"
+#include "site/settings.h"
 #include "site/worker.h"
 #include "support/local_site.h"
 #include "support/scoped_variable.h"

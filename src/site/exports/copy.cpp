@@ -5,7 +5,7 @@
 #include "common/utf8.h"
 #include "engines/engines.h"
 #include "common/files.h"
-#include "maker/val/write.h"
+#include "common/path_error.h"
 #include "site/exports/exports.h"
 #include "site/exports/place.h"
 
@@ -17,14 +17,10 @@ namespace fs = std::filesystem;
 // Copies a plain file to a new file of that name and gives its size.
 Result<std::uint64_t> copy_plain_file(const fs::path& from, const fs::path& to) {
   std::error_code error;
-  if (!fs::copy_file(from, to, fs::copy_options::none, error)) return path_error(from, error);
+  if (!fs::copy_file(from, to, fs::copy_options::none, error)) return common::fail_at(from, error);
   const std::uintmax_t size = fs::file_size(to, error);
-  if (error) return path_error(to, error);
+  if (error) return common::fail_at(to, error);
   return static_cast<std::uint64_t>(size);
-}
-
-std::string app_game_json(std::string_view id, std::string_view name) {
-  return std::format("{{\"id\": {}, \"name\": {}}}\n", val::quote(id), val::quote(name));
 }
 
 }  // namespace
@@ -32,9 +28,9 @@ std::string app_game_json(std::string_view id, std::string_view name) {
 Result<std::uint64_t> copy_folder(const fs::path& from, const fs::path& to) {
   std::error_code error;
   fs::create_directories(to, error);
-  if (error) return path_error(to, error);
+  if (error) return common::fail_at(to, error);
   fs::directory_iterator entries(from, error);
-  if (error) return path_error(from, error);
+  if (error) return common::fail_at(from, error);
   std::vector<fs::path> names;
   for (const fs::directory_entry& entry : entries) names.push_back(entry.path().filename());
 
@@ -55,11 +51,10 @@ Result<std::uint64_t> copy_folder(const fs::path& from, const fs::path& to) {
   return bytes;
 }
 
-Result<std::uint64_t> copy_game_with_engines(const fs::path& games_folder, std::string_view id, std::string_view name,
-                                             const fs::path& root) {
+Result<std::uint64_t> copy_game_with_engines(const fs::path& games_folder, std::string_view id, const fs::path& root) {
   std::error_code error;
   if (fs::symlink_status(games_folder / id / "index.html", error).type() != fs::file_type::regular) {
-    return fail("{} has no index.html in {}", id, common::valid_utf8(games_folder.string()));
+    return fail("{} has no index.html in {}", id, common::shown_path(games_folder));
   }
   Result<std::uint64_t> bytes = copy_folder(games_folder / id, root / id);
   if (!bytes) return bytes;
@@ -77,9 +72,6 @@ Result<std::uint64_t> copy_game_with_engines(const fs::path& games_folder, std::
       *bytes += carried->size();
     }
   }
-
-  TRY(common::write_file_atomically(root / kAppGameFile, app_game_json(id, name),
-                                    {.only_new = true, .named_in_errors = &root}));
   return bytes;
 }
 
@@ -87,7 +79,7 @@ Result<void> clear_destination(const fs::path& path) {
   std::error_code error;
   if (fs::symlink_status(path, error).type() == fs::file_type::not_found) return {};
   fs::remove_all(path, error);
-  if (error) return fail("{} was there and couldn't be taken away: {}", common::valid_utf8(path.string()), error.message());
+  if (error) return fail("{} was there and couldn't be taken away: {}", common::shown_path(path), error.message());
   return {};
 }
 

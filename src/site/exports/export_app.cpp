@@ -2,6 +2,8 @@
 #include <format>
 
 #include "common/files.h"
+#include "common/path_error.h"
+#include "maker/val/write.h"
 #include "site/exports/exports.h"
 #include "site/exports/libraries.h"
 #include "site/exports/place.h"
@@ -41,13 +43,17 @@ std::string launcher_name(const std::string& safe_name) {
   return safe_name;
 }
 
+std::string app_game_json(std::string_view id, std::string_view name) {
+  return std::format("{{\"id\": {}, \"name\": {}}}\n", val::quote(id), val::quote(name));
+}
+
 Result<std::uint64_t> copy_runnable(const fs::path& from, const fs::path& to) {
   std::error_code error;
-  if (!fs::copy_file(from, to, fs::copy_options::none, error)) return path_error(from, error);
+  if (!fs::copy_file(from, to, fs::copy_options::none, error)) return common::fail_at(from, error);
   fs::permissions(to, kRunnable, error);
-  if (error) return path_error(to, error);
+  if (error) return common::fail_at(to, error);
   const std::uintmax_t size = fs::file_size(to, error);
-  if (error) return path_error(to, error);
+  if (error) return common::fail_at(to, error);
   return static_cast<std::uint64_t>(size);
 }
 
@@ -67,14 +73,19 @@ Result<ExportResult> export_app(const maker::GamesFolder& games, std::string_vie
     const fs::path lib = folder / kLibraryFolder;
     std::error_code error;
     fs::create_directory(lib, error);
-    if (error) return path_error(app, error);
+    if (error) return common::fail_at(app, error);
     std::uint64_t bytes = TRY(copy_runnable(program, lib / kProgramCopy));
     for (const CarriedFile& library : libraries) bytes += TRY(copy_runnable(library.source, lib / library.name));
     const std::string script = launcher_script(libraries.front().name);
     TRY(common::write_file_atomically(folder / launcher, script, {.only_new = true}));
     fs::permissions(folder / launcher, kRunnable, error);
-    if (error) return path_error(folder / launcher, error);
-    return bytes + script.size() + TRY(copy_game_with_engines(games.path, id, name, folder / kGameRoot));
+    if (error) return common::fail_at(folder / launcher, error);
+    const fs::path root = folder / kGameRoot;
+    bytes += script.size() + TRY(copy_game_with_engines(games.path, id, root));
+    // The file that names the game, the one thing an app's game root holds that a web folder doesn't.
+    TRY(common::write_file_atomically(root / kAppGameFile, app_game_json(id, name),
+                                      {.only_new = true, .named_in_errors = &root}));
+    return bytes;
   };
   const std::uint64_t bytes = TRY(export_in_place(app, games.path / id, is_earlier, write));
   return ExportResult{.folder = app, .note = "for linux x86_64", .bytes = bytes};

@@ -66,17 +66,10 @@ Result<ExportResult> export_web(const maker::GamesFolder& games, std::string_vie
                                 const fs::path& destination) {
   const fs::path web = destination / std::format("{} (web)", safe_file_name(name));
   const auto write = [&](const fs::path& folder) -> Result<std::uint64_t> {
-    const std::uint64_t bytes = TRY(copy_game_with_engines(games.path, id, name, folder));
-    std::error_code ignored;
-    fs::remove(folder / kAppGameFile, ignored);
+    const std::uint64_t bytes = TRY(copy_game_with_engines(games.path, id, folder));
     const std::string page = web_page(id, name);
-    const fs::path page_file = folder / "index.html";
-    if (auto written = common::write_file_atomically(page_file, page, {.only_new = true}); !written) {
-      // The system's text alone: the folder being written is a hidden one.
-      const std::string prefix = page_file.string() + ": ";
-      const std::string& text = written.error();
-      return std::unexpected(text.starts_with(prefix) ? text.substr(prefix.size()) : text);
-    }
+    // Errors name the export's own folder: the one being written is a hidden one beside it.
+    TRY(common::write_file_atomically(folder / "index.html", page, {.only_new = true, .named_in_errors = &web}));
     return bytes + page.size();
   };
   const std::uint64_t bytes = TRY(export_in_place(web, games.path / id, is_earlier_web_export, write));

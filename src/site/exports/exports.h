@@ -80,12 +80,11 @@ Result<std::filesystem::path> program_file();
 // white space and then full stops trimmed from both ends; "Game" when nothing is left.
 std::string safe_file_name(std::string_view name);
 
-// Copies the game's folder (its hidden entries and links left out) to R/{id}, the engines to R
-// (the games folder's own plain files, else the carried texts) and writes R/kestrune-game.json.
-// Gives the bytes copied and written, that file aside. Fails with "{} has no index.html in {}"
-// or "{path}: {why}".
+// Copies the game's folder (its hidden entries and links left out) to R/{id} and the engines to
+// R (the games folder's own plain files, else the carried texts). Gives the bytes copied and
+// written. Fails with "{} has no index.html in {}" or "{path}: {why}".
 Result<std::uint64_t> copy_game_with_engines(const std::filesystem::path& games_folder, std::string_view id,
-                                             std::string_view name, const std::filesystem::path& root);
+                                             const std::filesystem::path& root);
 
 // Copies the folder's plain files and folders below it, hidden entries and links left out;
 // gives the bytes copied. Fails with "{path}: {why}".

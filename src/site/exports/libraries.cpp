@@ -15,16 +15,13 @@
 #include <sstream>
 
 #include "common/files.h"
+#include "common/path_error.h"
 #include "common/utf8.h"
 
 namespace exports {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::unexpected<std::string> file_error(const fs::path& path, std::string_view why) {
-  return fail("{}: {}", common::valid_utf8(path.string()), why);
-}
 
 // An open file read at offsets, every read checked against the file's size. It is opened as
 // every file the program reads is (common/files.h), and only a plain file is read.
@@ -129,16 +126,16 @@ std::vector<fs::path> search_folders(const ElfLinks& file, const fs::path& origi
 
 Result<ElfLinks> read_elf_links(const fs::path& path) {
   const ElfFile file(path);
-  if (!file.is_open()) return file_error(path, std::strerror(errno));
-  if (!file.is_plain()) return file_error(path, "not a plain file");
+  if (!file.is_open()) return common::fail_at(path, std::strerror(errno));
+  if (!file.is_plain()) return common::fail_at(path, "not a plain file");
   Elf64_Ehdr header{};
   const bool elf64 = file.read(0, &header, sizeof header) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
                      header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB &&
                      header.e_phentsize == sizeof(Elf64_Phdr);
-  if (!elf64) return file_error(path, "not a 64-bit ELF file");
+  if (!elf64) return common::fail_at(path, "not a 64-bit ELF file");
   std::vector<Elf64_Phdr> segments(header.e_phnum);
   if (!file.read(header.e_phoff, segments.data(), segments.size() * sizeof(Elf64_Phdr))) {
-    return file_error(path, "its program headers lie outside it");
+    return common::fail_at(path, "its program headers lie outside it");
   }
 
   ElfLinks links;
@@ -146,12 +143,12 @@ Result<ElfLinks> read_elf_links(const fs::path& path) {
   for (const Elf64_Phdr& segment : segments) {
     if (segment.p_type == PT_INTERP) {
       std::string name(static_cast<std::size_t>(std::min<std::uint64_t>(segment.p_filesz, 4096)), '\0');
-      if (!file.read(segment.p_offset, name.data(), name.size())) return file_error(path, "its loader's name lies outside it");
+      if (!file.read(segment.p_offset, name.data(), name.size())) return common::fail_at(path, "its loader's name lies outside it");
       links.interpreter = name.substr(0, name.find('\0'));
     } else if (segment.p_type == PT_DYNAMIC) {
       dynamic.resize(static_cast<std::size_t>(std::min<std::uint64_t>(segment.p_filesz / sizeof(Elf64_Dyn), 65536)));
       if (!file.read(segment.p_offset, dynamic.data(), dynamic.size() * sizeof(Elf64_Dyn))) {
-        return file_error(path, "its dynamic section lies outside it");
+        return common::fail_at(path, "its dynamic section lies outside it");
       }
     }
   }
@@ -165,7 +162,7 @@ Result<ElfLinks> read_elf_links(const fs::path& path) {
   const std::optional<std::uint64_t> table_offset = offset_of(segments, table_address);
   std::string table(static_cast<std::size_t>(std::min<std::uint64_t>(table_size, 1 << 24)), '\0');
   if (!table_offset || !file.read(*table_offset, table.data(), table.size())) {
-    return file_error(path, "its string table lies outside it");
+    return common::fail_at(path, "its string table lies outside it");
   }
   for (const Elf64_Dyn& entry : dynamic) {
     if (entry.d_tag == DT_NULL) break;
@@ -173,7 +170,7 @@ Result<ElfLinks> read_elf_links(const fs::path& path) {
       continue;
     }
     const std::optional<std::string> name = table_text(table, entry.d_un.d_val);
-    if (!name) return file_error(path, "a library name lies outside its string table");
+    if (!name) return common::fail_at(path, "a library name lies outside its string table");
     if (entry.d_tag == DT_NEEDED) {
       links.needed.push_back(*name);
     } else if (entry.d_tag == DT_SONAME) {
@@ -203,7 +200,7 @@ std::vector<fs::path> mapped_files() {
 
 Result<std::vector<CarriedFile>> program_libraries(const fs::path& program) {
   const ElfLinks links = TRY(read_elf_links(program));
-  const std::string shown = common::valid_utf8(program.string());
+  const std::string shown = common::shown_path(program);
   if (links.interpreter.empty()) return fail("{} isn't a dynamically linked program", shown);
 
   // A library this process has loaded is taken from where it was loaded. One it hasn't (the

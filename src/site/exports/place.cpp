@@ -11,17 +11,13 @@
 #include <format>
 #include <random>
 
-#include "common/utf8.h"
+#include "common/path_error.h"
 #include "site/exports/exports.h"
 
 namespace exports {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string shown(const fs::path& path) { return common::valid_utf8(path.string()); }
-
-std::error_code system_error(int error) { return {error, std::generic_category()}; }
 
 // The path with links and ".." resolved as far as it exists.
 fs::path resolved(const fs::path& path) {
@@ -50,9 +46,9 @@ Result<fs::path> hidden_folder_beside(const fs::path& target, std::string_view w
     const fs::path folder = target.parent_path() / std::format(".kestrune-{}-{}-{}-{:08x}", what, ::getpid(),
                                                                counter.fetch_add(1), random());
     if (::mkdir(folder.c_str(), 0777) == 0) return folder;
-    if (errno != EEXIST) return path_error(target, system_error(errno));
+    if (errno != EEXIST) return common::fail_at(target, common::system_error(errno));
   }
-  return path_error(target, system_error(EEXIST));
+  return common::fail_at(target, common::system_error(EEXIST));
 }
 
 // Puts the written folder at the target, which holds nothing or an earlier export; the earlier
@@ -61,25 +57,25 @@ Result<void> swap_into_place(const fs::path& written, const fs::path& target) {
   std::error_code error;
   const bool occupied = fs::symlink_status(target, error).type() != fs::file_type::not_found;
   if (!occupied) {
-    if (::rename(written.c_str(), target.c_str()) != 0) return path_error(target, system_error(errno));
+    if (::rename(written.c_str(), target.c_str()) != 0) return common::fail_at(target, common::system_error(errno));
     return {};
   }
   if (::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
     return clear_destination(written);  // the earlier export, now under the hidden name
   }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return path_error(target, system_error(errno));
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return common::fail_at(target, common::system_error(errno));
 
   // A file system that can't swap two names: the earlier export steps aside first.
   const fs::path aside = TRY(hidden_folder_beside(target, "earlier"));
   if (::rename(target.c_str(), aside.c_str()) != 0) {
     const int why = errno;
     fs::remove(aside, error);
-    return path_error(target, system_error(why));
+    return common::fail_at(target, common::system_error(why));
   }
   if (::rename(written.c_str(), target.c_str()) != 0) {
     const int why = errno;
     ::rename(aside.c_str(), target.c_str());
-    return path_error(target, system_error(why));
+    return common::fail_at(target, common::system_error(why));
   }
   return clear_destination(aside);
 }
@@ -95,10 +91,6 @@ bool may_replace(const fs::path& target, const EarlierExport& is_earlier) {
 
 }  // namespace
 
-std::unexpected<std::string> path_error(const fs::path& path, const std::error_code& error) {
-  return fail("{}: {}", shown(path), error.message());
-}
-
 bool is_plain_file(const fs::path& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() == fs::file_type::regular;
@@ -108,15 +100,15 @@ Result<std::uint64_t> export_in_place(const fs::path& target, const fs::path& ga
                                       const EarlierExport& is_earlier, const ExportWriter& write) {
   const fs::path place = resolved(target), game = resolved(game_folder);
   if (within(place, game) || within(game, place)) {
-    return fail("{} and the game's folder {} overlap: export somewhere else", shown(target), shown(game_folder));
+    return fail("{} and the game's folder {} overlap: export somewhere else", common::shown_path(target), common::shown_path(game_folder));
   }
   if (!may_replace(target, is_earlier)) {
     return fail("{} is there and isn't an earlier export: nothing was changed; move it away or export somewhere else",
-                shown(target));
+                common::shown_path(target));
   }
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  if (error) return path_error(target, error);
+  if (error) return common::fail_at(target, error);
 
   const fs::path written = TRY(hidden_folder_beside(target, "export"));
   Result<std::uint64_t> bytes = write(written);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 
 #include "common/result.h"
 
@@ -26,8 +25,5 @@ Result<std::uint64_t> export_in_place(const std::filesystem::path& target, const
 
 // Whether the path is a plain file (not a link).
 bool is_plain_file(const std::filesystem::path& path);
-
-// "{path}: {the system's text}".
-std::unexpected<std::string> path_error(const std::filesystem::path& path, const std::error_code& error);
 
 }  // namespace exports
