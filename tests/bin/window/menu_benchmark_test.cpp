@@ -1,0 +1,133 @@
+// Figures, not a check: the menu fixture (fixtures/menus/menu, a highlight moved and a text
+// changed every frame) played by the player at 1280 × 720 and shown in headless Chromium, in
+// turns, three times each: frames a second, the page's work a frame (the player's status lines)
+// and the processor time a frame of each program after its first two seconds (the player's
+// process; Chromium's every process), for a list, a grid and rows of 400 items and a list of 1,600.
+//   tools/in-root xvfb-run -a -s -noreset build/tests/bin/window/test_bin_window
+//   --gtest_also_run_disabled_tests --gtest_filter='*MenuBenchmark*'
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <format>
+#include <print>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/command_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The processor time (ms) a process has used, from /proc; 0 when it can't be read.
+double process_cpu_ms(long pid) {
+  FILE* file = std::fopen(std::format("/proc/{}/stat", pid).c_str(), "r");
+  if (file == nullptr) return 0;
+  std::array<char, 1024> line{};
+  const std::size_t got = std::fread(line.data(), 1, line.size() - 1, file);
+  std::fclose(file);
+  const std::string text(line.data(), got);
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  unsigned long user = 0, system = 0;
+  // After the name: state, then 10 fields before utime and stime.
+  if (std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+    return 0;
+  return static_cast<double>(user + system) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+struct Played {
+  std::string out;
+  double cpu_ms = 0;  // from `settle` seconds after the start to the end
+};
+
+// Runs the player to its end; what it printed and the processor time it used after the start
+// settled (read from the process before and after, as it ends and before it is reaped).
+Played play(const std::string& command, int settle) {
+  Played played;
+  FILE* pipe = ::popen(("echo $$; exec " + command).c_str(), "r");
+  if (pipe == nullptr) return played;
+  long pid = 0;
+  if (std::fscanf(pipe, "%ld\n", &pid) != 1) {
+    ::pclose(pipe);
+    return played;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(settle));
+  const double before = process_cpu_ms(pid);
+  std::array<char, 4096> buffer{};
+  while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) played.out.append(buffer.data(), got);
+  played.cpu_ms = process_cpu_ms(pid) - before;
+  ::pclose(pipe);
+  return played;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
+
+struct Figures {
+  std::vector<double> fps, work, cpu;
+};
+
+TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
+  const bool chromium = std::system("command -v node >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1") == 0;
+  const fs::path games = fs::path(KESTRUNE_SOURCE_DIR) / "tests/fixtures/menus";
+  // The page draws no 3D frame, so the shot at the end finds nothing to save: it only ends the run.
+  const fs::path shot = fs::temp_directory_path() / "kestrune-menu-bench.png";
+  const fs::path kept = fs::temp_directory_path() / "kestrune-menu-bench.kept";
+  constexpr int kSeconds = 8;
+  constexpr int kSettle = 2;
+  for (const char* hash : {"shape=menu&items=400", "shape=grid&items=400", "shape=rows&items=400", "shape=menu&items=1600"}) {
+    Figures player, browser;
+    for (int round = 0; round < 3; ++round) {
+      const Played played = play(std::format(
+          "env SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game menu --hash '{}' --store {} --size 1280x720 "
+          "--shot {} --after {} 2>/dev/null",
+          KESTRUNE_BINARY_DIR, games.string(), hash, kept.string(), shot.string(), kSeconds), kSettle);
+      // Each second's status line; the first seconds hold the start, so they are left out, and
+      // the processor time was read from then on.
+      const std::regex status(R"( · Kestrune · (\d+) fps · the page's work ([\d.]+) ms)");
+      double frames = 0;
+      int second = 0;
+      std::vector<double> work;
+      for (auto it = std::sregex_iterator(played.out.begin(), played.out.end(), status); it != std::sregex_iterator(); ++it) {
+        if (++second <= kSettle) continue;
+        frames += std::stod((*it)[1]);
+        player.fps.push_back(std::stod((*it)[1]));
+        work.push_back(std::stod((*it)[2]));
+      }
+      ASSERT_GT(frames, 0) << played.out;
+      player.work.push_back(median(work));
+      player.cpu.push_back(played.cpu_ms / frames);
+      if (!chromium) continue;
+      const std::string shown = command_output(std::format(
+          "node '{}/tests/bin/window/menu_in_chromium.cjs' '{}' {}", KESTRUNE_SOURCE_DIR, hash, kSeconds - kSettle));
+      double drawn = 0, cpu = 0;
+      if (std::sscanf(shown.c_str(), "frames %lf cpu %lf", &drawn, &cpu) == 2 && drawn > 0) {
+        browser.fps.push_back(drawn / (kSeconds - kSettle));
+        browser.cpu.push_back(cpu / drawn);
+      }
+    }
+    std::println("#{}: the player {:.0f} fps, the page's work {:.2f} ms, {:.2f} ms of CPU a frame", hash,
+                 median(player.fps), median(player.work), median(player.cpu));
+    if (!browser.cpu.empty()) {
+      std::println("#{}: Chromium {:.0f} fps, {:.2f} ms of CPU a frame; the player's CPU a frame {:.2f}× Chromium's", hash,
+                   median(browser.fps), median(browser.cpu), median(player.cpu) / median(browser.cpu));
+    }
+  }
+  fs::remove(shot);
+  fs::remove(kept);
+}
+
+}  // namespace
