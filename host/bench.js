@@ -9,6 +9,16 @@
 //   KRBench.view(w, h, lines)      the studio's view size and the floor's lines
 //   KRBench.kit / poses / scene    the three views
 //   KRBench.kitCode(id, seed, detail), KRBench.kitIds(), KRBench.commas(n)
+//
+// Its sections, in order:
+//   Numbers as text                   commas, kilobytes, the floors' frame budgets
+//   The canvas and the view           the WebGL context and the canvas sized to the studio's view
+//   The kit                           the kit's things, each with its builder and code line
+//   The kit view                      one thing or a row of five, turning on a floor's lines
+//   The poses view                    a game's bodies in their poses, the edits and their text
+//   The scene view                    the scene editor's things, their models built once
+//     Every thing's place in the world  (inside the scene view) world matrices kept between calls
+//   The frame                         the tick of the view on show, and KRBench itself
 (function (global) {
   "use strict";
 
@@ -827,10 +837,11 @@
 
     const W = {
       first: new Map(), // id -> where the id first stands in the list: the thing krScene finds
-      // id -> what is kept of that thing: t, the thing; at, turn, size and parent as its place
-      // was last worked out; L, its own matrix; M, its place in the world; up, the kept record
-      // of its parent; under, those of the things under it; loop, whether its walk up its
-      // parents meets a thing twice.
+      // id -> what is kept of that thing: thing, the thing itself; at, turn, size and parent as
+      // its place was last worked out; local, its matrix in its parent's frame (none until it
+      // is worked out again); world, its matrix in the world; up, the kept record of its
+      // parent; under, those of the things under it; loop, whether its walk up its parents
+      // meets a thing twice.
       kept: new Map(),
       round: 0, // counts the refreshes, which mark the records they change and work out
     };
@@ -863,14 +874,14 @@
       k.turn = copyOf(t.turn);
       k.size = copyOf(t.size);
       k.parent = t.parent;
-      k.L = null;
+      k.local = null;
     }
 
     // Who is under whom, and which things' walk up their parents meets a thing twice.
     function tree() {
       for (const k of W.kept.values()) k.under = [];
       for (const k of W.kept.values()) {
-        const p = k.t.parent;
+        const p = k.thing.parent;
         k.up = (p && W.kept.get(p)) || null;
         if (k.up) k.up.under.push(k);
       }
@@ -898,16 +909,16 @@
 
     function work(k) {
       if (k.loop) {
-        k.M = krScene.world(S.scene, k.t.id);
+        k.world = krScene.world(S.scene, k.thing.id);
         return;
       }
-      const L = k.L || (k.L = krScene.local(k.t));
-      if (!k.t.parent) {
-        k.M = L;
+      const local = k.local || (k.local = krScene.local(k.thing));
+      if (!k.thing.parent) {
+        k.world = local;
         return;
       }
-      if (!k.M || k.M === L) k.M = new Float32Array(16);
-      multiply(k.up ? k.up.M : IDENTITY, L, k.M);
+      if (!k.world || k.world === local) k.world = new Float32Array(16);
+      multiply(k.up ? k.up.world : IDENTITY, local, k.world);
     }
 
     // Works out again the places of the records `changed` and of everything under them, each
@@ -951,12 +962,12 @@
         const t = things[i];
         let k = W.kept.get(id);
         if (!k) {
-          k = { t, L: null, M: null, up: null, under: [], loop: false, changed: 0, done: 0 };
+          k = { thing: t, local: null, world: null, up: null, under: [], loop: false, changed: 0, done: 0 };
           W.kept.set(id, k);
           shape = true;
         }
-        k.t = t;
-        if (k.M && placeKept(t, k)) continue;
+        k.thing = t;
+        if (k.world && placeKept(t, k)) continue;
         if (!Object.is(t.parent, k.parent)) shape = true;
         keep(t, k);
         changed.push(k);
@@ -965,7 +976,7 @@
         if (first.has(id)) continue;
         W.kept.delete(id);
         // What was under it now stands in the world by itself.
-        for (const c of k.under) if (W.kept.get(c.t.id) === c) changed.push(c);
+        for (const c of k.under) if (W.kept.get(c.thing.id) === c) changed.push(c);
       }
       W.first = first;
       if (shape) tree();
@@ -982,7 +993,7 @@
       for (const t of list) {
         const i = W.first.get(t.id), k = W.kept.get(t.id);
         things[i] = t;
-        k.t = t;
+        k.thing = t;
         S.draws[i] = drawOf(t);
         if (placeKept(t, k)) continue;
         if (!Object.is(t.parent, k.parent)) shape = true;
@@ -1043,8 +1054,8 @@
         const e = S.built.get(d.key) || get(things[i]);
         if (!e || !e.mesh) continue;
         const on = S.sel.has(d.id);
-        gl.lit(e.mesh, d.kept.M, on ? 1.35 : 1, on ? 1.2 : 1, on ? 0.9 : 1);
-        if (e.lamps) gl.lit(e.lamps, d.kept.M, 1, 1, 1, 1);
+        gl.lit(e.mesh, d.kept.world, on ? 1.35 : 1, on ? 1.2 : 1, on ? 0.9 : 1);
+        if (e.lamps) gl.lit(e.lamps, d.kept.world, 1, 1, 1, 1);
       }
     }
 

@@ -176,47 +176,20 @@
     this.table = null;
   };
 
+  // A gradient's table of TABLE premultiplied colours, made natively from its stops.
   function buildTable(stops) {
+    const n = stops.length, offsets = new Float64Array(n), cols = new Float64Array(4 * n);
+    for (let i = 0; i < n; i++) {
+      const c = stops[i].colour;
+      offsets[i] = stops[i].offset;
+      cols[4 * i] = c[0];
+      cols[4 * i + 1] = c[1];
+      cols[4 * i + 2] = c[2];
+      cols[4 * i + 3] = c[3];
+    }
     const t = new Float64Array(TABLE * 4);
-    if (stops.length === 0) return t;
-    for (let i = 0; i < TABLE; i++) {
-      const pos = i / (TABLE - 1);
-      let k = 0;
-      while (k + 1 < stops.length && stops[k + 1].offset < pos) k++;
-      const p = stops[k], q = stops[k + 1 < stops.length ? k + 1 : k];
-      let f;
-      if (pos <= p.offset) f = 0;
-      else if (pos >= q.offset) f = 1;
-      else f = (pos - p.offset) / (q.offset - p.offset);
-      const pa = p.colour[3], qa = q.colour[3];
-      for (let ch = 0; ch < 3; ch++) {
-        const pc = p.colour[ch] * pa, qc = q.colour[ch] * qa;
-        t[i * 4 + ch] = pc + (qc - pc) * f;
-      }
-      t[i * 4 + 3] = (pa + (qa - pa) * f) * 255;
-    }
+    N.table(offsets, cols, t);
     return t;
-  }
-
-  function radialT(px, py, n) {
-    const x0 = n[0], y0 = n[1], r0 = n[2], cx = n[3] - x0, cy = n[4] - y0, dr = n[5] - r0;
-    px -= x0;
-    py -= y0;
-    if (cx === 0 && cy === 0) return dr === 0 ? NaN : (Math.hypot(px, py) - r0) / dr;
-    const A = cx * cx + cy * cy - dr * dr;
-    const B = px * cx + py * cy + r0 * dr;
-    const C = px * px + py * py - r0 * r0;
-    if (Math.abs(A) < 1e-9) {
-      const t = C / (2 * B);
-      return r0 + t * dr >= 0 ? t : NaN;
-    }
-    const D = B * B - A * C;
-    if (D < 0) return NaN;
-    const s = Math.sqrt(D);
-    const big = Math.max((B + s) / A, (B - s) / A), small = Math.min((B + s) / A, (B - s) / A);
-    if (r0 + big * dr >= 0) return big;
-    if (r0 + small * dr >= 0) return small;
-    return NaN;
   }
 
   function Pattern(source, repetition) {
@@ -295,8 +268,6 @@
     }
     // An opaque canvas starts black.
     if (this.opaque) for (let i = 3; i < this.px.length; i += 4) this.px[i] = 255;
-    this.acc = new Float64Array(this.W + 2);
-    this.dl = new Float64Array(this.W + 2);
     this.version++;
   };
 
@@ -500,114 +471,20 @@
 
   // ---- polygons: nonzero fill with four sub-rows a pixel row ----
 
+  // Fills polygons (arrays of device x, y pairs) with paint p; the rows are swept natively.
   proto.__fillPolys = function (polys, p) {
     if (!p || this.W === 0 || this.H === 0) return;
-    const edges = [];
-    let top = Infinity, bottom = -Infinity;
-    for (const poly of polys) {
-      const n = poly.length >> 1;
-      for (let i = 0; i < n; i++) {
-        const j = (i + 1) % n;
-        const xa = poly[2 * i], ya = poly[2 * i + 1], xb = poly[2 * j], yb = poly[2 * j + 1];
-        if (ya === yb || !Number.isFinite(xa) || !Number.isFinite(ya) || !Number.isFinite(xb) || !Number.isFinite(yb)) continue;
-        const down = yb > ya;
-        const e = down ? { x: xa, y0: ya, y1: yb, slope: (xb - xa) / (yb - ya), w: 1 }
-          : { x: xb, y0: yb, y1: ya, slope: (xa - xb) / (ya - yb), w: -1 };
-        edges.push(e);
-        if (e.y0 < top) top = e.y0;
-        if (e.y1 > bottom) bottom = e.y1;
-      }
+    let count = 0;
+    for (let k = 0; k < polys.length; k++) count += polys[k].length >> 1;
+    const points = new Float64Array(2 * count), sizes = new Float64Array(polys.length);
+    for (let k = 0, at = 0; k < polys.length; k++) {
+      const poly = polys[k], n = poly.length >> 1;
+      sizes[k] = n;
+      points.set(poly.length === 2 * n ? poly : poly.slice(0, 2 * n), at);
+      at += 2 * n;
     }
-    if (edges.length === 0) return;
-    edges.sort((a, b) => a.y0 - b.y0);
-    const W = this.W, acc = this.acc, dl = this.dl, marks = [];
-    // marks are kept sorted and without repeats
-    const mark = (m) => {
-      let k = marks.length;
-      while (k > 0 && marks[k - 1] > m) k--;
-      if (k > 0 && marks[k - 1] === m) return;
-      marks.splice(k, 0, m);
-    };
-    const first = Math.max(0, Math.floor(top)), last = Math.min(this.H, Math.ceil(bottom));
-    let next = 0;
-    const active = [];
-    const xs = [], ws = [];
-    // A span's covered length within each pixel, a quarter for each sub-row: the end pixels go
-    // into acc, the whole pixels between into dl as differences; the pixels where either changes
-    // are marked, so that the runs between marks are painted with one coverage each.
-    let q = 0.25;
-    const addSpan = (a, b) => {
-      if (a < 0) a = 0;
-      if (b > W) b = W;
-      if (!(b > a)) return;
-      const ia = Math.floor(a), ib = Math.floor(b);
-      mark(ia);
-      if (ia === ib) {
-        acc[ia] += (b - a) * q;
-        return;
-      }
-      acc[ia] += (ia + 1 - a) * q;
-      if (ib > ia + 1) {
-        dl[ia + 1] += q;
-        dl[ib] -= q;
-        mark(ia + 1);
-      }
-      if (b > ib) acc[ib] += (b - ib) * q;
-      mark(ib);
-    };
-    for (let y = first; y < last; y++) {
-      // Where every edge that meets the row's sub-rows is vertical and meets all four, the four
-      // give the same spans: one sub-row is worked out and counted four times.
-      while (next < edges.length && edges[next].y0 <= y + 0.875) active.push(edges[next++]);
-      // edges that ended above this row's first sub-row are let go
-      let kept = 0;
-      for (let i = 0; i < active.length; i++) if (active[i].y1 > y + 0.125) active[kept++] = active[i];
-      active.length = kept;
-      let same = true;
-      for (let i = 0; i < active.length && same; i++) {
-        const e = active[i];
-        const met = (e.y0 <= y + 0.125 && e.y1 > y + 0.125 ? 1 : 0) + (e.y0 <= y + 0.375 && e.y1 > y + 0.375 ? 1 : 0) +
-          (e.y0 <= y + 0.625 && e.y1 > y + 0.625 ? 1 : 0) + (e.y0 <= y + 0.875 && e.y1 > y + 0.875 ? 1 : 0);
-        same = met === 0 || (met === 4 && e.slope === 0);
-      }
-      q = same ? 1 : 0.25;
-      for (let s = 0; s < (same ? 1 : 4); s++) {
-        const sy = y + 0.125 + s * 0.25;
-        let n = 0;
-        for (let i = 0; i < active.length; i++) {
-          const e = active[i];
-          if (e.y1 > sy && e.y0 <= sy) {
-            const x = e.x + (sy - e.y0) * e.slope;
-            // insertion keeps the crossings sorted by x, equal x in edge order
-            let k = n++;
-            while (k > 0 && xs[k - 1] > x) { xs[k] = xs[k - 1]; ws[k] = ws[k - 1]; k--; }
-            xs[k] = x; ws[k] = e.w;
-          }
-        }
-        if (n < 2) continue;
-        let wind = 0, start = 0;
-        for (let i = 0; i < n; i++) {
-          const before = wind;
-          wind += ws[i];
-          if (before === 0 && wind !== 0) start = xs[i];
-          else if (before !== 0 && wind === 0) addSpan(start, xs[i]);
-        }
-        if (wind !== 0) addSpan(start, xs[n - 1]);
-      }
-      if (marks.length === 0) continue;
-      let run = 0, x = marks[0];
-      for (let k = 0; k < marks.length; k++) {
-        const m = marks[k];
-        if (m > x && run > 0) this.__lay(p, y, x, m, run);
-        run += dl[m];
-        dl[m] = 0;
-        if (m >= W) break;
-        const c = acc[m] + run;
-        acc[m] = 0;
-        if (c > 0) this.__lay(p, y, m, m + 1, c);
-        x = m + 1;
-      }
-      marks.length = 0;
+    if (N.fill(this.px, this.W, this.H, this.opaque, points, sizes, p.kind, p.num, p.data, this.__op(), this.s.alpha)) {
+      this.version++;
     }
   };
 

@@ -1493,6 +1493,7 @@
   // found in painting.
   let painting = 0; // paints so far
   let lastQuads = null; // the quads of the last paint
+  let quadStore = null; // what lastQuads is a view of, kept from paint to paint and grown as needed
   let canvases = 0; // canvas boxes met in painting
   // Copies are gathered into runs (runs of neighbouring boxes are usually one) and made a run at a
   // time: before new quads are drawn, and at the end.
@@ -1527,6 +1528,17 @@
     ui.q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
     ui.n = need;
     ui.dirty = true;
+  }
+
+  // The list's quads kept as the last paint's, in a store that outlives the paint, so a frame
+  // makes no new one.
+  function keepQuads() {
+    const floats = ui.n * 16;
+    if (quadStore === null || quadStore.length < floats) {
+      quadStore = new Float32Array(Math.max(floats, quadStore === null ? 0 : quadStore.length * 2));
+    }
+    quadStore.set(ui.q.subarray(0, floats));
+    lastQuads = quadStore.subarray(0, floats);
   }
 
   function rect(x, y, w, h, c, opacity) {
@@ -1705,7 +1717,7 @@
       pending = null;
       if (root) paint(root, 0, 0, 1);
       flushCopies();
-      lastQuads = ui.q.slice(0, ui.n * 16);
+      keepQuads();
       const game = shownGL || shown2D;
       canvasAt = game ? game.at : null;
       under = game ? game.under : 0;

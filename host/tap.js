@@ -507,15 +507,35 @@
     }
   }
 
-  // The last overlay's vertices, kept so that quads its maker says are unchanged are copied.
+  // The last overlay's vertices, kept so that quads its maker says are unchanged are copied, and
+  // the store it was written into.
   let lastOverlay = null;
+  // The store the overlay before it was written into, written again by the next overlay: overlays
+  // are written into two stores by turns, each grown only when the quads outgrow it, so a frame
+  // makes no new buffer. The page host copies a take's blocks before the page runs again; a store
+  // handed out in the take not yet made is never written again (a tick that sends two overlays
+  // gets a new one for its second).
+  let spareStore = null;
+  let takes = 0; // takes made, which tells a store handed out in this take from an older one
+
+  function vertexStore(bytes) {
+    const spare = spareStore;
+    spareStore = null;
+    if (spare !== null && spare.take !== takes && spare.block.byteLength >= bytes) return spare;
+    // Half again as much room, so a list that grows a little each frame is not given a new store
+    // each frame.
+    const room = spare !== null && spare.take !== takes ? Math.max(bytes, Math.ceil((spare.block.byteLength * 1.5) / QUAD_BYTES) * QUAD_BYTES) : bytes;
+    return { block: new ArrayBuffer(room), take: takes };
+  }
 
   // The letter list's quads as vertices. `same` (optional) lists runs of quads equal to quads of the
   // last overlay's list, as [first quad, its first quad in the last list, count], in order.
   function quadVertices(u, sheetW, sheetH, same) {
     const quads = u.n | 0;
-    const block = new ArrayBuffer(quads * QUAD_BYTES);
-    const bytes = new Uint8Array(block);
+    const store = vertexStore(quads * QUAD_BYTES);
+    store.take = takes;
+    const block = store.block;
+    const bytes = new Uint8Array(block, 0, quads * QUAD_BYTES);
     const last = lastOverlay !== null && lastOverlay.sheetW === sheetW && lastOverlay.sheetH === sheetH ? lastOverlay : null;
     let k = 0;
     if (last !== null && Array.isArray(same)) {
@@ -529,7 +549,8 @@
       }
     }
     writeQuads(u.q, k, quads, block, sheetW, sheetH);
-    lastOverlay = { bytes, sheetW, sheetH };
+    if (lastOverlay !== null) spareStore = lastOverlay.store;
+    lastOverlay = { bytes, sheetW, sheetH, store };
     return bytes;
   }
 
@@ -677,6 +698,7 @@
     S.end = 0;
     S.data = [];
     S.open = false;
+    takes++;
     if (wrong) throw new Error(WRONG_LENGTH);
     return out;
   }

@@ -16,10 +16,10 @@
 #include "bin/video_thread.h"
 #include "studio/bench_opening.h"
 #include "studio/clipboard.h"
+#include "studio/commands.h"
 #include "studio/draw_frame.h"
 #include "studio/folder_dialog.h"
 #include "studio/kept_path.h"
-#include "studio/scene_screen/scene_screen.h"
 
 namespace kestrune {
 namespace {
@@ -280,7 +280,7 @@ void StudioWindow::key(const SDL_KeyboardEvent& event, std::string_view typed) {
                         js::dom_code_text(event.scancode), event.repeat);
       break;
     case KeyMeaning::stop_game:
-      studio_->stop_play();
+      studio::stop_command(*studio_);
       break;
     case KeyMeaning::key_command:
       input_.keys.emplace_back(meaning.key);
@@ -313,24 +313,23 @@ void StudioWindow::shortcut(Shortcut action) {
       if (std::optional<std::string> text = studio::clipboard_text()) input_.keys.push_back(ui::UiKey::paste(*text));
       break;
     case Shortcut::open_folder:
-      studio.browse_for_games_folder(studio::FolderMode::open);
+      studio::choose_games_folder_command(studio);
       break;
     case Shortcut::play:
-      if (!studio.game) break;
-      mark_step("play");
-      if (auto played = studio.play(); !played) studio.set_status(std::format("Couldn't play it: {}", played.error()), true);
+      if (studio.game) mark_step("play");  // the play benchmark times from here
+      studio::play_command(studio);
       break;
     case Shortcut::save:
-      if (auto saved = studio.save(); !saved) studio.set_status(std::format("Couldn't save: {}", saved.error()), true);
+      studio::save_command(studio);
       break;
     case Shortcut::duplicate:
-      scene_screen::duplicate_selection(studio);
+      studio::duplicate_command(studio);
       break;
     case Shortcut::undo:
-      scene_screen::undo(studio);
+      studio::undo_command(studio);
       break;
     case Shortcut::redo:
-      scene_screen::redo(studio);
+      studio::redo_command(studio);
       break;
   }
 }
@@ -384,9 +383,7 @@ void StudioWindow::carry_out(const studio::StudioRequest& request) {
     case studio::StudioRequest::choose_games_folder:
       if (auto folder = studio::pick_folder(window_.get(), "Choose a games folder: one with a folder for each game",
                                             "Open")) {
-        if (auto opened = studio.switch_games_folder(*folder); !opened) {
-          studio.set_status(std::format("Couldn't open {}: {}", *folder, opened.error()), true);
-        }
+        studio::open_games_folder_command(studio, *folder);
       }
       break;
     case studio::StudioRequest::choose_or_make_games_folder:

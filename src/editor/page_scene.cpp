@@ -16,7 +16,9 @@ Scene page_scene(std::string_view page) {
   std::string searched(page);
   if (block != blocks.end()) {
     searched.erase(block->start, block->end - block->start);
-    if (auto value = js::eval_block_value(block->text, "SCENE"); value && *value) {
+    if (auto value = js::eval_block_value(block->text, "SCENE"); !value) {
+      scene.unreadable = std::move(value.error());
+    } else if (*value) {
       scene.things = things_from_json(**value);
     }
   }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "common/invariant.h"
+#include "editor/handles.h"
 
 namespace editor {
 namespace {
@@ -40,34 +41,85 @@ Index index_of(std::span<const Thing> things) {
   return index;
 }
 
-// Whether walking up from `from` (at most as many steps as there are things plus one, stopping
-// at 0 or at an id that isn't there) meets `id`. `from` itself counts.
-bool reaches(std::span<const Thing> things, const Index& index, ThingId from, ThingId id) {
-  ThingId walk = from;
-  for (size_t step = 0; step <= things.size() + 1 && walk != 0; ++step) {
-    if (walk == id) return true;
-    const auto found = index.find(walk);
-    if (found == index.end()) return false;
-    walk = things[found->second].parent;
+// `id` and every thing whose chain of parents passes through it: the things walking up from which
+// meets `id`. Found down the children, so it costs one pass over the things.
+std::unordered_set<ThingId> with_descendants(std::span<const Thing> things, ThingId id) {
+  std::unordered_map<ThingId, std::vector<ThingId>> children;
+  for (const Thing& thing : things) children[thing.parent].push_back(thing.id);
+  std::unordered_set<ThingId> found{id};
+  std::vector<ThingId> open{id};
+  while (!open.empty()) {
+    const ThingId under = open.back();
+    open.pop_back();
+    const auto listed = children.find(under);
+    if (listed == children.end()) continue;
+    for (ThingId child : listed->second) {
+      if (found.insert(child).second) open.push_back(child);
+    }
   }
-  return false;
+  return found;
 }
 
 // The chain from the thing up (stopping at 0, at an id that isn't there or at one met before),
 // multiplied from the top-most down to the thing.
 Mat4 world_of(std::span<const Thing> things, const Index& index, ThingId id) {
   std::vector<const Thing*> chain;
-  for (ThingId walk = id; walk != 0;) {
+  std::unordered_set<ThingId> met;
+  for (ThingId walk = id; walk != 0 && met.insert(walk).second;) {
     const auto found = index.find(walk);
     if (found == index.end()) break;
-    const Thing* link = &things[found->second];
-    if (std::ranges::find(chain, link) != chain.end()) break;
-    chain.push_back(link);
-    walk = link->parent;
+    chain.push_back(&things[found->second]);
+    walk = chain.back()->parent;
   }
   Mat4 world = identity_matrix;
   for (auto link = chain.rbegin(); link != chain.rend(); ++link) world = mat4_mul(world, (*link)->local());
   return world;
+}
+
+// Every thing's world matrix in list order, each worked out once from its parent's, parents
+// first, so deep chains cost no more than flat lists. A thing on a loop of parents (a list set by
+// hand; a page's are mended when read) walks its own chain, as world_of does.
+std::vector<Mat4> worlds_of(std::span<const Thing> things, const Index& index) {
+  enum class Known : std::uint8_t { no, on_path, yes };
+  const size_t n = things.size();
+  std::vector<Known> known(n, Known::no);
+  std::vector<size_t> place(n);  // where a thing stands on the path being walked
+  std::vector<Mat4> worlds(n, identity_matrix);
+  std::vector<size_t> path;
+  for (size_t start = 0; start < n; ++start) {
+    if (known[start] == Known::yes) continue;
+    // Up from the thing until a thing worked out, the top, or the path itself (a loop).
+    path.clear();
+    Mat4 above = identity_matrix;
+    for (size_t at = start;;) {
+      known[at] = Known::on_path;
+      place[at] = path.size();
+      path.push_back(at);
+      const auto parent = things[at].parent == 0 ? index.end() : index.find(things[at].parent);
+      if (parent == index.end()) break;
+      const size_t up = parent->second;
+      if (known[up] == Known::yes) {
+        above = worlds[up];
+        break;
+      }
+      if (known[up] == Known::on_path) {
+        for (size_t i = place[up]; i < path.size(); ++i) {
+          worlds[path[i]] = world_of(things, index, things[path[i]].id);
+          known[path[i]] = Known::yes;
+        }
+        path.resize(place[up]);
+        above = worlds[up];
+        break;
+      }
+      at = up;
+    }
+    for (auto link = path.rbegin(); link != path.rend(); ++link) {
+      worlds[*link] = mat4_mul(above, things[*link].local());
+      above = worlds[*link];
+      known[*link] = Known::yes;
+    }
+  }
+  return worlds;
 }
 
 }  // namespace
@@ -93,30 +145,26 @@ void Scene::round_values() {
 Mat4 Scene::world_matrix(ThingId id) const { return world_of(things, index_of(things), id); }
 
 std::unordered_map<ThingId, Mat4> Scene::world_matrices() const {
-  const Index index = index_of(things);
-  std::unordered_map<ThingId, Mat4> worlds;
-  worlds.reserve(things.size());
-  for (const Thing& thing : things) worlds.emplace(thing.id, world_of(things, index, thing.id));
-  return worlds;
+  const std::vector<Mat4> worlds = worlds_of(things, index_of(things));
+  std::unordered_map<ThingId, Mat4> by_id;
+  by_id.reserve(things.size());
+  for (size_t i = 0; i < things.size(); ++i) by_id.emplace(things[i].id, worlds[i]);
+  return by_id;
 }
 
 void Scene::remove_with_descendants(std::vector<Thing>& things, ThingId id) {
-  const Index index = index_of(things);
-  std::vector<Thing> kept;
-  kept.reserve(things.size());
-  for (const Thing& thing : things) {
-    if (!reaches(things, index, thing.id, id)) kept.push_back(thing);
-  }
-  things = std::move(kept);
+  const std::unordered_set<ThingId> going = with_descendants(things, id);
+  std::erase_if(things, [&](const Thing& thing) { return going.contains(thing.id); });
 }
 
 std::optional<ThingId> Scene::duplicate(std::vector<Thing>& things, ThingId id) {
   const Index index = index_of(things);
   const auto found = index.find(id);
   if (found == index.end()) return std::nullopt;
+  const std::unordered_set<ThingId> under = with_descendants(things, id);
   std::vector<Thing> copies{things[found->second]};
   for (const Thing& thing : things) {
-    if (thing.id != id && reaches(things, index, thing.id, id)) copies.push_back(thing);
+    if (thing.id != id && under.contains(thing.id)) copies.push_back(thing);
   }
   std::unordered_set<ThingId> taken = ids_of(things);
   std::unordered_map<ThingId, ThingId> new_ids;
@@ -142,7 +190,7 @@ std::optional<ThingId> Scene::duplicate(std::vector<Thing>& things, ThingId id) 
 bool Scene::reparent(ThingId id, ThingId parent) {
   if (parent == id) return false;
   const Index index = index_of(things);
-  if (parent != 0 && (!index.contains(parent) || reaches(things, index, parent, id))) return false;
+  if (parent != 0 && (!index.contains(parent) || with_descendants(things, id).contains(parent))) return false;
   const auto found = index.find(id);
   if (found == index.end() || things[found->second].parent == parent) return false;
   const Vec3 world_position = translation(world_matrix(id));

@@ -12,8 +12,8 @@
 
 #include "editor/bench_sync.h"
 #include "editor/camera.h"
-#include "editor/handles.h"
 #include "editor/thing.h"
+#include "editor/tool_state.h"
 #include "editor/undo.h"
 
 namespace editor {
@@ -48,6 +48,10 @@ struct Scene {
   std::optional<ViewDrag> view_drag;
   bool snap = false;
   bool page_builds_scene = false;  // the game's own code calls krScene.build
+  // The evaluator's error when the page's scene block couldn't be read (it throws, loops, doesn't
+  // parse, runs out of memory): the scene is then empty and takes no edits, so no save can
+  // replace the block with what little was read of it.
+  std::optional<std::string> unreadable;
   SceneTool tool = SceneTool::move;
 
   // Appends a thing (detail 1, seed 1, turn 0, size 1, top level) and gives its id: one above

@@ -142,25 +142,29 @@ std::vector<Thing> things_from_json(const val::JsonValue& value) {
     std::optional<Thing> thing = thing_of(item);
     if (thing && taken.insert(thing->id).second) things.push_back(std::move(*thing));
   }
-  // Parents mended in list order, each change seen by the later steps.
+  // Parents mended in list order, each change seen by the later steps: a parent that isn't there
+  // becomes 0, and a thing whose walk up comes back to it goes to the top. Loops don't share
+  // things (each thing has one parent), and cutting one never makes another, so that is the
+  // first thing of each loop in list order; every loop is found in one pass over the things.
   std::unordered_map<ThingId, size_t> index;
   for (size_t i = 0; i < things.size(); ++i) index.emplace(things[i].id, i);
   for (Thing& thing : things) {
-    if (thing.parent == 0) continue;
-    if (!index.contains(thing.parent)) {
-      thing.parent = 0;
-      continue;
+    if (thing.parent != 0 && !index.contains(thing.parent)) thing.parent = 0;
+  }
+  constexpr size_t kUnwalked = std::numeric_limits<size_t>::max();
+  std::vector<size_t> walked_from(things.size(), kUnwalked);
+  for (size_t start = 0; start < things.size(); ++start) {
+    size_t at = start;
+    while (walked_from[at] == kUnwalked) {
+      walked_from[at] = start;
+      if (things[at].parent == 0) break;
+      at = index.at(things[at].parent);
     }
-    ThingId walk = thing.parent;
-    for (size_t step = 0; step <= things.size() && walk != 0; ++step) {
-      if (walk == thing.id) {
-        thing.parent = 0;
-        break;
-      }
-      const auto found = index.find(walk);
-      if (found == index.end()) break;
-      walk = things[found->second].parent;
-    }
+    if (walked_from[at] != start || things[at].parent == 0) continue;
+    // This walk came round to `at`: the loop is `at` and its parents back to it.
+    size_t first = at;
+    for (size_t i = index.at(things[at].parent); i != at; i = index.at(things[i].parent)) first = std::min(first, i);
+    things[first].parent = 0;
   }
   return things;
 }

@@ -9,4 +9,8 @@ void UndoHistory::push(std::span<const Thing> snapshot) {
   redo.clear();
 }
 
+void UndoHistory::forget_unchanged(std::span<const Thing> now) {
+  if (!undo.empty() && things_equal(undo.back(), now)) undo.pop_back();
+}
+
 }  // namespace editor

@@ -4,11 +4,29 @@
 // game object (looks, pace, loop, shake, fade, menus, options, saves), tile maps, sprites,
 // backgrounds, particles, light, the pixel font and menus. A second load keeps the first engine.
 // Everything is drawn once into canvases and copied after, so a frame makes nothing new.
+//
+// Sections, in order; each opens with a rule and these words:
+//   Small tools
+//   Canvases
+//   Looks and tiers (and the pace a game is drawn at)
+//   Controls, saves and the camera
+//   The game object (canvas fitting, look and pace, loop, shake, hit-stop, lean and tilt, fades)
+//   Tile maps
+//   Sprites
+//   Backgrounds
+//   Particles
+//   Light
+//   The pixel font
+//   Menus (and the options every game has)
+//   What the engine offers: every name a game may use
 (function () {
   'use strict';
   if (window.Mur2D) return;
   const M3 = window.Mur3D;
   if (!M3) throw new Error('mur2d.js needs ../mur3d.js loaded first');
+
+  // ---------------------------------------------------------------------------------------------
+  // Small tools (a few repeat Mur3D's: the engine reaches only what Mur3D exports)
 
   const U = M3.U, TAU = Math.PI * 2, DOT = ' \u00b7 ';
 
@@ -2038,6 +2056,9 @@
     if (canTilt()) items.push(tiltItem());
     return items.concat(extra || []);
   }
+
+  // ---------------------------------------------------------------------------------------------
+  // What the engine offers: every name a game may use
 
   window.Mur2D = {
     game: game,

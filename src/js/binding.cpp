@@ -1,5 +1,6 @@
 #include "js/binding.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <format>
@@ -10,6 +11,8 @@
 
 namespace js {
 namespace {
+
+constexpr int kMostPadding = 1 << 20;
 
 // Drops a pending exception that a failed query left behind.
 void clear_exception(JSContext* ctx) {
@@ -156,14 +159,29 @@ std::string exception_text(JSContext* ctx) {
   return error_text(ctx, error.get());
 }
 
-Result<Value> eval_value(JSContext* ctx, std::string_view text, std::string_view name, bool strict) {
+Result<Value> eval_value(JSContext* ctx, std::string_view text, std::string_view name, bool strict,
+                         SourceStart start) {
   if (text.find('\0') != std::string_view::npos) return fail("a script's text holds a NUL character");
   if (name.find('\0') != std::string_view::npos) return fail("a script's name holds a NUL character");
-  // The engine reads its input up to a NUL it expects after the last character.
-  std::string source(text);
+  // The engine reads its input up to a NUL it expects after the last character. A text that
+  // starts within its file is put in its place: moved along its first line with spaces (up to a
+  // bound, so that a page of many scripts on one long line doesn't parse megabytes of spaces for
+  // each), and onto the second line of the source, the engine told the line before it, as the
+  // engine places calls on a source's first line a column early.
+  std::string source;
+  int first_line = 1;
+  if (start.line > 1) {
+    source = "\n";
+    first_line = start.line - 1;
+  }
+  source.append(static_cast<size_t>(std::clamp(start.column - 1, 0, kMostPadding)), ' ');
+  source.append(text);
   std::string file(name);
-  int flags = JS_EVAL_TYPE_GLOBAL | (strict ? JS_EVAL_FLAG_STRICT : 0);
-  Value result(ctx, JS_Eval(ctx, source.c_str(), source.size(), file.c_str(), flags));
+  JSEvalOptions options{.version = JS_EVAL_OPTIONS_VERSION,
+                        .eval_flags = JS_EVAL_TYPE_GLOBAL | (strict ? JS_EVAL_FLAG_STRICT : 0),
+                        .filename = file.c_str(),
+                        .line_num = first_line};
+  Value result(ctx, JS_Eval2(ctx, source.c_str(), source.size(), &options));
   if (result.is_exception()) return std::unexpected(exception_text(ctx));
   return result;
 }
@@ -185,10 +203,14 @@ std::optional<Result<Value>> run_bytecode(JSContext* ctx, std::span<const uint8_
 
 }  // namespace
 
-Result<void> eval_named(JSContext* ctx, std::string_view text, std::string_view name) {
+Result<void> eval_named(JSContext* ctx, std::string_view text, std::string_view name, SourceStart start) {
   std::optional<Result<Value>> result;
-  if (std::optional<std::span<const uint8_t>> code = precompiled(name, text)) result = run_bytecode(ctx, *code);
-  if (!result) result = eval_value(ctx, text, name, false);
+  // The carried scripts are compiled as whole files.
+  const bool whole_file = start.line == 1 && start.column == 1;
+  if (std::optional<std::span<const uint8_t>> code = precompiled(name, text); code && whole_file) {
+    result = run_bytecode(ctx, *code);
+  }
+  if (!result) result = eval_value(ctx, text, name, false, start);
   if (!*result) return fail("{}: {}", name, result->error());
   return {};
 }

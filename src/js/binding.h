@@ -47,12 +47,20 @@ std::string error_text(JSContext* ctx, JSValueConst error);
 // Takes the pending exception and gives its error text.
 std::string exception_text(JSContext* ctx);
 
+// Where a script's text starts in the file it was taken from (1-based; the column in bytes, as
+// the engine counts columns), so that its errors and stacks name the file's own places.
+struct SourceStart {
+  int line = 1;
+  int column = 1;
+};
+
 // Evaluates a global script (not strict) under a name and drops its value. A NUL in the name
 // or the text, or an exception, gives "{}: {}" with the name and the error text.
-Result<void> eval_named(JSContext* ctx, std::string_view text, std::string_view name);
+Result<void> eval_named(JSContext* ctx, std::string_view text, std::string_view name, SourceStart start = {});
 // Evaluates a global script under a name and gives its value; an exception gives its error
 // text alone, a NUL the binding's error text.
-Result<Value> eval_value(JSContext* ctx, std::string_view text, std::string_view name, bool strict);
+Result<Value> eval_value(JSContext* ctx, std::string_view text, std::string_view name, bool strict,
+                         SourceStart start = {});
 
 // A member of an object; an exception while reading it gives its error text.
 Result<Value> get_member(JSContext* ctx, JSValueConst object, const char* name);

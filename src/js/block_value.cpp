@@ -1,5 +1,7 @@
 #include "js/block_value.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <format>
 
@@ -12,14 +14,23 @@ namespace {
 
 constexpr size_t kBlockMemoryLimit = size_t{64} << 20;
 
+// The processor time this thread has used: a loaded machine slows a block's clock time, not this.
+std::chrono::nanoseconds thread_processor_time() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Counted from just before the block runs. The engine asks every few thousand steps;
+// a block is read once, not a frame, so every ask reads the clock.
 struct Deadline {
-  std::chrono::steady_clock::time_point at;
+  std::chrono::nanoseconds at;
   bool passed = false;
 };
 
 int past_deadline(JSRuntime*, void* opaque) {
   auto* deadline = static_cast<Deadline*>(opaque);
-  if (std::chrono::steady_clock::now() >= deadline->at) deadline->passed = true;
+  if (thread_processor_time() >= deadline->at) deadline->passed = true;
   return deadline->passed ? 1 : 0;
 }
 
@@ -38,7 +49,7 @@ std::string block_error(JSContext* ctx) {
 
 Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name) {
   Runtime runtime = TRY(Runtime::make({.stack = 0, .memory = kBlockMemoryLimit}));
-  Deadline deadline{.at = std::chrono::steady_clock::now() + std::chrono::seconds(kBlockSeconds)};
+  Deadline deadline{.at = thread_processor_time() + std::chrono::seconds(kBlockSeconds)};
   JS_SetInterruptHandler(runtime.get(), past_deadline, &deadline);
   Context context = TRY(Context::make(runtime));
   JSContext* ctx = context.get();

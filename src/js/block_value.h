@@ -10,7 +10,8 @@
 
 namespace js {
 
-// How long a block may run before it is stopped with an error.
+// How much processor time a block may use before it is stopped with an error (processor time,
+// so a machine busy with other work never stops a sound block).
 inline constexpr int kBlockSeconds = 3;
 
 // The value of `name` after running `block` as a function body: none when it is undefined or

@@ -73,6 +73,8 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
 
   made.push_back(b.function("now", 0, [state](Args& a) { return JS_NewNumber(a.ctx(), state->now()); }));
   made.push_back(b.function("log", 2, [state](Args& a) -> JSValue {
+    // What a script says while it is being stopped (the errors the stop itself makes) is not its own.
+    if (state->hushed != nullptr && state->hushed->load(std::memory_order_relaxed)) return JS_UNDEFINED;
     auto kind = a.text(0);
     if (!kind) return JS_EXCEPTION;
     auto text = a.text(1);

@@ -1,5 +1,6 @@
 #include "js/page_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -69,8 +70,9 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   } else {
     html = TRY(read_games_file(settings.games, index));
   }
-  Runtime runtime = TRY(Runtime::make({.stack = stack_limit_for_this_thread(), .memory = 0}));
   auto watch = std::make_unique<ScriptWatch>(settings.script_limit, settings.closing);
+  Runtime runtime = TRY(Runtime::make(
+      {.stack = stack_limit_for_this_thread(), .memory = 0, .refuse = watch->stopping()}));
   watch->watch(runtime.get());
   Context context = TRY(Context::make(runtime));
 
@@ -82,6 +84,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   }
   if (settings.real_clock) state->start = std::chrono::steady_clock::now();
   state->store = settings.store;
+  state->hushed = watch->stopping();
   state->screen = {settings.width, settings.height, settings.scale};
 
   PageHost host(std::move(watch), std::move(runtime), std::move(context), state);
@@ -158,7 +161,6 @@ Result<PageTake> PageHost::take() {
   JSValueConst object = taken.get();
   if (!JS_IsObject(object)) return std::unexpected(conversion_error(ctx, "object", object));
 
-  PageTake result;
   Value n_value = TRY(get_member(ctx, object, "n"));
   const double n = TRY(to_number(ctx, n_value.get()));
   double count = std::trunc(n);
@@ -174,26 +176,52 @@ Result<PageTake> PageHost::take() {
   if (count > static_cast<double>(view_words)) {
     return fail("a take's word count {} is more than its {} words", n, view_words);
   }
-  result.words.resize(static_cast<size_t>(count));
-  if (!result.words.empty()) std::memcpy(result.words.data(), word_bytes->data(), result.words.size() * 4);
+  const std::span<const uint32_t> word_view(reinterpret_cast<const uint32_t*>(word_bytes->data()),
+                                            static_cast<size_t>(count));
 
+  // The blocks are read where the page keeps them (the data list holds them while this runs) and
+  // copied once, with the words, into the take's one buffer.
   Value data = TRY(get_member(ctx, object, "data"));
   if (!JS_IsArray(data.get())) return std::unexpected(conversion_error(ctx, "array", data.get()));
   int64_t length = 0;
   if (JS_GetLength(ctx, data.get(), &length) < 0) return std::unexpected(exception_text(ctx));
-  result.blobs.reserve(static_cast<size_t>(length));
+  std::vector<Value> entries;
+  std::vector<std::span<const uint8_t>> blocks;
+  entries.reserve(static_cast<size_t>(length));
+  blocks.reserve(static_cast<size_t>(length));
   for (int64_t k = 0; k < length; ++k) {
-    Value entry(ctx, JS_GetPropertyUint32(ctx, data.get(), static_cast<uint32_t>(k)));
+    Value& entry = entries.emplace_back(ctx, JS_GetPropertyUint32(ctx, data.get(), static_cast<uint32_t>(k)));
     if (entry.is_exception()) return std::unexpected(exception_text(ctx));
     if (!JS_IsObject(entry.get())) return std::unexpected(conversion_error(ctx, "object", entry.get()));
     std::optional<std::span<const uint8_t>> bytes = typed_array_bytes(ctx, entry.get());
     if (!bytes) return fail("a take's bytes are gone");
-    result.blobs.emplace_back(bytes->begin(), bytes->end());
+    blocks.push_back(*bytes);
   }
 
   Value frame = TRY(get_member(ctx, object, "frame"));
-  result.frame = TRY(to_bool(ctx, frame.get()));
-  return result;
+  const bool began = TRY(to_bool(ctx, frame.get()));
+  return make_take(word_view, blocks, began);
+}
+
+PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<const uint8_t>> blocks, bool frame) {
+  const auto words_for = [](size_t bytes) { return (bytes + 3) / 4; };
+  size_t total = words.size();
+  for (std::span<const uint8_t> block : blocks) total += words_for(block.size());
+  std::shared_ptr<uint32_t[]> buffer = std::make_shared_for_overwrite<uint32_t[]>(std::max<size_t>(total, 1));
+  PageTake take;
+  take.frame = frame;
+  if (!words.empty()) std::memcpy(buffer.get(), words.data(), words.size_bytes());
+  take.words = std::span<const uint32_t>(buffer.get(), words.size());
+  size_t at = words.size();
+  take.blobs.reserve(blocks.size());
+  for (std::span<const uint8_t> block : blocks) {
+    auto* into = reinterpret_cast<uint8_t*>(buffer.get() + at);
+    if (!block.empty()) std::memcpy(into, block.data(), block.size());
+    take.blobs.emplace_back(into, block.size());
+    at += words_for(block.size());
+  }
+  take.buffer = std::move(buffer);
+  return take;
 }
 
 Result<std::string> PageHost::ask(std::string_view expression) {

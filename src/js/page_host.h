@@ -16,23 +16,32 @@
 #include "common/result.h"
 #include "devices/pad_state.h"
 #include "js/host_settings.h"
+#include "js/binding.h"
 #include "js/host_state.h"
 #include "js/script_watch.h"
 #include "js/value.h"
 
 namespace js {
 
-// What one tick hands over for drawing.
+// What one tick hands over for drawing: the draw stream and its byte blocks as views of one
+// buffer that the take shares (copies of a take share it too), filled by one copy out of the page.
+// Hand `buffer` to stream::decode, and its records keep the blocks alive without copying them.
 struct PageTake {
-  std::vector<uint32_t> words;             // the draw stream
-  std::vector<std::vector<uint8_t>> blobs;  // byte blocks, named by their place in this list
-  bool frame = false;                      // a frame began since the last take
+  std::span<const uint32_t> words;                // the draw stream
+  std::vector<std::span<const uint8_t>> blobs;    // byte blocks, named by their place in this list
+  bool frame = false;                             // a frame began since the last take
+  std::shared_ptr<const uint32_t[]> buffer;       // what the views are of
 };
+
+// A take holding copies of `words` and `blocks` in one buffer: the words, then each block from a
+// word's boundary on.
+PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<const uint8_t>> blocks, bool frame);
 
 // One script element cut out of the page's HTML.
 struct PageScript {
   std::optional<std::string> src;  // its src attribute as written
   std::string text;                // what stood between its tags
+  SourceStart start;               // where that text starts in the HTML
 };
 
 // The HTML without its script elements, and the scripts in document order.

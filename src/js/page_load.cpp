@@ -1,5 +1,6 @@
 // Loading a page: KR, the host scripts in order, the page's HTML, then its own scripts.
 #include <algorithm>
+#include <climits>
 #include <format>
 
 #include "embedded/embedded.h"
@@ -81,6 +82,10 @@ bool has_capture(JSContext* ctx) {
 Result<ScannedPage> scan_scripts(std::string_view html) {
   ScannedPage page;
   size_t cursor = 0;
+  // The line reached so far, counted from the start as the scan goes, and where it begins.
+  int line = 1;
+  size_t line_start = 0;
+  size_t counted = 0;
   for (;;) {
     size_t open = html.find("<script", cursor);
     if (open == std::string_view::npos) {
@@ -93,7 +98,16 @@ Result<ScannedPage> scan_scripts(std::string_view html) {
     size_t end = html.find("</script>", close);
     if (end == std::string_view::npos) return fail("a <script> with no </script>");
     std::string_view tag = html.substr(open, close + 1 - open);
-    page.scripts.push_back({.src = src_of(tag), .text = std::string(html.substr(close + 1, end - close - 1))});
+    for (; counted <= close; ++counted) {
+      if (html[counted] == '\n') {
+        if (line < INT_MAX) ++line;
+        line_start = counted + 1;
+      }
+    }
+    const int column = static_cast<int>(std::min<size_t>(close + 1 - line_start, INT_MAX - 1)) + 1;
+    page.scripts.push_back({.src = src_of(tag),
+                            .text = std::string(html.substr(close + 1, end - close - 1)),
+                            .start = {.line = line, .column = column}});
     cursor = end + std::string_view("</script>").size();
   }
 }
@@ -114,7 +128,7 @@ Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem
   std::string inline_name = std::format("{}/index.html", settings.page);
   for (const PageScript& script : scanned.scripts) {
     if (!script.src) {
-      TRY(eval_named(ctx, script.text, inline_name));
+      TRY(eval_named(ctx, script.text, inline_name, script.start));
       continue;
     }
     const std::string text = TRY(src_script_text(settings.games, page_folder, *script.src));

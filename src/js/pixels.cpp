@@ -286,6 +286,10 @@ void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4
   std::uint32_t packed;
   std::memcpy(&packed, word, 4);
   auto* end = at + count * 4;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(packed));
+  for (; at + 16 <= end; at += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(at), four);
+#endif
   for (; at < end; at += 4) std::memcpy(at, &packed, 4);
 }
 
@@ -303,6 +307,13 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     if (p.kind == PaintKind::solid) sample = {p.num[0], p.num[1], p.num[2], p.num[3]};
     else paint_at(p, static_cast<double>(x0) + 0.5, static_cast<double>(y) + 0.5, sample);
     const double sr = sample.r * k, sg = sample.g * k, sb = sample.b * k, sa = sample.a * k;
+    if (op == Op::copy || (op == Op::over && sa == 255)) {
+      // Nothing of the pixels shows through: the run becomes one word (a share of 0 adds 0).
+      std::uint8_t word[4] = {0, 0, 0, 0};
+      composite(word, sr, sg, sb, sa, op, s.opaque);
+      fill_pixels(row + x0 * 4, x1 - x0, word);
+      return;
+    }
     std::uint32_t last_in = 0, last_out = 0;
     bool have = false;
     for (std::int64_t x = x0; x < x1; ++x) {
@@ -635,6 +646,29 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   }
 }
 
+void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table) {
+  const std::size_t n = std::min(offsets.size(), colours.size() / 4);
+  if (table.size() < kTable * 4) return;
+  std::fill(table.begin(), table.begin() + kTable * 4, 0.0);
+  if (n == 0) return;
+  for (std::size_t i = 0; i < kTable; ++i) {
+    const double pos = static_cast<double>(i) / (kTable - 1);
+    std::size_t k = 0;
+    while (k + 1 < n && offsets[k + 1] < pos) ++k;
+    const std::size_t j = k + 1 < n ? k + 1 : k;
+    const double po = offsets[k], qo = offsets[j];
+    const double f = pos <= po ? 0 : pos >= qo ? 1 : (pos - po) / (qo - po);
+    const double* p = colours.data() + k * 4;
+    const double* q = colours.data() + j * 4;
+    const double pa = p[3], qa = q[3];
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      const double pc = p[ch] * pa, qc = q[ch] * qa;
+      table[i * 4 + ch] = pc + (qc - pc) * f;
+    }
+    table[i * 4 + 3] = (pa + (qa - pa) * f) * 255;
+  }
+}
+
 void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t image_width,
                 std::uint32_t image_height, std::int64_t x, std::int64_t y) {
   if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
@@ -698,19 +732,35 @@ void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> 
   const std::uint8_t* in = store.data();
   std::uint8_t* to = out.data();
   const std::uint8_t* table = tables().straight.data();
-  for (std::size_t i = 0; i < n; i += 4) {
+  const auto one = [&](std::size_t i) {
     const std::uint8_t a = in[i + 3];
     if (a != 255 && a != 0) {
       const std::uint8_t* t = table + a * 256;
       to[i] = t[in[i]];
       to[i + 1] = t[in[i + 1]];
       to[i + 2] = t[in[i + 2]];
-      to[i + 3] = opaque ? 255 : a;
     } else {
       std::memcpy(to + i, in + i, 3);
-      to[i + 3] = opaque ? 255 : a;
+    }
+    to[i + 3] = opaque ? 255 : a;
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time where each is opaque or clear: those keep their colour bytes.
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm_setzero_si128();
+  const __m128i set = opaque ? alpha : zero;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i a = _mm_and_si128(v, alpha);
+    const __m128i plain = _mm_or_si128(_mm_cmpeq_epi32(a, alpha), _mm_cmpeq_epi32(a, zero));
+    if (_mm_movemask_epi8(plain) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(v, set));
+    } else {
+      for (std::size_t k = i; k < i + 16; k += 4) one(k);
     }
   }
+#endif
+  for (; i < n; i += 4) one(i);
 }
 
 }  // namespace js::pixels

@@ -63,6 +63,13 @@ void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y
 // at full coverage where its sides are whole, each edge pixel at the share it covers.
 void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1);
 
+// Polygons filled by the nonzero rule, each pixel row sampled at four sub-rows (at one where every
+// edge that meets the row is vertical and spans it), a pixel's coverage being the covered length
+// within it. `points` holds x, y pairs in device pixels, `sizes` the number of pairs of each
+// polygon in turn (a size beyond the points left ends the list). True when anything was laid.
+bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::span<const double> points,
+                   std::span<const double> sizes);
+
 // A picture drawn from a source store: the nine numbers of drawImage made positive, the
 // transform and its inverse, and whether smoothing is on.
 struct Picture {
@@ -73,6 +80,11 @@ struct Picture {
 };
 void draw_picture(const Store& store, std::span<const std::uint8_t> source, std::uint32_t source_width,
                   std::uint32_t source_height, const Picture& picture, Blend blend);
+
+// A gradient's table: 1024 premultiplied colours (r, g, b, a, each 0..255) from offset 0 to 1,
+// made from its stops in order of offset (colours as r, g, b 0..255 and alpha 0..1, four a stop);
+// all 0 without stops. A table shorter than 4096 numbers is left as it is.
+void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table);
 
 // getImageData: the store's pixels at (x, y), un-premultiplied, into a w × h image; pixels
 // outside the store are left as they are (zero in a new image).

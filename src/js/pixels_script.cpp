@@ -21,12 +21,12 @@ std::span<std::uint8_t> bytes_of(JSContext* ctx, JSValueConst value) {
   return {const_cast<std::uint8_t*>(bytes->data()), bytes->size()};
 }
 
-// A Float64Array's numbers, or none.
-std::span<const double> doubles_of(JSContext* ctx, JSValueConst value) {
+// A Float64Array's numbers, writable, or none.
+std::span<double> doubles_of(JSContext* ctx, JSValueConst value) {
   if (!is_typed_array(value, JS_TYPED_ARRAY_FLOAT64)) return {};
-  auto bytes = typed_array_bytes(ctx, value);
-  if (!bytes || reinterpret_cast<std::uintptr_t>(bytes->data()) % alignof(double) != 0) return {};
-  return {reinterpret_cast<const double*>(bytes->data()), bytes->size() / sizeof(double)};
+  std::span<std::uint8_t> bytes = bytes_of(ctx, value);
+  if (reinterpret_cast<std::uintptr_t>(bytes.data()) % alignof(double) != 0) return {};
+  return {reinterpret_cast<double*>(bytes.data()), bytes.size() / sizeof(double)};
 }
 
 // A number argument; anything else is NaN (never a throw).
@@ -115,6 +115,14 @@ Result<void> install_pixels(JSContext* ctx) {
                       number(a, 7));
          return JS_UNDEFINED;
        }},
+      // fill(px, W, H, opaque, points, sizes, kind, num, data, op, alpha): points and sizes are
+      // Float64Arrays; gives whether anything was laid.
+      {"fill", 11,
+       [](Args& a) -> JSValue {
+         const bool laid = pixels::fill_polygons(store_at(a, 0), paint_at(a, 6), blend_at(a, 9),
+                                                 doubles_of(a.ctx(), a.at(4)), doubles_of(a.ctx(), a.at(5)));
+         return JS_NewBool(a.ctx(), laid);
+       }},
       // image(px, W, H, opaque, source, SW, SH, num, op, alpha): num is sx, sy, sw, sh, dx, dy,
       // dw, dh, the transform (6), its inverse (6) and smoothing (0 or 1).
       {"image", 10,
@@ -127,6 +135,12 @@ Result<void> install_pixels(JSContext* ctx) {
            pic.inv[i] = num[14 + i];
          }
          pixels::draw_picture(store_at(a, 0), bytes_of(a.ctx(), a.at(4)), side(a, 5), side(a, 6), pic, blend_at(a, 8));
+         return JS_UNDEFINED;
+       }},
+      // table(offsets, colours, out): a gradient's table from its stops (Float64Arrays).
+      {"table", 3,
+       [](Args& a) -> JSValue {
+         pixels::gradient_table(doubles_of(a.ctx(), a.at(0)), doubles_of(a.ctx(), a.at(1)), doubles_of(a.ctx(), a.at(2)));
          return JS_UNDEFINED;
        }},
       // read(px, W, H, image, iw, ih, x, y)

@@ -1,25 +1,34 @@
 #include "js/script_watch.h"
 
-#include <time.h>
+#include <pthread.h>
 
 #include <format>
 
+#include "common/invariant.h"
 #include "maker/val/write.h"
 
 namespace js {
 namespace {
 
-// The engine calls the handler about every ten thousand steps; reading the processor clock is a
-// system call, so it is read on every 32nd call (a fraction of a millisecond of script).
-constexpr uint32_t kCallsPerClockRead = 32;
-constexpr uint32_t kJobsPerClockRead = 64;
+// While a call runs, the watcher looks this often (on the clock: a look costs a system call, and
+// a limit of seconds is kept to within a look); once no call has come for a while, it rests until
+// the next one.
+constexpr std::chrono::milliseconds kLookEvery{50};
+constexpr std::chrono::milliseconds kRestAfter{1000};
 
 constexpr std::string_view kClosingText = "the page's script was stopped: the program is closing";
 
-std::chrono::nanoseconds thread_processor_time() {
+std::chrono::nanoseconds processor_time(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The processor clock of the calling thread, as another thread can read it.
+clockid_t this_thread_clock() {
+  clockid_t clock{};
+  if (pthread_getcpuclockid(pthread_self(), &clock) != 0) common::broken_invariant("a thread without a processor clock");
+  return clock;
 }
 
 }  // namespace
@@ -30,62 +39,121 @@ std::string overran_text(std::chrono::milliseconds limit) {
 }
 
 ScriptWatch::ScriptWatch(std::chrono::milliseconds limit, const std::atomic<bool>* closing)
-    : limit_(limit), closing_(closing) {}
+    : limit_(limit), closing_(closing) {
+  watcher_ = std::thread([this] { look_on(); });
+  pthread_setname_np(watcher_.native_handle(), "script watch");
+}
+
+ScriptWatch::~ScriptWatch() {
+  {
+    std::lock_guard lock(mutex_);
+    quitting_ = true;
+  }
+  wake_.notify_one();
+  watcher_.join();
+}
 
 void ScriptWatch::watch(JSRuntime* rt) { JS_SetInterruptHandler(rt, &ScriptWatch::interrupt, this); }
 
 ScriptWatch::Call::Call(ScriptWatch& watch) : watch_(watch) {
   watch_.in_call_ = true;
   watch_.closed_ = false;
-  watch_.counting_ = false;
-  watch_.calls_ = 0;
-  watch_.jobs_ = 0;
+  watch_.due_.store(Due::none, std::memory_order_relaxed);
+  watch_.refusing_.store(false, std::memory_order_relaxed);
+  // The count starts now, with the call.
+  const clockid_t clock = this_thread_clock();
+  const std::chrono::nanoseconds ends_at = processor_time(clock) + watch_.limit_;
+  std::lock_guard lock(watch_.mutex_);
+  ++watch_.call_number_;
+  watch_.calling_ = true;
+  watch_.page_clock_ = clock;
+  watch_.ends_at_ = ends_at;
+  if (watch_.resting_) watch_.wake_.notify_one();
 }
 
-ScriptWatch::Call::~Call() { watch_.in_call_ = false; }
+ScriptWatch::Call::~Call() {
+  {
+    std::lock_guard lock(watch_.mutex_);
+    watch_.calling_ = false;
+  }
+  // A stop the watcher asked for that no check reached still ends this call (a call that used up
+  // its time ends the page even when its script finished first).
+  switch (watch_.due_.exchange(Due::none, std::memory_order_acquire)) {
+    case Due::overran: watch_.overran_ = true; break;
+    case Due::closing: watch_.closed_ = true; break;
+    case Due::none: break;
+  }
+  watch_.refusing_.store(false, std::memory_order_relaxed);
+  watch_.in_call_ = false;
+}
 
 std::optional<std::string> ScriptWatch::Call::refused() const {
   if (watch_.overran_) return overran_text(watch_.limit_);
   return std::nullopt;
 }
 
-bool ScriptWatch::used_up() {
-  const std::chrono::nanoseconds now = thread_processor_time();
-  if (!counting_) {
-    counting_ = true;
-    ends_at_ = now + limit_;
-    return false;
-  }
-  return now >= ends_at_;
-}
-
 bool ScriptWatch::must_stop() {
   if (overran_ || closed_) return true;
   if (closing_ != nullptr && closing_->load(std::memory_order_relaxed)) {
     closed_ = true;
-    return true;
+  } else if (in_call_) {
+    // Acquire: the watcher set refusing_ before due_, so clearing it below comes after.
+    switch (due_.load(std::memory_order_acquire)) {
+      case Due::overran: overran_ = true; break;
+      case Due::closing: closed_ = true; break;
+      case Due::none: return false;
+    }
+  } else {
+    return false;
   }
-  if (in_call_ && ++jobs_ % kJobsPerClockRead == 0 && used_up()) overran_ = true;
-  return overran_;
+  // The script is stopped for good from here; the error it stops with needs memory.
+  refusing_.store(false, std::memory_order_relaxed);
+  return true;
 }
 
 std::optional<std::string> ScriptWatch::stopped_text() const {
-  if (overran_) return overran_text(limit_);
-  if (closed_) return std::string(kClosingText);
+  const Due due = in_call_ ? due_.load(std::memory_order_acquire) : Due::none;
+  if (overran_ || due == Due::overran) return overran_text(limit_);
+  if (closed_ || due == Due::closing) return std::string(kClosingText);
   return std::nullopt;
 }
 
-int ScriptWatch::interrupt(JSRuntime*, void* opaque) {
-  auto* self = static_cast<ScriptWatch*>(opaque);
-  // Once stopped, every further step stops too, so no catch or later job gets to run.
-  if (self->overran_ || self->closed_) return 1;
-  if (self->closing_ != nullptr && self->closing_->load(std::memory_order_relaxed)) {
-    self->closed_ = true;
-    return 1;
+// Once stopped, every further step stops too, so no catch or later job gets to run.
+int ScriptWatch::interrupt(JSRuntime*, void* opaque) { return static_cast<ScriptWatch*>(opaque)->must_stop() ? 1 : 0; }
+
+void ScriptWatch::look_on() {
+  using Clock = std::chrono::steady_clock;
+  std::unique_lock lock(mutex_);
+  uint64_t stopped_call = 0;  // the last call told to stop (calls are counted from 1)
+  uint64_t seen_call = 0;
+  Clock::time_point last_seen = Clock::now();  // when a call was last running or made
+  while (!quitting_) {
+    if (calling_ || call_number_ != seen_call) {
+      seen_call = call_number_;
+      last_seen = Clock::now();
+    }
+    if (calling_) {
+      if (call_number_ != stopped_call) {
+        Due due = Due::none;
+        if (closing_ != nullptr && closing_->load(std::memory_order_relaxed)) {
+          due = Due::closing;
+        } else if (processor_time(page_clock_) >= ends_at_) {
+          due = Due::overran;
+        }
+        if (due != Due::none) {
+          stopped_call = call_number_;
+          refusing_.store(true, std::memory_order_relaxed);
+          due_.store(due, std::memory_order_release);
+        }
+      }
+    } else if (Clock::now() - last_seen >= kRestAfter) {
+      resting_ = true;
+      wake_.wait(lock, [this] { return quitting_ || calling_; });
+      resting_ = false;
+      continue;
+    }
+    wake_.wait_for(lock, kLookEvery, [this] { return quitting_; });
   }
-  if (!self->in_call_ || ++self->calls_ % kCallsPerClockRead != 0) return 0;
-  if (self->used_up()) self->overran_ = true;
-  return self->overran_ ? 1 : 0;
 }
 
 }  // namespace js

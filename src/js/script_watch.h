@@ -1,23 +1,31 @@
 // Keeps a page's script from holding the program. Each call into a page (its load, a tick with
-// the jobs it runs, a key, an event, a question) may use so much processor time; a script still
-// running when it has used it up is stopped, and the page is over: every later call fails at once
-// with the same text. Processor time, not time on the clock, so a machine busy with other work
-// never stops a sound page. A close asked from outside (a signal) stops whatever script runs at
-// that moment.
+// the jobs it runs, a key, an event, a question) may use so much processor time, counted from the
+// moment the call starts; a script still running when it has used it up is stopped, and the page
+// is over: every later call fails at once with the same text. Processor time, not time on the
+// clock, so a machine busy with other work never stops a sound page. A close asked from outside
+// (a signal) stops whatever script runs at that moment.
 //
-// The engine calls the watch's interrupt handler every few thousand steps of a script; the
-// handler reads the thread's processor clock only on every 32nd of those calls, and the job loop
-// on every 64th job, so a call too short to reach either reads no clock at all. The first reading
-// starts the call's count, so the little that ran before it is not counted.
+// The engine calls the watch's interrupt handler only every ten thousand or so steps of a script
+// (calls and loop turns), and a step may be one long native call (filling a big array, building
+// a long string), so the handler alone could come minutes late. A thread of the watch's own
+// therefore looks at the page thread's processor clock and the close flag a few times a second
+// while a call runs; when the call must stop, it says so, and the page's runtime refuses memory
+// from then on, so a step that allocates ends at once with an error and the steps race to the
+// engine's next check, where the handler stops the script for good (and lets memory be had
+// again, for the error it stops with). The page thread itself only reads flags.
 #pragma once
 
 #include <qjs/quickjs.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace js {
 
@@ -31,9 +39,13 @@ class ScriptWatch {
   ScriptWatch(std::chrono::milliseconds limit, const std::atomic<bool>* closing);
   ScriptWatch(const ScriptWatch&) = delete;
   ScriptWatch& operator=(const ScriptWatch&) = delete;
+  ~ScriptWatch();
 
   // Becomes the runtime's interrupt handler; the watch must outlive the runtime.
   void watch(JSRuntime* rt);
+  // Set while a call that must stop hasn't reached the engine's check yet: the watched runtime
+  // is made with it as the flag that refuses memory (RuntimeLimits::refuse).
+  const std::atomic<bool>* stopping() const { return &refusing_; }
 
   // One call into the page, watched for as long as it lives. Scripts run between calls (by code
   // that adds to a page) have no limit. Calls are made on the thread that runs the page.
@@ -57,20 +69,38 @@ class ScriptWatch {
   std::optional<std::string> stopped_text() const;
 
  private:
+  // Why the watcher stopped the running call.
+  enum class Due : uint8_t { none, overran, closing };
+
   static int interrupt(JSRuntime* rt, void* opaque);
-  // Reads the thread's processor clock: the first reading of a call starts its count; gives
-  // whether the call has used up its time.
-  bool used_up();
+  // On the page thread: takes a stop asked from outside (the close flag, the watcher) into the
+  // call's own state; gives whether the call must stop.
+  bool take_stop();
+  // The watcher thread's loop.
+  void look_on();
 
   std::chrono::milliseconds limit_;
   const std::atomic<bool>* closing_;
-  std::chrono::nanoseconds ends_at_{};  // on the thread's processor clock
-  bool counting_ = false;               // ends_at_ is set for the current call
-  uint32_t calls_ = 0;                  // the engine's handler calls in this call
-  uint32_t jobs_ = 0;                   // jobs asked about in this call
+
+  // The page thread's own.
   bool in_call_ = false;
   bool overran_ = false;  // a call used up its time: the page is over
   bool closed_ = false;   // the current call was stopped by a close
+
+  // Set by the watcher for the running call, cleared by the page thread.
+  std::atomic<Due> due_{Due::none};
+  std::atomic<bool> refusing_{false};
+
+  // Shared with the watcher under the mutex.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool calling_ = false;
+  uint64_t call_number_ = 0;            // counts the calls made
+  clockid_t page_clock_{};              // the processor clock of the thread making the call
+  std::chrono::nanoseconds ends_at_{};  // on that clock
+  bool resting_ = false;                // the watcher waits for the next call
+  bool quitting_ = false;
+  std::thread watcher_;  // started last, joined first
 };
 
 // The text a call ends with when it used up its time.

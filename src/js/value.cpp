@@ -1,9 +1,44 @@
 #include "js/value.h"
 
+#include <malloc.h>
+
+#include <cstdlib>
+
 namespace js {
+namespace {
+
+// The C library's allocator, refusing while the flag the runtime was made with is set.
+bool refused(void* opaque) { return static_cast<const std::atomic<bool>*>(opaque)->load(std::memory_order_relaxed); }
+
+void* refusing_calloc(void* opaque, size_t count, size_t size) {
+  return refused(opaque) ? nullptr : std::calloc(count, size);
+}
+
+void* refusing_malloc(void* opaque, size_t size) { return refused(opaque) ? nullptr : std::malloc(size); }
+
+void refusing_free(void*, void* block) { std::free(block); }
+
+void* refusing_realloc(void* opaque, void* block, size_t size) {
+  if (size != 0 && refused(opaque)) return nullptr;
+  return std::realloc(block, size);
+}
+
+size_t usable_size(const void* block) { return block == nullptr ? 0 : malloc_usable_size(const_cast<void*>(block)); }
+
+constexpr JSMallocFunctions kRefusingAllocator{
+    .js_calloc = refusing_calloc,
+    .js_malloc = refusing_malloc,
+    .js_free = refusing_free,
+    .js_realloc = refusing_realloc,
+    .js_malloc_usable_size = usable_size,
+};
+
+}  // namespace
 
 Result<Runtime> Runtime::make(RuntimeLimits limits) {
-  JSRuntime* rt = JS_NewRuntime();
+  JSRuntime* rt = limits.refuse == nullptr
+                      ? JS_NewRuntime()
+                      : JS_NewRuntime2(&kRefusingAllocator, const_cast<std::atomic<bool>*>(limits.refuse));
   if (rt == nullptr) return fail("the script engine could not make a runtime");
   if (limits.stack != 0) JS_SetMaxStackSize(rt, limits.stack);
   if (limits.memory != 0) JS_SetMemoryLimit(rt, limits.memory);

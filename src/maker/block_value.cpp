@@ -5,6 +5,10 @@
 
 namespace maker {
 
+std::string block_run_warning(std::string_view block_name, std::string_view error) {
+  return std::format("This game's {} block doesn't run on its own: {}", block_name, error);
+}
+
 std::optional<val::JsonValue> block_value_by(const BlockEvaluator& evaluate, std::span<const text::PageBlock> blocks,
                                              std::string& warning, std::string_view block_name,
                                              std::string_view constant) {
@@ -12,7 +16,7 @@ std::optional<val::JsonValue> block_value_by(const BlockEvaluator& evaluate, std
   if (block == blocks.end()) return std::nullopt;
   auto value = evaluate(block->text, constant);
   if (!value) {
-    warning = std::format("This game's {} block doesn't run on its own: {}", block_name, value.error());
+    warning = block_run_warning(block_name, value.error());
     return std::nullopt;
   }
   if (*value && (*value)->is_null()) return std::nullopt;

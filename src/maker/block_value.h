@@ -19,9 +19,12 @@ namespace maker {
 using BlockEvaluator =
     std::function<Result<std::optional<val::JsonValue>>(std::string_view block, std::string_view constant)>;
 
+// "This game's {} block doesn't run on its own: {}" with the block's name and the evaluator's error.
+std::string block_run_warning(std::string_view block_name, std::string_view error);
+
 // The constant's value from the first block of that name; none when there is no such block
 // or the constant is undefined or null. When the block fails to run, `warning` is replaced by
-// "This game's {} block doesn't run on its own: {}" and none is given.
+// its block_run_warning and none is given.
 std::optional<val::JsonValue> block_value(std::span<const text::PageBlock> blocks, std::string& warning,
                                           std::string_view block_name, std::string_view constant);
 

@@ -6,12 +6,14 @@
 #include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "player/frame_walk.h"
+#include "player/overlay_quads.h"
 #include "render/error_scope.h"
 
 namespace player {
 
 Result<void> FrameRenderer::draw_frame(std::span<const stream::DrawRecord> records) {
   render::ValidationScope scope(gpu_);
+  spare_released_meshes();
   auto drawn = draw_frame_walk(records);
   auto closed = scope.close("the GPU refused the frame");
   if (!drawn) return drawn;
@@ -181,11 +183,11 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               const std::uint64_t wanted = std::uint64_t{overlay.vertex_count} * stream::kVertexBytes;
               const std::size_t usable = overlay.vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
               const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable));
-              const Bytes bytes(overlay.vertices.begin(), overlay.vertices.begin() + static_cast<std::ptrdiff_t>(take));
-              TRY(write_vertices(overlay_vertices_, bytes, label::kOverlay));
-              const auto count = static_cast<std::uint32_t>(take / stream::kVertexBytes);
+              const ShownQuads shown = shown_quads(overlay.vertices.view().first(take), overlay.under_canvas,
+                                                   overlay.page_width, overlay.page_height, overlay_kept_);
+              TRY(write_vertices(overlay_vertices_, shown.vertices, label::kOverlay));
               overlay_ = OverlayState{overlay.sheet, overlay.canvas, overlay.page_width, overlay.page_height,
-                                      count, std::min(overlay.under_canvas, count)};
+                                      shown.count, shown.under};
               return {};
             },
         },

@@ -40,7 +40,7 @@ Result<void> FrameRenderer::write_uniforms(UniformSlot& slot, const Bytes& bytes
   return {};
 }
 
-Result<void> FrameRenderer::write_vertices(VertexSlot& slot, const Bytes& bytes, const char* label) {
+Result<void> FrameRenderer::write_vertices(VertexSlot& slot, std::span<const std::uint8_t> bytes, const char* label) {
   const std::size_t padded = (bytes.size() + 3) / 4 * 4;
   if (slot.size < bytes.size()) {
     const std::uint64_t size = grown_size(slot.size, bytes.size());
@@ -53,7 +53,7 @@ Result<void> FrameRenderer::write_vertices(VertexSlot& slot, const Bytes& bytes,
   if (padded == bytes.size()) {
     gpu_.queue.WriteBuffer(slot.buffer, 0, bytes.data(), bytes.size());
   } else {
-    Bytes copy(bytes);
+    Bytes copy(bytes.begin(), bytes.end());
     copy.resize(padded, 0);
     gpu_.queue.WriteBuffer(slot.buffer, 0, copy.data(), copy.size());
   }

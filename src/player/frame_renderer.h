@@ -79,10 +79,12 @@ class FrameRenderer {
 
   // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
   // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
-  // naming it and the limit.
-  Result<void> upload_mesh(const std::string& name, const Bytes& vertices, bool dynamic);
+  // naming it and the limit. A still mesh's buffer, once let go of (the mesh sent again, or
+  // forgotten), serves a later still mesh that fits from the next frame on, so a page that
+  // rebuilds its meshes as it goes stops making GPU buffers once it holds enough.
+  Result<void> upload_mesh(const std::string& name, std::span<const std::uint8_t> vertices, bool dynamic);
   Result<void> upload_picture(const stream::Picture& picture);
-  void forget_mesh(const std::string& name) { meshes_.erase(name); }
+  void forget_mesh(const std::string& name);
   void forget_picture(const std::string& name) { pictures_.erase(name); }
 
  private:
@@ -137,10 +139,15 @@ class FrameRenderer {
   Result<void> write_uniforms(UniformSlot& slot, const Bytes& bytes,
                               const wgpu::BindGroupLayout& layout, std::uint32_t block,
                               const char* label);
-  Result<void> write_vertices(VertexSlot& slot, const Bytes& bytes, const char* label);
+  Result<void> write_vertices(VertexSlot& slot, std::span<const std::uint8_t> bytes, const char* label);
   void draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
                           std::uint32_t end, float width, float height);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
+  // A still mesh's buffer of at least `bytes`: a spare one when one fits, else a new one.
+  wgpu::Buffer mesh_buffer(const std::string& name, std::uint64_t bytes);
+  void let_go_of_mesh_buffer(wgpu::Buffer buffer);
+  // At a frame's start: the buffers let go of before it join the spares (a bounded store).
+  void spare_released_meshes();
   Result<void> draw_frame_walk(std::span<const stream::DrawRecord> records);
 
   // The frame's passes, in their order, recorded into one encoder (frame_passes.cpp).
@@ -182,6 +189,11 @@ class FrameRenderer {
   wgpu::BindGroup default_picture_, default_sun_;
 
   std::unordered_map<std::string, UploadedMesh> meshes_;
+  // Still meshes' buffers let go of: those of this frame may still be drawn by it, so they wait
+  // in `released_meshes_` until the next frame begins, then become spares by size.
+  std::vector<wgpu::Buffer> released_meshes_;
+  std::multimap<std::uint64_t, wgpu::Buffer> spare_meshes_;
+  std::uint64_t spare_mesh_bytes_ = 0;
   std::unordered_map<std::string, UploadedPicture> pictures_;
 
   std::uint32_t canvas_width_ = 0, canvas_height_ = 0;
@@ -190,6 +202,7 @@ class FrameRenderer {
   std::optional<Glow> glow_;
   std::optional<Sun> sun_;
   std::optional<OverlayState> overlay_;
+  Bytes overlay_kept_;  // the overlay's quads that show, when some were left out (kept for its room)
   std::vector<std::string> last_passes_;
 };
 

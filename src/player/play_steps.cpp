@@ -72,7 +72,7 @@ void write_console(js::PageHost& page, std::string_view label) {
 }
 
 Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer) {
-  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs));
+  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs, take.buffer));
   return renderer.draw_frame(records);
 }
 

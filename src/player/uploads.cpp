@@ -1,11 +1,21 @@
 // The page's meshes and pictures made into GPU objects, and where each draw finds its vertices.
+#include <algorithm>
 #include <format>
+#include <iterator>
 
 #include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "render/gpu_objects.h"
 
 namespace player {
+namespace {
+
+// The smallest buffer a still mesh gets (an empty mesh included), and how many bytes of buffers
+// let go of are kept for later meshes.
+constexpr std::uint64_t kSmallestMeshBuffer = 16;
+constexpr std::uint64_t kSpareMeshBytes = std::uint64_t{64} << 20;
+
+}  // namespace
 
 Result<MeshSlice> mesh_for_draw(ResendMap& resend, const std::string& name,
                                 const std::unordered_map<std::string, UploadedMesh>& meshes,
@@ -23,7 +33,7 @@ Result<MeshSlice> mesh_for_draw(ResendMap& resend, const std::string& name,
   return MeshSlice{nullptr, first, mesh.count};
 }
 
-Result<void> FrameRenderer::upload_mesh(const std::string& name, const Bytes& vertices, bool dynamic) {
+Result<void> FrameRenderer::upload_mesh(const std::string& name, std::span<const std::uint8_t> vertices, bool dynamic) {
   const std::size_t bytes = vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
   const std::uint64_t limit = gpu_.limits.maxBufferSize;
   // Counts are 32-bit; a mesh of more vertices than that, or more bytes than a buffer may hold,
@@ -33,20 +43,58 @@ Result<void> FrameRenderer::upload_mesh(const std::string& name, const Bytes& ve
   const auto count = static_cast<std::uint32_t>(bytes / stream::kVertexBytes);
   UploadedMesh& entry = meshes_[name];
   if (dynamic) {
+    if (entry.buffer) let_go_of_mesh_buffer(std::move(entry.buffer));
     entry.buffer = nullptr;
     entry.bytes.assign(vertices.begin(), vertices.begin() + static_cast<std::ptrdiff_t>(bytes));
     entry.count = count;
     entry.generation += 1;
     return {};
   }
-  wgpu::Buffer buffer = render::make_buffer(gpu_.device, name.c_str(), bytes == 0 ? 16 : bytes,
-                                            wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
+  if (entry.buffer) let_go_of_mesh_buffer(std::move(entry.buffer));
+  wgpu::Buffer buffer = mesh_buffer(name, bytes);
   if (bytes > 0) {
     // Queue writes take multiples of 4 bytes; 20-byte vertices always are.
     gpu_.queue.WriteBuffer(buffer, 0, vertices.data(), bytes);
   }
   entry = UploadedMesh{{}, std::move(buffer), count, entry.generation + 1};
   return {};
+}
+
+void FrameRenderer::forget_mesh(const std::string& name) {
+  const auto found = meshes_.find(name);
+  if (found == meshes_.end()) return;
+  if (found->second.buffer) let_go_of_mesh_buffer(std::move(found->second.buffer));
+  meshes_.erase(found);
+}
+
+wgpu::Buffer FrameRenderer::mesh_buffer(const std::string& name, std::uint64_t bytes) {
+  const std::uint64_t needed = std::max<std::uint64_t>(bytes, kSmallestMeshBuffer);
+  // A spare up to twice the size needed, so a small mesh doesn't hold a large buffer.
+  if (const auto spare = spare_meshes_.lower_bound(needed);
+      spare != spare_meshes_.end() && spare->first <= 2 * needed) {
+    wgpu::Buffer buffer = std::move(spare->second);
+    spare_mesh_bytes_ -= spare->first;
+    spare_meshes_.erase(spare);
+    return buffer;
+  }
+  return render::make_buffer(gpu_.device, name.c_str(), needed, wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
+}
+
+void FrameRenderer::let_go_of_mesh_buffer(wgpu::Buffer buffer) { released_meshes_.push_back(std::move(buffer)); }
+
+void FrameRenderer::spare_released_meshes() {
+  for (wgpu::Buffer& buffer : released_meshes_) {
+    const std::uint64_t size = buffer.GetSize();
+    spare_meshes_.emplace(size, std::move(buffer));
+    spare_mesh_bytes_ += size;
+  }
+  released_meshes_.clear();
+  // The largest spares go first once the store holds more than it may.
+  while (spare_mesh_bytes_ > kSpareMeshBytes && !spare_meshes_.empty()) {
+    const auto largest = std::prev(spare_meshes_.end());
+    spare_mesh_bytes_ -= largest->first;
+    spare_meshes_.erase(largest);
+  }
 }
 
 Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {

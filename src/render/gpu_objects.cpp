@@ -1,8 +1,22 @@
 #include "render/gpu_objects.h"
 
+#include <atomic>
 #include <vector>
 
+#include "render/objects_made.h"
+
 namespace render {
+namespace {
+
+// Counted for objects_made(); the renderer and the studio's painter make theirs on one thread,
+// a read-back's may come from another.
+std::atomic<std::uint64_t> buffers_made{0}, textures_made{0};
+
+}  // namespace
+
+ObjectsMade objects_made() {
+  return {buffers_made.load(std::memory_order_relaxed), textures_made.load(std::memory_order_relaxed)};
+}
 
 wgpu::BindGroupLayout uniform_layout(const wgpu::Device& device, const char* label,
                                      std::uint64_t min_size, bool dynamic,
@@ -96,6 +110,7 @@ wgpu::Buffer make_buffer(const wgpu::Device& device, const char* label, std::uin
   descriptor.label = label;
   descriptor.size = size;
   descriptor.usage = usage;
+  buffers_made.fetch_add(1, std::memory_order_relaxed);
   return device.CreateBuffer(&descriptor);
 }
 
@@ -110,6 +125,7 @@ wgpu::Texture make_texture(const wgpu::Device& device, const char* label, std::u
   descriptor.sampleCount = samples;
   descriptor.mipLevelCount = 1;
   descriptor.dimension = wgpu::TextureDimension::e2D;
+  textures_made.fetch_add(1, std::memory_order_relaxed);
   return device.CreateTexture(&descriptor);
 }
 

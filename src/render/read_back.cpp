@@ -3,6 +3,8 @@
 #include <optional>
 #include <span>
 
+#include "render/gpu_objects.h"
+
 namespace render {
 namespace {
 
@@ -51,11 +53,8 @@ Result<FrameImage> read_texture(const GpuContext& gpu, const wgpu::Texture& text
   if (size > gpu.limits.maxBufferSize)
     return unreadable(std::format("{} bytes are more than the GPU allows", size));
 
-  wgpu::BufferDescriptor descriptor;
-  descriptor.label = labels.buffer;
-  descriptor.size = size;
-  descriptor.usage = wgpu::BufferUsage::MapRead | wgpu::BufferUsage::CopyDst;
-  const wgpu::Buffer buffer = gpu.device.CreateBuffer(&descriptor);
+  const wgpu::Buffer buffer =
+      make_buffer(gpu.device, labels.buffer, size, wgpu::BufferUsage::MapRead | wgpu::BufferUsage::CopyDst);
 
   wgpu::CommandEncoderDescriptor encoder_descriptor;
   encoder_descriptor.label = labels.encoder;

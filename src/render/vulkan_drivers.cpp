@@ -6,6 +6,7 @@
 #include <ranges>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace render {
 namespace {
@@ -29,6 +30,9 @@ bool is_software_manifest(const fs::path& manifest) {
   const std::string name = manifest.filename().string();
   return manifest.extension() == ".json" && (name.starts_with("lvp_icd") || name.find("swiftshader") != std::string::npos);
 }
+
+// lavapipe's number of rasterising threads.
+constexpr const char* kRasterThreads = "LP_NUM_THREADS";
 
 // Variables through which a user picks or drops the loader's drivers.
 constexpr const char* kUserChoices[] = {"VK_DRIVER_FILES", "VK_ICD_FILENAMES", "VK_ADD_DRIVER_FILES",
@@ -94,10 +98,20 @@ std::optional<std::string> software_driver_files(const DriverLookup& lookup) {
   return files;
 }
 
+std::optional<std::string> software_raster_threads(const DriverLookup& lookup, unsigned processors) {
+  if (lookup.variable(kRasterThreads)) return std::nullopt;
+  if (!software_driver_files(lookup)) return std::nullopt;
+  return std::to_string(std::max(1U, processors / 2));
+}
+
 void narrow_vulkan_drivers_without_gpu() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (const auto files = software_driver_files(system_driver_lookup())) ::setenv("VK_DRIVER_FILES", files->c_str(), 0);
+    const DriverLookup lookup = system_driver_lookup();
+    if (const auto threads = software_raster_threads(lookup, std::thread::hardware_concurrency())) {
+      ::setenv(kRasterThreads, threads->c_str(), 0);
+    }
+    if (const auto files = software_driver_files(lookup)) ::setenv("VK_DRIVER_FILES", files->c_str(), 0);
   });
 }
 

@@ -28,8 +28,15 @@ DriverLookup system_driver_lookup();
 // the drivers are to be left as they are.
 std::optional<std::string> software_driver_files(const DriverLookup& lookup);
 
-// Sets VK_DRIVER_FILES from software_driver_files for the system, once a process, before the
-// first GPU instance is made.
+// Where the software drivers alone draw, the number of threads lavapipe rasterises with
+// (LP_NUM_THREADS): half the processors, at least one. By default it takes every processor, and
+// a frame rasterised beside the page's next tick then slows the tick several times over, which
+// makes the next frame late too: a game that once falls behind stays behind. None where a GPU
+// device exists or the user set the number.
+std::optional<std::string> software_raster_threads(const DriverLookup& lookup, unsigned processors);
+
+// Sets VK_DRIVER_FILES from software_driver_files and LP_NUM_THREADS from software_raster_threads
+// for the system, once a process, before the first GPU instance is made.
 void narrow_vulkan_drivers_without_gpu();
 
 }  // namespace render

@@ -32,11 +32,12 @@ class Fields {
 
 template <class Block>
 Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> words,
-                                              std::span<const Block> blocks) {
-  const auto block = [&](std::uint32_t index) -> Result<std::span<const std::uint8_t>> {
+                                              std::span<const Block> blocks,
+                                              const std::shared_ptr<const void>& owner) {
+  const auto block = [&](std::uint32_t index) -> Result<SharedBytes> {
     if (index >= blocks.size()) return fail("the stream names bytes {} it hasn't", index);
     const auto& b = blocks[index];
-    return std::span<const std::uint8_t>(b.data(), b.size());
+    return SharedBytes(owner, std::span<const std::uint8_t>(b.data(), b.size()));
   };
 
   std::vector<DrawRecord> records;
@@ -154,36 +155,34 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                    .cool = w.vec3(8)});
         break;
       case Op::ui: {
-        const auto bytes = TRY(block(w.u(1)));
+        SharedBytes bytes = TRY(block(w.u(1)));
         records.emplace_back(Ui{.vertex_count = w.u(2),
                                 .view = {w.f(4), w.f(5), w.f(6), w.f(7)},
-                                .vertices = Bytes(bytes.begin(), bytes.end()),
+                                .vertices = std::move(bytes),
                                 .sheet = picture_name(w.u(3))});
         break;
       }
       case Op::mesh: {
-        const auto bytes = TRY(block(w.u(2)));
+        const SharedBytes bytes = TRY(block(w.u(2)));
         // A count whose bytes would not fit in 64 bits certainly exceeds the block.
         const std::uint64_t wanted = std::uint64_t{w.u(3)} * kVertexBytes;
         const std::size_t kept =
             wanted < bytes.size() ? static_cast<std::size_t>(wanted) : bytes.size();
-        records.emplace_back(Mesh{.dynamic = w.flag(4),
-                                  .name = mesh_name(w.u(1)),
-                                  .vertices = Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept))});
+        records.emplace_back(Mesh{.dynamic = w.flag(4), .name = mesh_name(w.u(1)), .vertices = bytes.first(kept)});
         break;
       }
       case Op::free:
         records.emplace_back(Free{.mesh = mesh_name(w.u(1))});
         break;
       case Op::picture: {
-        const auto bytes = TRY(block(w.u(2)));
+        SharedBytes bytes = TRY(block(w.u(2)));
         const std::uint32_t width = w.u(3), height = w.u(4);
         // Two 32-bit sides times 4 fit in 66 bits: compare in two steps so nothing wraps.
         const std::uint64_t pixels = std::uint64_t{width} * height;
         if (pixels > bytes.size() / 4)
           return fail("picture t{} is short of its {}×{} pixels", w.u(1), width, height);
         records.emplace_back(Picture{.name = picture_name(w.u(1)),
-                                     .pixels = Bytes(bytes.begin(), bytes.end()),
+                                     .pixels = std::move(bytes),
                                      .width = width,
                                      .height = height,
                                      .repeat_across = w.u(5) == 1,
@@ -199,7 +198,7 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
         records.emplace_back(Unsupported{});
         break;
       case Op::overlay: {
-        const auto bytes = TRY(block(w.u(1)));
+        SharedBytes bytes = TRY(block(w.u(1)));
         std::optional<CanvasPlace> canvas;
         if (w.f(9) > 0.0f)  // false for NaN as well
           canvas = CanvasPlace{.x = w.f(7), .y = w.f(8), .width = w.f(9), .height = w.f(10)};
@@ -208,7 +207,7 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                      .canvas = canvas,
                                      .page_width = w.f(5),
                                      .page_height = w.f(6),
-                                     .vertices = Bytes(bytes.begin(), bytes.end()),
+                                     .vertices = std::move(bytes),
                                      .sheet = picture_name(w.u(3))});
         break;
       }
@@ -230,13 +229,14 @@ std::string mesh_name(std::uint32_t id) { return std::format("h{}", id); }
 std::string picture_name(std::uint32_t id) { return std::format("t{}", id); }
 
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
-                                       std::span<const std::span<const std::uint8_t>> blocks) {
-  return decode_blocks(words, blocks);
+                                       std::span<const std::span<const std::uint8_t>> blocks,
+                                       std::shared_ptr<const void> owner) {
+  return decode_blocks(words, blocks, owner);
 }
 
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
                                        std::span<const std::vector<std::uint8_t>> blocks) {
-  return decode_blocks(words, blocks);
+  return decode_blocks(words, blocks, nullptr);
 }
 
 }  // namespace stream

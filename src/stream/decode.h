@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,9 +14,12 @@ namespace stream {
 // Every command of the words in stream order. Nothing is read past the words or a block; the
 // first bad command fails the whole take, with "command {} unknown", "command {} runs past the
 // stream", "command {} is shorter than its {} words", "the stream names bytes {} it hasn't" or
-// "picture t{} is short of its {}×{} pixels".
+// "picture t{} is short of its {}×{} pixels". The records' bytes are views of the blocks, not
+// copies: `owner` keeps the blocks alive as long as a record holds them; without one the caller
+// keeps them alive as long as the records.
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
-                                       std::span<const std::span<const std::uint8_t>> blocks);
+                                       std::span<const std::span<const std::uint8_t>> blocks,
+                                       std::shared_ptr<const void> owner = nullptr);
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
                                        std::span<const std::vector<std::uint8_t>> blocks);
 

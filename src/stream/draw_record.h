@@ -1,10 +1,14 @@
 // What one frame of a page's drawing is made of, as the draw stream carries it: one record for
-// each command the capture wrote, owning its names and bytes.
+// each command the capture wrote, owning its names; its bytes are views of the take's own buffer,
+// which they keep alive.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,6 +19,40 @@ namespace stream {
 using Matrix = std::array<float, 16>;
 using Vec3 = std::array<float, 3>;
 using Bytes = std::vector<std::uint8_t>;
+
+// The bytes a record carries: a view of a block of the buffer its take was handed over in, sharing
+// the ownership of that buffer (a frame's blocks travel from the page to the GPU without a copy),
+// or bytes of its own for a record made by hand. Copies share the bytes.
+class SharedBytes {
+ public:
+  SharedBytes() = default;
+  // Takes the bytes over (implicit, so a record made by hand reads as one with a byte list).
+  SharedBytes(Bytes own) {  // NOLINT(google-explicit-constructor)
+    auto held = std::make_shared<const Bytes>(std::move(own));
+    view_ = *held;
+    owner_ = std::move(held);
+  }
+  // A view kept alive by `owner`; with no owner, whoever made the view keeps the bytes alive.
+  SharedBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> view)
+      : owner_(std::move(owner)), view_(view) {}
+
+  std::span<const std::uint8_t> view() const { return view_; }
+  operator std::span<const std::uint8_t>() const { return view_; }  // NOLINT(google-explicit-constructor)
+  const std::uint8_t* data() const { return view_.data(); }
+  std::size_t size() const { return view_.size(); }
+  bool empty() const { return view_.empty(); }
+  const std::uint8_t* begin() const { return view_.data(); }
+  const std::uint8_t* end() const { return view_.data() + view_.size(); }
+  std::uint8_t operator[](std::size_t at) const { return view_[at]; }
+  // The first `count` bytes (at most all), sharing the owner.
+  SharedBytes first(std::size_t count) const { return {owner_, view_.first(std::min(count, view_.size()))}; }
+
+  friend bool operator==(const SharedBytes& a, const SharedBytes& b) { return std::ranges::equal(a.view_, b.view_); }
+
+ private:
+  std::shared_ptr<const void> owner_;
+  std::span<const std::uint8_t> view_;
+};
 
 // A mesh vertex as the page sends it: 20 bytes, read by the GPU as position (3 floats),
 // normal and spare byte (4 signed bytes, normalised) and colour (4 unsigned bytes, normalised).
@@ -128,7 +166,7 @@ struct Frame {
 struct Mesh {
   bool dynamic = false;
   std::string name;
-  Bytes vertices;
+  SharedBytes vertices;
 };
 
 struct Free {
@@ -137,7 +175,7 @@ struct Free {
 
 struct Picture {
   std::string name;
-  Bytes pixels;  // RGBA, not premultiplied, rows from the top
+  SharedBytes pixels;  // RGBA, not premultiplied, rows from the top
   std::uint32_t width = 0, height = 0;
   bool repeat_across = false, repeat_down = false;
   bool nearest_magnification = false, mipmapped_minification = false;
@@ -150,7 +188,7 @@ struct Unpicture {
 struct Ui {
   std::uint32_t vertex_count = 0;
   std::array<float, 4> view{};
-  Bytes vertices;
+  SharedBytes vertices;
   std::string sheet;
 };
 
@@ -163,7 +201,7 @@ struct Overlay {
   std::uint32_t under_canvas = 0;
   std::optional<CanvasPlace> canvas;
   float page_width = 0, page_height = 0;
-  Bytes vertices;
+  SharedBytes vertices;
   std::string sheet;
 };
 

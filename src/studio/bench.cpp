@@ -1,5 +1,6 @@
 #include "studio/bench.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "maker/val/read.h"
 #include "maker/val/write.h"
 #include "stream/decode.h"
+#include "studio/bench_calls.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
 
@@ -41,26 +43,16 @@ std::string page_floor(const std::vector<text::PageBlock>& blocks, std::string_v
   return text != nullptr ? *text : std::string(fallback);
 }
 
-std::string quoted_block(const std::vector<text::PageBlock>& blocks, std::string_view name) {
-  const text::PageBlock* block = find_block(blocks, name);
-  return block != nullptr ? val::quote(block->text) : "null";
-}
-
-std::string bodies_value(const std::vector<text::PageBlock>& blocks) {
-  const text::PageBlock* bodies = find_block(blocks, "bodies");
-  if (bodies == nullptr) return "null";
-  std::string attrs;
-  for (const auto& [key, value] : bodies->attributes) {
-    if (!attrs.empty()) attrs += ", ";
-    attrs += std::format("{}: {}", val::quote(key), val::quote(value));
-  }
-  return std::format("{{ text: {}, attrs: {{ {} }} }}", val::quote(bodies->text), attrs);
+// The block of that name, none when there is none or it is left out.
+const text::PageBlock* sent_block(const std::vector<text::PageBlock>& blocks, std::string_view name,
+                                  std::span<const std::string> left_out) {
+  return std::ranges::contains(left_out, name) ? nullptr : find_block(blocks, name);
 }
 
 // Ticks the bench and draws what it drew; the first failure's text.
 Result<void> tick_and_draw(Studio& studio, double clock) {
   const js::PageTake take = TRY(studio.bench->tick(clock));
-  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs));
+  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs, take.buffer));
   if (!studio.renderer) return {};
   TRY(studio.renderer->draw_frame(records));
   if (take.frame && studio.renderer->has_picture()) studio.bench_picture_drawn = true;
@@ -83,7 +75,7 @@ Result<js::PageHost> bench_start(const std::filesystem::path& games_folder, cons
   settings.bench = true;
   settings.closing = closing;
   js::PageHost bench = TRY(js::PageHost::open(std::move(settings)));
-  const val::JsonValue ok = TRY(bench_ask(bench, "KRBench.ok"));
+  const val::JsonValue ok = TRY(bench_ask(bench, krbench::ok()));
   if (!val::JsonValue::eq(ok, true)) return fail("Mur3D gave the bench no GL");
   return bench;
 }
@@ -99,28 +91,55 @@ Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression) {
 }
 
 std::string bench_open_expression(std::string_view name, std::string_view page, bool keep_edits,
-                                  std::string_view floor) {
+                                  std::string_view floor, std::span<const std::string> left_out) {
   const std::vector<text::PageBlock> blocks = text::read_blocks(page);
-  return std::format("KRBench.open({{ name: {}, floor: {}, models: {}, poses: {}, bodies: {} }}, {})",
-                     val::quote(name), val::quote(page_floor(blocks, floor)), quoted_block(blocks, "models"),
-                     quoted_block(blocks, "poses"), bodies_value(blocks), keep_edits ? "true" : "false");
+  const std::string page_floor_text = page_floor(blocks, floor);
+  return krbench::open({.name = name,
+                        .floor = page_floor_text,
+                        .models = sent_block(blocks, "models", left_out),
+                        .poses = sent_block(blocks, "poses", left_out),
+                        .bodies = sent_block(blocks, "bodies", left_out)},
+                       keep_edits);
 }
 
 Result<val::JsonValue> bench_open_game(js::PageHost& bench, std::string_view name, std::string_view page,
-                                       bool keep_edits, std::string_view floor) {
-  return bench_ask(bench, bench_open_expression(name, page, keep_edits, floor));
+                                       bool keep_edits, std::string_view floor, std::span<const std::string> left_out) {
+  return bench_ask(bench, bench_open_expression(name, page, keep_edits, floor, left_out));
 }
 
 std::string setup_floor(const Studio& studio) { return setup::value_text(studio.setup.single(setup::key::kFloor)); }
 
+namespace {
+
+// Sends the open game to the bench, leaving out its unreadable blocks, and makes the poses state
+// of the answer.
+void open_on_bench(Studio& studio, bool keep_edits) {
+  OpenGame& game = *studio.game;
+  std::vector<std::string> left_out;
+  for (const UnreadBlock& block : game.unreadable) left_out.push_back(block.name);
+  Result<val::JsonValue> poses =
+      bench_open_game(*studio.bench, game.title, game.page, keep_edits, setup_floor(studio), left_out);
+  if (!poses && !game.unread("bodies")) {
+    game.unreadable.push_back({"bodies", std::format("Couldn't read {}'s bodies: {}", game.title, poses.error())});
+  }
+  // A block the bodies are built from that couldn't be read is why there are none to show.
+  for (const std::string_view name : {"models", "poses", "bodies"}) {
+    if (const UnreadBlock* unread = game.unread(name)) {
+      studio.poses_state = val::JsonValue(val::JsonValue::Object{{"ok", false}, {"none", unread->why}, {"name", game.title}});
+      return;
+    }
+  }
+  studio.poses_state = std::move(*poses);
+}
+
+}  // namespace
+
 void show_game_on_bench(Studio& studio) {
   if (!studio.bench || !studio.game) return;
-  Result<val::JsonValue> poses = bench_open_game(*studio.bench, studio.game->title, studio.game->page, false,
-                                                 setup_floor(studio));
-  studio.poses_state = poses ? std::move(*poses) : val::JsonValue(nullptr);
+  open_on_bench(studio, false);
 
   studio.scene.model_names.clear();
-  if (Result<val::JsonValue> names = bench_ask(*studio.bench, "KRBench.scene.names()")) {
+  if (Result<val::JsonValue> names = bench_ask(*studio.bench, krbench::scene_names())) {
     if (const val::JsonValue::Array* list = names->as_array()) {
       for (const val::JsonValue& name : *list) {
         const std::string* text = name.as_string();
@@ -128,38 +147,34 @@ void show_game_on_bench(Studio& studio) {
       }
     }
   }
-  Result<val::JsonValue> kit = bench_ask(*studio.bench, "KRBench.kit.state()");
+  Result<val::JsonValue> kit = bench_ask(*studio.bench, krbench::state(StudioScreen::kit));
   studio.kit_state = kit ? std::move(*kit) : val::JsonValue(nullptr);
 }
 
 void reopen_game_on_bench(Studio& studio) {
   if (!studio.bench || !studio.game) return;
-  (void)bench_ask(*studio.bench, "KRBench.poses.saved()");
-  Result<val::JsonValue> poses = bench_open_game(*studio.bench, studio.game->title, studio.game->page, true,
-                                                 setup_floor(studio));
-  studio.poses_state = poses ? std::move(*poses) : val::JsonValue(nullptr);
+  (void)bench_ask(*studio.bench, krbench::poses_saved());
+  open_on_bench(studio, true);
 }
 
-void bench_frame(Studio& studio, std::string_view view, std::uint32_t width, std::uint32_t height) {
+void bench_frame(Studio& studio, std::optional<StudioScreen> view, std::uint32_t width, std::uint32_t height) {
   if (!studio.bench) return;
   const double clock = 1000 + std::chrono::duration<double, std::milli>(Clock::now() - studio.start).count();
   const std::uint32_t lines = setup::floor_lines(setup_floor(studio)).first;
-  (void)bench_ask(*studio.bench, std::format("(KRBench.show({}), KRBench.view({}, {}, {}))", val::quote(view), width,
-                                             height, lines));
+  (void)bench_ask(*studio.bench, krbench::show(view, width, height, lines));
   const Result<void> drawn = tick_and_draw(studio, clock);
 
-  const std::string_view query = view == "poses"   ? "KRBench.poses.state()"
-                                 : view == "scene" ? "KRBench.scene.state()"
-                                                   : "KRBench.kit.state()";
-  Result<val::JsonValue> state = bench_ask(*studio.bench, query);
+  Result<val::JsonValue> state = bench_ask(*studio.bench, krbench::state(view));
   pass_on_errors(*studio.bench);
   if (!drawn) studio.set_status(std::format("the bench: {}", drawn.error()), true);
 
-  val::JsonValue& cached = view == "poses" ? studio.poses_state : view == "scene" ? studio.scene_state : studio.kit_state;
+  val::JsonValue& cached = view == StudioScreen::poses   ? studio.poses_state
+                           : view == StudioScreen::scene ? studio.scene_state
+                                                         : studio.kit_state;
   cached = state ? std::move(*state) : val::JsonValue(nullptr);
   // Only an answered state says whether the poses changed: a failed question leaves the edits
   // in the change list.
-  if (view == "poses" && state && studio.game) {
+  if (view == StudioScreen::poses && state && studio.game) {
     const val::JsonValue* changed = cached.get("changed");
     const std::string* text = changed != nullptr ? changed->as_string() : nullptr;
     studio.set_change("poses", text != nullptr ? std::optional<std::string>(*text) : std::nullopt);
@@ -173,12 +188,7 @@ std::optional<std::pair<float, float>> bench_picture_size(const Studio& studio) 
   return std::pair{static_cast<float>(size->first), static_cast<float>(size->second)};
 }
 
-std::optional<std::string> bench_number(double number) {
-  if (!std::isfinite(number)) return std::nullopt;
-  return val::number_text(number);
-}
-
-void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, std::string_view screen, std::string_view hud) {
+void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, StudioScreen screen, std::string_view hud) {
   const auto whole = [](float v) { return static_cast<std::uint32_t>(std::lround(std::max(v, 0.0f))); };
   bench_frame(studio, screen, whole(rect.width), whole(rect.height));
   ui.fill(rect, kViewBack);
@@ -186,21 +196,20 @@ void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, std::string_vi
   if (const std::optional<std::pair<float, float>> picture = bench_picture_size(studio);
       picture && picture->first > 0 && picture->second > 0) {
     float u = 1, v = 1;
-    const val::JsonValue& state = screen == "poses" ? studio.poses_state : studio.kit_state;
+    const val::JsonValue& state = screen == StudioScreen::poses ? studio.poses_state : studio.kit_state;
     const val::JsonValue* canvas = state.get("canvas");
     const val::JsonValue::Array* pair = canvas != nullptr ? canvas->as_array() : nullptr;
     if (pair != nullptr && pair->size() == 2 && (*pair)[0].as_number() && (*pair)[1].as_number()) {
       u = std::min(static_cast<float>(*(*pair)[0].as_number()) / picture->first, 1.0f);
       v = std::min(static_cast<float>(*(*pair)[1].as_number()) / picture->second, 1.0f);
     }
-    ui.draw_list.push_quad(ui.layer, ui::UiFill{ui::UiFill::Picture, 0}, ui::corners_of(ui.clip()),
-                           ui::corners_of(rect), {0, 0, u, v}, 0xffffffff);
+    ui.picture(rect, 0xffffffff, {0, 0, u, v});
   }
 
-  if (const std::optional<ui::DragMove> moved = ui.drag(std::format("{}.view", screen), rect)) {
+  if (const std::optional<ui::DragMove> moved = ui.drag(std::format("{}.view", screen_name(screen)), rect)) {
     // The view is never let go of: once dragged, it stays where it was put.
-    if (const std::optional<std::string> turn = bench_number(moved->dx * 0.01 / studio.window_scale)) {
-      studio.bench_do(std::format("KRBench.{}.set({{ turn: {}, held: true }})", screen, *turn));
+    if (const std::optional<std::string> turn = krbench::turn(screen, moved->dx * 0.01 / studio.window_scale)) {
+      studio.bench_do(*turn);
     }
   }
 

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/result.h"
 #include "js/page_host.h"
+#include "studio/bench_calls.h"
 #include "maker/val/json_value.h"
 #include "ui/rect.h"
 
@@ -41,36 +43,38 @@ Result<js::PageHost> bench_start(const std::filesystem::path& games_folder,
 Result<val::JsonValue> bench_ask(js::PageHost& bench, std::string_view expression);
 Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression);
 
-// The call that sends a game's marked blocks to a bench (what bench_open_game asks).
+// The call that sends a game's marked blocks to a bench (what bench_open_game asks); the blocks
+// named in `left_out` are sent as missing.
 std::string bench_open_expression(std::string_view name, std::string_view page, bool keep_edits,
-                                  std::string_view floor);
+                                  std::string_view floor, std::span<const std::string> left_out = {});
 
-// Sends a game's marked blocks (models, poses, bodies; its profile's floor, else `floor`) to the
-// bench; gives the poses state it answers.
+// Sends a game's marked blocks (models, poses, bodies, but those left out; its profile's floor,
+// else `floor`) to the bench; gives the poses state it answers.
 Result<val::JsonValue> bench_open_game(js::PageHost& bench, std::string_view name, std::string_view page,
-                                       bool keep_edits, std::string_view floor);
+                                       bool keep_edits, std::string_view floor,
+                                       std::span<const std::string> left_out = {});
 
 // Opening a game sends it to the bench and reads back its poses, its own models' names and the
 // kit's state; after a save the bench hears of it and opens the game again keeping its edits.
-// Nothing without a bench.
+// The game's unreadable blocks are left out (a loop would stop the bench for good), and the poses
+// state is then why ({ ok: false, none: why }); a bench that fails to open the game notes its
+// bodies as unreadable with "Couldn't read {}'s bodies: {}". Nothing without a bench.
 void show_game_on_bench(Studio& studio);
 void reopen_game_on_bench(Studio& studio);
 
-// One bench frame of a view ("scene", "kit", "poses", or "" for none) of that size: the page
-// ticks, its frame is drawn into the studio's picture, and the view's cached state is asked
-// again. Nothing without a bench.
-void bench_frame(Studio& studio, std::string_view view, std::uint32_t width, std::uint32_t height);
+// One bench frame of a view (the scene, kit or poses screen's; none for no view) of that size:
+// the page ticks, its frame is drawn into the studio's picture, and the view's cached state is
+// asked again. The poses view's state also records the "poses" change: the bench's changed
+// block text, or none (removing the change) when the poses are back to the page's. A failed
+// question leaves the change list as it was. Nothing without a bench.
+void bench_frame(Studio& studio, std::optional<StudioScreen> view, std::uint32_t width, std::uint32_t height);
 
 // The size of the picture the bench draws into; none before it has drawn one.
 std::optional<std::pair<float, float>> bench_picture_size(const Studio& studio);
 
 // The kit and poses screens' 3D view: the bench's picture in the rect, turned by dragging, with
 // the hud text over it.
-void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, std::string_view screen, std::string_view hud);
-
-// A number as the bench reads it: the shortest text that reads back the same, without an
-// exponent; none for NaN and the infinities, whose calls are not sent.
-std::optional<std::string> bench_number(double number);
+void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, StudioScreen screen, std::string_view hud);
 
 // The floor the setup answers name, as text.
 std::string setup_floor(const Studio& studio);

@@ -16,8 +16,14 @@ constexpr std::chrono::duration<double> leave_window{6.0};
 
 }  // namespace
 
+const UnreadBlock* OpenGame::unread(std::string_view name) const {
+  const auto found = std::ranges::find(unreadable, name, &UnreadBlock::name);
+  return found == unreadable.end() ? nullptr : &*found;
+}
+
 void Studio::set_change(std::string_view name, std::optional<std::string> text) {
-  if (!game) return;
+  // What was read of a block that didn't run is no ground for a new text of it.
+  if (!game || game->unread(name)) return;
   std::vector<text::PageChange>& changes = game->changes;
   const auto entry = std::ranges::find(changes, name, &text::PageChange::name);
   if (entry == changes.end()) {
@@ -63,7 +69,12 @@ Result<void> Studio::save() {
 void Studio::put_setup() {
   if (!game) return;
   const std::vector<text::PageBlock> blocks = text::read_blocks(game->page);
+  const UnreadBlock* kept = nullptr;
   const auto change_for = [&](std::string_view name, std::string text) -> std::optional<std::string> {
+    if (const UnreadBlock* unread = game->unread(name)) {
+      kept = unread;
+      return std::nullopt;
+    }
     const auto block = std::ranges::find(blocks, name, &text::PageBlock::name);
     if (block != blocks.end() && block->text == text) return std::nullopt;
     return text;
@@ -74,6 +85,10 @@ void Studio::put_setup() {
   const bool unchanged = !profile && !camera;
   set_change("profile", std::move(profile));
   set_change("camera", std::move(camera));
+  if (kept != nullptr) {
+    set_status(std::format("{} · it's left as it is until the page is mended and opened again", kept->why), true);
+    return;
+  }
   set_status(unchanged ? std::format("{} already has these answers.", game->id)
                        : std::format("The profile and camera blocks are ready to save into {}.", game->id),
              false);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "maker/text/unicode.h"
+#include "studio/commands.h"
 #include "studio/look.h"
 #include "studio/paths.h"
 #include "studio/screens.h"
@@ -30,13 +31,6 @@ void open_typed(Studio& studio) {
   if (!studio.may_leave()) return;
   if (auto opened = studio.open_games_folder(folder); !opened) {
     studio.set_status(std::format("Couldn't open that folder: {}", opened.error()), true);
-  }
-}
-
-void open_recent(Studio& studio, const std::filesystem::path& folder) {
-  if (!studio.may_leave()) return;
-  if (auto opened = studio.open_games_folder(folder); !opened) {
-    studio.set_status(std::format("Couldn't open {}: {}", folder.string(), opened.error()), true);
   }
 }
 
@@ -75,7 +69,7 @@ void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
 
   const float buttons = y0 + 88 * s + about + 16.5f * s;
   if (ui.button("picker.open", {x0, buttons, 127 * s, 17 * s}, "open a games folder…", 1, true)) {
-    studio.browse_for_games_folder(FolderMode::open);
+    choose_games_folder_command(studio);
   }
   if (ui.button("picker.new", {x0 + 133 * s, buttons, 151 * s, 17 * s}, "make a new games folder…", 0, false)) {
     studio.browse_for_games_folder(FolderMode::make);
@@ -89,7 +83,7 @@ void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   float y = path_row + 17 * s + 16.5f * s;
   if (!studio.recent.empty()) {
     // Opened after the rows are drawn: opening reorders the list they are drawn from.
-    if (auto clicked = recent_rows(studio, ui, x0, col, y)) open_recent(studio, *clicked);
+    if (auto clicked = recent_rows(studio, ui, x0, col, y)) open_games_folder_command(studio, *clicked);
   }
   ui.prompt_line(x0, y, "a games folder");
   ui.wrapped_text(x0, y + 13 * s, col, kAboutGamesFolder, kDim);

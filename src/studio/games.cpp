@@ -32,6 +32,21 @@ const maker::GameEntry* first_game(const maker::GamesFolder& folder) {
   return kova != folder.games.end() ? &*kova : &folder.games.front();
 }
 
+// The blocks read alone when a game opens whose failure the studio keeps: the scene (the scene
+// document read it), and the models and poses, which the bench would otherwise run with the
+// game's code, where a loop stops the bench for good.
+std::vector<UnreadBlock> unreadable_blocks(std::string_view page, const editor::Scene& scene) {
+  std::vector<UnreadBlock> unreadable;
+  if (scene.unreadable) unreadable.push_back({"scene", maker::block_run_warning("scene", *scene.unreadable)});
+  const std::vector<text::PageBlock> blocks = text::read_blocks(page);
+  for (const auto& [name, constant] : {std::pair{"models", "MODELS"}, std::pair{"poses", "POSES"}}) {
+    std::string why;
+    (void)maker::block_value(blocks, why, name, constant);
+    if (!why.empty()) unreadable.push_back({name, std::move(why)});
+  }
+  return unreadable;
+}
+
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) {
@@ -114,10 +129,12 @@ Result<void> Studio::open_game(std::string_view id) {
   const auto listed = std::ranges::find(games_folder->games, id, &maker::GameEntry::id);
   const std::string title = listed != games_folder->games.end() ? listed->title : std::string(id);
 
-  game = OpenGame{.id = std::string(id), .title = title, .page = std::move(page), .changes = {}};
+  game = OpenGame{.id = std::string(id), .title = title, .page = std::move(page), .changes = {}, .unreadable = {}};
   clear_status();
-  reload_setup();
   scene = scene_screen::show_page_scene(game->page);
+  game->unreadable = unreadable_blocks(game->page, scene);
+  reload_setup();
+  if (!game->unreadable.empty() && !status_warning) set_status(game->unreadable.front().why, true);
   show_game_on_bench(*this);
   return {};
 }
@@ -155,10 +172,15 @@ void Studio::reload_setup() {
   setup = listed ? setup::GameSetup::defaults() : studio_default_setup();
 
   const std::vector<text::PageBlock> blocks = text::read_blocks(game->page);
-  std::string problem;
-  const std::optional<val::JsonValue> profile = maker::block_value(blocks, problem, "profile", "PROFILE");
-  const std::optional<val::JsonValue> camera = maker::block_value(blocks, problem, "camera", "CAMERA");
+  std::string profile_problem, camera_problem;
+  const std::optional<val::JsonValue> profile = maker::block_value(blocks, profile_problem, "profile", "PROFILE");
+  const std::optional<val::JsonValue> camera = maker::block_value(blocks, camera_problem, "camera", "CAMERA");
   setup.absorb(profile, camera);
+  std::erase_if(game->unreadable, [](const UnreadBlock& b) { return b.name == "profile" || b.name == "camera"; });
+  if (!profile_problem.empty()) game->unreadable.push_back({"profile", profile_problem});
+  if (!camera_problem.empty()) game->unreadable.push_back({"camera", camera_problem});
+  // When both fail, the camera's text is the one shown.
+  const std::string& problem = camera_problem.empty() ? profile_problem : camera_problem;
   if (!problem.empty()) set_status(problem, true);
 }
 

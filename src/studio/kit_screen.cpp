@@ -44,7 +44,7 @@ void kit_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
       group = next;
     }
     if (ui.button(std::format("thing:{}", id), {list.x, y, list.width - 3 * s, 17 * s}, name, 2, id == thing)) {
-      studio.bench_do(std::format("KRBench.kit.set({{ thing: {} }})", val::quote(id)));
+      studio.bench_do(krbench::kit_thing(id));
     }
     y += 18 * s;
   }
@@ -95,7 +95,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
     return;
   }
   if (studio.kit_state.is_null()) {
-    Result<val::JsonValue> asked = bench_ask(studio, "KRBench.kit.state()");
+    Result<val::JsonValue> asked = bench_ask(studio, krbench::state(StudioScreen::kit));
     studio.kit_state = asked ? std::move(*asked) : val::JsonValue(nullptr);
   }
   const val::JsonValue state = studio.kit_state;
@@ -127,7 +127,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   const ui::Rect lower{mx, lights.y - lower_height, columns.middle, lower_height};
   const ui::Rect upper = one_row ? lower : ui::Rect{mx, lower.y - upper_height, columns.middle, upper_height};
 
-  bench_view(studio, ui, view, "kit", state_text(state, "hud"));
+  bench_view(studio, ui, view, StudioScreen::kit, state_text(state, "hud"));
   panel(ui, upper);
   if (!one_row) panel(ui, lower);
 
@@ -139,7 +139,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
     const float width = button_width(label, s);
     const bool selected = chosen_detail != nullptr && val::JsonValue::eq(detail, *chosen_detail);
     if (ui.button(std::format("detail:{}", detail_text(detail)), {bx, upper.y + 5 * s, width, 15 * s}, label, 1, selected)) {
-      studio.bench_do(std::format("KRBench.kit.set({{ detail: {} }})", detail_text(detail)));
+      studio.bench_do(krbench::kit_detail(detail));
     }
     bx += width + 2 * s;
   }
@@ -158,20 +158,20 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
     return clicked;
   };
   if (toolbar_button("kit.prev", one_row ? "seed −" : "−", false) && seeded) {
-    studio.bench_do(std::format("KRBench.kit.set({{ seed: {} }})", std::max(1L, seed - 1)));
+    studio.bench_do(krbench::kit_seed(std::max(1L, seed - 1)));
   }
   bx += 2 * s;
   if (toolbar_button("kit.next", one_row ? "seed +" : "+", false) && seeded) {
-    studio.bench_do(std::format("KRBench.kit.set({{ seed: {} }})", seed + 1));
+    studio.bench_do(krbench::kit_seed(seed + 1));
   }
   bx += 6 * s;
   const bool row = state_true(state, "row"), pixels = state_true(state, "pixels");
   if (toolbar_button("kit.row", one_row ? "a row of five" : "row of 5", row)) {
-    studio.bench_do(std::format("KRBench.kit.set({{ row: {} }})", row ? "false" : "true"));
+    studio.bench_do(krbench::kit_row(!row));
   }
   bx += 4 * s;
   if (toolbar_button("kit.pixels", std::format("{} picture", floor_short_name(studio)), pixels)) {
-    studio.bench_do(std::format("KRBench.kit.set({{ pixels: {} }})", pixels ? "false" : "true"));
+    studio.bench_do(krbench::kit_pixels(!pixels));
   }
 
   panel(ui, lights);
@@ -181,7 +181,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
     const std::string id = state_text(entry, "id"), name = state_text(entry, "name");
     const float width = button_width(name, s);
     if (ui.button(std::format("light:{}", id), {bx, lights.y + 5 * s, width, 15 * s}, name, 1, id == light)) {
-      studio.bench_do(std::format("KRBench.kit.set({{ light: {} }})", val::quote(id)));
+      studio.bench_do(krbench::kit_light(id));
     }
     bx += width + 2 * s;
   }

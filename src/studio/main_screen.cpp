@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "studio/commands.h"
 #include "studio/look.h"
 #include "studio/paths.h"
 #include "studio/scene_screen/scene_screen.h"
@@ -114,14 +115,14 @@ float header(Studio& studio, ui::Ui& ui) {
   }
   if (studio.game) {
     if (ui.button("header.play", {tabs_end + 8 * s, row.button_y(s), 43 * s, 15 * s}, "▶ play", 1, true)) {
-      if (auto played = studio.play(); !played) studio.set_status(std::format("Couldn't play it: {}", played.error()), true);
+      play_command(studio);
     }
   }
   const float save_x = w - 37 * s;
   const bool has_changes = !changed.empty();
   if (ui.button("header.save", {save_x, row.button_y(s), 31 * s, 15 * s}, "save", has_changes ? 3 : 0, false) &&
       has_changes) {
-    if (auto saved = studio.save(); !saved) studio.set_status(std::format("Couldn't save: {}", saved.error()), true);
+    save_command(studio);
   }
   if (has_changes) ui.text(save_x - 8 * s - text_width(changed, s), row.text_y(s), changed, kWarning);
   return height;

@@ -7,6 +7,7 @@
 
 #include "maker/text/unicode.h"
 #include "player/play_steps.h"
+#include "studio/commands.h"
 #include "studio/look.h"
 #include "studio/draw_frame.h"
 #include "studio/screens.h"
@@ -60,7 +61,7 @@ void play_bar(Studio& studio, ui::Ui& ui) {
   ui.outline(bar, kLine);
   ui.text(14 * s, 13 * s, text, kAccent);
   const ui::Rect back{bar.x + bar.width - 4 * s - 109 * s, 11 * s, 109 * s, 15 * s};
-  if (ui.button("play.back", back, "back to the maker", 0, false)) studio.stop_play();
+  if (ui.button("play.back", back, "back to the maker", 0, false)) stop_command(studio);
 }
 
 }  // namespace

@@ -43,9 +43,7 @@ void edited_mark(ui::Ui& ui, const ui::Rect& button) {
 
 // Sets a joint's value rounded to hundredths; a value that isn't finite is not sent.
 void set_pose_value(Studio& studio, const std::string& pose, const std::string& joint, double axis, double value) {
-  const std::optional<std::string> k = bench_number(axis), v = bench_number(std::round(value * 100) / 100);
-  if (!k || !v) return;
-  studio.bench_do(std::format("KRBench.poses.setVal({}, {}, {}, {})", val::quote(pose), val::quote(joint), *k, *v));
+  if (const std::optional<std::string> call = krbench::poses_value(pose, joint, axis, value)) studio.bench_do(*call);
 }
 
 void looks_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float left) {
@@ -64,7 +62,7 @@ void looks_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const u
     }
     if (ui.button(std::format("look:{}", id), {list.x, y, list.width - 3 * s, 17 * s}, state_text(look, "name"), 2,
                   id == chosen)) {
-      studio.bench_do(std::format("KRBench.poses.set({{ look: {} }})", val::quote(id)));
+      studio.bench_do(krbench::poses_look(id));
     }
     y += 18 * s;
   }
@@ -80,17 +78,17 @@ void controls(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
   const float picture_width = button_width(picture, s);
   const float picture_x = strip.x + strip.width - 5 * s - picture_width;
   if (ui.button("poses.pixels", {picture_x, y, picture_width, 15 * s}, picture, 0, pixels)) {
-    studio.bench_do(std::format("KRBench.poses.set({{ pixels: {} }})", pixels ? "false" : "true"));
+    studio.bench_do(krbench::poses_pixels(!pixels));
   }
   const float lineup_x = picture_x - 4 * s - 49 * s;
   if (ui.button("poses.lineup", {lineup_x, y, 49 * s, 15 * s}, "line-up", 0, lineup)) {
-    studio.bench_do(std::format("KRBench.poses.set({{ lineup: {} }})", lineup ? "false" : "true"));
+    studio.bench_do(krbench::poses_lineup(!lineup));
   }
   const double rate = state_number(state, "rate", 6);
   const float text_x = lineup_x - 71 * s;
   ui.text(text_x, y + 2 * s, std::format("{} a second", std::lround(rate)), kDim);
   if (const std::optional<double> moved = ui.slider("poses.rate", {text_x - 84 * s, y, 72 * s, 15 * s}, rate, 2, 12, kAccent)) {
-    studio.bench_do(std::format("KRBench.poses.set({{ rate: {} }})", std::lround(*moved)));
+    studio.bench_do(krbench::poses_rate(std::lround(*moved)));
   }
 }
 
@@ -114,7 +112,7 @@ void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
   const ui::FlowLayout flowed = ui::flow(x, y, room, sizes, 2 * s);
   for (std::size_t i = 0; i < joints.size(); ++i) {
     if (ui.button(std::format("joint:{}", joints[i]), flowed.rects[i], joints[i], 1, joints[i] == joint)) {
-      studio.bench_do(std::format("KRBench.poses.set({{ joint: {} }})", val::quote(joints[i])));
+      studio.bench_do(krbench::poses_joint(joints[i]));
     }
   }
   y += flowed.height + 8 * s;
@@ -151,12 +149,12 @@ void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
       y += 19 * s;
     }
     if (ui.button(b.id, {bx, y, width, 15 * s}, b.label, 0, false)) {
-      if (b.id == "poses.mirror") studio.bench_do("KRBench.poses.mirror()");
-      if (b.id == "poses.revert") studio.bench_do("KRBench.poses.revert()");
+      if (b.id == "poses.mirror") studio.bench_do(krbench::poses_mirror());
+      if (b.id == "poses.revert") studio.bench_do(krbench::poses_revert());
       if (b.id == "poses.copy") studio.requests.push_back({StudioRequest::copy_text, state_text(state, "out")});
       if (b.id == "poses.copyall") {
         // A failed question copies nothing and says nothing.
-        if (Result<val::JsonValue> all = bench_ask(studio, "KRBench.poses.blockAll()"); all && all->as_string()) {
+        if (Result<val::JsonValue> all = bench_ask(studio, krbench::poses_block_all()); all && all->as_string()) {
           studio.requests.push_back({StudioRequest::copy_text, *all->as_string()});
         }
       }
@@ -201,7 +199,7 @@ void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
     const val::JsonValue* none = state.get("none");
     const std::string text = none != nullptr && none->as_string() ? *none->as_string() : std::string(kNoGame);
     if (!text.empty()) ui.wrapped_text(area.x + 16 * s, area.y + 16 * s, area.width - 32 * s, text, kDim);
-    bench_frame(studio, "", 64, 64);
+    bench_frame(studio, std::nullopt, 64, 64);
     return;
   }
   const BenchColumns columns = bench_columns(area, s);
@@ -228,30 +226,30 @@ void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   const ui::Rect controls_strip{mx, area.y + area.height - controls_height, m, controls_height};
   const ui::Rect frames_strip{mx, controls_strip.y - frames_height, m, frames_height};
   const ui::Rect clips_strip{mx, frames_strip.y - clips_height, m, clips_height};
-  bench_view(studio, ui, {mx, area.y, m, left_over}, "poses", state_text(state, "hud"));
+  bench_view(studio, ui, {mx, area.y, m, left_over}, StudioScreen::poses, state_text(state, "hud"));
 
   panel(ui, clips_strip);
   const bool playing = state_true(state, "playing");
   if (ui.button("poses.play", {mx + 5 * s, clips_strip.y + 5 * s, 37 * s, 15 * s}, playing ? "pause" : "play", 0, false)) {
-    studio.bench_do(std::format("KRBench.poses.set({{ playing: {} }})", playing ? "false" : "true"));
+    studio.bench_do(krbench::poses_playing(!playing));
   }
   // A strip's named buttons, laid out by its flow from (x, y); choosing one sets that key.
   const auto strip_buttons = [&](const Named& buttons, const ui::FlowLayout& flow, float x, float y, std::string_view prefix,
-                                 std::string_view key, const std::string& chosen) {
+                                 std::string (*choose)(std::string_view), const std::string& chosen) {
     for (std::size_t i = 0; i < buttons.names.size(); ++i) {
       ui::Rect r = flow.rects[i];
       r.x += x;
       r.y += y;
       if (ui.button(std::format("{}:{}", prefix, buttons.names[i]), r, buttons.names[i], 1, buttons.names[i] == chosen)) {
-        studio.bench_do(std::format("KRBench.poses.set({{ {}: {} }})", key, val::quote(buttons.names[i])));
+        studio.bench_do(choose(buttons.names[i]));
       }
       if (buttons.edited[i]) edited_mark(ui, r);
     }
   };
-  strip_buttons(clips, clip_flow, mx + 47 * s, clips_strip.y + 5 * s, "clip", "clip", state_text(state, "clip"));
+  strip_buttons(clips, clip_flow, mx + 47 * s, clips_strip.y + 5 * s, "clip", krbench::poses_clip, state_text(state, "clip"));
 
   panel(ui, frames_strip);
-  strip_buttons(frames, frame_flow, mx + 5 * s, frames_strip.y + 5 * s, "frame", "pose", state_text(state, "pose"));
+  strip_buttons(frames, frame_flow, mx + 5 * s, frames_strip.y + 5 * s, "frame", krbench::poses_pose, state_text(state, "pose"));
   if (own_strip) panel(ui, controls_strip);
   controls(studio, ui, state, own_strip ? controls_strip : frames_strip);
 

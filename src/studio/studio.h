@@ -62,12 +62,25 @@ struct StudioRequest {
   std::string text;  // the export's kind ("app" or "web"), or the text to copy
 };
 
+// A marked block of the open game that couldn't be read (it throws, loops, doesn't parse, runs
+// out of its memory), and why: the studio never replaces it, so a save leaves it byte for byte.
+struct UnreadBlock {
+  std::string name;
+  std::string why;  // maker::block_run_warning's text
+};
+
 // The game being edited.
 struct OpenGame {
   std::string id;
   std::string title;  // as the games folder lists it, else the id
   std::string page;   // its index.html as last read or saved
   std::vector<text::PageChange> changes;  // unsaved block texts, one a block, in first-changed order
+  // The blocks the studio reads that didn't run on their own: the scene, models and poses when
+  // the game was opened, the profile and camera each time the setup is rebuilt.
+  std::vector<UnreadBlock> unreadable;
+
+  // The block's entry in `unreadable`; none when it was read (or isn't there).
+  const UnreadBlock* unread(std::string_view name) const;
 };
 
 // The game being played inside the studio.
@@ -170,11 +183,13 @@ struct Studio {
   // "{id} has changes not saved ({names}): save them first", "open a games folder first", or as
   // maker::new_game and open_game do.
   Result<void> make_game();
-  // Rebuilds the setup answers from the open game's profile and camera blocks.
+  // Rebuilds the setup answers from the open game's profile and camera blocks, noting each that
+  // doesn't run as unreadable.
   void reload_setup();
 
   // --- The change list, the leave guard and saving.
-  // Records a block's new text; none removes the block's entry. Without an open game, nothing.
+  // Records a block's new text; none removes the block's entry. Without an open game, or for a
+  // block that couldn't be read, nothing.
   void set_change(std::string_view name, std::optional<std::string> text);
   // Whether the caller may drop the open game's changes: false (with a warning in the status)
   // the first time; true when asked again within 6 seconds, or when there is nothing to lose.
@@ -182,7 +197,8 @@ struct Studio {
   // Writes every change into the page, refusing when the file changed since it was read. Fails
   // as maker::save_page does; the changes are then kept.
   Result<void> save();
-  // Puts the setup answers into the change list as the profile and camera blocks.
+  // Puts the setup answers into the change list as the profile and camera blocks; a block that
+  // couldn't be read is left as it is, and the status says so.
   void put_setup();
   // Runs one expression on the bench for its effect; a failure goes into the status.
   void bench_do(std::string_view expression);

@@ -18,9 +18,8 @@ void Ui::solid_quad(const Corners& position, Colour colour) {
 
 void Ui::fill(const Rect& rect, Colour colour) { solid_quad(corners_of(rect), colour); }
 
-void Ui::picture(const Rect& rect, Colour tint) {
-  draw_list.push_quad(layer, UiFill{UiFill::Picture, 0}, corners_of(clip()), corners_of(rect), {0, 0, 1, 1},
-                      tint);
+void Ui::picture(const Rect& rect, Colour tint, const Corners& texture) {
+  draw_list.push_quad(layer, UiFill{UiFill::Picture, 0}, corners_of(clip()), corners_of(rect), texture, tint);
 }
 
 void Ui::text(float x, float y, std::string_view line, Colour colour, float size, float spacing) {

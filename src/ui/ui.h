@@ -147,8 +147,9 @@ class Ui {
   // Four thin boxes along the rect's edges, inside it.
   void outline(const Rect& rect, Colour colour);
   void line(Point a, Point b, float thickness, Colour colour);
-  // The screen's picture (picture 0 of the painter's list) over the rect, tinted by the colour.
-  void picture(const Rect& rect, Colour tint);
+  // The screen's picture (picture 0 of the painter's list) over the rect, tinted by the colour;
+  // `texture` gives the corners of the picture shown (0 to 1 each way), all of it by default.
+  void picture(const Rect& rect, Colour tint, const Corners& texture = {0, 0, 1, 1});
 
   // --- Widgets ---
 

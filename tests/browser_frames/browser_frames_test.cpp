@@ -50,7 +50,7 @@ std::vector<stream::DrawRecord> captured_frame(const std::string& scene) {
     for (int t = 1; t <= 3 && frame.empty(); ++t) {
       Result<js::PageTake> take = host->tick(1000 + 16 * t);
       ASSERT_TRUE(take) << take.error();
-      auto records = stream::decode(take->words, take->blobs);
+      auto records = stream::decode(take->words, take->blobs, take->buffer);
       ASSERT_TRUE(records) << records.error();
       frame = std::move(*records);
     }

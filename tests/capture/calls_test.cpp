@@ -89,7 +89,7 @@ TEST(CaptureCalls, SplitScreenMirrorAndWhatIsNotDrawn) {
     Result<js::PageTake> take = host->tick(1016);
     ASSERT_TRUE(take) << take.error();
     EXPECT_TRUE(take->frame);
-    auto records = stream::decode(take->words, take->blobs);
+    auto records = stream::decode(take->words, take->blobs, take->buffer);
     ASSERT_TRUE(records) << records.error();
     // The overlay's sheet and the overlay end the take. The body has no background and the
     // canvas no CSS size: nothing is drawn, and a place 0 wide is no place.
@@ -176,7 +176,7 @@ TEST(CaptureCalls, AFrameBiggerThanTheFirstBufferArrivesWhole) {
     Result<js::PageTake> take = host->tick(1016);
     ASSERT_TRUE(take) << take.error();
     EXPECT_GT(take->words.size(), 65536u);
-    auto records = stream::decode(take->words, take->blobs);
+    auto records = stream::decode(take->words, take->blobs, take->buffer);
     ASSERT_TRUE(records) << records.error();
     std::vector<const stream::Moved*> moved;
     for (const DrawRecord& r : *records) {

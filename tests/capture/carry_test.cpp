@@ -46,7 +46,7 @@ class Page {
       auto take = host_->tick(1000 + 16 * ++ticks_);
       ASSERT_TRUE(take) << take.error();
       if (frame) *frame = take->frame;
-      auto decoded = stream::decode(take->words, take->blobs);
+      auto decoded = stream::decode(take->words, take->blobs, take->buffer);
       ASSERT_TRUE(decoded) << decoded.error();
       records = std::move(*decoded);
     });

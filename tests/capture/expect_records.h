@@ -46,7 +46,7 @@ inline void near(const std::optional<stream::Matrix>& want, const std::optional<
   if (want) near(*want, *got, what);
 }
 
-inline void bytes(const stream::Bytes& want, const stream::Bytes& got, const std::string& what) {
+inline void bytes(const stream::SharedBytes& want, const stream::SharedBytes& got, const std::string& what) {
   if (!want.empty()) {
     EXPECT_EQ(want, got) << what;
   }
@@ -188,7 +188,7 @@ inline void expect_records(const std::vector<DrawRecord>& want, const std::vecto
 }
 
 // Quad vertex `index` of a block.
-inline stream::QuadVertex quad_vertex(const stream::Bytes& block, std::size_t index) {
+inline stream::QuadVertex quad_vertex(std::span<const std::uint8_t> block, std::size_t index) {
   stream::QuadVertex v{};
   if ((index + 1) * sizeof v <= block.size()) std::memcpy(&v, block.data() + index * sizeof v, sizeof v);
   return v;

@@ -43,7 +43,7 @@ TEST(CapturePictures, PictureMadeAgainOnOneTextureLetsGoOfItsNumber) {
     EXPECT_EQ(host->ask("same").value_or(""), "true");
     Result<js::PageTake> take = host->tick(1016);
     ASSERT_TRUE(take) << take.error();
-    auto records = stream::decode(take->words, take->blobs);
+    auto records = stream::decode(take->words, take->blobs, take->buffer);
     ASSERT_TRUE(records) << records.error();
     ASSERT_GE(records->size(), 4u);
     const stream::Bytes black{0, 0, 0, 255};  // a canvas without a 2D context, opaque

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,23 +47,21 @@ inline Result<js::PageTake> load_take(const std::filesystem::path& path) {
     for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at++])) << (8 * k);
     return true;
   };
-  js::PageTake take;
   std::uint32_t count = 0;
   if (!u32(count) || count > (in.size() - at) / 4) return fail("{}: cut short", path.string());
-  take.words.resize(count);
-  for (std::uint32_t& w : take.words) u32(w);
+  std::vector<std::uint32_t> words(count);
+  for (std::uint32_t& w : words) u32(w);
   if (!u32(count)) return fail("{}: cut short", path.string());
+  std::vector<std::span<const std::uint8_t>> blocks;
   for (std::uint32_t b = 0; b < count; ++b) {
     std::uint32_t size = 0;
     if (!u32(size) || size > in.size() - at) return fail("{}: cut short", path.string());
-    take.blobs.emplace_back(in.begin() + static_cast<std::ptrdiff_t>(at),
-                            in.begin() + static_cast<std::ptrdiff_t>(at + size));
+    blocks.emplace_back(reinterpret_cast<const std::uint8_t*>(in.data() + at), size);
     at += size;
   }
   std::uint32_t frame = 0;
   if (!u32(frame)) return fail("{}: cut short", path.string());
-  take.frame = frame != 0;
-  return take;
+  return js::make_take(words, blocks, frame != 0);
 }
 
 }  // namespace capture_test

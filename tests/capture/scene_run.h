@@ -33,7 +33,7 @@ inline SceneRun run_scene(int ticks) {
     for (int t = 1; t <= ticks; ++t) {
       Result<js::PageTake> take = host->tick(1000 + 16 * t);
       ASSERT_TRUE(take) << "tick " << t << ": " << take.error();
-      auto records = stream::decode(take->words, take->blobs);
+      auto records = stream::decode(take->words, take->blobs, take->buffer);
       ASSERT_TRUE(records) << "tick " << t << ": " << records.error();
       run.frames.push_back(std::move(*records));
       run.takes.push_back(std::move(*take));

@@ -3,6 +3,7 @@
 // frame. The expected values are worked out from what the page draws, not read from a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -348,9 +349,12 @@ TEST(CaptureScene, SavedFirstTakeMatchesTheRun) {
   }
   Result<js::PageTake> saved = load_take(path);
   ASSERT_TRUE(saved) << saved.error();
-  EXPECT_EQ(saved->words, run.takes[0].words);
-  EXPECT_EQ(saved->blobs, run.takes[0].blobs);
-  auto records = stream::decode(saved->words, saved->blobs);
+  EXPECT_TRUE(std::ranges::equal(saved->words, run.takes[0].words));
+  ASSERT_EQ(saved->blobs.size(), run.takes[0].blobs.size());
+  for (std::size_t b = 0; b < saved->blobs.size(); ++b) {
+    EXPECT_TRUE(std::ranges::equal(saved->blobs[b], run.takes[0].blobs[b])) << "block " << b;
+  }
+  auto records = stream::decode(saved->words, saved->blobs, saved->buffer);
   ASSERT_TRUE(records) << records.error();
   expect_records(first_frame(), *records, "saved take");
 }

@@ -10,6 +10,7 @@
 #include "editor/bench_sync.h"
 #include "editor/benchmark_scene.h"
 #include "editor/block.h"
+#include "editor/handles.h"
 #include "editor/scene.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <format>
 #include <limits>
 
 #include "editor/page_scene.h"
@@ -82,6 +83,12 @@ TEST(SceneDocument, ReadsThingsAndMendsWhatItCannotUse) {
        "{ id: 2, name: \"thing\", at: [0, 0, 0], turn: [0, 0, 0], size: [1, 1, 1], parent: 1 }\n"
        "{ id: 3, name: \"thing\", at: [0, 0, 0], turn: [0, 0, 0], size: [1, 1, 1], parent: 0 }\n"
        "{ id: 4, name: \"thing\", at: [0, 0, 0], turn: [0, 0, 0], size: [1, 1, 1], parent: 0 }\n"},
+      // A chain into a loop of three listed after it: the loop's first in list order goes on top.
+      {R"({"things": [{"id": 5, "parent": 7}, {"id": 6, "parent": 8}, {"id": 7, "parent": 6}, {"id": 8, "parent": 7}]})",
+       "{ id: 5, name: \"thing\", at: [0, 0, 0], turn: [0, 0, 0], size: [1, 1, 1], parent: 7 }\n"
+       "{ id: 6, name: \"thing\", at: [0, 0, 0], turn: [0, 0, 0], size: [1, 1, 1], parent: 0 }\n"
+       "{ id: 7, name: \"thing\", at: [0, 0, 0], turn: [0, 0, 0], size: [1, 1, 1], parent: 6 }\n"
+       "{ id: 8, name: \"thing\", at: [0, 0, 0], turn: [0, 0, 0], size: [1, 1, 1], parent: 7 }\n"},
       // Rounded when written; seeds and details stay where a script number is exact.
       {R"({"things": [{"id": 3, "name": "", "kit": "fir", "seed": 1e300, "detail": -1e300,
            "at": [-0.00004, 1.23456, 2.5], "turn": [0, 45, 0], "size": [1, 1, 1]}]})",
@@ -212,6 +219,37 @@ TEST(SceneDocument, WorldMatricesChainParentsAndStopAtALoop) {
   expect_near(editor::translation(scene.world_matrix(2)), {12, 0, 0});
 }
 
+TEST(SceneDocument, AllWorldMatricesAtOnceAreEachThingsOwn) {
+  // Listed children first; one under a thing that isn't there; a loop set by hand, and a thing
+  // under one of the loop's.
+  Scene scene;
+  scene.things = {kit_thing(3, "fir", {1, 0, 0}, 2), group(2, {0, 2, 0}, {0, 90, 0}, 1), group(1, {5, 0, 0}),
+                  kit_thing(4, "oak", {0, 0, 1}, 99), group(5, {1, 0, 0}, {0, 0, 30}, 6),
+                  group(6, {0, 1, 0}, {45, 0, 0}, 5), kit_thing(7, "rock", {0, 0, 2}, 6)};
+  const auto worlds = scene.world_matrices();
+  ASSERT_EQ(worlds.size(), scene.things.size());
+  for (const Thing& thing : scene.things) {
+    const editor::Mat4 one = scene.world_matrix(thing.id);
+    for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(worlds.at(thing.id)[i], one[i], 1e-12) << thing.id << " at " << i;
+  }
+  expect_near(editor::translation(worlds.at(3)), {5, 2, -1});
+}
+
+// A parent chain 20,000 deep, each a step along x from its parent, is read whole and framed.
+TEST(PageScene, ADeepChainOfParentsIsReadInOnePass) {
+  constexpr int kDepth = 20'000;
+  std::string block = "/* maker: scene */\nconst SCENE = { things: [\n";
+  for (int id = 1; id <= kDepth; ++id) block += std::format("{{ id: {}, at: [1, 0, 0], parent: {} }},\n", id, id - 1);
+  block += "] };\n/* maker: end */\n";
+  const Scene scene = editor::page_scene("<script>" + block + "</script>");
+  ASSERT_EQ(scene.things.size(), size_t{kDepth});
+  EXPECT_EQ(scene.things.back().parent, ThingId{kDepth - 1});
+  expect_near(editor::translation(scene.world_matrix(kDepth)), {kDepth, 0, 0});
+  Scene taken = scene;
+  Scene::remove_with_descendants(taken.things, 2);
+  EXPECT_EQ(taken.things.size(), 1u);
+}
+
 TEST(PageScene, ReadsTheBlockAndWhetherThePageBuildsIt) {
   const std::string block =
       "/* maker: scene */\nconst SCENE = { things: [ { id: 1, kit: \"fir\", at: [1.23456, 0, 0] } ] };\n"
@@ -220,18 +258,29 @@ TEST(PageScene, ReadsTheBlockAndWhetherThePageBuildsIt) {
     std::string page;
     size_t things;
     bool builds;
+    std::optional<std::string> unreadable;
   };
   const Case cases[] = {
-      {"<script>" + block + "</script>", 1, false},
-      {"<script>" + block + "krScene.build(M3, SCENE, m);</script>", 1, true},
-      {"<script>/* maker: scene */\nthrow new Error('no');\n/* maker: end */\n</script>", 0, false},
-      {"<script>/* maker: scene */\nconst SCENE = null;\n/* maker: end */\n</script>", 0, false},
-      {"<script>krScene.build(M3, SCENE, m);</script>", 0, true},
+      {"<script>" + block + "</script>", 1, false, {}},
+      {"<script>" + block + "krScene.build(M3, SCENE, m);</script>", 1, true, {}},
+      {"<script>/* maker: scene */\nconst SCENE = null;\n/* maker: end */\n</script>", 0, false, {}},
+      {"<script>krScene.build(M3, SCENE, m);</script>", 0, true, {}},
+      // A block that can't be read is no scene to edit: the error is kept for the screen.
+      {"<script>/* maker: scene */\nthrow new Error('no');\n/* maker: end */\n</script>", 0, false, "no"},
+      {"<script>/* maker: scene */\nconst SCENE = { things: [ { id: 1 } ] ;\n/* maker: end */\n</script>", 0, false,
+       "Unexpected token ';'"},
+      {"<script>/* maker: scene */\nfor (;;) {}\n/* maker: end */\n</script>", 0, false,
+       "the block ran for more than 3 seconds"},
+      // A name written by hand that holds the end marker ends the block inside a string.
+      {"<script>/* maker: scene */\nconst SCENE = { things: [ { id: 1, name: \"a /* maker: end */ b\" } ] };\n"
+       "/* maker: end */\n</script>",
+       0, false, "unexpected end of string"},
   };
   for (const Case& c : cases) {
     const Scene scene = editor::page_scene(c.page);
     EXPECT_EQ(scene.things.size(), c.things) << c.page;
     EXPECT_EQ(scene.page_builds_scene, c.builds) << c.page;
+    EXPECT_EQ(scene.unreadable, c.unreadable) << c.page;
     EXPECT_TRUE(editor::things_equal(scene.things, scene.saved));
   }
   // Read rounded, so a value written by hand with more digits is no change.

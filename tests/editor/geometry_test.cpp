@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "editor/handles.h"
 #include "editor/scene.h"
 #include "maker/val/read.h"
 

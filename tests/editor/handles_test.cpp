@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "editor/handles.h"
 #include "editor/scene.h"
 
 namespace {

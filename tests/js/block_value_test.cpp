@@ -1,12 +1,26 @@
 // Reading a page block's value alone, with its memory and time limits.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include <atomic>
 #include <chrono>
+#include <format>
+#include <thread>
+#include <vector>
 
 #include "js/block_value.h"
 #include "maker/val/write.h"
 
 namespace {
+
+std::chrono::duration<double> processor_time() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 std::string read(std::string_view block, std::string_view name) {
   auto value = js::eval_block_value(block, name);
@@ -52,11 +66,50 @@ TEST(BlockValue, ErrorsAreTheirMessageAlone) {
 }
 
 TEST(BlockValue, ARunawayBlockIsStopped) {
-  auto started = std::chrono::steady_clock::now();
+  const auto started = processor_time();
   EXPECT_EQ(read("for (;;) {}", "X"), "error: the block ran for more than 3 seconds");
-  auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_LT(took, std::chrono::seconds(js::kBlockSeconds + 2));
+  EXPECT_LT(processor_time() - started, std::chrono::seconds(js::kBlockSeconds + 1));
   EXPECT_EQ(read("const a = []; for (;;) a.push(new Array(100000).fill(1.5));", "a"), "error: out of memory");
+}
+
+// A block that needs a fifth of its limit, read while five busy threads share its processor: the
+// clock shows more than the limit, the processor time doesn't, and the block is read.
+TEST(BlockValue, TheLimitIsProcessorTimeNotTheClock) {
+  const auto block = [](long steps) {
+    return std::format("let x = 0; for (let i = 0; i < {}; i++) x = (x + i) % 1000; const X = x;", steps);
+  };
+  long steps = 500'000;
+  double took = 0;
+  do {
+    steps *= 2;
+    const auto started = processor_time();
+    ASSERT_TRUE(js::eval_block_value(block(steps), "X").has_value());
+    took = (processor_time() - started).count();
+  } while (took < 0.05);
+  steps = static_cast<long>(static_cast<double>(steps) * 0.6 / took);
+
+  cpu_set_t before;
+  ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof one, &one), 0);
+  std::atomic<bool> stop{false};
+  std::vector<std::jthread> busy;
+  for (int i = 0; i < 5; ++i) {
+    busy.emplace_back([&] {
+      pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const auto value = js::eval_block_value(block(steps), "X");
+  const std::chrono::duration<double> on_clock = std::chrono::steady_clock::now() - started;
+  stop = true;
+  busy.clear();
+  pthread_setaffinity_np(pthread_self(), sizeof before, &before);
+  EXPECT_TRUE(value.has_value()) << value.error_or("") << " after " << on_clock.count() << " s on the clock";
 }
 
 }  // namespace

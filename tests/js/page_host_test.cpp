@@ -188,8 +188,10 @@ TEST(PageTick, TakesCopyWordsAndBlocks) {
     ASSERT_TRUE(host) << host.error();
     auto taken = host->tick(1016);
     ASSERT_TRUE(taken) << taken.error();
-    EXPECT_EQ(taken->words, (std::vector<uint32_t>{1, 0xFFFFFFFFu}));
-    EXPECT_EQ(taken->blobs, (std::vector<std::vector<uint8_t>>{{8}, {0, 0, 0x80, 0x3F}}));
+    EXPECT_EQ(std::vector<uint32_t>(taken->words.begin(), taken->words.end()), (std::vector<uint32_t>{1, 0xFFFFFFFFu}));
+    std::vector<std::vector<uint8_t>> blocks;
+    for (auto block : taken->blobs) blocks.emplace_back(block.begin(), block.end());
+    EXPECT_EQ(blocks, (std::vector<std::vector<uint8_t>>{{8}, {0, 0, 0x80, 0x3F}}));
     EXPECT_TRUE(taken->frame);
 
     struct Case {

@@ -66,6 +66,13 @@ TEST(PageWatch, EveryWayAScriptCanHoldTheProgramIsStopped) {
        }},
       {"a looping window event", tap + "<script>addEventListener('blur', function () { for (;;) {} });</script>",
        [](js::PageHost& page) { return page.event("blur"); }},
+      // Loops whose every step is one long native call: the engine's own check comes only every
+      // so many thousand steps.
+      {"a loop of long strings whose catch swallows every error",
+       "<script>for (;;) { try { 'x'.repeat(2e6); } catch (e) {} }</script>", nullptr},
+      {"a looping animation frame of big array fills",
+       tap + "<script>requestAnimationFrame(function () { for (;;) { new Array(1e6).fill(1); } });</script>", tick},
+      {"a loop of big typed-array sorts", "<script>for (;;) { new Float64Array(1e6).sort(); }</script>", nullptr},
   };
   for (const Hold& hold : holds) {
     on_page_thread([&] {
@@ -108,29 +115,34 @@ TEST(PageWatch, EachCallHasALimitOfItsOwn) {
 }
 
 TEST(PageWatch, ACloseStopsTheRunningScriptAndThePageGoesOn) {
-  std::atomic<bool> closing{false};
-  on_page_thread([&] {
-    js::HostSettings settings = test_page::html_settings(
-        std::string(test_page::empty_tap) +
-        "<script>var spin = true; requestAnimationFrame(function again() { while (spin) {} requestAnimationFrame(again); });</script>");
-    settings.closing = &closing;
-    auto page = js::PageHost::open(settings);
-    ASSERT_TRUE(page) << page.error();
-    std::thread signal([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      closing = true;
+  // A plain loop, and one whose every step is one long native call.
+  for (const char* step : {"", "new Array(1e6).fill(1);"}) {
+    SCOPED_TRACE(step);
+    std::atomic<bool> closing{false};
+    on_page_thread([&] {
+      js::HostSettings settings = test_page::html_settings(
+          std::string(test_page::empty_tap) +
+          "<script>var spin = true; requestAnimationFrame(function again() { while (spin) {" + step +
+          "} requestAnimationFrame(again); });</script>");
+      settings.closing = &closing;
+      auto page = js::PageHost::open(settings);
+      ASSERT_TRUE(page) << page.error();
+      std::thread signal([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        closing = true;
+      });
+      const Clock::time_point began = Clock::now();
+      EXPECT_EQ(page->tick(1016).error_or(""), "the page's script was stopped: the program is closing");
+      signal.join();
+      // On the clock, as the close comes from another thread: a generous bound for a loaded machine
+      // (a close that didn't stop the script would leave the tick looping for good).
+      EXPECT_LT(Clock::now() - began, std::chrono::seconds(10));
+      // With the close taken, the page answers again (as when it is sent "pagehide").
+      closing = false;
+      EXPECT_EQ(page->ask("spin = false"), "false");
+      EXPECT_TRUE(page->tick(1032));
     });
-    const Clock::time_point began = Clock::now();
-    EXPECT_EQ(page->tick(1016).error_or(""), "the page's script was stopped: the program is closing");
-    signal.join();
-    // On the clock, as the close comes from another thread: a generous bound for a loaded machine
-    // (a close that didn't stop the script would leave the tick looping for good).
-    EXPECT_LT(Clock::now() - began, std::chrono::seconds(10));
-    // With the close taken, the page answers again (as when it is sent "pagehide").
-    closing = false;
-    EXPECT_EQ(page->ask("spin = false"), "false");
-    EXPECT_TRUE(page->tick(1032));
-  });
+  }
 }
 
 }  // namespace

@@ -34,13 +34,14 @@ TEST(Tour, AGamePlayedTwiceOnOneStore) {
     // Two frames, 16 ms apart: each take holds that frame's words and byte block.
     auto first = host->tick(1016);
     ASSERT_TRUE(first) << first.error();
-    EXPECT_EQ(first->words, (std::vector<uint32_t>{1, 1016}));
-    EXPECT_EQ(first->blobs, (std::vector<std::vector<uint8_t>>{{1, 255}}));
+    EXPECT_EQ(std::vector<uint32_t>(first->words.begin(), first->words.end()), (std::vector<uint32_t>{1, 1016}));
+    ASSERT_EQ(first->blobs.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(first->blobs[0].begin(), first->blobs[0].end()), (std::vector<uint8_t>{1, 255}));
     EXPECT_TRUE(first->frame);
     EXPECT_EQ(read_file_text(store), "visits\t1\n");
     auto second = host->tick(1032);
     ASSERT_TRUE(second) << second.error();
-    EXPECT_EQ(second->words, (std::vector<uint32_t>{2, 1032}));
+    EXPECT_EQ(std::vector<uint32_t>(second->words.begin(), second->words.end()), (std::vector<uint32_t>{2, 1032}));
     EXPECT_EQ(read_file_text(store), "best\t42\nvisits\t1\n");
     ASSERT_TRUE(host->tick(1048));
     auto lines = drain(*host);

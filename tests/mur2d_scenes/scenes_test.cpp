@@ -46,7 +46,7 @@ RgbPicture page_host_picture(const std::string& scene) {
     ASSERT_TRUE(host) << host.error();
     auto take = host->tick(1016);
     ASSERT_TRUE(take) << take.error();
-    auto records = stream::decode(take->words, take->blobs);
+    auto records = stream::decode(take->words, take->blobs, take->buffer);
     ASSERT_TRUE(records) << records.error();
     for (const auto& record : *records) {
       const auto* p = std::get_if<stream::Picture>(&record);

@@ -18,7 +18,7 @@ struct Seen {
 
 // What the carried picture of a take shows, when it carries one.
 std::optional<Seen> seen(const js::PageTake& take) {
-  auto records = stream::decode(take.words, take.blobs);
+  auto records = stream::decode(take.words, take.blobs, take.buffer);
   if (!records) return std::nullopt;
   for (const auto& r : *records) {
     const auto* p = std::get_if<stream::Picture>(&r);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ constexpr uint32_t op_frame = 1, op_begin = 2, op_still = 5, op_moved = 7, op_me
 
 // The commands of a take, each a header word (op + length × 256) and its length in words; none
 // when a length runs past the end.
-std::optional<std::vector<uint32_t>> commands(const std::vector<uint32_t>& words) {
+std::optional<std::vector<uint32_t>> commands(std::span<const uint32_t> words) {
   std::vector<uint32_t> ops;
   size_t at = 0;
   while (at < words.size()) {

@@ -116,6 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
              "{0}/lvp_icd.x86_64.json:{1}/vk_swiftshader_icd.json"}),
     [](const testing::TestParamInfo<Case>& param) { return "Case" + std::to_string(param.index); });
 
+// lavapipe rasterises with half the processors where it alone draws, so a page's tick keeps a
+// processor beside a frame being rasterised; elsewhere, and where the user set it, nothing changes.
+class RasterThreads : public VulkanDrivers {};
+
+TEST_F(RasterThreads, HalfTheProcessorsWhereTheSoftwareDriversAloneDraw) {
+  EXPECT_EQ(render::software_raster_threads(lookup_for(kStock), 8), "4");
+  EXPECT_EQ(render::software_raster_threads(lookup_for(kStock), 3), "1");
+  EXPECT_EQ(render::software_raster_threads(lookup_for(kStock), 1), "1");
+  EXPECT_EQ(render::software_raster_threads(lookup_for(kStock), 0), "1");
+  EXPECT_EQ(render::software_raster_threads(lookup_for(with(kStock, {}, {{"LP_NUM_THREADS", "8"}})), 8), std::nullopt);
+  EXPECT_EQ(render::software_raster_threads(lookup_for(with(kStock, {}, {{"VK_DRIVER_FILES", "/x.json"}})), 8),
+            std::nullopt);
+  // last: the device stays in the machine's folder
+  EXPECT_EQ(render::software_raster_threads(lookup_for(with(kStock, {"dri/renderD128"})), 8), std::nullopt);
+}
+
 // The system's lookup reads the loader's folders in its order: configuration before data, the
 // user's own before the system's.
 TEST(VulkanDriverFolders, FollowTheLoadersOrder) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 #include "stream/decode.h"
@@ -243,6 +244,24 @@ TEST(Decode, MeshKeepsAtMostItsVertices) {
     EXPECT_EQ(mesh.vertices.size(), kept) << count;
     EXPECT_FALSE(mesh.dynamic);
   }
+}
+
+// A record's bytes are a view of the take's buffer, which the record keeps alive, not a copy.
+TEST(Decode, RecordsShareTheBufferTheirBytesAreViewsOf) {
+  auto buffer = std::make_shared<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3, 4});
+  const std::weak_ptr<std::vector<std::uint8_t>> watch = buffer;
+  const std::span<const std::uint8_t> block(*buffer);
+  Words w;
+  put(w, 19, {5, 0, 1, 1, 0, 0, 0, 0});
+  auto got = stream::decode(w, std::span(&block, 1), buffer);
+  buffer.reset();
+  ASSERT_TRUE(got) << got.error();
+  const auto& picture = std::get<stream::Picture>(got->front());
+  EXPECT_EQ(picture.pixels.data(), block.data()) << "a view, not a copy";
+  EXPECT_FALSE(watch.expired()) << "the record holds the buffer";
+  EXPECT_EQ(picture.pixels, (stream::Bytes{1, 2, 3, 4}));
+  got->clear();
+  EXPECT_TRUE(watch.expired()) << "and lets it go with the last record";
 }
 
 TEST(Decode, PictureNeedsItsPixels) {

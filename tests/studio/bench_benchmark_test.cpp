@@ -47,7 +47,7 @@ double median(std::vector<double> values) {
 }
 
 // The median window-thread CPU of a bench frame of the view, after a few to warm up.
-double frame_cpu(studio::Studio& studio, std::string_view view) {
+double frame_cpu(studio::Studio& studio, studio::StudioScreen view) {
   std::vector<double> each;
   for (int i = 0; i < 60; ++i) {
     const double before = thread_cpu_ms();
@@ -72,9 +72,9 @@ TEST(BenchBenchmark, DISABLED_FramesAndAnswers) {
     studio.setup.set("floor", "pi3");
 
     (void)studio::bench_ask(studio, "KRBench.kit.set({ thing: 'house-frame', detail: 1 })");
-    std::printf("a kit bench frame, a house at 360 lines:    %6.2f ms of window-thread CPU\n", frame_cpu(studio, "kit"));
+    std::printf("a kit bench frame, a house at 360 lines:    %6.2f ms of window-thread CPU\n", frame_cpu(studio, studio::StudioScreen::kit));
     (void)studio::bench_ask(studio, "KRBench.poses.set({ lineup: true, playing: false })");
-    std::printf("a poses bench frame, a line-up of five:     %6.2f ms of window-thread CPU\n", frame_cpu(studio, "poses"));
+    std::printf("a poses bench frame, a line-up of five:     %6.2f ms of window-thread CPU\n", frame_cpu(studio, studio::StudioScreen::poses));
     EXPECT_TRUE(studio.bench_picture_drawn);
 
     // Every thing of the kit chosen in turn at detail 2: the slowest answer, then as rows of five.

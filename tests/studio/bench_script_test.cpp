@@ -422,7 +422,7 @@ class BenchPictures {
       bench.move_to_this_thread();
       Result<js::PageTake> take = bench.tick(now);
       ASSERT_TRUE(take) << take.error();
-      auto records = stream::decode(take->words, take->blobs);
+      auto records = stream::decode(take->words, take->blobs, take->buffer);
       ASSERT_TRUE(records) << records.error();
       if (!records->empty()) {
         auto drawn = renderer_->draw_frame(*records);

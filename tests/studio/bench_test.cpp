@@ -130,31 +130,31 @@ TEST_F(BenchFrames, ThePosesFrameKeepsThePosesChangeInStepWithTheBench) {
     return "none";
   };
   ask(studio_, "KRBench.poses.setVal('walk2', 'armR', 0, 0.5)");
-  studio::bench_frame(studio_, "poses", 320, 180);
+  studio::bench_frame(studio_, studio::StudioScreen::poses, 320, 180);
   EXPECT_NE(change().find("walk2: { legR: [-0.4, 0, 0], legL: [0.4, 0, 0], armR: [0.5, 0, 0] },"), std::string::npos);
   EXPECT_EQ(val::to_script(*studio_.poses_state.get("canvas")), "[320, 180]");
 
   // A question that fails keeps the edits in the change list; its state is null.
   ask(studio_, "(globalThis.keptState = KRBench.poses.state, KRBench.poses.state = () => { throw new Error('x'); }, true)");
-  studio::bench_frame(studio_, "poses", 320, 180);
+  studio::bench_frame(studio_, studio::StudioScreen::poses, 320, 180);
   EXPECT_TRUE(studio_.poses_state.is_null());
   EXPECT_NE(change(), "none");
 
   ask(studio_, "(KRBench.poses.state = keptState, KRBench.poses.set({ pose: 'walk2' }), KRBench.poses.revert())");
-  studio::bench_frame(studio_, "poses", 320, 180);
+  studio::bench_frame(studio_, studio::StudioScreen::poses, 320, 180);
   EXPECT_EQ(change(), "none");
 
   // With no game open nothing is recorded.
   ask(studio_, "KRBench.poses.setVal('walk2', 'armR', 0, 0.5)");
   studio_.game.reset();
-  studio::bench_frame(studio_, "poses", 320, 180);
+  studio::bench_frame(studio_, studio::StudioScreen::poses, 320, 180);
   EXPECT_FALSE(studio_.poses_state.is_null());
 }
 
 TEST_F(BenchFrames, ASaveWritesExactlyTheEditedPoseLine) {
   const std::string before = studio_.game->page;
   ask(studio_, "KRBench.poses.setVal('walk1', 'legR', 0, 0.3)");
-  studio::bench_frame(studio_, "poses", 320, 180);
+  studio::bench_frame(studio_, studio::StudioScreen::poses, 320, 180);
   ASSERT_TRUE(studio_.save());
   std::string expected = before;
   const std::string line = "walk1: { legR: [0.4, 0, 0], legL: [-0.4, 0, 0] },";
@@ -162,14 +162,14 @@ TEST_F(BenchFrames, ASaveWritesExactlyTheEditedPoseLine) {
   EXPECT_EQ(temp_.read("games/bodies/index.html"), expected);
   // The bench took the save: nothing is changed any more, and the view stayed on its game.
   EXPECT_TRUE(studio_.poses_state.get("changed")->is_null());
-  studio::bench_frame(studio_, "poses", 320, 180);
+  studio::bench_frame(studio_, studio::StudioScreen::poses, 320, 180);
   EXPECT_TRUE(studio_.game->changes.empty());
 }
 
 TEST_F(BenchFrames, OnlyTheBenchsErrorsReachStandardError) {
   ask(studio_, "(console.log('quiet'), console.warn('still quiet'), console.error('loud'))");
   testing::internal::CaptureStderr();
-  studio::bench_frame(studio_, "kit", 320, 180);
+  studio::bench_frame(studio_, studio::StudioScreen::kit, 320, 180);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[bench] loud\n");
 }
 

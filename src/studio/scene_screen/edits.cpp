@@ -27,7 +27,7 @@ void keep_selection_valid(editor::Scene& scene) {
 void step_history(studio::Studio& studio, std::vector<std::vector<editor::Thing>>& from,
                   std::vector<std::vector<editor::Thing>>& to) {
   editor::Scene& scene = studio.scene;
-  if (from.empty()) return;
+  if (from.empty() || scene.unreadable) return;
   to.push_back(std::move(scene.things));
   scene.things = std::move(from.back());
   from.pop_back();
@@ -57,7 +57,7 @@ void redo(studio::Studio& studio) { step_history(studio, studio.scene.history.re
 
 void duplicate_selection(studio::Studio& studio) {
   editor::Scene& scene = studio.scene;
-  if (!scene.selection) return;
+  if (!scene.selection || scene.unreadable) return;
   remember_for_undo(studio);
   if (const std::optional<editor::ThingId> copy = editor::Scene::duplicate(scene.things, *scene.selection)) {
     scene.find(*copy)->at[0] += 1;
@@ -68,7 +68,7 @@ void duplicate_selection(studio::Studio& studio) {
 
 void delete_selection(studio::Studio& studio) {
   editor::Scene& scene = studio.scene;
-  if (!scene.selection) return;
+  if (!scene.selection || scene.unreadable) return;
   remember_for_undo(studio);
   editor::Scene::remove_with_descendants(scene.things, *scene.selection);
   scene.selection.reset();
@@ -77,6 +77,7 @@ void delete_selection(studio::Studio& studio) {
 
 void add_group(studio::Studio& studio) {
   editor::Scene& scene = studio.scene;
+  if (scene.unreadable) return;
   remember_for_undo(studio);
   scene.selection = editor::Scene::add_thing(scene.things, std::nullopt, "group", on_half_steps(scene.camera.target));
   commit(studio);
@@ -84,6 +85,7 @@ void add_group(studio::Studio& studio) {
 
 void place_kit_thing(studio::Studio& studio, std::string_view kit, editor::Vec3 point) {
   editor::Scene& scene = studio.scene;
+  if (scene.unreadable) return;
   remember_for_undo(studio);
   std::string name = kit_name(studio, kit);
   scene.selection =
@@ -92,6 +94,7 @@ void place_kit_thing(studio::Studio& studio, std::string_view kit, editor::Vec3 
 }
 
 bool reparent(studio::Studio& studio, editor::ThingId id, editor::ThingId parent) {
+  if (studio.scene.unreadable) return false;
   editor::Scene trial;
   trial.things = editor::things_to_vec(studio.scene.things);
   if (!trial.reparent(id, parent)) return false;
@@ -104,7 +107,7 @@ bool reparent(studio::Studio& studio, editor::ThingId id, editor::ThingId parent
 std::vector<KitEntry> kit_list(studio::Studio& studio) {
   std::vector<KitEntry> entries;
   if (studio.bench) {
-    if (Result<val::JsonValue> answer = studio::bench_ask(studio, "KRBench.kitIds()"); answer && answer->as_array()) {
+    if (Result<val::JsonValue> answer = studio::bench_ask(studio, studio::krbench::kit_ids()); answer && answer->as_array()) {
       for (const val::JsonValue& row : *answer->as_array()) {
         const val::JsonValue::Array* fields = row.as_array();
         if (!fields || fields->size() < 3) continue;

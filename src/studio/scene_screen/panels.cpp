@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <format>
+#include <unordered_map>
 
 #include "common/utf8.h"
 #include "maker/text/unicode.h"
@@ -104,6 +105,10 @@ void hierarchy_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
 
   std::vector<std::pair<editor::ThingId, int>> rows;
   scene.subtree(0, 0, rows);
+  // Each row's thing by id: a search of the list for every row would grow with the square of it.
+  std::unordered_map<editor::ThingId, const editor::Thing*> by_id;
+  by_id.reserve(scene.things.size());
+  for (const editor::Thing& thing : scene.things) by_id.emplace(thing.id, &thing);
   const float list_y = buttons_y + buttons.height + 6 * s;
   const ui::Rect list{x, list_y, inner_width, std::max(area.bottom() - 6 * s - list_y, 0.0f)};
   const float scrolled = ui.begin_scroll("scene.hierarchy", list);
@@ -111,7 +116,7 @@ void hierarchy_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
   std::optional<editor::ThingId> target;
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto [id, depth] = rows[i];
-    const editor::Thing* thing = scene.find(id);
+    const editor::Thing* thing = by_id.at(id);
     const ui::Rect row{list.x, list.y - scrolled + 15 * s * static_cast<float>(i), list.width - 3 * s, 15 * s};
     const ui::Press press = ui.press_and_release(std::format("row:{}", id), row);
     if (press.hovered && ui.input.left_pressed) {

@@ -22,7 +22,8 @@ namespace scene_screen {
 // A new scene for a game's page (editor::page_scene).
 editor::Scene show_page_scene(std::string_view page);
 
-// One frame of the scene screen in the area.
+// One frame of the scene screen in the area; for a scene whose block couldn't be read, why, and
+// nothing to edit.
 void show(studio::Studio& studio, ui::Ui& ui, ui::Rect area);
 
 // One thing the palette can place: a kit id ("fir", "cube", "model:boat"), its name, its group.
@@ -43,7 +44,7 @@ std::string kit_name(studio::Studio& studio, std::string_view kit);
 void commit(studio::Studio& studio);
 
 // The edits. Each remembers the things for undo first (undo and redo move between the lists)
-// and ends in the commit.
+// and ends in the commit. A scene whose block couldn't be read takes none of them.
 void remember_for_undo(studio::Studio& studio);
 void undo(studio::Studio& studio);
 void redo(studio::Studio& studio);

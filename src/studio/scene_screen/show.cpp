@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "editor/bench_sync.h"
+#include "editor/handles.h"
+#include "maker/block_value.h"
 #include "maker/setup/catalogues.h"
 #include "maker/val/write.h"
 #include "studio/look.h"
@@ -131,19 +133,12 @@ void bench_traffic(studio::Studio& studio, const ui::Rect& view) {
         (void)studio::bench_ask(studio, call->expression);
       }
       if (call->new_models) {
-        if (Result<val::JsonValue> boxes = studio::bench_ask(studio, "KRBench.scene.boxes()")) take_boxes(scene, *boxes);
+        if (Result<val::JsonValue> boxes = studio::bench_ask(studio, studio::krbench::scene_boxes())) take_boxes(scene, *boxes);
       }
     }
   }
-  const editor::OrbitCamera& camera = scene.camera;
-  const editor::Vec3 eye = camera.eye();
-  const auto n = [](double v) { return val::number_text(v); };
-  studio.bench_do(std::format(
-      "KRBench.scene.view({{ eye: [{}, {}, {}], at: [{}, {}, {}], fov: {}, near: {}, far: {}, sel: [{}] }})", n(eye[0]),
-      n(eye[1]), n(eye[2]), n(camera.target[0]), n(camera.target[1]), n(camera.target[2]), n(camera.fov),
-      n(camera.near_distance()), n(camera.far_distance()),
-      scene.selection ? std::to_string(*scene.selection) : std::string()));
-  studio::bench_frame(studio, "scene", static_cast<std::uint32_t>(std::max(view.width, 0.0f)),
+  studio.bench_do(studio::krbench::scene_view(scene.camera, scene.selection));
+  studio::bench_frame(studio, studio::StudioScreen::scene, static_cast<std::uint32_t>(std::max(view.width, 0.0f)),
                       static_cast<std::uint32_t>(std::max(view.height, 0.0f)));
 }
 
@@ -159,10 +154,7 @@ void picture(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view) {
         ch = static_cast<float>(*(*size)[1].as_number());
       }
     }
-    ui.draw_list.push_quad(ui.layer, ui::UiFill{ui::UiFill::Picture, 0}, ui::corners_of(ui.clip()),
-                           ui::corners_of(view),
-                           {0, 0, std::min(cw / target->first, 1.0f), std::min(ch / target->second, 1.0f)},
-                           0xffffffff);
+    ui.picture(view, 0xffffffff, {0, 0, std::min(cw / target->first, 1.0f), std::min(ch / target->second, 1.0f)});
   }
   // A press in the view takes the focus from a field, and widgets drawn later don't take it.
   (void)ui.press_and_release("scene.view", view);
@@ -214,8 +206,7 @@ void end_or_go_on_with_handle_drag(studio::Studio& studio, const ui::UiInput& in
   editor::drag_handle(scene, *scene.handle_drag, scene.camera, at.x, at.y, w, h, in.ctrl || scene.snap);
   if (in.left_down) return;
   scene.handle_drag.reset();
-  std::vector<std::vector<editor::Thing>>& undo_list = scene.history.undo;
-  if (!undo_list.empty() && editor::things_equal(undo_list.back(), scene.things)) undo_list.pop_back();
+  scene.history.forget_unchanged(scene.things);
   commit(studio);
 }
 
@@ -373,9 +364,27 @@ void over_view(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view, const V
   ui.pop_clip();
 }
 
+// In place of the screen when the scene block couldn't be read: why, and that it is kept. The
+// bench ticks on through a frame of no view.
+void unreadable_scene(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area, const std::string& error) {
+  const float s = ui.scale;
+  const float x = area.x + 16 * s, width = std::max(area.width - 32 * s, 0.0f);
+  float y = area.y + 16 * s;
+  y += ui.wrapped_text(x, y, width, maker::block_run_warning("scene", error), studio::kWarning) + 6 * s;
+  ui.wrapped_text(x, y, width,
+                  "Nothing here can be edited, and saving leaves the block as it is. Mend it in the page, then "
+                  "open the game again.",
+                  studio::kDim);
+  studio::bench_frame(studio, std::nullopt, 64, 64);
+}
+
 }  // namespace
 
 void show(studio::Studio& studio, ui::Ui& ui, ui::Rect area) {
+  if (studio.scene.unreadable) {
+    unreadable_scene(studio, ui, area, *studio.scene.unreadable);
+    return;
+  }
   const float s = ui.scale;
   const bool narrow = area.width < 660 * s;
   const float left = std::min(narrow ? 90 * s : 108 * s, area.width);

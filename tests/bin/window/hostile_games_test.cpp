@@ -168,6 +168,15 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
                                "<script>var n = 0; requestAnimationFrame(function f() {"
                                " if (++n === 2) localStorage.setItem('seen', 'frame 2'); if (n > 2) {" +
                                loop_forever + "} requestAnimationFrame(f); });</script>");
+  // Loops whose every step is one long native call, which the engine's own checks reach only
+  // every so many thousand steps.
+  page("native-fill", "<script>for (;;) { new Array(1e6).fill(1); }</script>");
+  page("native-repeat", mur3d + "<script>requestAnimationFrame(function () { for (;;) { try { 'x'.repeat(2e6); } catch (e) {} } });</script>");
+  page("native-sort", "<script>for (;;) { new Float64Array(1e6).sort(); }</script>");
+  page("keeps-then-fills", mur3d +
+                               "<script>var n = 0; requestAnimationFrame(function f() {"
+                               " if (++n === 2) localStorage.setItem('seen', 'frame 2');"
+                               " if (n > 2) { for (;;) { new Array(1e6).fill(1); } } requestAnimationFrame(f); });</script>");
   // Files that lead out of the games folder or can't be read whole.
   fs::create_directories(at("elsewhere/outside"));
   temp_.write("elsewhere/outside/index.html", box);
@@ -206,6 +215,9 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       row("loop-load", {"--game", "loop-load"}).fails(overran),
       row("loop-frame", {"--game", "loop-frame"}).fails(overran),
       row("microtasks", {"--game", "microtasks"}).fails(overran),
+      row("native-fill", {"--game", "native-fill"}).fails(overran),
+      row("native-repeat", {"--game", "native-repeat"}).fails(overran),
+      row("native-sort", {"--game", "native-sort"}).fails(overran),
       row("fifo-page", {"--game", "fifo-page"}).fails(std::format("kestrune: {}/fifo-page/index.html: not a plain file\n", games)),
   };
   std::vector<Row> rows{
@@ -216,6 +228,10 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
             EXPECT_EQ(temp_.read("sigterm.kept"), "seen\tframe 2\n");
             EXPECT_TRUE(temp_.read("sigterm.wav").starts_with("RIFF"));
           }),
+      // The same, when each step of the loop is one long native call.
+      row("sigterm-native", {"--game", "keeps-then-fills", "--store", at("sigterm-native.kept").string()})
+          .terminated_after(at("sigterm-native.kept"))
+          .then([this] { EXPECT_EQ(temp_.read("sigterm-native.kept"), "seen\tframe 2\n"); }),
       // Only its own file; ../reads/passwd is no way round.
       row("reads", {"--game", "reads", "--shot", at("reads.png").string(), "--after", "1"})
           .warns("[page warn] read: ok,,,,,; fetched passwd: 404\n"),
@@ -288,14 +304,14 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   // least the limit and at most the limit and two seconds more than the page refused at its load
   // (the same set-up before it). Processor time, as the limit is: a busy machine only slows both.
   const Row& set_up = find("fifo-page");
-  for (const char* name : {"loop-load", "loop-frame", "microtasks"}) {
+  for (const char* name : {"loop-load", "loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
     const Row& row = find(name);
     EXPECT_GE(row.processor, script_limit) << name;
     EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(2)) << name;
   }
   // A signal is a close: the recording written and the loop stopped by the signal (exit code 0:
   // the limit would have ended it with 1 and its text).
-  EXPECT_NE(find("sigterm").signalled, Clock::time_point{});
+  for (const char* name : {"sigterm", "sigterm-native"}) EXPECT_NE(find(name).signalled, Clock::time_point{}) << name;
   // Nothing was left beside the targets, and the refused ones are as they were.
   EXPECT_EQ(std::distance(fs::directory_iterator(at("targets")), {}), made_device ? 6 : 5);
 }

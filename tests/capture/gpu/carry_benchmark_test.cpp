@@ -46,7 +46,7 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
       auto take = host->tick(1000 + 16.0 * t);
       ASSERT_TRUE(take) << take.error();
       const auto b = Clock::now();
-      auto records = stream::decode(take->words, take->blobs);
+      auto records = stream::decode(take->words, take->blobs, take->buffer);
       ASSERT_TRUE(records) << records.error();
       const auto c = Clock::now();
       ASSERT_TRUE(renderer->draw_frame(*records));

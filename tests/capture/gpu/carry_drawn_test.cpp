@@ -40,7 +40,7 @@ std::vector<std::vector<stream::DrawRecord>> takes() {
       ASSERT_TRUE(host->ask(change));
       auto take = host->tick(1016 + 16.0 * static_cast<double>(out.size()));
       ASSERT_TRUE(take) << take.error();
-      auto decoded = stream::decode(take->words, take->blobs);
+      auto decoded = stream::decode(take->words, take->blobs, take->buffer);
       ASSERT_TRUE(decoded) << decoded.error();
       out.push_back(std::move(*decoded));
     }

@@ -5,6 +5,7 @@
 
 #include "player/frame_renderer.h"
 #include "render/gpu_context.h"
+#include "render/objects_made.h"
 #include "scene.h"
 
 namespace {
@@ -330,6 +331,58 @@ TEST_F(FrameRendererTest, WhatIsWrittenOnTheScreen) {
   auto bigger = records;
   std::get<stream::Ui>(bigger[2]).vertex_count = 1000000;
   EXPECT_TRUE(r.draw_frame(bigger));
+}
+
+// A still mesh's buffer, let go of, serves a later mesh from the next frame on, and never one
+// sent again within the frame that still draws the old vertices.
+TEST_F(FrameRendererTest, StillMeshBuffersAreReusedOnceTheirFrameIsDrawn) {
+  auto r = renderer();
+  const auto square = [](float lo, float hi, std::array<std::uint8_t, 4> rgba) {
+    return scene::mesh_bytes(scene::square(lo, hi, 0, scene::Vertex{{0, 0, 0}, {0, 0, 1}, 0, rgba}));
+  };
+  const auto lit = [](const char* mesh) {
+    return stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = mesh};
+  };
+  // Draws the frame, counting the buffers it made, and reads it back.
+  const auto frame = [&](const Records& records, std::uint64_t& made) {
+    const std::uint64_t before = render::objects_made().buffers;
+    const auto done = r.draw_frame(records);
+    EXPECT_TRUE(done) << done.error();
+    made = render::objects_made().buffers - before;
+    auto image = r.read_frame();
+    EXPECT_TRUE(image) << image.error();
+    return image ? std::move(*image) : render::FrameImage{};
+  };
+  std::uint64_t made = 0;
+
+  // The same mesh sent again between two draws of one frame: each draw keeps its own vertices.
+  auto image = frame({scene::frame(16, 16), stream::Mesh{false, "h1", square(-1, 0, {255, 0, 0, 255})},
+                      scene::begin({0, 0, 0}), scene::air(), lit("h1"),
+                      stream::Mesh{false, "h1", square(0, 1, {0, 255, 0, 255})}, lit("h1")},
+                     made);
+  EXPECT_EQ(made, 2u);
+  expect_near(pixel(image, 4, 12), {255, 0, 0}, 1, "the first sending");
+  expect_near(pixel(image, 12, 4), {0, 255, 0}, 1, "the second sending");
+
+  // A frame later the first sending's buffer is spare: a new mesh and one sent again take it
+  // and the one let go of next, and draw what they were sent.
+  image = frame({stream::Free{"h1"}, stream::Mesh{false, "h2", square(-1, 1, {0, 0, 255, 255})},
+                 scene::begin({0, 0, 0}), scene::air(), lit("h2")},
+                made);
+  EXPECT_EQ(made, 0u);
+  expect_near(pixel(image, 8, 8), {0, 0, 255}, 1, "a new mesh in a spare buffer");
+  image = frame({stream::Mesh{false, "h2", square(-1, 1, {255, 255, 0, 255})}, scene::begin({0, 0, 0}),
+                 scene::air(), lit("h2")},
+                made);
+  EXPECT_EQ(made, 0u);
+  expect_near(pixel(image, 8, 8), {255, 255, 0}, 1, "a mesh sent again into a spare buffer");
+
+  // A mesh larger than every spare gets a buffer of its own.
+  stream::Bytes larger = square(-1, 1, {255, 255, 255, 255});
+  const stream::Bytes more = square(-1, 1, {255, 255, 255, 255});
+  for (int i = 0; i < 3; ++i) larger.insert(larger.end(), more.begin(), more.end());
+  (void)frame({stream::Mesh{false, "h3", larger}, scene::begin({0, 0, 0}), scene::air(), lit("h3")}, made);
+  EXPECT_EQ(made, 1u);
 }
 
 TEST_F(FrameRendererTest, ErrorTexts) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "editor/handles.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
 #include "studio/scene_screen/scene_screen.h"

@@ -1,0 +1,171 @@
+// Polygons filled by the nonzero rule with four sub-rows a pixel row, as the 2D canvas fills paths,
+// strokes and turned rectangles. Each row's spans are gathered into a coverage for each pixel it
+// touches: the end pixels of a span take the covered part of their width, the whole pixels between
+// are kept as differences, so the runs of one coverage are laid in one go.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "js/pixels.h"
+
+namespace js::pixels {
+namespace {
+
+// An edge, held from its upper end down: x at y0, dx/dy, and +1 going down, -1 going up.
+struct Edge {
+  double x, y0, y1, slope;
+  int w;
+};
+
+// The memory of this thread's fills, kept between calls.
+struct FillScratch {
+  std::vector<Edge> edges;
+  std::vector<const Edge*> active;
+  std::vector<double> xs;
+  std::vector<int> ws;
+  std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
+  std::vector<std::int64_t> marks;
+};
+
+FillScratch& fill_scratch() {
+  thread_local FillScratch s;
+  return s;
+}
+
+}  // namespace
+
+bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::span<const double> points,
+                   std::span<const double> sizes) {
+  if (!usable(store) || store.width == 0 || store.height == 0) return false;
+  FillScratch& s = fill_scratch();
+  std::vector<Edge>& edges = s.edges;
+  edges.clear();
+  double top = INFINITY, bottom = -INFINITY;
+  std::size_t at = 0;
+  for (const double size : sizes) {
+    if (!(size >= 0) || static_cast<double>(points.size() - at) / 2 < size) break;
+    const auto n = static_cast<std::size_t>(size);
+    const double* poly = points.data() + at;
+    at += 2 * n;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = (i + 1) % n;
+      const double xa = poly[2 * i], ya = poly[2 * i + 1], xb = poly[2 * j], yb = poly[2 * j + 1];
+      if (ya == yb || !std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) continue;
+      const Edge e = yb > ya ? Edge{xa, ya, yb, (xb - xa) / (yb - ya), 1} : Edge{xb, yb, ya, (xa - xb) / (ya - yb), -1};
+      edges.push_back(e);
+      top = std::min(top, e.y0);
+      bottom = std::max(bottom, e.y1);
+    }
+  }
+  if (edges.empty()) return false;
+  std::ranges::stable_sort(edges, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+
+  const auto W = static_cast<std::int64_t>(store.width);
+  const double first_f = std::max(0.0, std::floor(top)), last_f = std::min(static_cast<double>(store.height), std::ceil(bottom));
+  if (!(first_f < last_f)) return false;
+  const auto first = static_cast<std::int64_t>(first_f), last = static_cast<std::int64_t>(last_f);
+  std::vector<double>& acc = s.acc;
+  std::vector<double>& dl = s.dl;
+  acc.assign(static_cast<std::size_t>(W) + 2, 0);
+  dl.assign(static_cast<std::size_t>(W) + 2, 0);
+  std::vector<std::int64_t>& marks = s.marks;
+  marks.clear();
+  std::vector<const Edge*>& active = s.active;
+  active.clear();
+  s.xs.resize(edges.size());
+  s.ws.resize(edges.size());
+  double* xs = s.xs.data();
+  int* ws = s.ws.data();
+  bool laid = false;
+  double q = 0.25;
+  const auto add_span = [&](double a, double b) {
+    if (a < 0) a = 0;
+    if (b > static_cast<double>(W)) b = static_cast<double>(W);
+    if (!(b > a)) return;
+    const auto ia = static_cast<std::int64_t>(std::floor(a)), ib = static_cast<std::int64_t>(std::floor(b));
+    marks.push_back(ia);
+    if (ia == ib) {
+      acc[static_cast<std::size_t>(ia)] += (b - a) * q;
+      return;
+    }
+    acc[static_cast<std::size_t>(ia)] += (static_cast<double>(ia + 1) - a) * q;
+    if (ib > ia + 1) {
+      dl[static_cast<std::size_t>(ia + 1)] += q;
+      dl[static_cast<std::size_t>(ib)] -= q;
+      marks.push_back(ia + 1);
+    }
+    if (b > static_cast<double>(ib)) acc[static_cast<std::size_t>(ib)] += (b - static_cast<double>(ib)) * q;
+    marks.push_back(ib);
+  };
+
+  std::size_t next = 0;
+  for (std::int64_t y = first; y < last; ++y) {
+    const double fy = static_cast<double>(y);
+    while (next < edges.size() && edges[next].y0 <= fy + 0.875) active.push_back(&edges[next++]);
+    // edges that ended above this row's first sub-row are let go
+    std::erase_if(active, [&](const Edge* e) { return !(e->y1 > fy + 0.125); });
+    // Where every edge that meets the row's sub-rows is vertical and meets all four, the four give
+    // the same spans: one sub-row is worked out and counted four times.
+    bool same = true;
+    for (std::size_t i = 0; i < active.size() && same; ++i) {
+      const Edge& e = *active[i];
+      int met = 0;
+      for (const double k : {0.125, 0.375, 0.625, 0.875}) met += e.y0 <= fy + k && e.y1 > fy + k ? 1 : 0;
+      same = met == 0 || (met == 4 && e.slope == 0);
+    }
+    q = same ? 1 : 0.25;
+    for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
+      const double sy = fy + 0.125 + sub * 0.25;
+      std::size_t n = 0;
+      for (const Edge* e : active) {
+        if (!(e->y1 > sy && e->y0 <= sy)) continue;
+        const double x = e->x + (sy - e->y0) * e->slope;
+        // insertion keeps the crossings sorted by x, equal x in edge order
+        std::size_t k = n++;
+        while (k > 0 && xs[k - 1] > x) {
+          xs[k] = xs[k - 1];
+          ws[k] = ws[k - 1];
+          --k;
+        }
+        xs[k] = x;
+        ws[k] = e->w;
+      }
+      if (n < 2) continue;
+      int wind = 0;
+      double start = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const int before = wind;
+        wind += ws[i];
+        if (before == 0 && wind != 0) start = xs[i];
+        else if (before != 0 && wind == 0) add_span(start, xs[i]);
+      }
+      if (wind != 0) add_span(start, xs[n - 1]);
+    }
+    if (marks.empty()) continue;
+    std::ranges::sort(marks);
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    double run = 0;
+    std::int64_t x = marks[0];
+    for (const std::int64_t m : marks) {
+      const auto i = static_cast<std::size_t>(m);
+      if (m > x && run > 0) {
+        lay(store, paint, blend, y, x, m, run);
+        laid = true;
+      }
+      run += dl[i];
+      dl[i] = 0;
+      if (m >= W) break;
+      const double c = acc[i] + run;
+      acc[i] = 0;
+      if (c > 0) {
+        lay(store, paint, blend, y, m, m + 1, c);
+        laid = true;
+      }
+      x = m + 1;
+    }
+    marks.clear();
+  }
+  return laid;
+}
+
+}  // namespace js::pixels

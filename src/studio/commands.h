@@ -1,0 +1,27 @@
+// The studio's actions that more than one control asks for: the header's buttons, the window's
+// keyboard shortcuts, the folders screen's rows and the play bar. Each does its action and, when
+// it fails, says why in the status as a warning, so every action and its text stand here once.
+#pragma once
+
+#include <filesystem>
+
+#include "studio/studio.h"
+
+namespace studio {
+
+// Writes the open game's changes into its page; on failure "Couldn't save: {}".
+void save_command(Studio& studio);
+// Plays the open game inside the studio (nothing without one); on failure "Couldn't play it: {}".
+void play_command(Studio& studio);
+// Ends the game played inside the studio and goes back to the screen play began on.
+void stop_command(Studio& studio);
+// Asks the window for the folder dialog that opens a games folder.
+void choose_games_folder_command(Studio& studio);
+// Opens the games folder behind the leave guard; on failure "Couldn't open {}: {}".
+void open_games_folder_command(Studio& studio, const std::filesystem::path& folder);
+// The scene's undo, redo and duplicate of the selection.
+void undo_command(Studio& studio);
+void redo_command(Studio& studio);
+void duplicate_command(Studio& studio);
+
+}  // namespace studio
