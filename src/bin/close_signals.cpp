@@ -12,6 +12,16 @@ std::atomic<bool> asked{false};
 
 void ask_to_close(int) { asked.store(true, std::memory_order_relaxed); }
 
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
+std::atomic<void (*)()> cleanup_then_end{nullptr};
+
+// The handler is reset to the default as it runs (SA_RESETHAND), so the signal raised again is
+// delivered as it returns and ends the program with the signal's own status.
+void clean_up_and_end(int signal) {
+  if (void (*cleanup)() = cleanup_then_end.load()) cleanup();
+  std::raise(signal);
+}
+
 }  // namespace
 
 void catch_close_signals() {
@@ -20,6 +30,15 @@ void catch_close_signals() {
   sigemptyset(&action.sa_mask);
   // Interrupted system calls go on; the loop looks at the flag between events.
   action.sa_flags = SA_RESTART;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void clean_up_on_close_signals(void (*cleanup)()) {
+  cleanup_then_end.store(cleanup);
+  struct sigaction action {};
+  action.sa_handler = clean_up_and_end;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 

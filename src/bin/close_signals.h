@@ -16,4 +16,9 @@ const std::atomic<bool>& close_signal();
 // Whether a signal asked to close since the last call; clears the flag.
 bool take_close_signal();
 
+// For a road without a window, which a signal simply ends: from now on SIGINT, SIGTERM and
+// SIGHUP first run `cleanup` (which must be safe in a signal handler), then end the program as
+// the signal would have.
+void clean_up_on_close_signals(void (*cleanup)());
+
 }  // namespace kestrune

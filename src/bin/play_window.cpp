@@ -3,12 +3,9 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <iostream>
-#include <mutex>
 #include <print>
 #include <sstream>
 #include <thread>
@@ -21,8 +18,6 @@
 #include "common/invariant.h"
 #include "common/terminal_text.h"
 #include "icon/icon.h"
-#include "js/big_stack.h"
-#include "js/host_settings.h"
 #include "player/play_steps.h"
 #include "png/png.h"
 #include "studio/kept_path.h"
@@ -78,93 +73,6 @@ void say_page_error(std::string_view error) {
 }
 
 std::string picture_failure(std::string_view why) { return std::format("the window's picture: {}", why); }
-
-double milliseconds(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-// A page opened on a thread of its own (with the big stack page runtimes need) while the window
-// thread makes the GPU device and the renderer, and handed over to the window thread after. Its
-// first tick runs there too, with the controllers polled before and the sound's clock as the
-// window's first frame would give them; what the tick hands over, writes and asks of the sound
-// waits for that frame, so every line still comes after the start line. A timer the page set
-// while it opened that falls due before the window is ready is waited for, so that a page that
-// readies itself on a short timer (as Mur3D's games do, 30 ms after they start) is drawn in the
-// first frame rather than its loading screen.
-class PageOpening {
- public:
-  // `pads`: the controllers' states, none without controllers.
-  PageOpening(js::HostSettings settings, std::optional<std::vector<std::optional<devices::PadState>>> pads,
-              devices::SoundOutput* sound)
-      : thread_([this, settings = std::move(settings), pads = std::move(pads), sound]() mutable {
-          page_ = js::PageHost::open(std::move(settings));
-          mark_step("page-opened");
-          if (!page_) return;
-          wait_for_timer(*page_);
-          first_ = tick_first(*page_, pads, sound);
-        }) {}
-  PageOpening(const PageOpening&) = delete;
-  PageOpening& operator=(const PageOpening&) = delete;
-  ~PageOpening() { window_ready(); }
-
-  // The window can draw: the first tick waits no longer.
-  void window_ready() {
-    {
-      std::lock_guard hold(mutex_);
-      window_ready_ = true;
-    }
-    ready_.notify_all();
-  }
-
-  // Waits for the page: it, used from this thread from now on, or what stopped it.
-  Result<js::PageHost> take() {
-    thread_.join();
-    if (page_) page_->move_to_this_thread();
-    return std::move(page_);
-  }
-  // The first tick's outcome, once taken (none when the page didn't open).
-  std::optional<FirstTick> take_first_tick() { return std::exchange(first_, std::nullopt); }
-
- private:
-  void wait_for_timer(js::PageHost& page) {
-    const Result<std::string> due = page.ask("KRHost.clock.nextDue()");
-    if (!due) return;
-    double at = 0;
-    if (std::from_chars(due->data(), due->data() + due->size(), at).ec != std::errc()) return;  // "null": none
-    const double wait_ms = at - page.state().now();
-    if (!(wait_ms > 0)) return;
-    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double, std::milli>(std::min(wait_ms, 1000.0)));
-    std::unique_lock hold(mutex_);
-    ready_.wait_until(hold, until, [this] { return window_ready_; });
-  }
-
-  static FirstTick tick_first(js::PageHost& page,
-                              const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
-                              devices::SoundOutput* sound) {
-    FirstTick first;
-    if (pads) {
-      if (auto synced = page.sync_pads(*pads); !synced) {
-        first.take = std::unexpected(synced.error());
-        return first;
-      }
-      first.pads_synced = true;
-    }
-    player::sync_sound_clock(page, sound);
-    const double now = page.state().now();
-    const Clock::time_point ticked = Clock::now();
-    first.take = page.tick(now);
-    first.work_ms = milliseconds(Clock::now() - ticked);
-    return first;
-  }
-
-  Result<js::PageHost> page_ = fail("the page was not opened");
-  std::optional<FirstTick> first_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  bool window_ready_ = false;
-  js::BigStackThread thread_;  // after what it writes; dropped (and so waited for) first
-};
 
 }  // namespace
 
@@ -228,7 +136,7 @@ Result<void> PlayWindow::set_up() {
       options_.games_folder.value_or(std::filesystem::path(options_.checkout) / "deploy/tumble-box/games");
   std::optional<std::string> no_sound;
   std::ostringstream no_pads;
-  std::optional<PageOpening> opening;
+  std::optional<player::PageOpening> opening;
   const auto open_page = [&](const render::GpuContext& found) {
     mark_step("adapter");
     if (!options_.mute) {
@@ -239,23 +147,24 @@ Result<void> PlayWindow::set_up() {
         no_sound = sound.error();
       }
     }
-    js::HostSettings settings = js::HostSettings::make(games, options_.game);
-    if (run->sound) settings.audio_rate = run->sound->rate();
-    settings.hash = options_.hash;
-    settings.gpu = std::format("Kestrune ({}, {})", found.adapter_name, found.backend_name);
-    settings.store = kept;
-    settings.width = width / run->scale;
-    settings.height = height / run->scale;
-    settings.scale = run->scale;
-    settings.real_clock = true;
-    settings.closing = &close_signal();
+    devices::SoundOutput* sound = run->sound ? &*run->sound : nullptr;
+    js::HostSettings settings = player::played_page_settings({.games = games,
+                                                              .game = options_.game,
+                                                              .html = std::nullopt,
+                                                              .hash = options_.hash,
+                                                              .store = kept,
+                                                              .width = static_cast<double>(width),
+                                                              .height = static_cast<double>(height),
+                                                              .scale = run->scale,
+                                                              .closing = &close_signal()},
+                                                             found, sound);
     // A failure to open them is said after the start line; once open, they write nothing before
     // the first frame.
     run->pads = devices::Pads::open(no_pads);
     if (run->pads) run->pads->report_to(std::cerr);
     std::optional<std::vector<std::optional<devices::PadState>>> polled;
     if (run->pads) polled = run->first_pads = run->pads->poll();
-    opening.emplace(std::move(settings), std::move(polled), run->sound ? &*run->sound : nullptr);
+    opening.emplace(std::move(settings), std::move(polled), sound, [] { mark_step("page-opened"); });
   };
   // What the GPU layer compiles is kept in the application folder: the next start reads it.
   run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page,
@@ -445,7 +354,7 @@ Result<void> PlayWindow::frame_steps() {
   Running& run = *running_;
   js::PageHost& page = *run.page;
   // The first frame's controllers, clock and tick were taken as the page opened.
-  std::optional<FirstTick> first = std::exchange(run.first_tick, std::nullopt);
+  std::optional<player::FirstTick> first = std::exchange(run.first_tick, std::nullopt);
   if (run.pads && (!first || first->pads_synced)) {
     const std::vector<std::optional<devices::PadState>> states =
         first ? std::exchange(run.first_pads, {}) : TRY(player::sync_pads(page, *run.pads));
@@ -459,17 +368,10 @@ Result<void> PlayWindow::frame_steps() {
     run.last_controllers = std::move(summaries);
   }
 
-  js::PageTake take;
-  if (first) {
-    take = TRY(std::move(first->take));
-    run.work_times.push_back(first->work_ms);
-  } else {
-    sync_clock();
-    const double now = page.state().now();
-    const Clock::time_point ticked = Clock::now();
-    take = TRY(page.tick(now));
-    run.work_times.push_back(milliseconds(Clock::now() - ticked));
-  }
+  player::TimedTick ticked =
+      first ? std::move(first->tick) : player::timed_tick(page, run.sound ? &*run.sound : nullptr);
+  const js::PageTake take = TRY(std::move(ticked.take));
+  run.work_times.push_back(ticked.work_ms);
   feed_mixer();
 
   player::rumble(page, run.pads ? &*run.pads : nullptr);

@@ -23,6 +23,7 @@
 #include "js/page_host.h"
 #include "js/window_input.h"
 #include "player/frame_renderer.h"
+#include "player/page_opening.h"
 #include "render/gpu_context.h"
 
 struct SDL_Window;
@@ -35,13 +36,6 @@ namespace kestrune {
 // first error that ends the play: "no window: {}", the GPU's, the page's ("{path}: {reason}", a
 // script's error), a frame's, or a shot's or recording's "{path}: {reason}".
 Result<void> play(const PlayOptions& options, AfterRoad after = AfterRoad::caller_goes_on);
-
-// The page's first tick, run where the page was opened while the GPU was being made.
-struct FirstTick {
-  bool pads_synced = false;  // with controllers: whether the page took their states
-  Result<js::PageTake> take = std::unexpected(std::string("the page was not ticked"));
-  double work_ms = 0;
-};
 
 class PlayWindow {
  public:
@@ -85,7 +79,7 @@ class PlayWindow {
     std::optional<devices::Pads> pads;
     // The first frame's controller states and tick, taken as the page opened.
     std::vector<std::optional<devices::PadState>> first_pads;
-    std::optional<FirstTick> first_tick;
+    std::optional<player::FirstTick> first_tick;
     std::string title;
     bool title_fixed = false;
     double scale = 1;

@@ -8,12 +8,15 @@
 #include <numeric>
 #include <print>
 
+#include "bin/close_signals.h"
 #include "bin/command_line.h"
 #include "common/files.h"
+#include "common/terminal_text.h"
 #include "common/utf8.h"
 #include "maker/block_value.h"
 #include "maker/page.h"
 #include "maker/val/write.h"
+#include "site/body_file.h"
 #include "site/client.h"
 #include "site/exports/exports.h"
 #include "site/pack.h"
@@ -111,6 +114,8 @@ std::optional<AppDefaults> app_defaults() {
 }
 
 Result<void> run_site_road(const SiteOptions& options) {
+  // Ctrl-C during an ask must not leave the pack's copy in the temporary folder.
+  clean_up_on_close_signals(site::remove_body_files);
   maker::GamesFolder games;
   const maker::GameEntry game = TRY(listed_game(options.from, options.id, games));
   const std::string page = TRY(maker::read_page(games.path, game.id));
@@ -138,7 +143,7 @@ Result<void> run_site_road(const SiteOptions& options) {
   if (!check_passed(check)) return fail("not sent: the site's check isn't ok");
   if (!options.yes) return fail("not sent: sending puts the game in Harrowmere's review queue; add --yes to send it");
   const val::JsonValue sent = TRY(site::send_game(pack));
-  std::println("sent: {}", val::to_script(sent));
+  std::println("sent: {}", common::terminal_text(val::to_script(sent)));
   std::fflush(stdout);
   return {};
 }

@@ -11,8 +11,10 @@
 #include <utility>
 
 #include "bin/close_signals.h"
+#include "bin/step_times.h"
 #include "bin/studio_placement.h"
 #include "bin/video_thread.h"
+#include "studio/bench_opening.h"
 #include "studio/clipboard.h"
 #include "studio/commands.h"
 #include "studio/draw_frame.h"
@@ -141,6 +143,10 @@ void StudioWindow::resumed() {
 }
 
 Result<void> StudioWindow::start_up() {
+  // The folder's bench (a page with its Mur3D) needs nothing of the window or the GPU: it starts
+  // on a thread of its own while they are made.
+  std::optional<studio::BenchOpening> bench_ahead;
+  if (options_.studio_folder) bench_ahead.emplace(*options_.studio_folder, &close_signal());
   const std::optional<Monitor> monitor = primary_monitor();
   const WindowPlacement place = place_window(monitor);
   const double units = units_a_point(monitor ? monitor->scale : 1.0);
@@ -157,12 +163,14 @@ Result<void> StudioWindow::start_up() {
   window_.reset(SDL_CreateWindowWithProperties(properties));
   SDL_DestroyProperties(properties);
   if (!window_) return fail("no window: {}", SDL_GetError());
+  mark_step("window");
   SDL_SetWindowMinimumSize(window_.get(), whole(place.min_width * units), whole(place.min_height * units));
 
   // What the GPU layer compiles is kept in the application folder: the next start reads it.
   gpu_ = std::make_shared<render::GpuContext>(TRY(render::GpuContext::create(
       window_.get(), render::Backends::any, {}, app_folder_for(options_) / "gpu-cache", gpu_start_)));
   if (gpu_->caps.formats.empty()) return fail("no surface for the window: it offers no picture format");
+  mark_step("device");
   const auto [width, height] = inner_pixels(window_.get());
   surface_ = render::surface_configuration(*gpu_, width, height);
   surface_.presentMode = wgpu::PresentMode::Fifo;
@@ -172,21 +180,26 @@ Result<void> StudioWindow::start_up() {
   studio_.emplace(TRY(studio::Studio::create(gpu_, app_folder_for(options_), true)));
   studio_->closing = &close_signal();
   studio_->resize(width, height, scale);
+  mark_step("studio");
 
   ui_.emplace(starting_scale(options_.interface_scale, scale));
   painter_.emplace(TRY(ui::paint::UiPainter::create(*gpu_, ui_->font)));
+  mark_step("painter");
 
   say("Kestrune, the studio: {} ({}), the window {}×{} at {}×", gpu_->adapter_name, gpu_->backend_name,
       surface_.width, surface_.height, scale);
 
   if (options_.studio_folder) {
-    if (auto opened = studio_->switch_games_folder(*options_.studio_folder); !opened) {
+    if (auto opened = studio_->switch_games_folder(*options_.studio_folder, &*bench_ahead); !opened) {
       std::println(stderr, "couldn't open {}: {}", options_.studio_folder->string(), opened.error());
     }
   }
+  mark_step("folder");
   if (options_.store) studio_->kept_store = options_.store;
   if (options_.screen == "play") {
-    if (auto played = studio_->play(); !played) std::println(stderr, "couldn't play: {}", played.error());
+    // Nothing is drawn yet: the page is waited for, so the first frame is the game's.
+    auto played = studio_->play().and_then([&] { return studio_->finish_play(true); });
+    if (!played) std::println(stderr, "couldn't play: {}", played.error());
   } else if (options_.screen) {
     if (const auto screen = screen_named(*options_.screen)) studio_->screen = *screen;
   }
@@ -303,6 +316,7 @@ void StudioWindow::shortcut(Shortcut action) {
       studio::choose_games_folder_command(studio);
       break;
     case Shortcut::play:
+      if (studio.game) mark_step("play");
       studio::play_command(studio);
       break;
     case Shortcut::save:
@@ -348,10 +362,19 @@ void StudioWindow::frame() {
     input_.left_down = false;  // the dialog had the mouse: the button counts as up from here
   }
   echo_title_and_status();
+  const bool game_shown = studio_->screen == studio::StudioScreen::play && studio_->play_run.has_value();
   present();
   if (ending_) return;
+  mark_presented(game_shown);
   after_frame();
   if (!ending_) redraw_ = true;
+}
+
+void StudioWindow::mark_presented(bool game_shown) {
+  if (frames_ == 1) mark_step("presented");
+  mark_step("frame");
+  if (game_shown && !game_presented_) mark_step("play-presented");
+  game_presented_ = game_shown;
 }
 
 void StudioWindow::carry_out(const studio::StudioRequest& request) {

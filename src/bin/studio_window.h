@@ -83,6 +83,9 @@ class StudioWindow {
   void carry_out(const studio::StudioRequest& request);
   void echo_title_and_status();
   void present();
+  // The steps bin/step_times.h writes of a frame just presented: the first ("presented"), each
+  // ("frame"), and the first to show a played game ("play-presented"; Ctrl+P marks "play").
+  void mark_presented(bool game_shown);
   // The automation after each frame: --rects, --press, --shot (studio_automation.cpp).
   void after_frame();
   void resized();
@@ -118,6 +121,7 @@ class StudioWindow {
   bool resumed_ = false;
   bool ending_ = false;
   bool redraw_ = false;
+  bool game_presented_ = false;  // the last frame presented showed the played game
 };
 
 }  // namespace kestrune

@@ -243,6 +243,50 @@ std::unexpected<std::string> read_open_failure(const fs::path& path, int error) 
   return fail("{}: {}", path.string(), system_text(error));
 }
 
+Result<BoundedRead> read_file_at_most(const fs::path& path, std::uint64_t limit) {
+  const int fd = ::open(path.c_str(), read_open_flags());
+  if (fd < 0) return read_open_failure(path, errno);
+  return read_opened_at_most(fd, path, limit);
+}
+
+Result<BoundedRead> read_opened_at_most(int fd, const fs::path& path, std::uint64_t limit) {
+  Descriptor file(fd);
+  const auto failed = [&](int error) { return fail("{}: {}", path.string(), system_text(error)); };
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return failed(errno);
+  if (!S_ISREG(info.st_mode)) return fail("{}: not a plain file", path.string());
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > limit) return BoundedRead{.size = size, .bytes = std::nullopt};
+  // Files of the system's own (/proc) tell no size: they are read to their end all the same.
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size));
+  char block[65536];
+  for (;;) {
+    const ssize_t got = ::read(file.get(), block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failed(errno);
+    if (got == 0) break;
+    if (static_cast<std::uint64_t>(got) > limit - bytes.size()) {
+      return BoundedRead{.size = bytes.size() + static_cast<std::uint64_t>(got), .bytes = std::nullopt};
+    }
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  return BoundedRead{.size = bytes.size(), .bytes = std::move(bytes)};
+}
+
+namespace {
+
+// The bytes of a read held to kMaxReadBytes, a file left unread being a failure.
+Result<std::string> whole(Result<BoundedRead> read, const fs::path& path) {
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!read->bytes) return fail("{}: larger than {} MiB, not read", path.string(), kMaxReadBytes >> 20);
+  return std::move(*read->bytes);
+}
+
+}  // namespace
+
+Result<std::string> read_file(const fs::path& path) { return whole(read_file_at_most(path, kMaxReadBytes), path); }
+
 Result<std::string> read_utf8_file(const fs::path& path) {
   const int fd = ::open(path.c_str(), read_open_flags());
   if (fd < 0) return read_open_failure(path, errno);
@@ -250,25 +294,7 @@ Result<std::string> read_utf8_file(const fs::path& path) {
 }
 
 Result<std::string> read_utf8_opened(int fd, const fs::path& path) {
-  Descriptor file(fd);
-  const auto failed = [&](int error) { return fail("{}: {}", path.string(), system_text(error)); };
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return failed(errno);
-  if (!S_ISREG(info.st_mode)) return fail("{}: not a plain file", path.string());
-  const auto too_large = [&] { return fail("{}: larger than {} MiB, not read", path.string(), kMaxReadBytes >> 20); };
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxReadBytes) return too_large();
-  std::string text;
-  text.reserve(static_cast<std::size_t>(info.st_size));
-  char block[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return failed(errno);
-    if (got == 0) break;
-    // A file that grows while it is read is held to the same limit.
-    if (text.size() + static_cast<std::size_t>(got) > kMaxReadBytes) return too_large();
-    text.append(block, static_cast<std::size_t>(got));
-  }
+  std::string text = TRY(whole(read_opened_at_most(fd, path, kMaxReadBytes), path));
   if (!is_valid_utf8(text)) return fail("{}: not UTF-8 text", path.string());
   return text;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,20 +43,40 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
 // of running processes and every other file stay. Failures are ignored.
 void remove_leftover_temporaries(const std::filesystem::path& folder);
 
+// Every file the program reads goes through the readers below, which keep one set of rules: a
+// file is opened without blocking (a FIFO would wait for a writer) and without taking a
+// terminal as the program's own, anything but a plain file is refused without waiting, and its
+// size is looked at before a byte of it is read (a file that grows while it is read is held to
+// the same limit).
+
 // The largest file read whole: anything larger is refused before a byte of it is read.
 inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{256} << 20;
 
-// How files are opened for reading: without blocking (a FIFO would wait for a writer) and
-// without taking a terminal as the program's own.
-int read_open_flags();
+// What a read held to a limit found.
+struct BoundedRead {
+  std::uint64_t size = 0;  // the bytes read, or the file's size when it was left unread
+  std::optional<std::string> bytes;  // none: larger than the limit, left unread
+};
 
-// The whole file as text. Fails with "{path}: {reason}" when it can't be opened or read, with
-// "{path}: not a plain file" for a folder, FIFO, device or socket (refused without waiting),
-// with "{path}: larger than 256 MiB, not read", or with "{path}: not UTF-8 text".
+// The plain file's bytes when it holds at most `limit` of them; a larger one is left unread,
+// which is no failure. Fails with "{path}: {reason}" when it can't be opened or read, or with
+// "{path}: not a plain file" for a folder, FIFO, device or socket.
+Result<BoundedRead> read_file_at_most(const std::filesystem::path& path, std::uint64_t limit);
+
+// The whole plain file's bytes. Fails as read_file_at_most does, and with
+// "{path}: larger than 256 MiB, not read".
+Result<std::string> read_file(const std::filesystem::path& path);
+
+// The whole file as text. Fails as read_file does, and with "{path}: not UTF-8 text".
 Result<std::string> read_utf8_file(const std::filesystem::path& path);
 
-// The same for a file the caller opened with read_open_flags(); the descriptor is closed here
-// whatever happens, and errors name `path`.
+// How files are opened for reading, for a caller that must open the file itself (below a
+// folder it holds open, say).
+int read_open_flags();
+
+// read_file_at_most and read_utf8_file for a file the caller opened with read_open_flags();
+// the descriptor is closed here whatever happens, and errors name `path`.
+Result<BoundedRead> read_opened_at_most(int fd, const std::filesystem::path& path, std::uint64_t limit);
 Result<std::string> read_utf8_opened(int fd, const std::filesystem::path& path);
 // The error of such an open that failed with the system's `error` (a socket, which can't be
 // opened at all, is "not a plain file" too).

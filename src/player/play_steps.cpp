@@ -1,7 +1,9 @@
 #include "player/play_steps.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <format>
 #include <print>
 #include <utility>
 
@@ -9,9 +11,35 @@
 #include "devices/pads.h"
 #include "devices/sound_output.h"
 #include "player/frame_renderer.h"
+#include "render/gpu_context.h"
 #include "stream/decode.h"
 
 namespace player {
+
+js::HostSettings played_page_settings(const PlayedPage& played, const render::GpuContext& gpu,
+                                      devices::SoundOutput* sound) {
+  js::HostSettings settings = js::HostSettings::make(played.games, played.game);
+  if (sound != nullptr) settings.audio_rate = sound->rate();
+  settings.html = played.html;
+  settings.hash = played.hash;
+  settings.gpu = std::format("Kestrune ({}, {})", gpu.adapter_name, gpu.backend_name);
+  settings.store = played.store;
+  settings.width = played.width / played.scale;
+  settings.height = played.height / played.scale;
+  settings.scale = played.scale;
+  settings.real_clock = true;
+  settings.closing = played.closing;
+  return settings;
+}
+
+TimedTick timed_tick(js::PageHost& page, devices::SoundOutput* sound) {
+  sync_sound_clock(page, sound);
+  const double now = page.state().now();
+  const auto ticked = std::chrono::steady_clock::now();
+  TimedTick timed{.take = page.tick(now)};
+  timed.work_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ticked).count();
+  return timed;
+}
 
 void sync_sound_clock(js::PageHost& page, devices::SoundOutput* sound) {
   if (sound != nullptr) page.state().audio_time = sound->clock();

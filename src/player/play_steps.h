@@ -1,14 +1,23 @@
-// The steps of a played page's frame that the player window and the studio's play screen share,
-// so both carry a game's sound, controllers, console and picture the same way.
+// What the player window and the studio's play screen share about a played page: the settings it
+// opens with, and the steps of its frame, so both open it and carry its sound, controllers,
+// console and picture the same way.
 #pragma once
 
+#include <atomic>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/result.h"
 #include "devices/pad_state.h"
+#include "js/host_settings.h"
 #include "js/page_host.h"
+
+namespace render {
+struct GpuContext;
+}
 
 namespace devices {
 class Pads;
@@ -18,6 +27,32 @@ class SoundOutput;
 namespace player {
 
 class FrameRenderer;
+
+// Where a played page comes from and what it is told of the window it plays in.
+struct PlayedPage {
+  std::filesystem::path games;        // the games folder
+  std::string game;                   // the game's folder in it
+  std::optional<std::string> html;    // the page's text instead of its index.html
+  std::string hash;                   // the page address's text after the #
+  std::filesystem::path store;        // the kept-values file
+  double width = 0, height = 0;       // the window's inner size in pixels
+  double scale = 1;                   // the window's scale factor
+  // The program's close flag (a signal sets it): it stops whatever script the page runs then.
+  const std::atomic<bool>* closing = nullptr;
+};
+
+// The settings a played page opens with: the window's size in points, "Kestrune ({adapter},
+// {back end})" as its GPU, the sound output's rate when there is one, and the real clock.
+js::HostSettings played_page_settings(const PlayedPage& played, const render::GpuContext& gpu,
+                                      devices::SoundOutput* sound);
+
+// One tick of a played page, timed: the sound clock brought in step, the page clock read, the
+// tick, and how long it took in milliseconds.
+struct TimedTick {
+  Result<js::PageTake> take = std::unexpected(std::string("the page was not ticked"));
+  double work_ms = 0;
+};
+TimedTick timed_tick(js::PageHost& page, devices::SoundOutput* sound);
 
 // The page's sound clock from the mixer's; nothing without a sound output.
 void sync_sound_clock(js::PageHost& page, devices::SoundOutput* sound);

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <format>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,11 +25,12 @@ std::filesystem::path entry_path(const std::filesystem::path& folder, std::strin
   return folder / std::format("{:016x}", common::fnv1a(key));
 }
 
-// The value stored under the key, or none.
+// The value stored under the key, or none: an entry that can't be read (missing, not a plain
+// file, too large) is a miss.
 std::optional<std::string> read_entry(const std::filesystem::path& folder, std::string_view key) {
-  std::ifstream in(entry_path(folder, key), std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Result<std::string> read = common::read_file(entry_path(folder, key));
+  if (!read) return std::nullopt;
+  const std::string& bytes = *read;
   if (bytes.size() < kSizeBytes) return std::nullopt;
   uint64_t key_size = 0;
   for (size_t k = 0; k < kSizeBytes; ++k) key_size |= uint64_t{static_cast<unsigned char>(bytes[k])} << (8 * k);

@@ -1,74 +1,19 @@
 #include "site/client.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <format>
 #include <numeric>
 
+#include "common/terminal_text.h"
 #include "common/utf8.h"
 #include "maker/text/unicode.h"
 #include "maker/val/read.h"
 #include "maker/val/write.h"
+#include "site/body_file.h"
 #include "site/curl_child.h"
 #include "site/key.h"
 
 namespace site {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::error_code system_error(int error) { return {error, std::generic_category()}; }
-
-// The body file of one ask: made new (never an existing name, never through a link), readable
-// by its owner alone, and removed when this goes, whatever happened.
-class BodyFile {
- public:
-  static Result<BodyFile> make(std::string_view action) {
-    std::error_code error;
-    fs::path folder = fs::temp_directory_path(error);
-    if (error) folder = "/tmp";
-    const std::string name = std::format("kestrune-send-{}-{}-XXXXXX.json", ::getpid(), action);
-    std::string path = (folder / name).string();
-    const int fd = ::mkostemps(path.data(), static_cast<int>(std::string_view(".json").size()), O_CLOEXEC);
-    if (fd < 0) return std::unexpected(path_error(folder / name, system_error(errno)));
-    return BodyFile(std::move(path), fd);
-  }
-  BodyFile(BodyFile&& other) noexcept : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {
-    other.path_.clear();
-  }
-  BodyFile& operator=(BodyFile&&) = delete;
-  ~BodyFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-
-  const std::string& path() const { return path_; }
-
-  // Writes the body and closes the file; "{path}: {why}" on a failure.
-  Result<void> write(const BodyWriter& body) {
-    const auto sink = [this](std::string_view piece) -> Result<void> {
-      while (!piece.empty()) {
-        const ssize_t n = ::write(fd_, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(path_error(path_, system_error(errno)));
-        piece.remove_prefix(static_cast<std::size_t>(n));
-      }
-      return {};
-    };
-    if (auto written = body(sink); !written) return written;
-    const int closed = ::close(std::exchange(fd_, -1));
-    if (closed != 0) return std::unexpected(path_error(path_, system_error(errno)));
-    return {};
-  }
-
- private:
-  BodyFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-  std::string path_;
-  int fd_;
-};
 
 bool is_success(std::string_view status) {
   return status.size() == 3 && status[0] == '2' && status[1] >= '0' && status[1] <= '9' && status[2] >= '0' &&
@@ -144,7 +89,9 @@ std::vector<std::string> check_report_lines(const val::JsonValue& reply) {
     if (list == nullptr || list->as_array() == nullptr) continue;
     for (const val::JsonValue& element : *list->as_array()) {
       const std::string* text = element.as_string();
-      lines.push_back(std::format("  {}: {}", label, text != nullptr ? *text : val::to_script(element)));
+      // What the site wrote can't drive the terminal or the studio's text.
+      const std::string said = common::terminal_text(text != nullptr ? *text : val::to_script(element));
+      lines.push_back(std::format("  {}: {}", label, said));
     }
   }
   return lines;

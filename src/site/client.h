@@ -52,7 +52,8 @@ SiteReply check_game(const SitePack& pack);
 SiteReply send_game(const SitePack& pack);
 
 // The lines a check's answer gives: "the site's check: ok" or "… not yet", then "  to fix: {}"
-// for each error and "  for the reviewer: {}" for each warning.
+// for each error and "  for the reviewer: {}" for each warning, their control characters
+// written out visibly (common::terminal_text).
 std::vector<std::string> check_report_lines(const val::JsonValue& reply);
 
 // "curl: {why}".

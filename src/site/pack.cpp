@@ -4,9 +4,9 @@
 #include <array>
 #include <format>
 
+#include "common/files.h"
 #include "common/utf8.h"
 #include "engines/engines.h"
-#include "site/read_bytes.h"
 
 namespace site {
 namespace {
@@ -72,9 +72,7 @@ bool names_file_above(std::string_view page) {
 Result<std::optional<std::vector<std::uint8_t>>> engine_bytes(const fs::path& games_folder, std::string_view name) {
   const fs::path path = games_folder / name;
   std::error_code error;
-  if (fs::symlink_status(path, error).type() == fs::file_type::regular) {
-    return TRY(read_bytes_at_most(path, UINT64_MAX)).bytes;
-  }
+  if (fs::symlink_status(path, error).type() == fs::file_type::regular) return bytes_of(TRY(common::read_file(path)));
   if (const auto carried = engines::builtin_engine(name)) return bytes_of(*carried);
   return std::nullopt;
 }
@@ -145,13 +143,13 @@ Result<SitePack> pack_game(const fs::path& games_folder, std::string_view id, st
       continue;
     }
     // The size is looked at first: a file too large to go is never read.
-    SizedBytes read = TRY(read_bytes_at_most(path, kMaxPackBytes));
+    const common::BoundedRead read = TRY(common::read_file_at_most(path, kMaxPackBytes));
     if (!read.bytes) {
       pack.left_out.push_back(
           std::format("{}: {} MB, more than the 8 MB one file can be", name, read.size / 1'000'000));
       continue;
     }
-    pack.files.push_back({std::move(name), std::move(*read.bytes)});
+    pack.files.push_back({std::move(name), bytes_of(*read.bytes)});
   }
   return pack;
 }

@@ -13,6 +13,7 @@
 #include "studio/paths.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "studio/bench.h"
+#include "studio/bench_opening.h"
 #include "studio/studio.h"
 
 namespace studio {
@@ -42,10 +43,11 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-Result<void> Studio::open_games_folder(const std::filesystem::path& given) {
+Result<void> Studio::open_games_folder(const std::filesystem::path& given, BenchOpening* ahead) {
   const std::filesystem::path folder = absolute_folder(given);
   maker::GamesFolder listing = TRY(maker::list_games(folder));
-  Result<js::PageHost> new_bench = bench_start(folder, closing);
+  Result<js::PageHost> new_bench = ahead != nullptr && ahead->folder() == folder ? ahead->take()
+                                                                                 : bench_start(folder, closing);
   if (!new_bench) return fail("the maker's bench wouldn't start: {}", new_bench.error());
 
   remember_folder(recent, folder);
@@ -80,9 +82,9 @@ Result<void> Studio::open_games_folder(const std::filesystem::path& given) {
   return {};
 }
 
-Result<void> Studio::switch_games_folder(const std::filesystem::path& folder) {
+Result<void> Studio::switch_games_folder(const std::filesystem::path& folder, BenchOpening* ahead) {
   if (!may_leave()) return {};
-  return open_games_folder(folder);
+  return open_games_folder(folder, ahead);
 }
 
 Result<void> Studio::make_games_folder(const std::filesystem::path& given) {

@@ -142,6 +142,7 @@ float status_bar(const Studio& studio, ui::Ui& ui, float top) {
 }  // namespace
 
 void Studio::ui(ui::Ui& ui) {
+  finish_play_command(*this);
   if (screen == StudioScreen::play && !play_screen(*this, ui)) return;
 
   ui.fill({0, 0, ui.width, ui.height}, kBackground);

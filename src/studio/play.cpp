@@ -1,13 +1,16 @@
 // Playing the open game inside the studio: starting a run, keys for its page, its sound, ending it.
+#include <array>
 #include <cstdio>
 #include <format>
 #include <iostream>
+#include <memory>
 #include <print>
 #include <utility>
 
 #include "common/terminal_text.h"
 #include "js/host_settings.h"
 #include "maker/text/blocks.h"
+#include "player/page_opening.h"
 #include "player/play_steps.h"
 #include "player/renderer_options.h"
 #include "studio/kept_path.h"
@@ -18,13 +21,14 @@ namespace studio {
 Result<void> Studio::play() {
   if (!games_folder || !game) return fail("open a game first");
   if (!gpu) return fail("no GPU to play the game on");
+  if (play_opening) return {};
   // The game plays what the studio shows, saved or not; the file stays as it is.
   std::string page_text = TRY(text::write_blocks(game->page, game->changes));
 
   // Sound and controllers are tried once in the studio's life and kept from then on.
   if (!sound_tried) {
     sound_tried = true;
-    if (auto opened = devices::SoundOutput::open(false, std::cerr); opened) {
+    if (auto opened = devices::SoundOutput::open(false); opened) {
       sound = std::move(*opened);
     } else {
       std::println(stderr, "no sound: {}", opened.error());
@@ -32,25 +36,52 @@ Result<void> Studio::play() {
     pads = devices::Pads::open(std::cerr);
   }
 
-  js::HostSettings settings = js::HostSettings::make(games_folder->path, game->id);
-  if (sound) settings.audio_rate = sound->rate();
-  settings.width = window_width / window_scale;
-  settings.height = window_height / window_scale;
-  settings.scale = window_scale;
-  settings.gpu = std::format("Kestrune ({}, {})", gpu->adapter_name, gpu->backend_name);
-  settings.store = kept_store.value_or(kept_path(game->id));
-  settings.html = std::move(page_text);
-  js::PageHost page = TRY(js::PageHost::open(std::move(settings)));
+  devices::SoundOutput* output = sound ? &*sound : nullptr;
+  js::HostSettings settings = player::played_page_settings({.games = games_folder->path,
+                                                            .game = game->id,
+                                                            .html = std::move(page_text),
+                                                            .hash = {},
+                                                            .store = kept_store.value_or(kept_path(game->id)),
+                                                            .width = static_cast<double>(window_width),
+                                                            .height = static_cast<double>(window_height),
+                                                            .scale = window_scale,
+                                                            .closing = closing},
+                                                           *gpu, output);
+  const std::array<double, 3> opened_screen{settings.width, settings.height, settings.scale};
+  // The page opens, and ticks once with the controllers as they are now, while the renderer is
+  // made here. The page's first tick waits for a timer the page set as it opened (a second at
+  // most), so a game that readies itself on a short timer shows its picture from the first frame.
+  std::optional<std::vector<std::optional<devices::PadState>>> polled;
+  if (pads) polled = pads->poll();
+  auto page = std::make_unique<player::PageOpening>(std::move(settings), std::move(polled), output);
   player::FrameRenderer game_renderer = TRY(player::FrameRenderer::create(*gpu, renderer_options()));
+  play_opening.emplace(PlayOpening{
+      .title = game->title, .page = std::move(page), .renderer = std::move(game_renderer), .screen = opened_screen});
+  return {};
+}
+
+Result<void> Studio::finish_play(bool wait) {
+  if (!play_opening || (!wait && !play_opening->page->done())) return {};
+  PlayOpening opened = std::move(*play_opening);
+  play_opening.reset();
+  js::PageHost page = TRY(opened.page->take());
+  std::optional<player::FirstTick> first = opened.page->take_first_tick();
+  // The window may have changed while the page opened.
+  const std::array<double, 3> now_screen{window_width / window_scale, window_height / window_scale, window_scale};
+  if (now_screen != opened.screen) {
+    page.state().screen = now_screen;
+    (void)page.event("resize");
+  }
 
   play_run.reset();  // a run already there ends without "pagehide"
   const Clock::time_point began = now();
-  play_run.emplace(PlayRun{.title = game->title,
+  play_run.emplace(PlayRun{.title = std::move(opened.title),
                            .work_times = {},
-                           .renderer = std::move(game_renderer),
+                           .renderer = std::move(opened.renderer),
                            .page = std::move(page),
                            .started = began,
-                           .second_began = began});
+                           .second_began = began,
+                           .first_tick = std::move(first)});
   if (screen != StudioScreen::play) screen_before_play = screen;
   screen = StudioScreen::play;
   return {};
@@ -67,6 +98,7 @@ void Studio::play_key(std::string_view type, std::string_view key, std::string_v
 
 void Studio::stop_play() {
   play_bar.reset();
+  play_opening.reset();  // a page still opening is waited for and dropped
   if (play_run) {
     (void)play_run->page.event("pagehide");
     // What the page said since its last frame (a key's answer, its farewell) is still written.

@@ -1,6 +1,7 @@
 // The played game's frame inside the studio, its bar, and its picture put into the window.
 #include <chrono>
 #include <format>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,19 +21,17 @@ namespace {
 constexpr ui::palette::Colour kBarBackground = 0xdc060705;  // translucent: the game shows through
 constexpr std::string_view kStopKey = ".";
 
-double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
 // The frame's steps up to the counters; the first failure stops the rest.
 Result<void> game_steps(Studio& studio, PlayRun& run) {
   js::PageHost& page = run.page;
   devices::SoundOutput* sound = studio.sound ? &*studio.sound : nullptr;
   devices::Pads* pads = studio.pads ? &*studio.pads : nullptr;
-  if (pads != nullptr) TRY(player::sync_pads(page, *pads));
-  player::sync_sound_clock(page, sound);
-  const double clock = page.state().now();
-  const Clock::time_point ticked = Clock::now();
-  const js::PageTake take = TRY(page.tick(clock));
-  run.work_times.push_back(milliseconds(Clock::now() - ticked));
+  // The first frame's controllers, clock and tick were taken as the page opened.
+  std::optional<player::FirstTick> first = std::exchange(run.first_tick, std::nullopt);
+  if (pads != nullptr && !first) TRY(player::sync_pads(page, *pads));
+  player::TimedTick ticked = first ? std::move(first->tick) : player::timed_tick(page, sound);
+  const js::PageTake take = TRY(std::move(ticked.take));
+  run.work_times.push_back(ticked.work_ms);
   player::rumble(page, pads);
   player::write_console(page, run.title);
   return player::draw_take(take, run.renderer);

@@ -1,8 +1,8 @@
 #include "studio/recent.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <print>
 #include <system_error>
 
 #include "common/files.h"
@@ -18,13 +18,17 @@ constexpr const char* kRecentFile = "recent.json";
 }  // namespace
 
 std::vector<RecentFolder> read_recent(const std::filesystem::path& app_folder) {
+  const std::filesystem::path file = app_folder / kRecentFile;
+  std::error_code missing;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, missing))) return {};
   // Read as bytes: the JSON reader turns a path that isn't UTF-8 into one that names nothing,
   // instead of the whole list being lost.
-  std::ifstream in(app_folder / kRecentFile, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  const Result<val::JsonValue> value = val::parse(text.str());
+  const Result<std::string> text = common::read_file(file);
+  if (!text) {
+    std::println(stderr, "kestrune: the recent folders can't be read ({}); the list starts empty", text.error());
+    return {};
+  }
+  const Result<val::JsonValue> value = val::parse(*text);
   if (!value) return {};
   const val::JsonValue::Array* paths = value->as_array();
   if (paths == nullptr) return {};

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/terminal_text.h"
 #include "maker/block_value.h"
 #include "maker/text/unicode.h"
 #include "maker/val/write.h"
@@ -30,10 +31,11 @@ Result<site::SitePack> pack_open_game(const Studio& studio) {
   return site::pack_game(studio.games_folder->path, studio.game->id, studio.game->page, profile);
 }
 
-// An entry of a reply as the report shows it: a text as it is, anything else as script text.
+// An entry of a reply as the report shows it: a text as it is, anything else as script text,
+// control characters written out visibly.
 std::string entry_text(const val::JsonValue& value) {
-  if (const std::string* text = value.as_string()) return *text;
-  return val::to_script(value);
+  if (const std::string* text = value.as_string()) return common::terminal_text(*text);
+  return common::terminal_text(val::to_script(value));
 }
 
 std::vector<std::string> send_lines(const val::JsonValue& reply) {

@@ -4,6 +4,7 @@
 // after the frame.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "maker/text/blocks.h"
 #include "maker/val/json_value.h"
 #include "player/frame_renderer.h"
+#include "player/page_opening.h"
 #include "render/gpu_context.h"
 #include "site/exports/exports.h"
 #include "site/worker.h"
@@ -36,6 +38,8 @@ class Ui;
 }
 
 namespace studio {
+
+class BenchOpening;
 
 using Clock = std::chrono::steady_clock;
 
@@ -77,6 +81,17 @@ struct PlayRun {
   std::uint32_t frames = 0;  // drawn in the current second
   std::uint32_t fps = 0;     // drawn in the last full second
   double work = 0;           // ms, the median tick of the last full second
+  // The first frame's tick (and the controllers' states it took), run as the page opened.
+  std::optional<player::FirstTick> first_tick;
+};
+
+// A game's page on its way to the play screen: opened, and ticked once, on a thread of its own
+// while the studio draws on; its renderer was made meanwhile.
+struct PlayOpening {
+  std::string title;  // the open game's title when play was asked for
+  std::unique_ptr<player::PageOpening> page;
+  player::FrameRenderer renderer;
+  std::array<double, 3> screen;  // the page's screen as it was opened: CSS width, height, pixel ratio
 };
 
 // A check or send on its way to the games site: its worker's one reply comes through `reply`.
@@ -118,21 +133,31 @@ struct Studio {
     return options;
   }
 
-  // --- Play inside the studio ([studio-play-setup]).
-  // Fails, for now, with "play in the studio isn't built yet".
+  // --- Play inside the studio.
+  // Begins playing the open game with its unsaved changes: its page opens (and ticks once) on a
+  // thread of its own while the studio goes on drawing the screen it is on, and the play screen
+  // comes with the game's first picture (finish_play). While a page is opening already, nothing.
+  // Fails at once with "open a game first", "no GPU to play the game on", text::write_blocks's
+  // error or the renderer's; a page that can't be opened fails finish_play.
   Result<void> play();
+  // Once the page play() opens is ready (at once, waiting for it, with `wait`), makes it the run
+  // and shows the play screen; nothing without a page opening. Fails with the page's error as
+  // js::PageHost::open words it, the opening then dropped. Each studio frame calls it first and
+  // puts a failure into the status: "Couldn't play it: {}".
+  Result<void> finish_play(bool wait);
   void play_key(std::string_view type, std::string_view key, std::string_view code, bool repeat);
   void stop_play();
   void pump_play_sound();
 
   // --- Games folders and games.
   // Lists the folder, starts its bench, puts it first in the recent list (and recent.json),
-  // and opens its first game ("kova" when it has one), choosing the screen. Fails with the
-  // folder's listing error, "the maker's bench wouldn't start: {}", or open_game's error.
-  Result<void> open_games_folder(const std::filesystem::path& folder);
+  // and opens its first game ("kova" when it has one), choosing the screen. A bench started
+  // `ahead` for the same folder is taken instead of starting one. Fails with the folder's listing
+  // error, "the maker's bench wouldn't start: {}", or open_game's error.
+  Result<void> open_games_folder(const std::filesystem::path& folder, BenchOpening* ahead = nullptr);
   // The same behind the leave guard: when the guard warns, nothing happens and nothing fails;
   // otherwise fails as open_games_folder does.
-  Result<void> switch_games_folder(const std::filesystem::path& folder);
+  Result<void> switch_games_folder(const std::filesystem::path& folder, BenchOpening* ahead = nullptr);
   // Makes the folder (and those above it), writes the engines it lacks, opens it. Fails with
   // "{folder}: {reason}" when it can't be made, an engine's write error, or as open_games_folder.
   Result<void> make_games_folder(const std::filesystem::path& folder);
@@ -209,6 +234,7 @@ struct Studio {
   val::JsonValue poses_state, kit_state, scene_state;  // the bench's last answers
   bool bench_picture_drawn = false;                    // set once, never cleared
 
+  std::optional<PlayOpening> play_opening;
   std::optional<PlayRun> play_run;
   // Set by a closing signal (the window gives it): every page the studio opens (the bench, a
   // played game) takes it as its settings' `closing`, so a signal stops a script that runs then.

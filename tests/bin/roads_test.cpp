@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <cstdio>
@@ -43,17 +46,22 @@ class Roads : public test_support::WithLocalSite {
 
   fs::path games() const { return home_.path() / "games"; }
 
-  // Runs the program with the arguments (no shell words in them) and the site's settings.
-  Ran run(const std::string& arguments, bool site_set = true) const {
+  // The shell line that runs the program with the arguments (no shell words in them) and the
+  // site's settings, the program taking the shell's place.
+  std::string command(const std::string& arguments, bool site_set = true) const {
     const fs::path out = home_.path() / "out.txt", err = home_.path() / "err.txt";
     const std::string site =
         site_set ? std::format("HARROWMERE_SITE={} CURL_CA_BUNDLE={} ", site_->address(), site_->certificate().string())
                  : "";
-    const std::string command = std::format(
-        "cd {0} && env -u HARROWMERE_SITE {1}HOME={0} TMPDIR={0}/tmp HARROWMERE_GAMES_KEY_FILE={0}/key "
+    return std::format(
+        "cd {0} && exec env -u HARROWMERE_SITE {1}HOME={0} TMPDIR={0}/tmp HARROWMERE_GAMES_KEY_FILE={0}/key "
         "{2}/kestrune {3} >{4} 2>{5}",
         home_.path().string(), site, KESTRUNE_BINARY_DIR, arguments, out.string(), err.string());
-    const int status = std::system(command.c_str());
+  }
+
+  Ran run(const std::string& arguments, bool site_set = true) const {
+    const fs::path out = home_.path() / "out.txt", err = home_.path() / "err.txt";
+    const int status = std::system(command(arguments, site_set).c_str());
     Ran ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_text(out), read_file_text(err)};
     EXPECT_EQ((ran.out + ran.err).find(kKey), std::string::npos);
     return ran;
@@ -105,6 +113,9 @@ TEST_F(Roads, SendsOnlyAfterAnOkCheckAndWithYes) {
        {"/api/games.php?do=check"}},
       {R"([{"body": "{\"ok\": true}"}, {"body": "{\"id\": 7, \"status\": \"queued\"}"}])", " --yes",
        "sent: { id: 7, status: \"queued\" }\n", {"/api/games.php?do=check", "/api/games.php?do=send"}},
+      // What the site says can't drive the terminal: the controls script text leaves as they are.
+      {R"([{"body": "{\"ok\": true}"}, {"body": "{\"id\": \"\u009b2J\u007f\"}"}])", " --yes",
+       "sent: { id: \"\\u009b2J\\x7f\" }\n", {"/api/games.php?do=check", "/api/games.php?do=send"}},
   };
   for (const auto& [answers, arguments, last_line, paths] : cases) {
     site_->forget_requests();
@@ -114,6 +125,27 @@ TEST_F(Roads, SendsOnlyAfterAnOkCheckAndWithYes) {
     EXPECT_TRUE((ran.out + ran.err).ends_with(last_line)) << ran.out << ran.err;
     EXPECT_EQ(asked(), paths) << answers;
   }
+}
+
+// A signal while the site is asked ends the program as the signal does, and the request's body
+// (a copy of the whole pack) doesn't stay in the temporary folder (TearDown looks).
+TEST_F(Roads, ASignalDuringAnAskLeavesNoBodyBehind) {
+  site_->queue(R"([{"body": "{\"ok\": true}", "delay": 2}])");
+  const std::string line = command(std::format("--check-game --from {} --id box", games().string()));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", line.c_str(), nullptr);
+    ::_exit(127);
+  }
+  // Once the site has the request, the body file is there.
+  for (int tries = 0; tries < 600 && site_->requests().empty(); ++tries) ::usleep(50'000);
+  ASSERT_FALSE(site_->requests().empty());
+  EXPECT_FALSE(fs::is_empty(home_.path() / "tmp"));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 TEST_F(Roads, WritesThePackIntoAFolderAndKeepsItWhenTheCheckFails) {

@@ -185,6 +185,25 @@ TEST(ReadUtf8File, GivesTheTextOrSaysWhyNot) {
   ::close(sock);
 }
 
+TEST(ReadFileAtMost, ReadsUpToTheLimitAndLeavesALargerFileUnread) {
+  TempFolder temp;
+  temp.write("four", "abcd");
+  fs::create_symlink("/dev/zero", temp.path() / "endless");
+  const auto read = [&](const fs::path& path, std::uint64_t limit) {
+    const auto got = common::read_file_at_most(path, limit);
+    if (!got) return got.error();
+    return std::format("{} {}", got->size, got->bytes.value_or("unread"));
+  };
+  EXPECT_EQ(read(temp.path() / "four", 4), "4 abcd");
+  EXPECT_EQ(read(temp.path() / "four", 3), "4 unread");
+  EXPECT_EQ(read(temp.path() / "endless", 1), (temp.path() / "endless").string() + ": not a plain file");
+  // The system's own files tell no size; they are read to their end all the same, and held to
+  // the limit as they are read.
+  EXPECT_NE(read("/proc/self/maps", common::kMaxReadBytes).find("[stack]"), std::string::npos);
+  EXPECT_TRUE(read("/proc/self/maps", 1).ends_with(" unread"));
+  EXPECT_EQ(common::read_file(temp.path() / "four").value_or(""), "abcd");
+}
+
 TEST(RemoveLeftoverTemporaries, TakesOnlyThoseOfProcessesThatAreGone) {
   TempFolder temp;
   const pid_t gone = ::fork();

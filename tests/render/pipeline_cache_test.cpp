@@ -3,6 +3,7 @@
 // that can't be made) is a miss, never a wrong value.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -76,6 +77,18 @@ TEST(PipelineCache, EntriesThatDoNotHoldTheirKeyWholeAreMisses) {
     std::ofstream(entry, std::ios::binary) << c.bytes;
     EXPECT_FALSE(cache.load("key")) << c.what;
   }
+  fs::remove_all(folder);
+}
+
+// A FIFO would hold the start up for ever and an endless device would eat the memory: both
+// are misses, found without waiting or reading.
+TEST(PipelineCache, EntriesThatAreNoPlainFilesAreMisses) {
+  const fs::path folder = fresh_folder();
+  const Cache cache(folder);
+  ASSERT_EQ(::mkfifo((folder / std::format("{:016x}", common::fnv1a("fifo"))).c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / std::format("{:016x}", common::fnv1a("endless")));
+  EXPECT_FALSE(cache.load("fifo"));
+  EXPECT_FALSE(cache.load("endless"));
   fs::remove_all(folder);
 }
 

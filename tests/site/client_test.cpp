@@ -208,6 +208,10 @@ TEST(CheckReport, LinesForWhatTheSiteSaid) {
       {R"({"ok": false, "errors": ["no title", 3], "warnings": "loud"})",
        {"the site's check: not yet", "  to fix: no title", "  to fix: 3"}},
       {R"({"warnings": [{"a": 1}], "errors": [], "ok": true})", {"the site's check: ok", "  for the reviewer: { a: 1 }"}},
+      // Clear the screen, retitle the window, ask the terminal to answer: written out instead.
+      {R"({"errors": ["\u001b[2Jgone", "\u001b]0;title\u0007"], "warnings": ["\u001b[6n\u009b6n", {"\u007f": 1}]})",
+       {"the site's check: not yet", "  to fix: \\x1b[2Jgone", "  to fix: \\x1b]0;title\\x07",
+        "  for the reviewer: \\x1b[6n\\u009b6n", "  for the reviewer: { \"\\x7f\": 1 }"}},
   };
   for (const auto& [reply, want] : cases) {
     EXPECT_EQ(site::check_report_lines(*val::parse(reply)), want) << reply;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <format>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +51,26 @@ TEST(RecentFolders, ReadKeepsOnlyStringsNamingFolders) {
     if (std::string(c.name) != "missing") temp.write(fs::path(c.name) / "recent.json", c.text);
     EXPECT_EQ(paths_of(studio::read_recent(app)), c.want) << c.name;
   }
+}
+
+// A FIFO would hold the studio's start up for ever and an endless device would eat the memory:
+// the list starts empty, and standard error says why.
+TEST(RecentFolders, AFileThatIsntPlainIsAnEmptyListWithAWarning) {
+  TempFolder temp;
+  fs::create_directories(temp.path() / "fifo");
+  ASSERT_EQ(::mkfifo((temp.path() / "fifo/recent.json").c_str(), 0600), 0);
+  fs::create_directories(temp.path() / "endless");
+  fs::create_symlink("/dev/zero", temp.path() / "endless/recent.json");
+  for (const char* name : {"fifo", "endless"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(studio::read_recent(temp.path() / name).empty()) << name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::format("kestrune: the recent folders can't be read ({}: not a plain file); the list starts empty\n",
+                          (temp.path() / name / "recent.json").string()));
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(studio::read_recent(temp.path() / "missing").empty());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a missing list is no fault";
 }
 
 TEST(RecentFolders, OpeningMovesToTheFrontAndANinthDropsTheOldest) {

@@ -77,6 +77,8 @@ TEST_F(StudioSiteJobs, ASendReportsTheGameAndItsStateOrTheSitesRefusal) {
       {R"({"body": "{\"id\": \"g-7\", \"state\": \"queued\"}"})", "sent: game g-7, queued"},
       {R"({"body": "{\"id\": 1, \"state\": \"queued\", \"status\": \"in review\"}"})", "sent: game 1, in review"},
       {R"({"status": 403, "body": "no"})", "the site: the site answered 403: no"},
+      {R"({"body": "{\"id\": \"\\u001b[2J\", \"state\": \"\\u001b]0;t\\u0007\"}"})",
+       "sent: game \\x1b[2J, \\x1b]0;t\\x07"},
   };
   for (const auto& c : cases) {
     site_->queue(std::format("[{}]", c.answer));

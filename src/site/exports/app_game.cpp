@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
 #include "common/files.h"
 #include "maker/val/read.h"
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // The file mapped at the address in this process, from /proc/self/maps.
 std::optional<fs::path> file_mapped_at(const void* address) {
   const auto at = reinterpret_cast<std::uintptr_t>(address);
-  std::ifstream maps("/proc/self/maps");
+  std::istringstream maps(common::read_file("/proc/self/maps").value_or(""));
   std::string line;
   while (std::getline(maps, line)) {
     unsigned long long start = 0, end = 0;

@@ -10,10 +10,11 @@
 #include <cstring>
 #include <deque>
 #include <format>
-#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "common/files.h"
 #include "common/utf8.h"
 
 namespace exports {
@@ -25,12 +26,16 @@ std::unexpected<std::string> file_error(const fs::path& path, std::string_view w
   return fail("{}: {}", common::valid_utf8(path.string()), why);
 }
 
-// An open file read at offsets, every read checked against the file's size.
+// An open file read at offsets, every read checked against the file's size. It is opened as
+// every file the program reads is (common/files.h), and only a plain file is read.
 class ElfFile {
  public:
-  explicit ElfFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  explicit ElfFile(const fs::path& path) : fd_(::open(path.c_str(), common::read_open_flags())) {
     struct stat info {};
-    if (fd_ >= 0 && ::fstat(fd_, &info) == 0) size_ = static_cast<std::uint64_t>(info.st_size);
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0) {
+      plain_ = S_ISREG(info.st_mode);
+      size_ = static_cast<std::uint64_t>(info.st_size);
+    }
   }
   ~ElfFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -39,6 +44,7 @@ class ElfFile {
   ElfFile& operator=(const ElfFile&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
+  bool is_plain() const { return plain_; }
 
   // `count` bytes from `offset`, or false when they aren't all in the file.
   bool read(std::uint64_t offset, void* into, std::uint64_t count) const {
@@ -57,6 +63,7 @@ class ElfFile {
 
  private:
   int fd_;
+  bool plain_ = false;
   std::uint64_t size_ = 0;
 };
 
@@ -123,6 +130,7 @@ std::vector<fs::path> search_folders(const ElfLinks& file, const fs::path& origi
 Result<ElfLinks> read_elf_links(const fs::path& path) {
   const ElfFile file(path);
   if (!file.is_open()) return file_error(path, std::strerror(errno));
+  if (!file.is_plain()) return file_error(path, "not a plain file");
   Elf64_Ehdr header{};
   const bool elf64 = file.read(0, &header, sizeof header) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
                      header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB &&
@@ -180,7 +188,7 @@ Result<ElfLinks> read_elf_links(const fs::path& path) {
 std::vector<fs::path> mapped_files() {
   std::vector<fs::path> files;
   std::set<std::string> seen;
-  std::ifstream maps("/proc/self/maps");
+  std::istringstream maps(common::read_file("/proc/self/maps").value_or(""));
   std::string line;
   while (std::getline(maps, line)) {
     // address perms offset device inode, then the path from its first "/".

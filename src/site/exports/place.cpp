@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <format>
+#include <random>
 
 #include "common/utf8.h"
 #include "site/exports/exports.h"
@@ -37,11 +41,18 @@ bool within(const fs::path& inner, const fs::path& outer) {
 }
 
 // A new hidden folder beside the target, for the export being written or the earlier one
-// being taken away.
+// being taken away. It is made with the mode any new folder gets (0777 less the umask), not a
+// private one: the export is renamed into place as it is, and others must be able to open it.
 Result<fs::path> hidden_folder_beside(const fs::path& target, std::string_view what) {
-  std::string pattern = (target.parent_path() / std::format(".kestrune-{}-XXXXXX", what)).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return path_error(target, system_error(errno));
-  return fs::path(pattern);
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path folder = target.parent_path() / std::format(".kestrune-{}-{}-{}-{:08x}", what, ::getpid(),
+                                                               counter.fetch_add(1), random());
+    if (::mkdir(folder.c_str(), 0777) == 0) return folder;
+    if (errno != EEXIST) return path_error(target, system_error(errno));
+  }
+  return path_error(target, system_error(EEXIST));
 }
 
 // Puts the written folder at the target, which holds nothing or an earlier export; the earlier

@@ -217,10 +217,20 @@ TEST(ExportApp, AGameNamedLikeTheAppsOwnFoldersGetsALauncherOfItsOwn) {
   }
 }
 
+// The permission bits of what is at the path.
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
 TEST(Export, OnlyAnEarlierExportIsReplaced) {
   MossGames moss;
   TempFolder out;
   const maker::GamesFolder games = games_at(moss.games.path());
+  // An export's top folder ends with the mode any new folder gets, so others can open it.
+  fs::create_directory(out.path() / "new");
+  const mode_t new_folder = mode_of(out.path() / "new");
+  fs::remove(out.path() / "new");
   for (const exports::ExportKind kind : {exports::ExportKind::app, exports::ExportKind::web}) {
     const auto export_moss = [&]() {
       return kind == exports::ExportKind::app ? exports::export_app(games, "moss", "Moss", out.path(), kSmallProgram)
@@ -228,11 +238,13 @@ TEST(Export, OnlyAnEarlierExportIsReplaced) {
     };
     const auto first = export_moss();
     ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(mode_of(first->folder), new_folder);
     const auto written = tree(first->folder);
     out.write(fs::relative(first->folder / "only-the-old-one.txt", out.path()), "old");
     const auto second = export_moss();
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(tree(second->folder), written);
+    EXPECT_EQ(mode_of(second->folder), new_folder);
 
     // A failing export leaves the earlier one as it was, and nothing beside it.
     out.write(fs::relative(first->folder / "only-the-old-one.txt", out.path()), "old");

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <format>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../driver.h"
 #include "../games_folder.h"
@@ -55,6 +57,8 @@ struct PlayStudio {
     EXPECT_TRUE(made.has_value()) << (made ? "" : made.error());
     return std::move(*made);
   }
+  // Plays the open game, its page waited for as a later frame would find it opened.
+  Result<void> play() { return studio.play().and_then([this] { return studio.finish_play(true); }); }
   std::string ask(std::string_view expression) {
     auto answer = studio.play_run->page.ask(expression);
     return answer ? *answer : "error: " + answer.error();
@@ -66,7 +70,7 @@ TEST(StudioPlay, PlaysTheUnsavedChangesAndLeavesTheFileAsItIs) {
   const fs::path page = play.temp.path() / "games/box/index.html";
   const std::string before = *common::read_utf8_file(page);
   play.studio.set_change("profile", "var speed = 7;");
-  ASSERT_TRUE(play.studio.play().has_value());
+  ASSERT_TRUE(play.play().has_value());
   EXPECT_EQ(play.studio.screen, StudioScreen::play);
   EXPECT_EQ(play.ask("speed"), "7");
   EXPECT_EQ(*common::read_utf8_file(page), before);
@@ -80,7 +84,7 @@ TEST(StudioPlay, StoppingGoesBackWhencePlayCameButNeverToTheFoldersScreen) {
                        Case{StudioScreen::scene, StudioScreen::scene}}) {
     PlayStudio play("addEventListener('pagehide', () => localStorage.setItem('left', 'yes'));");
     play.studio.screen = c.from;
-    ASSERT_TRUE(play.studio.play().has_value());
+    ASSERT_TRUE(play.play().has_value());
     play.studio.stop_play();
     EXPECT_EQ(play.studio.screen, c.back) << studio::screen_name(c.from);
     EXPECT_FALSE(play.studio.play_run.has_value());
@@ -96,6 +100,47 @@ TEST(StudioPlay, RefusesWithoutAGame) {
   const auto played = made->play();
   ASSERT_FALSE(played.has_value());
   EXPECT_EQ(played.error(), "open a game first");
+}
+
+// The page opens on a thread of its own: the studio draws the screen it is on meanwhile, and the
+// play screen comes with the page's first tick; a page that can't open is said in the status.
+TEST(StudioPlay, ThePageOpensWhileTheStudioDrawsOnAndAFailureIsSaid) {
+  struct Case {
+    const char* script;
+    const char* why;  // none: the game plays
+  };
+  const Case cases[] = {
+      {"const t = Date.now(); while (Date.now() - t < 1000) {}\nvar ticks = 0; requestAnimationFrame(() => ticks++);",
+       nullptr},
+      {"throw new Error('no wheels');", "no wheels"},
+  };
+  for (const Case& c : cases) {
+    PlayStudio play(c.script);
+    play.studio.screen = StudioScreen::kit;
+    ASSERT_TRUE(play.studio.play().has_value());
+    Driver driver(play.studio, 1);
+    if (!c.why) {
+      driver.frame();  // the page is still loading
+      EXPECT_EQ(play.studio.screen, StudioScreen::kit);
+      EXPECT_TRUE(driver.rect("header.play").has_value());
+      EXPECT_TRUE(play.studio.play_opening.has_value());
+    }
+    while (!play.studio.play_opening->page->done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    driver.frame();
+    EXPECT_FALSE(play.studio.play_opening.has_value());
+    if (c.why) {
+      EXPECT_EQ(play.studio.screen, StudioScreen::kit);
+      EXPECT_FALSE(play.studio.play_run.has_value());
+      ASSERT_TRUE(play.studio.status.has_value());
+      EXPECT_TRUE(play.studio.status->starts_with("Couldn't play it: ")) << *play.studio.status;
+      EXPECT_NE(play.studio.status->find(c.why), std::string::npos) << *play.studio.status;
+      EXPECT_TRUE(play.studio.status_warning);
+    } else {
+      EXPECT_EQ(play.studio.screen, StudioScreen::play);
+      ASSERT_TRUE(play.studio.play_run.has_value());
+      EXPECT_EQ(play.ask("ticks"), "1");  // the tick run as it opened drew this frame
+    }
+  }
 }
 
 // A game that fails in its frame stops on the first one, says why, and the screen it came from
@@ -114,7 +159,7 @@ TEST(StudioPlay, AFailingFrameStopsTheGameAndSaysWhy) {
   for (const Case& c : cases) {
     PlayStudio play(c.script);
     play.studio.screen = StudioScreen::kit;
-    ASSERT_TRUE(play.studio.play().has_value());
+    ASSERT_TRUE(play.play().has_value());
     Driver driver(play.studio, 1);
     driver.frame();
     EXPECT_EQ(play.studio.screen, StudioScreen::kit);
@@ -131,7 +176,7 @@ TEST(StudioPlay, OnlyWarningsAndErrorsOfThePageAreWritten) {
   PlayStudio play(
       "requestAnimationFrame(() => { console.log('a log'); console.info('an info'); console.warn('a warning'); "
       "console.error('an error'); });");
-  ASSERT_TRUE(play.studio.play().has_value());
+  ASSERT_TRUE(play.play().has_value());
   Driver driver(play.studio, 1);
   testing::internal::CaptureStderr();
   driver.frame();
@@ -145,7 +190,7 @@ TEST(StudioPlay, WhatThePageSaysAsItStopsIsWritten) {
   PlayStudio play(
       "addEventListener('keydown', (e) => console.warn(`key ${e.key}`));\n"
       "addEventListener('pagehide', () => console.error('left'));");
-  ASSERT_TRUE(play.studio.play().has_value());
+  ASSERT_TRUE(play.play().has_value());
   testing::internal::CaptureStderr();
   play.studio.play_key("keydown", "ArrowRight", "ArrowRight", false);
   play.studio.stop_play();
@@ -163,7 +208,7 @@ TEST(StudioPlay, TheBarShowsForFiveSecondsThenOnlyNearTheTop) {
       {6, 29, 1, true},   {6, 30, 1, false},   {6, 59, 2, true}, {6, 60, 2, false},
   };
   PlayStudio play("", "Rolling Box");
-  ASSERT_TRUE(play.studio.play().has_value());
+  ASSERT_TRUE(play.play().has_value());
   const studio::Clock::time_point began = play.clock;
   for (const Case& c : cases) {
     play.clock = began + std::chrono::duration_cast<studio::Clock::duration>(std::chrono::duration<double>(c.seconds));
@@ -177,7 +222,7 @@ TEST(StudioPlay, TheBarShowsForFiveSecondsThenOnlyNearTheTop) {
 TEST(StudioPlay, TheBarLiesWhereItsTextNeedsAndItsButtonStopsPlay) {
   PlayStudio play("", "Box");
   play.studio.screen = StudioScreen::folders;
-  ASSERT_TRUE(play.studio.play().has_value());
+  ASSERT_TRUE(play.play().has_value());
   Driver driver(play.studio, 2);
   driver.frame();
   // At (8s, 8s), 21s high, with its button 4s inside its right edge.
@@ -199,7 +244,7 @@ TEST(StudioPlay, TheBarLiesWhereItsTextNeedsAndItsButtonStopsPlay) {
 TEST(StudioPlay, AClickOnTheBarNeverReachesTheGame) {
   PlayStudio play("var downs = [];\naddEventListener('pointerdown', (e) => downs.push(`${e.clientX},${e.clientY}`));");
   play.studio.window_scale = 2;
-  ASSERT_TRUE(play.studio.play().has_value());
+  ASSERT_TRUE(play.play().has_value());
   Driver driver(play.studio, 2);
   driver.frame();
   ASSERT_TRUE(play.studio.play_bar.has_value());  // 16,16 onwards in window pixels
@@ -230,7 +275,7 @@ TEST(StudioPlay, ThePagesSoundIsTakenFromItsQueueWhetherOrNotThereIsAnOutput) {
   PlayStudio play(
       "const sound = new AudioContext(); const tone = sound.createOscillator(); tone.connect(sound.destination);"
       "tone.start();");
-  ASSERT_TRUE(play.studio.play().has_value());
+  ASSERT_TRUE(play.play().has_value());
   ASSERT_TRUE(play.studio.sound_tried);
   js::PageHost& page = play.studio.play_run->page;
   if (play.studio.sound) {

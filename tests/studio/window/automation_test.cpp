@@ -70,6 +70,9 @@ TEST(StudioAutomation, PlaysTheGamePressesAKeyAndShootsThePlayScreen) {
   EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
   EXPECT_NE(read_file_text(err).find("[Box warn] key ArrowRight\n"), std::string::npos) << read_file_text(err);
   EXPECT_NE(read_file_text(temp.path() / "app/k.kept").find("pagehide"), std::string::npos);
+  // The sound output's line goes where the player writes it: standard output.
+  EXPECT_NE(studio.all_lines().find("\nsound: "), std::string::npos) << studio.all_lines();
+  EXPECT_EQ(read_file_text(err).find("sound: "), std::string::npos) << read_file_text(err);
   // The game's sky, ground and block, and the bar's text over the sky, which shows through its
   // translucent background.
   const std::string seen = game_looks(shot);

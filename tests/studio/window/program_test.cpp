@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bin/default_game.h"
+#include "maker/games.h"
 #include "studio_program.h"
 #include "support/temp_folder.h"
 
@@ -161,6 +162,26 @@ TEST(StudioProgram, ClosingSignalsEndItAsAQuit) {
     ::kill(studio.pid(), signal);
     EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(temp.path() / name / "err.txt");
   }
+}
+
+// A played game caught in a loop hears the signal as well: the studio ends well before the
+// page's script limit (5 s of processor time) would have stopped the loop.
+TEST(StudioProgram, AClosingSignalStopsAPlayedGameCaughtInALoop) {
+  TempFolder temp;
+  temp.write("games/spin/index.html",
+             "<!doctype html><title>Spin</title><script src=\"../mur3d.js\"></script><script>\n"
+             "let frames = 0;\n"
+             "function frame() { if (++frames > 20) for (;;) {} requestAnimationFrame(frame); }\n"
+             "requestAnimationFrame(frame);\n"
+             "</script>\n");
+  ASSERT_TRUE(maker::write_engines(temp.path() / "games"));
+  const fs::path err = temp.path() / "err.txt";
+  StudioProgram studio({"--studio", (temp.path() / "games").string(), "--screen", "play"}, temp.path(), temp.path(),
+                       err);
+  ASSERT_TRUE(studio.wait_line("Spin · Kestrune")) << studio.all_lines() << read_file_text(err);
+  std::this_thread::sleep_for(1s);  // well into the loop
+  ::kill(studio.pid(), SIGTERM);
+  EXPECT_EQ(studio.wait_exit(3s), 0) << studio.all_lines() << read_file_text(err);
 }
 
 }  // namespace

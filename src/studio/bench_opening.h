@@ -1,0 +1,35 @@
+// A games folder's bench started on a thread of its own (with the big stack page runtimes need)
+// while the window thread does other work: at the studio's start, the folder given on the command
+// line gets its bench while the GPU device, the renderers and the painter are made, and
+// open_games_folder takes it.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+
+#include "common/result.h"
+#include "js/big_stack.h"
+#include "js/page_host.h"
+
+namespace studio {
+
+class BenchOpening {
+ public:
+  // Starts bench_start for the folder, made absolute as open_games_folder makes it.
+  BenchOpening(const std::filesystem::path& folder, const std::atomic<bool>* closing);
+  BenchOpening(const BenchOpening&) = delete;
+  BenchOpening& operator=(const BenchOpening&) = delete;
+  ~BenchOpening() = default;  // waits for the thread
+
+  // The absolute folder it was started for.
+  const std::filesystem::path& folder() const { return folder_; }
+  // Waits for it: the bench, used from this thread from now on, or bench_start's error.
+  Result<js::PageHost> take();
+
+ private:
+  std::filesystem::path folder_;
+  Result<js::PageHost> bench_ = fail("the bench was not started");
+  js::BigStackThread thread_;  // after what it writes; dropped (and so waited for) first
+};
+
+}  // namespace studio
