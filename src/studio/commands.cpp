@@ -1,10 +1,18 @@
 #include "studio/commands.h"
 
 #include <format>
+#include <string>
 
 #include "studio/scene_screen/scene_screen.h"
 
 namespace studio {
+namespace {
+
+void play_failed(Studio& studio, const std::string& why) {
+  studio.set_status(std::format("Couldn't play it: {}", why), true);
+}
+
+}  // namespace
 
 void save_command(Studio& studio) {
   if (auto saved = studio.save(); !saved) studio.set_status(std::format("Couldn't save: {}", saved.error()), true);
@@ -12,7 +20,11 @@ void save_command(Studio& studio) {
 
 void play_command(Studio& studio) {
   if (!studio.game) return;
-  if (auto played = studio.play(); !played) studio.set_status(std::format("Couldn't play it: {}", played.error()), true);
+  if (auto played = studio.play(); !played) play_failed(studio, played.error());
+}
+
+void finish_play_command(Studio& studio) {
+  if (auto began = studio.finish_play(false); !began) play_failed(studio, began.error());
 }
 
 void stop_command(Studio& studio) { studio.stop_play(); }

@@ -13,6 +13,9 @@ namespace studio {
 void save_command(Studio& studio);
 // Plays the open game inside the studio (nothing without one); on failure "Couldn't play it: {}".
 void play_command(Studio& studio);
+// Shows the game play_command began once its page is ready (Studio::finish_play, not waiting);
+// each studio frame calls it first. A page that couldn't open: "Couldn't play it: {}".
+void finish_play_command(Studio& studio);
 // Ends the game played inside the studio and goes back to the screen play began on.
 void stop_command(Studio& studio);
 // Asks the window for the folder dialog that opens a games folder.

@@ -142,7 +142,7 @@ float status_bar(const Studio& studio, ui::Ui& ui, float top) {
 }  // namespace
 
 void Studio::ui(ui::Ui& ui) {
-  if (auto began = finish_play(false); !began) set_status(std::format("Couldn't play it: {}", began.error()), true);
+  finish_play_command(*this);
   if (screen == StudioScreen::play && !play_screen(*this, ui)) return;
 
   ui.fill({0, 0, ui.width, ui.height}, kBackground);
