@@ -21,27 +21,11 @@
 #include "maker/page.h"
 #include "maker/text/templates.h"
 #include "support/command_output.h"
+#include "support/step_times.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-double monotonic_ms() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The "step {name} {ms}" lines of a run's output.
-std::vector<std::pair<std::string, double>> step_times(const std::string& out) {
-  std::vector<std::pair<std::string, double>> times;
-  std::istringstream lines(out);
-  std::string word, name;
-  double at = 0;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    if (fields >> word >> name >> at && word == "step") times.emplace_back(name, at);
-  }
-  return times;
-}
 
 double median(std::vector<double> times) {
   std::ranges::sort(times);

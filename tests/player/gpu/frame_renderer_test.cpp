@@ -252,7 +252,7 @@ TEST_F(FrameRendererTest, DotsAreRoundAndSizedInPicturepixels) {
 TEST_F(FrameRendererTest, DomeSamplesItsPicture) {
   auto r = renderer();
   // A 2 x 1 picture, left red and right green, sampled at red + turn.
-  const stream::Picture sky{.name = "t1", .pixels = {255, 0, 0, 255, 0, 255, 0, 255}, .width = 2, .height = 1,
+  const stream::Picture sky{.name = "t1", .pixels = stream::Bytes{255, 0, 0, 255, 0, 255, 0, 255}, .width = 2, .height = 1,
                             .nearest_magnification = true};
   scene::Vertex style{{0, 0, 0}, {0, 0, 1}, 0, {64, 128, 0, 255}};  // u = 0.25 + turn
   const Records records = {scene::frame(8, 8), sky,

@@ -205,7 +205,7 @@ TEST(BrowserReference, ScenesMatchChromium) {
   view.view_height = 64;
   const Records domed = {
       stream::Picture{.name = "t1",
-                      .pixels = {40, 60, 200, 255, 90, 140, 230, 255, 200, 120, 60, 255, 30, 200, 90, 255,
+                      .pixels = stream::Bytes{40, 60, 200, 255, 90, 140, 230, 255, 200, 120, 60, 255, 30, 200, 90, 255,
                                  250, 250, 250, 255, 160, 40, 40, 255, 20, 20, 20, 255, 120, 220, 250, 255},
                       .width = 4, .height = 2, .repeat_across = true, .repeat_down = false,
                       .nearest_magnification = false, .mipmapped_minification = false},

@@ -27,29 +27,13 @@
 #include "bin/default_game.h"
 #include "studio_program.h"
 #include "support/command_output.h"
+#include "support/step_times.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-double monotonic_ms() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The "step {name} {ms}" lines of a run's error output, in order.
-std::vector<std::pair<std::string, double>> step_times(const std::string& out) {
-  std::vector<std::pair<std::string, double>> times;
-  std::istringstream lines(out);
-  std::string word, name;
-  double at = 0;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    if (fields >> word >> name >> at && word == "step") times.emplace_back(name, at);
-  }
-  return times;
-}
 
 double first_step(const std::vector<std::pair<std::string, double>>& steps, std::string_view name) {
   const auto found = std::ranges::find(steps, name, &std::pair<std::string, double>::first);
