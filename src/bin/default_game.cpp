@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/files.h"
+#include "common/path_error.h"
 #include "editor/block.h"
 #include "maker/games.h"
 #include "maker/page.h"
@@ -42,7 +43,7 @@ Result<std::string> make_default_game(const std::filesystem::path& games_folder)
   const std::string id(kDefaultGameId);
   std::error_code error;
   std::filesystem::create_directories(games_folder, error);
-  if (error) return fail("{}: {}", games_folder.string(), error.message());
+  if (error) return common::fail_at(games_folder, error);
   const std::filesystem::path page_path = games_folder / id / "index.html";
   if (std::filesystem::exists(page_path, error)) {
     const std::string held = TRY(common::read_utf8_file(page_path));
@@ -55,14 +56,14 @@ Result<std::string> make_default_game(const std::filesystem::path& games_folder)
   // The game is made in a folder of its own and moved into place whole, so a run that fails
   // midway leaves no half-made game that the next run would stumble on.
   std::string pattern = (games_folder / std::format(".{}-XXXXXX", id)).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return fail("{}: {}", games_folder.string(), std::strerror(errno));
+  if (::mkdtemp(pattern.data()) == nullptr) return common::fail_at(games_folder, common::system_error(errno));
   const std::filesystem::path making = pattern;
   const auto made = make_game_in(making, id);
   if (made && ::rename((making / id).c_str(), (games_folder / id).c_str()) != 0) {
     // An empty folder of the game's name (an older run's leftover) is replaced; anything else stays.
     const int reason = errno;
     std::filesystem::remove_all(making, error);
-    return fail("{}: {}", (games_folder / id).string(), std::strerror(reason));
+    return common::fail_at(games_folder / id, common::system_error(reason));
   }
   std::filesystem::remove_all(making, error);
   if (!made) return std::unexpected(made.error());

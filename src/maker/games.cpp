@@ -12,6 +12,7 @@
 #include "common/utf8.h"
 #include "engines/engines.h"
 #include "common/files.h"
+#include "common/path_error.h"
 #include "maker/files.h"
 #include "maker/text/unicode.h"
 #include "maker/val/read.h"
@@ -63,8 +64,6 @@ std::vector<std::pair<std::string, std::string>> games_json_pairs(const fs::path
   return pairs;
 }
 
-std::string_view error_text(int error) { return std::strerror(error); }
-
 }  // namespace
 
 std::string page_title(std::string_view page) {
@@ -85,7 +84,7 @@ std::string page_title(std::string_view page) {
 
 Result<GamesFolder> list_games(const fs::path& folder) {
   DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return fail("{}: {}", folder.string(), error_text(errno));
+  if (!listing) return common::fail_at(folder, common::system_error(errno));
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;

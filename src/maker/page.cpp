@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/path_error.h"
 #include "js/page_files.h"
 #include "maker/files.h"
 
@@ -84,7 +85,7 @@ Result<void> new_game(GamesFolder& games, std::string_view id, std::string_view 
   if (!is_game_id(id)) return fail("an id is 2 to 32 small letters, digits and dashes");
   const fs::path folder = games.path / id;
   if (something_at(folder)) return fail("there's a folder called {} already", id);
-  if (::mkdir(folder.c_str(), 0777) != 0) return fail("{}: {}", folder.string(), std::strerror(errno));
+  if (::mkdir(folder.c_str(), 0777) != 0) return common::fail_at(folder, common::system_error(errno));
   // A failed page write is reported with the game folder's path; the empty folder stays.
   TRY(common::write_file_atomically(folder / kPageName, page, {.only_new = true, .named_in_errors = &folder}));
   games = TRY(list_games(games.path));

@@ -4,6 +4,7 @@
 #include <format>
 #include <system_error>
 
+#include "common/path_error.h"
 #include "site/exports/exports.h"
 #include "studio/studio.h"
 
@@ -22,7 +23,7 @@ Result<exports::ExportResult> Studio::export_game(std::string_view kind, const s
   }
   std::error_code error;
   std::filesystem::create_directories(destination, error);
-  if (error) return fail("{}: {}", destination.string(), error.message());
+  if (error) return common::fail_at(destination, error);
   const bool app = kind == "app";
   exports::ExportResult result;
   if (app) {

@@ -68,17 +68,17 @@ void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   const float about = ui.wrapped_text(x0, y0 + 88 * s, col, kAboutStudio, kDim);
 
   const float buttons = y0 + 88 * s + about + 16.5f * s;
-  if (ui.button("picker.open", {x0, buttons, 127 * s, 17 * s}, "open a games folder…", 1, true)) {
+  if (ui.button("picker.open", {x0, buttons, 127 * s, 17 * s}, "open a games folder…", ui::ButtonStyle::choice, true)) {
     choose_games_folder_command(studio);
   }
-  if (ui.button("picker.new", {x0 + 133 * s, buttons, 151 * s, 17 * s}, "make a new games folder…", 0, false)) {
+  if (ui.button("picker.new", {x0 + 133 * s, buttons, 151 * s, 17 * s}, "make a new games folder…", ui::ButtonStyle::plain, false)) {
     studio.browse_for_games_folder(FolderMode::make);
   }
 
   const float path_row = buttons + 23 * s;
   const float field = std::max(col - 37 * s, 120 * s);
   ui.text_field("picker.path", {x0, path_row, field, 17 * s}, studio.typed_folder, "or type a folder's path here");
-  if (ui.button("picker.go", {x0 + field + 6 * s, path_row, 31 * s, 17 * s}, "open", 0, false)) open_typed(studio);
+  if (ui.button("picker.go", {x0 + field + 6 * s, path_row, 31 * s, 17 * s}, "open", ui::ButtonStyle::plain, false)) open_typed(studio);
 
   float y = path_row + 17 * s + 16.5f * s;
   if (!studio.recent.empty()) {

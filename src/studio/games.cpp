@@ -5,6 +5,7 @@
 #include <format>
 #include <system_error>
 
+#include "common/path_error.h"
 #include "editor/block.h"
 #include "maker/block_value.h"
 #include "maker/page.h"
@@ -107,7 +108,7 @@ Result<void> Studio::make_games_folder(const std::filesystem::path& given) {
   const std::filesystem::path folder = absolute_folder(given);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return fail("{}: {}", folder.string(), error.message());
+  if (error) return common::fail_at(folder, error);
   TRY(maker::list_games(folder));
   const std::vector<std::string> written = TRY(maker::write_engines(folder));
   TRY(open_games_folder(folder));

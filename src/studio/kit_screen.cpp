@@ -43,7 +43,7 @@ void kit_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
       y += 13 * s;
       group = next;
     }
-    if (ui.button(std::format("thing:{}", id), {list.x, y, list.width - 3 * s, 17 * s}, name, 2, id == thing)) {
+    if (ui.button(std::format("thing:{}", id), {list.x, y, list.width - 3 * s, 17 * s}, name, ui::ButtonStyle::flat, id == thing)) {
       studio.bench_do(krbench::kit_thing(id));
     }
     y += 18 * s;
@@ -79,7 +79,7 @@ void thing_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
   const float code_height = std::max(lines * 11 * s + 6 * s, 33 * s);
   ui.log_panel("kit.code", {x, y, text_room, code_height}, code);
   y += code_height + 6 * s;
-  if (ui.button("kit.copy", {x, y, 31 * s, 15 * s}, "copy", 0, false)) {
+  if (ui.button("kit.copy", {x, y, 31 * s, 15 * s}, "copy", ui::ButtonStyle::plain, false)) {
     studio.requests.push_back({StudioRequest::copy_text, code});
   }
   y += 15 * s;
@@ -138,7 +138,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
     const std::string& label = detail_labels[index++];
     const float width = button_width(label, s);
     const bool selected = chosen_detail != nullptr && val::JsonValue::eq(detail, *chosen_detail);
-    if (ui.button(std::format("detail:{}", detail_text(detail)), {bx, upper.y + 5 * s, width, 15 * s}, label, 1, selected)) {
+    if (ui.button(std::format("detail:{}", detail_text(detail)), {bx, upper.y + 5 * s, width, 15 * s}, label, ui::ButtonStyle::choice, selected)) {
       studio.bench_do(krbench::kit_detail(detail));
     }
     bx += width + 2 * s;
@@ -153,7 +153,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   const long seed = std::lround(state_number(state, "seed", 1));
   const auto toolbar_button = [&](std::string_view id, std::string_view label, bool selected) {
     const float width = button_width(label, s);
-    const bool clicked = ui.button(id, {bx, lower.y + 5 * s, width, 15 * s}, label, 0, selected);
+    const bool clicked = ui.button(id, {bx, lower.y + 5 * s, width, 15 * s}, label, ui::ButtonStyle::plain, selected);
     bx += width;
     return clicked;
   };
@@ -180,7 +180,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   for (const val::JsonValue& entry : state_list(state, "lights")) {
     const std::string id = state_text(entry, "id"), name = state_text(entry, "name");
     const float width = button_width(name, s);
-    if (ui.button(std::format("light:{}", id), {bx, lights.y + 5 * s, width, 15 * s}, name, 1, id == light)) {
+    if (ui.button(std::format("light:{}", id), {bx, lights.y + 5 * s, width, 15 * s}, name, ui::ButtonStyle::choice, id == light)) {
       studio.bench_do(krbench::kit_light(id));
     }
     bx += width + 2 * s;

@@ -84,7 +84,7 @@ float header(Studio& studio, ui::Ui& ui) {
   ui.text(6 * s, row.text_y(s), "KESTRUNE", kAccent, 1, s);
   ui.text(68 * s, row.text_y(s), "/", kWarning);
   ui.text(80 * s, row.text_y(s), screen_name(studio.screen), kText);
-  if (ui.button("header.folders", {116 * s, row.button_y(s), 49 * s, 15 * s}, "folders", 0, false)) {
+  if (ui.button("header.folders", {116 * s, row.button_y(s), 49 * s, 15 * s}, "folders", ui::ButtonStyle::plain, false)) {
     studio.screen = StudioScreen::folders;
   }
   ui.text(169 * s, row.text_y(s), "from", kDim);
@@ -107,20 +107,20 @@ float header(Studio& studio, ui::Ui& ui) {
   for (StudioScreen tab : tabs) {
     const std::string_view name = screen_name(tab);
     const float width = text_width(name, s) + 8 * s;
-    if (ui.button(std::format("tab.{}", name), {x, row.button_y(s), width, 15 * s}, name, 4, studio.screen == tab)) {
+    if (ui.button(std::format("tab.{}", name), {x, row.button_y(s), width, 15 * s}, name, ui::ButtonStyle::tab, studio.screen == tab)) {
       studio.screen = tab;
     }
     tabs_end = x + width;
     x = tabs_end + 2 * s;
   }
   if (studio.game) {
-    if (ui.button("header.play", {tabs_end + 8 * s, row.button_y(s), 43 * s, 15 * s}, "▶ play", 1, true)) {
+    if (ui.button("header.play", {tabs_end + 8 * s, row.button_y(s), 43 * s, 15 * s}, "▶ play", ui::ButtonStyle::choice, true)) {
       play_command(studio);
     }
   }
   const float save_x = w - 37 * s;
   const bool has_changes = !changed.empty();
-  if (ui.button("header.save", {save_x, row.button_y(s), 31 * s, 15 * s}, "save", has_changes ? 3 : 0, false) &&
+  if (ui.button("header.save", {save_x, row.button_y(s), 31 * s, 15 * s}, "save", has_changes ? ui::ButtonStyle::warning : ui::ButtonStyle::plain, false) &&
       has_changes) {
     save_command(studio);
   }

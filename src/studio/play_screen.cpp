@@ -61,7 +61,7 @@ void play_bar(Studio& studio, ui::Ui& ui) {
   ui.outline(bar, kLine);
   ui.text(14 * s, 13 * s, text, kAccent);
   const ui::Rect back{bar.x + bar.width - 4 * s - 109 * s, 11 * s, 109 * s, 15 * s};
-  if (ui.button("play.back", back, "back to the maker", 0, false)) stop_command(studio);
+  if (ui.button("play.back", back, "back to the maker", ui::ButtonStyle::plain, false)) stop_command(studio);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ void looks_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const u
       y += ui.prompt_line(list.x, y, next);
       group = next;
     }
-    if (ui.button(std::format("look:{}", id), {list.x, y, list.width - 3 * s, 17 * s}, state_text(look, "name"), 2,
+    if (ui.button(std::format("look:{}", id), {list.x, y, list.width - 3 * s, 17 * s}, state_text(look, "name"), ui::ButtonStyle::flat,
                   id == chosen)) {
       studio.bench_do(krbench::poses_look(id));
     }
@@ -77,11 +77,11 @@ void controls(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
   const std::string picture = std::format("{} picture", floor_short_name(studio));
   const float picture_width = button_width(picture, s);
   const float picture_x = strip.x + strip.width - 5 * s - picture_width;
-  if (ui.button("poses.pixels", {picture_x, y, picture_width, 15 * s}, picture, 0, pixels)) {
+  if (ui.button("poses.pixels", {picture_x, y, picture_width, 15 * s}, picture, ui::ButtonStyle::plain, pixels)) {
     studio.bench_do(krbench::poses_pixels(!pixels));
   }
   const float lineup_x = picture_x - 4 * s - 49 * s;
-  if (ui.button("poses.lineup", {lineup_x, y, 49 * s, 15 * s}, "line-up", 0, lineup)) {
+  if (ui.button("poses.lineup", {lineup_x, y, 49 * s, 15 * s}, "line-up", ui::ButtonStyle::plain, lineup)) {
     studio.bench_do(krbench::poses_lineup(!lineup));
   }
   const double rate = state_number(state, "rate", 6);
@@ -111,7 +111,7 @@ void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
   }
   const ui::FlowLayout flowed = ui::flow(x, y, room, sizes, 2 * s);
   for (std::size_t i = 0; i < joints.size(); ++i) {
-    if (ui.button(std::format("joint:{}", joints[i]), flowed.rects[i], joints[i], 1, joints[i] == joint)) {
+    if (ui.button(std::format("joint:{}", joints[i]), flowed.rects[i], joints[i], ui::ButtonStyle::choice, joints[i] == joint)) {
       studio.bench_do(krbench::poses_joint(joints[i]));
     }
   }
@@ -148,7 +148,7 @@ void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
       bx = x;
       y += 19 * s;
     }
-    if (ui.button(b.id, {bx, y, width, 15 * s}, b.label, 0, false)) {
+    if (ui.button(b.id, {bx, y, width, 15 * s}, b.label, ui::ButtonStyle::plain, false)) {
       if (b.id == "poses.mirror") studio.bench_do(krbench::poses_mirror());
       if (b.id == "poses.revert") studio.bench_do(krbench::poses_revert());
       if (b.id == "poses.copy") studio.requests.push_back({StudioRequest::copy_text, state_text(state, "out")});
@@ -230,7 +230,7 @@ void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
 
   panel(ui, clips_strip);
   const bool playing = state_true(state, "playing");
-  if (ui.button("poses.play", {mx + 5 * s, clips_strip.y + 5 * s, 37 * s, 15 * s}, playing ? "pause" : "play", 0, false)) {
+  if (ui.button("poses.play", {mx + 5 * s, clips_strip.y + 5 * s, 37 * s, 15 * s}, playing ? "pause" : "play", ui::ButtonStyle::plain, false)) {
     studio.bench_do(krbench::poses_playing(!playing));
   }
   // A strip's named buttons, laid out by its flow from (x, y); choosing one sets that key.
@@ -240,7 +240,7 @@ void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
       ui::Rect r = flow.rects[i];
       r.x += x;
       r.y += y;
-      if (ui.button(std::format("{}:{}", prefix, buttons.names[i]), r, buttons.names[i], 1, buttons.names[i] == chosen)) {
+      if (ui.button(std::format("{}:{}", prefix, buttons.names[i]), r, buttons.names[i], ui::ButtonStyle::choice, buttons.names[i] == chosen)) {
         studio.bench_do(choose(buttons.names[i]));
       }
       if (buttons.edited[i]) edited_mark(ui, r);

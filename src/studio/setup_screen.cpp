@@ -131,7 +131,7 @@ float export_buttons(Studio& studio, ui::Ui& ui, float x, float y, float width) 
       bx = x;
       row += 19 * s;
     }
-    if (ui.button(kind.id, {bx, row, w, 15 * s}, kind.label, 1, false)) studio.browse_for_export(kind.kind);
+    if (ui.button(kind.id, {bx, row, w, 15 * s}, kind.label, ui::ButtonStyle::choice, false)) studio.browse_for_export(kind.kind);
     bx += w + 6 * s;
     shown = true;
   }
@@ -149,7 +149,7 @@ float site_area(Studio& studio, ui::Ui& ui, float x, float y, float width) {
   const bool running = studio.site.job.has_value();
   const std::string_view check = running ? "the site is answering…" : "check for Harrowmere";
   const float check_width = button_width(check, s);
-  if (ui.button("setup.hm-check", {x, y, check_width, 15 * s}, check, 0, false) && !running) {
+  if (ui.button("setup.hm-check", {x, y, check_width, 15 * s}, check, ui::ButtonStyle::plain, false) && !running) {
     studio.start_site_job("check");
   }
   if (!running && studio.site.last_check_passed) {
@@ -157,7 +157,7 @@ float site_area(Studio& studio, ui::Ui& ui, float x, float y, float width) {
     const float w = button_width(send, s);
     ui::Rect place{x + check_width + 6 * s, y, w, 15 * s};
     if (place.x + w > x + width) place = {x, y + 19 * s, w, 15 * s};
-    if (ui.button("setup.hm-send", place, send, 3, false)) studio.start_site_job("send");
+    if (ui.button("setup.hm-send", place, send, ui::ButtonStyle::warning, false)) studio.start_site_job("send");
   }
   ui.text(x, y + 23 * s, "version", kDim);
   ui.text_field("setup.hm-version", {x + 48 * s, y + 21 * s, std::min(84 * s, width - 48 * s), 15 * s},
@@ -178,7 +178,7 @@ float new_game_box(Studio& studio, ui::Ui& ui, float x, float y, float width) {
   ui.text_field("setup.new-id", {xi + 42 * s, y1, width - 54 * s, 15 * s}, studio.new_game_id, "my-game");
   ui.text(xi, y1 + 21 * s, "name", kDim);
   ui.text_field("setup.new-name", {xi + 42 * s, y1 + 19 * s, width - 54 * s, 15 * s}, studio.new_game_name, "My Game");
-  if (ui.button("setup.make", {xi, y1 + 40 * s, 49 * s, 15 * s}, "make it", 0, false)) {
+  if (ui.button("setup.make", {xi, y1 + 40 * s, 49 * s, 15 * s}, "make it", ui::ButtonStyle::plain, false)) {
     if (auto made = studio.make_game(); !made) studio.set_status(std::format("Couldn't make the game: {}", made.error()), true);
   }
   return y + 89 * s + 8 * s;
@@ -205,7 +205,7 @@ void output_column(Studio& studio, ui::Ui& ui, float left, float top, float widt
   y += panel + 8 * s;
   if (studio.game) {
     const std::string put = std::format("put into {}", studio.game->id);
-    if (ui.button("setup.put", {x, y, button_width(put, s), 15 * s}, put, 0, false)) studio.put_setup();
+    if (ui.button("setup.put", {x, y, button_width(put, s), 15 * s}, put, ui::ButtonStyle::plain, false)) studio.put_setup();
     y += 23 * s;
   }
   if (!studio.games_folder) {

@@ -55,7 +55,7 @@ std::optional<std::size_t> Ui::select(std::string_view id, const Rect& rect, std
     item_id.clear();
     std::format_to(std::back_inserter(item_id), "{}={}", id, i);
     const Rect row{inner.x, inner.y - offset + 13 * s * static_cast<float>(i), inner.width, 13 * s};
-    if (button(item_id, row, items[i], 2, i == current)) picked = i;
+    if (button(item_id, row, items[i], ButtonStyle::flat, i == current)) picked = i;
   }
   end_scroll(scroll_id, inner, 13 * s * static_cast<float>(items.size()));
   pop_clip();

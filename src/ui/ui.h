@@ -35,6 +35,16 @@ namespace ui {
 
 using palette::Colour;
 
+// The kit's button styles. Each draws an outline under the mouse but for flat, and these looks:
+enum class ButtonStyle : unsigned {
+  plain = 0,          // a light label; selected: outline and label in the warning colour
+  choice = 1,         // a dim label; selected: filled in the accent colour
+  flat = 2,           // no outline, the label at the left (a list's row); selected: filled
+  warning = 3,        // outline and label in the warning colour, selected or not
+  tab = 4,            // as choice (the header's tabs)
+  warned_choice = 5,  // as choice, but selected in the warning colour
+};
+
 // An open drop-down list: the drop-down that opened it and where the list lies.
 struct UiPopup {
   IdHash owner = 0;
@@ -153,9 +163,8 @@ class Ui {
 
   // --- Widgets ---
 
-  // A box by style (0 plain, 1 and 4 choice, 2 flat, 3 warning, 5 and above choice with a
-  // warning selection) with a one-line label; answers whether it was clicked.
-  bool button(std::string_view id, const Rect& rect, std::string_view label, unsigned style, bool selected);
+  // A box in one of the kit's button styles with a one-line label; answers whether it was clicked.
+  bool button(std::string_view id, const Rect& rect, std::string_view label, ButtonStyle style, bool selected);
   // A two-line choice card; never clicked when disabled.
   bool option_card(std::string_view id, const Rect& rect, std::string_view title, std::string_view note,
                    bool selected, bool disabled);

@@ -18,18 +18,19 @@ struct ButtonLook {
   Colour label = kBright;
 };
 
-ButtonLook button_look(unsigned style, bool selected, bool hot) {
+ButtonLook button_look(ButtonStyle style, bool selected, bool hot) {
   const Colour rest_outline = hot ? kDim : kLine;
-  if (style == 3) return {std::nullopt, kWarning, kWarning};
-  if (style == 0) return selected ? ButtonLook{std::nullopt, kWarning, kWarning} : ButtonLook{std::nullopt, rest_outline, kBright};
-  if (selected) return style >= 5 ? ButtonLook{std::nullopt, kWarning, kWarning} : ButtonLook{kAccent, kAccent, kBase};
-  if (style == 2) return hot ? ButtonLook{kFlatHover, std::nullopt, kBright} : ButtonLook{std::nullopt, std::nullopt, kDim};
+  if (style == ButtonStyle::warning) return {std::nullopt, kWarning, kWarning};
+  if (style == ButtonStyle::plain) return selected ? ButtonLook{std::nullopt, kWarning, kWarning} : ButtonLook{std::nullopt, rest_outline, kBright};
+  // Styles past the last named one look as the last does.
+  if (selected) return static_cast<unsigned>(style) >= static_cast<unsigned>(ButtonStyle::warned_choice) ? ButtonLook{std::nullopt, kWarning, kWarning} : ButtonLook{kAccent, kAccent, kBase};
+  if (style == ButtonStyle::flat) return hot ? ButtonLook{kFlatHover, std::nullopt, kBright} : ButtonLook{std::nullopt, std::nullopt, kDim};
   return {std::nullopt, rest_outline, hot ? kBright : kDim};
 }
 
 }  // namespace
 
-bool Ui::button(std::string_view id, const Rect& rect, std::string_view label, unsigned style, bool selected) {
+bool Ui::button(std::string_view id, const Rect& rect, std::string_view label, ButtonStyle style, bool selected) {
   const Press press = press_and_release(id, rect);
   const ButtonLook look = button_look(style, selected, press.hovered);
   if (look.fill) fill(rect, *look.fill);
@@ -37,7 +38,7 @@ bool Ui::button(std::string_view id, const Rect& rect, std::string_view label, u
   const float s = scale;
   const float label_y = rect.y + std::floor(std::fmax((rect.height - kGlyphHeightUnits * s) / 2, 0.0f));
   const float label_x =
-      style == 2 ? rect.x + 3 * s
+      style == ButtonStyle::flat ? rect.x + 3 * s
                  : rect.x + std::floor(std::fmax((rect.width - text_width(common::code_point_count(label), s)) / 2, 3 * s));
   push_clip(rect);
   text(label_x, label_y, label, look.label);

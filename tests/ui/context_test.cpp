@@ -94,8 +94,8 @@ std::vector<std::string> clicks(const std::vector<ui::UiInput>& frames) {
   for (const ui::UiInput& frame : frames) {
     ui.begin(200, 100, frame);
     std::string clicked;
-    if (ui.button("a", {0, 0, 40, 20}, "A", 0, false)) clicked += "A";
-    if (ui.button("b", {50, 0, 40, 20}, "B", 0, false)) clicked += "B";
+    if (ui.button("a", {0, 0, 40, 20}, "A", ui::ButtonStyle::plain, false)) clicked += "A";
+    if (ui.button("b", {50, 0, 40, 20}, "B", ui::ButtonStyle::plain, false)) clicked += "B";
     (void)ui.end_frame();
     answers.push_back(clicked);
   }
@@ -126,8 +126,8 @@ TEST(PressAndRelease, OfOverlappingWidgetsTheLaterDrawnWins) {
   std::string clicked;
   for (const ui::UiInput& input : {kit::press(5, 5), kit::release(5, 5)}) {
     ui.begin(100, 100, input);
-    if (ui.button("under", {0, 0, 40, 20}, "", 0, false)) clicked += "under";
-    if (ui.button("over", {0, 0, 20, 20}, "", 0, false)) clicked += "over";
+    if (ui.button("under", {0, 0, 40, 20}, "", ui::ButtonStyle::plain, false)) clicked += "under";
+    if (ui.button("over", {0, 0, 20, 20}, "", ui::ButtonStyle::plain, false)) clicked += "over";
     (void)ui.end_frame();
   }
   EXPECT_EQ(clicked, "over");
@@ -182,7 +182,7 @@ TEST(FrameCycleDeath, AWidgetBeforeTheFirstFrameStops) {
   EXPECT_DEATH(
       {
         ui::Ui ui(2);
-        (void)ui.button("early", {0, 0, 10, 10}, "", 0, false);
+        (void)ui.button("early", {0, 0, 10, 10}, "", ui::ButtonStyle::plain, false);
       },
       "context.cpp:[0-9]+: a widget was called before the first frame began");
 }

@@ -20,7 +20,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 void every_widget(ui::Ui& ui, float x, float y, float w, float h, std::string& text,
                   const std::vector<std::string>& items) {
   const ui::Rect r{x, y, w, h};
-  (void)ui.button("b", r, text, 2, false);
+  (void)ui.button("b", r, text, ui::ButtonStyle::flat, false);
   (void)ui.option_card("c", r, text, text, true, false);
   (void)ui.label_size(text, text, w);
   (void)ui.select("s", r, items, 3);

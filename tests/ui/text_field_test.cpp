@@ -145,7 +145,7 @@ TEST(TextField, TheFocusFromPressToEnterAndAfter) {
   frame(kit::press(column(1), 15));
   ui.begin(400, 100, kit::press(200, 50));
   (void)ui.text_field("name", kField, text, "");
-  (void)ui.button("other", {150, 40, 100, 30}, "", 0, false);
+  (void)ui.button("other", {150, 40, 100, 30}, "", ui::ButtonStyle::plain, false);
   EXPECT_FALSE(ui.focus);
 }
 

@@ -25,7 +25,7 @@ struct Look {
 Look button_look(unsigned style, bool selected, bool hot) {
   ui::Ui ui(2);
   ui.begin(200, 100, kit::at(hot ? 5.0f : 150.0f, 5));
-  (void)ui.button("b", {0, 0, 60, 30}, "Go", style, selected);
+  (void)ui.button("b", {0, 0, 60, 30}, "Go", static_cast<ui::ButtonStyle>(style), selected);
   Look look{};
   for (const kit::Quad& q : kit::quads(ui.draw_list)) {
     if (q.solid() && q.x1 - q.x0 == 60 && q.y1 - q.y0 == 30)
@@ -61,7 +61,7 @@ TEST(Button, LabelsAreCentredButFlatOnesStartAtThreeUnits) {
   const auto first_letter = [](const Rect& rect, std::string_view label, unsigned style) {
     ui::Ui ui(2);
     ui.begin(300, 200, {});
-    (void)ui.button("b", rect, label, style, false);
+    (void)ui.button("b", rect, label, static_cast<ui::ButtonStyle>(style), false);
     for (const kit::Quad& q : kit::quads(ui.draw_list))
       if (!q.solid()) return std::pair{q.x0, q.y0};
     return std::pair{NAN, NAN};
@@ -73,7 +73,7 @@ TEST(Button, LabelsAreCentredButFlatOnesStartAtThreeUnits) {
   // A long label is cut at the button's edges.
   ui::Ui ui(2);
   ui.begin(300, 200, {});
-  (void)ui.button("long", {0, 80, 30, 20}, "Too long", 0, false);
+  (void)ui.button("long", {0, 80, 30, 20}, "Too long", ui::ButtonStyle::plain, false);
   EXPECT_EQ(ui.draw_list.layers[0].batches.back().clip, (ui::Corners{0, 80, 30, 100}));
 }
 
@@ -110,7 +110,7 @@ SelectFrame select_frame(ui::Ui& ui, const ui::UiInput& input, std::size_t count
   for (std::size_t i = 0; i < count; ++i) items.push_back(std::format("item {}", i));
   SelectFrame frame;
   if (draw_select) frame.picked = ui.select("header.game", {10, y, 100, 30}, items, 1);
-  frame.under_clicked = ui.button("play.back", {10, y + 40, 100, 30}, "Back", 0, false);
+  frame.under_clicked = ui.button("play.back", {10, y + 40, 100, 30}, "Back", ui::ButtonStyle::plain, false);
   (void)ui.end_frame();
   return frame;
 }

@@ -99,9 +99,9 @@ void hierarchy_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
   std::vector<ui::Size> sizes;
   for (const char* label : labels) sizes.push_back({item_width(label, s), 15 * s});
   const ui::FlowLayout buttons = ui::flow(x, buttons_y, inner_width, sizes, 2 * s);
-  if (ui.button("scene.group", buttons.rects[0], labels[0], 0, false)) add_group(studio);
-  if (ui.button("scene.dup", buttons.rects[1], labels[1], 0, false)) duplicate_selection(studio);
-  if (ui.button("scene.del", buttons.rects[2], labels[2], 0, false)) delete_selection(studio);
+  if (ui.button("scene.group", buttons.rects[0], labels[0], ui::ButtonStyle::plain, false)) add_group(studio);
+  if (ui.button("scene.dup", buttons.rects[1], labels[1], ui::ButtonStyle::plain, false)) duplicate_selection(studio);
+  if (ui.button("scene.del", buttons.rects[2], labels[2], ui::ButtonStyle::plain, false)) delete_selection(studio);
 
   std::vector<std::pair<editor::ThingId, int>> rows;
   scene.subtree(0, 0, rows);
@@ -239,7 +239,7 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
     for (int detail = 0; detail <= 2; ++detail) {
       const std::string label = std::to_string(detail);
       const float w = item_width(label, s);
-      if (ui.button(std::format("ins.detail:{}", detail), {bx, detail_y, w, 15 * s}, label, 1,
+      if (ui.button(std::format("ins.detail:{}", detail), {bx, detail_y, w, 15 * s}, label, ui::ButtonStyle::choice,
                     scene.find(id)->detail == detail) &&
           scene.find(id)->detail != detail) {
         remember_for_undo(studio);
@@ -253,7 +253,7 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
     bx = x + 54 * s;
     for (const auto& [field, label, step] : {std::tuple{"ins.seed-", "−", -1}, std::tuple{"ins.seed+", "+", 1}}) {
       const float w = item_width(label, s);
-      if (ui.button(field, {bx, seed_y, w, 15 * s}, label, 0, false)) {
+      if (ui.button(field, {bx, seed_y, w, 15 * s}, label, ui::ButtonStyle::plain, false)) {
         remember_for_undo(studio);
         std::int64_t& seed = scene.find(id)->seed;
         // Within what a script number holds exactly, so the bench's key stays the editor's.

@@ -85,21 +85,21 @@ void toolbar(studio::Studio& studio, ui::Ui& ui, const ui::Rect& bar) {
   for (const ToolInfo& t : tools) {
     const std::string label = narrow ? std::string(t.word) : std::format("{} {}", t.key, t.word);
     const float w = button_width(label, s);
-    if (ui.button(std::format("scene.tool:{}", t.word), {x, y, w, h}, label, 1, scene.tool == t.tool)) scene.tool = t.tool;
+    if (ui.button(std::format("scene.tool:{}", t.word), {x, y, w, h}, label, ui::ButtonStyle::choice, scene.tool == t.tool)) scene.tool = t.tool;
     x += w + 2 * s;
   }
   x += narrow ? 2 * s : 6 * s;
   const auto fits = [&](float w) { return x + w <= bar.right(); };
-  const auto next = [&](std::string_view id, std::string_view label, unsigned style, bool selected, float gap) {
+  const auto next = [&](std::string_view id, std::string_view label, ui::ButtonStyle style, bool selected, float gap) {
     const float w = button_width(label, s);
     const bool clicked = fits(w) && ui.button(id, {x, y, w, h}, label, style, selected);
     x += w + gap;
     return clicked;
   };
-  if (next("scene.snap", "snap", 1, scene.snap, 6 * s)) scene.snap = !scene.snap;
-  if (next("scene.frame", narrow ? "frame" : "F frame", 0, false, 2 * s)) scene.frame_selection();
-  if (next("scene.undo", "undo", 0, false, 2 * s)) undo(studio);
-  if (next("scene.redo", "redo", 0, false, 0)) redo(studio);
+  if (next("scene.snap", "snap", ui::ButtonStyle::choice, scene.snap, 6 * s)) scene.snap = !scene.snap;
+  if (next("scene.frame", narrow ? "frame" : "F frame", ui::ButtonStyle::plain, false, 2 * s)) scene.frame_selection();
+  if (next("scene.undo", "undo", ui::ButtonStyle::plain, false, 2 * s)) undo(studio);
+  if (next("scene.redo", "redo", ui::ButtonStyle::plain, false, 0)) redo(studio);
 }
 
 // The model boxes of the bench's answer: entries of six numbers.

@@ -44,7 +44,7 @@ void busy_frame(ui::Ui& ui, const std::string& log, std::vector<std::string>& na
   for (int i = 0; i < 300; ++i) {
     const float x = 10 + static_cast<float>(i % 15) * 80;
     const float y = 10 + static_cast<float>(i / 15) * 34;
-    (void)ui.button(std::format("button.{}", i), {x, y, 76, 30}, "Button", static_cast<unsigned>(i % 6), i % 7 == 0);
+    (void)ui.button(std::format("button.{}", i), {x, y, 76, 30}, "Button", static_cast<ui::ButtonStyle>(i % 6), i % 7 == 0);
   }
   for (int i = 0; i < 48; ++i) {
     const float x = 10 + static_cast<float>(i % 8) * 150;

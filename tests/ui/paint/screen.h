@@ -27,8 +27,8 @@ inline void draw(ui::Ui& ui) {
   const char* labels[] = {"Play", "Kit", "Flat", "Stop", "Pose", "Send"};
   for (unsigned style = 0; style < 6; ++style) {
     const float x = 12 + 76.0f * static_cast<float>(style);
-    (void)ui.button(std::format("rest.{}", style), {x, 76, 72, 30}, labels[style], style, false);
-    (void)ui.button(std::format("chosen.{}", style), {x, 110, 72, 30}, labels[style], style, true);
+    (void)ui.button(std::format("rest.{}", style), {x, 76, 72, 30}, labels[style], static_cast<ui::ButtonStyle>(style), false);
+    (void)ui.button(std::format("chosen.{}", style), {x, 110, 72, 30}, labels[style], static_cast<ui::ButtonStyle>(style), true);
   }
   (void)ui.option_card("card.scene", {12, 148, 140, 52}, "Scene", "a world", false, false);
   (void)ui.option_card("card.setup", {160, 148, 140, 52}, "Setup", "the floor", true, false);
@@ -39,7 +39,7 @@ inline void draw(ui::Ui& ui) {
   (void)ui.text_field("field.empty", {244, 210, 104, 30}, empty, "a name");
   const std::vector<std::string> items = {"first-game", "kova", "dune run", "orbit"};
   (void)ui.select("pick", {356, 210, 100, 30}, items, 1);
-  (void)ui.button("under", {294, 250, 90, 30}, "Under", 1, false);  // half under the list
+  (void)ui.button("under", {294, 250, 90, 30}, "Under", ui::ButtonStyle::choice, false);  // half under the list
   (void)ui.slider("slide", {12, 254, 150, 20}, 0.4, 0, 1, kAccent);
   ui.progress({176, 256, 112, 16}, 0.25f);
   (void)ui.prompt_line(12, 282, "ready to play");
