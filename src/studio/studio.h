@@ -77,7 +77,7 @@ struct OpenGame {
   std::vector<text::PageChange> changes;  // unsaved block texts, one a block, in first-changed order
   // The blocks the studio reads that didn't run on their own: the scene, models and poses when
   // the game was opened, the profile and camera each time the setup is rebuilt.
-  std::vector<UnreadBlock> unreadable;
+  std::vector<UnreadBlock> unreadable = {};
 
   // The block's entry in `unreadable`; none when it was read (or isn't there).
   const UnreadBlock* unread(std::string_view name) const;
