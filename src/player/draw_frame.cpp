@@ -23,7 +23,9 @@ Result<void> FrameRenderer::draw_frame(std::span<const stream::DrawRecord> recor
 Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> records) {
   // Before the walk: the canvas of the last Frame record, and the targets when a view begins.
   bool any_begin = false;
+  const std::string* overlay_sheet = nullptr;  // the sheet an overlay of this frame is drawn from
   for (const auto& record : records) {
+    if (const auto* overlay = std::get_if<stream::Overlay>(&record)) overlay_sheet = &overlay->sheet;
     if (const auto* frame = std::get_if<stream::Frame>(&record)) {
       canvas_width_ = frame->canvas_width;
       canvas_height_ = frame->canvas_height;
@@ -162,8 +164,15 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               forget_mesh(free.mesh);
               return {};
             },
-            [&](const stream::Picture& picture) -> Result<void> { return upload_picture(picture); },
+            [&](const stream::Picture& picture) -> Result<void> {
+              // The overlay's sheet (sent once, or again when it changes) keeps its alpha.
+              const bool sheet = (overlay_sheet != nullptr && picture.name == *overlay_sheet) ||
+                                 (overlay_sheet_ && picture.name == overlay_sheet_->name);
+              if (sheet) overlay_sheet_ = SheetAlpha::of(picture.name, picture.pixels.view(), picture.width, picture.height);
+              return upload_picture(picture);
+            },
             [&](const stream::Unpicture& unpicture) -> Result<void> {
+              if (overlay_sheet_ && unpicture.name == overlay_sheet_->name) overlay_sheet_.reset();
               forget_picture(unpicture.name);
               return {};
             },
@@ -183,11 +192,12 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               const std::uint64_t wanted = std::uint64_t{overlay.vertex_count} * stream::kVertexBytes;
               const std::size_t usable = overlay.vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
               const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable));
+              const SheetAlpha* sheet = overlay_sheet_ && overlay_sheet_->name == overlay.sheet ? &*overlay_sheet_ : nullptr;
               const ShownQuads shown = shown_quads(overlay.vertices.view().first(take), overlay.under_canvas,
-                                                   overlay.page_width, overlay.page_height, overlay_kept_);
+                                                   overlay.page_width, overlay.page_height, sheet, overlay_kept_);
               TRY(write_vertices(overlay_vertices_, shown.vertices, label::kOverlay));
               overlay_ = OverlayState{overlay.sheet, overlay.canvas, overlay.page_width, overlay.page_height,
-                                      shown.count, shown.under};
+                                      shown.count, shown.under, shown.backdrop, shown.hides_canvas};
               return {};
             },
         },

@@ -4,6 +4,7 @@
 
 #include <webgpu/webgpu_cpp.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "player/overlay_quads.h"
 #include "player/pass_plan.h"
 #include "player/renderer_options.h"
 #include "player/renderer_parts.h"
@@ -34,6 +36,9 @@ struct OverlayState {
   float page_width = 0, page_height = 0;
   std::uint32_t vertex_count = 0;
   std::uint32_t under_canvas = 0;
+  // The colour of a quad covering the whole page, drawn as the pass's clear (see shown_quads).
+  std::optional<std::array<std::uint8_t, 3>> backdrop;
+  bool hides_canvas = false;
 };
 
 struct Walk;
@@ -203,6 +208,7 @@ class FrameRenderer {
   std::optional<Sun> sun_;
   std::optional<OverlayState> overlay_;
   Bytes overlay_kept_;  // the overlay's quads that show, when some were left out (kept for its room)
+  std::optional<SheetAlpha> overlay_sheet_;  // the alpha of the sheet the overlay was last drawn from
   std::vector<std::string> last_passes_;
 };
 

@@ -64,12 +64,16 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   wgpu::BindGroup shown;
   if (targets_) shown = render::picture_group(device, picture_layout_, label::kShown, output_view(), nearest_);
 
-  const wgpu::Color backdrop{11.0 / 255.0, 13.0 / 255.0, 16.0 / 255.0, 1.0};
+  wgpu::Color backdrop{11.0 / 255.0, 13.0 / 255.0, 16.0 / 255.0, 1.0};
+  if (overlay_ && overlay_->backdrop) {
+    const auto [r, g, b] = *overlay_->backdrop;
+    backdrop = {r / 255.0, g / 255.0, b / 255.0, 1.0};
+  }
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = backdrop});
 
   const std::uint32_t under = overlay_ ? std::min(overlay_->under_canvas, overlay_->vertex_count) : 0;
   draw_overlay_quads(pass, 0, under, W, H);
-  if (shown) {
+  if (shown && !(overlay_ && overlay_->hides_canvas)) {
     const CanvasBox box = canvas ? *canvas : centred_box(W, H);
     if (const auto visible = visible_part(box, W, H)) {
       pass.SetViewport(box.x, box.y, box.width, box.height, 0, 1);
