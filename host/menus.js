@@ -573,16 +573,25 @@
   const dashed = (name) => (isCustom(name) ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase()));
 
   // An element's computed style: a map from property to value text, and fs, its font size.
+  // The rules that match an element, in the order they apply.
+  function matchedRules(el) {
+    if (!sheet) sheet = readSheet();
+    const matched = candidates(el).filter((r) => KRHost.match(el, r.sel));
+    matched.sort((a, b) => a.spec - b.spec || a.order - b.order);
+    return matched;
+  }
+
   function compute(el, parent) {
+    return computeFrom(el, parent, matchedRules(el));
+  }
+
+  function computeFrom(el, parent, matched) {
     const s = {};
     if (parent) {
       for (const name of INHERITED) if (Object.prototype.hasOwnProperty.call(parent, name)) s[name] = parent[name];
       for (const name of Object.keys(parent)) if (isCustom(name)) s[name] = parent[name];
     }
     s["font-size"] = parent ? parent["font-size"] : "16px";
-    if (!sheet) sheet = readSheet();
-    const matched = candidates(el).filter((r) => KRHost.match(el, r.sel));
-    matched.sort((a, b) => a.spec - b.spec || a.order - b.order);
     const important = [];
     for (const rule of matched) {
       for (const d of rule.decls) {
@@ -722,12 +731,54 @@
   function styleFor(el, parentSt, force) {
     const kept = el.__gen === generation ? el.__style : null;
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
-    const s = compute(el, parentSt);
-    const st = kept !== null && sameStyle(kept, s) ? kept : s;
+    const matched = matchedRules(el);
+    let st = parentSt !== null && !hasInlineStyle(el) ? sharedStyle(parentSt, matched) : undefined;
+    if (st === undefined) {
+      const s = computeFrom(el, parentSt, matched);
+      st = kept !== null && sameStyle(kept, s) ? kept : s;
+      if (parentSt !== null && !hasInlineStyle(el)) shareStyle(parentSt, matched, st);
+    }
     el.__style = st;
     el.__styleFrom = parentSt;
     el.__gen = generation;
     return st;
+  }
+
+  // Elements under one parent style that the same rules match, with no style of their own, have
+  // the same style: it is kept with the parent style (out of sight of its properties) by the
+  // rules, so an element whose classes change back and forth takes the style its like siblings
+  // share, with what layout and drawing worked out of it, instead of working it all out again.
+  const SHARED_LIMIT = 256;
+
+  function hasInlineStyle(el) {
+    const style = el.style;
+    if (!style) return false;
+    for (const key of Object.keys(style)) {
+      if (key !== "__p") return true;
+    }
+    const stored = style.__p;
+    if (stored) for (const key in stored) return true;
+    return false;
+  }
+
+  function sharedKey(matched) {
+    let key = "";
+    for (let k = 0; k < matched.length; k++) key += matched[k].order + ",";
+    return key;
+  }
+
+  function sharedStyle(parentSt, matched) {
+    const shared = parentSt.__shared;
+    return shared === undefined ? undefined : shared.get(sharedKey(matched));
+  }
+
+  function shareStyle(parentSt, matched, st) {
+    let shared = parentSt.__shared;
+    if (shared === undefined) {
+      shared = new Map();
+      Object.defineProperty(parentSt, "__shared", { value: shared });
+    }
+    if (shared.size < SHARED_LIMIT) shared.set(sharedKey(matched), st);
   }
 
   const sameList = (a, b) => a.length === b.length && a.every((x, k) => x === b[k]);
@@ -1499,6 +1550,12 @@
   // time: before new quads are drawn, and at the end.
   let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
   let pending = null; // the run not copied yet
+  // A page shows nothing below its height, so a box whose drawing starts below the page is not
+  // painted (a long menu's items below the screen). Where a box's drawing starts is known from its
+  // last paint: the top of its quads (its shadow, its words and what is painted inside it) taken
+  // as it paints; with the same layout and opacity its drawing is the same, moved with it.
+  let pageBottom = Infinity;
+  let inkTop = Infinity; // the top of the quads made since the box being painted began
 
   const quadsSoFar = () => ui.n + (pending === null ? 0 : pending[2]);
 
@@ -1543,6 +1600,7 @@
 
   function rect(x, y, w, h, c, opacity) {
     if (w <= 0 || h <= 0) return;
+    if (y < inkTop) inkTop = y;
     ui.rect(x, y, w, h, rgbOf(c), c.a * opacity);
   }
 
@@ -1577,6 +1635,7 @@
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     const put = (px, py, col, a) => {
+      if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
       if (!wd.ls) {
         ui.text(wd.text, px, py, k, col, a);
         return;
@@ -1592,10 +1651,16 @@
     put(x, y, rgbOf(c), c.a * opacity);
   }
 
+  // box.drawn: [the paint it was drawn in, x, y, opacity, the layout it had, its first quad and the
+  // quad after its last in that paint, the top of its quads less y (Infinity when it made none)].
   function paint(box, ox, oy, opacity) {
     const x = ox + box.x;
     const y = oy + box.y;
     const was = box.drawn;
+    if (was !== null && was[3] === opacity && was[4] === box.laidWith && y + was[7] >= pageBottom + 1) {
+      was[0] = -1; // nothing of it in this paint to copy from
+      return;
+    }
     if (was !== null && was[0] === painting - 1 && was[1] === x && was[2] === y && was[3] === opacity &&
         was[4] === box.laidWith && lastQuads !== null) {
       const start = quadsSoFar();
@@ -1603,12 +1668,16 @@
       was[0] = painting;
       was[5] = start;
       was[6] = quadsSoFar();
+      if (y + was[7] < inkTop) inkTop = y + was[7];
       return;
     }
     const start = quadsSoFar();
     const seen = canvases;
+    const outer = inkTop;
+    inkTop = Infinity;
     paintNow(box, x, y, opacity);
-    box.drawn = canvases === seen ? [painting, x, y, opacity, box.laidWith, start, quadsSoFar()] : null;
+    box.drawn = canvases === seen ? [painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y] : null;
+    if (outer < inkTop) inkTop = outer;
   }
 
   function paintNow(box, x, y, opacity) {
@@ -1712,6 +1781,8 @@
       shownGL = null;
       shown2D = null;
       ui.begin(W, H);
+      pageBottom = H > 0 ? H : Infinity; // a page of no size is drawn at the window's size
+      inkTop = Infinity;
       painting++;
       copied = [];
       pending = null;

@@ -123,6 +123,57 @@
     }
   });
 
+  test("boxes drawn below the page are left out, and what shows is the layout from nothing", () => {
+    const list = [];
+    for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
+    // The last item lies far below the page, but its shadow (as tall as it) reaches up over it.
+    list.push('<div class="item" style="height: 2000px; box-shadow: 0 -2000px 0 #f00">Far</div>');
+    document.body.innerHTML = '<div id="m" class="menu">' + list.join("") + "</div>";
+    const shown = (quads) => quads.filter((q) => q[1] < 360); // [x, y, w, h, rgb, a]
+    const fresh = () => {
+      KRTap.take();
+      KRMenus.layout();
+      return quadsOf(KRTap.take());
+    };
+    KRTap.take();
+    KRMenus.frame();
+    KRTap.take();
+    const steps = [
+      ["a text changed", () => ($("m").children[0].textContent = "Changed")],
+      ["a class changed and changed back", () => {
+        $("m").children[1].classList.add("on");
+        KRMenus.frame();
+        $("m").children[1].classList.remove("on");
+      }],
+      ["items below the page moved into it", () => {
+        for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
+      }],
+    ];
+    for (const [what, change] of steps) {
+      change();
+      KRTap.take();
+      same(KRMenus.frame(), true, what + ": sent");
+      const after = quadsOf(KRTap.take());
+      const whole = fresh();
+      same(shown(after), shown(whole), what + ": what shows");
+      ok(after.length < whole.length, what + ": fewer quads sent than a layout from nothing paints");
+      ok(after.some((q) => q[4] === 0xff0000 && q[1] < 360), what + ": the shadow reaching up is drawn");
+    }
+  });
+
+  test("an element whose class comes back shares its siblings' style", () => {
+    document.body.innerHTML = PAGE;
+    $("m").appendChild(item("Four"));
+    KRTap.take();
+    KRMenus.frame();
+    const items = $("m").children;
+    items[1].classList.remove("on");
+    KRTap.take();
+    KRMenus.frame();
+    ok(items[1].__style === items[2].__style, "one style for the items between the first and the last");
+    ok(items[1].__style !== items[3].__style || g.WITHOUT_CHILD_RULES, "the last child's own rule keeps it apart");
+  });
+
   test("a page's size change lays everything out again", () => {
     document.body.innerHTML = PAGE;
     KRTap.take();
