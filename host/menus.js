@@ -851,7 +851,9 @@
   // keeps that too, for when it is shown.
   function walk(el, st, box, holder, state, items, force) {
     const moved = structural && (el.__ch & CHANGED.CHILDREN) !== 0;
-    for (const child of el.childNodes) {
+    const children = el.childNodes;
+    for (let c = 0; c < children.length; c++) {
+      const child = children[c];
       if (child.nodeType === 3) {
         child.__ch = 0;
         addItem(state, { kind: "text", text: child.data, st, box: null });
@@ -1172,7 +1174,9 @@
       lines.push([]);
       x = 0;
     };
-    for (const it of run.items) {
+    const runItems = run.items;
+    for (let n = 0; n < runItems.length; n++) {
+      const it = runItems[n];
       if (it.kind === "br") {
         newLine();
         continue;
@@ -1180,9 +1184,10 @@
       if (it.kind === "box") {
         const b = it.box;
         lay(b, innerW, innerW, null, true);
-        const width = b.w + marH(b);
-        if (line().length && x + width > innerW + 0.5) newLine();
-        line().push({ kind: "box", box: b, x, w: width, h: b.h + marV(b) });
+        const m = b.m;
+        const width = b.w + m[1] + m[3];
+        if (lines[lines.length - 1].length && x + width > innerW + 0.5) newLine();
+        lines[lines.length - 1].push({ kind: "box", box: b, x, w: width, h: b.h + m[0] + m[2] });
         x += width;
         continue;
       }
@@ -1223,7 +1228,8 @@
     for (const l of lines) {
       let height = own;
       let width = 0;
-      for (const it of l) {
+      for (let n = 0; n < l.length; n++) {
+        const it = l[n];
         height = Math.max(height, it.h);
         width = Math.max(width, it.x + it.w);
       }
@@ -1271,16 +1277,18 @@
     if (!isRow(box)) {
       const gap = gapOf(box, "row-gap", innerW);
       let y = 0;
-      items.forEach((it, k) => {
+      for (let k = 0; k < items.length; k++) {
+        const it = items[k];
         const al = alignOf(it, box);
         lay(it, innerW, innerW, innerH, !(al === "stretch" && !hasWidth(it)));
-        if (al === "center") it.x = it.m[3] + (innerW - it.w - marH(it)) / 2;
-        else if (al === "flex-end" || al === "end") it.x = innerW - it.w - it.m[1];
-        else it.x = it.m[3];
+        const m = it.m;
+        if (al === "center") it.x = m[3] + (innerW - it.w - m[1] - m[3]) / 2;
+        else if (al === "flex-end" || al === "end") it.x = innerW - it.w - m[1];
+        else it.x = m[3];
         if (k > 0) y += gap;
-        it.y = y + it.m[0];
-        y = it.y + it.h + it.m[2];
-      });
+        it.y = y + m[0];
+        y = it.y + it.h + m[2];
+      }
       if (innerH !== null && y < innerH) {
         const free = innerH - y;
         items.forEach((it, k) => {
@@ -1384,24 +1392,29 @@
       x += w + colGap;
     }
     let y = 0;
+    const stretched = [];
     for (let first = 0; first < items.length; first += cols.length) {
-      const row = items.slice(first, first + cols.length);
+      const end = Math.min(items.length, first + cols.length);
       if (first > 0) y += rowGap;
       let height = 0;
-      const stretched = row.map((it) => alignOf(it, box) === "stretch" && !hasHeight(it));
-      row.forEach((it, c) => {
+      for (let k = first; k < end; k++) {
+        const it = items[k];
+        const c = k - first;
+        stretched[c] = alignOf(it, box) === "stretch" && !hasHeight(it);
         (stretched[c] ? measure : lay)(it, cols[c], cols[c], null, false);
-        height = Math.max(height, it.h + marV(it));
-      });
-      row.forEach((it, c) => {
+        height = Math.max(height, it.h + it.m[0] + it.m[2]);
+      }
+      for (let k = first; k < end; k++) {
+        const it = items[k];
+        const c = k - first;
         if (stretched[c]) {
-          it.hFix = Math.max(0, height - marV(it));
+          it.hFix = Math.max(0, height - it.m[0] - it.m[2]);
           lay(it, cols[c], cols[c], null, false);
           it.hFix = null;
         }
         it.x = xs[c] + it.m[3];
         it.y = y + it.m[0];
-      });
+      }
       y += height;
     }
     return y;
@@ -1663,11 +1676,20 @@
     }
     if (was !== null && was[0] === painting - 1 && was[1] === x && was[2] === y && was[3] === opacity &&
         was[4] === box.laidWith && lastQuads !== null) {
-      const start = quadsSoFar();
-      copyQuads(was[5], was[6]);
+      // Copied: joined to the run being gathered when it follows it (a list's items usually do).
+      const from = was[5];
+      const count = was[6] - from;
+      let start;
+      if (pending !== null && pending[1] + pending[2] === from) {
+        start = pending[0] + pending[2];
+        pending[2] += count;
+      } else {
+        start = quadsSoFar();
+        copyQuads(from, was[6]);
+      }
       was[0] = painting;
       was[5] = start;
-      was[6] = quadsSoFar();
+      was[6] = start + count;
       if (y + was[7] < inkTop) inkTop = y + was[7];
       return;
     }
@@ -1712,13 +1734,17 @@
     const cy = y + box.b[0] + box.p[0];
     const clips = look.clips;
     const bottom = y + box.h;
-    for (const kid of box.kids) {
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
       if (!kid.run) {
         if (clips && cy + kid.y >= bottom) continue;
         paint(kid, cx, cy, op);
         continue;
       }
-      for (const it of kid.placed) {
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
         if (clips && cy + kid.y + it.y >= bottom) continue;
         if (it.kind === "box") paint(it.box, cx, cy, op);
         else if (visible && op > 0) drawText(it, cx, cy + kid.y, op);
