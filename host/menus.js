@@ -690,6 +690,7 @@
     this.laidWith = null; // what it was last laid out with, and the size it came to
     this.sizes = null; // sizes measured, by what they were measured with
     this.drawn = null; // where its quads went in the last paint, and what they were painted with
+    this.prev = null; // the box it replaces, until it is first laid out (see laidAsBefore)
   }
 
   function Run() {
@@ -827,6 +828,10 @@
       if (holds !== box) box.escaping = holder.abs.slice(from);
     }
     const made = kept !== null && sameBox(kept, box) ? kept : box;
+    if (made === box && kept !== null) {
+      box.prev = kept;
+      kept.prev = null;
+    }
     el.__box = made;
     el.__boxGen = generation;
     return made;
@@ -1075,8 +1080,105 @@
       box.h = was[7];
       return;
     }
-    layNow(box, avail, cbW, h, shrink);
+    const prev = box.prev;
+    box.prev = null;
+    if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
     box.laidWith = [avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h];
+  }
+
+  // ---- A box made again, laid out as the one it replaces -------------------------------------------------
+  //
+  // A container whose children changed is made again (a menu whose item's text or class changed),
+  // and laying all its children out again would grow with the menu rather than with what changed.
+  // When the new box has the old one's style and inputs, and child for child holds the old box's
+  // children or new ones that come out the same size where the old ones were (and, where its
+  // width follows its content, as wide at most), every child stays where it was: the new children
+  // take the old ones' places, and the box the old one's size.
+
+  function sameEdges(a, b) {
+    return a[0] === b[0] && a[1] === b[1] && a[2] === b[2] && a[3] === b[3];
+  }
+
+  // Lays `kid` (never laid out) as `old` was last laid out; true when it came out as `old` did,
+  // and as wide at most when `wideFor` (the containing width its widest is worked out against) is
+  // given.
+  function laidAs(kid, old, wideFor) {
+    const w = old.laidWith;
+    if (kid.laidWith !== null || w === null || w[5] !== null || kid.wFix !== null) return false;
+    if (w[4] !== null) {
+      // Its container set its height: its own height, measured first, must be the old one's.
+      const natural = old.sizes === null ? undefined :
+        old.sizes.find((m) => m[0] === w[0] && m[1] === w[1] && m[2] === w[2] && m[3] === w[3] && m[4] === null && m[5] === null);
+      if (natural === undefined) return false;
+      measure(kid, w[0], w[1], w[2], w[3]);
+      if (kid.w !== natural[6] || kid.h !== natural[7]) return false;
+      kid.hFix = w[4];
+      lay(kid, w[0], w[1], w[2], w[3]);
+      kid.hFix = null;
+    } else {
+      lay(kid, w[0], w[1], w[2], w[3]);
+    }
+    if (kid.w !== old.w || kid.h !== old.h || !sameEdges(kid.m, old.m)) return false;
+    if (wideFor !== null && maxW(kid, wideFor) !== maxW(old, wideFor)) return false;
+    kid.x = old.x;
+    kid.y = old.y;
+    return true;
+  }
+
+  // A run made again: the same words in the same styles and boxes laid out as the old run's.
+  function runLaidAs(run, old, wideFor) {
+    const items = run.items;
+    const was = old.items;
+    if (items.length !== was.length) return false;
+    let boxes = null; // the old run's boxes and the new ones in their places
+    for (let k = 0; k < items.length; k++) {
+      const a = items[k];
+      const b = was[k];
+      if (a.kind !== b.kind || a.text !== b.text || a.st !== b.st) return false;
+      if (a.box === b.box) continue;
+      if (a.box === null || b.box === null || !laidAs(a.box, b.box, wideFor)) return false;
+      if (boxes === null) boxes = new Map();
+      boxes.set(b.box, a.box);
+    }
+    run.y = old.y;
+    run.h = old.h;
+    run.placed = boxes === null ? old.placed : old.placed.map((p) => {
+      const box = p.kind === "box" ? boxes.get(p.box) : undefined;
+      if (box === undefined) return p;
+      const placed = Object.assign({}, p);
+      placed.box = box;
+      return placed;
+    });
+    return true;
+  }
+
+  function laidAsBefore(box, prev, avail, cbW, h, shrink) {
+    const w = prev.laidWith;
+    if (w === null || w[0] !== avail || w[1] !== cbW || w[2] !== h || w[3] !== shrink || w[4] !== box.hFix ||
+        w[5] !== box.wFix || box.wFix !== null) return false;
+    if (prev.st !== box.st || prev.display !== box.display || box.atom) return false;
+    if (box.display !== "block" && box.display !== "flex" && box.display !== "grid") return false;
+    if (!sameList(box.abs, prev.abs)) return false;
+    const kids = box.kids;
+    const was = prev.kids;
+    if (kids.length !== was.length) return false;
+    edges(box, cbW);
+    // Where its width follows its content, or a grid's columns may, its children's widest must be
+    // as they were.
+    const grid = box.display === "grid";
+    const contentWide = shrink && sizeOf(box, "width", cbW, padH(box)) === null;
+    const wideFor = grid ? Math.max(0, w[6] - padH(box)) : contentWide ? cbW : null;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      const old = was[k];
+      if (kid === old) continue;
+      if (kid.run !== old.run) return false;
+      // A flex or grid container's runs are laid out in boxes of their own: made again, not here.
+      if (kid.run ? box.display !== "block" || !runLaidAs(kid, old, wideFor) : !laidAs(kid, old, wideFor)) return false;
+    }
+    box.w = w[6];
+    box.h = w[7];
+    return true;
   }
 
   // The size lay would give a box that its parent lays out again at once with a fixed height or

@@ -31,17 +31,21 @@
     .shown { display: var(--d, block) }
     #r [data-on] { background: #808 }
     td { background: #060; font-size: 9px }
+    .lit { color: #f80 }
+    .chip { display: inline-block; padding: 2px; background: #246 }
   </style></head><body></body></html>`);
 
   const PAGE =
     '<div id="m" class="menu"><div class="item">One</div><div class="item on">Two</div><div class="item">Three</div></div>' +
     '<div id="d"><span class="label">Label</span> and <b id="b">bold <i id="i">text</i></b></div>' +
     '<div id="r" class="row"><div id="r1" style="width: 20px; height: 10px"></div><div id="r2">Wide</div></div>' +
+    '<div class="menu"><div id="n"><div id="na">ab</div><div>abcd</div></div></div>' +
     '<div id="g" class="grid"><div>a</div><div id="g2">b</div><div>c</div><div>d</div></div>' +
     '<div id="h" class="holder"><div id="p"><div id="pin" class="pin">Pin</div></div></div>' +
     '<div id="x" class="hidden"><div id="xi" class="shown"><span class="label">Hidden</span></div></div>' +
     '<div id="s"><div id="si" class="shown"><p id="sp">Now</p></div></div>' +
-    '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td>zzz</td><td>w</td></tr></table>';
+    '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td>zzz</td><td>w</td></tr></table>' +
+    '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>';
 
   const $ = (id) => document.getElementById(id);
   const item = (text) => {
@@ -85,6 +89,16 @@
     ["an absolutely placed box's text", () => ($("pin").textContent = "A wider pin"), true],
     ["the holder's height", () => ($("h").style.height = "80px"), true],
     ["a table cell's text", () => ($("t1").textContent = "a much wider cell"), true],
+    // Children made again at their old size: the container keeps their places.
+    ["a grid item's colour", () => $("g2").classList.add("lit"), true],
+    ["a row item's colour", () => $("r2").classList.add("lit"), true],
+    ["an inline block's colour", () => $("c2").classList.add("lit"), true],
+    ["an inline block's text, as wide", () => ($("c2").textContent = "six"), true],
+    ["an inline block's text, wider", () => ($("c2").textContent = "twenty"), true],
+    ["a grid item's text, as wide", () => ($("g2").textContent = "d"), true],
+    // A centred item is as wide as its widest child: a child laid out as wide as before, whose
+    // text now reaches further, widens it.
+    ["a text in a centred item, reaching further", () => ($("na").textContent = "abcdefgh"), true],
     ["a hidden box's inside", () => $("xi").classList.add("on"), false],
     ["a hidden box's inside, then shown", () => {
       $("xi").classList.add("on");
