@@ -1289,7 +1289,7 @@
         const m = b.m;
         const width = b.w + m[1] + m[3];
         if (lines[lines.length - 1].length && x + width > innerW + 0.5) newLine();
-        lines[lines.length - 1].push({ kind: "box", box: b, x, w: width, h: b.h + m[0] + m[2] });
+        lines[lines.length - 1].push({ kind: "box", box: b, x, y: 0, w: width, h: b.h + m[0] + m[2], lineH: 0 });
         x += width;
         continue;
       }
@@ -1297,7 +1297,7 @@
       const h = lineH(s);
       if (lower(s["white-space"]).startsWith("pre")) {
         const wd = word(it.text, s);
-        line().push({ kind: "text", word: wd, st: s, x, w: wd.width, h, blank: false });
+        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, blank: false });
         x += wd.width;
         continue;
       }
@@ -1309,7 +1309,7 @@
           const l = line();
           if (l.length === 0 || l[l.length - 1].blank) continue;
           const wd = word(" ", s);
-          l.push({ kind: "text", word: wd, st: s, x, w: wd.width, h, blank: true });
+          l.push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, blank: true });
           x += wd.width;
           continue;
         }
@@ -1317,7 +1317,7 @@
         if (textWraps && line().length && x + wd.width > innerW + 0.5) {
           newLine();
         }
-        line().push({ kind: "text", word: wd, st: s, x, w: wd.width, h, blank: false });
+        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, blank: false });
         x += wd.width;
       }
     }
@@ -1340,17 +1340,18 @@
       let shift = -start;
       if (align === "center") shift += (innerW - used) / 2;
       else if (align === "right" || align === "end") shift += innerW - used;
-      for (const it of l) {
-        const placed = { kind: it.kind, x: it.x + shift, y: y + (height - it.h) / 2, w: it.w, h: it.h, lineH: height };
+      // Each line's entries, made for this layout, become the run's placed entries.
+      for (let n = 0; n < l.length; n++) {
+        const it = l[n];
+        it.x += shift;
+        it.y = y + (height - it.h) / 2;
+        it.lineH = height;
         if (it.kind === "box") {
-          placed.box = it.box;
-          it.box.x = placed.x + it.box.m[3];
-          it.box.y = run.y + placed.y + it.box.m[0];
-        } else {
-          placed.word = it.word;
-          placed.st = it.st;
+          const b = it.box;
+          b.x = it.x + b.m[3];
+          b.y = run.y + it.y + b.m[0];
         }
-        run.placed.push(placed);
+        run.placed.push(it);
       }
       y += height;
     }
