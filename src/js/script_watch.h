@@ -12,7 +12,9 @@
 // while a call runs; when the call must stop, it says so, and the page's runtime refuses memory
 // from then on, so a step that allocates ends at once with an error and the steps race to the
 // engine's next check, where the handler stops the script for good (and lets memory be had
-// again, for the error it stops with). The page thread itself only reads flags.
+// again, for the error it stops with). Steps that ask for no memory (sorting or filling one big
+// array again and again) are the builtins host/long_steps.js wraps: they read the same flag first
+// (KR.stopping) and throw instead of running. The page thread itself only reads flags.
 #pragma once
 
 #include <qjs/quickjs.h>

@@ -173,6 +173,9 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   page("native-fill", "<script>for (;;) { new Array(1e6).fill(1); }</script>");
   page("native-repeat", mur3d + "<script>requestAnimationFrame(function () { for (;;) { try { 'x'.repeat(2e6); } catch (e) {} } });</script>");
   page("native-sort", "<script>for (;;) { new Float64Array(1e6).sort(); }</script>");
+  // The same, when the steps ask for no memory: one big array sorted or filled again and again.
+  page("native-resort", "<script>var a = new Float64Array(4e6); for (;;) { a.sort(); }</script>");
+  page("native-refill", "<script>var a = new Float64Array(2e7); for (;;) { a.fill(1); }</script>");
   page("keeps-then-fills", mur3d +
                                "<script>var n = 0; requestAnimationFrame(function f() {"
                                " if (++n === 2) localStorage.setItem('seen', 'frame 2');"
@@ -218,6 +221,8 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       row("native-fill", {"--game", "native-fill"}).fails(overran),
       row("native-repeat", {"--game", "native-repeat"}).fails(overran),
       row("native-sort", {"--game", "native-sort"}).fails(overran),
+      row("native-resort", {"--game", "native-resort"}).fails(overran),
+      row("native-refill", {"--game", "native-refill"}).fails(overran),
       row("fifo-page", {"--game", "fifo-page"}).fails(std::format("kestrune: {}/fifo-page/index.html: not a plain file\n", games)),
   };
   std::vector<Row> rows{
@@ -304,7 +309,8 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   // least the limit and at most the limit and two seconds more than the page refused at its load
   // (the same set-up before it). Processor time, as the limit is: a busy machine only slows both.
   const Row& set_up = find("fifo-page");
-  for (const char* name : {"loop-load", "loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
+  for (const char* name :
+       {"loop-load", "loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort", "native-resort", "native-refill"}) {
     const Row& row = find(name);
     EXPECT_GE(row.processor, script_limit) << name;
     EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(2)) << name;
