@@ -691,6 +691,7 @@
     this.sizes = null; // sizes measured, by what they were measured with
     this.drawn = null; // where its quads went in the last paint, and what they were painted with
     this.prev = null; // the box it replaces, until it is first laid out (see laidAsBefore)
+    this.inLine = null; // its item in a line, once it is in one
   }
 
   function Run() {
@@ -907,7 +908,11 @@
   // a block of its own.
   function place(kid, d, box, holder, state, items) {
     if (kid.absolute) holder.abs.push(kid);
-    else if (!items && (d === "inline-block" || kid.atom)) addItem(state, { kind: "box", text: "", st: null, box: kid });
+    else if (!items && (d === "inline-block" || kid.atom)) {
+      // A box in a line is the same item every time its box is kept (items are never changed).
+      if (kid.inLine === null) kid.inLine = { kind: "box", text: "", st: null, box: kid };
+      addItem(state, kid.inLine);
+    }
     else {
       endRun(box, state);
       box.kids.push(kid);
