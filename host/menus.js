@@ -1104,48 +1104,67 @@
     return a[0] === b[0] && a[1] === b[1] && a[2] === b[2] && a[3] === b[3];
   }
 
-  // Lays `kid` (never laid out) as `old` was last laid out; true when it came out as `old` did,
-  // and as wide at most when `wideFor` (the containing width its widest is worked out against) is
-  // given.
+  // How a new child came out laid out as the old one was.
+  const NOT_LAID = 0; // it couldn't be laid out so, or its widest isn't the old one's
+  const RESIZED = 1; // laid out so, another size
+  const AS_BEFORE = 2; // laid out so, the old one's size: it took the old one's place
+
+  // Lays `kid` (never laid out) as `old` was last laid out. Where `wideFor` (the containing width
+  // its widest is worked out against) is given, its widest must be the old one's.
   function laidAs(kid, old, wideFor) {
     const w = old.laidWith;
-    if (kid.laidWith !== null || w === null || w[5] !== null || kid.wFix !== null) return false;
+    if (kid.laidWith !== null || w === null || w[5] !== null || kid.wFix !== null) return NOT_LAID;
     if (w[4] !== null) {
       // Its container set its height: its own height, measured first, must be the old one's.
       const natural = old.sizes === null ? undefined :
         old.sizes.find((m) => m[0] === w[0] && m[1] === w[1] && m[2] === w[2] && m[3] === w[3] && m[4] === null && m[5] === null);
-      if (natural === undefined) return false;
+      if (natural === undefined) return NOT_LAID;
       measure(kid, w[0], w[1], w[2], w[3]);
-      if (kid.w !== natural[6] || kid.h !== natural[7]) return false;
+      if (kid.w !== natural[6] || kid.h !== natural[7]) return NOT_LAID;
       kid.hFix = w[4];
       lay(kid, w[0], w[1], w[2], w[3]);
       kid.hFix = null;
     } else {
       lay(kid, w[0], w[1], w[2], w[3]);
     }
-    if (kid.w !== old.w || kid.h !== old.h || !sameEdges(kid.m, old.m)) return false;
-    if (wideFor !== null && maxW(kid, wideFor) !== maxW(old, wideFor)) return false;
+    if (wideFor !== null && maxW(kid, wideFor) !== maxW(old, wideFor)) return NOT_LAID;
+    if (kid.w !== old.w || kid.h !== old.h || !sameEdges(kid.m, old.m)) return RESIZED;
     kid.x = old.x;
     kid.y = old.y;
-    return true;
+    return AS_BEFORE;
   }
 
-  // A run made again: the same words in the same styles and boxes laid out as the old run's.
-  function runLaidAs(run, old, wideFor) {
+  // A run made again, in the block `box` of inner width innerW: the same words in the same
+  // styles, and boxes laid out as the old run's. A run of boxes alone whose new boxes came out
+  // another size has its lines broken again from the first such box's line, until a line starts
+  // with the same box at the same height as before after the last: the lines from there are the
+  // old run's.
+  function runLaidAs(run, old, wideFor, box, innerW) {
     const items = run.items;
     const was = old.items;
     if (items.length !== was.length) return false;
     let boxes = null; // the old run's boxes and the new ones in their places
+    let resized = -1; // the first box that came out another size
+    let lastResized = -1;
+    let onlyBoxes = true;
     for (let k = 0; k < items.length; k++) {
       const a = items[k];
       const b = was[k];
       if (a.kind !== b.kind || a.text !== b.text || a.st !== b.st) return false;
+      if (a.kind !== "box") onlyBoxes = false;
       if (a.box === b.box) continue;
-      if (a.box === null || b.box === null || !laidAs(a.box, b.box, wideFor)) return false;
+      if (a.box === null || b.box === null) return false;
+      const laid = laidAs(a.box, b.box, wideFor);
+      if (laid === NOT_LAID) return false;
+      if (laid === RESIZED) {
+        if (resized < 0) resized = k;
+        lastResized = k;
+      }
       if (boxes === null) boxes = new Map();
       boxes.set(b.box, a.box);
     }
     run.y = old.y;
+    if (resized >= 0) return onlyBoxes && wideFor === null && breakAgain(run, old, box, innerW, resized, lastResized, boxes);
     run.h = old.h;
     run.placed = boxes === null ? old.placed : old.placed.map((p) => {
       const box = p.kind === "box" ? boxes.get(p.box) : undefined;
@@ -1154,6 +1173,72 @@
       placed.box = box;
       return placed;
     });
+    return true;
+  }
+
+  // The lines of a run of boxes alone broken again from the line holding `first`, as layLines
+  // breaks and places them (the same steps, so the same numbers), each line's entry of a box made
+  // anew; the old run's entries from the first line after `last` that starts as it did.
+  function breakAgain(run, old, box, innerW, first, last, boxes) {
+    const was = old.placed;
+    if (was.length !== run.items.length) return false;
+    let start = first;
+    while (start > 0 && was[start - 1].line === was[first].line) start--;
+    const align = lower(box.st["text-align"]);
+    const own = lineH(box.st);
+    // Entry k is item k's: the entries before `start` are the old ones, with the new boxes.
+    const placed = was.slice(0, start);
+    for (let n = 0; n < start; n++) {
+      const b = run.items[n].box;
+      if (b !== placed[n].box) placed[n] = Object.assign({}, placed[n], { box: b });
+    }
+    let lineNo = was[start].line;
+    let y = was[start].top;
+    let k = start;
+    while (k < run.items.length) {
+      if (k > last && was[k].line !== was[k - 1].line && was[k].top === y && was[k].line === lineNo) {
+        run.placed = placed.concat(was.slice(k)); // as before from here
+        run.h = old.h;
+        return true;
+      }
+      // One line: boxes while they fit, at least one.
+      const l = [];
+      let x = 0;
+      for (; k < run.items.length; k++) {
+        const b = run.items[k].box;
+        const m = b.m;
+        const width = b.w + m[1] + m[3];
+        if (l.length && x + width > innerW + 0.5) break;
+        l.push({ kind: "box", box: b, x, y: 0, w: width, h: b.h + m[0] + m[2], lineH: 0, line: 0, top: 0 });
+        x += width;
+      }
+      let height = own;
+      let width = 0;
+      for (let n = 0; n < l.length; n++) {
+        height = Math.max(height, l[n].h);
+        width = Math.max(width, l[n].x + l[n].w);
+      }
+      const used = width - l[0].x;
+      let shift = -l[0].x;
+      if (align === "center") shift += (innerW - used) / 2;
+      else if (align === "right" || align === "end") shift += innerW - used;
+      for (let n = 0; n < l.length; n++) {
+        const it = l[n];
+        it.x += shift;
+        it.y = y + (height - it.h) / 2;
+        it.lineH = height;
+        it.line = lineNo;
+        it.top = y;
+        const b = it.box;
+        b.x = it.x + b.m[3];
+        b.y = run.y + it.y + b.m[0];
+        placed.push(it);
+      }
+      y += height;
+      lineNo++;
+    }
+    run.placed = placed;
+    run.h = y;
     return true;
   }
 
@@ -1179,7 +1264,12 @@
       if (kid === old) continue;
       if (kid.run !== old.run) return false;
       // A flex or grid container's runs are laid out in boxes of their own: made again, not here.
-      if (kid.run ? box.display !== "block" || !runLaidAs(kid, old, wideFor) : !laidAs(kid, old, wideFor)) return false;
+      if (kid.run) {
+        if (box.display !== "block" || !runLaidAs(kid, old, wideFor, box, Math.max(0, w[6] - padH(box)))) return false;
+        if (kid.h !== old.h) return false; // more lines or fewer: what follows moves
+      } else if (laidAs(kid, old, wideFor) !== AS_BEFORE) {
+        return false;
+      }
     }
     box.w = w[6];
     box.h = w[7];
@@ -1294,7 +1384,7 @@
         const m = b.m;
         const width = b.w + m[1] + m[3];
         if (lines[lines.length - 1].length && x + width > innerW + 0.5) newLine();
-        lines[lines.length - 1].push({ kind: "box", box: b, x, y: 0, w: width, h: b.h + m[0] + m[2], lineH: 0 });
+        lines[lines.length - 1].push({ kind: "box", box: b, x, y: 0, w: width, h: b.h + m[0] + m[2], lineH: 0, line: 0, top: 0 });
         x += width;
         continue;
       }
@@ -1302,7 +1392,7 @@
       const h = lineH(s);
       if (lower(s["white-space"]).startsWith("pre")) {
         const wd = word(it.text, s);
-        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, blank: false });
+        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, line: 0, top: 0, blank: false });
         x += wd.width;
         continue;
       }
@@ -1314,7 +1404,7 @@
           const l = line();
           if (l.length === 0 || l[l.length - 1].blank) continue;
           const wd = word(" ", s);
-          l.push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, blank: true });
+          l.push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, line: 0, top: 0, blank: true });
           x += wd.width;
           continue;
         }
@@ -1322,7 +1412,7 @@
         if (textWraps && line().length && x + wd.width > innerW + 0.5) {
           newLine();
         }
-        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, blank: false });
+        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, line: 0, top: 0, blank: false });
         x += wd.width;
       }
     }
@@ -1332,7 +1422,8 @@
     const own = lineH(box.st);
     let y = 0;
     run.placed = [];
-    for (const l of lines) {
+    for (let lineNo = 0; lineNo < lines.length; lineNo++) {
+      const l = lines[lineNo];
       let height = own;
       let width = 0;
       for (let n = 0; n < l.length; n++) {
@@ -1351,6 +1442,8 @@
         it.x += shift;
         it.y = y + (height - it.h) / 2;
         it.lineH = height;
+        it.line = lineNo;
+        it.top = y;
         if (it.kind === "box") {
           const b = it.box;
           b.x = it.x + b.m[3];

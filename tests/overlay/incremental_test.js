@@ -33,6 +33,7 @@
     td { background: #060; font-size: 9px }
     .lit { color: #f80 }
     .chip { display: inline-block; padding: 2px; background: #246 }
+    .tall { padding: 6px 2px }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -45,7 +46,11 @@
     '<div id="x" class="hidden"><div id="xi" class="shown"><span class="label">Hidden</span></div></div>' +
     '<div id="s"><div id="si" class="shown"><p id="sp">Now</p></div></div>' +
     '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td>zzz</td><td>w</td></tr></table>' +
-    '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>';
+    '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>' +
+    // Boxes alone in lines: four to a line, ten in three lines.
+    '<div id="cw" style="width: 130px; text-align: center">' +
+    ["aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj"].map((t, k) => '<span id="cw' + k + '" class="chip">' + t + "</span>").join("") +
+    "</div>";
 
   const $ = (id) => document.getElementById(id);
   const item = (text) => {
@@ -96,6 +101,16 @@
     ["an inline block's text, as wide", () => ($("c2").textContent = "six"), true],
     ["an inline block's text, wider", () => ($("c2").textContent = "twenty"), true],
     ["a grid item's text, as wide", () => ($("g2").textContent = "d"), true],
+    // Lines of boxes broken again from the line of the first box that came out another size.
+    ["a box in lines, narrower: its line placed again", () => ($("cw1").textContent = "b1"), true],
+    ["a box in lines, wider: each line after it starts a box later", () => ($("cw1").textContent = "bbb"), true],
+    ["a box in lines, far wider: a line more", () => ($("cw1").textContent = "bbbbbbbbbb"), true],
+    ["a box in the last line, wider", () => ($("cw9").textContent = "jjj"), true],
+    ["a box in lines, taller: the lines below it move down", () => $("cw1").classList.add("tall"), true],
+    ["two boxes in lines, one narrower and one wider", () => {
+      $("cw1").textContent = "b1";
+      $("cw6").textContent = "ggg";
+    }, true],
     // A centred item is as wide as its widest child: a child laid out as wide as before, whose
     // text now reaches further, widens it.
     ["a text in a centred item, reaching further", () => ($("na").textContent = "abcdefgh"), true],
@@ -117,22 +132,28 @@
     const o = overlayOf(take);
     return o === null ? null : o.quads.map((q) => [q.x, q.y, q.w, q.h, q.rgb, q.a]);
   };
+  // The quads that can show on the page (360 high): boxes below it are painted in a layout from
+  // nothing but left out once their drawing is known to start below it.
+  const shownOf = (take) => {
+    const quads = quadsOf(take);
+    return quads === null ? null : quads.filter((q) => q[1] < 360);
+  };
 
   test("a layout of what changed is the layout from nothing", () => {
     for (const [what, change, shows] of CASES) {
       document.body.innerHTML = PAGE;
       KRTap.take();
       ok(KRMenus.frame() === true, what + ": first laid out");
-      const before = quadsOf(KRTap.take());
+      const before = shownOf(KRTap.take());
       change();
       KRTap.take();
       const sent = KRMenus.frame();
-      const after = sent ? quadsOf(KRTap.take()) : before;
+      const after = sent ? shownOf(KRTap.take()) : before;
       const dumped = KRMenus.dump();
       same(sent, shows, what + ": sent");
       KRTap.take();
       KRMenus.layout();
-      same(after, quadsOf(KRTap.take()), what + ": quads");
+      same(after, shownOf(KRTap.take()), what + ": quads");
       same(dumped, KRMenus.dump(), what + ": boxes");
     }
   });
