@@ -1192,6 +1192,7 @@
       const b = run.items[n].box;
       if (b !== placed[n].box) placed[n] = Object.assign({}, placed[n], { box: b });
     }
+    run.placed = placed;
     let lineNo = was[start].line;
     let y = was[start].top;
     let k = start;
@@ -1212,32 +1213,9 @@
         l.push({ kind: "box", box: b, x, y: 0, w: width, h: b.h + m[0] + m[2], lineH: 0, line: 0, top: 0 });
         x += width;
       }
-      let height = own;
-      let width = 0;
-      for (let n = 0; n < l.length; n++) {
-        height = Math.max(height, l[n].h);
-        width = Math.max(width, l[n].x + l[n].w);
-      }
-      const used = width - l[0].x;
-      let shift = -l[0].x;
-      if (align === "center") shift += (innerW - used) / 2;
-      else if (align === "right" || align === "end") shift += innerW - used;
-      for (let n = 0; n < l.length; n++) {
-        const it = l[n];
-        it.x += shift;
-        it.y = y + (height - it.h) / 2;
-        it.lineH = height;
-        it.line = lineNo;
-        it.top = y;
-        const b = it.box;
-        b.x = it.x + b.m[3];
-        b.y = run.y + it.y + b.m[0];
-        placed.push(it);
-      }
-      y += height;
+      y += placeLine(run, l, lineNo, y, own, align, innerW);
       lineNo++;
     }
-    run.placed = placed;
     run.h = y;
     return true;
   }
@@ -1358,6 +1336,39 @@
     return v === "" || v === "normal";
   };
 
+  // Places one line's entries (made for this layout) at `top` in the run, aligned in innerW, as
+  // the run's next placed entries; gives the line's height. Lines laid out from nothing and lines
+  // broken again (breakAgain) are placed by the same steps, so they come out the same.
+  function placeLine(run, l, lineNo, top, own, align, innerW) {
+    let height = own;
+    let width = 0;
+    for (let n = 0; n < l.length; n++) {
+      const it = l[n];
+      height = Math.max(height, it.h);
+      width = Math.max(width, it.x + it.w);
+    }
+    const start = l.length ? l[0].x : 0;
+    const used = width - start;
+    let shift = -start;
+    if (align === "center") shift += (innerW - used) / 2;
+    else if (align === "right" || align === "end") shift += innerW - used;
+    for (let n = 0; n < l.length; n++) {
+      const it = l[n];
+      it.x += shift;
+      it.y = top + (height - it.h) / 2;
+      it.lineH = height;
+      it.line = lineNo;
+      it.top = top;
+      if (it.kind === "box") {
+        const b = it.box;
+        b.x = it.x + b.m[3];
+        b.y = run.y + it.y + b.m[0];
+      }
+      run.placed.push(it);
+    }
+    return height;
+  }
+
   function layLines(run, box, innerW) {
     const boxWraps = wraps(box.st);
     const lines = [[]];
@@ -1422,37 +1433,7 @@
     const own = lineH(box.st);
     let y = 0;
     run.placed = [];
-    for (let lineNo = 0; lineNo < lines.length; lineNo++) {
-      const l = lines[lineNo];
-      let height = own;
-      let width = 0;
-      for (let n = 0; n < l.length; n++) {
-        const it = l[n];
-        height = Math.max(height, it.h);
-        width = Math.max(width, it.x + it.w);
-      }
-      const start = l.length ? l[0].x : 0;
-      const used = width - start;
-      let shift = -start;
-      if (align === "center") shift += (innerW - used) / 2;
-      else if (align === "right" || align === "end") shift += innerW - used;
-      // Each line's entries, made for this layout, become the run's placed entries.
-      for (let n = 0; n < l.length; n++) {
-        const it = l[n];
-        it.x += shift;
-        it.y = y + (height - it.h) / 2;
-        it.lineH = height;
-        it.line = lineNo;
-        it.top = y;
-        if (it.kind === "box") {
-          const b = it.box;
-          b.x = it.x + b.m[3];
-          b.y = run.y + it.y + b.m[0];
-        }
-        run.placed.push(it);
-      }
-      y += height;
-    }
+    for (let lineNo = 0; lineNo < lines.length; lineNo++) y += placeLine(run, lines[lineNo], lineNo, y, own, align, innerW);
     run.h = y;
   }
 
