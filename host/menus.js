@@ -685,6 +685,7 @@
     this.edgesFor = undefined; // the containing width the edges were read against
     this.maxFor = undefined; // the containing width the max-content width was worked out for
     this.maxW = 0;
+    this.maxContent = null; // a block's or column's widest child (with its margins), for maxW
     this.escaping = []; // absolutely placed boxes below it that a box above it holds
     this.items = null; // a flex or grid container's items, once made
     this.laidWith = null; // what it was last laid out with, and the size it came to
@@ -1067,6 +1068,7 @@
       for (const kid of box.kids) {
         content = Math.max(content, kid.run ? runMaxW(kid, cbW) : maxW(kid, cbW) + marH(kid));
       }
+      box.maxContent = content;
     }
     return clampW(box, content + extra, cbW);
   }
@@ -1110,8 +1112,10 @@
   const AS_BEFORE = 2; // laid out so, the old one's size: it took the old one's place
 
   // Lays `kid` (never laid out) as `old` was last laid out. Where `wideFor` (the containing width
-  // its widest is worked out against) is given, its widest must be the old one's.
-  function laidAs(kid, old, wideFor) {
+  // its widest is worked out against) is given, its widest must be the old one's, or, where
+  // `widest` (its container's widest child, with margins) is given, both narrower than that: the
+  // old one not its container's widest, the new one no wider, so the container is as wide.
+  function laidAs(kid, old, wideFor, widest) {
     const w = old.laidWith;
     if (kid.laidWith !== null || w === null || w[5] !== null || kid.wFix !== null) return NOT_LAID;
     if (w[4] !== null) {
@@ -1127,7 +1131,11 @@
     } else {
       lay(kid, w[0], w[1], w[2], w[3]);
     }
-    if (wideFor !== null && maxW(kid, wideFor) !== maxW(old, wideFor)) return NOT_LAID;
+    if (wideFor !== null) {
+      const now = maxW(kid, wideFor);
+      const was = maxW(old, wideFor);
+      if (now !== was && !(widest !== null && was + marH(old) < widest && now + marH(kid) <= widest)) return NOT_LAID;
+    }
     if (kid.w !== old.w || kid.h !== old.h || !sameEdges(kid.m, old.m)) return RESIZED;
     kid.x = old.x;
     kid.y = old.y;
@@ -1154,7 +1162,7 @@
       if (a.kind !== "box") onlyBoxes = false;
       if (a.box === b.box) continue;
       if (a.box === null || b.box === null) return false;
-      const laid = laidAs(a.box, b.box, wideFor);
+      const laid = laidAs(a.box, b.box, wideFor, null);
       if (laid === NOT_LAID) return false;
       if (laid === RESIZED) {
         if (resized < 0) resized = k;
@@ -1236,6 +1244,9 @@
     const grid = box.display === "grid";
     const contentWide = shrink && sizeOf(box, "width", cbW, padH(box)) === null;
     const wideFor = grid ? Math.max(0, w[6] - padH(box)) : contentWide ? cbW : null;
+    // A block's or column's width follows its widest child only: the others may change within it.
+    const column = box.display === "block" || (box.display === "flex" && !isRow(box));
+    const widest = contentWide && column && prev.maxFor === cbW && prev.maxContent !== null ? prev.maxContent : null;
     for (let k = 0; k < kids.length; k++) {
       const kid = kids[k];
       const old = was[k];
@@ -1245,9 +1256,14 @@
       if (kid.run) {
         if (box.display !== "block" || !runLaidAs(kid, old, wideFor, box, Math.max(0, w[6] - padH(box)))) return false;
         if (kid.h !== old.h) return false; // more lines or fewer: what follows moves
-      } else if (laidAs(kid, old, wideFor) !== AS_BEFORE) {
+      } else if (laidAs(kid, old, wideFor, widest) !== AS_BEFORE) {
         return false;
       }
+    }
+    if (widest !== null && box.maxFor !== cbW) {
+      box.maxFor = cbW;
+      box.maxW = prev.maxW;
+      box.maxContent = widest;
     }
     box.w = w[6];
     box.h = w[7];

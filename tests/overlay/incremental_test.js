@@ -40,7 +40,7 @@
     '<div id="m" class="menu"><div class="item">One</div><div class="item on">Two</div><div class="item">Three</div></div>' +
     '<div id="d"><span class="label">Label</span> and <b id="b">bold <i id="i">text</i></b></div>' +
     '<div id="r" class="row"><div id="r1" style="width: 20px; height: 10px"></div><div id="r2">Wide</div></div>' +
-    '<div class="menu"><div id="n"><div id="na">ab</div><div>abcd</div></div></div>' +
+    '<div class="menu"><div id="n"><div id="na">ab</div><div id="nb">abcd</div></div></div>' +
     '<div id="g" class="grid"><div>a</div><div id="g2">b</div><div>c</div><div>d</div></div>' +
     '<div id="h" class="holder"><div id="p"><div id="pin" class="pin">Pin</div></div></div>' +
     '<div id="x" class="hidden"><div id="xi" class="shown"><span class="label">Hidden</span></div></div>' +
@@ -114,6 +114,8 @@
     // A centred item is as wide as its widest child: a child laid out as wide as before, whose
     // text now reaches further, widens it.
     ["a text in a centred item, reaching further", () => ($("na").textContent = "abcdefgh"), true],
+    ["a text in a centred item, within its widest child", () => ($("na").textContent = "abc"), true],
+    ["the text of a centred item's widest child, narrower", () => ($("nb").textContent = "abc"), true],
     ["a hidden box's inside", () => $("xi").classList.add("on"), false],
     ["a hidden box's inside, then shown", () => {
       $("xi").classList.add("on");
