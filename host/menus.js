@@ -572,7 +572,6 @@
 
   const dashed = (name) => (isCustom(name) ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase()));
 
-  // An element's computed style: a map from property to value text, and fs, its font size.
   // The rules that match an element, in the order they apply.
   function matchedRules(el) {
     if (!sheet) sheet = readSheet();
@@ -581,10 +580,12 @@
     return matched;
   }
 
+  // An element's computed style: a map from property to value text, and fs, its font size.
   function compute(el, parent) {
     return computeFrom(el, parent, matchedRules(el));
   }
 
+  // The same, from the rules that match it.
   function computeFrom(el, parent, matched) {
     const s = {};
     if (parent) {
@@ -735,11 +736,12 @@
     const kept = el.__gen === generation ? el.__style : null;
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
     const matched = matchedRules(el);
-    let st = parentSt !== null && !hasInlineStyle(el) ? sharedStyle(parentSt, matched) : undefined;
+    const shareable = parentSt !== null && !hasInlineStyle(el);
+    let st = shareable ? sharedStyle(parentSt, matched) : undefined;
     if (st === undefined) {
       const s = computeFrom(el, parentSt, matched);
       st = kept !== null && sameStyle(kept, s) ? kept : s;
-      if (parentSt !== null && !hasInlineStyle(el)) shareStyle(parentSt, matched, st);
+      if (shareable) shareStyle(parentSt, matched, st);
     }
     el.__style = st;
     el.__styleFrom = parentSt;
@@ -1102,10 +1104,6 @@
   // width follows its content, as wide at most), every child stays where it was: the new children
   // take the old ones' places, and the box the old one's size.
 
-  function sameEdges(a, b) {
-    return a[0] === b[0] && a[1] === b[1] && a[2] === b[2] && a[3] === b[3];
-  }
-
   // How a new child came out laid out as the old one was.
   const NOT_LAID = 0; // it couldn't be laid out so, or its widest isn't the old one's
   const RESIZED = 1; // laid out so, another size
@@ -1136,7 +1134,7 @@
       const was = maxW(old, wideFor);
       if (now !== was && !(widest !== null && was + marH(old) < widest && now + marH(kid) <= widest)) return NOT_LAID;
     }
-    if (kid.w !== old.w || kid.h !== old.h || !sameEdges(kid.m, old.m)) return RESIZED;
+    if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
     kid.x = old.x;
     kid.y = old.y;
     return AS_BEFORE;
@@ -1172,7 +1170,7 @@
       boxes.set(b.box, a.box);
     }
     run.y = old.y;
-    if (resized >= 0) return onlyBoxes && wideFor === null && breakAgain(run, old, box, innerW, resized, lastResized, boxes);
+    if (resized >= 0) return onlyBoxes && wideFor === null && breakAgain(run, old, box, innerW, resized, lastResized);
     run.h = old.h;
     run.placed = boxes === null ? old.placed : old.placed.map((p) => {
       const box = p.kind === "box" ? boxes.get(p.box) : undefined;
@@ -1187,7 +1185,7 @@
   // The lines of a run of boxes alone broken again from the line holding `first`, as layLines
   // breaks and places them (the same steps, so the same numbers), each line's entry of a box made
   // anew; the old run's entries from the first line after `last` that starts as it did.
-  function breakAgain(run, old, box, innerW, first, last, boxes) {
+  function breakAgain(run, old, box, innerW, first, last) {
     const was = old.placed;
     if (was.length !== run.items.length) return false;
     let start = first;
@@ -1241,9 +1239,9 @@
     edges(box, cbW);
     // Where its width follows its content, or a grid's columns may, its children's widest must be
     // as they were.
-    const grid = box.display === "grid";
+    const innerW = Math.max(0, w[6] - padH(box));
     const contentWide = shrink && sizeOf(box, "width", cbW, padH(box)) === null;
-    const wideFor = grid ? Math.max(0, w[6] - padH(box)) : contentWide ? cbW : null;
+    const wideFor = box.display === "grid" ? innerW : contentWide ? cbW : null;
     // A block's or column's width follows its widest child only: the others may change within it.
     const column = box.display === "block" || (box.display === "flex" && !isRow(box));
     const widest = contentWide && column && prev.maxFor === cbW && prev.maxContent !== null ? prev.maxContent : null;
@@ -1254,7 +1252,7 @@
       if (kid.run !== old.run) return false;
       // A flex or grid container's runs are laid out in boxes of their own: made again, not here.
       if (kid.run) {
-        if (box.display !== "block" || !runLaidAs(kid, old, wideFor, box, Math.max(0, w[6] - padH(box)))) return false;
+        if (box.display !== "block" || !runLaidAs(kid, old, wideFor, box, innerW)) return false;
         if (kid.h !== old.h) return false; // more lines or fewer: what follows moves
       } else if (laidAs(kid, old, wideFor, widest) !== AS_BEFORE) {
         return false;
@@ -1874,17 +1872,9 @@
     }
     if (was !== null && was[0] === painting - 1 && was[1] === x && was[2] === y && was[3] === opacity &&
         was[4] === box.laidWith && lastQuads !== null) {
-      // Copied: joined to the run being gathered when it follows it (a list's items usually do).
-      const from = was[5];
-      const count = was[6] - from;
-      let start;
-      if (pending !== null && pending[1] + pending[2] === from) {
-        start = pending[0] + pending[2];
-        pending[2] += count;
-      } else {
-        start = quadsSoFar();
-        copyQuads(from, was[6]);
-      }
+      const start = quadsSoFar();
+      const count = was[6] - was[5];
+      copyQuads(was[5], was[6]);
       was[0] = painting;
       was[5] = start;
       was[6] = start + count;
