@@ -3,6 +3,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "js/leaving.h"
+
 namespace kestrune {
 namespace {
 
@@ -10,7 +12,12 @@ namespace {
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> asked{false};
 
-void ask_to_close(int) { asked.store(true, std::memory_order_relaxed); }
+// A close also says the program is leaving: a page's call that a signal can't stop is left
+// behind soon after.
+void ask_to_close(int) {
+  asked.store(true, std::memory_order_relaxed);
+  js::program_leaving().store(true, std::memory_order_relaxed);
+}
 
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
 std::atomic<void (*)()> cleanup_then_end{nullptr};

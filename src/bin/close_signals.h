@@ -7,7 +7,8 @@
 
 namespace kestrune {
 
-// Catches SIGINT, SIGTERM and SIGHUP from now on; each sets the close flag.
+// Catches SIGINT, SIGTERM and SIGHUP from now on; each sets the close flag and
+// js::program_leaving().
 void catch_close_signals();
 
 // Set by a caught signal; stays set until taken.

@@ -17,6 +17,7 @@
 #include "common/files.h"
 #include "common/invariant.h"
 #include "common/terminal_text.h"
+#include "js/leaving.h"
 #include "icon/icon.h"
 #include "player/play_steps.h"
 #include "png/png.h"
@@ -317,6 +318,8 @@ void PlayWindow::resized() {
 }
 
 void PlayWindow::close_requested() {
+  // The page's farewell may not hold the close: a call that doesn't let go is left behind.
+  js::program_leaving().store(true, std::memory_order_relaxed);
   if (options_.hear) {
     if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
   }
@@ -352,7 +355,7 @@ void PlayWindow::frame() {
 
 Result<void> PlayWindow::frame_steps() {
   Running& run = *running_;
-  js::PageHost& page = *run.page;
+  js::PageRunner& page = *run.page;
   // The first frame's controllers, clock and tick were taken as the page opened.
   std::optional<player::FirstTick> first = std::exchange(run.first_tick, std::nullopt);
   if (run.pads && (!first || first->pads_synced)) {

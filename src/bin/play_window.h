@@ -20,7 +20,7 @@
 #include "common/result.h"
 #include "devices/pads.h"
 #include "devices/sound_output.h"
-#include "js/page_host.h"
+#include "js/page_runner.h"
 #include "js/window_input.h"
 #include "player/frame_renderer.h"
 #include "player/page_opening.h"
@@ -75,7 +75,7 @@ class PlayWindow {
     // Stopping the sound output, begun when the frame that will be shot begins (it takes a
     // buffer's time, so it goes on while that frame is made and shot); dropped before the sound.
     std::optional<std::jthread> stopping_sound;
-    std::optional<js::PageHost> page;
+    std::optional<js::PageRunner> page;
     std::optional<devices::Pads> pads;
     // The first frame's controller states and tick, taken as the page opened.
     std::vector<std::optional<devices::PadState>> first_pads;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bin/close_signals.h"
+#include "js/leaving.h"
 #include "bin/step_times.h"
 #include "bin/studio_placement.h"
 #include "bin/video_thread.h"
@@ -131,7 +132,9 @@ void StudioWindow::run() {
 }
 
 void StudioWindow::quit() {
-  // No question asked: the leave guard is for the close button.
+  // No question asked: the leave guard is for the close button. A page that doesn't let go is
+  // left behind.
+  js::program_leaving().store(true, std::memory_order_relaxed);
   studio_->stop_play();
   ending_ = true;
 }

@@ -10,8 +10,10 @@
 namespace js {
 namespace {
 
+// The thread holds its own share of the work, so a detached thread outlives its BigStackThread.
 void* run_work(void* work) {
-  (*static_cast<const std::function<void()>*>(work))();
+  std::unique_ptr<std::shared_ptr<std::function<void()>>> held(static_cast<std::shared_ptr<std::function<void()>>*>(work));
+  (**held)();
   return nullptr;
 }
 
@@ -37,23 +39,33 @@ void run_on_big_stack(const std::function<void()>& work) {
 }
 
 BigStackThread::BigStackThread(std::function<void()> work)
-    : work_(std::make_unique<std::function<void()>>(std::move(work))) {
+    : work_(std::make_shared<std::function<void()>>(std::move(work))) {
   pthread_attr_t attributes;
   if (int error = pthread_attr_init(&attributes); error != 0) stop("no thread attributes", error);
   if (int error = pthread_attr_setstacksize(&attributes, kBigStackBytes); error != 0) {
     stop("no thread stack of 32 MiB", error);
   }
-  int error = pthread_create(&thread_, &attributes, run_work, work_.get());
+  auto* share = new std::shared_ptr<std::function<void()>>(work_);
+  int error = pthread_create(&thread_, &attributes, run_work, share);
   pthread_attr_destroy(&attributes);
-  if (error != 0) stop("no thread with a big stack", error);
+  if (error != 0) {
+    delete share;
+    stop("no thread with a big stack", error);
+  }
 }
 
 BigStackThread::~BigStackThread() { join(); }
 
 void BigStackThread::join() {
-  if (joined_) return;
-  joined_ = true;
+  if (let_go_) return;
+  let_go_ = true;
   pthread_join(thread_, nullptr);
+}
+
+void BigStackThread::detach() {
+  if (let_go_) return;
+  let_go_ = true;
+  pthread_detach(thread_);
 }
 
 }  // namespace js

@@ -20,7 +20,7 @@ size_t current_thread_stack();
 void run_on_big_stack(const std::function<void()>& work);
 
 // `work` started on a new thread with a stack of `kBigStackBytes`, waited for by join() or when
-// dropped. A thread that can't be started is a broken invariant and stops the program.
+// dropped (unless detached: then `work` must own all it uses). A thread that can't be started is a broken invariant and stops the program.
 class BigStackThread {
  public:
   explicit BigStackThread(std::function<void()> work);
@@ -30,11 +30,13 @@ class BigStackThread {
 
   // Waits for the work to end (at once when it has been waited for).
   void join();
+  // Lets the thread go on alone: it is never waited for, and its end frees it.
+  void detach();
 
  private:
-  std::unique_ptr<std::function<void()>> work_;  // where the thread finds it
+  std::shared_ptr<std::function<void()>> work_;  // where the thread finds it; shared with a detached thread
   pthread_t thread_{};
-  bool joined_ = false;
+  bool let_go_ = false;  // joined or detached
 };
 
 }  // namespace js

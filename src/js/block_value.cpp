@@ -6,6 +6,8 @@
 #include <format>
 
 #include "js/binding.h"
+#include "js/job_thread.h"
+#include "js/leaving.h"
 #include "js/value.h"
 #include "maker/val/read.h"
 
@@ -45,9 +47,9 @@ std::string block_error(JSContext* ctx) {
   return describe(ctx, error.get());
 }
 
-}  // namespace
+std::unexpected<std::string> overran() { return fail("the block ran for more than {} seconds", kBlockSeconds); }
 
-Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name) {
+Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::string_view name) {
   Runtime runtime = TRY(Runtime::make({.stack = 0, .memory = kBlockMemoryLimit}));
   Deadline deadline{.at = thread_processor_time() + std::chrono::seconds(kBlockSeconds)};
   JS_SetInterruptHandler(runtime.get(), past_deadline, &deadline);
@@ -60,13 +62,32 @@ Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, s
   Value result(ctx, JS_Eval(ctx, script.c_str(), script.size(), "eval_script", JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_STRICT));
   if (result.is_exception()) {
     std::string error = block_error(ctx);
-    if (deadline.passed) return fail("the block ran for more than {} seconds", kBlockSeconds);
+    if (deadline.passed) return overran();
     return std::unexpected(error);
   }
   const std::string text = TRY(to_text(ctx, result.get()));
   val::JsonValue value = TRY(val::parse(text));
   if (value.is_null()) return std::nullopt;
   return std::optional<val::JsonValue>(std::move(value));
+}
+
+}  // namespace
+
+// On a thread of its own, waited for with a bound: a native step the engine's check can't reach
+// (a sort of a huge array, again and again) is left behind rather than holding the caller.
+Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name) {
+  using Answer = Result<std::optional<val::JsonValue>>;
+  auto answer = std::make_shared<Answer>(std::nullopt);
+  JobThread thread;
+  const JobThread::Outcome outcome = thread.run(
+      [answer, block = std::string(block), name = std::string(name)] { *answer = eval_here(block, name); },
+      std::chrono::seconds(kBlockSeconds) + kLeaveGrace);
+  switch (outcome) {
+    case JobThread::Outcome::done: return std::move(*answer);
+    case JobThread::Outcome::overran: return overran();
+    case JobThread::Outcome::leaving: return fail("the block was stopped: the program is closing");
+  }
+  return overran();
 }
 
 }  // namespace js

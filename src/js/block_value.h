@@ -15,7 +15,10 @@ namespace js {
 inline constexpr int kBlockSeconds = 3;
 
 // The value of `name` after running `block` as a function body: none when it is undefined or
-// null; the error's message when the block fails, runs out of its 64 MiB or runs too long.
+// null; the error's message when the block fails, runs out of its 64 MiB or runs too long ("the
+// block ran for more than 3 seconds"), or "the block was stopped: the program is closing" when
+// it is still running two seconds after the program began leaving. The block runs on a thread of
+// its own, left behind when it doesn't stop.
 Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name);
 
 }  // namespace js

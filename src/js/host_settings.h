@@ -32,6 +32,9 @@ struct HostSettings {
   // Set from outside (a signal) to stop the page's running script at once: the program is
   // closing. Must outlive the page.
   const std::atomic<bool>* closing = nullptr;
+  // For a page on a thread of its own (PageRunner): the flag that says the program is leaving,
+  // program_leaving() when none is given. Must outlive the page.
+  const std::atomic<bool>* leaving = nullptr;
 
   // The defaults for a page of a games folder; asks the system for the processor count.
   static HostSettings make(std::filesystem::path games, std::string page);

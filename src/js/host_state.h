@@ -41,8 +41,8 @@ struct HostState {
   std::array<double, 3> screen{1280, 720, 1};  // CSS width, height, pixel ratio
   double audio_time = 0;                    // the sound clock in seconds
   bool kept_changed = false;                // KR.keep was called since the last write
-  // Set while the page's running script is being stopped: KR.log drops what it is given then.
-  const std::atomic<bool>* hushed = nullptr;
+  // ScriptWatch::stopping(): KR.log drops what it is given while it is set.
+  const std::atomic<bool>* stopping = nullptr;
 
   // The page clock in ms: 1000 plus the time since `start` when there is one, else `last_now`.
   double now() const;

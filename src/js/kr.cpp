@@ -72,14 +72,9 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
   std::vector<Result<void>> made;
 
   made.push_back(b.function("now", 0, [state](Args& a) { return JS_NewNumber(a.ctx(), state->now()); }));
-  // Whether the running script is being stopped: host/long_steps.js takes it (off KR) and asks
-  // before a long step.
-  made.push_back(b.function("stopping", 0, [state](Args& a) -> JSValue {
-    return JS_NewBool(a.ctx(), state->hushed != nullptr && state->hushed->load(std::memory_order_relaxed));
-  }));
   made.push_back(b.function("log", 2, [state](Args& a) -> JSValue {
     // What a script says while it is being stopped (the errors the stop itself makes) is not its own.
-    if (state->hushed != nullptr && state->hushed->load(std::memory_order_relaxed)) return JS_UNDEFINED;
+    if (state->stopping != nullptr && state->stopping->load(std::memory_order_relaxed)) return JS_UNDEFINED;
     auto kind = a.text(0);
     if (!kind) return JS_EXCEPTION;
     auto text = a.text(1);

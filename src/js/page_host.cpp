@@ -72,7 +72,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   }
   auto watch = std::make_unique<ScriptWatch>(settings.script_limit, settings.closing);
   Runtime runtime = TRY(Runtime::make(
-      {.stack = stack_limit_for_this_thread(), .memory = 0, .refuse = watch->stopping()}));
+      {.stack = stack_limit_for_this_thread(), .memory = 0, .stopping = watch->stopping()}));
   watch->watch(runtime.get());
   Context context = TRY(Context::make(runtime));
 
@@ -84,7 +84,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   }
   if (settings.real_clock) state->start = std::chrono::steady_clock::now();
   state->store = settings.store;
-  state->hushed = watch->stopping();
+  state->stopping = watch->stopping();
   state->screen = {settings.width, settings.height, settings.scale};
 
   PageHost host(std::move(watch), std::move(runtime), std::move(context), state);

@@ -13,8 +13,8 @@
 namespace js {
 namespace {
 
-constexpr std::string_view kHostScripts[] = {"host/long_steps.js", "host/clock.js", "host/page.js",
-                                             "host/audio.js", "host/canvas2d.js", "host/nullgl.js"};
+constexpr std::string_view kHostScripts[] = {"host/clock.js", "host/page.js", "host/audio.js", "host/canvas2d.js",
+                                             "host/nullgl.js"};
 constexpr std::string_view kAfterMur3d[] = {"host/tap.js", "host/menus.js"};
 constexpr std::string_view kBenchScripts[] = {"host/scene.js", "host/bench.js"};
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "js/page_host.h"
+#include "js/page_runner.h"
 #include "js/window_input.h"
 
 namespace js {
@@ -29,7 +29,7 @@ int32_t mask(const PointerState& pointer) { return static_cast<int32_t>(pointer.
 
 }  // namespace
 
-std::optional<Result<bool>> pointer_from_window_event(PointerState& pointer, PageHost& host, const SDL_Event& event,
+std::optional<Result<bool>> pointer_from_window_event(PointerState& pointer, PageRunner& host, const SDL_Event& event,
                                                       double scale) {
   scale = std::max(scale, 0.1);
   switch (event.type) {

@@ -16,8 +16,6 @@ namespace {
 constexpr std::chrono::milliseconds kLookEvery{50};
 constexpr std::chrono::milliseconds kRestAfter{1000};
 
-constexpr std::string_view kClosingText = "the page's script was stopped: the program is closing";
-
 std::chrono::nanoseconds processor_time(clockid_t clock) {
   timespec now{};
   clock_gettime(clock, &now);
@@ -32,6 +30,8 @@ clockid_t this_thread_clock() {
 }
 
 }  // namespace
+
+std::string closing_text() { return "the page's script was stopped: the program is closing"; }
 
 std::string overran_text(std::chrono::milliseconds limit) {
   return std::format("the page's script ran for more than {} seconds",
@@ -59,7 +59,7 @@ ScriptWatch::Call::Call(ScriptWatch& watch) : watch_(watch) {
   watch_.in_call_ = true;
   watch_.closed_ = false;
   watch_.due_.store(Due::none, std::memory_order_relaxed);
-  watch_.refusing_.store(false, std::memory_order_relaxed);
+  watch_.stopping_.store(false, std::memory_order_relaxed);
   // The count starts now, with the call.
   const clockid_t clock = this_thread_clock();
   const std::chrono::nanoseconds ends_at = processor_time(clock) + watch_.limit_;
@@ -83,7 +83,7 @@ ScriptWatch::Call::~Call() {
     case Due::closing: watch_.closed_ = true; break;
     case Due::none: break;
   }
-  watch_.refusing_.store(false, std::memory_order_relaxed);
+  watch_.stopping_.store(false, std::memory_order_relaxed);
   watch_.in_call_ = false;
 }
 
@@ -97,7 +97,7 @@ bool ScriptWatch::must_stop() {
   if (closing_ != nullptr && closing_->load(std::memory_order_relaxed)) {
     closed_ = true;
   } else if (in_call_) {
-    // Acquire: the watcher set refusing_ before due_, so clearing it below comes after.
+    // Acquire: the watcher set stopping_ before due_, so clearing it below comes after.
     switch (due_.load(std::memory_order_acquire)) {
       case Due::overran: overran_ = true; break;
       case Due::closing: closed_ = true; break;
@@ -107,14 +107,14 @@ bool ScriptWatch::must_stop() {
     return false;
   }
   // The script is stopped for good from here; the error it stops with needs memory.
-  refusing_.store(false, std::memory_order_relaxed);
+  stopping_.store(false, std::memory_order_relaxed);
   return true;
 }
 
 std::optional<std::string> ScriptWatch::stopped_text() const {
   const Due due = in_call_ ? due_.load(std::memory_order_acquire) : Due::none;
   if (overran_ || due == Due::overran) return overran_text(limit_);
-  if (closed_ || due == Due::closing) return std::string(kClosingText);
+  if (closed_ || due == Due::closing) return closing_text();
   return std::nullopt;
 }
 
@@ -142,7 +142,7 @@ void ScriptWatch::look_on() {
         }
         if (due != Due::none) {
           stopped_call = call_number_;
-          refusing_.store(true, std::memory_order_relaxed);
+          stopping_.store(true, std::memory_order_relaxed);
           due_.store(due, std::memory_order_release);
         }
       }

@@ -9,12 +9,12 @@
 // (calls and loop turns), and a step may be one long native call (filling a big array, building
 // a long string), so the handler alone could come minutes late. A thread of the watch's own
 // therefore looks at the page thread's processor clock and the close flag a few times a second
-// while a call runs; when the call must stop, it says so, and the page's runtime refuses memory
-// from then on, so a step that allocates ends at once with an error and the steps race to the
-// engine's next check, where the handler stops the script for good (and lets memory be had
-// again, for the error it stops with). Steps that ask for no memory (sorting or filling one big
-// array again and again) are the builtins host/long_steps.js wraps: they read the same flag first
-// (KR.stopping) and throw instead of running. The page thread itself only reads flags.
+// while a call runs; when the call must stop, it sets the stopping flag, and from then on the
+// page's runtime refuses memory, so a step that allocates ends at once with an error and the
+// steps race to the engine's next check, where the handler stops the script for good (and lets
+// memory be had again, for the error it stops with). A native step that asks for no memory and
+// never reaches the check (a search through a huge string, a sort of a huge array-like) can't be
+// stopped from here: PageRunner leaves such a call behind. The page thread itself only reads flags.
 #pragma once
 
 #include <qjs/quickjs.h>
@@ -45,9 +45,10 @@ class ScriptWatch {
 
   // Becomes the runtime's interrupt handler; the watch must outlive the runtime.
   void watch(JSRuntime* rt);
-  // Set while a call that must stop hasn't reached the engine's check yet: the watched runtime
-  // is made with it as the flag that refuses memory (RuntimeLimits::refuse).
-  const std::atomic<bool>* stopping() const { return &refusing_; }
+  // The stopping flag: set while a call that must stop hasn't reached the engine's check yet.
+  // Read by the runtime's allocator (RuntimeLimits::stopping), which refuses memory while it is
+  // set, and by KR.log (HostState::stopping), which drops what the stop's own errors say.
+  const std::atomic<bool>* stopping() const { return &stopping_; }
 
   // One call into the page, watched for as long as it lives. Scripts run between calls (by code
   // that adds to a page) have no limit. Calls are made on the thread that runs the page.
@@ -91,7 +92,7 @@ class ScriptWatch {
 
   // Set by the watcher for the running call, cleared by the page thread.
   std::atomic<Due> due_{Due::none};
-  std::atomic<bool> refusing_{false};
+  std::atomic<bool> stopping_{false};
 
   // Shared with the watcher under the mutex.
   std::mutex mutex_;
@@ -107,5 +108,7 @@ class ScriptWatch {
 
 // The text a call ends with when it used up its time.
 std::string overran_text(std::chrono::milliseconds limit);
+// The text a call ends with when a close stopped it.
+std::string closing_text();
 
 }  // namespace js

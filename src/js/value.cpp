@@ -36,9 +36,9 @@ constexpr JSMallocFunctions kRefusingAllocator{
 }  // namespace
 
 Result<Runtime> Runtime::make(RuntimeLimits limits) {
-  JSRuntime* rt = limits.refuse == nullptr
+  JSRuntime* rt = limits.stopping == nullptr
                       ? JS_NewRuntime()
-                      : JS_NewRuntime2(&kRefusingAllocator, const_cast<std::atomic<bool>*>(limits.refuse));
+                      : JS_NewRuntime2(&kRefusingAllocator, const_cast<std::atomic<bool>*>(limits.stopping));
   if (rt == nullptr) return fail("the script engine could not make a runtime");
   if (limits.stack != 0) JS_SetMaxStackSize(rt, limits.stack);
   if (limits.memory != 0) JS_SetMemoryLimit(rt, limits.memory);

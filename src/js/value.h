@@ -58,10 +58,10 @@ class Value {
 struct RuntimeLimits {
   size_t stack = 0;   // the engine's own script stack limit in bytes (0: the engine's default)
   size_t memory = 0;  // bytes
-  // While this flag is set, every allocation of the runtime fails (the script gets the engine's
-  // out-of-memory error): a script whose every step is one long native call that allocates
-  // then reaches the engine's interrupt check in moments. It must outlive the runtime.
-  const std::atomic<bool>* refuse = nullptr;
+  // ScriptWatch::stopping(): while it is set, every allocation of the runtime fails (the script
+  // gets the engine's out-of-memory error), so a script whose every step is one long native call
+  // that allocates reaches the engine's interrupt check in moments. It must outlive the runtime.
+  const std::atomic<bool>* stopping = nullptr;
 };
 
 // An owned engine runtime. It must be used on the thread that made it (the engine measures its

@@ -15,7 +15,7 @@
 
 namespace js {
 
-class PageHost;
+class PageRunner;
 
 // Where the page last saw the mouse; one per window that shows a page.
 struct PointerState {
@@ -35,8 +35,8 @@ std::string dom_code_text(SDL_Scancode code);
 // Hands a mouse event to the page as a pointer call. Positions are divided by `scale` (the
 // window's scale factor from the shell's units to CSS pixels, taken as at least 0.1). None for
 // an event that is not one for the pointer; losing the keyboard focus only clears the mask. A
-// failed call gives the page's error text, as PageHost::pointer does.
-std::optional<Result<bool>> pointer_from_window_event(PointerState& pointer, PageHost& host, const SDL_Event& event,
+// failed call gives the page's error text, as PageRunner::pointer does.
+std::optional<Result<bool>> pointer_from_window_event(PointerState& pointer, PageRunner& host, const SDL_Event& event,
                                                       double scale);
 
 }  // namespace js

@@ -10,7 +10,7 @@ namespace player {
 using Clock = std::chrono::steady_clock;
 namespace {
 
-FirstTick tick_first(js::PageHost& page, const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
+FirstTick tick_first(js::PageRunner& page, const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
                      devices::SoundOutput* sound) {
   FirstTick first;
   if (pads) {
@@ -36,7 +36,7 @@ PageOpening::~PageOpening() { window_ready(); }
 void PageOpening::open(js::HostSettings settings,
                        const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
                        devices::SoundOutput* sound, const std::function<void()>& opened) {
-  page_ = js::PageHost::open(std::move(settings));
+  page_ = js::PageRunner::open(std::move(settings));
   if (opened) opened();
   if (page_) {
     wait_for_timer(*page_);
@@ -53,13 +53,12 @@ void PageOpening::window_ready() {
   ready_.notify_all();
 }
 
-Result<js::PageHost> PageOpening::take() {
+Result<js::PageRunner> PageOpening::take() {
   thread_.join();
-  if (page_) page_->move_to_this_thread();
   return std::move(page_);
 }
 
-void PageOpening::wait_for_timer(js::PageHost& page) {
+void PageOpening::wait_for_timer(js::PageRunner& page) {
   const Result<std::string> due = page.ask("KRHost.clock.nextDue()");
   if (!due) return;
   double at = 0;

@@ -1,7 +1,6 @@
-// A played page opened on a thread of its own (with the big stack page runtimes need) while the
-// window thread goes on with its own work (making the GPU device and the renderer at a player's
-// start; drawing the studio's frames when play begins in it), and handed over to the window
-// thread after. Its first tick runs there too, with the controllers' states and the sound's clock
+// A played page opened while the window thread goes on with its own work (making the GPU device
+// and the renderer at a player's start; drawing the studio's frames when play begins in it), and
+// handed over to the window thread after. Its first tick is asked from the opening's thread too, with the controllers' states and the sound's clock
 // as the window's first frame would give them; what the tick hands over, writes and asks of the
 // sound waits for that frame. A timer the page set while it opened that falls due before the
 // window is ready is waited for (a second at most), so that a page that readies itself on a short
@@ -22,7 +21,7 @@
 #include "devices/pad_state.h"
 #include "js/big_stack.h"
 #include "js/host_settings.h"
-#include "js/page_host.h"
+#include "js/page_runner.h"
 #include "player/play_steps.h"
 
 namespace devices {
@@ -46,8 +45,8 @@ class PageOpening {
               devices::SoundOutput* sound, std::function<void()> opened = {});
   PageOpening(const PageOpening&) = delete;
   PageOpening& operator=(const PageOpening&) = delete;
-  // Waits for the thread (a page still opening goes on opening: its own script limit and the
-  // close flag of its settings are what stop it).
+  // Waits for the thread (a page still opening goes on opening: its own script limit, the close
+  // flag of its settings and the program's leaving are what stop it).
   ~PageOpening();
 
   // The window can draw: the first tick waits for the page's timer no longer.
@@ -55,18 +54,18 @@ class PageOpening {
   // Whether the page is opened and ticked (or failed), so that take() won't wait.
   bool done() const { return done_.load(std::memory_order_acquire); }
 
-  // Waits for the page: it, used from this thread from now on, or what stopped it ("{path}:
-  // {reason}", a script's error: js::PageHost::open's texts).
-  Result<js::PageHost> take();
+  // Waits for the page: it, or what stopped it ("{path}: {reason}", a script's error:
+  // js::PageRunner::open's texts).
+  Result<js::PageRunner> take();
   // The first tick's outcome, once taken (none when the page didn't open).
   std::optional<FirstTick> take_first_tick() { return std::exchange(first_, std::nullopt); }
 
  private:
   void open(js::HostSettings settings, const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
             devices::SoundOutput* sound, const std::function<void()>& opened);
-  void wait_for_timer(js::PageHost& page);
+  void wait_for_timer(js::PageRunner& page);
 
-  Result<js::PageHost> page_ = fail("the page was not opened");
+  Result<js::PageRunner> page_ = fail("the page was not opened");
   std::optional<FirstTick> first_;
   std::mutex mutex_;
   std::condition_variable ready_;

@@ -32,7 +32,7 @@ js::HostSettings played_page_settings(const PlayedPage& played, const render::Gp
   return settings;
 }
 
-TimedTick timed_tick(js::PageHost& page, devices::SoundOutput* sound) {
+TimedTick timed_tick(js::PageRunner& page, devices::SoundOutput* sound) {
   sync_sound_clock(page, sound);
   const double now = page.state().now();
   const auto ticked = std::chrono::steady_clock::now();
@@ -41,29 +41,29 @@ TimedTick timed_tick(js::PageHost& page, devices::SoundOutput* sound) {
   return timed;
 }
 
-void sync_sound_clock(js::PageHost& page, devices::SoundOutput* sound) {
+void sync_sound_clock(js::PageRunner& page, devices::SoundOutput* sound) {
   if (sound != nullptr) page.state().audio_time = sound->clock();
 }
 
-void feed_sound(js::PageHost& page, devices::SoundOutput* sound) {
+void feed_sound(js::PageRunner& page, devices::SoundOutput* sound) {
   const std::vector<audio::SoundCommand> commands = std::exchange(page.state().sound, {});
   if (sound != nullptr) sound->feed(commands);
 }
 
-Result<std::vector<std::optional<devices::PadState>>> sync_pads(js::PageHost& page, devices::Pads& pads) {
+Result<std::vector<std::optional<devices::PadState>>> sync_pads(js::PageRunner& page, devices::Pads& pads) {
   std::vector<std::optional<devices::PadState>> states = pads.poll();
   TRY(page.sync_pads(states));
   return states;
 }
 
-void rumble(js::PageHost& page, devices::Pads* pads) {
+void rumble(js::PageRunner& page, devices::Pads* pads) {
   const std::vector<shake::RumbleRequest> requests = std::exchange(page.state().rumble, {});
   if (pads == nullptr) return;
   for (const shake::RumbleRequest& request : requests) pads->rumble(request);
   if (pads->has_rumble_devices()) pads->rumbles().stop_expired();
 }
 
-void write_console(js::PageHost& page, std::string_view label) {
+void write_console(js::PageRunner& page, std::string_view label) {
   for (const js::ConsoleLine& line : std::exchange(page.state().log, {})) {
     if (line.kind == "warn" || line.kind == "error") {
       std::println(stderr, "[{} {}] {}", label, line.kind, common::terminal_text(line.text));

@@ -13,7 +13,7 @@
 #include "common/result.h"
 #include "devices/pad_state.h"
 #include "js/host_settings.h"
-#include "js/page_host.h"
+#include "js/page_runner.h"
 
 namespace render {
 struct GpuContext;
@@ -52,25 +52,25 @@ struct TimedTick {
   Result<js::PageTake> take = std::unexpected(std::string("the page was not ticked"));
   double work_ms = 0;
 };
-TimedTick timed_tick(js::PageHost& page, devices::SoundOutput* sound);
+TimedTick timed_tick(js::PageRunner& page, devices::SoundOutput* sound);
 
 // The page's sound clock from the mixer's; nothing without a sound output.
-void sync_sound_clock(js::PageHost& page, devices::SoundOutput* sound);
+void sync_sound_clock(js::PageRunner& page, devices::SoundOutput* sound);
 
 // Empties the page's queue of sound commands and applies them to the mixer in one lock; without
 // a sound output they are dropped.
-void feed_sound(js::PageHost& page, devices::SoundOutput* sound);
+void feed_sound(js::PageRunner& page, devices::SoundOutput* sound);
 
 // Polls the controllers and brings the page's controller places in step; gives the states polled.
-Result<std::vector<std::optional<devices::PadState>>> sync_pads(js::PageHost& page, devices::Pads& pads);
+Result<std::vector<std::optional<devices::PadState>>> sync_pads(js::PageRunner& page, devices::Pads& pads);
 
 // Carries out the rumbles the page asked for and stops those whose time is up; without
 // controllers the requests are dropped.
-void rumble(js::PageHost& page, devices::Pads* pads);
+void rumble(js::PageRunner& page, devices::Pads* pads);
 
 // Writes the page's warnings and errors to standard error as "[{label} {kind}] {text}" and drops
 // its other lines.
-void write_console(js::PageHost& page, std::string_view label);
+void write_console(js::PageRunner& page, std::string_view label);
 
 // Decodes a tick's draw stream and draws it into the renderer.
 Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer);

@@ -60,7 +60,7 @@ Result<void> tick_and_draw(Studio& studio, double clock) {
 }
 
 // The bench's console errors go to standard error; the rest is dropped.
-void pass_on_errors(js::PageHost& bench) {
+void pass_on_errors(js::PageRunner& bench) {
   std::vector<js::ConsoleLine> lines = std::exchange(bench.state().log, {});
   for (const js::ConsoleLine& line : lines) {
     if (line.kind == "error") std::fputs(std::format("[bench] {}\n", line.text).c_str(), stderr);
@@ -69,18 +69,18 @@ void pass_on_errors(js::PageHost& bench) {
 
 }  // namespace
 
-Result<js::PageHost> bench_start(const std::filesystem::path& games_folder, const std::atomic<bool>* closing) {
+Result<js::PageRunner> bench_start(const std::filesystem::path& games_folder, const std::atomic<bool>* closing) {
   js::HostSettings settings = js::HostSettings::make(games_folder, std::string(kBenchPage));
   settings.html = std::string(kBenchHtml);
   settings.bench = true;
   settings.closing = closing;
-  js::PageHost bench = TRY(js::PageHost::open(std::move(settings)));
+  js::PageRunner bench = TRY(js::PageRunner::open(std::move(settings)));
   const val::JsonValue ok = TRY(bench_ask(bench, krbench::ok()));
   if (!val::JsonValue::eq(ok, true)) return fail("Mur3D gave the bench no GL");
   return bench;
 }
 
-Result<val::JsonValue> bench_ask(js::PageHost& bench, std::string_view expression) {
+Result<val::JsonValue> bench_ask(js::PageRunner& bench, std::string_view expression) {
   const std::string answer = TRY(bench.ask(std::format("(({}) ?? null)", expression)));
   return val::parse(answer);
 }
@@ -102,7 +102,7 @@ std::string bench_open_expression(std::string_view name, std::string_view page, 
                        keep_edits);
 }
 
-Result<val::JsonValue> bench_open_game(js::PageHost& bench, std::string_view name, std::string_view page,
+Result<val::JsonValue> bench_open_game(js::PageRunner& bench, std::string_view name, std::string_view page,
                                        bool keep_edits, std::string_view floor, std::span<const std::string> left_out) {
   return bench_ask(bench, bench_open_expression(name, page, keep_edits, floor, left_out));
 }

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "common/result.h"
-#include "js/page_host.h"
+#include "js/page_runner.h"
 #include "studio/bench_calls.h"
 #include "maker/val/json_value.h"
 #include "ui/rect.h"
@@ -35,12 +35,12 @@ inline constexpr std::string_view kBenchHtml =
 
 // Starts the bench of a games folder. Fails with the page's open error, the error of asking it,
 // or "Mur3D gave the bench no GL" when its Mur3D got no WebGL context.
-Result<js::PageHost> bench_start(const std::filesystem::path& games_folder,
+Result<js::PageRunner> bench_start(const std::filesystem::path& games_folder,
                                  const std::atomic<bool>* closing = nullptr);
 
 // One expression asked of the bench, an undefined answer read as null. Fails with the page's
 // exception text or the JSON reader's error; without a bench, "no bench".
-Result<val::JsonValue> bench_ask(js::PageHost& bench, std::string_view expression);
+Result<val::JsonValue> bench_ask(js::PageRunner& bench, std::string_view expression);
 Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression);
 
 // The call that sends a game's marked blocks to a bench (what bench_open_game asks); the blocks
@@ -50,7 +50,7 @@ std::string bench_open_expression(std::string_view name, std::string_view page, 
 
 // Sends a game's marked blocks (models, poses, bodies, but those left out; its profile's floor,
 // else `floor`) to the bench; gives the poses state it answers.
-Result<val::JsonValue> bench_open_game(js::PageHost& bench, std::string_view name, std::string_view page,
+Result<val::JsonValue> bench_open_game(js::PageRunner& bench, std::string_view name, std::string_view page,
                                        bool keep_edits, std::string_view floor,
                                        std::span<const std::string> left_out = {});
 

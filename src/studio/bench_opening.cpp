@@ -10,9 +10,8 @@ namespace studio {
 BenchOpening::BenchOpening(const std::filesystem::path& folder, const std::atomic<bool>* closing)
     : folder_(absolute_folder(folder)), thread_([this, closing] { bench_ = bench_start(folder_, closing); }) {}
 
-Result<js::PageHost> BenchOpening::take() {
+Result<js::PageRunner> BenchOpening::take() {
   thread_.join();
-  if (bench_) bench_->move_to_this_thread();
   return std::move(bench_);
 }
 

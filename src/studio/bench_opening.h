@@ -1,5 +1,4 @@
-// A games folder's bench started on a thread of its own (with the big stack page runtimes need)
-// while the window thread does other work: at the studio's start, the folder given on the command
+// A games folder's bench started on a thread of its own while the window thread does other work: at the studio's start, the folder given on the command
 // line gets its bench while the GPU device, the renderers and the painter are made, and
 // open_games_folder takes it.
 #pragma once
@@ -9,7 +8,7 @@
 
 #include "common/result.h"
 #include "js/big_stack.h"
-#include "js/page_host.h"
+#include "js/page_runner.h"
 
 namespace studio {
 
@@ -23,12 +22,12 @@ class BenchOpening {
 
   // The absolute folder it was started for.
   const std::filesystem::path& folder() const { return folder_; }
-  // Waits for it: the bench, used from this thread from now on, or bench_start's error.
-  Result<js::PageHost> take();
+  // Waits for it: the bench, or bench_start's error.
+  Result<js::PageRunner> take();
 
  private:
   std::filesystem::path folder_;
-  Result<js::PageHost> bench_ = fail("the bench was not started");
+  Result<js::PageRunner> bench_ = fail("the bench was not started");
   js::BigStackThread thread_;  // after what it writes; dropped (and so waited for) first
 };
 

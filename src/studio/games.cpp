@@ -62,7 +62,7 @@ std::string joined(const std::vector<std::string>& names) {
 Result<void> Studio::open_games_folder(const std::filesystem::path& given, BenchOpening* ahead) {
   const std::filesystem::path folder = absolute_folder(given);
   maker::GamesFolder listing = TRY(maker::list_games(folder));
-  Result<js::PageHost> new_bench = ahead != nullptr && ahead->folder() == folder ? ahead->take()
+  Result<js::PageRunner> new_bench = ahead != nullptr && ahead->folder() == folder ? ahead->take()
                                                                                  : bench_start(folder, closing);
   if (!new_bench) return fail("the maker's bench wouldn't start: {}", new_bench.error());
 

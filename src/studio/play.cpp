@@ -68,7 +68,7 @@ Result<void> Studio::finish_play(bool wait) {
   if (!play_opening || (!wait && !play_opening->page->done())) return {};
   PlayOpening opened = std::move(*play_opening);
   play_opening.reset();
-  js::PageHost page = TRY(opened.page->take());
+  js::PageRunner page = TRY(opened.page->take());
   std::optional<player::FirstTick> first = opened.page->take_first_tick();
   // The window may have changed while the page opened.
   const std::array<double, 3> now_screen{window_width / window_scale, window_height / window_scale, window_scale};

@@ -2,9 +2,11 @@
 #include <chrono>
 #include <format>
 #include <optional>
+#include <print>
 #include <string>
 #include <utility>
 
+#include "common/terminal_text.h"
 #include "maker/text/unicode.h"
 #include "player/play_steps.h"
 #include "studio/commands.h"
@@ -23,7 +25,7 @@ constexpr std::string_view kStopKey = ".";
 
 // The frame's steps up to the counters; the first failure stops the rest.
 Result<void> game_steps(Studio& studio, PlayRun& run) {
-  js::PageHost& page = run.page;
+  js::PageRunner& page = run.page;
   devices::SoundOutput* sound = studio.sound ? &*studio.sound : nullptr;
   devices::Pads* pads = studio.pads ? &*studio.pads : nullptr;
   // The first frame's controllers, clock and tick were taken as the page opened.
@@ -72,6 +74,7 @@ bool play_screen(Studio& studio, ui::Ui& ui) {
   if (auto stepped = game_steps(studio, run); !stepped) {
     studio.stop_play();
     studio.set_status(std::format("The game stopped: {}", stepped.error()), true);
+    std::println(stderr, "{}", common::terminal_text(*studio.status));
     return true;
   }
   count_frame(studio, run);

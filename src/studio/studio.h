@@ -20,7 +20,7 @@
 #include "devices/pads.h"
 #include "devices/sound_output.h"
 #include "editor/scene.h"
-#include "js/page_host.h"
+#include "js/page_runner.h"
 #include "maker/games.h"
 #include "maker/setup/game_setup.h"
 #include "maker/text/blocks.h"
@@ -88,7 +88,7 @@ struct PlayRun {
   std::string title;  // the open game's title when play began
   std::vector<double> work_times;  // ms, each tick of the current second
   player::FrameRenderer renderer;
-  js::PageHost page;
+  js::PageRunner page;
   Clock::time_point started;
   Clock::time_point second_began;
   std::uint32_t frames = 0;  // drawn in the current second
@@ -246,7 +246,7 @@ struct Studio {
   std::optional<Clock::time_point> leave_warning;  // when the leave guard last warned
 
   std::optional<player::FrameRenderer> renderer;  // draws the bench's pictures; none without a GPU
-  std::optional<js::PageHost> bench;
+  std::optional<js::PageRunner> bench;
   val::JsonValue poses_state, kit_state, scene_state;  // the bench's last answers
   bool bench_picture_drawn = false;                    // set once, never cleared
 

@@ -16,9 +16,10 @@
 
 namespace {
 
+// The whole process's: a block runs on a thread of its own.
 std::chrono::duration<double> processor_time() {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "js/page_host.h"
+#include "js/page_runner.h"
 #include "js/test_page.h"
 #include "js/window_input.h"
 
@@ -24,7 +25,8 @@ constexpr const char* listening_page =
     "  if (e.key === 'Escape' || type === 'contextmenu') e.preventDefault();"
     "}); });</script>";
 
-std::string heard(js::PageHost& host) {
+template <class Page>
+std::string heard(Page& host) {
   auto answer = host.ask("heard.splice(0).join(' | ')");
   return answer ? *answer : "error: " + answer.error();
 }
@@ -62,7 +64,7 @@ TEST(PageEvents, WindowEventsAreNamedScripts) {
 
 TEST(PagePointer, WindowEventsBecomePointerCallsInCssPixels) {
   on_page_thread([] {
-    auto host = js::PageHost::open(test_page::html_settings(listening_page));
+    auto host = js::PageRunner::open(test_page::html_settings(listening_page));
     ASSERT_TRUE(host) << host.error();
     js::PointerState pointer;
     auto send = [&](SDL_Event event, double scale) { return js::pointer_from_window_event(pointer, *host, event, scale); };

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "js/page_host.h"
+#include "js/page_runner.h"
 #include "js/test_page.h"
 #include "js/window_input.h"
 #include "support/files.h"
 
 namespace {
 
-std::vector<std::string> drain(js::PageHost& host) {
+std::vector<std::string> drain(js::PageRunner& host) {
   std::vector<std::string> lines;
   for (const auto& line : host.state().log) lines.push_back(line.kind + ": " + line.text.substr(0, line.text.find('\n')));
   host.state().log.clear();
@@ -27,7 +27,7 @@ TEST(Tour, AGamePlayedTwiceOnOneStore) {
     js::HostSettings settings = js::HostSettings::make(test_page::games(), "tour");
     settings.store = store;
     settings.real_clock = false;
-    auto host = js::PageHost::open(settings);
+    auto host = js::PageRunner::open(settings);
     ASSERT_TRUE(host) << host.error();
     EXPECT_EQ(drain(*host), (std::vector<std::string>{"log: visit 1", "info: level One outside refused", "debug: cores true"}));
 
@@ -77,7 +77,7 @@ TEST(Tour, AGamePlayedTwiceOnOneStore) {
     js::HostSettings settings = js::HostSettings::make(test_page::games(), "tour");
     settings.store = store;
     settings.real_clock = false;
-    auto host = js::PageHost::open(settings);
+    auto host = js::PageRunner::open(settings);
     ASSERT_TRUE(host) << host.error();
     EXPECT_EQ(drain(*host).at(0), "log: visit 2");
     ASSERT_TRUE(host->tick(1016));

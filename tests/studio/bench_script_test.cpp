@@ -39,7 +39,7 @@ class BenchScript : public testing::Test {
  protected:
   void SetUp() override {
     js::run_on_big_stack([&] {
-      Result<js::PageHost> started = studio::bench_start(temp_.path());
+      Result<js::PageRunner> started = studio::bench_start(temp_.path());
       ASSERT_TRUE(started) << started.error();
       bench_.emplace(std::move(*started));
     });
@@ -52,7 +52,6 @@ class BenchScript : public testing::Test {
   std::string ask(std::string_view expression) {
     std::string out;
     js::run_on_big_stack([&] {
-      bench_->move_to_this_thread();
       Result<val::JsonValue> answer = studio::bench_ask(*bench_, expression);
       out = answer ? val::to_script(*answer) : "error: " + answer.error();
     });
@@ -62,7 +61,6 @@ class BenchScript : public testing::Test {
   val::JsonValue answer(std::string_view expression) {
     val::JsonValue out;
     js::run_on_big_stack([&] {
-      bench_->move_to_this_thread();
       Result<val::JsonValue> answered = studio::bench_ask(*bench_, expression);
       EXPECT_TRUE(answered) << answered.error();
       if (answered) out = std::move(*answered);
@@ -71,7 +69,6 @@ class BenchScript : public testing::Test {
   }
   void tick(double now) {
     js::run_on_big_stack([&] {
-      bench_->move_to_this_thread();
       ASSERT_TRUE(bench_->tick(now));
     });
   }
@@ -79,7 +76,6 @@ class BenchScript : public testing::Test {
   std::string open(const std::string& page, bool keep = false, std::string_view name = "Bodies") {
     std::string out;
     js::run_on_big_stack([&] {
-      bench_->move_to_this_thread();
       Result<val::JsonValue> answer = studio::bench_open_game(*bench_, name, page, keep, "laptop");
       out = answer ? val::to_script(*answer) : "error: " + answer.error();
     });
@@ -87,7 +83,7 @@ class BenchScript : public testing::Test {
   }
 
   TempFolder temp_;
-  std::optional<js::PageHost> bench_;
+  std::optional<js::PageRunner> bench_;
 };
 
 TEST_F(BenchScript, KitSetsClampTheSeedAndRebuildOnlyOnAChange) {
@@ -417,9 +413,8 @@ class BenchPictures {
   }
   const std::string& error() const { return error_; }
 
-  void tick(js::PageHost& bench, double now) {
+  void tick(js::PageRunner& bench, double now) {
     js::run_on_big_stack([&] {
-      bench.move_to_this_thread();
       Result<js::PageTake> take = bench.tick(now);
       ASSERT_TRUE(take) << take.error();
       auto records = stream::decode(take->words, take->blobs, take->buffer);

@@ -33,7 +33,7 @@ TEST(Bench, AnEngineWithoutGlOrUnreadableRefusesTheBench) {
   temp.write("games/mur3d.js", std::string(embedded::text("src/engines/mur3d.js").value_or("")) +
                                    "\nMur3D.GL = function () { throw new Error('no GL for you'); };\n");
   js::run_on_big_stack([&] {
-    const Result<js::PageHost> started = studio::bench_start(temp.path() / "games");
+    const Result<js::PageRunner> started = studio::bench_start(temp.path() / "games");
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error(), "Mur3D gave the bench no GL");
   });
@@ -67,7 +67,7 @@ TEST(Bench, TheFloorComesFromTheProfileWhenItIsText) {
   };
   TempFolder temp;
   js::run_on_big_stack([&] {
-    Result<js::PageHost> bench = studio::bench_start(temp.path());
+    Result<js::PageRunner> bench = studio::bench_start(temp.path());
     ASSERT_TRUE(bench) << bench.error();
     for (const auto& c : cases) {
       const std::string text = page("Kova", c.profile ? block("profile", c.profile) : "");
@@ -82,7 +82,7 @@ TEST(Bench, TheFloorComesFromTheProfileWhenItIsText) {
 TEST(Bench, TheBodiesMarksAttributesReachTheScriptAsWritten) {
   TempFolder temp;
   js::run_on_big_stack([&] {
-    Result<js::PageHost> bench = studio::bench_start(temp.path());
+    Result<js::PageRunner> bench = studio::bench_start(temp.path());
     ASSERT_TRUE(bench) << bench.error();
     ASSERT_TRUE(studio::bench_ask(*bench, "KRBench.open = ((open) => (b, keep) => (globalThis.sent = b, open(b, keep)))"
                                           "(KRBench.open), true"));

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -48,6 +49,7 @@ struct Row {
   // Filled by the run.
   pid_t pid = -1;
   Clock::time_point signalled;
+  Clock::time_point ended;
   bool ran_out = false;
   int status = -1;
   std::chrono::microseconds processor{};  // the processor time it used, all its threads
@@ -118,12 +120,12 @@ class HostileGames : public testing::Test {
     }
   }
 
-  // Runs every row at once and waits for all of them; a row still running after a minute is
+  // Runs every row at once and waits for all of them; a row still running after two minutes is
   // killed and fails.
   void run_all(std::vector<Row>& rows) const {
     fs::create_directories(at("runs"));
     for (Row& row : rows) start(row);
-    const Clock::time_point give_up = Clock::now() + seconds(60);
+    const Clock::time_point give_up = Clock::now() + seconds(120);
     for (size_t running = rows.size(); running > 0;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const Clock::time_point now = Clock::now();
@@ -134,6 +136,7 @@ class HostileGames : public testing::Test {
         rusage usage{};
         if (::wait4(row.pid, &status, WNOHANG, &usage) == row.pid) {
           row.status = status;
+          row.ended = now;
           row.processor = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
           continue;
@@ -180,6 +183,23 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
                                "<script>var n = 0; requestAnimationFrame(function f() {"
                                " if (++n === 2) localStorage.setItem('seen', 'frame 2');"
                                " if (n > 2) { for (;;) { new Array(1e6).fill(1); } } requestAnimationFrame(f); });</script>");
+  // Steps that ask for no memory and never reach the engine's check at all, or only after
+  // minutes: the call is left behind once it has used the limit and two seconds more. Each also
+  // runs from a page's third frame, where a close comes during it.
+  const std::pair<std::string, std::string> stuck_steps[] = {
+      {"search", "var s = 'x'.repeat(2e7); for (;;) s.indexOf('y');"},
+      {"compare", "var a = 'x'.repeat(1e7), b = 'x'.repeat(1e7); for (;;) if (a !== b) break;"},
+      {"typed-lastindex", "var t = new Float64Array(4e6); for (;;) t.lastIndexOf(7);"},
+      {"lastindex", "var t = new Array(4e6).fill(0); for (;;) t.lastIndexOf(7);"},
+      {"sort-length", "[].sort.call({length: 2147483647});"},
+  };
+  for (const auto& [name, step] : stuck_steps) {
+    page("stuck-" + name, "<script>" + step + "</script>");
+    page("keeps-then-" + name, mur3d +
+                                   "<script>var n = 0; requestAnimationFrame(function f() {"
+                                   " if (++n === 2) localStorage.setItem('seen', 'frame 2'); if (n > 2) {" +
+                                   step + "} requestAnimationFrame(f); });</script>");
+  }
   // Files that lead out of the games folder or can't be read whole.
   fs::create_directories(at("elsewhere/outside"));
   temp_.write("elsewhere/outside/index.html", box);
@@ -225,6 +245,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       row("native-refill", {"--game", "native-refill"}).fails(overran),
       row("fifo-page", {"--game", "fifo-page"}).fails(std::format("kestrune: {}/fifo-page/index.html: not a plain file\n", games)),
   };
+  for (const auto& [name, step] : stuck_steps) timed.push_back(row("stuck-" + name, {"--game", "stuck-" + name}).fails(overran));
   std::vector<Row> rows{
       row("sigterm", {"--game", "keeps-then-loops", "--store", at("sigterm.kept").string(), "--hear", at("sigterm.wav").string()})
           .says(std::format("heard {} (", at("sigterm.wav").string()))
@@ -237,6 +258,15 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       row("sigterm-native", {"--game", "keeps-then-fills", "--store", at("sigterm-native.kept").string()})
           .terminated_after(at("sigterm-native.kept"))
           .then([this] { EXPECT_EQ(temp_.read("sigterm-native.kept"), "seen\tframe 2\n"); }),
+      // The same, when the step never lets go: the close still closes, the recording made whole.
+      row("sigterm-search", {"--game", "keeps-then-search", "--store", at("sigterm-search.kept").string(), "--hear",
+                            at("sigterm-search.wav").string()})
+          .says(std::format("heard {} (", at("sigterm-search.wav").string()))
+          .terminated_after(at("sigterm-search.kept"))
+          .then([this] {
+            EXPECT_EQ(temp_.read("sigterm-search.kept"), "seen\tframe 2\n");
+            EXPECT_TRUE(temp_.read("sigterm-search.wav").starts_with("RIFF"));
+          }),
       // Only its own file; ../reads/passwd is no way round.
       row("reads", {"--game", "reads", "--shot", at("reads.png").string(), "--after", "1"})
           .warns("[page warn] read: ok,,,,,; fetched passwd: 404\n"),
@@ -275,6 +305,13 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
           .fails("kestrune: no GPU adapter: ")
           .then([this] { EXPECT_FALSE(fs::exists(at("no-vulkan.png"))); }),
   };
+  for (const auto& [name, step] : stuck_steps) {
+    if (name == "search") continue;  // sigterm-search, above
+    const std::string kept = "sigterm-" + name + ".kept";
+    rows.push_back(row("sigterm-" + name, {"--game", "keeps-then-" + name, "--store", at(kept).string()})
+                       .terminated_after(at(kept))
+                       .then([this, kept] { EXPECT_EQ(temp_.read(kept), "seen\tframe 2\n"); }));
+  }
   if (made_device) {
     rows.push_back(row("shot-device", {"--game", "ok", "--shot", at("targets/shot.device").string(), "--after", "0"})
                        .fails(std::format("kestrune: {}: not a plain file, nothing written\n", at("targets/shot.device").string()))
@@ -307,17 +344,30 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   }
   // Each loop is stopped once it has used up its processor time, and not much later: it used at
   // least the limit and at most the limit and two seconds more than the page refused at its load
-  // (the same set-up before it). Processor time, as the limit is: a busy machine only slows both.
+  // (the same set-up before it); a step that never lets go is left behind two seconds after the
+  // limit. Processor time, as the limit is: a busy machine only slows both.
   const Row& set_up = find("fifo-page");
-  for (const char* name :
-       {"loop-load", "loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort", "native-resort", "native-refill"}) {
+  for (const char* name : {"loop-load", "loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
     const Row& row = find(name);
     EXPECT_GE(row.processor, script_limit) << name;
     EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(2)) << name;
   }
+  std::vector<std::string> left_behind{"native-resort", "native-refill"};
+  for (const auto& [name, step] : stuck_steps) left_behind.push_back("stuck-" + name);
+  for (const std::string& name : left_behind) {
+    const Row& row = find(name);
+    EXPECT_GE(row.processor, script_limit) << name;
+    EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(4)) << name;
+  }
   // A signal is a close: the recording written and the loop stopped by the signal (exit code 0:
-  // the limit would have ended it with 1 and its text).
+  // the limit would have ended it with 1 and its text), within moments even when the step never
+  // lets go (on the clock: a generous bound for a loaded machine).
   for (const char* name : {"sigterm", "sigterm-native"}) EXPECT_NE(find(name).signalled, Clock::time_point{}) << name;
+  for (const auto& [name, step] : stuck_steps) {
+    const Row& row = find("sigterm-" + name);
+    EXPECT_NE(row.signalled, Clock::time_point{}) << name;
+    EXPECT_LT(row.ended - row.signalled, seconds(10)) << name;
+  }
   // Nothing was left beside the targets, and the refused ones are as they were.
   EXPECT_EQ(std::distance(fs::directory_iterator(at("targets")), {}), made_device ? 6 : 5);
 }

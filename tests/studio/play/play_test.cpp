@@ -277,7 +277,7 @@ TEST(StudioPlay, ThePagesSoundIsTakenFromItsQueueWhetherOrNotThereIsAnOutput) {
       "tone.start();");
   ASSERT_TRUE(play.play().has_value());
   ASSERT_TRUE(play.studio.sound_tried);
-  js::PageHost& page = play.studio.play_run->page;
+  js::PageRunner& page = play.studio.play_run->page;
   if (play.studio.sound) {
     EXPECT_FALSE(page.state().sound.empty());  // queued at load, waiting for the first pump
   }

@@ -140,6 +140,17 @@ TEST(StudioProgram, AloneItShowsTheFoldersScreenAndKeepsItsListAtHome) {
   EXPECT_EQ(temp.read("Kestrune/recent.json"), std::format("[\"{}\"]", (temp.path() / "games").string()));
 }
 
+// A game named Spin whose frames, from the twenty-first on, run `loop` (with `s` a 20 MB string).
+void write_spinning_game(const TempFolder& temp, const std::string& loop) {
+  temp.write("games/spin/index.html",
+             "<!doctype html><title>Spin</title><script src=\"../mur3d.js\"></script><script>\n"
+             "let frames = 0; const s = 'x'.repeat(2e7);\n"
+             "function frame() { if (++frames > 20) " + loop + " requestAnimationFrame(frame); }\n"
+             "requestAnimationFrame(frame);\n"
+             "</script>\n");
+  ASSERT_TRUE(maker::write_engines(temp.path() / "games"));
+}
+
 // Each signal that ends a program closes the studio as a quit does: at once, without a question,
 // and with success.
 TEST(StudioProgram, ClosingSignalsEndItAsAQuit) {
@@ -165,23 +176,41 @@ TEST(StudioProgram, ClosingSignalsEndItAsAQuit) {
 }
 
 // A played game caught in a loop hears the signal as well: the studio ends well before the
-// page's script limit (5 s of processor time) would have stopped the loop.
+// page's script limit (5 s of processor time) would have stopped the loop, even when the loop's
+// every step is one native step that never lets go.
 TEST(StudioProgram, AClosingSignalStopsAPlayedGameCaughtInALoop) {
+  const std::pair<const char*, const char*> loops[] = {
+      {"spin", "for (;;) {}"},
+      {"search", "for (;;) s.indexOf('y');"},
+  };
+  for (const auto& [name, loop] : loops) {
+    SCOPED_TRACE(name);
+    TempFolder temp;
+    write_spinning_game(temp, loop);
+    const fs::path err = temp.path() / "err.txt";
+    StudioProgram studio({"--studio", (temp.path() / "games").string(), "--screen", "play"}, temp.path(), temp.path(),
+                         err);
+    ASSERT_TRUE(studio.wait_line("Spin · Kestrune")) << studio.all_lines() << read_file_text(err);
+    std::this_thread::sleep_for(1s);  // well into the loop
+    ::kill(studio.pid(), SIGTERM);
+    EXPECT_EQ(studio.wait_exit(5s), 0) << studio.all_lines() << read_file_text(err);
+  }
+}
+
+// A played game whose step never lets go is left behind once it has used its limit and two
+// seconds more: the studio stops the game, says why, and goes on.
+TEST(StudioProgram, AGameStuckPastItsLimitIsStoppedAndTheStudioGoesOn) {
   TempFolder temp;
-  temp.write("games/spin/index.html",
-             "<!doctype html><title>Spin</title><script src=\"../mur3d.js\"></script><script>\n"
-             "let frames = 0;\n"
-             "function frame() { if (++frames > 20) for (;;) {} requestAnimationFrame(frame); }\n"
-             "requestAnimationFrame(frame);\n"
-             "</script>\n");
-  ASSERT_TRUE(maker::write_engines(temp.path() / "games"));
+  write_spinning_game(temp, "for (;;) s.indexOf('y');");
   const fs::path err = temp.path() / "err.txt";
   StudioProgram studio({"--studio", (temp.path() / "games").string(), "--screen", "play"}, temp.path(), temp.path(),
                        err);
   ASSERT_TRUE(studio.wait_line("Spin · Kestrune")) << studio.all_lines() << read_file_text(err);
-  std::this_thread::sleep_for(1s);  // well into the loop
+  ASSERT_TRUE(studio.wait_line_starting("Kestrune · Spin · ", 40s)) << studio.all_lines() << read_file_text(err);
   ::kill(studio.pid(), SIGTERM);
-  EXPECT_EQ(studio.wait_exit(3s), 0) << studio.all_lines() << read_file_text(err);
+  EXPECT_EQ(studio.wait_exit(5s), 0) << studio.all_lines() << read_file_text(err);
+  EXPECT_TRUE(read_file_text(err).contains("The game stopped: the page's script ran for more than 5 seconds\n"))
+      << read_file_text(err);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#include "js/page_runner.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "js/leaving.h"
+
+namespace js {
+
+PageRunner::PageRunner(std::unique_ptr<JobThread> thread, std::shared_ptr<Page> page, std::chrono::milliseconds limit)
+    : thread_(std::move(thread)), page_(std::move(page)), limit_(limit) {}
+
+Result<PageRunner> PageRunner::open(HostSettings settings) {
+  auto thread = std::make_unique<JobThread>(settings.leaving);
+  auto page = std::make_shared<Page>();
+  const std::chrono::milliseconds limit = settings.script_limit;
+  auto opened = std::make_shared<Result<void>>(fail("the page was not opened"));
+  const JobThread::Outcome outcome = thread->run(
+      [page, opened, settings = std::move(settings)]() mutable {
+        Result<PageHost> host = PageHost::open(std::move(settings));
+        if (!host) {
+          *opened = std::unexpected(std::move(host.error()));
+          return;
+        }
+        page->host.emplace(std::move(*host));
+        *opened = {};
+      },
+      limit + kLeaveGrace);
+  switch (outcome) {
+    case JobThread::Outcome::done: break;
+    case JobThread::Outcome::overran: return std::unexpected(overran_text(limit));
+    case JobThread::Outcome::leaving: return std::unexpected(closing_text());
+  }
+  TRY(std::move(*opened));
+  return PageRunner(std::move(thread), std::move(page), limit);
+}
+
+PageRunner& PageRunner::operator=(PageRunner&& other) noexcept {
+  if (this == &other) return *this;
+  close();
+  thread_ = std::move(other.thread_);
+  page_ = std::move(other.page_);
+  limit_ = other.limit_;
+  left_behind_ = std::move(other.left_behind_);
+  spare_state_ = std::move(other.spare_state_);
+  return *this;
+}
+
+PageRunner::~PageRunner() { close(); }
+
+void PageRunner::close() {
+  // The last share of the page goes with a job that does nothing, so the page is freed where it ran.
+  if (thread_ && page_) static_cast<void>(thread_->run([page = std::move(page_)] {}, limit_ + kLeaveGrace));
+  page_.reset();
+  thread_.reset();
+}
+
+template <class T>
+Result<T> PageRunner::call(std::function<Result<T>(PageHost&)> step) {
+  if (left_behind_) return std::unexpected(*left_behind_);
+  auto answer = std::make_shared<Result<T>>(std::unexpected(std::string()));
+  const JobThread::Outcome outcome =
+      thread_->run([page = page_, answer, step = std::move(step)] { *answer = step(*page->host); }, limit_ + kLeaveGrace);
+  if (outcome == JobThread::Outcome::done) return std::move(*answer);
+  left_behind_ = outcome == JobThread::Outcome::overran ? overran_text(limit_) : closing_text();
+  page_.reset();  // the thread holds what it still needs
+  return std::unexpected(*left_behind_);
+}
+
+HostState& PageRunner::state() {
+  if (page_) return page_->host->state();
+  if (!spare_state_) spare_state_ = std::make_unique<HostState>();
+  return *spare_state_;
+}
+
+Result<PageTake> PageRunner::tick(double now) {
+  return call<PageTake>([now](PageHost& host) { return host.tick(now); });
+}
+
+Result<std::string> PageRunner::ask(std::string_view expression) {
+  return call<std::string>([expression = std::string(expression)](PageHost& host) { return host.ask(expression); });
+}
+
+Result<bool> PageRunner::key(std::string_view type, std::string_view key, std::string_view code, bool repeat) {
+  return call<bool>([type = std::string(type), key = std::string(key), code = std::string(code), repeat](PageHost& host) {
+    return host.key(type, key, code, repeat);
+  });
+}
+
+Result<bool> PageRunner::pointer(std::string_view kind, double x, double y, int32_t button, int32_t buttons, double dx,
+                                 double dy) {
+  return call<bool>([kind = std::string(kind), x, y, button, buttons, dx, dy](PageHost& host) {
+    return host.pointer(kind, x, y, button, buttons, dx, dy);
+  });
+}
+
+Result<void> PageRunner::event(std::string_view type) {
+  return call<void>([type = std::string(type)](PageHost& host) { return host.event(type); });
+}
+
+Result<void> PageRunner::sync_pads(std::span<const std::optional<devices::PadState>> places) {
+  return call<void>([places = std::vector<std::optional<devices::PadState>>(places.begin(), places.end())](
+                        PageHost& host) { return host.sync_pads(places); });
+}
+
+}  // namespace js

@@ -1,0 +1,139 @@
+// A page on a thread of its own can't hold the caller: a call stuck in a native step that the
+// script watch can't stop (one that asks for no memory and never reaches the engine's check) is
+// left behind once its thread has used the limit and two seconds more, or two seconds after the
+// program began leaving; the page is over, and every later call fails at once.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "js/block_value.h"
+#include "js/leaving.h"
+#include "js/page_runner.h"
+#include "js/test_page.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::seconds;
+
+constexpr std::chrono::milliseconds limit{1000};
+constexpr const char* overran = "the page's script ran for more than 1 seconds";
+constexpr const char* closing = "the page's script was stopped: the program is closing";
+
+std::chrono::nanoseconds process_processor_time() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Each holds its thread in steps of a few milliseconds: the engine's check would come only after
+// ten thousand of them, minutes later.
+struct Stuck {
+  const char* what;
+  std::string set_up;  // run at load
+  std::string step;    // run again and again from the page's first frame
+};
+
+const Stuck kStuck[] = {
+    {"a search through a long string", "var s = 'x'.repeat(2e7);", "s.indexOf('y');"},
+    {"a look for a text in a long string", "var s = 'x'.repeat(2e7);", "s.includes('y');"},
+    {"two equal long strings compared", "var a = 'x'.repeat(1e7), b = 'x'.repeat(1e7);", "if (a !== b) break;"},
+    {"a typed array searched from its end", "var t = new Float64Array(4e6);", "t.lastIndexOf(7);"},
+    {"an array searched from its end", "var t = new Array(1e6).fill(0);", "t.lastIndexOf(7);"},
+    {"one sort of a huge array-like", "", "[].sort.call({length: 2147483647});"},
+};
+
+js::HostSettings stuck_settings(const Stuck& stuck, const std::atomic<bool>* leaving) {
+  js::HostSettings settings = test_page::html_settings(
+      std::string(test_page::empty_tap) + "<script>" + stuck.set_up +
+      " requestAnimationFrame(function () { for (;;) { " + stuck.step + " } });</script>");
+  settings.script_limit = limit;
+  settings.leaving = leaving;
+  return settings;
+}
+
+TEST(PageRunner, ACallStuckInANativeStepIsLeftBehindAtItsLimit) {
+  const std::atomic<bool> leaving{false};
+  for (const Stuck& stuck : kStuck) {
+    SCOPED_TRACE(stuck.what);
+    auto page = js::PageRunner::open(stuck_settings(stuck, &leaving));
+    ASSERT_TRUE(page) << page.error();
+    const Clock::time_point began = Clock::now();
+    EXPECT_EQ(page->tick(1016).error_or(""), overran);
+    // Stopped by the script watch or left behind two seconds later; on the clock, a generous
+    // bound for a loaded machine (a call neither stops would run for minutes).
+    EXPECT_GE(Clock::now() - began, limit);
+    EXPECT_LT(Clock::now() - began, seconds(60));
+    // Over: later calls fail at once, and the state handed out is no longer the page's.
+    const Clock::time_point again = Clock::now();
+    EXPECT_EQ(page->ask("1").error_or(""), overran);
+    EXPECT_EQ(page->event("pagehide").error_or(""), overran);
+    EXPECT_LT(Clock::now() - again, limit);
+    EXPECT_TRUE(page->state().log.empty());
+  }
+}
+
+TEST(PageRunner, ACallStuckInANativeStepIsLeftBehindSoonAfterTheProgramBeganLeaving) {
+  for (const Stuck& stuck : kStuck) {
+    SCOPED_TRACE(stuck.what);
+    std::atomic<bool> leaving{false};
+    js::HostSettings settings = stuck_settings(stuck, &leaving);
+    settings.script_limit = std::chrono::seconds(60);  // only the leaving can end it
+    auto page = js::PageRunner::open(std::move(settings));
+    ASSERT_TRUE(page) << page.error();
+    std::thread close([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      leaving = true;
+    });
+    const Clock::time_point began = Clock::now();
+    EXPECT_EQ(page->tick(1016).error_or(""), closing);
+    close.join();
+    EXPECT_LT(Clock::now() - began, seconds(8));
+    EXPECT_EQ(page->ask("1").error_or(""), closing);
+  }
+}
+
+TEST(PageRunner, AStuckLoadIsLeftBehindAndASoundPageAnswersAsItsHostDoes) {
+  const std::atomic<bool> leaving{false};
+  js::HostSettings stuck = test_page::html_settings("<script>var s = 'x'.repeat(2e7); for (;;) s.indexOf('y');</script>");
+  stuck.script_limit = limit;
+  stuck.leaving = &leaving;
+  EXPECT_EQ(js::PageRunner::open(std::move(stuck)).error_or(""), overran);
+
+  js::HostSettings sound = test_page::html_settings(std::string(test_page::empty_tap) +
+                                                    "<script>var n = 0; addEventListener('keydown', function (e) {"
+                                                    " n += 1; console.log(e.key); });</script>");
+  sound.leaving = &leaving;
+  auto page = js::PageRunner::open(std::move(sound));
+  ASSERT_TRUE(page) << page.error();
+  EXPECT_EQ(page->key("keydown", "a", "KeyA", false).value_or(true), false);
+  EXPECT_TRUE(page->tick(1016));
+  EXPECT_EQ(page->ask("n + 1").value_or(""), "2");
+  ASSERT_EQ(page->state().log.size(), 1u);
+  EXPECT_EQ(page->state().log.front().text, "a");
+  EXPECT_EQ(page->ask("(").error_or("").empty(), false);
+}
+
+// A marked block is read on a thread of its own too, with the same bounds.
+TEST(BlockValue, ABlockStuckInANativeStepIsLeftBehind) {
+  const std::string stuck = "var t = new Float64Array(2e6); for (;;) t.sort();";
+  const std::chrono::nanoseconds used = process_processor_time();
+  EXPECT_EQ(js::eval_block_value(stuck, "SCENE").error_or(""), "the block ran for more than 3 seconds");
+  EXPECT_LT(process_processor_time() - used, seconds(js::kBlockSeconds) + js::kLeaveGrace + seconds(2));
+  // This test's own process: the flag says the program is leaving from here on.
+  std::thread close([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    js::program_leaving() = true;
+  });
+  const Clock::time_point began = Clock::now();
+  EXPECT_EQ(js::eval_block_value(stuck, "SCENE").error_or(""), "the block was stopped: the program is closing");
+  close.join();
+  EXPECT_LT(Clock::now() - began, seconds(8));
+}
+
+}  // namespace
