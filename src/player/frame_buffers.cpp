@@ -5,7 +5,7 @@
 namespace player {
 namespace {
 
-std::unexpected<std::string> too_large(const char* label, std::size_t bytes, std::uint64_t limit) {
+std::unexpected<std::string> too_large(const char* label, std::uint64_t bytes, std::uint64_t limit) {
   return fail("the frame's {} need {} bytes, more than the GPU allows ({})", label, bytes, limit);
 }
 
@@ -14,10 +14,17 @@ std::unexpected<std::string> too_large(const char* label, std::size_t bytes, std
 Result<void> FrameRenderer::write_uniforms(UniformSlot& slot, const Bytes& bytes,
                                            const wgpu::BindGroupLayout& layout,
                                            std::uint32_t block, const char* label) {
-  if (slot.size < bytes.size()) {
-    const std::uint64_t size = grown_size(slot.size, bytes.size());
-    if (size > gpu_.limits.maxBufferSize)
-      return too_large(label, bytes.size(), gpu_.limits.maxBufferSize);
+  TRY(make_uniform_room(slot, bytes.size(), layout, block, label));
+  if (!bytes.empty()) gpu_.queue.WriteBuffer(slot.buffer, 0, bytes.data(), bytes.size());
+  return {};
+}
+
+Result<void> FrameRenderer::make_uniform_room(UniformSlot& slot, std::uint64_t bytes,
+                                              const wgpu::BindGroupLayout& layout, std::uint32_t block,
+                                              const char* label) {
+  if (slot.size < bytes) {
+    const std::uint64_t size = grown_size(slot.size, bytes);
+    if (size > gpu_.limits.maxBufferSize) return too_large(label, bytes, gpu_.limits.maxBufferSize);
     slot.buffer =
         render::make_buffer(gpu_.device, label, size, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
     slot.size = size;
@@ -36,7 +43,6 @@ Result<void> FrameRenderer::write_uniforms(UniformSlot& slot, const Bytes& bytes
     descriptor.entries = &entry;
     slot.bind_group = gpu_.device.CreateBindGroup(&descriptor);
   }
-  if (!bytes.empty()) gpu_.queue.WriteBuffer(slot.buffer, 0, bytes.data(), bytes.size());
   return {};
 }
 
