@@ -206,6 +206,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
   }
 
   if (!walk.begun) return {};
+  leave_out_what_no_buffer_holds(walk);
   Targets& t = *targets_;
   if (walk.frame_blocks.empty()) walk.frame_blocks.resize(frame_stride_, 0);
   if (walk.draw_blocks.empty()) walk.draw_blocks.resize(draw_stride_, 0);

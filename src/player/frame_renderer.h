@@ -150,6 +150,10 @@ class FrameRenderer {
   Result<void> make_uniform_room(UniformSlot& slot, std::uint64_t bytes, const wgpu::BindGroupLayout& layout,
                                  std::uint32_t block, const char* label);
   Result<void> write_vertices(VertexSlot& slot, std::span<const std::uint8_t> bytes, const char* label);
+  // Where the vertices sent again, or those written on the screen, are more than one GPU buffer
+  // holds: the draws past what it holds are left out, and the first time, what was left out is
+  // said on standard error.
+  void leave_out_what_no_buffer_holds(Walk& walk);
   void draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
                           std::uint32_t end, float width, float height);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
@@ -237,6 +241,7 @@ class FrameRenderer {
   std::optional<SheetAlpha> overlay_sheet_;  // the alpha of the sheet the overlay was last drawn from
   std::vector<std::string> last_passes_;
   std::size_t last_submissions_ = 0;
+  bool said_left_out_ = false;
 };
 
 }  // namespace player

@@ -630,4 +630,34 @@ TEST_F(FrameRendererTest, FortyThousandDrawsAFrame) {
   EXPECT_TRUE(drawn(r, records).pixels == first.pixels);
 }
 
+// Vertices sent again past what one GPU buffer holds: the draws that need them are left out, the
+// others drawn, and what was left out is said once.
+TEST_F(FrameRendererTest, DrawsPastWhatABufferHoldsAreLeftOutAndSaidOnce) {
+  render::GpuContext small = *gpu;
+  small.limits.maxBufferSize = 4000;  // 200 vertices
+  auto made = FrameRenderer::create(small, {});
+  ASSERT_TRUE(made) << made.error();
+  FrameRenderer& r = *made;
+  const auto squares = [](float lo, float hi, std::uint8_t red) {
+    std::vector<scene::Vertex> vertices;
+    for (int k = 0; k < 25; ++k) {
+      const auto part = scene::square(lo, hi, 0, {{0, 0, 0}, {0, 0, 1}, 0, {red, 255, 0, 255}});
+      vertices.insert(vertices.end(), part.begin(), part.end());
+    }
+    return scene::mesh_bytes(vertices);  // 150 vertices
+  };
+  const Records records = {scene::frame(16, 8), stream::Mesh{true, "h1", squares(-1, 0, 255)},
+                           stream::Mesh{true, "h2", squares(0, 1, 0)}, scene::begin({0, 0, 1}), scene::air(),
+                           stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = "h1"},
+                           stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = "h2"}};
+  testing::internal::CaptureStderr();
+  drawn(r, records);
+  const auto image = drawn(r, records);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "the frame's vertices sent again need 6000 bytes, more than the GPU allows (4000); what fits was "
+            "drawn, 1 draws left out\n");
+  expect_near(pixel(image, 4, 4), {255, 255, 0}, 0, "the first mesh");
+  expect_near(pixel(image, 12, 4), {0, 0, 255}, 0, "the second, left out");
+}
+
 }  // namespace
