@@ -206,6 +206,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
   }
 
   if (!walk.begun) return {};
+  leave_out_what_no_buffer_holds(walk);
   Targets& t = *targets_;
   if (walk.frame_blocks.empty()) walk.frame_blocks.resize(frame_stride_, 0);
   if (walk.draw_blocks.empty()) walk.draw_blocks.resize(draw_stride_, 0);
@@ -215,8 +216,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
   const bool sun_pass = !walk.casters.empty() && walk.shadows.side != 0;
   if (sun_pass) TRY(make_sun(walk.shadows.side));
 
-  TRY(write_uniforms(frames_, walk.frame_blocks, frame_layout_, kFrameBlock, label::kFrames));
-  TRY(write_uniforms(draws_, walk.draw_blocks, draw_layout_, kDrawBlock, label::kDraws));
+  TRY(make_room_for_parts(walk));
   TRY(write_uniforms(passes_, walk.pass_blocks, pass_layout_, kPassBlock, label::kPasses));
   TRY(write_vertices(resend_, walk.resend_bytes, label::kResend));
   TRY(write_vertices(ui_vertices_, walk.ui_bytes, label::kUi));

@@ -1,5 +1,10 @@
 // The passes of a frame, in their order: the sun's picture, the world, bloom and grade, what's
-// written on the screen, and the bring-down; recorded in one encoder and submitted.
+// written on the screen, and the bring-down; recorded into one encoder and submitted, or into
+// several submissions when the frame has more draws than one takes.
+#include <algorithm>
+#include <optional>
+
+#include "common/invariant.h"
 #include "player/frame_renderer.h"
 #include "player/frame_walk.h"
 #include "render/gpu_objects.h"
@@ -7,22 +12,85 @@
 
 namespace player {
 
+std::uint32_t FrameRenderer::draws_per_submission() const {
+  return options_.draws_per_submission != 0 ? options_.draws_per_submission : kDrawsPerSubmission;
+}
+
+Result<void> FrameRenderer::make_room_for_parts(const Walk& walk) {
+  const std::uint64_t draws = walk.casters.size() + walk.world.size() + walk.ui.size();
+  const std::uint64_t part_draws = std::clamp<std::uint64_t>(draws, 1, draws_per_submission());
+  // A part binds a frame block for each of its draws at most, and the first for what's written.
+  const std::uint64_t frame_blocks = std::max<std::uint64_t>(walk.frame_blocks.size() / frame_stride_, 1);
+  TRY(make_uniform_room(frames_, std::min(frame_blocks, part_draws + 1) * frame_stride_, frame_layout_,
+                        kFrameBlock, label::kFrames));
+  return make_uniform_room(draws_, part_draws * draw_stride_, draw_layout_, kDrawBlock, label::kDraws);
+}
+
+FrameRenderer::Part FrameRenderer::begin_part(const Walk& walk) const {
+  wgpu::CommandEncoderDescriptor descriptor;
+  descriptor.label = label::kFrame;
+  return Part{gpu_.device.CreateCommandEncoder(&descriptor),
+              PartBlocks(walk.frame_blocks, frame_stride_, walk.draw_blocks, draw_stride_), draws_per_submission()};
+}
+
+void FrameRenderer::submit_part(Part& part) {
+  // make_room_for_parts sized the buffers for any part of this frame.
+  if (part.blocks.frames.size() > frames_.size || part.blocks.draws.size() > draws_.size)
+    common::broken_invariant("a part of the frame has more uniform blocks than its buffers hold");
+  // Queue writes land before the submission that follows them and after those before.
+  if (!part.blocks.frames.empty())
+    gpu_.queue.WriteBuffer(frames_.buffer, 0, part.blocks.frames.data(), part.blocks.frames.size());
+  if (!part.blocks.draws.empty())
+    gpu_.queue.WriteBuffer(draws_.buffer, 0, part.blocks.draws.data(), part.blocks.draws.size());
+  const wgpu::CommandBuffer commands = part.encoder.Finish();
+  gpu_.queue.Submit(1, &commands);
+  ++last_submissions_;
+}
+
+void FrameRenderer::next_part(Part& part, const Walk& walk) {
+  submit_part(part);
+  part = begin_part(walk);
+}
+
 void FrameRenderer::record_passes(const Walk& walk, const PassPlan& plan, bool sun_pass,
                                   const std::vector<wgpu::RenderPipeline>& pipelines) {
   last_passes_.clear();
-  wgpu::CommandEncoderDescriptor encoder_descriptor;
-  encoder_descriptor.label = label::kFrame;
-  const wgpu::CommandEncoder encoder = gpu_.device.CreateCommandEncoder(&encoder_descriptor);
-
-  if (sun_pass) record_sun_pass(encoder, walk);
+  last_submissions_ = 0;
+  Part part = begin_part(walk);
+  if (sun_pass) record_sun_pass(part, walk);
   const wgpu::BindGroup& sun_group = sun_pass ? sun_->bind_group : default_sun_;
-  record_world_pass(encoder, walk, sun_group, pipelines);
-  record_bloom_and_grade(encoder, plan);
-  if (!walk.ui.empty()) record_ui_pass(encoder, walk, sun_group);
-  if (plan.bring_down) record_bring_down(encoder, *plan.bring_down);
+  record_world_pass(part, walk, sun_group, pipelines);
+  record_bloom_and_grade(part.encoder, plan);
+  if (!walk.ui.empty()) record_ui_pass(part, walk, sun_group);
+  if (plan.bring_down) record_bring_down(part.encoder, *plan.bring_down);
+  submit_part(part);
+}
 
-  const wgpu::CommandBuffer commands = encoder.Finish();
-  gpu_.queue.Submit(1, &commands);
+template <typename Draw, typename Begin, typename Record>
+void FrameRenderer::record_in_parts(Part& part, const Walk& walk, const std::vector<Draw>& draws,
+                                    const Begin& begin, const Record& record) {
+  std::size_t k = 0;
+  bool first = true;
+  do {
+    const wgpu::RenderPassEncoder pass = begin(part.encoder, first);
+    std::optional<std::uint32_t> bound_frame;
+    for (; k < draws.size() && part.room > 0; ++k) {
+      const Draw& draw = draws[k];
+      if (draw.count == 0) continue;
+      --part.room;
+      if (draw.frame_offset != bound_frame) {
+        const std::uint32_t offset = part.blocks.frame(draw.frame_offset);
+        pass.SetBindGroup(0, frames_.bind_group, 1, &offset);
+        bound_frame = draw.frame_offset;
+      }
+      const std::uint32_t offset = part.blocks.draw(draw.draw_offset);
+      pass.SetBindGroup(1, draws_.bind_group, 1, &offset);
+      record(pass, k);
+    }
+    pass.End();
+    if (k < draws.size()) next_part(part, walk);
+    first = false;
+  } while (k < draws.size());
 }
 
 void FrameRenderer::set_vertices(const wgpu::RenderPassEncoder& pass, const wgpu::Buffer& own, std::uint32_t first,
@@ -33,41 +101,44 @@ void FrameRenderer::set_vertices(const wgpu::RenderPassEncoder& pass, const wgpu
 }
 
 // The casters seen from the sun, into its picture: nearness, white where nothing is.
-void FrameRenderer::record_sun_pass(const wgpu::CommandEncoder& encoder, const Walk& walk) {
-  const render::ColourTarget colour{.view = sun_->view, .clear = wgpu::Color{1, 1, 1, 1}};
-  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kSunPicture, colour, sun_->depth_view);
-  pass.SetPipeline(fixed_pipeline(kCastPipeline));
-  for (const auto& caster : walk.casters) {
-    if (caster.count == 0) continue;
-    pass.SetBindGroup(0, frames_.bind_group, 1, &caster.frame_offset);
-    pass.SetBindGroup(1, draws_.bind_group, 1, &caster.draw_offset);
+void FrameRenderer::record_sun_pass(Part& part, const Walk& walk) {
+  const auto begin = [&](const wgpu::CommandEncoder& encoder, bool first) {
+    const std::optional<wgpu::Color> white = first ? std::optional(wgpu::Color{1, 1, 1, 1}) : std::nullopt;
+    const wgpu::RenderPassEncoder pass =
+        render::begin_pass(encoder, label::kSunPicture, {.view = sun_->view, .clear = white}, sun_->depth_view);
+    pass.SetPipeline(fixed_pipeline(kCastPipeline));
+    return pass;
+  };
+  record_in_parts(part, walk, walk.casters, begin, [&](const wgpu::RenderPassEncoder& pass, std::size_t k) {
+    const CasterDraw& caster = walk.casters[k];
     set_vertices(pass, caster.buffer, caster.first, caster.count);
     pass.Draw(caster.count, 1, 0, 0);
-  }
-  pass.End();
+  });
   last_passes_.emplace_back(label::kSunPicture);
 }
 
 // The world's draws in the page's order, on the fog colour, multisampled when the frame asks.
-void FrameRenderer::record_world_pass(const wgpu::CommandEncoder& encoder, const Walk& walk,
-                                      const wgpu::BindGroup& sun_group,
+void FrameRenderer::record_world_pass(Part& part, const Walk& walk, const wgpu::BindGroup& sun_group,
                                       const std::vector<wgpu::RenderPipeline>& pipelines) {
   const Targets& t = *targets_;
   const wgpu::Color fog{walk.view.fog_colour[0], walk.view.fog_colour[1], walk.view.fog_colour[2], 1.0};
-  const render::ColourTarget colour =
-      t.samples >= 2 ? render::ColourTarget{.view = t.multisampled_view, .clear = fog, .resolve = t.picture_view}
-                     : render::ColourTarget{.view = t.picture_view, .clear = fog};
-  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kWorld, colour, t.depth_view);
-  pass.SetBindGroup(2, default_picture_);
-  pass.SetBindGroup(3, sun_group);
   std::optional<WorldPipelineKey> last_key;
-  for (std::size_t k = 0; k < walk.world.size(); ++k) {
-    const auto& draw = walk.world[k];
+  const auto begin = [&](const wgpu::CommandEncoder& encoder, bool first) {
+    const std::optional<wgpu::Color> clear = first ? std::optional(fog) : std::nullopt;
+    const render::ColourTarget colour =
+        t.samples >= 2 ? render::ColourTarget{.view = t.multisampled_view, .clear = clear, .resolve = t.picture_view}
+                       : render::ColourTarget{.view = t.picture_view, .clear = clear};
+    const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kWorld, colour, t.depth_view);
+    pass.SetBindGroup(2, default_picture_);
+    pass.SetBindGroup(3, sun_group);
+    last_key.reset();
+    return pass;
+  };
+  record_in_parts(part, walk, walk.world, begin, [&](const wgpu::RenderPassEncoder& pass, std::size_t k) {
+    const WorldDraw& draw = walk.world[k];
     const auto key = world_pipeline_key(draw.kind, draw.through, t.samples);
     if (key != last_key) pass.SetPipeline(pipelines[k]);
     last_key = key;
-    pass.SetBindGroup(0, frames_.bind_group, 1, &draw.frame_offset);
-    pass.SetBindGroup(1, draws_.bind_group, 1, &draw.draw_offset);
     if (draw.picture) pass.SetBindGroup(2, picture_group(*draw.picture));
     set_vertices(pass, draw.buffer, draw.first, draw.count);
     if (world_program(draw.kind).per_vertex_quads)
@@ -75,8 +146,7 @@ void FrameRenderer::record_world_pass(const wgpu::CommandEncoder& encoder, const
     else
       pass.Draw(draw.count, 1, 0, 0);
     if (draw.picture) pass.SetBindGroup(2, default_picture_);
-  }
-  pass.End();
+  });
   last_passes_.emplace_back(label::kWorld);
 }
 
@@ -120,21 +190,19 @@ void FrameRenderer::record_bloom_and_grade(const wgpu::CommandEncoder& encoder, 
 }
 
 // What is written on the screen, over the picture.
-void FrameRenderer::record_ui_pass(const wgpu::CommandEncoder& encoder, const Walk& walk,
-                                   const wgpu::BindGroup& sun_group) {
-  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kUi, {.view = targets_->picture_view});
-  pass.SetPipeline(fixed_pipeline(kUiPipeline));
-  const std::uint32_t zero = 0;
-  pass.SetBindGroup(0, frames_.bind_group, 1, &zero);
-  pass.SetBindGroup(3, sun_group);
-  pass.SetVertexBuffer(0, ui_vertices_.buffer);
-  for (const auto& ui : walk.ui) {
-    if (ui.count == 0) continue;
-    pass.SetBindGroup(1, draws_.bind_group, 1, &ui.draw_offset);
+void FrameRenderer::record_ui_pass(Part& part, const Walk& walk, const wgpu::BindGroup& sun_group) {
+  const auto begin = [&](const wgpu::CommandEncoder& encoder, bool) {
+    const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kUi, {.view = targets_->picture_view});
+    pass.SetPipeline(fixed_pipeline(kUiPipeline));
+    pass.SetBindGroup(3, sun_group);
+    pass.SetVertexBuffer(0, ui_vertices_.buffer);
+    return pass;
+  };
+  record_in_parts(part, walk, walk.ui, begin, [&](const wgpu::RenderPassEncoder& pass, std::size_t k) {
+    const UiDraw& ui = walk.ui[k];
     pass.SetBindGroup(2, picture_group(ui.sheet));
     pass.Draw(ui.count, 1, ui.first, 0);
-  }
-  pass.End();
+  });
   last_passes_.emplace_back(label::kUi);
 }
 

@@ -79,8 +79,10 @@ class FrameRenderer {
   const std::optional<OverlayState>& overlay() const { return overlay_; }
   std::uint32_t sun_side() const { return sun_ ? sun_->side : 0; }
   std::pair<std::uint32_t, std::uint32_t> glow_size() const;
-  // The passes of the last submitted frame, by label, in order.
+  // The passes of the last submitted frame, by label, in order (a pass taken up again in a later
+  // submission is named once), and how many submissions it took.
   const std::vector<std::string>& last_passes() const { return last_passes_; }
+  std::size_t last_submissions() const { return last_submissions_; }
 
   // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
   // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
@@ -144,7 +146,14 @@ class FrameRenderer {
   Result<void> write_uniforms(UniformSlot& slot, const Bytes& bytes,
                               const wgpu::BindGroupLayout& layout, std::uint32_t block,
                               const char* label);
+  // Grows the slot to hold `bytes` (remaking its bind group), or fails as write_uniforms does.
+  Result<void> make_uniform_room(UniformSlot& slot, std::uint64_t bytes, const wgpu::BindGroupLayout& layout,
+                                 std::uint32_t block, const char* label);
   Result<void> write_vertices(VertexSlot& slot, std::span<const std::uint8_t> bytes, const char* label);
+  // Where the vertices sent again, or those written on the screen, are more than one GPU buffer
+  // holds: the draws past what it holds are left out, and the first time, what was left out is
+  // said on standard error.
+  void leave_out_what_no_buffer_holds(Walk& walk);
   void draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
                           std::uint32_t end, float width, float height);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
@@ -155,14 +164,35 @@ class FrameRenderer {
   void spare_released_meshes();
   Result<void> draw_frame_walk(std::span<const stream::DrawRecord> records);
 
-  // The frame's passes, in their order, recorded into one encoder (frame_passes.cpp).
+  // The submission being recorded: its encoder, the blocks its draws bind, and how many more
+  // draws it takes (frame_passes.cpp).
+  struct Part {
+    wgpu::CommandEncoder encoder;
+    PartBlocks blocks;
+    std::uint32_t room = 0;
+  };
+  std::uint32_t draws_per_submission() const;
+  // Grows the frame and draw buffers to hold the blocks of any part of this frame.
+  Result<void> make_room_for_parts(const Walk& walk);
+  Part begin_part(const Walk& walk) const;
+  // Writes the part's blocks and submits it.
+  void submit_part(Part& part);
+  // Submits the part and begins the next, where the frame's passes go on.
+  void next_part(Part& part, const Walk& walk);
+  // One pass over `draws` in the frame's parts: begun with `begin(encoder, first)` (`first` false
+  // where it goes on in a new part), each draw given its blocks and then recorded by `record`.
+  template <typename Draw, typename Begin, typename Record>
+  void record_in_parts(Part& part, const Walk& walk, const std::vector<Draw>& draws, const Begin& begin,
+                       const Record& record);
+
+  // The frame's passes, in their order, recorded into as many submissions as its draws need.
   void record_passes(const Walk& walk, const PassPlan& plan, bool sun_pass,
                      const std::vector<wgpu::RenderPipeline>& pipelines);
-  void record_sun_pass(const wgpu::CommandEncoder& encoder, const Walk& walk);
-  void record_world_pass(const wgpu::CommandEncoder& encoder, const Walk& walk,
-                         const wgpu::BindGroup& sun_group, const std::vector<wgpu::RenderPipeline>& pipelines);
+  void record_sun_pass(Part& part, const Walk& walk);
+  void record_world_pass(Part& part, const Walk& walk, const wgpu::BindGroup& sun_group,
+                         const std::vector<wgpu::RenderPipeline>& pipelines);
   void record_bloom_and_grade(const wgpu::CommandEncoder& encoder, const PassPlan& plan);
-  void record_ui_pass(const wgpu::CommandEncoder& encoder, const Walk& walk, const wgpu::BindGroup& sun_group);
+  void record_ui_pass(Part& part, const Walk& walk, const wgpu::BindGroup& sun_group);
   void record_bring_down(const wgpu::CommandEncoder& encoder, std::uint32_t offset);
   // A pass of the bloom program over the whole of `target`, reading `source`.
   void record_full_pass(const wgpu::CommandEncoder& encoder, const char* label, const wgpu::TextureView& target,
@@ -210,6 +240,8 @@ class FrameRenderer {
   Bytes overlay_kept_;  // the overlay's quads that show, when some were left out (kept for its room)
   std::optional<SheetAlpha> overlay_sheet_;  // the alpha of the sheet the overlay was last drawn from
   std::vector<std::string> last_passes_;
+  std::size_t last_submissions_ = 0;
+  bool said_left_out_ = false;
 };
 
 }  // namespace player

@@ -31,6 +31,7 @@ struct UiDraw {
   std::string sheet;
   std::uint32_t first = 0, count = 0;
   std::uint32_t draw_offset = 0;
+  std::uint32_t frame_offset = 0;  // the frame's first block
 };
 
 // What one call of draw_frame collects while it walks the records.

@@ -8,6 +8,12 @@
 
 namespace player {
 
+// The draws one submission of a frame takes, a frame of more being drawn in several. Each draw
+// binds its own uniform block, and a CPU driver (lavapipe) keeps a copy of every binding with a
+// dynamic offset, each in a memory map of its own, until the submission is done: tens of
+// thousands in one submission ran the process out of maps and crashed it inside the driver.
+inline constexpr std::uint32_t kDrawsPerSubmission = 4096;
+
 struct RendererOptions {
   std::uint32_t fixed_width = 0;   // 0: the page's own canvas width
   std::uint32_t fixed_height = 0;  // 0: the page's own canvas height
@@ -21,6 +27,8 @@ struct RendererOptions {
   // The window's format, where known when the renderer is made: with pipelines_ahead, the
   // present pass's pipelines are begun with the others.
   wgpu::TextureFormat present_format = wgpu::TextureFormat::Undefined;
+  // How many draws one submission takes at most; 0: kDrawsPerSubmission.
+  std::uint32_t draws_per_submission = 0;
 };
 
 // The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.

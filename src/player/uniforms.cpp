@@ -1,5 +1,6 @@
 #include "player/uniforms.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -90,6 +91,22 @@ std::uint32_t pack_pass_uniforms(Bytes& bytes, std::uint32_t stride, std::array<
     b.vec3(grade->cool, 0);
   }
   return b.offset();
+}
+
+std::uint32_t PartBlocks::copy(const Bytes& source, std::uint32_t from, std::uint32_t stride, Bytes& to) {
+  const auto at = static_cast<std::uint32_t>(to.size());
+  to.resize(to.size() + stride, 0);
+  if (from < source.size()) {
+    const std::size_t length = std::min<std::size_t>(stride, source.size() - from);
+    std::memcpy(to.data() + at, source.data() + from, length);
+  }
+  return at;
+}
+
+std::uint32_t PartBlocks::frame(std::uint32_t from) {
+  const auto [found, fresh] = frames_copied_.try_emplace(from, 0);
+  if (fresh) found->second = copy(*frame_from_, from, frame_stride_, frames);
+  return found->second;
 }
 
 }  // namespace player

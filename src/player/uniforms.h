@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "stream/draw_record.h"
@@ -48,5 +49,31 @@ struct GradeValues {
 std::uint32_t pack_pass_uniforms(Bytes& bytes, std::uint32_t stride, std::array<float, 2> px,
                                  std::array<float, 2> cut, std::array<float, 2> pure, float power,
                                  const std::optional<GradeValues>& grade);
+
+// The blocks the draws of one submission bind, copied out of the frame's lists: a frame of more
+// draws than one submission takes is drawn in several, each writing only its own blocks into the
+// uniform buffers, so that those hold one submission's blocks however large the frame.
+class PartBlocks {
+ public:
+  PartBlocks(const Bytes& frame_blocks, std::uint32_t frame_stride, const Bytes& draw_blocks,
+             std::uint32_t draw_stride)
+      : frame_from_(&frame_blocks), draw_from_(&draw_blocks), frame_stride_(frame_stride), draw_stride_(draw_stride) {}
+  // Where the frame block at `from` is in `frames`: copied once, then shared by the draws that
+  // bind it.
+  std::uint32_t frame(std::uint32_t from);
+  // Where the draw block at `from` is in `draws` (each draw binds its own).
+  std::uint32_t draw(std::uint32_t from) { return copy(*draw_from_, from, draw_stride_, draws); }
+
+  Bytes frames, draws;
+
+ private:
+  // Appends the block at `from` (zeros past the end of `source`) and gives its offset.
+  static std::uint32_t copy(const Bytes& source, std::uint32_t from, std::uint32_t stride, Bytes& to);
+
+  const Bytes* frame_from_;
+  const Bytes* draw_from_;
+  std::uint32_t frame_stride_, draw_stride_;
+  std::unordered_map<std::uint32_t, std::uint32_t> frames_copied_;
+};
 
 }  // namespace player

@@ -195,7 +195,7 @@ wgpu::RenderPassEncoder begin_pass(const wgpu::CommandEncoder& encoder, const ch
   if (colour.clear) attachment.clearValue = *colour.clear;
   wgpu::RenderPassDepthStencilAttachment depth_attachment;
   depth_attachment.view = depth;
-  depth_attachment.depthLoadOp = wgpu::LoadOp::Clear;
+  depth_attachment.depthLoadOp = colour.clear ? wgpu::LoadOp::Clear : wgpu::LoadOp::Load;
   depth_attachment.depthStoreOp = wgpu::StoreOp::Store;
   depth_attachment.depthClearValue = 1.0f;
   wgpu::RenderPassDescriptor descriptor;

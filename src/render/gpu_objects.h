@@ -64,7 +64,8 @@ struct ColourTarget {
   std::optional<wgpu::Color> clear = std::nullopt;
   wgpu::TextureView resolve = nullptr;
 };
-// Begins a render pass on one colour target and, when given, a depth target cleared to 1.
+// Begins a render pass on one colour target and, when given, a depth target: cleared to 1 when
+// the colour is cleared, else kept with it (a pass taken up again where an earlier one ended).
 wgpu::RenderPassEncoder begin_pass(const wgpu::CommandEncoder& encoder, const char* label,
                                    const ColourTarget& colour, const wgpu::TextureView& depth = nullptr);
 

@@ -62,6 +62,7 @@ stream::Bytes ground(int n) {
 
 struct Figures {
   double cpu_ms = 0, gpu_ms = 0, read_ms = 0, whole_ms = 0;
+  double cpu_best_ms = 0;
 };
 
 void wait_for_gpu(render::GpuContext& gpu) {
@@ -141,7 +142,10 @@ Figures run(render::GpuContext& gpu, RendererOptions options, int grid, int move
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
   };
-  return {median(&Figures::cpu_ms), median(&Figures::gpu_ms), median(&Figures::read_ms), median(&Figures::whole_ms)};
+  double cpu_best = each.front().cpu_ms;
+  for (const auto& f : each) cpu_best = std::min(cpu_best, f.cpu_ms);
+  return {median(&Figures::cpu_ms), median(&Figures::gpu_ms), median(&Figures::read_ms), median(&Figures::whole_ms),
+          cpu_best};
 }
 
 TEST(FrameBenchmark, DISABLED_Frame1280x720) {
@@ -153,6 +157,7 @@ TEST(FrameBenchmark, DISABLED_Frame1280x720) {
     RendererOptions options;
     int grid, movers;
     bool extras;
+    int frames = 20;
   };
   const Case cases[] = {
       {"4,070 triangles, 1 sample", {.samples = 1}, 45, 10, false},
@@ -160,11 +165,15 @@ TEST(FrameBenchmark, DISABLED_Frame1280x720) {
       {"40,000 triangles, 4 samples", options_for_rung(0), 141, 10, false},
       {"40,000 triangles, shadows, bloom and grade, 4 samples", options_for_rung(0), 141, 10, true},
       {"40,000 triangles, shadows, bloom and grade, upper rung", options_for_rung(1), 141, 10, true},
+      {"1,000 moved blocks, 4 samples", options_for_rung(0), 45, 1000, false},
+      // Last: a frame of more draws than one submission takes (a single one crashed lavapipe).
+      {"40,000 moved blocks, 1 sample", {.samples = 1}, 45, 40000, false, 3},
   };
   for (const auto& c : cases) {
-    const auto figures = run(*gpu, c.options, c.grid, c.movers, c.extras, 20);
-    std::printf("%-56s draw_frame %6.2f ms, GPU %6.2f ms, read-back %6.2f ms, whole %6.2f ms\n", c.what,
-                figures.cpu_ms, figures.gpu_ms, figures.read_ms, figures.whole_ms);
+    const auto figures = run(*gpu, c.options, c.grid, c.movers, c.extras, c.frames);
+    std::printf("%-56s draw_frame %6.2f ms (best %6.2f), GPU %7.2f ms, read-back %6.2f ms, whole %7.2f ms\n",
+                c.what, figures.cpu_ms, figures.cpu_best_ms, figures.gpu_ms, figures.read_ms, figures.whole_ms);
+    std::fflush(stdout);
   }
 }
 

@@ -559,4 +559,105 @@ TEST_F(FrameRendererTest, BuffersGrowWithTheFrame) {
   expect_near(pixel(image, 8, 8), {0, 255, 0}, 0, "the big dynamic mesh");
 }
 
+// A frame of `squares` small squares, each its own draw, overlapping the others in depth and in
+// see-through, with `casters` of them casting on the rest; the air changes halfway, and
+// `writings` quads are written over it all, at 4 samples with bloom.
+Records crowded_frame(int squares, int casters, int writings) {
+  const auto square = scene::mesh_bytes(scene::square(-0.15f, 0.15f, 0));
+  Records records = {scene::frame(48, 48, true), stream::Mesh{false, "h1", square},
+                     stream::Mesh{true, "h2", square},
+                     stream::Shadows{.side = 64, .sun_view_projection = scene::scaled(1), .dark = 0.5f,
+                                     .bias = 0.001f, .k = 1}};
+  const auto place = [](int k) {
+    stream::Matrix m = scene::scaled(1);
+    m[12] = static_cast<float>(k * 37 % 101) / 55 - 0.9f;
+    m[13] = static_cast<float>(k * 53 % 97) / 52 - 0.9f;
+    m[14] = static_cast<float>(k * 71 % 89) / 100 - 0.45f;
+    return m;
+  };
+  for (int k = 0; k < casters; ++k) records.push_back(stream::Caster{place(k * 3), "h2"});
+  records.push_back(stream::ShadowsDone{true});
+  records.push_back(scene::begin({0.1f, 0.2f, 0.3f}));
+  records.push_back(scene::air());
+  for (int k = 0; k < squares; ++k) {
+    if (k == squares / 2) {
+      auto air = scene::air();
+      air.sun = {0, 0.6f, 0.8f};
+      records.push_back(air);
+    }
+    if (k % 97 == 0) records.push_back(stream::Through{k % 2 == 0});
+    const auto c = [&](int m) { return static_cast<float>(k * m % 256) / 255; };
+    records.push_back(stream::Lit{.model = place(k), .r = c(7), .g = c(13), .b = c(29), .glow = 0.3f,
+                                  .mesh = k % 5 == 0 ? "h2" : "h1"});
+  }
+  for (int k = 0; k < writings; ++k) {
+    std::vector<stream::QuadVertex> quad;
+    const float x = static_cast<float>(k % 40), y = static_cast<float>(k / 40 % 40);
+    for (const auto& [dx, dy] : {std::pair{0.0f, 0.0f}, {2.0f, 0.0f}, {2.0f, 2.0f}, {0.0f, 0.0f}, {2.0f, 2.0f}, {0.0f, 2.0f}})
+      quad.push_back({x + dx, y + dy, 0.5f, 0.5f, static_cast<std::uint8_t>(k * 11), 200, 90, 60});
+    stream::Bytes bytes(reinterpret_cast<const std::uint8_t*>(quad.data()),
+                        reinterpret_cast<const std::uint8_t*>(quad.data() + quad.size()));
+    records.push_back(stream::Ui{.vertex_count = 6, .view = {2.0f / 48, -2.0f / 48, -1, 1}, .vertices = bytes, .sheet = "t7"});
+  }
+  records.push_back(stream::Bloom{.from = 0.5f, .to = 0.9f, .pure_from = -1, .pure_to = 0, .power = 0.8f, .size = 0.25, .wide = 0.5});
+  return records;
+}
+
+// A frame of more draws than one submission takes is drawn in parts, each binding only its own
+// uniform blocks, and gives the picture the same frame gives drawn whole.
+TEST_F(FrameRendererTest, AFrameInPartsIsTheFrameDrawnWhole) {
+  const Records records = crowded_frame(5000, 1500, 300);
+  auto whole = renderer({.draws_per_submission = 1000000});
+  const auto expected = drawn(whole, records);
+  EXPECT_EQ(whole.last_submissions(), 1u);
+  // The renderer's own parts; parts ending inside each pass; a part a draw.
+  for (const std::uint32_t per : {0u, 1999u, 7u, 1u}) {
+    auto parts = renderer({.draws_per_submission = per});
+    const auto image = drawn(parts, records);
+    EXPECT_GT(parts.last_submissions(), 1u) << per;
+    EXPECT_EQ(parts.last_passes(), whole.last_passes()) << per;
+    EXPECT_TRUE(image.pixels == expected.pixels) << "draws_per_submission = " << per;
+  }
+}
+
+// A page that draws one small mesh 40,000 times a frame: the frame is drawn, frame after frame,
+// in parts the driver takes (in one submission, it crashed lavapipe).
+TEST_F(FrameRendererTest, FortyThousandDrawsAFrame) {
+  const Records records = crowded_frame(40000, 0, 0);
+  auto r = renderer();
+  const auto first = drawn(r, records);
+  EXPECT_GT(r.last_submissions(), 40000 / kDrawsPerSubmission);
+  EXPECT_TRUE(drawn(r, records).pixels == first.pixels);
+}
+
+// Vertices sent again past what one GPU buffer holds: the draws that need them are left out, the
+// others drawn, and what was left out is said once.
+TEST_F(FrameRendererTest, DrawsPastWhatABufferHoldsAreLeftOutAndSaidOnce) {
+  render::GpuContext small = *gpu;
+  small.limits.maxBufferSize = 4000;  // 200 vertices
+  auto made = FrameRenderer::create(small, {});
+  ASSERT_TRUE(made) << made.error();
+  FrameRenderer& r = *made;
+  const auto squares = [](float lo, float hi, std::uint8_t red) {
+    std::vector<scene::Vertex> vertices;
+    for (int k = 0; k < 25; ++k) {
+      const auto part = scene::square(lo, hi, 0, {{0, 0, 0}, {0, 0, 1}, 0, {red, 255, 0, 255}});
+      vertices.insert(vertices.end(), part.begin(), part.end());
+    }
+    return scene::mesh_bytes(vertices);  // 150 vertices
+  };
+  const Records records = {scene::frame(16, 8), stream::Mesh{true, "h1", squares(-1, 0, 255)},
+                           stream::Mesh{true, "h2", squares(0, 1, 0)}, scene::begin({0, 0, 1}), scene::air(),
+                           stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = "h1"},
+                           stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = "h2"}};
+  testing::internal::CaptureStderr();
+  drawn(r, records);
+  const auto image = drawn(r, records);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "the frame's vertices sent again need 6000 bytes, more than the GPU allows (4000); what fits was "
+            "drawn, 1 draws left out\n");
+  expect_near(pixel(image, 4, 4), {255, 255, 0}, 0, "the first mesh");
+  expect_near(pixel(image, 12, 4), {0, 0, 255}, 0, "the second, left out");
+}
+
 }  // namespace
