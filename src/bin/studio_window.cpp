@@ -206,7 +206,7 @@ Result<void> StudioWindow::start_up() {
   if (options_.screen == "play") {
     // Nothing is drawn yet: the page is waited for, so the first frame is the game's.
     auto played = studio_->play().and_then([&] { return studio_->finish_play(true); });
-    if (!played) std::println(stderr, "couldn't play: {}", played.error());
+    if (!played) std::println(stderr, "couldn't play: {}", common::terminal_text(played.error()));
   } else if (options_.screen) {
     if (const auto screen = screen_named(*options_.screen)) studio_->screen = *screen;
   }
@@ -421,12 +421,12 @@ void StudioWindow::carry_out(const studio::StudioRequest& request) {
 void StudioWindow::echo_title_and_status() {
   if (std::string title = studio::window_title(*studio_); title != last_title_) {
     SDL_SetWindowTitle(window_.get(), title.c_str());
-    say("{}", title);
+    say("{}", common::terminal_text(title));
     last_title_ = std::move(title);
   }
   const std::string status = studio_->status.value_or("");
   if (status != last_status_) {
-    if (!status.empty()) say("  {}", status);
+    if (!status.empty()) say("  {}", common::terminal_text(status));
     last_status_ = status;
   }
 }
