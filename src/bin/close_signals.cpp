@@ -1,5 +1,6 @@
 #include "bin/close_signals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <initializer_list>
 
@@ -12,14 +13,20 @@ namespace {
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> asked{false};
 
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
+std::atomic<void (*)()> step_at_close{nullptr};
+
 // A close also says the program is leaving: a page's call that a signal can't stop is left
 // behind soon after.
 void ask_to_close(int) {
+  // The step's system calls must not change what the interrupted code reads in errno.
+  const int interrupted_errno = errno;
+  if (void (*step)() = step_at_close.load()) step();
+  errno = interrupted_errno;
   asked.store(true, std::memory_order_relaxed);
   js::program_leaving().store(true, std::memory_order_relaxed);
 }
 
-static_assert(std::atomic<void (*)()>::is_always_lock_free);
 std::atomic<void (*)()> cleanup_then_end{nullptr};
 
 // The handler is reset to the default as it runs (SA_RESETHAND), so the signal raised again is
@@ -31,7 +38,8 @@ void clean_up_and_end(int signal) {
 
 }  // namespace
 
-void catch_close_signals() {
+void catch_close_signals(void (*at_signal)()) {
+  step_at_close.store(at_signal);
   struct sigaction action {};
   action.sa_handler = ask_to_close;
   sigemptyset(&action.sa_mask);

@@ -8,8 +8,9 @@
 namespace kestrune {
 
 // Catches SIGINT, SIGTERM and SIGHUP from now on; each sets the close flag and
-// js::program_leaving().
-void catch_close_signals();
+// js::program_leaving(), after running `at_signal` when one is given (which must be safe in a
+// signal handler): what must go at once whatever way the close then takes.
+void catch_close_signals(void (*at_signal)() = nullptr);
 
 // Set by a caught signal; stays set until taken.
 const std::atomic<bool>& close_signal();

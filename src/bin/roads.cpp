@@ -17,7 +17,6 @@
 #include "maker/block_value.h"
 #include "maker/page.h"
 #include "maker/val/write.h"
-#include "site/body_file.h"
 #include "site/client.h"
 #include "site/exports/exports.h"
 #include "site/pack.h"
@@ -102,8 +101,8 @@ std::optional<AppDefaults> app_defaults() {
 }
 
 Result<void> run_site_road(const SiteOptions& options) {
-  // Ctrl-C during an ask must not leave the pack's copy in the temporary folder.
-  clean_up_on_close_signals(site::remove_body_files);
+  // Ctrl-C during an ask must leave neither the pack's copy in the temporary folder nor curl running.
+  clean_up_on_close_signals(site::end_asks_under_way);
   maker::GamesFolder games;
   const maker::GameEntry game = TRY(listed_game(options.from, options.id, games));
   const std::string page = TRY(maker::read_page(games.path, game.id));
@@ -114,9 +113,11 @@ Result<void> run_site_road(const SiteOptions& options) {
 
   const std::uint64_t bytes = std::accumulate(pack.files.begin(), pack.files.end(), std::uint64_t{0},
                                               [](std::uint64_t sum, const site::PackFile& file) { return sum + file.bytes.size(); });
-  std::println("{}: {} files, {:.2f} MB; game.json:", game.title, pack.files.size(), static_cast<double>(bytes) / 1e6);
-  std::println("{}", trim_end(maker::profile_json(profile)));
-  for (const std::string& line : pack.left_out) std::println("  left out: {}", line);
+  // The title, the profile and the files' names are the game's own text.
+  std::println("{}: {} files, {:.2f} MB; game.json:", common::terminal_text(game.title), pack.files.size(),
+               static_cast<double>(bytes) / 1e6);
+  std::println("{}", common::terminal_text(trim_end(maker::profile_json(profile))));
+  for (const std::string& line : pack.left_out) std::println("  left out: {}", common::terminal_text(line));
   std::fflush(stdout);
   if (options.to) {
     TRY(write_pack(*options.to, pack));
@@ -149,7 +150,7 @@ Result<void> run_export_road(const ExportOptions& options) {
   if (*kind == exports::ExportKind::app) program = TRY(exports::program_file());
   const exports::ExportResult made = TRY(program ? exports::export_app(games, game.id, game.title, options.to, *program)
                                                  : exports::export_web(games, game.id, game.title, options.to));
-  std::println("{}: {} ({:.1f} MB; {})", game.title, common::shown_path(made.folder),
+  std::println("{}: {} ({:.1f} MB; {})", common::terminal_text(game.title), common::shown_path(made.folder),
                static_cast<double>(made.bytes) / 1e6,
                made.note);
   std::fflush(stdout);

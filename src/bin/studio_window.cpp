@@ -15,6 +15,8 @@
 #include "bin/step_times.h"
 #include "bin/studio_placement.h"
 #include "bin/video_thread.h"
+#include "common/terminal_text.h"
+#include "site/client.h"
 #include "studio/bench_opening.h"
 #include "studio/clipboard.h"
 #include "studio/commands.h"
@@ -88,13 +90,17 @@ Result<void> run_studio(StudioOptions options) {
   // studio at once.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  catch_close_signals();
+  // A check or send under way ends with the studio, however it ends: its curl is killed and the
+  // pack's copy removed at the signal, or once the window has gone (the process then ends with
+  // _Exit, which runs no destructor).
+  catch_close_signals(site::end_asks_under_way);
   // The GPU layer starts while SDL starts its video and the window is made.
   render::GpuLayerStart gpu_start(render::Backends::any);
   return run_on_video_thread(AfterRoad::caller_goes_on, [&] {
     options.start = std::chrono::steady_clock::now();
     StudioWindow window(std::move(options), &gpu_start);
     window.run();
+    site::end_asks_under_way();
     return window.error();
   });
 }
@@ -194,7 +200,8 @@ Result<void> StudioWindow::start_up() {
 
   if (options_.studio_folder) {
     if (auto opened = studio_->switch_games_folder(*options_.studio_folder, &*bench_ahead); !opened) {
-      std::println(stderr, "couldn't open {}: {}", options_.studio_folder->string(), opened.error());
+      std::println(stderr, "couldn't open {}: {}", options_.studio_folder->string(),
+                   common::terminal_text(opened.error()));
     }
   }
   mark_step("folder");
@@ -202,7 +209,7 @@ Result<void> StudioWindow::start_up() {
   if (options_.screen == "play") {
     // Nothing is drawn yet: the page is waited for, so the first frame is the game's.
     auto played = studio_->play().and_then([&] { return studio_->finish_play(true); });
-    if (!played) std::println(stderr, "couldn't play: {}", played.error());
+    if (!played) std::println(stderr, "couldn't play: {}", common::terminal_text(played.error()));
   } else if (options_.screen) {
     if (const auto screen = screen_named(*options_.screen)) studio_->screen = *screen;
   }
@@ -417,12 +424,12 @@ void StudioWindow::carry_out(const studio::StudioRequest& request) {
 void StudioWindow::echo_title_and_status() {
   if (std::string title = studio::window_title(*studio_); title != last_title_) {
     SDL_SetWindowTitle(window_.get(), title.c_str());
-    say("{}", title);
+    say("{}", common::terminal_text(title));
     last_title_ = std::move(title);
   }
   const std::string status = studio_->status.value_or("");
   if (status != last_status_) {
-    if (!status.empty()) say("  {}", status);
+    if (!status.empty()) say("  {}", common::terminal_text(status));
     last_status_ = status;
   }
 }

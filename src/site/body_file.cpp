@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,42 +12,27 @@
 #include <utility>
 
 #include "common/path_error.h"
+#include "site/signal_notes.h"
 
 namespace site {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The paths of the body files that exist, for a signal handler to remove: a handler may only
-// read what is written before it and may take no lock, so each path sits in a fixed slot whose
-// state says when it is whole. More asks at once than slots go unnoted (their files are still
-// removed when they end).
-enum SlotState : int { kFree, kFilling, kNoted };
-struct Slot {
-  std::atomic<int> state{kFree};
-  std::array<char, 4096> path{};
-};
-static_assert(std::atomic<int>::is_always_lock_free);
-std::array<Slot, 16> slots;
+// The paths of the body files that exist, for a signal handler to remove. More asks at once
+// than slots go unnoted (their files are still removed when they end).
+using NotedPath = std::array<char, 4096>;
+constinit SignalNotes<NotedPath, 16> body_paths;
 
 int note(const std::string& path) {
-  if (path.size() >= Slot{}.path.size()) return -1;
-  for (int at = 0; at < static_cast<int>(slots.size()); ++at) {
-    int free = kFree;
-    if (!slots[at].state.compare_exchange_strong(free, kFilling)) continue;
-    std::memcpy(slots[at].path.data(), path.c_str(), path.size() + 1);
-    slots[at].state.store(kNoted);
-    return at;
-  }
-  return -1;
+  NotedPath noted{};
+  if (path.size() >= noted.size()) return -1;
+  std::memcpy(noted.data(), path.c_str(), path.size() + 1);
+  return body_paths.note(noted);
 }
 
-void forget(int slot) {
-  if (slot >= 0) slots[slot].state.store(kFree);
-}
-
-// A program that exits with an ask under way (a closed studio whose worker still waits for the
-// site) removes its body file too.
+// A program that exits through exit() with an ask under way removes its body file too; one that
+// ends with _Exit or a signal runs no destructor, and ends its asks itself (end_asks_under_way).
 struct RemovedAtExit {
   ~RemovedAtExit() { remove_body_files(); }
 } removed_at_exit;
@@ -74,7 +58,7 @@ BodyFile::BodyFile(BodyFile&& other) noexcept
 BodyFile::~BodyFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!path_.empty()) ::unlink(path_.c_str());
-  forget(slot_);
+  body_paths.forget(slot_);
 }
 
 Result<void> BodyFile::write(const std::function<Result<void>(const BodySink& sink)>& body) {
@@ -94,9 +78,7 @@ Result<void> BodyFile::write(const std::function<Result<void>(const BodySink& si
 }
 
 void remove_body_files() {
-  for (Slot& slot : slots) {
-    if (slot.state.load() == kNoted) ::unlink(slot.path.data());
-  }
+  body_paths.each([](const NotedPath& path) { ::unlink(path.data()); });
 }
 
 }  // namespace site

@@ -76,6 +76,11 @@ SiteReply ask_site(std::string_view action, std::string_view body) {
   return ask_site(action, [body](const BodySink& sink) { return sink(body); });
 }
 
+void end_asks_under_way() {
+  end_curl_children();
+  remove_body_files();
+}
+
 SiteReply check_game(const SitePack& pack) { return ask_about("check", pack); }
 
 SiteReply send_game(const SitePack& pack) { return ask_about("send", pack); }

@@ -29,6 +29,12 @@ using BodyWriter = std::function<Result<void>(const BodySink& sink)>;
 SiteReply ask_site(std::string_view action, const BodyWriter& body);
 SiteReply ask_site(std::string_view action, std::string_view body);
 
+// Ends every ask under way at once: its curl is killed and its body file (a copy of the whole
+// pack) removed; the ask then fails as a curl ended by a signal does. For a program that ends
+// while an ask runs on a worker, which the exit alone leaves behind (curl runs on, the file
+// stays in the temporary folder). Safe in a signal handler.
+void end_asks_under_way();
+
 // The pack's files up to 8,388,608 bytes in all are asked about with the action "check" /
 // "send"; a larger pack starts nothing and gives "{} MB: more than goes in one ask (8 MB); …".
 SiteReply check_game(const SitePack& pack);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/path_error.h"
+#include "site/signal_notes.h"
 
 extern char** environ;
 
@@ -74,7 +75,18 @@ void write_input(int fd, std::string_view text) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-Result<int> wait_for(pid_t child) {
+// The children running now, for a program that ends while they run (end_curl_children).
+constinit SignalNotes<pid_t, 16> running_children;
+
+// Waits for the child to end, then reaps it. It is forgotten in between: ended but not yet
+// reaped, its number can't be another process's, so a kill from end_curl_children never reaches
+// a stranger.
+Result<int> wait_for(pid_t child, int noted) {
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) break;
+  }
+  running_children.forget(noted);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return std::unexpected(curl_error(common::system_error(errno)));
@@ -125,6 +137,7 @@ Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view
   pid_t child = 0;
   const int spawned = ::posix_spawnp(&child, "curl", &settings.actions, &settings.attributes, argv.data(), environ);
   if (spawned != 0) return std::unexpected(curl_error(common::system_error(spawned)));
+  const int noted = running_children.note(child);
   in.close(0);
   out.close(1);
   err.close(1);
@@ -140,7 +153,7 @@ Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view
       if (errno == EINTR) continue;
       const std::error_code error = common::system_error(errno);
       ::kill(child, SIGKILL);
-      (void)wait_for(child);
+      (void)wait_for(child, noted);
       return std::unexpected(curl_error(error));
     }
     for (std::size_t i = 0; i < streams.size(); ++i) {
@@ -151,10 +164,14 @@ Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view
     too_large = outcome.out.size() > kMaxAnswerBytes;
   }
   if (too_large) ::kill(child, SIGKILL);
-  const Result<int> code = wait_for(child);
+  const Result<int> code = wait_for(child, noted);
   if (too_large) return fail("the site's answer was larger than 16 MB");
   outcome.exit_code = TRY(code);
   return outcome;
+}
+
+void end_curl_children() {
+  running_children.each([](pid_t child) { ::kill(child, SIGKILL); });
 }
 
 std::string curl_error(const std::error_code& error) { return std::format("curl: {}", error.message()); }

@@ -27,6 +27,10 @@ struct CurlOutcome {
 // stopped) when its standard output grows past kMaxAnswerBytes.
 Result<CurlOutcome> run_curl(std::span<const std::string> args, std::string_view input);
 
+// Kills every curl child running now; their run_curl then sees them ended by SIGKILL. Safe in a
+// signal handler.
+void end_curl_children();
+
 // "curl: {why}".
 std::string curl_error(const std::error_code& error);
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/terminal_text.h"
 #include "js/block_value.h"
 #include "maker/setup/catalogues.h"
 #include "maker/setup/game_setup.h"
@@ -59,11 +60,12 @@ Result<void> tick_and_draw(Studio& studio, double clock) {
   return {};
 }
 
-// The bench's console errors go to standard error; the rest is dropped.
+// The bench's console errors go to standard error, their control characters written out (a
+// game's blocks run there); the rest is dropped.
 void pass_on_errors(js::PageRunner& bench) {
   std::vector<js::ConsoleLine> lines = std::exchange(bench.state().log, {});
   for (const js::ConsoleLine& line : lines) {
-    if (line.kind == "error") std::fputs(std::format("[bench] {}\n", line.text).c_str(), stderr);
+    if (line.kind == "error") std::fputs(std::format("[bench] {}\n", common::terminal_text(line.text)).c_str(), stderr);
   }
 }
 
@@ -79,6 +81,8 @@ Result<js::PageRunner> bench_start(const std::filesystem::path& games_folder, co
   if (!val::JsonValue::eq(ok, true)) return fail("Mur3D gave the bench no GL");
   return bench;
 }
+
+std::string bench_wont_start(std::string_view why) { return std::format("the maker's bench wouldn't start: {}", why); }
 
 Result<val::JsonValue> bench_ask(js::PageRunner& bench, std::string_view expression) {
   const std::string answer = TRY(bench.ask(std::format("(({}) ?? null)", expression)));
@@ -111,9 +115,32 @@ std::string setup_floor(const Studio& studio) { return setup::value_text(studio.
 
 namespace {
 
+// Whether the bench answers at all: once a call into it has run past the script limit (a
+// game's code that loops), it answers nothing ever again.
+bool bench_answers(js::PageRunner& bench) { return bench_ask(bench, "true").has_value(); }
+
+// Starts the folder's bench anew in place of one that answers nothing, empty of any game and
+// scene; gives whether there is a bench now. One that won't start leaves the studio without a
+// bench, and the status says why.
+bool restart_bench(Studio& studio) {
+  studio.bench.reset();
+  studio.scene.bench_sent = {};
+  if (!studio.games_folder) return false;
+  Result<js::PageRunner> started = bench_start(studio.games_folder->path, studio.closing);
+  if (!started) {
+    studio.set_status(bench_wont_start(started.error()), true);
+    return false;
+  }
+  studio.bench = std::move(*started);
+  return true;
+}
+
 // Sends the open game to the bench, leaving out its unreadable blocks, and makes the poses state
-// of the answer.
-void open_on_bench(Studio& studio, bool keep_edits) {
+// of the answer; gives whether there is a bench afterwards. A game whose code stops the bench
+// stops it for itself alone: the bench starts anew for the game without its bodies, and a bench
+// some earlier game stopped is started anew before this game is sent.
+bool open_on_bench(Studio& studio, bool keep_edits) {
+  if (!bench_answers(*studio.bench) && !restart_bench(studio)) return false;
   OpenGame& game = *studio.game;
   std::vector<std::string> left_out;
   for (const UnreadBlock& block : game.unreadable) left_out.push_back(block.name);
@@ -121,22 +148,28 @@ void open_on_bench(Studio& studio, bool keep_edits) {
       bench_open_game(*studio.bench, game.title, game.page, keep_edits, setup_floor(studio), left_out);
   if (!poses && !game.unread("bodies")) {
     game.unreadable.push_back({"bodies", std::format("Couldn't read {}'s bodies: {}", game.title, poses.error())});
+    if (!bench_answers(*studio.bench)) {
+      if (!restart_bench(studio)) return false;
+      left_out.emplace_back("bodies");
+      (void)bench_open_game(*studio.bench, game.title, game.page, keep_edits, setup_floor(studio), left_out);
+    }
   }
   // A block the bodies are built from that couldn't be read is why there are none to show.
   for (const std::string_view name : {"models", "poses", "bodies"}) {
     if (const UnreadBlock* unread = game.unread(name)) {
       studio.poses_state = val::JsonValue(val::JsonValue::Object{{"ok", false}, {"none", unread->why}, {"name", game.title}});
-      return;
+      return true;
     }
   }
   studio.poses_state = std::move(*poses);
+  return true;
 }
 
 }  // namespace
 
 void show_game_on_bench(Studio& studio) {
   if (!studio.bench || !studio.game) return;
-  open_on_bench(studio, false);
+  if (!open_on_bench(studio, false)) return;
 
   studio.scene.model_names.clear();
   if (Result<val::JsonValue> names = bench_ask(*studio.bench, krbench::scene_names())) {
@@ -154,7 +187,7 @@ void show_game_on_bench(Studio& studio) {
 void reopen_game_on_bench(Studio& studio) {
   if (!studio.bench || !studio.game) return;
   (void)bench_ask(*studio.bench, krbench::poses_saved());
-  open_on_bench(studio, true);
+  (void)open_on_bench(studio, true);
 }
 
 void bench_frame(Studio& studio, std::optional<StudioScreen> view, std::uint32_t width, std::uint32_t height) {

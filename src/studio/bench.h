@@ -38,6 +38,9 @@ inline constexpr std::string_view kBenchHtml =
 Result<js::PageRunner> bench_start(const std::filesystem::path& games_folder,
                                  const std::atomic<bool>* closing = nullptr);
 
+// "the maker's bench wouldn't start: {why}".
+std::string bench_wont_start(std::string_view why);
+
 // One expression asked of the bench, an undefined answer read as null. Fails with the page's
 // exception text or the JSON reader's error; without a bench, "no bench".
 Result<val::JsonValue> bench_ask(js::PageRunner& bench, std::string_view expression);
@@ -58,7 +61,11 @@ Result<val::JsonValue> bench_open_game(js::PageRunner& bench, std::string_view n
 // kit's state; after a save the bench hears of it and opens the game again keeping its edits.
 // The game's unreadable blocks are left out (a loop would stop the bench for good), and the poses
 // state is then why ({ ok: false, none: why }); a bench that fails to open the game notes its
-// bodies as unreadable with "Couldn't read {}'s bodies: {}". Nothing without a bench.
+// bodies as unreadable with "Couldn't read {}'s bodies: {}". A game's code that stops the bench
+// (runs past the script limit) stops it for that game alone: the bench starts anew, the game
+// sent again without its bodies, and a bench found stopped is started anew before a game is
+// sent; one that won't start leaves the studio without a bench ("the maker's bench wouldn't
+// start: {}" in the status). Nothing without a bench.
 void show_game_on_bench(Studio& studio);
 void reopen_game_on_bench(Studio& studio);
 

@@ -64,7 +64,7 @@ Result<void> Studio::open_games_folder(const std::filesystem::path& given, Bench
   maker::GamesFolder listing = TRY(maker::list_games(folder));
   Result<js::PageRunner> new_bench = ahead != nullptr && ahead->folder() == folder ? ahead->take()
                                                                                  : bench_start(folder, closing);
-  if (!new_bench) return fail("the maker's bench wouldn't start: {}", new_bench.error());
+  if (!new_bench) return std::unexpected(bench_wont_start(new_bench.error()));
 
   remember_folder(recent, folder);
   (void)write_recent(app_folder, recent);  // a list that can't be written is only in memory

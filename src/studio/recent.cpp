@@ -1,11 +1,15 @@
 #include "studio/recent.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <format>
 #include <print>
 #include <system_error>
 
 #include "common/files.h"
+#include "common/path_error.h"
+#include "common/result.h"
 #include "maker/val/read.h"
 #include "maker/val/write.h"
 #include "studio/paths.h"
@@ -15,6 +19,17 @@ namespace {
 
 constexpr const char* kRecentFile = "recent.json";
 
+// The list holds a few folders' paths: a file far past that is no list of ours, and reading and
+// parsing hundreds of megabytes would hold the studio's start.
+constexpr std::uint64_t kMaxRecentBytes = std::uint64_t{256} << 10;
+
+// The file's bytes, or why they aren't read.
+Result<std::string> read_recent_bytes(const std::filesystem::path& file) {
+  common::BoundedRead read = TRY(common::read_file_at_most(file, kMaxRecentBytes));
+  if (!read.bytes) return common::fail_at(file, std::format("larger than {} KiB, not read", kMaxRecentBytes >> 10));
+  return std::move(*read.bytes);
+}
+
 }  // namespace
 
 std::vector<RecentFolder> read_recent(const std::filesystem::path& app_folder) {
@@ -23,7 +38,7 @@ std::vector<RecentFolder> read_recent(const std::filesystem::path& app_folder) {
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, missing))) return {};
   // Read as bytes: the JSON reader turns a path that isn't UTF-8 into one that names nothing,
   // instead of the whole list being lost.
-  const Result<std::string> text = common::read_file(file);
+  const Result<std::string> text = read_recent_bytes(file);
   if (!text) {
     std::println(stderr, "kestrune: the recent folders can't be read ({}); the list starts empty", text.error());
     return {};

@@ -224,4 +224,29 @@ TEST_F(Roads, ExportsAWebFolderAndSaysWhereItWent) {
   EXPECT_TRUE(fs::exists(home_.path() / "out/Box (web)/box/art/block.png"));
 }
 
+// A game's title is its page's own text: every road that prints it writes its control characters
+// out visibly, as it does the site's words.
+TEST_F(Roads, AGamesTitleCantDriveTheTerminal) {
+  home_.write("games/odd/index.html",
+              "<!doctype html><title>Odd\x1b]0;owned\x07 \xc2\x9b" "2J\x7f</title><script src=\"../mur3d.js\"></script>");
+  site_->queue(R"([{"body": "{\"ok\": true}"}, {"body": "{\"ok\": true}"}, {"body": "{\"id\": 3}"}])");
+  const std::string from = std::format("--from {} --id odd", games().string());
+  const struct {
+    std::string arguments;
+    std::string first_line;
+  } cases[] = {
+      {"--check-game " + from, "Odd\\x1b]0;owned\\x07 \\u009b2J\\x7f: "},
+      {"--send-game --yes " + from, "Odd\\x1b]0;owned\\x07 \\u009b2J\\x7f: "},
+      {"--export web --to out " + from, "Odd\\x1b]0;owned\\x07 \\u009b2J\\x7f: out/Odd]0;owned 2J (web) ("},
+  };
+  for (const auto& [arguments, first_line] : cases) {
+    const Ran ran = run(arguments);
+    EXPECT_EQ(ran.code, 0) << arguments << "\n" << ran.err;
+    EXPECT_TRUE(ran.out.starts_with(first_line)) << ran.out;
+    for (const std::string_view control : {"\x1b", "\x07", "\xc2\x9b", "\x7f"}) {
+      EXPECT_EQ((ran.out + ran.err).find(control), std::string::npos) << arguments << "\n" << ran.out;
+    }
+  }
+}
+
 }  // namespace

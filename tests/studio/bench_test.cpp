@@ -115,6 +115,15 @@ class BenchFrames : public testing::Test {
   studio::Studio studio_ = make_studio(temp_.path() / "app");
 };
 
+// What a game's blocks say on the bench can't drive the terminal: its control characters are
+// written out visibly.
+TEST_F(BenchFrames, ItsConsoleErrorsReachTheTerminalWrittenOutVisibly) {
+  ASSERT_TRUE(studio::bench_ask(studio_, "(console.error('built \\u001b[2J\\u009b2J'), true)"));
+  testing::internal::CaptureStderr();
+  studio::bench_frame(studio_, studio::StudioScreen::poses, 320, 180);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[bench] built \\x1b[2J\\u009b2J\n");
+}
+
 TEST_F(BenchFrames, OpeningTheGameFillsTheStatesAndTheModelNames) {
   EXPECT_EQ(studio_.screen, studio::StudioScreen::poses);
   EXPECT_EQ(studio_.scene.model_names, std::vector<std::string>{"hut"});

@@ -53,21 +53,36 @@ TEST(RecentFolders, ReadKeepsOnlyStringsNamingFolders) {
   }
 }
 
-// A FIFO would hold the studio's start up for ever and an endless device would eat the memory:
-// the list starts empty, and standard error says why.
-TEST(RecentFolders, AFileThatIsntPlainIsAnEmptyListWithAWarning) {
+// A FIFO would hold the studio's start up for ever, an endless device would eat the memory and
+// a huge file would keep it reading and parsing: the list starts empty, and standard error says
+// why.
+TEST(RecentFolders, AFileThatIsntAShortPlainFileIsAnEmptyListWithAWarning) {
   TempFolder temp;
+  fs::create_directories(temp.path() / "games");
   fs::create_directories(temp.path() / "fifo");
   ASSERT_EQ(::mkfifo((temp.path() / "fifo/recent.json").c_str(), 0600), 0);
   fs::create_directories(temp.path() / "endless");
   fs::create_symlink("/dev/zero", temp.path() / "endless/recent.json");
-  for (const char* name : {"fifo", "endless"}) {
+  // A list that would be read well, padded a byte past the bound.
+  const std::string games = "[\"" + (temp.path() / "games").string() + "\"";
+  temp.write("huge/recent.json", games + std::string((256 << 10) - games.size(), ' ') + "]");
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"fifo", "not a plain file"},
+      {"endless", "not a plain file"},
+      {"huge", "larger than 256 KiB, not read"},
+  };
+  for (const auto& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(studio::read_recent(temp.path() / name).empty()) << name;
+    EXPECT_TRUE(studio::read_recent(temp.path() / c.name).empty()) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::format("kestrune: the recent folders can't be read ({}: not a plain file); the list starts empty\n",
-                          (temp.path() / name / "recent.json").string()));
+              std::format("kestrune: the recent folders can't be read ({}: {}); the list starts empty\n",
+                          (temp.path() / c.name / "recent.json").string(), c.why));
   }
+  temp.write("at-the-bound/recent.json", games + std::string((256 << 10) - games.size() - 1, ' ') + "]");
+  EXPECT_EQ(studio::read_recent(temp.path() / "at-the-bound").size(), 1u);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(studio::read_recent(temp.path() / "missing").empty());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a missing list is no fault";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "maker/val/write.h"
 #include "studio/bench.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
@@ -72,11 +73,10 @@ TEST(UnreadableBlocks, AreSaidWhyAndNeverReplaced) {
     scene_screen::place_kit_thing(studio, "fir", {1, 0, 1});
     EXPECT_EQ(studio.scene.things.empty(), scene_kept);
 
-    // The bench goes on answering: a looping block never reached it.
-    if (c.label != "bodies that loop") {
-      const Result<val::JsonValue> ok = studio::bench_ask(studio, "KRBench.ok");
-      EXPECT_TRUE(ok && val::JsonValue::eq(*ok, true));
-    }
+    // The bench goes on answering: a looping block never reached it, or stopped only the bench
+    // it ran on, which was started anew.
+    const Result<val::JsonValue> ok = studio::bench_ask(studio, "KRBench.ok");
+    EXPECT_TRUE(ok && val::JsonValue::eq(*ok, true));
 
     studio.set_change("poses", "const POSES = {};");
     studio.put_setup();
@@ -86,6 +86,28 @@ TEST(UnreadableBlocks, AreSaidWhyAndNeverReplaced) {
     EXPECT_TRUE(saved.contains(c.kept)) << saved;
     EXPECT_TRUE(saved.contains("/* maker: camera */")) << saved;
   }
+}
+
+// Bodies that loop on the bench are their game's fault alone: the message names that game, and
+// the folder's other games open on a bench that answers and draws their bodies.
+TEST(UnreadableBlocks, BodiesThatLoopStopOnlyTheirOwnGame) {
+  TempFolder temp;
+  studio_test::write_engine(temp, "games");
+  studio_test::add_game(temp, "games", "alpha", studio_test::page("Alpha", kPoses + block("bodies build=b looks=L", "for (;;) {}")));
+  studio_test::add_game(temp, "games", "zeta", studio_test::page("Zeta", kPoses + kBodies));
+  studio::Studio studio = studio_test::make_studio(temp.path() / "app");
+  ASSERT_TRUE(studio.open_games_folder(temp.path() / "games"));
+  ASSERT_EQ(studio.game->id, "alpha");
+  const val::JsonValue* none = studio.poses_state.get("none");
+  ASSERT_TRUE(none != nullptr && none->as_string());
+  EXPECT_TRUE(none->as_string()->starts_with("Couldn't read Alpha's bodies: the page's script ran for more than"))
+      << *none->as_string();
+
+  ASSERT_TRUE(studio.open_game("zeta"));
+  EXPECT_TRUE(studio.game->unreadable.empty()) << studio.game->unreadable.front().why;
+  const val::JsonValue* ok = studio.poses_state.get("ok");
+  EXPECT_TRUE(ok != nullptr && val::JsonValue::eq(*ok, true)) << val::to_script(studio.poses_state);
+  EXPECT_FALSE(studio.status.value_or("").contains("bodies")) << *studio.status;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <format>
 #include <memory>
@@ -211,6 +212,28 @@ TEST(StudioProgram, AGameStuckPastItsLimitIsStoppedAndTheStudioGoesOn) {
   EXPECT_EQ(studio.wait_exit(5s), 0) << studio.all_lines() << read_file_text(err);
   EXPECT_TRUE(read_file_text(err).contains("The game stopped: the page's script ran for more than 5 seconds\n"))
       << read_file_text(err);
+}
+
+// What a game says (its title, its page's errors) reaches the terminal with its control characters
+// written out visibly, so a game can't drive it.
+TEST(StudioProgram, AGamesOwnTextCantDriveTheTerminal) {
+  TempFolder temp;
+  temp.write("games/odd/index.html",
+             "<!doctype html><title>Odd\x1b]0;owned\x07</title><script src=\"../mur3d.js\"></script><script>\n"
+             "throw new Error(\"played \\u001b[2J\\u009b2J\");\n"
+             "</script>\n");
+  ASSERT_TRUE(maker::write_engines(temp.path() / "games"));
+  const fs::path err = temp.path() / "err.txt";
+  StudioProgram studio({"--studio", (temp.path() / "games").string(), "--screen", "play"}, temp.path(), temp.path(),
+                       err);
+  ASSERT_TRUE(studio.wait_line_starting("Kestrune · Odd\\x1b]0;owned\\x07 · ")) << studio.all_lines() << read_file_text(err);
+  close_window(find_window("^Kestrune"));
+  EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
+  const std::string said = studio.all_lines() + read_file_text(err);
+  EXPECT_TRUE(said.contains("couldn't play: odd/index.html: played \\x1b[2J\\u009b2J")) << said;
+  for (const std::string_view control : {"\x1b", "\x07", "\xc2\x9b"}) {
+    EXPECT_EQ(said.find(control), std::string::npos) << said;
+  }
 }
 
 }  // namespace
