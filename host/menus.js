@@ -1763,6 +1763,7 @@
   // painted (a long menu's items below the screen). Where a box's drawing starts is known from its
   // last paint: the top of its quads (its shadow, its words and what is painted inside it) taken
   // as it paints; with the same layout and opacity its drawing is the same, moved with it.
+  // Left to the renderer (player/overlay_quads.h): quads beside the page or under a page-wide opaque one.
   let pageBottom = Infinity;
   let inkTop = Infinity; // the top of the quads made since the box being painted began
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "editor/scene.h"
@@ -128,58 +127,6 @@ void drag_handle(Scene& scene, const HandleDrag& drag, const OrbitCamera& camera
       return;
   }
   if (Thing* thing = scene.find(drag.id)) *thing = std::move(moved);
-}
-
-std::optional<ThingId> pick_thing(const Scene& scene, const ModelBoxes& boxes, const Vec3& origin,
-                                  const Vec3& direction) {
-  const std::unordered_map<ThingId, Mat4> worlds = scene.world_matrices();
-  std::optional<ThingId> best;
-  double best_key = std::numeric_limits<double>::infinity();
-  for (const Thing& thing : scene.things) {
-    if (!thing.kit) continue;
-    const auto box = boxes.find(model_key(thing));
-    if (box == boxes.end()) continue;
-    const Mat4& world = worlds.at(thing.id);
-    const Mat4 inverse = mat4_inverse(world);
-    const Vec3 o = transform_point(inverse, origin);
-    const Vec3 e = transform_direction(inverse, direction);
-    double tn = -std::numeric_limits<double>::infinity(), tf = std::numeric_limits<double>::infinity();
-    bool miss = false;
-    for (size_t i = 0; i < 3 && !miss; ++i) {
-      const double low = box->second[i], high = box->second[i + 3];
-      if (std::fabs(e[i]) < 1e-12) {
-        miss = o[i] < low || o[i] > high;
-        continue;
-      }
-      const double t1 = (low - o[i]) / e[i], t2 = (high - o[i]) / e[i];
-      tn = std::max(tn, std::min(t1, t2));
-      tf = std::min(tf, std::max(t1, t2));
-      miss = tn > tf;
-    }
-    if (miss || tf < 0) continue;
-    const Vec3 hit = transform_point(world, o + e * std::max(tn, 0.0));
-    const double key = dot(hit - origin, direction);
-    if (!best || key < best_key) {
-      best = thing.id;
-      best_key = key;
-    }
-  }
-  return best;
-}
-
-std::optional<std::array<Vec3, 8>> thing_box_corners(const Scene& scene, ThingId id, const ModelBoxes& boxes) {
-  const Thing* thing = scene.find(id);
-  if (!thing) return std::nullopt;
-  ModelBox box{-0.3, -0.3, -0.3, 0.3, 0.3, 0.3};
-  if (thing->kit) {
-    if (const auto known = boxes.find(model_key(*thing)); known != boxes.end()) box = known->second;
-  }
-  const Mat4 world = scene.world_matrix(id);
-  std::array<Vec3, 8> corners{};
-  for (size_t i = 0; i < 8; ++i) {
-    corners[i] = transform_point(world, {box[(i & 1) ? 3 : 0], box[(i & 2) ? 4 : 1], box[(i & 4) ? 5 : 2]});
-  }
-  return corners;
 }
 
 }  // namespace editor

@@ -1,6 +1,6 @@
-// The handles with which the move, turn and size tools change the selected thing, picking a
-// thing with a ray, a thing's box corners, and pointing the camera at the scene. Positions on
-// the screen are the view's own pixels (x right, y down from its top left corner).
+// The handles with which the move, turn and size tools change the selected thing (picking a
+// thing and its box are the scene's: editor/scene.h). Positions on the screen are the view's
+// own pixels (x right, y down from its top left corner).
 #pragma once
 
 #include <array>
@@ -39,14 +39,5 @@ std::optional<HandleDrag> begin_handle_drag(const Scene& scene, ThingId id, Scen
 // when it is gone). Snapping turns in 15 degrees, sizes in 0.1, moves in 0.5 from the start.
 void drag_handle(Scene& scene, const HandleDrag& drag, const OrbitCamera& camera, double x, double y, double width,
                  double height, bool snap);
-
-// The thing whose model box the ray meets first; groups and things whose box isn't reported
-// can't be picked. Ties go to the earlier thing in the list.
-std::optional<ThingId> pick_thing(const Scene& scene, const ModelBoxes& boxes, const Vec3& origin,
-                                  const Vec3& direction);
-
-// The eight world corners of the thing's model box (the 0.3 cube when not known), x changing
-// fastest, then y, then z; none when no thing has the id.
-std::optional<std::array<Vec3, 8>> thing_box_corners(const Scene& scene, ThingId id, const ModelBoxes& boxes);
 
 }  // namespace editor

@@ -8,7 +8,6 @@
 #include <unordered_set>
 
 #include "common/invariant.h"
-#include "editor/handles.h"
 
 namespace editor {
 namespace {
@@ -122,6 +121,24 @@ std::vector<Mat4> worlds_of(std::span<const Thing> things, const Index& index) {
   return worlds;
 }
 
+// The points' middle (their mean) and the distance from it to the farthest of them; the points
+// are at least one.
+std::pair<Vec3, double> middle_and_reach(std::span<const Vec3> points) {
+  Vec3 middle{0, 0, 0};
+  for (const Vec3& p : points) middle = middle + p;
+  middle = middle * (1.0 / static_cast<double>(points.size()));
+  double farthest = 0;
+  for (const Vec3& p : points) farthest = std::max(farthest, length(p - middle));
+  return {middle, farthest};
+}
+
+// The camera looking at `centre` from far enough that a ball of `radius` around it fits the
+// view with some room; yaw, pitch and field of view stay.
+void aim_camera(OrbitCamera& camera, const Vec3& centre, double radius) {
+  camera.target = centre;
+  camera.distance = std::clamp(radius / std::sin(camera.fov / 2) * 1.15, 1.0, 2000.0);
+}
+
 }  // namespace
 
 ThingId Scene::add_thing(std::vector<Thing>& things, std::optional<std::string> kit, std::string name, Vec3 at) {
@@ -220,21 +237,16 @@ void Scene::subtree(ThingId parent, int depth, std::vector<std::pair<ThingId, in
 }
 
 void Scene::frame_all() {
-  Vec3 centre{0, 0, 0};
-  double radius = 8;
-  if (!things.empty()) {
-    std::vector<Vec3> places;
-    places.reserve(things.size());
-    const std::unordered_map<ThingId, Mat4> worlds = world_matrices();
-    for (const Thing& thing : things) places.push_back(translation(worlds.at(thing.id)));
-    for (const Vec3& p : places) centre = centre + p;
-    centre = centre * (1.0 / static_cast<double>(places.size()));
-    double farthest = 0;
-    for (const Vec3& p : places) farthest = std::max(farthest, length(p - centre));
-    radius = std::max(0.5, std::max(4.0, farthest) + 3);
+  if (things.empty()) {
+    aim_camera(camera, {0, 0, 0}, 8);
+    return;
   }
-  camera.target = centre;
-  camera.distance = std::clamp(radius / std::sin(camera.fov / 2) * 1.15, 1.0, 2000.0);
+  std::vector<Vec3> places;
+  places.reserve(things.size());
+  const std::unordered_map<ThingId, Mat4> worlds = world_matrices();
+  for (const Thing& thing : things) places.push_back(translation(worlds.at(thing.id)));
+  const auto [centre, farthest] = middle_and_reach(places);
+  aim_camera(camera, centre, std::max(4.0, farthest) + 3);
 }
 
 void Scene::frame_selection() {
@@ -244,13 +256,8 @@ void Scene::frame_selection() {
   }
   const std::optional<std::array<Vec3, 8>> corners = thing_box_corners(*this, *selection, model_boxes);
   if (!corners) return;
-  Vec3 centre{0, 0, 0};
-  for (const Vec3& corner : *corners) centre = centre + corner;
-  centre = centre * (1.0 / 8);
-  double radius = 0.5;
-  for (const Vec3& corner : *corners) radius = std::max(radius, length(corner - centre));
-  camera.target = centre;
-  camera.distance = std::clamp(radius / std::sin(camera.fov / 2) * 1.15, 1.0, 2000.0);
+  const auto [centre, farthest] = middle_and_reach(*corners);
+  aim_camera(camera, centre, std::max(0.5, farthest));
 }
 
 const Thing* Scene::find(ThingId id) const {
@@ -261,6 +268,58 @@ const Thing* Scene::find(ThingId id) const {
 Thing* Scene::find(ThingId id) {
   const auto found = std::ranges::find(things, id, &Thing::id);
   return found == things.end() ? nullptr : &*found;
+}
+
+std::optional<ThingId> pick_thing(const Scene& scene, const ModelBoxes& boxes, const Vec3& origin,
+                                  const Vec3& direction) {
+  const std::unordered_map<ThingId, Mat4> worlds = scene.world_matrices();
+  std::optional<ThingId> best;
+  double best_key = std::numeric_limits<double>::infinity();
+  for (const Thing& thing : scene.things) {
+    if (!thing.kit) continue;
+    const auto box = boxes.find(model_key(thing));
+    if (box == boxes.end()) continue;
+    const Mat4& world = worlds.at(thing.id);
+    const Mat4 inverse = mat4_inverse(world);
+    const Vec3 o = transform_point(inverse, origin);
+    const Vec3 e = transform_direction(inverse, direction);
+    double tn = -std::numeric_limits<double>::infinity(), tf = std::numeric_limits<double>::infinity();
+    bool miss = false;
+    for (size_t i = 0; i < 3 && !miss; ++i) {
+      const double low = box->second[i], high = box->second[i + 3];
+      if (std::fabs(e[i]) < 1e-12) {
+        miss = o[i] < low || o[i] > high;
+        continue;
+      }
+      const double t1 = (low - o[i]) / e[i], t2 = (high - o[i]) / e[i];
+      tn = std::max(tn, std::min(t1, t2));
+      tf = std::min(tf, std::max(t1, t2));
+      miss = tn > tf;
+    }
+    if (miss || tf < 0) continue;
+    const Vec3 hit = transform_point(world, o + e * std::max(tn, 0.0));
+    const double key = dot(hit - origin, direction);
+    if (!best || key < best_key) {
+      best = thing.id;
+      best_key = key;
+    }
+  }
+  return best;
+}
+
+std::optional<std::array<Vec3, 8>> thing_box_corners(const Scene& scene, ThingId id, const ModelBoxes& boxes) {
+  const Thing* thing = scene.find(id);
+  if (!thing) return std::nullopt;
+  ModelBox box{-0.3, -0.3, -0.3, 0.3, 0.3, 0.3};
+  if (thing->kit) {
+    if (const auto known = boxes.find(model_key(*thing)); known != boxes.end()) box = known->second;
+  }
+  const Mat4 world = scene.world_matrix(id);
+  std::array<Vec3, 8> corners{};
+  for (size_t i = 0; i < 8; ++i) {
+    corners[i] = transform_point(world, {box[(i & 1) ? 3 : 0], box[(i & 2) ? 4 : 1], box[(i & 4) ? 5 : 2]});
+  }
+  return corners;
 }
 
 }  // namespace editor

@@ -82,13 +82,22 @@ struct Scene {
   // (id, depth) of every thing under `parent`, depth first in list order.
   void subtree(ThingId parent, int depth, std::vector<std::pair<ThingId, int>>& out) const;
 
-  // Point the camera at all the things, or at the selection's box; yaw, pitch and field of
-  // view stay.
+  // Point the camera at all the things, or at the selection's box (thing_box_corners with the
+  // scene's model boxes); yaw, pitch and field of view stay.
   void frame_all();
   void frame_selection();
 
   const Thing* find(ThingId id) const;
   Thing* find(ThingId id);
 };
+
+// The thing whose model box the ray meets first; groups and things whose box isn't reported
+// can't be picked. Ties go to the earlier thing in the list.
+std::optional<ThingId> pick_thing(const Scene& scene, const ModelBoxes& boxes, const Vec3& origin,
+                                  const Vec3& direction);
+
+// The eight world corners of the thing's model box (the 0.3 cube when not known), x changing
+// fastest, then y, then z; none when no thing has the id.
+std::optional<std::array<Vec3, 8>> thing_box_corners(const Scene& scene, ThingId id, const ModelBoxes& boxes);
 
 }  // namespace editor

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/path_error.h"
 #include "common/utf8.h"
 
 namespace js {
@@ -102,8 +103,12 @@ std::optional<std::filesystem::path> resolve_page_url(const std::filesystem::pat
   return path;
 }
 
+std::unexpected<std::string> not_a_games_file(const std::filesystem::path& path) {
+  return common::fail_at(path, "not a file of the games folder");
+}
+
 Result<std::string> read_games_file(const std::filesystem::path& games, const std::filesystem::path& path) {
-  const auto outside = [&] { return fail("{}: not a file of the games folder", path.string()); };
+  const auto outside = [&] { return not_a_games_file(path); };
   const std::filesystem::path relative = path.lexically_relative(games);
   if (relative.empty() || relative == "." || *relative.begin() == "..") return outside();
   const int folder = ::open(games.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

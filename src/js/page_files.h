@@ -1,6 +1,7 @@
 // A page's own files: which file a URL the page asks for names, never above its games folder.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ namespace js {
 std::optional<std::filesystem::path> resolve_page_url(const std::filesystem::path& games,
                                                       const std::filesystem::path& page_folder,
                                                       std::string_view url);
+
+// "{path}: not a file of the games folder": a page asked for a file it may not read.
+std::unexpected<std::string> not_a_games_file(const std::filesystem::path& path);
 
 // The text of a file of the games folder, `path` being the games folder joined with a path
 // inside it (as resolve_page_url gives it). The file is opened beneath the games folder, so no

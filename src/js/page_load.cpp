@@ -41,14 +41,13 @@ std::optional<std::string> src_of(std::string_view tag) {
 Result<std::string> src_script_text(const std::filesystem::path& games, const std::filesystem::path& page_folder,
                                     const std::string& src) {
   std::optional<std::filesystem::path> path = resolve_page_url(games, page_folder, src);
-  std::filesystem::path named = page_folder / src;
   // The file's name without a query or fragment, as the engines are served by name.
   std::filesystem::path without_query = src.substr(0, src.find_first_of("?#"));
   std::string file_name = (path ? *path : without_query).filename().string();
   std::optional<std::string_view> engine = engines::builtin_engine(file_name);
   if (!path) {
     if (engine) return std::string(*engine);
-    return fail("{}: not a file of the games folder", named.string());
+    return not_a_games_file(page_folder / src);
   }
   Result<std::string> text = read_games_file(games, *path);
   if (text) return text;

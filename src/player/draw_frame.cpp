@@ -10,6 +10,17 @@
 #include "render/error_scope.h"
 
 namespace player {
+namespace {
+
+// The bytes of the vertices a Ui or Overlay record draws: never more vertices than the record
+// brought bytes for.
+std::span<const std::uint8_t> brought_vertices(std::uint32_t vertex_count, std::span<const std::uint8_t> bytes) {
+  const std::uint64_t wanted = std::uint64_t{vertex_count} * stream::kVertexBytes;
+  const std::size_t usable = bytes.size() / stream::kVertexBytes * stream::kVertexBytes;
+  return bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable)));
+}
+
+}  // namespace
 
 Result<void> FrameRenderer::draw_frame(std::span<const stream::DrawRecord> records) {
   render::ValidationScope scope(gpu_);
@@ -177,24 +188,19 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               return {};
             },
             [&](const stream::Ui& ui) -> Result<void> {
-              // Never more vertices than the record brought bytes for.
-              const std::uint64_t wanted = std::uint64_t{ui.vertex_count} * stream::kVertexBytes;
-              const std::size_t usable = ui.vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
-              const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable));
+              const std::span<const std::uint8_t> vertices = brought_vertices(ui.vertex_count, ui.vertices);
               const auto first = static_cast<std::uint32_t>(walk.ui_bytes.size() / stream::kVertexBytes);
-              walk.ui_bytes.insert(walk.ui_bytes.end(), ui.vertices.begin(),
-                                   ui.vertices.begin() + static_cast<std::ptrdiff_t>(take));
+              walk.ui_bytes.insert(walk.ui_bytes.end(), vertices.begin(), vertices.end());
               const auto draw_offset = pack_draw_uniforms(draw_stride_, kIdentity, ui.view, {0, 0, 0, 0}, walk.draw_blocks);
-              walk.ui.push_back({ui.sheet, first, static_cast<std::uint32_t>(take / stream::kVertexBytes), draw_offset});
+              const auto count = static_cast<std::uint32_t>(vertices.size() / stream::kVertexBytes);
+              walk.ui.push_back({ui.sheet, first, count, draw_offset});
               return {};
             },
             [&](const stream::Overlay& overlay) -> Result<void> {
-              const std::uint64_t wanted = std::uint64_t{overlay.vertex_count} * stream::kVertexBytes;
-              const std::size_t usable = overlay.vertices.size() / stream::kVertexBytes * stream::kVertexBytes;
-              const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, usable));
               const SheetAlpha* sheet = overlay_sheet_ && overlay_sheet_->name == overlay.sheet ? &*overlay_sheet_ : nullptr;
-              const ShownQuads shown = shown_quads(overlay.vertices.view().first(take), overlay.under_canvas,
-                                                   overlay.page_width, overlay.page_height, sheet, overlay_kept_);
+              const ShownQuads shown =
+                  shown_quads(brought_vertices(overlay.vertex_count, overlay.vertices), overlay.under_canvas,
+                              overlay.page_width, overlay.page_height, sheet, overlay_kept_);
               TRY(write_vertices(overlay_vertices_, shown.vertices, label::kOverlay));
               overlay_ = OverlayState{overlay.sheet, overlay.canvas, overlay.page_width, overlay.page_height,
                                       shown.count, shown.under, shown.backdrop, shown.hides_canvas};

@@ -88,7 +88,8 @@ ShownQuads shown_quads(std::span<const std::uint8_t> vertices, std::uint32_t und
   std::size_t under_quads = under / 6;
   std::uint32_t under_left = under;
 
-  // The last quad covering the page: it and what lies before it become the pass's clear colour.
+  // First pass, from the end: the last quad covering the page. It and what lies before it become
+  // the pass's clear colour, and the quads after it are what the second pass looks at.
   ShownQuads shown;
   if (sheet != nullptr) {
     for (std::size_t q = quads; q-- > 0;) {
@@ -105,6 +106,8 @@ ShownQuads shown_quads(std::span<const std::uint8_t> vertices, std::uint32_t und
     }
   }
 
+  // Second pass, in order: leaves out the quads wholly outside the page. Nothing is copied before
+  // the first of them; with none, the bytes after the backdrop go as they are.
   std::size_t first_out = 0;
   while (first_out < quads && !outside(vertices.data() + first_out * kQuadBytes, width, height)) ++first_out;
   if (first_out == quads) {

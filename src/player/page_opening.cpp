@@ -10,8 +10,7 @@ namespace player {
 using Clock = std::chrono::steady_clock;
 namespace {
 
-FirstTick tick_first(js::PageRunner& page, const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
-                     devices::SoundOutput* sound) {
+FirstTick tick_first(js::PageRunner& page, const FirstTickPads& pads, devices::SoundOutput* sound) {
   FirstTick first;
   if (pads) {
     if (auto synced = page.sync_pads(*pads); !synced) {
@@ -26,16 +25,15 @@ FirstTick tick_first(js::PageRunner& page, const std::optional<std::vector<std::
 
 }  // namespace
 
-PageOpening::PageOpening(js::HostSettings settings, std::optional<std::vector<std::optional<devices::PadState>>> pads,
-                         devices::SoundOutput* sound, std::function<void()> opened)
+PageOpening::PageOpening(js::HostSettings settings, FirstTickPads pads, devices::SoundOutput* sound,
+                         std::function<void()> opened)
     : thread_([this, settings = std::move(settings), pads = std::move(pads), sound,
                opened = std::move(opened)]() mutable { open(std::move(settings), pads, sound, opened); }) {}
 
 PageOpening::~PageOpening() { window_ready(); }
 
-void PageOpening::open(js::HostSettings settings,
-                       const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
-                       devices::SoundOutput* sound, const std::function<void()>& opened) {
+void PageOpening::open(js::HostSettings settings, const FirstTickPads& pads, devices::SoundOutput* sound,
+                       const std::function<void()>& opened) {
   page_ = js::PageRunner::open(std::move(settings));
   if (opened) opened();
   if (page_) {

@@ -30,6 +30,9 @@ class SoundOutput;
 
 namespace player {
 
+// The controllers' states for the first tick, one a controller place; none without controllers.
+using FirstTickPads = std::optional<std::vector<std::optional<devices::PadState>>>;
+
 // The page's first tick, run where the page was opened.
 struct FirstTick {
   bool pads_synced = false;  // with controllers: whether the page took their states
@@ -41,8 +44,8 @@ class PageOpening {
   // Starts opening the page at once. `pads`: the controllers' states for the first tick, none
   // without controllers. `sound`, when given, must outlive the opening (its clock is read).
   // `opened`, when given, is called on the opening's thread as soon as the page is open.
-  PageOpening(js::HostSettings settings, std::optional<std::vector<std::optional<devices::PadState>>> pads,
-              devices::SoundOutput* sound, std::function<void()> opened = {});
+  PageOpening(js::HostSettings settings, FirstTickPads pads, devices::SoundOutput* sound,
+              std::function<void()> opened = {});
   PageOpening(const PageOpening&) = delete;
   PageOpening& operator=(const PageOpening&) = delete;
   // Waits for the thread (a page still opening goes on opening: its own script limit, the close
@@ -61,8 +64,8 @@ class PageOpening {
   std::optional<FirstTick> take_first_tick() { return std::exchange(first_, std::nullopt); }
 
  private:
-  void open(js::HostSettings settings, const std::optional<std::vector<std::optional<devices::PadState>>>& pads,
-            devices::SoundOutput* sound, const std::function<void()>& opened);
+  void open(js::HostSettings settings, const FirstTickPads& pads, devices::SoundOutput* sound,
+            const std::function<void()>& opened);
   void wait_for_timer(js::PageRunner& page);
 
   Result<js::PageRunner> page_ = fail("the page was not opened");

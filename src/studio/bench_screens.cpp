@@ -1,6 +1,7 @@
 #include "studio/bench_screens.h"
 
 #include <algorithm>
+#include <format>
 
 #include "maker/setup/catalogues.h"
 #include "studio/bench.h"
@@ -34,6 +35,40 @@ ui::Rect left_panel_room(const ui::Rect& area, float left, float s) {
 ui::Rect right_panel_room(const ui::Rect& area, float right, float s) {
   return {area.x + area.width - right + 8 * s, area.y + 8 * s, std::max(right - 16 * s, 0.0f),
           std::max(area.height - 16 * s, 0.0f)};
+}
+
+std::optional<std::string> grouped_list(ui::Ui& ui, const ui::Rect& area, float left, std::string_view scroll,
+                                        const val::JsonValue::Array& entries, std::string_view prefix,
+                                        std::string_view chosen, GroupNames names) {
+  const float s = ui.scale;
+  const ui::Rect list = left_panel_room(area, left, s);
+  const float top = list.y - ui.begin_scroll(scroll, list);
+  float y = top;
+  std::string group;
+  std::optional<std::string> clicked;
+  for (const val::JsonValue& entry : entries) {
+    const std::string id = state_text(entry, "id"), next = state_text(entry, "group");
+    if (next != group) {
+      if (!group.empty()) y += 6 * s;
+      if (names == GroupNames::prompts) {
+        y += ui.prompt_line(list.x, y, next);
+      } else {
+        std::string capitals = next;
+        std::ranges::transform(capitals, capitals.begin(),
+                               [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+        ui.text(list.x, y, capitals, kWarning, 1, s);
+        y += 13 * s;
+      }
+      group = next;
+    }
+    if (ui.button(std::format("{}:{}", prefix, id), {list.x, y, list.width - 3 * s, 17 * s}, state_text(entry, "name"),
+                  ui::ButtonStyle::flat, id == chosen)) {
+      clicked = id;
+    }
+    y += 18 * s;
+  }
+  ui.end_scroll(scroll, list, y - top);
+  return clicked;
 }
 
 std::string floor_short_name(const Studio& studio) { return setup::floor_lines(setup_floor(studio)).second; }

@@ -2,6 +2,8 @@
 // cached states.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,17 @@ void draw_bench_columns(ui::Ui& ui, const ui::Rect& area, const BenchColumns& co
 // The room inside the left panel of that width, and inside the right one: 8s in from each edge.
 ui::Rect left_panel_room(const ui::Rect& area, float left, float s);
 ui::Rect right_panel_room(const ui::Rect& area, float right, float s);
+
+// How a grouped list writes its groups' names: in capitals spaced out (the kit's things), or as
+// prompt lines (the poses screen's looks).
+enum class GroupNames : std::uint8_t { capitals, prompts };
+
+// The left panel's list: a scroll area `scroll` in its room showing the entries ({id, name,
+// group} each) as flat buttons "{prefix}:{id}" under their groups' names: 6s between groups, 13s
+// for a name, 18s a button. The entry whose id is `chosen` shows chosen. Gives the id clicked.
+std::optional<std::string> grouped_list(ui::Ui& ui, const ui::Rect& area, float left, std::string_view scroll,
+                                        const val::JsonValue::Array& entries, std::string_view prefix,
+                                        std::string_view chosen, GroupNames names);
 
 // The floor's short name for the picture button: "laptop", "pi 3", "browser", …, "floor".
 std::string floor_short_name(const Studio& studio);

@@ -3,6 +3,9 @@
 #include <format>
 #include <string>
 
+#include "common/path_error.h"
+#include "maker/text/unicode.h"
+#include "studio/paths.h"
 #include "studio/scene_screen/scene_screen.h"
 
 namespace studio {
@@ -10,6 +13,12 @@ namespace {
 
 void play_failed(Studio& studio, const std::string& why) {
   studio.set_status(std::format("Couldn't play it: {}", why), true);
+}
+
+// Opens the games folder behind the leave guard; `failed` words the status of a failure from its error.
+template <class Failed>
+void open_folder(Studio& studio, const std::filesystem::path& folder, const Failed& failed) {
+  if (auto opened = studio.switch_games_folder(folder); !opened) studio.set_status(failed(opened.error()), true);
 }
 
 }  // namespace
@@ -32,9 +41,16 @@ void stop_command(Studio& studio) { studio.stop_play(); }
 void choose_games_folder_command(Studio& studio) { studio.browse_for_games_folder(FolderMode::open); }
 
 void open_games_folder_command(Studio& studio, const std::filesystem::path& folder) {
-  if (auto opened = studio.switch_games_folder(folder); !opened) {
-    studio.set_status(std::format("Couldn't open {}: {}", folder.string(), opened.error()), true);
-  }
+  open_folder(studio, folder, [&](const std::string& why) {
+    return std::format("Couldn't open {}: {}", common::shown_path(folder), why);
+  });
+}
+
+void open_typed_folder_command(Studio& studio, std::string_view typed) {
+  const std::string trimmed = text::trim_white_space(typed);
+  if (trimmed.empty()) return;
+  open_folder(studio, home_relative(trimmed),
+              [](const std::string& why) { return std::format("Couldn't open that folder: {}", why); });
 }
 
 void undo_command(Studio& studio) { scene_screen::undo(studio); }

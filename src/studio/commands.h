@@ -1,9 +1,11 @@
 // The studio's actions that more than one control asks for: the header's buttons, the window's
-// keyboard shortcuts, the folders screen's rows and the play bar. Each does its action and, when
-// it fails, says why in the status as a warning, so every action and its text stand here once.
+// keyboard shortcuts, the folders screen's rows and path field, and the play bar. Each does its
+// action and, when it fails, says why in the status as a warning, so every action and its text
+// stand here once.
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "studio/studio.h"
 
@@ -22,6 +24,9 @@ void stop_command(Studio& studio);
 void choose_games_folder_command(Studio& studio);
 // Opens the games folder behind the leave guard; on failure "Couldn't open {}: {}".
 void open_games_folder_command(Studio& studio, const std::filesystem::path& folder);
+// The same for a path typed by hand: white space trimmed off both ends, a leading "~" for the
+// home folder; a blank one does nothing. On failure "Couldn't open that folder: {}".
+void open_typed_folder_command(Studio& studio, std::string_view typed);
 // The scene's undo, redo and duplicate of the selection.
 void undo_command(Studio& studio);
 void redo_command(Studio& studio);

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "maker/text/unicode.h"
 #include "studio/commands.h"
 #include "studio/look.h"
 #include "studio/paths.h"
@@ -22,17 +21,6 @@ constexpr std::string_view kAboutGamesFolder =
     "A folder with a folder for each game (its index.html), and the engines beside them: mur3d.js, mur2d.js, "
     "pad.js. A new one gets the engines Kestrune carries. The games folder of a Tumble Box checkout, its "
     "deploy/tumble-box/games folder, is a games folder too.";
-
-// The typed path, opened behind the leave guard.
-void open_typed(Studio& studio) {
-  const std::string typed = text::trim_white_space(studio.typed_folder);
-  if (typed.empty()) return;
-  const std::string folder = home_relative(typed);
-  if (!studio.may_leave()) return;
-  if (auto opened = studio.open_games_folder(folder); !opened) {
-    studio.set_status(std::format("Couldn't open that folder: {}", opened.error()), true);
-  }
-}
 
 // The recent folders, one row each; gives the row clicked, if any, and moves y past the rows.
 std::optional<std::filesystem::path> recent_rows(const Studio& studio, ui::Ui& ui, float x0, float col, float& y) {
@@ -78,7 +66,9 @@ void folders_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   const float path_row = buttons + 23 * s;
   const float field = std::max(col - 37 * s, 120 * s);
   ui.text_field("picker.path", {x0, path_row, field, 17 * s}, studio.typed_folder, "or type a folder's path here");
-  if (ui.button("picker.go", {x0 + field + 6 * s, path_row, 31 * s, 17 * s}, "open", ui::ButtonStyle::plain, false)) open_typed(studio);
+  if (ui.button("picker.go", {x0 + field + 6 * s, path_row, 31 * s, 17 * s}, "open", ui::ButtonStyle::plain, false)) {
+    open_typed_folder_command(studio, studio.typed_folder);
+  }
 
   float y = path_row + 17 * s + 16.5f * s;
   if (!studio.recent.empty()) {

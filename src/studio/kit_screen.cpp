@@ -25,32 +25,6 @@ std::string detail_text(const val::JsonValue& detail) {
   return text != nullptr ? *text : val::to_script(detail);
 }
 
-// The kit's things grouped under their groups' names, one flat button each.
-void kit_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float left) {
-  const float s = ui.scale;
-  const ui::Rect list = left_panel_room(area, left, s);
-  const float top = list.y - ui.begin_scroll("kit.list", list);
-  const std::string thing = state_text(state, "thing");
-  float y = top;
-  std::string group;
-  for (const val::JsonValue& entry : state_list(state, "list")) {
-    const std::string id = state_text(entry, "id"), name = state_text(entry, "name"), next = state_text(entry, "group");
-    if (next != group) {
-      if (!group.empty()) y += 6 * s;
-      std::string capitals = next;
-      std::ranges::transform(capitals, capitals.begin(), [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-      ui.text(list.x, y, capitals, kWarning, 1, s);
-      y += 13 * s;
-      group = next;
-    }
-    if (ui.button(std::format("thing:{}", id), {list.x, y, list.width - 3 * s, 17 * s}, name, ui::ButtonStyle::flat, id == thing)) {
-      studio.bench_do(krbench::kit_thing(id));
-    }
-    y += 18 * s;
-  }
-  ui.end_scroll("kit.list", list, y - top);
-}
-
 // What the thing costs and the line a game writes for it.
 void thing_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float right) {
   const float s = ui.scale;
@@ -101,7 +75,11 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   const val::JsonValue state = studio.kit_state;
   const BenchColumns columns = bench_columns(area, s);
   draw_bench_columns(ui, area, columns);
-  kit_list(studio, ui, state, area, columns.left);
+  // The kit's things grouped under their groups' names, one flat button each.
+  if (const std::optional<std::string> thing = grouped_list(ui, area, columns.left, "kit.list", state_list(state, "list"),
+                                                            "thing", state_text(state, "thing"), GroupNames::capitals)) {
+    studio.bench_do(krbench::kit_thing(*thing));
+  }
 
   // The middle: the view over the toolbar (one strip, or two when it doesn't fit) and the lights.
   const float pixels_label_width = button_width(std::format("{} picture", floor_short_name(studio)), s);

@@ -46,29 +46,6 @@ void set_pose_value(Studio& studio, const std::string& pose, const std::string& 
   if (const std::optional<std::string> call = krbench::poses_value(pose, joint, axis, value)) studio.bench_do(*call);
 }
 
-void looks_list(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& area, float left) {
-  const float s = ui.scale;
-  const ui::Rect list = left_panel_room(area, left, s);
-  const float top = list.y - ui.begin_scroll("poses.looks", list);
-  const std::string chosen = state_text(state, "look");
-  float y = top;
-  std::string group;
-  for (const val::JsonValue& look : state_list(state, "looks")) {
-    const std::string id = state_text(look, "id"), next = state_text(look, "group");
-    if (next != group) {
-      if (!group.empty()) y += 6 * s;
-      y += ui.prompt_line(list.x, y, next);
-      group = next;
-    }
-    if (ui.button(std::format("look:{}", id), {list.x, y, list.width - 3 * s, 17 * s}, state_text(look, "name"), ui::ButtonStyle::flat,
-                  id == chosen)) {
-      studio.bench_do(krbench::poses_look(id));
-    }
-    y += 18 * s;
-  }
-  ui.end_scroll("poses.looks", list, y - top);
-}
-
 // The rate slider, the line-up and the picture button, leftwards from the strip's right end.
 void controls(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui::Rect& strip) {
   const float s = ui.scale;
@@ -204,7 +181,10 @@ void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   }
   const BenchColumns columns = bench_columns(area, s);
   draw_bench_columns(ui, area, columns);
-  looks_list(studio, ui, state, area, columns.left);
+  if (const std::optional<std::string> look = grouped_list(ui, area, columns.left, "poses.looks", state_list(state, "looks"),
+                                                           "look", state_text(state, "look"), GroupNames::prompts)) {
+    studio.bench_do(krbench::poses_look(*look));
+  }
 
   // The middle from the bottom up: the controls (when the frames leave them no room), the
   // frames, the clips; the view above them.

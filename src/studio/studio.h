@@ -125,7 +125,9 @@ struct SiteState {
 // The two ways of asking for a games folder.
 enum class FolderMode : std::uint8_t { open = 0, make = 1 };
 
+// The functions come in groups, each naming the .cpp file that holds it; the data follow.
 struct Studio {
+  // --- Making it (studio.cpp).
   // Reads the recent list from `app_folder` and, given a GPU, makes the bench's renderer (the
   // only failure: its programs don't compile on the device). Without a GPU the studio still
   // builds its interface, which is how its screens are tried without a window. With
@@ -133,10 +135,10 @@ struct Studio {
   static Result<Studio> create(std::shared_ptr<render::GpuContext> gpu, std::filesystem::path app_folder,
                                bool pipelines_ahead = false);
 
-  // --- The interface: builds one frame of the whole studio into the `Ui`.
+  // --- The interface (main_screen.cpp): builds one frame of the whole studio into the `Ui`.
   void ui(ui::Ui& ui);
 
-  // --- The window.
+  // --- The window (studio.cpp).
   // The window's inner size in pixels (0 allowed) and its scale factor; a played page is told.
   void resize(std::uint32_t width, std::uint32_t height, double scale);
   // How the bench's and a played game's renderers draw: the engine's own rung.
@@ -146,7 +148,7 @@ struct Studio {
     return options;
   }
 
-  // --- Play inside the studio.
+  // --- Play inside the studio (play.cpp).
   // Begins playing the open game with its unsaved changes: its page opens (and ticks once) on a
   // thread of its own while the studio goes on drawing the screen it is on, and the play screen
   // comes with the game's first picture (finish_play). While a page is opening already, nothing.
@@ -162,7 +164,7 @@ struct Studio {
   void stop_play();
   void pump_play_sound();
 
-  // --- Games folders and games.
+  // --- Games folders and games (games.cpp).
   // Lists the folder, starts its bench, puts it first in the recent list (and recent.json),
   // and opens its first game ("kova" when it has one), choosing the screen. A bench started
   // `ahead` for the same folder is taken instead of starting one. Fails with the folder's listing
@@ -187,7 +189,7 @@ struct Studio {
   // doesn't run as unreadable.
   void reload_setup();
 
-  // --- The change list, the leave guard and saving.
+  // --- The change list, the leave guard and saving (changes.cpp; bench_do: bench.cpp).
   // Records a block's new text; none removes the block's entry. Without an open game, or for a
   // block that couldn't be read, nothing.
   void set_change(std::string_view name, std::optional<std::string> text);
@@ -203,20 +205,20 @@ struct Studio {
   // Runs one expression on the bench for its effect; a failure goes into the status.
   void bench_do(std::string_view expression);
 
-  // --- Checks and sends to the games site.
+  // --- Checks and sends to the games site (site_jobs.cpp).
   // Packs the open game, as saved, and hands it to a worker of its own; nothing while a job runs.
   void start_site_job(std::string_view action);
   // Takes the running job's reply, when it has come, into the report lines. Once a frame.
   void poll_site_job();
 
-  // --- Exports.
+  // --- Exports (exporting.cpp).
   // Asks the window for the export's folder dialog after this frame; kind "app" or "web".
   void browse_for_export(std::string_view kind);
   // Writes the open game, as saved, as its own app ("app") or a web folder (any other kind) in
   // the destination, and says so in the status.
   Result<exports::ExportResult> export_game(std::string_view kind, const std::filesystem::path& destination);
 
-  // --- The status line: an empty text clears it.
+  // --- The status line (studio.cpp): an empty text clears it.
   void set_status(std::string text, bool warning);
   void clear_status();
   // The changed blocks' names joined by ", ".

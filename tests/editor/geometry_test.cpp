@@ -8,7 +8,6 @@
 #include <random>
 #include <sstream>
 
-#include "editor/handles.h"
 #include "editor/scene.h"
 #include "maker/val/read.h"
 

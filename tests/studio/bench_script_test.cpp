@@ -2,6 +2,7 @@
 // through the same calls the studio makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <format>
 #include <fstream>
@@ -11,12 +12,14 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "games_folder.h"
 #include "js/big_stack.h"
 #include "maker/text/blocks.h"
 #include "maker/val/write.h"
 #include "studio/bench.h"
+#include "studio/bench_calls.h"
 #include "maker/val/read.h"
 #include "browser_frames/frame_compare.h"
 #include "player/frame_renderer.h"
@@ -288,6 +291,80 @@ TEST_F(BenchScript, TheSceneViewBuildsEachModelOnceAndKeepsFailures) {
   EXPECT_EQ(ask("KRBench.scene.models('throw new Error(\"no\")')"), "[]");
   EXPECT_EQ(ask("KRBench.scene.state().err"), R"("the models block: no")");
   EXPECT_EQ(ask("KRBench.scene.names()"), "[]");
+}
+
+// Every call text of the studio's typed face (studio/bench_calls.h) against this script, in the
+// order a studio makes them: each answers without a script error, and those that read something
+// answer with a value, so a call renamed on either side shows here, not only through the screen
+// that makes it.
+TEST_F(BenchScript, EveryCallOfTheStudiosFaceAnswers) {
+  using studio::StudioScreen;
+  namespace krbench = studio::krbench;
+  const std::string page = read_file_text(kBodies);
+  const std::vector<text::PageBlock> blocks = text::read_blocks(page);
+  const auto block = [&](std::string_view name) -> const text::PageBlock* {
+    const auto found = std::ranges::find(blocks, name, &text::PageBlock::name);
+    return found == blocks.end() ? nullptr : &*found;
+  };
+  const krbench::GameBlocks game{
+      .name = "Bodies", .floor = "pi5", .models = block("models"), .poses = block("poses"), .bodies = block("bodies")};
+  ASSERT_NE(game.bodies, nullptr);
+  const val::JsonValue detail = answer("KRBench.kit.state().details.at(-1)");
+  const val::JsonValue light = answer("KRBench.kit.state().lights.at(-1).id");
+  ASSERT_TRUE(light.as_string());
+  const editor::OrbitCamera camera;
+  const struct {
+    const char* what;
+    std::optional<std::string> call;
+    bool reads;  // answers with a value, not null
+  } calls[] = {
+      {"ok", krbench::ok(), true},
+      {"open", krbench::open(game, false), true},
+      {"open keeping the edits", krbench::open(game, true), true},
+      {"show the kit", krbench::show(StudioScreen::kit, 320, 180, 360), false},
+      {"show no view", krbench::show(std::nullopt, 320, 180, 360), false},
+      {"kit ids", krbench::kit_ids(), true},
+      {"kit thing", krbench::kit_thing("fir"), false},
+      {"kit detail", krbench::kit_detail(detail), false},
+      {"kit seed", krbench::kit_seed(3), false},
+      {"kit row", krbench::kit_row(true), false},
+      {"kit pixels", krbench::kit_pixels(false), false},
+      {"kit light", krbench::kit_light(*light.as_string()), false},
+      {"kit turn", krbench::turn(StudioScreen::kit, 0.25), false},
+      {"kit state", krbench::state(StudioScreen::kit), true},
+      {"state of no view", krbench::state(std::nullopt), true},
+      {"show the poses", krbench::show(StudioScreen::poses, 320, 180, 360), false},
+      {"poses look", krbench::poses_look("ROBOTS.tin"), false},
+      {"poses clip", krbench::poses_clip("idle"), false},
+      {"poses pose", krbench::poses_pose("walk2"), false},
+      {"poses joint", krbench::poses_joint("armR"), false},
+      {"poses playing", krbench::poses_playing(true), false},
+      {"poses line-up", krbench::poses_lineup(true), false},
+      {"poses pixels", krbench::poses_pixels(true), false},
+      {"poses rate", krbench::poses_rate(8), false},
+      {"poses value", krbench::poses_value("walk2", "armR", 0, 0.5), false},
+      {"poses mirror", krbench::poses_mirror(), false},
+      {"poses turn", krbench::turn(StudioScreen::poses, -0.5), false},
+      {"poses state", krbench::state(StudioScreen::poses), true},
+      {"poses block", krbench::poses_block_all(), false},
+      {"poses saved", krbench::poses_saved(), false},
+      {"poses revert", krbench::poses_revert(), false},
+      {"show the scene", krbench::show(StudioScreen::scene, 320, 180, 360), false},
+      {"scene names", krbench::scene_names(), true},
+      {"scene boxes", krbench::scene_boxes(), true},
+      {"scene view", krbench::scene_view(camera, std::nullopt), false},
+      {"scene view with a selection", krbench::scene_view(camera, 1), false},
+      {"scene turn", krbench::turn(StudioScreen::scene, 1), false},
+      {"scene state", krbench::state(StudioScreen::scene), true},
+  };
+  for (const auto& c : calls) {
+    ASSERT_TRUE(c.call) << c.what;
+    const std::string answered = ask(*c.call);
+    EXPECT_FALSE(answered.starts_with("error: ")) << c.what << ": " << *c.call << "\n" << answered;
+    if (c.reads) {
+      EXPECT_NE(answered, "null") << c.what << ": " << *c.call;
+    }
+  }
 }
 
 // The view keeps each thing's place between sets and changes: after every step it draws each

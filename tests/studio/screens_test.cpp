@@ -8,6 +8,7 @@
 
 #include "driver.h"
 #include "games_folder.h"
+#include "studio/commands.h"
 #include "support/scoped_variable.h"
 
 namespace {
@@ -106,6 +107,11 @@ TEST_F(StudioScreens, ARecentFolderIsARowThatOpensItBehindTheGuard) {
   driver.click(games);
   EXPECT_EQ(studio_.status, "Couldn't open " + (temp_.path() / "games").string() + ": " +
                                 (temp_.path() / "games").string() + ": No such file or directory");
+
+  // A name that isn't UTF-8 shows U+FFFD for its stray byte, in the status's words as in the error.
+  studio::open_games_folder_command(studio_, temp_.path() / "g\xffmes");
+  const std::string shown = (temp_.path() / "g\xef\xbf\xbdmes").string();
+  EXPECT_EQ(studio_.status, "Couldn't open " + shown + ": " + shown + ": No such file or directory");
 }
 
 TEST_F(StudioScreens, TheTypedPathOpensWithTheHomeShortcut) {
