@@ -5,10 +5,12 @@
 // with the canvas's place and the number of quads that lie under it. It lays out again only when
 // the document or the page's size changed.
 //
-// Sections, in order; each opens with a rule and its title:
+// Sections, in order; each opens with a rule and its title (sub-sections with a shorter one):
 //   Styles: reading style text, values, the cascade
-//   Layout: keeping styles and boxes from one layout to the next, measures, laying out
-//   Drawing
+//   Layout: keeping styles and boxes from one layout to the next; measures; laying out again only
+//     what changed (lay); a box made again, laid out as the one it replaces; laying boxes out
+//     (measure … layAbs)
+//   Drawing: painting boxes, copying what a box painted before; the page's paint (paintPage)
 //   Each tick
 (function (global) {
   "use strict";
@@ -689,9 +691,9 @@
     this.maxContent = null; // a block's or column's widest child (with its margins), for maxW
     this.escaping = []; // absolutely placed boxes below it that a box above it holds
     this.items = null; // a flex or grid container's items, once made
-    this.laidWith = null; // what it was last laid out with, and the size it came to
-    this.sizes = null; // sizes measured, by what they were measured with
-    this.drawn = null; // where its quads went in the last paint, and what they were painted with
+    this.laidWith = null; // a Laid: what it was last laid out with, and the size it came to
+    this.sizes = null; // Laid records of the sizes measured, by what they were measured with
+    this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
     this.prev = null; // the box it replaces, until it is first laid out (see laidAsBefore)
     this.inLine = null; // its item in a line, once it is in one
   }
@@ -702,6 +704,35 @@
     this.placed = [];
     this.y = 0;
     this.h = 0;
+  }
+
+  // What a box was laid out (or measured) with, and the size it came to: its width available,
+  // its containing block's width and height (null for none), whether it shrinks to its content,
+  // the height and width its parent fixed (null for none), and its width and height.
+  function Laid(avail, cbW, cbH, shrink, hFix, wFix, w, h) {
+    this.avail = avail;
+    this.cbW = cbW;
+    this.cbH = cbH;
+    this.shrink = shrink;
+    this.hFix = hFix;
+    this.wFix = wFix;
+    this.w = w;
+    this.h = h;
+  }
+
+  const laidWithInputs = (laid, avail, cbW, cbH, shrink, hFix, wFix) =>
+    laid.avail === avail && laid.cbW === cbW && laid.cbH === cbH && laid.shrink === shrink && laid.hFix === hFix &&
+    laid.wFix === wFix;
+
+  // A table's rows and row groups are laid out by their table, not by lay: each layout gives
+  // them a new record of its width (and a row's height), so their quads are drawn again.
+  function RowLaid(w, h) {
+    this.w = w;
+    this.h = h;
+  }
+
+  function GroupLaid(w) {
+    this.w = w;
   }
 
   const hidden = (el, d) => d === "none" || el.hasAttribute("hidden");
@@ -1075,7 +1106,7 @@
     return clampW(box, content + extra, cbW);
   }
 
-  // ---- Laying out --------------------------------------------------------------------------------------------
+  // ---- Laying out again only what changed -------------------------------------------------------------------
 
   // A box laid out again with what it was last laid out with (its width available, its containing
   // block, whether it shrinks, a fixed height or width its parent set) takes back the size it came
@@ -1083,16 +1114,15 @@
   function lay(box, avail, cbW, cbH, shrink) {
     const h = cbH === undefined ? null : cbH;
     const was = box.laidWith;
-    if (was !== null && was[0] === avail && was[1] === cbW && was[2] === h && was[3] === shrink &&
-        was[4] === box.hFix && was[5] === box.wFix) {
-      box.w = was[6];
-      box.h = was[7];
+    if (was !== null && laidWithInputs(was, avail, cbW, h, shrink, box.hFix, box.wFix)) {
+      box.w = was.w;
+      box.h = was.h;
       return;
     }
     const prev = box.prev;
     box.prev = null;
     if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
-    box.laidWith = [avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h];
+    box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
 
   // ---- A box made again, laid out as the one it replaces -------------------------------------------------
@@ -1115,19 +1145,19 @@
   // old one not its container's widest, the new one no wider, so the container is as wide.
   function laidAs(kid, old, wideFor, widest) {
     const w = old.laidWith;
-    if (kid.laidWith !== null || w === null || w[5] !== null || kid.wFix !== null) return NOT_LAID;
-    if (w[4] !== null) {
+    if (kid.laidWith !== null || !(w instanceof Laid) || w.wFix !== null || kid.wFix !== null) return NOT_LAID;
+    if (w.hFix !== null) {
       // Its container set its height: its own height, measured first, must be the old one's.
       const natural = old.sizes === null ? undefined :
-        old.sizes.find((m) => m[0] === w[0] && m[1] === w[1] && m[2] === w[2] && m[3] === w[3] && m[4] === null && m[5] === null);
+        old.sizes.find((m) => laidWithInputs(m, w.avail, w.cbW, w.cbH, w.shrink, null, null));
       if (natural === undefined) return NOT_LAID;
-      measure(kid, w[0], w[1], w[2], w[3]);
-      if (kid.w !== natural[6] || kid.h !== natural[7]) return NOT_LAID;
-      kid.hFix = w[4];
-      lay(kid, w[0], w[1], w[2], w[3]);
+      measure(kid, w.avail, w.cbW, w.cbH, w.shrink);
+      if (kid.w !== natural.w || kid.h !== natural.h) return NOT_LAID;
+      kid.hFix = w.hFix;
+      lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
       kid.hFix = null;
     } else {
-      lay(kid, w[0], w[1], w[2], w[3]);
+      lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
     }
     if (wideFor !== null) {
       const now = maxW(kid, wideFor);
@@ -1228,8 +1258,7 @@
 
   function laidAsBefore(box, prev, avail, cbW, h, shrink) {
     const w = prev.laidWith;
-    if (w === null || w[0] !== avail || w[1] !== cbW || w[2] !== h || w[3] !== shrink || w[4] !== box.hFix ||
-        w[5] !== box.wFix || box.wFix !== null) return false;
+    if (!(w instanceof Laid) || !laidWithInputs(w, avail, cbW, h, shrink, box.hFix, null) || box.wFix !== null) return false;
     if (prev.st !== box.st || prev.display !== box.display || box.atom) return false;
     if (box.display !== "block" && box.display !== "flex" && box.display !== "grid") return false;
     if (!sameList(box.abs, prev.abs)) return false;
@@ -1239,7 +1268,7 @@
     edges(box, cbW);
     // Where its width follows its content, or a grid's columns may, its children's widest must be
     // as they were.
-    const innerW = Math.max(0, w[6] - padH(box));
+    const innerW = Math.max(0, w.w - padH(box));
     const contentWide = shrink && sizeOf(box, "width", cbW, padH(box)) === null;
     const wideFor = box.display === "grid" ? innerW : contentWide ? cbW : null;
     // A block's or column's width follows its widest child only: the others may change within it.
@@ -1263,10 +1292,12 @@
       box.maxW = prev.maxW;
       box.maxContent = widest;
     }
-    box.w = w[6];
-    box.h = w[7];
+    box.w = w.w;
+    box.h = w.h;
     return true;
   }
+
+  // ---- Laying boxes out: measure, layNow, blocks, lines, flex, grids, tables, absolute (… layAbs) ----------
 
   // The size lay would give a box that its parent lays out again at once with a fixed height or
   // width (a stretched item, a table cell): measured once for each set of inputs and kept, so the
@@ -1276,15 +1307,15 @@
     const sizes = box.sizes === null ? (box.sizes = []) : box.sizes;
     for (let k = 0; k < sizes.length; k++) {
       const m = sizes[k];
-      if (m[0] === avail && m[1] === cbW && m[2] === h && m[3] === shrink && m[4] === box.hFix && m[5] === box.wFix) {
-        box.w = m[6];
-        box.h = m[7];
+      if (laidWithInputs(m, avail, cbW, h, shrink, box.hFix, box.wFix)) {
+        box.w = m.w;
+        box.h = m.h;
         return;
       }
     }
     lay(box, avail, cbW, h, shrink);
     if (sizes.length >= 8) sizes.length = 0;
-    sizes.push([avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h]);
+    sizes.push(new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
   }
 
   // A table is as wide as its columns (when they fit), as in a browser.
@@ -1658,7 +1689,7 @@
           g.x = 0;
           g.y = y;
           g.w = width;
-          g.laidWith = [width];
+          g.laidWith = new GroupLaid(width);
           g.m = [0, 0, 0, 0];
           g.p = [0, 0, 0, 0];
           g.b = [0, 0, 0, 0];
@@ -1688,8 +1719,7 @@
       row.y = g ? y - groupTop : y;
       row.w = width;
       row.h = height;
-      // Rows are laid out here, not by lay: a new record of it, so their quads are drawn again.
-      row.laidWith = [width, height];
+      row.laidWith = new RowLaid(width, height);
       y += height;
     }
     if (group) group.h = y - groupTop;
@@ -1741,8 +1771,6 @@
   // Drawing
   // ===================================================================================================
 
-  let canvasAt = null;
-  let under = 0;
   // The game's canvas: the first shown WebGL canvas, else the first shown 2D one.
   let shownGL = null;
   let shown2D = null;
@@ -1860,25 +1888,37 @@
     put(x, y, rgbOf(c), c.a * opacity);
   }
 
-  // box.drawn: [the paint it was drawn in, x, y, opacity, the layout it had, its first quad and the
-  // quad after its last in that paint, the top of its quads less y (Infinity when it made none)].
+  // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
+  // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
+  // had (its laidWith), its first quad and the quad after its last, and the top of its quads less
+  // its y (Infinity when it made none).
+  function Drawn(paint, x, y, opacity, laid, first, end, inkTop) {
+    this.paint = paint;
+    this.x = x;
+    this.y = y;
+    this.opacity = opacity;
+    this.laid = laid;
+    this.first = first;
+    this.end = end;
+    this.inkTop = inkTop;
+  }
+
   function paint(box, ox, oy, opacity) {
     const x = ox + box.x;
     const y = oy + box.y;
     const was = box.drawn;
-    if (was !== null && was[3] === opacity && was[4] === box.laidWith && y + was[7] >= pageBottom + 1) {
-      was[0] = -1; // nothing of it in this paint to copy from
+    if (was !== null && was.opacity === opacity && was.laid === box.laidWith && y + was.inkTop >= pageBottom + 1) {
+      was.paint = -1;
       return;
     }
-    if (was !== null && was[0] === painting - 1 && was[1] === x && was[2] === y && was[3] === opacity &&
-        was[4] === box.laidWith && lastQuads !== null) {
+    if (was !== null && was.paint === painting - 1 && was.x === x && was.y === y && was.opacity === opacity &&
+        was.laid === box.laidWith && lastQuads !== null) {
       const start = quadsSoFar();
-      const count = was[6] - was[5];
-      copyQuads(was[5], was[6]);
-      was[0] = painting;
-      was[5] = start;
-      was[6] = start + count;
-      if (y + was[7] < inkTop) inkTop = y + was[7];
+      copyQuads(was.first, was.end);
+      was.paint = painting;
+      was.end = start + was.end - was.first;
+      was.first = start;
+      if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
       return;
     }
     const start = quadsSoFar();
@@ -1886,7 +1926,7 @@
     const outer = inkTop;
     inkTop = Infinity;
     paintNow(box, x, y, opacity);
-    box.drawn = canvases === seen ? [painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y] : null;
+    box.drawn = canvases === seen ? new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y) : null;
     if (outer < inkTop) inkTop = outer;
   }
 
@@ -1941,6 +1981,30 @@
     for (const a of box.abs) paint(a, x, y, op);
   }
 
+  // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
+  // of boxes painted as before copied from the last paint, and keeps the quads for the next one.
+  // Gives the game's canvas met in painting, { el, at, under }, or null; `copied` holds the runs
+  // of quads copied.
+  function paintPage(root, W, H) {
+    shownGL = null;
+    shown2D = null;
+    ui.begin(W, H);
+    pageBottom = H > 0 ? H : Infinity; // a page of no size is drawn at the window's size
+    inkTop = Infinity;
+    painting++;
+    copied = [];
+    pending = null;
+    if (root) paint(root, 0, 0, 1);
+    flushCopies();
+    keepQuads();
+    return shownGL || shown2D;
+  }
+
+  // The next paint copies nothing: what the last one left may be half made.
+  function forgetPaint() {
+    lastQuads = null;
+  }
+
   // ===================================================================================================
   // Each tick
   // ===================================================================================================
@@ -1992,29 +2056,16 @@
     try {
       const root = layoutPage(W, H);
       if (root === shownRoot) return false;
-      shownGL = null;
-      shown2D = null;
-      ui.begin(W, H);
-      pageBottom = H > 0 ? H : Infinity; // a page of no size is drawn at the window's size
-      inkTop = Infinity;
-      painting++;
-      copied = [];
-      pending = null;
-      if (root) paint(root, 0, 0, 1);
-      flushCopies();
-      keepQuads();
-      const game = shownGL || shown2D;
-      canvasAt = game ? game.at : null;
-      under = game ? game.under : 0;
+      const game = paintPage(root, W, H);
       if (KRTap.shows) KRTap.shows(game ? game.el : null);
       if (!sheetPicture) sheetPicture = ui.sheet();
-      KRTap.overlay(ui, sheetPicture, W, H, canvasAt, canvasAt ? under : 0, copied);
+      KRTap.overlay(ui, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copied);
       shownRoot = root;
       return true;
     } catch (e) {
       // What was kept may be half made again: the next layout starts from nothing.
       generation++;
-      lastQuads = null;
+      forgetPaint();
       shownRoot = undefined;
       throw e;
     }
