@@ -2042,15 +2042,40 @@
     const [to, from, count] = pending;
     pending = null;
     copied.push([to, from, count]);
-    const need = to + count;
-    if (need * 16 > ui.q.length) {
-      const grown = new Float32Array(Math.max(need * 16, ui.q.length * 2));
-      grown.set(ui.q.subarray(0, to * 16));
-      ui.q = grown;
-      if (ui.cap !== undefined) ui.cap = grown.length / 16;
-    }
+    roomFor(to + count);
     ui.q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
-    ui.n = need;
+    ui.n = to + count;
+    ui.dirty = true;
+  }
+
+  function roomFor(quads) {
+    if (quads * 16 <= ui.q.length) return;
+    const grown = new Float32Array(Math.max(quads * 16, ui.q.length * 2));
+    grown.set(ui.q.subarray(0, ui.n * 16));
+    ui.q = grown;
+    if (ui.cap !== undefined) ui.cap = grown.length / 16;
+  }
+
+  // The last paint's quads from `from` to `to` added moved by whole pixels (dx, dy): the words'
+  // places, rounded to pixels, move with them as they are.
+  function copyMoved(from, to, dx, dy) {
+    flushCopies();
+    const count = to - from;
+    roomFor(ui.n + count);
+    const q = ui.q;
+    let at = ui.n * 16;
+    q.set(lastQuads.subarray(from * 16, to * 16), at);
+    for (let n = 0; n < count; n++, at += 16) {
+      q[at] += dx;
+      q[at + 1] += dy;
+      q[at + 2] += dx;
+      q[at + 3] += dy;
+      q[at + 4] += dx;
+      q[at + 5] += dy;
+      q[at + 6] += dx;
+      q[at + 7] += dy;
+    }
+    ui.n += count;
     ui.dirty = true;
   }
 
@@ -2120,9 +2145,9 @@
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
   // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
-  // had (its laidWith), its first quad and the quad after its last, and the top of its quads less
-  // its y (Infinity when it made none).
-  function Drawn(paint, x, y, opacity, laid, first, end, inkTop) {
+  // had (its laidWith), its first quad and the quad after its last, the top of its quads less
+  // its y (Infinity when it made none), and whether a box inside it was left out below the page.
+  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, leftOut) {
     this.paint = paint;
     this.x = x;
     this.y = y;
@@ -2131,7 +2156,15 @@
     this.first = first;
     this.end = end;
     this.inkTop = inkTop;
+    this.leftOut = leftOut;
   }
+
+  let leftOut = 0; // boxes left out below the page so far
+
+  // A box moved by whole pixels, or by nothing, has the quads it had, moved; one moved up can't
+  // where a box inside it was left out below the page, as that box may now show.
+  const movedWhole = (was, dx, dy) =>
+    Number.isInteger(dx) && Number.isInteger(dy) && (dy >= 0 || !was.leftOut);
 
   function paint(box, ox, oy, opacity) {
     const x = ox + box.x;
@@ -2139,24 +2172,33 @@
     const was = box.drawn;
     if (was !== null && was.opacity === opacity && was.laid === box.laidWith && y + was.inkTop >= pageBottom + 1) {
       was.paint = -1;
+      leftOut++;
       return;
     }
-    if (was !== null && was.paint === painting - 1 && was.x === x && was.y === y && was.opacity === opacity &&
-        was.laid === box.laidWith && lastQuads !== null) {
+    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && was.laid === box.laidWith &&
+        lastQuads !== null && movedWhole(was, Math.round(x - was.x), Math.round(y - was.y)) &&
+        Math.abs(x - was.x - Math.round(x - was.x)) < 1e-9 && Math.abs(y - was.y - Math.round(y - was.y)) < 1e-9) {
       const start = quadsSoFar();
-      copyQuads(was.first, was.end);
+      const dx = Math.round(x - was.x);
+      const dy = Math.round(y - was.y);
+      if (dx === 0 && dy === 0) copyQuads(was.first, was.end);
+      else copyMoved(was.first, was.end, dx, dy);
       was.paint = painting;
       was.end = start + was.end - was.first;
       was.first = start;
+      was.x = x;
+      was.y = y;
       if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
       return;
     }
     const start = quadsSoFar();
     const seen = canvases;
     const outer = inkTop;
+    const leftBefore = leftOut;
     inkTop = Infinity;
     paintNow(box, x, y, opacity);
-    box.drawn = canvases === seen ? new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y) : null;
+    box.drawn = canvases === seen ?
+      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, leftOut !== leftBefore) : null;
     if (outer < inkTop) inkTop = outer;
   }
 

@@ -207,7 +207,7 @@
     for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
     // The last item lies far below the page, but its shadow (as tall as it) reaches up over it.
     list.push('<div class="item" style="height: 2000px; box-shadow: 0 -2000px 0 #f00">Far</div>');
-    document.body.innerHTML = '<div id="m" class="menu">' + list.join("") + "</div>";
+    document.body.innerHTML = '<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>";
     const shown = (quads) => quads.filter((q) => q[1] < 360); // [x, y, w, h, rgb, a]
     const fresh = () => {
       KRTap.take();
@@ -223,6 +223,12 @@
         $("m").children[1].classList.add("on");
         KRMenus.frame();
         $("m").children[1].classList.remove("on");
+      }],
+      // The menu, painted with its last items left out, moves up as it was: they must show.
+      ["the box above made shorter, the menu moved up into the page", () => {
+        $("m").children[0].textContent = "Changed again";
+        KRMenus.frame();
+        $("top").style.height = "0px";
       }],
       ["items below the page moved into it", () => {
         for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
