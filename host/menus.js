@@ -5,10 +5,12 @@
 // with the canvas's place and the number of quads that lie under it. It lays out again only when
 // the document or the page's size changed.
 //
-// Sections, in order; each opens with a rule and its title:
+// Sections, in order; each opens with a rule and its title (sub-sections with a shorter one):
 //   Styles: reading style text, values, the cascade
-//   Layout: keeping styles and boxes from one layout to the next, measures, laying out
-//   Drawing
+//   Layout: keeping styles and boxes from one layout to the next; measures; laying out again only
+//     what changed (lay); a box made again, laid out as the one it replaces; laying boxes out
+//     (measure … layAbs)
+//   Drawing: painting boxes, copying what a box painted before; the page's paint (paintPage)
 //   Each tick
 (function (global) {
   "use strict";
@@ -565,6 +567,13 @@
       case "font":
         putFont(s, value);
         return;
+      case "flex-flow":
+        for (const t of toks(value)) {
+          const low = t.toLowerCase();
+          if (low.includes("wrap")) s["flex-wrap"] = t;
+          else s["flex-direction"] = t;
+        }
+        return;
       default:
         s[name] = value;
     }
@@ -689,9 +698,12 @@
     this.maxContent = null; // a block's or column's widest child (with its margins), for maxW
     this.escaping = []; // absolutely placed boxes below it that a box above it holds
     this.items = null; // a flex or grid container's items, once made
-    this.laidWith = null; // what it was last laid out with, and the size it came to
-    this.sizes = null; // sizes measured, by what they were measured with
-    this.drawn = null; // where its quads went in the last paint, and what they were painted with
+    this.flexLines = null; // a flex row's FlexLine records, once laid out
+    this.gridCols = null; // a grid's column widths, once laid out
+    this.gridBottoms = null; // the bottom of each of a grid's rows, once laid out
+    this.laidWith = null; // a Laid: what it was last laid out with, and the size it came to
+    this.sizes = null; // Laid records of the sizes measured, by what they were measured with
+    this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
     this.prev = null; // the box it replaces, until it is first laid out (see laidAsBefore)
     this.inLine = null; // its item in a line, once it is in one
   }
@@ -702,6 +714,35 @@
     this.placed = [];
     this.y = 0;
     this.h = 0;
+  }
+
+  // What a box was laid out (or measured) with, and the size it came to: its width available,
+  // its containing block's width and height (null for none), whether it shrinks to its content,
+  // the height and width its parent fixed (null for none), and its width and height.
+  function Laid(avail, cbW, cbH, shrink, hFix, wFix, w, h) {
+    this.avail = avail;
+    this.cbW = cbW;
+    this.cbH = cbH;
+    this.shrink = shrink;
+    this.hFix = hFix;
+    this.wFix = wFix;
+    this.w = w;
+    this.h = h;
+  }
+
+  const laidWithInputs = (laid, avail, cbW, cbH, shrink, hFix, wFix) =>
+    laid.avail === avail && laid.cbW === cbW && laid.cbH === cbH && laid.shrink === shrink && laid.hFix === hFix &&
+    laid.wFix === wFix;
+
+  // A table's rows and row groups are laid out by their table, not by lay: each layout gives
+  // them a new record of its width (and a row's height), so their quads are drawn again.
+  function RowLaid(w, h) {
+    this.w = w;
+    this.h = h;
+  }
+
+  function GroupLaid(w) {
+    this.w = w;
   }
 
   const hidden = (el, d) => d === "none" || el.hasAttribute("hidden");
@@ -1075,7 +1116,7 @@
     return clampW(box, content + extra, cbW);
   }
 
-  // ---- Laying out --------------------------------------------------------------------------------------------
+  // ---- Laying out again only what changed -------------------------------------------------------------------
 
   // A box laid out again with what it was last laid out with (its width available, its containing
   // block, whether it shrinks, a fixed height or width its parent set) takes back the size it came
@@ -1083,16 +1124,15 @@
   function lay(box, avail, cbW, cbH, shrink) {
     const h = cbH === undefined ? null : cbH;
     const was = box.laidWith;
-    if (was !== null && was[0] === avail && was[1] === cbW && was[2] === h && was[3] === shrink &&
-        was[4] === box.hFix && was[5] === box.wFix) {
-      box.w = was[6];
-      box.h = was[7];
+    if (was !== null && laidWithInputs(was, avail, cbW, h, shrink, box.hFix, box.wFix)) {
+      box.w = was.w;
+      box.h = was.h;
       return;
     }
     const prev = box.prev;
     box.prev = null;
     if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
-    box.laidWith = [avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h];
+    box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
 
   // ---- A box made again, laid out as the one it replaces -------------------------------------------------
@@ -1115,36 +1155,40 @@
   // old one not its container's widest, the new one no wider, so the container is as wide.
   function laidAs(kid, old, wideFor, widest) {
     const w = old.laidWith;
-    if (kid.laidWith !== null || w === null || w[5] !== null || kid.wFix !== null) return NOT_LAID;
-    if (w[4] !== null) {
-      // Its container set its height: its own height, measured first, must be the old one's.
+    if (kid.laidWith !== null || !(w instanceof Laid) || w.wFix !== null || kid.wFix !== null) return NOT_LAID;
+    if (w.hFix !== null) {
+      // Its container set its height: its own height, measured first, must be the old one's, or
+      // it is measured only, for its container to set its height again.
       const natural = old.sizes === null ? undefined :
-        old.sizes.find((m) => m[0] === w[0] && m[1] === w[1] && m[2] === w[2] && m[3] === w[3] && m[4] === null && m[5] === null);
+        old.sizes.find((m) => laidWithInputs(m, w.avail, w.cbW, w.cbH, w.shrink, null, null));
       if (natural === undefined) return NOT_LAID;
-      measure(kid, w[0], w[1], w[2], w[3]);
-      if (kid.w !== natural[6] || kid.h !== natural[7]) return NOT_LAID;
-      kid.hFix = w[4];
-      lay(kid, w[0], w[1], w[2], w[3]);
+      measure(kid, w.avail, w.cbW, w.cbH, w.shrink);
+      if (kid.w !== natural.w || kid.h !== natural.h) return wideAsBefore(kid, old, wideFor, widest) ? RESIZED : NOT_LAID;
+      kid.hFix = w.hFix;
+      lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
       kid.hFix = null;
     } else {
-      lay(kid, w[0], w[1], w[2], w[3]);
+      lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
     }
-    if (wideFor !== null) {
-      const now = maxW(kid, wideFor);
-      const was = maxW(old, wideFor);
-      if (now !== was && !(widest !== null && was + marH(old) < widest && now + marH(kid) <= widest)) return NOT_LAID;
-    }
+    if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_LAID;
     if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
     kid.x = old.x;
     kid.y = old.y;
     return AS_BEFORE;
   }
 
+  function wideAsBefore(kid, old, wideFor, widest) {
+    if (wideFor === null) return true;
+    const now = maxW(kid, wideFor);
+    const was = maxW(old, wideFor);
+    return now === was || (widest !== null && was + marH(old) < widest && now + marH(kid) <= widest);
+  }
+
   // A run made again, in the block `box` of inner width innerW: the same words in the same
   // styles, and boxes laid out as the old run's. A run of boxes alone whose new boxes came out
   // another size has its lines broken again from the first such box's line, until a line starts
   // with the same box at the same height as before after the last: the lines from there are the
-  // old run's.
+  // old run's. A run of words and boxes has all its lines broken again.
   function runLaidAs(run, old, wideFor, box, innerW) {
     const items = run.items;
     const was = old.items;
@@ -1170,7 +1214,12 @@
       boxes.set(b.box, a.box);
     }
     run.y = old.y;
-    if (resized >= 0) return onlyBoxes && wideFor === null && breakAgain(run, old, box, innerW, resized, lastResized);
+    if (resized >= 0) {
+      if (wideFor !== null) return false;
+      if (onlyBoxes) return breakAgain(run, old, box, innerW, resized, lastResized);
+      layLines(run, box, innerW);
+      return true;
+    }
     run.h = old.h;
     run.placed = boxes === null ? old.placed : old.placed.map((p) => {
       const box = p.kind === "box" ? boxes.get(p.box) : undefined;
@@ -1182,7 +1231,8 @@
     return true;
   }
 
-  // The lines of a run of boxes alone broken again from the line holding `first`, as layLines
+  // The lines of a run of boxes alone broken again from the line holding `first` (or the line
+  // before, where `first` starts its line), as layLines
   // breaks and places them (the same steps, so the same numbers), each line's entry of a box made
   // anew; the old run's entries from the first line after `last` that starts as it did.
   function breakAgain(run, old, box, innerW, first, last) {
@@ -1190,6 +1240,11 @@
     if (was.length !== run.items.length) return false;
     let start = first;
     while (start > 0 && was[start - 1].line === was[first].line) start--;
+    // A box that starts its line may now fit at the end of the line before.
+    if (start === first && start > 0) {
+      start--;
+      while (start > 0 && was[start - 1].line === was[first - 1].line) start--;
+    }
     const align = lower(box.st["text-align"]);
     const own = lineH(box.st);
     // Entry k is item k's: the entries before `start` are the old ones, with the new boxes.
@@ -1228,8 +1283,7 @@
 
   function laidAsBefore(box, prev, avail, cbW, h, shrink) {
     const w = prev.laidWith;
-    if (w === null || w[0] !== avail || w[1] !== cbW || w[2] !== h || w[3] !== shrink || w[4] !== box.hFix ||
-        w[5] !== box.wFix || box.wFix !== null) return false;
+    if (!(w instanceof Laid) || !laidWithInputs(w, avail, cbW, h, shrink, box.hFix, null) || box.wFix !== null) return false;
     if (prev.st !== box.st || prev.display !== box.display || box.atom) return false;
     if (box.display !== "block" && box.display !== "flex" && box.display !== "grid") return false;
     if (!sameList(box.abs, prev.abs)) return false;
@@ -1237,14 +1291,16 @@
     const was = prev.kids;
     if (kids.length !== was.length) return false;
     edges(box, cbW);
-    // Where its width follows its content, or a grid's columns may, its children's widest must be
-    // as they were.
-    const innerW = Math.max(0, w[6] - padH(box));
+    // Where its width follows its content its children's widest must be as they were; a grid's
+    // columns are worked out again and must be as they were.
+    const innerW = Math.max(0, w.w - padH(box));
     const contentWide = shrink && sizeOf(box, "width", cbW, padH(box)) === null;
-    const wideFor = box.display === "grid" ? innerW : contentWide ? cbW : null;
+    const wideFor = !contentWide ? null : box.display === "grid" ? 0 : cbW; // as maxWidth reads them
     // A block's or column's width follows its widest child only: the others may change within it.
     const column = box.display === "block" || (box.display === "flex" && !isRow(box));
     const widest = contentWide && column && prev.maxFor === cbW && prev.maxContent !== null ? prev.maxContent : null;
+    let first = -1; // the first child that came out another size
+    let last = -1; // and the last
     for (let k = 0; k < kids.length; k++) {
       const kid = kids[k];
       const old = was[k];
@@ -1253,20 +1309,69 @@
       // A flex or grid container's runs are laid out in boxes of their own: made again, not here.
       if (kid.run) {
         if (box.display !== "block" || !runLaidAs(kid, old, wideFor, box, innerW)) return false;
-        if (kid.h !== old.h) return false; // more lines or fewer: what follows moves
-      } else if (laidAs(kid, old, wideFor, widest) !== AS_BEFORE) {
-        return false;
+        if (kid.h === old.h) continue;
+      } else {
+        const laid = laidAs(kid, old, wideFor, widest);
+        if (laid === NOT_LAID) return false;
+        if (laid === AS_BEFORE) continue;
       }
+      if (first < 0) first = k;
+      last = k;
+    }
+    if (box.display === "grid") {
+      const cols = gridCols(box, innerW);
+      if (!sameList(cols, prev.gridCols)) return false;
+      box.gridCols = prev.gridCols;
     }
     if (widest !== null && box.maxFor !== cbW) {
       box.maxFor = cbW;
       box.maxW = prev.maxW;
       box.maxContent = widest;
     }
-    box.w = w[6];
-    box.h = w[7];
+    box.w = w.w;
+    if (first < 0) {
+      box.h = w.h;
+      box.flexLines = prev.flexLines;
+      box.gridBottoms = prev.gridBottoms;
+      return true;
+    }
+    placedAgain(box, prev, innerW, h, first, last);
     return true;
   }
+
+  // A box made again whose children from `first` to `last` came out another size than the ones
+  // they replace: what they can move is placed again, what lies after is moved as it was, and the
+  // box takes its height from its content's.
+  function placedAgain(box, prev, innerW, cbH, first, last) {
+    const fixed = fixedH(box, cbH);
+    const innerH = fixed === null ? null : Math.max(0, fixed - padV(box));
+    let content;
+    if (box.display === "block") {
+      content = placeBlockKids(box, innerW, first, last, false);
+    } else if (box.display === "grid") {
+      const n = box.gridCols.length;
+      const from = Math.floor(first / n);
+      box.gridBottoms = prev.gridBottoms.slice(0, from);
+      content = placeGridRows(box, innerW, from, Math.floor(last / n), prev.gridBottoms);
+    } else if (!isRow(box)) {
+      // A column with a height may share what is left of it along it: placed again whole.
+      content = innerH === null ? placeColumn(box, innerW, null, first, last) : placeColumn(box, innerW, innerH, 0, box.kids.length - 1);
+    } else if (innerH !== null && wrapsItems(box)) {
+      // Lines share what they leave of the container's height: all placed again.
+      box.flexLines = [];
+      content = placeLines(box, innerW, innerH, 0, null, -1);
+    } else {
+      const lines = prev.flexLines;
+      let from = 0;
+      while (from < lines.length - 1 && lines[from].end <= first) from++;
+      if (from > 0 && lines[from].first === first) from--; // it may now fit at the end of the line before
+      box.flexLines = lines.slice(0, from);
+      content = placeLines(box, innerW, innerH, from, lines, last);
+    }
+    finishH(box, content, fixed, cbH);
+  }
+
+  // ---- Laying boxes out: measure, layNow, blocks, lines, flex, grids, tables, absolute (… layAbs) ----------
 
   // The size lay would give a box that its parent lays out again at once with a fixed height or
   // width (a stretched item, a table cell): measured once for each set of inputs and kept, so the
@@ -1276,15 +1381,15 @@
     const sizes = box.sizes === null ? (box.sizes = []) : box.sizes;
     for (let k = 0; k < sizes.length; k++) {
       const m = sizes[k];
-      if (m[0] === avail && m[1] === cbW && m[2] === h && m[3] === shrink && m[4] === box.hFix && m[5] === box.wFix) {
-        box.w = m[6];
-        box.h = m[7];
+      if (laidWithInputs(m, avail, cbW, h, shrink, box.hFix, box.wFix)) {
+        box.w = m.w;
+        box.h = m.h;
         return;
       }
     }
     lay(box, avail, cbW, h, shrink);
     if (sizes.length >= 8) sizes.length = 0;
-    sizes.push([avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h]);
+    sizes.push(new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
   }
 
   // A table is as wide as its columns (when they fit), as in a browser.
@@ -1298,11 +1403,7 @@
     else if (shrink || box.atom || box.display === "table") w = Math.min(maxW(box, cbW), avail - marH(box));
     else w = Math.max(0, avail - marH(box));
     box.w = Math.max(0, box.wFix !== null ? w : clampW(box, w, cbW));
-    let fixed = box.hFix;
-    if (fixed === null) {
-      const hv = len(s, "height", cbH === null || cbH === undefined ? 0 : cbH);
-      if (hv !== null) fixed = borderBox(s) ? hv : hv + padV(box);
-    }
+    const fixed = fixedH(box, cbH);
     const innerW = Math.max(0, box.w - padH(box));
     const innerH = fixed === null ? null : Math.max(0, fixed - padV(box));
     let content;
@@ -1317,6 +1418,22 @@
     } else {
       content = layBlock(box, innerW);
     }
+    finishH(box, content, fixed, cbH);
+  }
+
+  // The height a box's parent set for it or its own height property gives, as a border-box
+  // height, or null.
+  function fixedH(box, cbH) {
+    if (box.hFix !== null) return box.hFix;
+    const hv = len(box.st, "height", cbH === null || cbH === undefined ? 0 : cbH);
+    if (hv === null) return null;
+    return borderBox(box.st) ? hv : hv + padV(box);
+  }
+
+  // The box's height from its content's height (or the fixed one) within its min and max
+  // heights, and its absolutely placed boxes laid out in it.
+  function finishH(box, content, fixed, cbH) {
+    const s = box.st;
     let h = fixed === null ? content + padV(box) : fixed;
     const basisH = cbH === null || cbH === undefined ? 0 : cbH;
     const minH = len(s, "min-height", basisH);
@@ -1327,12 +1444,40 @@
     layAbs(box);
   }
 
-  function layBlock(box, innerW) {
-    let y = 0;
-    for (const kid of box.kids) {
+  const layBlock = (box, innerW) => placeBlockKids(box, innerW, 0, box.kids.length - 1, true);
+
+  // Where a block's child starts and ends down the block, with its margins.
+  const topOf = (kid) => (kid.run ? kid.y : kid.y - kid.m[0]);
+  const bottomOf = (kid) => (kid.run ? kid.y + kid.h : kid.y + kid.h + kid.m[2]);
+
+  // Moves a child of a block (a run with the boxes in its lines) down by dy.
+  function moveDown(kid, dy) {
+    kid.y += dy;
+    if (!kid.run) return;
+    const placed = kid.placed;
+    for (let n = 0; n < placed.length; n++) if (placed[n].kind === "box") placed[n].box.y += dy;
+  }
+
+  // A block's children from `first` on placed one below the other after the ones before it: up to
+  // `last` laid out (a run's lines broken, when `fresh`, else only moved, as they are broken
+  // already), those after it moved as they were; gives the content's height.
+  function placeBlockKids(box, innerW, first, last, fresh) {
+    const kids = box.kids;
+    let y = first === 0 ? 0 : bottomOf(kids[first - 1]);
+    for (let k = first; k < kids.length; k++) {
+      const kid = kids[k];
+      if (k > last) {
+        const dy = y - topOf(kid);
+        if (dy !== 0) for (let n = k; n < kids.length; n++) moveDown(kids[n], dy);
+        return bottomOf(kids[kids.length - 1]);
+      }
       if (kid.run) {
-        kid.y = y;
-        layLines(kid, box, innerW);
+        if (fresh) {
+          kid.y = y;
+          layLines(kid, box, innerW);
+        } else {
+          moveDown(kid, y - kid.y);
+        }
         y += kid.h;
         continue;
       }
@@ -1465,69 +1610,168 @@
   const hasWidth = (box) => sizedOf(box)[0];
   const hasHeight = (box) => sizedOf(box)[1];
 
-  // Flex: one line, no growing, shrinking or wrapping. A container with a height gives its line
-  // that height, as a browser does for a single line.
+  // Flex: no growing or shrinking. A row breaks into lines when it wraps (flex-wrap: wrap); a
+  // container with a height gives a single line that height, as a browser does, and shares what
+  // its lines leave of it among them (align-content's normal, stretch).
   function layFlex(box, innerW, innerH) {
+    if (!isRow(box)) return placeColumn(box, innerW, innerH, 0, itemsOf(box).length - 1);
+    box.flexLines = [];
+    return placeLines(box, innerW, innerH, 0, null, -1);
+  }
+
+  // A column's items from `first` on, below the ones before it: up to `last` laid out, those
+  // after it moved as they were (only where the column has no height, so nothing is shared out
+  // along it); gives the content's height.
+  function placeColumn(box, innerW, innerH, first, last) {
+    const items = itemsOf(box);
+    const gap = gapOf(box, "row-gap", innerW);
+    let y = first === 0 ? 0 : bottomOf(items[first - 1]);
+    for (let k = first; k < items.length; k++) {
+      const it = items[k];
+      if (k > last) {
+        const dy = y + gap - topOf(it);
+        if (dy !== 0) for (let n = k; n < items.length; n++) items[n].y += dy;
+        return bottomOf(items[items.length - 1]);
+      }
+      const al = alignOf(it, box);
+      lay(it, innerW, innerW, innerH, !(al === "stretch" && !hasWidth(it)));
+      const m = it.m;
+      if (al === "center") it.x = m[3] + (innerW - it.w - m[1] - m[3]) / 2;
+      else if (al === "flex-end" || al === "end") it.x = innerW - it.w - m[1];
+      else it.x = m[3];
+      if (k > 0) y += gap;
+      it.y = y + m[0];
+      y = it.y + it.h + m[2];
+    }
+    if (innerH !== null && y < innerH) {
+      const justify = lower(box.st["justify-content"]);
+      const free = innerH - y;
+      items.forEach((it, k) => {
+        if (justify === "center") it.y += free / 2;
+        else if (justify === "flex-end" || justify === "end") it.y += free;
+        else if (justify === "space-between" && items.length > 1) it.y += (free / (items.length - 1)) * k;
+      });
+    }
+    return innerH !== null ? innerH : y;
+  }
+
+  // A line of a flex row: its items [first, end), its top in the content box and its height.
+  function FlexLine(first, end, top, height) {
+    this.first = first;
+    this.end = end;
+    this.top = top;
+    this.height = height;
+  }
+
+  const wrapsItems = (box) => lower(box.st["flex-wrap"]) === "wrap";
+  const stretches = (it, box) => alignOf(it, box) === "stretch" && !hasHeight(it);
+
+  // An item's size before its line stretches it.
+  function flexItemSize(it, box, innerW, innerH) {
+    (stretches(it, box) ? measure : lay)(it, innerW, innerW, innerH, true);
+  }
+
+  // A flex row's lines from line `from` on (box.flexLines holds those before it), broken again
+  // and placed. With `was` (the lines of the box it replaces, every item after `last` as it was
+  // there), a line that starts where one of `was` started, after `last`, starts the lines as
+  // they were: they are moved, not broken or placed again. Gives the content's height.
+  function placeLines(box, innerW, innerH, from, was, last) {
+    const items = itemsOf(box);
+    const wrap = wrapsItems(box);
+    const gap = gapOf(box, "column-gap", innerW);
+    const rowGap = wrap ? gapOf(box, "row-gap", innerW) : 0;
+    const lines = box.flexLines;
+    const before = from === 0 ? null : lines[from - 1];
+    let k = before === null ? 0 : before.end;
+    let top = before === null ? 0 : before.top + before.height + rowGap;
+    let old = from; // the first of `was` that may start where the next line does
+    let kept = -1; // the first of `was` kept as it was
+    do {
+      if (was !== null && k > last) {
+        while (old < was.length && was[old].first < k) old++;
+        if (old < was.length && was[old].first === k) {
+          kept = old;
+          break;
+        }
+      }
+      let end = k;
+      let x = 0;
+      let tallest = 0;
+      for (; end < items.length; end++) {
+        const it = items[end];
+        flexItemSize(it, box, innerW, innerH);
+        const outer = it.w + marH(it);
+        if (wrap && end > k && x + outer > innerW + 0.01) break;
+        x += outer + gap;
+        tallest = Math.max(tallest, it.h + marV(it));
+      }
+      lines.push(new FlexLine(k, end, top, tallest));
+      top += tallest + rowGap;
+      k = end;
+    } while (k < items.length);
+    const placedTo = lines.length;
+    if (kept >= 0) {
+      const dy = top - was[kept].top;
+      for (let n = kept; n < was.length; n++) {
+        const l = was[n];
+        lines.push(dy === 0 ? l : new FlexLine(l.first, l.end, l.top + dy, l.height));
+      }
+      if (dy !== 0) for (let n = was[kept].first; n < items.length; n++) items[n].y += dy;
+    }
+    if (innerH !== null) {
+      if (lines.length === 1) {
+        lines[0].height = innerH;
+      } else {
+        // Lines share what they leave of the container's height.
+        const bottom = lines[lines.length - 1];
+        const free = innerH - (bottom.top + bottom.height);
+        if (free > 0) {
+          const each = free / lines.length;
+          for (let n = 0; n < lines.length; n++) {
+            lines[n].top += each * n;
+            lines[n].height += each;
+          }
+        }
+      }
+    }
+    for (let n = from; n < placedTo; n++) placeFlexLine(box, lines[n], innerW, innerH, gap);
+    const bottom = lines[lines.length - 1];
+    return innerH !== null ? innerH : bottom.top + bottom.height;
+  }
+
+  // One line's items along it (justify-content) and across it (align-items and align-self),
+  // stretched items laid out again at the line's height.
+  function placeFlexLine(box, line, innerW, innerH, gap) {
     const items = itemsOf(box);
     const justify = lower(box.st["justify-content"]);
-    if (!isRow(box)) {
-      const gap = gapOf(box, "row-gap", innerW);
-      let y = 0;
-      for (let k = 0; k < items.length; k++) {
-        const it = items[k];
-        const al = alignOf(it, box);
-        lay(it, innerW, innerW, innerH, !(al === "stretch" && !hasWidth(it)));
-        const m = it.m;
-        if (al === "center") it.x = m[3] + (innerW - it.w - m[1] - m[3]) / 2;
-        else if (al === "flex-end" || al === "end") it.x = innerW - it.w - m[1];
-        else it.x = m[3];
-        if (k > 0) y += gap;
-        it.y = y + m[0];
-        y = it.y + it.h + m[2];
-      }
-      if (innerH !== null && y < innerH) {
-        const free = innerH - y;
-        items.forEach((it, k) => {
-          if (justify === "center") it.y += free / 2;
-          else if (justify === "flex-end" || justify === "end") it.y += free;
-          else if (justify === "space-between" && items.length > 1) it.y += (free / (items.length - 1)) * k;
-        });
-      }
-      return innerH !== null ? innerH : y;
-    }
-    const gap = gapOf(box, "column-gap", innerW);
+    const n = line.end - line.first;
     let total = 0;
-    let tallest = 0;
-    const stretched = items.map((it) => alignOf(it, box) === "stretch" && !hasHeight(it));
-    items.forEach((it, k) => {
-      (stretched[k] ? measure : lay)(it, innerW, innerW, innerH, true);
-      total += it.w + marH(it);
-      tallest = Math.max(tallest, it.h + marV(it));
-    });
-    total += gap * Math.max(0, items.length - 1);
-    const lineHeight = innerH !== null ? innerH : tallest;
+    for (let k = line.first; k < line.end; k++) total += items[k].w + marH(items[k]);
+    total += gap * Math.max(0, n - 1);
     const free = Math.max(0, innerW - total);
-    const n = items.length;
     let x = 0;
-    items.forEach((it, k) => {
+    for (let k = line.first; k < line.end; k++) {
+      const it = items[k];
+      const i = k - line.first;
       let shift = 0;
       if (justify === "center") shift = free / 2;
       else if (justify === "flex-end" || justify === "end") shift = free;
-      else if (justify === "space-between" && n > 1) shift = (free / (n - 1)) * k;
-      else if (justify === "space-around") shift = (free / n) * (k + 0.5);
+      else if (justify === "space-between" && n > 1) shift = (free / (n - 1)) * i;
+      else if (justify === "space-around") shift = (free / n) * (i + 0.5);
       it.x = x + shift + it.m[3];
       x += it.w + marH(it) + gap;
       const al = alignOf(it, box);
-      if (stretched[k]) {
-        it.hFix = Math.max(0, lineHeight - marV(it));
+      if (stretches(it, box)) {
+        it.hFix = Math.max(0, line.height - marV(it));
         lay(it, innerW, innerW, innerH, true);
         it.hFix = null;
       }
-      if (al === "center") it.y = it.m[0] + (lineHeight - it.h - marV(it)) / 2;
-      else if (al === "flex-end" || al === "end") it.y = lineHeight - it.h - it.m[2];
-      else it.y = it.m[0];
-    });
-    return lineHeight;
+      let y;
+      if (al === "center") y = it.m[0] + (line.height - it.h - marV(it)) / 2;
+      else if (al === "flex-end" || al === "end") y = line.height - it.h - it.m[2];
+      else y = it.m[0];
+      it.y = line.top + y;
+    }
   }
 
   function columnTokens(box) {
@@ -1577,19 +1821,35 @@
   }
 
   function layGrid(box, innerW) {
-    const cols = gridCols(box, innerW);
+    box.gridCols = gridCols(box, innerW);
+    box.gridBottoms = [];
+    return placeGridRows(box, innerW, 0, Infinity, null);
+  }
+
+  // A grid's rows from `from` on below the ones before it: up to the row `last` laid out, those
+  // after it moved as they were in `was` (the bottoms of the rows of the box it replaces). The
+  // columns are box.gridCols; box.gridBottoms holds each row's bottom. Gives the content's height.
+  function placeGridRows(box, innerW, from, last, was) {
+    const cols = box.gridCols;
     const items = itemsOf(box);
     const colGap = gapOf(box, "column-gap", innerW);
     const rowGap = gapOf(box, "row-gap", innerW);
+    const bottoms = box.gridBottoms;
     const xs = [];
     let x = 0;
     for (const w of cols) {
       xs.push(x);
       x += w + colGap;
     }
-    let y = 0;
+    let y = from === 0 ? 0 : bottoms[from - 1];
     const stretched = [];
-    for (let first = 0; first < items.length; first += cols.length) {
+    for (let row = from, first = from * cols.length; first < items.length; row++, first += cols.length) {
+      if (row > last) {
+        const dy = y - was[row - 1];
+        for (let r = row; r < was.length; r++) bottoms.push(was[r] + dy);
+        if (dy !== 0) for (let k = first; k < items.length; k++) items[k].y += dy;
+        return bottoms[bottoms.length - 1];
+      }
       const end = Math.min(items.length, first + cols.length);
       if (first > 0) y += rowGap;
       let height = 0;
@@ -1612,6 +1872,7 @@
         it.y = y + it.m[0];
       }
       y += height;
+      bottoms.push(y);
     }
     return y;
   }
@@ -1658,7 +1919,7 @@
           g.x = 0;
           g.y = y;
           g.w = width;
-          g.laidWith = [width];
+          g.laidWith = new GroupLaid(width);
           g.m = [0, 0, 0, 0];
           g.p = [0, 0, 0, 0];
           g.b = [0, 0, 0, 0];
@@ -1688,8 +1949,7 @@
       row.y = g ? y - groupTop : y;
       row.w = width;
       row.h = height;
-      // Rows are laid out here, not by lay: a new record of it, so their quads are drawn again.
-      row.laidWith = [width, height];
+      row.laidWith = new RowLaid(width, height);
       y += height;
     }
     if (group) group.h = y - groupTop;
@@ -1741,8 +2001,6 @@
   // Drawing
   // ===================================================================================================
 
-  let canvasAt = null;
-  let under = 0;
   // The game's canvas: the first shown WebGL canvas, else the first shown 2D one.
   let shownGL = null;
   let shown2D = null;
@@ -1785,15 +2043,40 @@
     const [to, from, count] = pending;
     pending = null;
     copied.push([to, from, count]);
-    const need = to + count;
-    if (need * 16 > ui.q.length) {
-      const grown = new Float32Array(Math.max(need * 16, ui.q.length * 2));
-      grown.set(ui.q.subarray(0, to * 16));
-      ui.q = grown;
-      if (ui.cap !== undefined) ui.cap = grown.length / 16;
-    }
+    roomFor(to + count);
     ui.q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
-    ui.n = need;
+    ui.n = to + count;
+    ui.dirty = true;
+  }
+
+  function roomFor(quads) {
+    if (quads * 16 <= ui.q.length) return;
+    const grown = new Float32Array(Math.max(quads * 16, ui.q.length * 2));
+    grown.set(ui.q.subarray(0, ui.n * 16));
+    ui.q = grown;
+    if (ui.cap !== undefined) ui.cap = grown.length / 16;
+  }
+
+  // The last paint's quads from `from` to `to` added moved by whole pixels (dx, dy): the words'
+  // places, rounded to pixels, move with them as they are.
+  function copyMoved(from, to, dx, dy) {
+    flushCopies();
+    const count = to - from;
+    roomFor(ui.n + count);
+    const q = ui.q;
+    let at = ui.n * 16;
+    q.set(lastQuads.subarray(from * 16, to * 16), at);
+    for (let n = 0; n < count; n++, at += 16) {
+      q[at] += dx;
+      q[at + 1] += dy;
+      q[at + 2] += dx;
+      q[at + 3] += dy;
+      q[at + 4] += dx;
+      q[at + 5] += dy;
+      q[at + 6] += dx;
+      q[at + 7] += dy;
+    }
+    ui.n += count;
     ui.dirty = true;
   }
 
@@ -1861,33 +2144,62 @@
     put(x, y, rgbOf(c), c.a * opacity);
   }
 
-  // box.drawn: [the paint it was drawn in, x, y, opacity, the layout it had, its first quad and the
-  // quad after its last in that paint, the top of its quads less y (Infinity when it made none)].
+  // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
+  // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
+  // had (its laidWith), its first quad and the quad after its last, the top of its quads less
+  // its y (Infinity when it made none), and whether a box inside it was left out below the page.
+  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, leftOut) {
+    this.paint = paint;
+    this.x = x;
+    this.y = y;
+    this.opacity = opacity;
+    this.laid = laid;
+    this.first = first;
+    this.end = end;
+    this.inkTop = inkTop;
+    this.leftOut = leftOut;
+  }
+
+  let leftOut = 0; // boxes left out below the page so far
+
+  // A box moved by whole pixels, or by nothing, has the quads it had, moved; one moved up can't
+  // where a box inside it was left out below the page, as that box may now show.
+  const movedWhole = (was, dx, dy) =>
+    Number.isInteger(dx) && Number.isInteger(dy) && (dy >= 0 || !was.leftOut);
+
   function paint(box, ox, oy, opacity) {
     const x = ox + box.x;
     const y = oy + box.y;
     const was = box.drawn;
-    if (was !== null && was[3] === opacity && was[4] === box.laidWith && y + was[7] >= pageBottom + 1) {
-      was[0] = -1; // nothing of it in this paint to copy from
+    if (was !== null && was.opacity === opacity && was.laid === box.laidWith && y + was.inkTop >= pageBottom + 1) {
+      was.paint = -1;
+      leftOut++;
       return;
     }
-    if (was !== null && was[0] === painting - 1 && was[1] === x && was[2] === y && was[3] === opacity &&
-        was[4] === box.laidWith && lastQuads !== null) {
+    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && was.laid === box.laidWith &&
+        lastQuads !== null && movedWhole(was, Math.round(x - was.x), Math.round(y - was.y)) &&
+        Math.abs(x - was.x - Math.round(x - was.x)) < 1e-9 && Math.abs(y - was.y - Math.round(y - was.y)) < 1e-9) {
       const start = quadsSoFar();
-      const count = was[6] - was[5];
-      copyQuads(was[5], was[6]);
-      was[0] = painting;
-      was[5] = start;
-      was[6] = start + count;
-      if (y + was[7] < inkTop) inkTop = y + was[7];
+      const dx = Math.round(x - was.x);
+      const dy = Math.round(y - was.y);
+      if (dx === 0 && dy === 0) copyQuads(was.first, was.end);
+      else copyMoved(was.first, was.end, dx, dy);
+      was.paint = painting;
+      was.end = start + was.end - was.first;
+      was.first = start;
+      was.x = x;
+      was.y = y;
+      if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
       return;
     }
     const start = quadsSoFar();
     const seen = canvases;
     const outer = inkTop;
+    const leftBefore = leftOut;
     inkTop = Infinity;
     paintNow(box, x, y, opacity);
-    box.drawn = canvases === seen ? [painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y] : null;
+    box.drawn = canvases === seen ?
+      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, leftOut !== leftBefore) : null;
     if (outer < inkTop) inkTop = outer;
   }
 
@@ -1942,6 +2254,30 @@
     for (const a of box.abs) paint(a, x, y, op);
   }
 
+  // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
+  // of boxes painted as before copied from the last paint, and keeps the quads for the next one.
+  // Gives the game's canvas met in painting, { el, at, under }, or null; `copied` holds the runs
+  // of quads copied.
+  function paintPage(root, W, H) {
+    shownGL = null;
+    shown2D = null;
+    ui.begin(W, H);
+    pageBottom = H > 0 ? H : Infinity; // a page of no size is drawn at the window's size
+    inkTop = Infinity;
+    painting++;
+    copied = [];
+    pending = null;
+    if (root) paint(root, 0, 0, 1);
+    flushCopies();
+    keepQuads();
+    return shownGL || shown2D;
+  }
+
+  // The next paint copies nothing: what the last one left may be half made.
+  function forgetPaint() {
+    lastQuads = null;
+  }
+
   // ===================================================================================================
   // Each tick
   // ===================================================================================================
@@ -1993,29 +2329,16 @@
     try {
       const root = layoutPage(W, H);
       if (root === shownRoot) return false;
-      shownGL = null;
-      shown2D = null;
-      ui.begin(W, H);
-      pageBottom = H > 0 ? H : Infinity; // a page of no size is drawn at the window's size
-      inkTop = Infinity;
-      painting++;
-      copied = [];
-      pending = null;
-      if (root) paint(root, 0, 0, 1);
-      flushCopies();
-      keepQuads();
-      const game = shownGL || shown2D;
-      canvasAt = game ? game.at : null;
-      under = game ? game.under : 0;
+      const game = paintPage(root, W, H);
       if (KRTap.shows) KRTap.shows(game ? game.el : null);
       if (!sheetPicture) sheetPicture = ui.sheet();
-      KRTap.overlay(ui, sheetPicture, W, H, canvasAt, canvasAt ? under : 0, copied);
+      KRTap.overlay(ui, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copied);
       shownRoot = root;
       return true;
     } catch (e) {
       // What was kept may be half made again: the next layout starts from nothing.
       generation++;
-      lastQuads = null;
+      forgetPaint();
       shownRoot = undefined;
       throw e;
     }

@@ -2,8 +2,12 @@
 // 0 ms, due every tick, and 500 timeouts that set themselves again), and pages with a
 // 400-item HTML menu over Mur3D whose text and highlight change every frame (fixtures/menus: a
 // list styled as the 3D template's menus, most of it below the screen, a 20 x 20 grid that fits
-// the screen, and small items wrapping in rows, all on the screen), and a list of 1,600.
-// Prints the mean, the median and the fastest tick of each over many ticks with a fixed clock.
+// the screen, and small items wrapping in rows, all on the screen), and a list of 1,600; then the
+// fixture's other shapes (a flex row that wraps, one that doesn't, a grid of auto columns, items
+// among words, a table) and every shape with the changed text alternately short and long, so an
+// item changes size every frame, and with every item's class changed every frame.
+// Prints the first tick, and the mean, the median and the fastest tick of each over many ticks
+// with a fixed clock.
 //   tools/in-root build/tests/js/bench_page_tick [ticks [words of the cases to run]]
 #include <algorithm>
 #include <chrono>
@@ -30,9 +34,9 @@ constexpr const char* thousand_timers =
 
 // The menu page (fixtures/menus/menu) at a shape and a number of items; its frame callback moves
 // the highlight one item on and counts in the text of another.
-js::HostSettings menu_page(const char* shape, int items) {
+js::HostSettings menu_page(const char* shape, int items, const char* more = "") {
   js::HostSettings settings = js::HostSettings::make(std::filesystem::path(KESTRUNE_FIXTURES) / "menus", "menu");
-  settings.hash = std::format("shape={}&items={}", shape, items);
+  settings.hash = std::format("shape={}&items={}{}", shape, items, more);
   settings.real_clock = false;
   return settings;
 }
@@ -65,8 +69,8 @@ void measure(const char* what, js::HostSettings settings, int ticks) {
   for (double us : times) total += us;
   std::vector<double> sorted = times;
   std::ranges::sort(sorted);
-  std::println("{}: {:.1f} us a tick on average, {:.1f} us median, {:.1f} us at best, over {} ticks", what,
-               total / ticks, sorted[sorted.size() / 2], sorted.front(), ticks);
+  std::println("{}: {:.1f} us a tick on average, {:.1f} us median, {:.1f} us at best, over {} ticks; the first {:.1f} us",
+               what, total / ticks, sorted[sorted.size() / 2], sorted.front(), ticks, times.front());
 }
 
 }  // namespace
@@ -82,5 +86,13 @@ int main(int argc, char** argv) {
     measure("a 400-cell menu grid, a text and a class changed a frame", menu_page("grid", 400), menu_ticks);
     measure("400 menu items wrapping in rows, a text and a class changed a frame", menu_page("rows", 400), menu_ticks);
     measure("a 1600-item menu list, a text and a class changed a frame", menu_page("menu", 1600), menu_ticks);
+    for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"}) {
+      measure(std::format("400 items, shape {}, a size and a class changed a frame", shape).c_str(),
+              menu_page(shape, 400, "&grow=1"), menu_ticks);
+    }
+    for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"}) {
+      measure(std::format("400 items, shape {}, every class changed a frame", shape).c_str(), menu_page(shape, 400, "&all=1"),
+              menu_ticks);
+    }
   });
 }

@@ -40,6 +40,12 @@ body { margin: 0 }
 #c11 .cap { height: 100px; max-height: 24px; width: 10px }
 #c11 .pg { display: grid; grid-template-columns: 40px 25% auto; column-gap: 6px; width: 500px; margin-top: 4px }
 #c11 .pg > div { height: 12px }
+#c12 .wr { display: flex; flex-wrap: wrap; width: 300px; column-gap: 6px; row-gap: 4px; padding: 3px; border: 1px solid #000 }
+#c12 .wr > div { width: 70px; height: 20px; margin: 2px 3px; padding: 1px 4px; border: 2px solid #000 }
+#c12 .wc { display: flex; flex-flow: row wrap; justify-content: center; align-items: center; width: 200px; margin-top: 6px }
+#c12 .wc > div { width: 60px; height: 10px }
+#c12 .ws { display: flex; flex-wrap: wrap; width: 160px; height: 120px; margin-top: 6px }
+#c12 .ws > div { width: 50px }
 #menu { position: absolute; inset: 0; display: flex; flex-direction: column; align-items: center; justify-content: center }
 #menu .title { width: 300px; height: 40px; margin-bottom: 20px; font-size: 32px; color: #fff }
 #menu .item { width: 200px; height: 32px; margin: 6px 0; padding: 0 8px; border: 2px solid #888; font-size: 16px }
@@ -96,6 +102,11 @@ body { margin: 0 }
   <div class="pct" id="n3"></div>
   <div class="cap" id="n4"></div>
   <div class="pg"><div id="n5"></div><div id="n6"></div><div id="n7" style="width: 33px"></div></div>
+</section>
+<section class="case" id="c12">
+  <div class="wr" id="w0"><div id="w1"></div><div id="w2" style="width: 120px"></div><div id="w3"></div><div id="w4" style="height: 35px"></div><div id="w5"></div><div id="w6" style="align-self: flex-end"></div><div id="w7"></div></div>
+  <div class="wc" id="v0"><div id="v1"></div><div id="v2" style="height: 30px"></div><div id="v3"></div><div id="v4" style="width: 90px"></div><div id="v5"></div></div>
+  <div class="ws" id="s0"><div id="s1"></div><div id="s2" style="height: 20px"></div><div id="s3"></div><div id="s4"></div><div id="s5" style="height: 10px"></div></div>
 </section>
 <div id="menu">
   <div class="title" id="mt">KESTRUNE</div>

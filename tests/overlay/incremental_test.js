@@ -34,6 +34,13 @@
     .lit { color: #f80 }
     .chip { display: inline-block; padding: 2px; background: #246 }
     .tall { padding: 6px 2px }
+    .wrap { display: flex; flex-wrap: wrap; width: 200px; gap: 3px 2px; background: #111 }
+    .wrap > div, .line > div, .auto > div, .col > div { font-size: 9px; padding: 1px calc(var(--u) * 1); margin: 1px; border: 1px solid #0f0 }
+    .wrap > .mid { align-self: center }
+    .line { display: flex; justify-content: center; width: 300px; background: #222 }
+    .auto { display: grid; grid-template-columns: auto auto 1fr; row-gap: 2px; width: 300px }
+    .col { display: flex; flex-direction: column; width: 120px; background: #333 }
+    .wrap > .big, .line > .big, .auto > .big, .col > .big, .chip.big { font-size: 20px }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -50,7 +57,18 @@
     // Boxes alone in lines: four to a line, ten in three lines.
     '<div id="cw" style="width: 130px; text-align: center">' +
     ["aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj"].map((t, k) => '<span id="cw' + k + '" class="chip">' + t + "</span>").join("") +
-    "</div>";
+    "</div>" +
+    // A flex row that wraps (three lines of four or five), one that doesn't, a grid with auto
+    // columns and a column, each item an id of its own: fw0, ln0, ag0, fc0 and on.
+    kinds();
+
+  function kinds() {
+    const items = (id, texts) => texts.map((t, k) => '<div id="' + id + k + '"' + (id === "fw" && k === 6 ? ' class="mid"' : "") + ">" + t + "</div>").join("");
+    return '<div id="fw" class="wrap">' + items("fw", ["aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj", "kk", "ll"]) + "</div>" +
+      '<div id="ln" class="line">' + items("ln", ["one", "two", "three"]) + "</div>" +
+      '<div id="ag" class="auto">' + items("ag", ["a", "bbbb", "c", "dd", "e", "ff", "g", "h", "i"]) + "</div>" +
+      '<div id="fc" class="col">' + items("fc", ["x", "yyyy", "z"]) + "</div>";
+  }
 
   const $ = (id) => document.getElementById(id);
   const item = (text) => {
@@ -116,6 +134,30 @@
     ["a text in a centred item, reaching further", () => ($("na").textContent = "abcdefgh"), true],
     ["a text in a centred item, within its widest child", () => ($("na").textContent = "abc"), true],
     ["the text of a centred item's widest child, narrower", () => ($("nb").textContent = "abc"), true],
+    // A size change moves what it can move, in every kind of container.
+    ["a wrapped item wider: every line after it starts an item later", () => ($("fw0").textContent = "aaaaaaa"), true],
+    ["a wrapped item narrower: its line placed again", () => ($("fw5").textContent = "f"), true],
+    ["a wrapped item that starts its line, narrower: it fits on the line before", () => ($("fw4").textContent = "e"), true],
+    ["a wrapped item far wider: a line more", () => ($("fw1").textContent = "bbbbbbbbbbbbbbbbbbbbbbbbb"), true],
+    ["the last wrapped item, wider", () => ($("fw11").textContent = "llllllll"), true],
+    ["the last wrapped item, narrower", () => ($("fw11").textContent = "l"), true],
+    ["a wrapped item taller: the lines below move down", () => $("fw2").classList.add("big"), true],
+    ["a wrapped item given a width", () => ($("fw4").style.width = "90px"), true],
+    ["two wrapped items, one narrower and one wider", () => {
+      $("fw1").textContent = "b";
+      $("fw9").textContent = "jjjjjjjj";
+    }, true],
+    ["a box that starts its line of boxes, narrower: it fits on the line before", () => ($("cw4").textContent = "e"), true],
+    ["an unwrapped row's first item, wider", () => ($("ln0").textContent = "one and more"), true],
+    ["an unwrapped row's last item, taller", () => $("ln2").classList.add("big"), true],
+    ["an auto column's item, within its column", () => ($("ag3").textContent = "d"), true],
+    ["an auto column's item, wider than its column", () => ($("ag0").textContent = "aaaaaaaaa"), true],
+    ["a grid row taller: the rows below move down", () => $("ag4").classList.add("big"), true],
+    ["the last grid item, taller", () => $("ag8").classList.add("big"), true],
+    ["a column's first item, taller", () => $("fc0").classList.add("big"), true],
+    ["a column's widest item, narrower", () => ($("fc1").textContent = "y"), true],
+    ["a column's last item, shorter", () => ($("fc2").style.padding = "0"), true],
+    ["a menu item taller: the blocks after the menu move down", () => $("m").children[1].classList.add("tall"), true],
     ["a hidden box's inside", () => $("xi").classList.add("on"), false],
     ["a hidden box's inside, then shown", () => {
       $("xi").classList.add("on");
@@ -165,7 +207,7 @@
     for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
     // The last item lies far below the page, but its shadow (as tall as it) reaches up over it.
     list.push('<div class="item" style="height: 2000px; box-shadow: 0 -2000px 0 #f00">Far</div>');
-    document.body.innerHTML = '<div id="m" class="menu">' + list.join("") + "</div>";
+    document.body.innerHTML = '<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>";
     const shown = (quads) => quads.filter((q) => q[1] < 360); // [x, y, w, h, rgb, a]
     const fresh = () => {
       KRTap.take();
@@ -181,6 +223,12 @@
         $("m").children[1].classList.add("on");
         KRMenus.frame();
         $("m").children[1].classList.remove("on");
+      }],
+      // The menu, painted with its last items left out, moves up as it was: they must show.
+      ["the box above made shorter, the menu moved up into the page", () => {
+        $("m").children[0].textContent = "Changed again";
+        KRMenus.frame();
+        $("top").style.height = "0px";
       }],
       ["items below the page moved into it", () => {
         for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
@@ -209,6 +257,59 @@
     KRMenus.frame();
     ok(items[1].__style === items[2].__style, "one style for the items between the first and the last");
     ok(items[1].__style !== items[3].__style || g.WITHOUT_CHILD_RULES, "the last child's own rule keeps it apart");
+  });
+
+  // Random edits of text, class and inline size on items of every kind above, a few frames of
+  // them at a time, each compared with a layout from nothing. The seed is fixed, so a failure
+  // comes back the same; its step names the edits.
+  test("random edits are laid out as from nothing", () => {
+    let seed = 41;
+    const random = () => {
+      seed = (seed + 0x6d2b79f5) | 0;
+      let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    const pick = (list) => list[Math.floor(random() * list.length)];
+    document.body.innerHTML = PAGE;
+    const ids = [];
+    for (const [id, n] of [["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]) for (let k = 0; k < n; k++) ids.push(id + k);
+    ids.push("c2", "t1", "g2", "na", "nb");
+    const texts = ["", "a", "bb", "a longer text", "w w w w w w w w w", "Level 400"];
+    const classes = ["on", "tall", "lit", "big"];
+    const sizes = ["", "", "10px", "45px", "130px", "calc(var(--u) * 9)"];
+    const edits = [
+      (el) => ((el.textContent = pick(texts)), "text"),
+      (el) => (el.classList.toggle(pick(classes)), "class"),
+      (el) => ((el.style.width = pick(sizes)), "width"),
+      (el) => ((el.style.height = pick(sizes)), "height"),
+      (el) => ((el.style.padding = pick(sizes)), "padding"),
+    ];
+    KRTap.take();
+    KRMenus.frame();
+    let shown = shownOf(KRTap.take());
+    let done = 0;
+    for (let step = 0; done < 300; step++) {
+      const made = [];
+      for (let f = 1 + Math.floor(random() * 3); f > 0; f--, done++) {
+        const id = pick(ids);
+        made.push(id + " " + pick(edits)($(id)));
+        if (KRMenus.frame()) shown = shownOf(KRTap.take());
+      }
+      const dumped = KRMenus.dump();
+      const what = "step " + step + " (" + made.join(", ") + ")";
+      KRTap.take();
+      KRMenus.layout();
+      const whole = shownOf(KRTap.take());
+      const boxes = KRMenus.dump();
+      // Only the first difference is shown in full: the ones after it follow from it.
+      if (JSON.stringify(shown) !== JSON.stringify(whole) || JSON.stringify(dumped) !== JSON.stringify(boxes)) {
+        same(dumped, boxes, what + ": boxes");
+        same(shown, whole, what + ": quads");
+        break;
+      }
+      shown = whole;
+    }
   });
 
   test("a page's size change lays everything out again", () => {

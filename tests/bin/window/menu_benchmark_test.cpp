@@ -2,7 +2,9 @@
 // changed every frame) played by the player at 1280 × 720 and shown in headless Chromium, in
 // turns, three times each: frames a second, the page's work a frame (the player's status lines)
 // and the processor time a frame of each program after its first two seconds (the player's
-// process; Chromium's every process), for a list, a grid and rows of 400 items and a list of 1,600.
+// process; Chromium's every process), for a list, a grid and rows of 400 items and a list of 1,600,
+// and for 400 items in each of the fixture's shapes with an item that changes size every frame.
+// KESTRUNE_MENU_HASHES (hashes apart by blanks) runs only those.
 //   tools/in-root xvfb-run -a -s -noreset build/tests/bin/window/test_bin_window
 //   --gtest_also_run_disabled_tests --gtest_filter='*MenuBenchmark*'
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <format>
 #include <print>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,7 +91,15 @@ TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
   const fs::path kept = fs::temp_directory_path() / "kestrune-menu-bench.kept";
   constexpr int kSeconds = 8;
   constexpr int kSettle = 2;
-  for (const char* hash : {"shape=menu&items=400", "shape=grid&items=400", "shape=rows&items=400", "shape=menu&items=1600"}) {
+  std::vector<std::string> hashes = {"shape=menu&items=400", "shape=grid&items=400", "shape=rows&items=400", "shape=menu&items=1600"};
+  for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"})
+    hashes.push_back(std::format("shape={}&items=400&grow=1", shape));
+  if (const char* asked = std::getenv("KESTRUNE_MENU_HASHES")) {
+    hashes.clear();
+    std::istringstream words(asked);
+    for (std::string hash; words >> hash;) hashes.push_back(hash);
+  }
+  for (const std::string& hash : hashes) {
     Figures player, browser;
     for (int round = 0; round < 3; ++round) {
       const Played played = play(std::format(
