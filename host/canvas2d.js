@@ -656,9 +656,10 @@
     return new ImageData(w, h);
   };
 
-  // The picture as the GPU is given it: not premultiplied, alpha 255 when opaque.
-  proto.__rgba = function (opaque) {
-    const out = new Uint8Array(this.px.length);
+  // The picture as the GPU is given it: not premultiplied, alpha 255 when opaque; written into
+  // `into` when that is a Uint8Array of the store's length, else into a new one.
+  proto.__rgba = function (opaque, into) {
+    const out = into instanceof Uint8Array && into.length === this.px.length ? into : new Uint8Array(this.px.length);
     N.rgba(this.px, out, !!opaque);
     return out;
   };

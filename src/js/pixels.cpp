@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "js/pixels_over.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -68,6 +70,12 @@ inline Pairs pairs_of(const std::uint8_t* p) {
 }
 
 inline Pairs pairs_at(const double* p) { return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
+
+// Whether each of four pixels has alpha 255.
+inline bool all_opaque(__m128i four) {
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alpha), alpha)) == 0xffff;
+}
 
 // 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order; the pixels as doubles.
 inline Pairs bilinear(const double* p00, const double* p10, const double* p01, const double* p11,
@@ -158,12 +166,18 @@ double radial_t(double px, double py, const std::array<double, 12>& n) {
   return NAN;
 }
 
+// The table entry of a gradient's t (not NaN): the nearest of its 1024 places. Between 0 and 1,
+// t · 1023 + 0.5 is positive, where cutting off the fraction is its floor.
+inline std::size_t table_place(double t) {
+  return t <= 0 ? 0 : t >= 1 ? kTable - 1 : static_cast<std::size_t>(t * (kTable - 1) + 0.5);
+}
+
 inline void look_up(const Paint& p, double t, Colour& out) {
   if (std::isnan(t) || p.table.size() < kTable * 4) {
     out = {};
     return;
   }
-  const std::size_t i = (t <= 0 ? 0 : t >= 1 ? kTable - 1 : static_cast<std::size_t>(floor_of(t * (kTable - 1) + 0.5))) * 4;
+  const std::size_t i = table_place(t) * 4;
   out = {p.table[i], p.table[i + 1], p.table[i + 2], p.table[i + 3]};
 }
 
@@ -316,6 +330,9 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     }
     std::uint32_t last_in = 0, last_out = 0;
     bool have = false;
+#if defined(__SSE2__)
+    const Pairs one = {_mm_set_pd(sample.g, sample.r), _mm_set_pd(sample.a, sample.b)};
+#endif
     for (std::int64_t x = x0; x < x1; ++x) {
       std::uint8_t* px = row + x * 4;
       std::uint32_t word;
@@ -323,7 +340,13 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
       if (!have || word != last_in) {
         have = true;
         last_in = word;
+#if defined(__SSE2__)
+        // over() is composite()'s source-over, the same operations two channels at a time
+        if (op == Op::over) over(px, one, k, s.opaque);
+        else composite(px, sr, sg, sb, sa, op, s.opaque);
+#else
         composite(px, sr, sg, sb, sa, op, s.opaque);
+#endif
         std::memcpy(&last_out, px, 4);
       } else {
         std::memcpy(px, &last_out, 4);
@@ -331,6 +354,24 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     }
     return;
   }
+#if defined(__SSE2__)
+  if ((p.kind == PaintKind::linear || p.kind == PaintKind::radial) && op == Op::over && p.table.size() >= kTable * 4) {
+    // A gradient over: each pixel's table entry laid by over(), which skips reading the pixel
+    // when the entry hides it.
+    const auto& n = p.num;
+    const double* table = p.table.data();
+    const double fy = static_cast<double>(y) + 0.5;
+    for (std::int64_t x = x0; x < x1; ++x) {
+      const double fx = static_cast<double>(x) + 0.5;
+      const double t = p.kind == PaintKind::linear ? n[0] + n[1] * fx + n[2] * fy
+                                                    : radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
+      // NaN paints nothing: a clear sample laid over leaves the pixel
+      if (std::isnan(t)) continue;
+      over(row + x * 4, pairs_at(table + table_place(t) * 4), k, s.opaque);
+    }
+    return;
+  }
+#endif
   Colour sample;
   for (std::int64_t x = x0; x < x1; ++x) {
     paint_at(p, static_cast<double>(x) + 0.5, static_cast<double>(y) + 0.5, sample);
@@ -510,20 +551,35 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
     // Whole source pixels over whole device pixels: an opaque source pixel replaces the one
     // there, a clear one leaves it, the others blend.
     std::int64_t* columns = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+    bool in_step = true;  // each column the next source column: whole rows of the source are read
     for (std::int64_t k = 0; k < n; ++k) {
       const double x = static_cast<double>(x0 + k);
       columns[k] = limit(floor_of(pic.sx + (inv[0] * (x + 0.5) + inv[4] - pic.dx) * kx), 0, SW - 1);
+      in_step = in_step && (k == 0 || columns[k] == columns[k - 1] + 1);
     }
+#if defined(__SSE2__)
+    const __m128i opaque_alpha = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
+#endif
     for (std::int64_t y = y0; y < y1; ++y) {
       const double yy = static_cast<double>(y);
       const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * ky), 0, SH - 1) * SW;
+      const std::uint8_t* source_row = source.data() + from * 4;
       std::uint8_t* px = out + (y * stride + x0) * 4;
-      for (std::int64_t k = 0; k < n; ++k, px += 4) {
-        const std::uint8_t* s = source.data() + (from + columns[k]) * 4;
-        const std::uint8_t a = s[3];
-        if (a == 255) std::memcpy(px, s, 4);
-        else if (a != 0) composite(px, s[0], s[1], s[2], s[3], Op::over, store.opaque);
+      std::int64_t k = 0;
+#if defined(__SSE2__)
+      for (; k + 4 <= n; k += 4, px += 16) {
+        __m128i s;
+        if (in_step) {
+          s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_row + columns[k] * 4));
+        } else {
+          std::int32_t w[4];
+          for (int i = 0; i < 4; ++i) std::memcpy(&w[i], source_row + columns[k + i] * 4, 4);
+          s = _mm_set_epi32(w[3], w[2], w[1], w[0]);
+        }
+        over_stored4_at(px, s, opaque_alpha);
       }
+#endif
+      for (; k < n; ++k, px += 4) over_stored(px, source_row + columns[k] * 4, store.opaque);
     }
     return;
   }
@@ -673,28 +729,41 @@ void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t
                 std::uint32_t image_height, std::int64_t x, std::int64_t y) {
   if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
   const auto W = static_cast<std::int64_t>(store.width), H = static_cast<std::int64_t>(store.height);
-  const std::uint8_t* px = store.bytes.data();
+  const std::uint8_t* read = tables().read.data();
   for (std::int64_t j = 0; j < image_height; ++j) {
     const std::int64_t sy = y + j;
     if (sy < 0 || sy >= H) continue;
     const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
-    for (std::int64_t i = i0; i < i1; ++i) {
-      const std::uint8_t* s = px + (sy * W + x + i) * 4;
-      std::uint8_t* d = image.data() + (j * image_width + i) * 4;
+    if (i0 >= i1) continue;
+    // (offsets, not pointers, until the pixel: x may be left of the store)
+    const std::int64_t from = (sy * W + x) * 4, to = j * image_width * 4;
+    const auto one = [&](std::int64_t i) {
+      const std::uint8_t* s = store.bytes.data() + (from + i * 4);
+      std::uint8_t* d = image.data() + (to + i * 4);
       const std::uint8_t a = s[3];
       if (a == 255) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        d[3] = 255;
+        std::memcpy(d, s, 4);
       } else if (a != 0) {
-        const std::uint8_t* t = tables().read.data() + a * 256;
+        const std::uint8_t* t = read + a * 256;
         d[0] = t[s[0]];
         d[1] = t[s[1]];
         d[2] = t[s[2]];
         d[3] = a;
       }
+    };
+    std::int64_t i = i0;
+#if defined(__SSE2__)
+    // Four opaque pixels at a time are read as they are stored.
+    for (; i + 4 <= i1; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(store.bytes.data() + (from + i * 4)));
+      if (all_opaque(v)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(image.data() + (to + i * 4)), v);
+      } else {
+        for (std::int64_t k = i; k < i + 4; ++k) one(k);
+      }
     }
+#endif
+    for (; i < i1; ++i) one(i);
   }
 }
 
@@ -702,28 +771,46 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
                  std::uint32_t image_height, std::int64_t x, std::int64_t y) {
   if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
   const auto W = static_cast<std::int64_t>(store.width), H = static_cast<std::int64_t>(store.height);
-  std::uint8_t* px = store.bytes.data();
+  const std::uint8_t* write = tables().write.data();
   for (std::int64_t j = 0; j < image_height; ++j) {
     const std::int64_t ty = y + j;
     if (ty < 0 || ty >= H) continue;
     const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
-    for (std::int64_t i = i0; i < i1; ++i) {
-      const std::uint8_t* s = image.data() + (j * image_width + i) * 4;
-      std::uint8_t* d = px + (ty * W + x + i) * 4;
+    if (i0 >= i1) continue;
+    // (offsets, not pointers, until the pixel: x may be left of the store)
+    const std::int64_t from = j * image_width * 4, to = (ty * W + x) * 4;
+    const auto one = [&](std::int64_t i) {
+      const std::uint8_t* s = image.data() + (from + i * 4);
+      std::uint8_t* d = store.bytes.data() + (to + i * 4);
       const std::uint8_t a = s[3];
       if (store.opaque) {
         d[0] = s[0];
         d[1] = s[1];
         d[2] = s[2];
         d[3] = 255;
-        continue;
+        return;
       }
-      const std::uint8_t* t = tables().write.data() + a * 256;
+      const std::uint8_t* t = write + a * 256;
       d[0] = t[s[0]];
       d[1] = t[s[1]];
       d[2] = t[s[2]];
       d[3] = a;
+    };
+    std::int64_t i = i0;
+#if defined(__SSE2__)
+    // Four pixels at a time that are stored as they are: opaque ones, or any into an opaque store
+    // (which sets their alpha).
+    const __m128i set = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
+    for (; i + 4 <= i1; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image.data() + (from + i * 4)));
+      if (store.opaque || all_opaque(v)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(store.bytes.data() + (to + i * 4)), _mm_or_si128(v, set));
+      } else {
+        for (std::int64_t k = i; k < i + 4; ++k) one(k);
+      }
     }
+#endif
+    for (; i < i1; ++i) one(i);
   }
 }
 

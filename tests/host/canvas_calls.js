@@ -25,6 +25,21 @@ var CanvasCalls = (function () {
     return c;
   }
 
+  // A picture whose every pixel differs from the next: opaque noise.
+  function noise(make) {
+    const c = make(W, H), g = c.getContext("2d"), img = g.createImageData(W, H), d = img.data;
+    let seed = 1;
+    for (let i = 0; i < d.length; i += 4) {
+      seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+      d[i] = seed & 255;
+      d[i + 1] = (seed >> 8) & 255;
+      d[i + 2] = (seed >> 16) & 255;
+      d[i + 3] = 255;
+    }
+    g.putImageData(img, 0, 0);
+    return c;
+  }
+
   // The fixture's 16 x 16 tile: opaque and see-through squares and a clear middle.
   function tile(make) {
     const c = make(16, 16), g = c.getContext("2d");
@@ -51,10 +66,13 @@ var CanvasCalls = (function () {
 
   const STROKE = Math.hypot(W, H - 200) * 6;
 
-  // name, pixels drawn, the call, whether the varied picture is laid under it first
+  // name, pixels drawn, the call, the picture laid under it first (true: the varied one, "noise",
+  // or none)
+  const seeThrough = (g) => { g.fillStyle = "rgba(50, 100, 150, 0.5)"; g.fillRect(0, 0, W, H); };
   const CASES = [
     ["fill, opaque", W * H, (g) => { g.fillStyle = "#336699"; g.fillRect(0, 0, W, H); }, false],
-    ["fill, see-through", W * H, (g) => { g.fillStyle = "rgba(50, 100, 150, 0.5)"; g.fillRect(0, 0, W, H); }, true],
+    ["fill, see-through", W * H, seeThrough, true],
+    ["fill, see-through, over noise", W * H, seeThrough, "noise"],
     ["clear", W * H, (g) => g.clearRect(0, 0, W, H), true],
     ["linear gradient across", W * H, gradientFill(0, 0, W, 0), false],
     ["linear gradient down", W * H, gradientFill(0, 0, 0, H), false],
@@ -91,7 +109,7 @@ var CanvasCalls = (function () {
   ];
 
   function run(make, now, seconds, take) {
-    const picture = varied(make);
+    const picture = varied(make), noisy = noise(make);
     const shared = { tile: tile(make), picture, image: picture.getContext("2d").getImageData(0, 0, W, H) };
     const canvas = make(W, H), g = canvas.getContext("2d");
     const flush = () => g.getImageData(0, 0, 1, 1);
@@ -110,7 +128,7 @@ var CanvasCalls = (function () {
         g.globalAlpha = 1;
         if (under) {
           g.clearRect(0, 0, W, H);
-          g.drawImage(picture, 0, 0);
+          g.drawImage(under === "noise" ? noisy : picture, 0, 0);
         }
         flush();
         const t0 = now();
