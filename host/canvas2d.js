@@ -548,14 +548,21 @@
   proto.arc = function (x, y, r, a0, a1, ccw) {
     x = num(x); y = num(y); r = num(r); a0 = num(a0); a1 = num(a1);
     if (!finite(x, y, r, a0, a1) || r < 0) return;
+    const m = this.s.m;
     const sweep = arcSweep(a0, a1, !!ccw);
     const n = Math.min(MAX_ARC_SEGMENTS,
-      Math.max(4, Math.ceil(Math.abs(sweep) / TAU * Math.max(16, Math.sqrt(r * scaleOf(this.s.m)) * 12))));
+      Math.max(4, Math.ceil(Math.abs(sweep) / TAU * Math.max(16, Math.sqrt(r * scaleOf(m)) * 12))));
+    // Each point as lineTo would take it (moveTo where there is no subpath yet), written here
+    // rather than called: a call a point costs more than the point in an interpreter.
+    const m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5];
     for (let i = 0; i <= n; i++) {
       const a = a0 + sweep * i / n;
       const px = x + r * Math.cos(a), py = y + r * Math.sin(a);
-      if (i === 0 && !this.sub) this.moveTo(px, py);
-      else this.lineTo(px, py);
+      if (!this.sub) {
+        this.moveTo(px, py);
+      } else if (Number.isFinite(px) && Number.isFinite(py)) {
+        this.sub.pts.push(m0 * px + m2 * py + m4, m1 * px + m3 * py + m5);
+      }
     }
   };
 

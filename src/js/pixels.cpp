@@ -172,6 +172,51 @@ inline std::size_t table_place(double t) {
   return t <= 0 ? 0 : t >= 1 ? kTable - 1 : static_cast<std::size_t>(t * (kTable - 1) + 0.5);
 }
 
+// A radial gradient whose circles share their centre and differ in radius.
+inline bool concentric(const Paint& p) {
+  const auto& n = p.num;
+  return p.kind == PaintKind::radial && n[9] - n[6] == 0 && n[10] - n[7] == 0 && n[11] - n[8] != 0;
+}
+
+constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
+
+// The table places of a concentric radial gradient along pixels x0 <= x < x1 of the row whose
+// centre is at fy: t = (|p - centre| - r0) / dr, as radial_t gives it. The distance is taken with
+// sqrt rather than hypot, which is many times slower; the two differ by an ulp or so, so wherever
+// t · 1023 + 0.5 lies farther from a step between places than a bound many times that, both give
+// the same place. The few pixels nearer a step take radial_t itself.
+void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t x1, std::uint16_t* places) {
+  const auto& n = p.num;
+  const double cx = n[6], cy = n[7], r0 = n[8], dr = n[11] - r0;
+  const double per_length = 1e-12 * kTable / std::fabs(dr);
+  constexpr double kTop = kTable - 1;
+  for (std::int64_t x = x0; x < x1; ++x) {
+    const double fx = static_cast<double>(x) + 0.5;
+    const double ux = n[0] * fx + n[2] * fy + n[4], uy = n[1] * fx + n[3] * fy + n[5];
+    const double px = ux - cx, py = uy - cy;
+    const double h = std::sqrt(px * px + py * py);
+    const double t = (h - r0) / dr;
+    const double slack = (h + std::fabs(r0)) * per_length + 1e-9;
+    const double u = t * kTop;
+    std::uint16_t place = kNoPlace;
+    if (std::isfinite(h) && std::isfinite(u)) {
+      if (u <= -slack) {
+        place = 0;
+      } else if (u - kTop >= slack) {
+        place = kTable - 1;
+      } else if (u > slack && kTop - u > slack) {
+        const double v = u + 0.5, whole = static_cast<double>(static_cast<std::int64_t>(v)), rest = v - whole;
+        if (rest > slack && 1 - rest > slack) place = static_cast<std::uint16_t>(whole);
+      }
+    }
+    if (place == kNoPlace) {
+      const double exact = radial_t(ux, uy, n);
+      if (!std::isnan(exact)) place = static_cast<std::uint16_t>(table_place(exact));
+    }
+    places[x - x0] = place;
+  }
+}
+
 inline void look_up(const Paint& p, double t, Colour& out) {
   if (std::isnan(t) || p.table.size() < kTable * 4) {
     out = {};
@@ -335,6 +380,20 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
 #endif
     for (std::int64_t x = x0; x < x1; ++x) {
       std::uint8_t* px = row + x * 4;
+#if defined(__SSE2__)
+      // Four pixels at a time that are the one just laid become what it became.
+      if (have) {
+        const __m128i same = _mm_set1_epi32(static_cast<int>(last_in)), into = _mm_set1_epi32(static_cast<int>(last_out));
+        while (x + 4 <= x1) {
+          const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, same)) != 0xffff) break;
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(px), into);
+          x += 4;
+          px += 16;
+        }
+        if (x >= x1) break;
+      }
+#endif
       std::uint32_t word;
       std::memcpy(&word, px, 4);
       if (!have || word != last_in) {
@@ -361,6 +420,15 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     const auto& n = p.num;
     const double* table = p.table.data();
     const double fy = static_cast<double>(y) + 0.5;
+    if (concentric(p)) {
+      std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
+      concentric_places(p, fy, x0, x1, places);
+      for (std::int64_t x = x0; x < x1; ++x) {
+        const std::uint16_t place = places[x - x0];
+        if (place != kNoPlace) over(row + x * 4, pairs_at(table + place * 4), k, s.opaque);
+      }
+      return;
+    }
     for (std::int64_t x = x0; x < x1; ++x) {
       const double fx = static_cast<double>(x) + 0.5;
       const double t = p.kind == PaintKind::linear ? n[0] + n[1] * fx + n[2] * fy
