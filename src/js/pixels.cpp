@@ -512,6 +512,28 @@ void lay_picture_row(const Store& s, const Sampler& sampler, Blend blend, std::i
   }
 }
 
+// The stored pixel s laid over `count` pixels from px on.
+void lay_stored_run(std::uint8_t* px, std::int64_t count, const std::uint8_t* s, bool opaque) {
+  if (s[3] == 255) {
+    fill_pixels(px, count, s);
+    return;
+  }
+  if (s[3] == 0) return;
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  std::int32_t word;
+  std::memcpy(&word, s, 4);
+  const __m128i four = _mm_set1_epi32(word);
+  const __m128i opaque_alpha = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  for (; k + 4 <= count; k += 4) {
+    std::uint8_t* at = px + k * 4;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), over_stored4(four, d, opaque_alpha));
+  }
+#endif
+  for (; k < count; ++k) over_stored(px + k * 4, s, opaque);
+}
+
 }  // namespace
 
 bool usable(const Store& store) {
@@ -620,10 +642,21 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
     // there, a clear one leaves it, the others blend.
     std::int64_t* columns = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
     bool in_step = true;  // each column the next source column: whole rows of the source are read
+    std::int64_t runs = 0;  // runs of one source column
     for (std::int64_t k = 0; k < n; ++k) {
       const double x = static_cast<double>(x0 + k);
       columns[k] = limit(floor_of(pic.sx + (inv[0] * (x + 0.5) + inv[4] - pic.dx) * kx), 0, SW - 1);
       in_step = in_step && (k == 0 || columns[k] == columns[k - 1] + 1);
+      if (k == 0 || columns[k] != columns[k - 1]) ++runs;
+    }
+    // A picture drawn at least four times its width: each source pixel is laid over its run of
+    // device pixels in one go.
+    const bool in_runs = !in_step && runs * 4 <= n;
+    std::int64_t* run_ends = scratch<std::int64_t>(2, static_cast<std::size_t>(runs)).data();
+    if (in_runs) {
+      for (std::int64_t k = 0, r = 0; k < n; ++k) {
+        if (k + 1 == n || columns[k + 1] != columns[k]) run_ends[r++] = k + 1;
+      }
     }
 #if defined(__SSE2__)
     const __m128i opaque_alpha = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
@@ -633,6 +666,12 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * ky), 0, SH - 1) * SW;
       const std::uint8_t* source_row = source.data() + from * 4;
       std::uint8_t* px = out + (y * stride + x0) * 4;
+      if (in_runs) {
+        for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
+          lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
+        }
+        continue;
+      }
       std::int64_t k = 0;
 #if defined(__SSE2__)
       for (; k + 4 <= n; k += 4, px += 16) {
