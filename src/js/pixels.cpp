@@ -77,6 +77,21 @@ inline bool all_opaque(__m128i four) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alpha), alpha)) == 0xffff;
 }
 
+// Whether each of `count` pixels from p on has alpha 255 (their alphas ANDed, sixteen at a time).
+inline bool row_opaque(const std::uint8_t* p, std::int64_t count) {
+  std::int64_t k = 0;
+  __m128i all = _mm_set1_epi32(-1);
+  for (; k + 16 <= count; k += 16) {
+    const auto* at = reinterpret_cast<const __m128i*>(p + k * 4);
+    all = _mm_and_si128(all, _mm_and_si128(_mm_and_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                           _mm_and_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3))));
+  }
+  if (!all_opaque(all)) return false;
+  for (; k < count; ++k)
+    if (p[k * 4 + 3] != 255) return false;
+  return true;
+}
+
 // 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order; the pixels as doubles.
 inline Pairs bilinear(const double* p00, const double* p10, const double* p01, const double* p11,
                       double w00, double w10, double w01, double w11) {
@@ -860,7 +875,11 @@ void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t
     };
     std::int64_t i = i0;
 #if defined(__SSE2__)
-    // Four opaque pixels at a time are read as they are stored.
+    // A row of opaque pixels is read as it is stored; elsewhere four opaque pixels at a time.
+    if (row_opaque(store.bytes.data() + (from + i0 * 4), i1 - i0)) {
+      std::memcpy(image.data() + (to + i0 * 4), store.bytes.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
+      continue;
+    }
     for (; i + 4 <= i1; i += 4) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(store.bytes.data() + (from + i * 4)));
       if (all_opaque(v)) {
@@ -907,6 +926,11 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
 #if defined(__SSE2__)
     // Four pixels at a time that are stored as they are: opaque ones, or any into an opaque store
     // (which sets their alpha).
+    // A row of opaque pixels into a store with alpha is stored as it is.
+    if (!store.opaque && row_opaque(image.data() + (from + i0 * 4), i1 - i0)) {
+      std::memcpy(store.bytes.data() + (to + i0 * 4), image.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
+      continue;
+    }
     const __m128i set = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
     for (; i + 4 <= i1; i += 4) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image.data() + (from + i * 4)));
