@@ -134,6 +134,30 @@ inline void over(std::uint8_t* px, const Pairs& sample, double k, bool opaque) {
 }
 #endif
 
+#if defined(__SSE2__)
+// over() at k = 1 with the sample's f = 1 - a / 255 given: the same operations, less the
+// multiplications by 1 and the division.
+inline void over_whole(std::uint8_t* px, const double* sample, double f, bool opaque) {
+  if (f == 1) return;
+  const Pairs s = pairs_at(sample);
+  __m128i rg, ba;
+  if (f == 0) {
+    rg = _mm_cvtpd_epi32(s.rg);
+    ba = _mm_cvtpd_epi32(s.ba);
+  } else {
+    const Pairs d = pairs_of(px);
+    const __m128d ff = _mm_set1_pd(f);
+    rg = _mm_cvtpd_epi32(_mm_add_pd(s.rg, _mm_mul_pd(d.rg, ff)));
+    ba = _mm_cvtpd_epi32(_mm_add_pd(s.ba, _mm_mul_pd(d.ba, ff)));
+  }
+  const __m128i words = _mm_unpacklo_epi64(rg, ba);
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
+  std::uint32_t word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+  std::memcpy(px, &word, 4);
+  if (opaque) px[3] = 255;
+}
+#endif
+
 // A buffer of this thread's, kept between calls so drawing makes no new memory.
 template <class T>
 std::vector<T>& scratch(int which, std::size_t n) {
@@ -434,13 +458,17 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     // when the entry hides it.
     const auto& n = p.num;
     const double* table = p.table.data();
+    // each colour's 1 - a / 255, when the table has them and the colours are laid whole
+    const double* shares = k == 1 && p.table.size() >= kTable * 5 ? table + kTable * 4 : nullptr;
     const double fy = static_cast<double>(y) + 0.5;
     if (concentric(p)) {
       std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
       concentric_places(p, fy, x0, x1, places);
       for (std::int64_t x = x0; x < x1; ++x) {
         const std::uint16_t place = places[x - x0];
-        if (place != kNoPlace) over(row + x * 4, pairs_at(table + place * 4), k, s.opaque);
+        if (place == kNoPlace) continue;
+        if (shares) over_whole(row + x * 4, table + place * 4, shares[place], s.opaque);
+        else over(row + x * 4, pairs_at(table + place * 4), k, s.opaque);
       }
       return;
     }
@@ -450,7 +478,9 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
                                                     : radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
       // NaN paints nothing: a clear sample laid over leaves the pixel
       if (std::isnan(t)) continue;
-      over(row + x * 4, pairs_at(table + table_place(t) * 4), k, s.opaque);
+      const std::size_t place = table_place(t);
+      if (shares) over_whole(row + x * 4, table + place * 4, shares[place], s.opaque);
+      else over(row + x * 4, pairs_at(table + place * 4), k, s.opaque);
     }
     return;
   }
@@ -827,8 +857,11 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
 void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table) {
   const std::size_t n = std::min(offsets.size(), colours.size() / 4);
   if (table.size() < kTable * 4) return;
-  std::fill(table.begin(), table.begin() + kTable * 4, 0.0);
-  if (n == 0) return;
+  std::fill(table.begin(), table.begin() + std::min(table.size(), kTable * 5), 0.0);
+  if (n == 0) {
+    if (table.size() >= kTable * 5) std::fill(table.begin() + kTable * 4, table.begin() + kTable * 5, 1.0);
+    return;
+  }
   for (std::size_t i = 0; i < kTable; ++i) {
     const double pos = static_cast<double>(i) / (kTable - 1);
     std::size_t k = 0;
@@ -844,6 +877,9 @@ void gradient_table(std::span<const double> offsets, std::span<const double> col
       table[i * 4 + ch] = pc + (qc - pc) * f;
     }
     table[i * 4 + 3] = (pa + (qa - pa) * f) * 255;
+  }
+  if (table.size() >= kTable * 5) {
+    for (std::size_t i = 0; i < kTable; ++i) table[kTable * 4 + i] = 1 - table[i * 4 + 3] / 255;
   }
 }
 

@@ -36,7 +36,7 @@ enum class PaintKind : std::uint8_t { solid = 0, linear = 1, radial = 2, pattern
 //   linear:  t0, tx, ty, flat rows (1 when t does not change along a row): t = t0 + tx x + ty y
 //   radial:  the inverse transform (6), then x0, y0, r0, x1, y1, r1
 //   pattern: the inverse transform (6), source width, source height, wrap across, wrap down
-// table is a gradient's 1024 premultiplied colours; source a pattern's premultiplied pixels.
+// table is a gradient's table (see gradient_table); source a pattern's premultiplied pixels.
 struct Paint {
   PaintKind kind = PaintKind::solid;
   std::array<double, 12> num{};
@@ -83,7 +83,9 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
 
 // A gradient's table: 1024 premultiplied colours (r, g, b, a, each 0..255) from offset 0 to 1,
 // made from its stops in order of offset (colours as r, g, b 0..255 and alpha 0..1, four a stop);
-// all 0 without stops. A table shorter than 4096 numbers is left as it is.
+// all 0 without stops. A table of 5120 numbers also gets, after the colours, each colour's
+// 1 - a / 255 (the share of a pixel that shows through it at full coverage), which spares drawing
+// a division a pixel. A table shorter than 4096 numbers is left as it is.
 void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table);
 
 // getImageData: the store's pixels at (x, y), un-premultiplied, into a w × h image; pixels
