@@ -227,32 +227,65 @@ constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
 void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t x1, std::uint16_t* places) {
   const auto& n = p.num;
   const double cx = n[6], cy = n[7], r0 = n[8], dr = n[11] - r0;
-  const double per_length = 1e-12 * kTable / std::fabs(dr);
   constexpr double kTop = kTable - 1;
-  for (std::int64_t x = x0; x < x1; ++x) {
+  // t exactly, where the shortcut can't tell
+  const auto exact_place = [&](std::int64_t x) -> std::uint16_t {
     const double fx = static_cast<double>(x) + 0.5;
-    const double ux = n[0] * fx + n[2] * fy + n[4], uy = n[1] * fx + n[3] * fy + n[5];
-    const double px = ux - cx, py = uy - cy;
-    const double h = std::sqrt(px * px + py * py);
-    const double t = (h - r0) / dr;
-    const double slack = (h + std::fabs(r0)) * per_length + 1e-9;
-    const double u = t * kTop;
-    std::uint16_t place = kNoPlace;
-    if (std::isfinite(h) && std::isfinite(u)) {
-      if (u <= -slack) {
-        place = 0;
-      } else if (u - kTop >= slack) {
-        place = kTable - 1;
-      } else if (u > slack && kTop - u > slack) {
-        const double v = u + 0.5, whole = static_cast<double>(static_cast<std::int64_t>(v)), rest = v - whole;
-        if (rest > slack && 1 - rest > slack) place = static_cast<std::uint16_t>(whole);
-      }
+    const double t = radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
+    return std::isnan(t) ? kNoPlace : static_cast<std::uint16_t>(table_place(t));
+  };
+  const auto distance = [&](double fx) {
+    const double px = n[0] * fx + n[2] * fy + n[4] - cx, py = n[1] * fx + n[3] * fy + n[5] - cy;
+    return std::sqrt(px * px + py * py);
+  };
+  // The distance along the run is greatest at one of its ends; the bound on u's error, taken
+  // there, holds for the whole run.
+  const double farthest = std::max(distance(static_cast<double>(x0) + 0.5), distance(static_cast<double>(x1) - 0.5));
+  if (!std::isfinite(farthest)) {
+    for (std::int64_t x = x0; x < x1; ++x) places[x - x0] = exact_place(x);
+    return;
+  }
+  const double slack = (farthest + std::fabs(r0)) * 1e-12 * kTable / std::fabs(dr) + 1e-9;
+  // The place of u = t · 1023 when u is surely on one side of every step, else kNoPlace.
+  const auto quick_place = [&](double u, double rest, std::int32_t whole) -> std::uint16_t {
+    if (u <= -slack) return 0;
+    if (u - kTop >= slack) return kTable - 1;
+    if (u > slack && kTop - u > slack && rest > slack && 1 - rest > slack) return static_cast<std::uint16_t>(whole);
+    return kNoPlace;
+  };
+  std::int64_t x = x0;
+#if defined(__SSE2__)
+  // Two pixels at a time.
+  const __m128d n0 = _mm_set1_pd(n[0]), n1 = _mm_set1_pd(n[1]), c0 = _mm_set1_pd(n[2] * fy), c1 = _mm_set1_pd(n[3] * fy);
+  const __m128d n4 = _mm_set1_pd(n[4] - cx), n5 = _mm_set1_pd(n[5] - cy);
+  const __m128d start = _mm_set1_pd(r0), span = _mm_set1_pd(dr), top = _mm_set1_pd(kTop), half = _mm_set1_pd(0.5);
+  const __m128d two = _mm_set1_pd(2);
+  __m128d fx = _mm_set_pd(static_cast<double>(x0) + 1.5, static_cast<double>(x0) + 0.5);
+  for (; x + 2 <= x1; x += 2, fx = _mm_add_pd(fx, two)) {
+    const __m128d px = _mm_add_pd(_mm_add_pd(_mm_mul_pd(n0, fx), c0), n4);
+    const __m128d py = _mm_add_pd(_mm_add_pd(_mm_mul_pd(n1, fx), c1), n5);
+    const __m128d h = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(px, px), _mm_mul_pd(py, py)));
+    const __m128d u = _mm_mul_pd(_mm_div_pd(_mm_sub_pd(h, start), span), top);
+    const __m128d v = _mm_add_pd(u, half);
+    const __m128i whole = _mm_cvttpd_epi32(v);
+    const __m128d rest = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
+    alignas(16) double us[2], rests[2];
+    alignas(16) std::int32_t wholes[4];
+    _mm_store_pd(us, u);
+    _mm_store_pd(rests, rest);
+    _mm_store_si128(reinterpret_cast<__m128i*>(wholes), whole);
+    for (int i = 0; i < 2; ++i) {
+      std::uint16_t place = std::isfinite(us[i]) ? quick_place(us[i], rests[i], wholes[i]) : kNoPlace;
+      places[x + i - x0] = place == kNoPlace ? exact_place(x + i) : place;
     }
-    if (place == kNoPlace) {
-      const double exact = radial_t(ux, uy, n);
-      if (!std::isnan(exact)) place = static_cast<std::uint16_t>(table_place(exact));
-    }
-    places[x - x0] = place;
+  }
+#endif
+  for (; x < x1; ++x) {
+    const double h = distance(static_cast<double>(x) + 0.5);
+    const double u = (h - r0) / dr * kTop, v = u + 0.5;
+    const double whole = std::isfinite(v) && std::fabs(v) < 2e9 ? std::trunc(v) : 0;
+    const std::uint16_t place = std::isfinite(u) ? quick_place(u, v - whole, static_cast<std::int32_t>(whole)) : kNoPlace;
+    places[x - x0] = place == kNoPlace ? exact_place(x) : place;
   }
 }
 
