@@ -259,7 +259,7 @@ void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t 
   const __m128d n0 = _mm_set1_pd(n[0]), n1 = _mm_set1_pd(n[1]), c0 = _mm_set1_pd(n[2] * fy), c1 = _mm_set1_pd(n[3] * fy);
   const __m128d n4 = _mm_set1_pd(n[4] - cx), n5 = _mm_set1_pd(n[5] - cy);
   const __m128d start = _mm_set1_pd(r0), span = _mm_set1_pd(dr), top = _mm_set1_pd(kTop), half = _mm_set1_pd(0.5);
-  const __m128d two = _mm_set1_pd(2);
+  const __m128d two = _mm_set1_pd(2), one = _mm_set1_pd(1), near = _mm_set1_pd(slack);
   __m128d fx = _mm_set_pd(static_cast<double>(x0) + 1.5, static_cast<double>(x0) + 0.5);
   for (; x + 2 <= x1; x += 2, fx = _mm_add_pd(fx, two)) {
     const __m128d px = _mm_add_pd(_mm_add_pd(_mm_mul_pd(n0, fx), c0), n4);
@@ -269,11 +269,19 @@ void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t 
     const __m128d v = _mm_add_pd(u, half);
     const __m128i whole = _mm_cvttpd_epi32(v);
     const __m128d rest = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
-    alignas(16) double us[2], rests[2];
+    // Both surely between two steps (NaN compares false): their places are the whole parts.
+    const __m128d within = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(u, near), _mm_cmpgt_pd(_mm_sub_pd(top, u), near)),
+                                      _mm_and_pd(_mm_cmpgt_pd(rest, near), _mm_cmpgt_pd(_mm_sub_pd(one, rest), near)));
     alignas(16) std::int32_t wholes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(wholes), whole);
+    if (_mm_movemask_pd(within) == 3) {
+      places[x - x0] = static_cast<std::uint16_t>(wholes[0]);
+      places[x + 1 - x0] = static_cast<std::uint16_t>(wholes[1]);
+      continue;
+    }
+    alignas(16) double us[2], rests[2];
     _mm_store_pd(us, u);
     _mm_store_pd(rests, rest);
-    _mm_store_si128(reinterpret_cast<__m128i*>(wholes), whole);
     for (int i = 0; i < 2; ++i) {
       std::uint16_t place = std::isfinite(us[i]) ? quick_place(us[i], rests[i], wholes[i]) : kNoPlace;
       places[x + i - x0] = place == kNoPlace ? exact_place(x + i) : place;
