@@ -534,6 +534,10 @@
     this.closePath();
   };
 
+  // What arc() hands the native side: the transform and room for the points, kept between calls.
+  let ARC = new Float64Array(0);
+  const ARC_M = new Float64Array(6);
+
   function arcSweep(a0, a1, ccw) {
     let sweep = a1 - a0;
     if (ccw) {
@@ -553,18 +557,19 @@
     const sweep = arcSweep(a0, a1, !!ccw);
     const n = Math.min(MAX_ARC_SEGMENTS,
       Math.max(4, Math.ceil(Math.abs(sweep) / TAU * Math.max(16, Math.sqrt(r * scaleOf(m)) * 12))));
-    // Each point as lineTo would take it (moveTo where there is no subpath yet), written here
-    // rather than called: a call a point costs more than the point in an interpreter.
-    const m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5];
-    for (let i = 0; i <= n; i++) {
-      const a = a0 + sweep * i / n;
-      const px = x + r * Math.cos(a), py = y + r * Math.sin(a);
-      if (!this.sub) {
-        this.moveTo(px, py);
-      } else if (Number.isFinite(px) && Number.isFinite(py)) {
-        this.sub.pts.push(m0 * px + m2 * py + m4, m1 * px + m3 * py + m5);
-      }
+    // The points are made natively, as lineTo would take each (a call a point costs more than
+    // the point in an interpreter); the first starts a subpath where there is none, as moveTo.
+    if (ARC.length < 2 * (n + 1)) ARC = new Float64Array(2 * (n + 1));
+    ARC_M.set(m);
+    const count = N.arc(x, y, r, a0, sweep, n, ARC_M, ARC);
+    let k = 0;
+    if (count > 0 && !this.sub) {
+      this.sub = { pts: [ARC[0], ARC[1]], closed: false };
+      this.path.push(this.sub);
+      k = 2;
     }
+    const pts = k < count ? this.sub.pts : null;
+    for (; k < count; k += 2) pts.push(ARC[k], ARC[k + 1]);
   };
 
   proto.ellipse = function (x, y, rx, ry, rotation, a0, a1, ccw) {

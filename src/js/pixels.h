@@ -63,6 +63,13 @@ void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y
 // at full coverage where its sides are whole, each edge pixel at the share it covers.
 void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1);
 
+// The points of an arc as the script's arc() makes them: for i = 0 … segments, the angle
+// a0 + sweep · i / segments, the point (x + r cos a, y + r sin a) taken through the transform m
+// (a, b, c, d, e, f) to device pixels. Points that are not finite are left out, as lineTo leaves
+// them; the pairs are written to `out` while it has room. Gives the number of numbers written.
+std::size_t arc_points(double x, double y, double r, double a0, double sweep, std::int64_t segments,
+                       const std::array<double, 6>& m, std::span<double> out);
+
 // Polygons filled by the nonzero rule, each pixel row sampled at four sub-rows (at one where every
 // edge that meets the row is vertical and spans it), a pixel's coverage being the covered length
 // within it. `points` holds x, y pairs in device pixels, `sizes` the number of pairs of each
