@@ -454,15 +454,16 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
       return;
     }
     std::uint32_t last_in = 0, last_out = 0;
-    bool have = false;
+    bool have = false, repeat = false;
 #if defined(__SSE2__)
     const Pairs one = {_mm_set_pd(sample.g, sample.r), _mm_set_pd(sample.a, sample.b)};
 #endif
     for (std::int64_t x = x0; x < x1; ++x) {
       std::uint8_t* px = row + x * 4;
 #if defined(__SSE2__)
-      // Four pixels at a time that are the one just laid become what it became.
-      if (have) {
+      // In a run (the pixel before was the same as the one laid before it), four pixels at a
+      // time that are the same become what it became; noise pays no such look ahead.
+      if (repeat) {
         const __m128i same = _mm_set1_epi32(static_cast<int>(last_in)), into = _mm_set1_epi32(static_cast<int>(last_out));
         while (x + 4 <= x1) {
           const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
@@ -476,7 +477,8 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
 #endif
       std::uint32_t word;
       std::memcpy(&word, px, 4);
-      if (!have || word != last_in) {
+      repeat = have && word == last_in;
+      if (!repeat) {
         have = true;
         last_in = word;
 #if defined(__SSE2__)
