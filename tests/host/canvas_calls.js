@@ -3,8 +3,9 @@
 // time. Each case may lay a picture first, outside the time and flushed, so blends and clears work
 // on a varied picture rather than on what the last call left. The same file runs in the page host
 // (tests/js/canvas_calls.cjs gives it to bench_canvas) and in a browser page, which give `make`.
-//   CanvasCalls.run(make, now, seconds, take) -> [{ name, ns }]: nanoseconds a pixel, the median
-//   batch; take(canvas), when given, is timed as "the take"
+//   CanvasCalls.run(make, now, seconds, take) -> [{ name, ns, median }]: nanoseconds a pixel in
+//   the fastest batch (a busy machine slows some batches, never speeds one) and in the median one;
+//   take(canvas), when given, is timed as "the take"
 /* exported CanvasCalls */
 var CanvasCalls = (function () {
   "use strict";
@@ -139,7 +140,8 @@ var CanvasCalls = (function () {
         times.push(now() - t0);
       }
       times.sort((a, b) => a - b);
-      results.push({ name, ns: times[times.length >> 1] * 1e6 / (pixels * repeats) });
+      const perPixel = (ms) => ms * 1e6 / (pixels * repeats);
+      results.push({ name, ns: perPixel(times[0]), median: perPixel(times[times.length >> 1]) });
     }
     return results;
   }

@@ -1,6 +1,7 @@
 // The 2D canvas's calls over a whole 1280 x 720 canvas (tests/host/canvas_calls.js) in the page
 // host and in headless Chromium's software canvas (--disable-gpu), in turns on the same machine,
-// in nanoseconds a pixel: each figure is the median of the rounds' medians. Then the frame fixture
+// in nanoseconds a pixel: each figure is the best of the rounds' fastest batches (the machine is
+// shared; a busy moment slows a batch, never speeds one). Then the frame fixture
 // (fixtures/canvas_frame, each mix of its hash): the page host's work a frame and its drawing alone
 // (bench_canvas_frame), beside Chromium's drawing of the same frames with a flushing read after each.
 //   tools/in-root node tests/js/canvas_calls.cjs [rounds] [build folder]
@@ -114,7 +115,7 @@ setTimeout(() => finish(1, 'FAIL no figures in 20 minutes'), 20 * 60 * 1000);
   }
   const lines = ['| call (1280 × 720) | page host ns/px | Chromium ns/px | ratio |', '|---|---|---|---|'];
   for (const name of names) {
-    const a = median(host.get(name) || []), b = median(chromium.get(name) || []);
+    const a = Math.min(...(host.get(name) || [NaN])), b = Math.min(...(chromium.get(name) || [NaN]));
     lines.push(`| ${name} | ${a.toFixed(3)} | ${b.toFixed(3)} | ${(a / b).toFixed(2)} |`);
   }
   lines.push('', '| frame (fixtures/canvas_frame) | page host: page work ms | drawing alone ms | Chromium: drawing and a read ms |',
