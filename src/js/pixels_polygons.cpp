@@ -97,7 +97,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     if (a < 0) a = 0;
     if (b > static_cast<double>(W)) b = static_cast<double>(W);
     if (!(b > a)) return;
-    const auto ia = static_cast<std::int64_t>(std::floor(a)), ib = static_cast<std::int64_t>(std::floor(b));
+    // 0 <= a < b here, where cutting off the fraction is the floor
+    const auto ia = static_cast<std::int64_t>(a), ib = static_cast<std::int64_t>(b);
     marks.push_back(ia);
     if (ia == ib) {
       acc[static_cast<std::size_t>(ia)] += (b - a) * q;
