@@ -187,7 +187,8 @@
       cols[4 * i + 2] = c[2];
       cols[4 * i + 3] = c[3];
     }
-    const t = new Float64Array(TABLE * 4);
+    // the colours, then each one's share of the pixel under it (see src/js/pixels.h)
+    const t = new Float64Array(TABLE * 5);
     N.table(offsets, cols, t);
     return t;
   }
@@ -533,6 +534,10 @@
     this.closePath();
   };
 
+  // What arc() hands the native side: the transform and room for the points, kept between calls.
+  let ARC = new Float64Array(0);
+  const ARC_M = new Float64Array(6);
+
   function arcSweep(a0, a1, ccw) {
     let sweep = a1 - a0;
     if (ccw) {
@@ -548,15 +553,23 @@
   proto.arc = function (x, y, r, a0, a1, ccw) {
     x = num(x); y = num(y); r = num(r); a0 = num(a0); a1 = num(a1);
     if (!finite(x, y, r, a0, a1) || r < 0) return;
+    const m = this.s.m;
     const sweep = arcSweep(a0, a1, !!ccw);
     const n = Math.min(MAX_ARC_SEGMENTS,
-      Math.max(4, Math.ceil(Math.abs(sweep) / TAU * Math.max(16, Math.sqrt(r * scaleOf(this.s.m)) * 12))));
-    for (let i = 0; i <= n; i++) {
-      const a = a0 + sweep * i / n;
-      const px = x + r * Math.cos(a), py = y + r * Math.sin(a);
-      if (i === 0 && !this.sub) this.moveTo(px, py);
-      else this.lineTo(px, py);
+      Math.max(4, Math.ceil(Math.abs(sweep) / TAU * Math.max(16, Math.sqrt(r * scaleOf(m)) * 12))));
+    // The points are made natively, as lineTo would take each (a call a point costs more than
+    // the point in an interpreter); the first starts a subpath where there is none, as moveTo.
+    if (ARC.length < 2 * (n + 1)) ARC = new Float64Array(2 * (n + 1));
+    ARC_M.set(m);
+    const count = N.arc(x, y, r, a0, sweep, n, ARC_M, ARC);
+    let k = 0;
+    if (count > 0 && !this.sub) {
+      this.sub = { pts: [ARC[0], ARC[1]], closed: false };
+      this.path.push(this.sub);
+      k = 2;
     }
+    const pts = k < count ? this.sub.pts : null;
+    for (; k < count; k += 2) pts.push(ARC[k], ARC[k + 1]);
   };
 
   proto.ellipse = function (x, y, rx, ry, rotation, a0, a1, ccw) {
@@ -656,9 +669,10 @@
     return new ImageData(w, h);
   };
 
-  // The picture as the GPU is given it: not premultiplied, alpha 255 when opaque.
-  proto.__rgba = function (opaque) {
-    const out = new Uint8Array(this.px.length);
+  // The picture as the GPU is given it: not premultiplied, alpha 255 when opaque; written into
+  // `into` when that is a Uint8Array of the store's length, else into a new one.
+  proto.__rgba = function (opaque, into) {
+    const out = into instanceof Uint8Array && into.length === this.px.length ? into : new Uint8Array(this.px.length);
     N.rgba(this.px, out, !!opaque);
     return out;
   };

@@ -592,7 +592,7 @@
   // nothing (so the renderer makes its targets and clears them), the pixels as a picture under
   // one number kept for the canvas, and one quad of the writing program over the whole picture.
   const QUAD_UV = [[0, 0], [1, 0], [1, 1], [0, 0], [1, 1], [0, 1]];
-  const game = { el: null, sent: -1, w: 0, h: 0 };
+  const game = { el: null, sent: -1, w: 0, h: 0, straight: null };
 
   // The element the page shows as its game: the canvas the overlay found, or none.
   function shows(el) {
@@ -613,8 +613,14 @@
     game.h = height;
     blankFrame(width, height);
     if (!idOf(game.el)) game.el.__kr = S.nextPic++;
-    // An opaque store is already what the GPU takes; another is made straight and opaque.
-    const px = c.opaque && c.px ? new Uint8Array(c.px.buffer, c.px.byteOffset, c.px.length).slice() : c.__rgba(true);
+    // An opaque store is already what the GPU takes; another is made straight and opaque, into
+    // one array kept for it. Neither is copied here: the take copies its blocks as it is taken.
+    let px;
+    if (c.opaque && c.px) {
+      px = new Uint8Array(c.px.buffer, c.px.byteOffset, c.px.length);
+    } else {
+      px = game.straight = c.__rgba(true, game.straight);
+    }
     pictureWords(game.el.__kr, px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
     wholeQuad(game.el.__kr, width, height);
   }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "js/pixels_over.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -69,6 +71,27 @@ inline Pairs pairs_of(const std::uint8_t* p) {
 
 inline Pairs pairs_at(const double* p) { return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
 
+// Whether each of four pixels has alpha 255.
+inline bool all_opaque(__m128i four) {
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alpha), alpha)) == 0xffff;
+}
+
+// Whether each of `count` pixels from p on has alpha 255 (their alphas ANDed, sixteen at a time).
+inline bool row_opaque(const std::uint8_t* p, std::int64_t count) {
+  std::int64_t k = 0;
+  __m128i all = _mm_set1_epi32(-1);
+  for (; k + 16 <= count; k += 16) {
+    const auto* at = reinterpret_cast<const __m128i*>(p + k * 4);
+    all = _mm_and_si128(all, _mm_and_si128(_mm_and_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                           _mm_and_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3))));
+  }
+  if (!all_opaque(all)) return false;
+  for (; k < count; ++k)
+    if (p[k * 4 + 3] != 255) return false;
+  return true;
+}
+
 // 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order; the pixels as doubles.
 inline Pairs bilinear(const double* p00, const double* p10, const double* p01, const double* p11,
                       double w00, double w10, double w01, double w11) {
@@ -85,29 +108,40 @@ inline Pairs bilinear(const double* p00, const double* p10, const double* p01, c
   return {rg, ba};
 }
 
-// The sample times k laid over the pixel at px by source-over: s k + px (1 - s.a k / 255),
-// rounded as the store rounds (nearest, ties to even; NaN and below 0 as 0, above 255 as 255).
-inline void over(std::uint8_t* px, const Pairs& sample, double k, bool opaque) {
-  const __m128d kk = _mm_set1_pd(k);
-  const __m128d srg = _mm_mul_pd(sample.rg, kk), sba = _mm_mul_pd(sample.ba, kk);
-  const double f = 1 - _mm_cvtsd_f64(_mm_unpackhi_pd(sba, sba)) / 255;
+// The sample s (already times its coverage) laid over the pixel at px by source-over, where
+// f = 1 - s.a / 255 is the share of the pixel that shows through: s + px f, rounded as the
+// store rounds (nearest, ties to even; NaN and below 0 as 0, above 255 as 255).
+inline void over_scaled(std::uint8_t* px, const Pairs& s, double f, bool opaque) {
   if (f == 1) return;
   __m128i rg, ba;
   if (f == 0) {
     // Nothing of the pixel shows through: adding its zero share changes no number.
-    rg = _mm_cvtpd_epi32(srg);
-    ba = _mm_cvtpd_epi32(sba);
+    rg = _mm_cvtpd_epi32(s.rg);
+    ba = _mm_cvtpd_epi32(s.ba);
   } else {
     const Pairs d = pairs_of(px);
     const __m128d ff = _mm_set1_pd(f);
-    rg = _mm_cvtpd_epi32(_mm_add_pd(srg, _mm_mul_pd(d.rg, ff)));
-    ba = _mm_cvtpd_epi32(_mm_add_pd(sba, _mm_mul_pd(d.ba, ff)));
+    rg = _mm_cvtpd_epi32(_mm_add_pd(s.rg, _mm_mul_pd(d.rg, ff)));
+    ba = _mm_cvtpd_epi32(_mm_add_pd(s.ba, _mm_mul_pd(d.ba, ff)));
   }
   const __m128i words = _mm_unpacklo_epi64(rg, ba);
   const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
   std::uint32_t word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
   std::memcpy(px, &word, 4);
   if (opaque) px[3] = 255;
+}
+
+// The sample times k laid over the pixel at px by source-over: s k + px (1 - s.a k / 255).
+inline void over(std::uint8_t* px, const Pairs& sample, double k, bool opaque) {
+  const __m128d kk = _mm_set1_pd(k);
+  const Pairs s = {_mm_mul_pd(sample.rg, kk), _mm_mul_pd(sample.ba, kk)};
+  over_scaled(px, s, 1 - _mm_cvtsd_f64(_mm_unpackhi_pd(s.ba, s.ba)) / 255, opaque);
+}
+
+// over() at k = 1 with the sample's f = 1 - a / 255 given: the same operations, less the
+// multiplications by 1 and the division.
+inline void over_whole(std::uint8_t* px, const double* sample, double f, bool opaque) {
+  over_scaled(px, pairs_at(sample), f, opaque);
 }
 #endif
 
@@ -158,12 +192,104 @@ double radial_t(double px, double py, const std::array<double, 12>& n) {
   return NAN;
 }
 
+// The table entry of a gradient's t (not NaN): the nearest of its 1024 places. Between 0 and 1,
+// t · 1023 + 0.5 is positive, where cutting off the fraction is its floor.
+inline std::size_t table_place(double t) {
+  return t <= 0 ? 0 : t >= 1 ? kTable - 1 : static_cast<std::size_t>(t * (kTable - 1) + 0.5);
+}
+
+// A radial gradient whose circles share their centre and differ in radius.
+inline bool concentric(const Paint& p) {
+  const auto& n = p.num;
+  return p.kind == PaintKind::radial && n[9] - n[6] == 0 && n[10] - n[7] == 0 && n[11] - n[8] != 0;
+}
+
+constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
+
+// The table places of a concentric radial gradient along pixels x0 <= x < x1 of the row whose
+// centre is at fy: t = (|p - centre| - r0) / dr, as radial_t gives it. The distance is taken with
+// sqrt rather than hypot, which is many times slower; the two differ by an ulp or so, so wherever
+// t · 1023 + 0.5 lies farther from a step between places than a bound many times that, both give
+// the same place. The few pixels nearer a step take radial_t itself.
+void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t x1, std::uint16_t* places) {
+  const auto& n = p.num;
+  const double cx = n[6], cy = n[7], r0 = n[8], dr = n[11] - r0;
+  constexpr double kTop = kTable - 1;
+  // t exactly, where the shortcut can't tell
+  const auto exact_place = [&](std::int64_t x) -> std::uint16_t {
+    const double fx = static_cast<double>(x) + 0.5;
+    const double t = radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
+    return std::isnan(t) ? kNoPlace : static_cast<std::uint16_t>(table_place(t));
+  };
+  const auto distance = [&](double fx) {
+    const double px = n[0] * fx + n[2] * fy + n[4] - cx, py = n[1] * fx + n[3] * fy + n[5] - cy;
+    return std::sqrt(px * px + py * py);
+  };
+  // The distance along the run is greatest at one of its ends; the bound on u's error, taken
+  // there, holds for the whole run.
+  const double farthest = std::max(distance(static_cast<double>(x0) + 0.5), distance(static_cast<double>(x1) - 0.5));
+  if (!std::isfinite(farthest)) {
+    for (std::int64_t x = x0; x < x1; ++x) places[x - x0] = exact_place(x);
+    return;
+  }
+  const double slack = (farthest + std::fabs(r0)) * 1e-12 * kTable / std::fabs(dr) + 1e-9;
+  // The place of u = t · 1023 when u is surely on one side of every step, else kNoPlace.
+  const auto quick_place = [&](double u, double rest, std::int32_t whole) -> std::uint16_t {
+    if (u <= -slack) return 0;
+    if (u - kTop >= slack) return kTable - 1;
+    if (u > slack && kTop - u > slack && rest > slack && 1 - rest > slack) return static_cast<std::uint16_t>(whole);
+    return kNoPlace;
+  };
+  std::int64_t x = x0;
+#if defined(__SSE2__)
+  // Two pixels at a time.
+  const __m128d n0 = _mm_set1_pd(n[0]), n1 = _mm_set1_pd(n[1]), c0 = _mm_set1_pd(n[2] * fy), c1 = _mm_set1_pd(n[3] * fy);
+  const __m128d n4 = _mm_set1_pd(n[4] - cx), n5 = _mm_set1_pd(n[5] - cy);
+  const __m128d start = _mm_set1_pd(r0), span = _mm_set1_pd(dr), top = _mm_set1_pd(kTop), half = _mm_set1_pd(0.5);
+  const __m128d two = _mm_set1_pd(2), one = _mm_set1_pd(1), near = _mm_set1_pd(slack);
+  __m128d fx = _mm_set_pd(static_cast<double>(x0) + 1.5, static_cast<double>(x0) + 0.5);
+  for (; x + 2 <= x1; x += 2, fx = _mm_add_pd(fx, two)) {
+    const __m128d px = _mm_add_pd(_mm_add_pd(_mm_mul_pd(n0, fx), c0), n4);
+    const __m128d py = _mm_add_pd(_mm_add_pd(_mm_mul_pd(n1, fx), c1), n5);
+    const __m128d h = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(px, px), _mm_mul_pd(py, py)));
+    const __m128d u = _mm_mul_pd(_mm_div_pd(_mm_sub_pd(h, start), span), top);
+    const __m128d v = _mm_add_pd(u, half);
+    const __m128i whole = _mm_cvttpd_epi32(v);
+    const __m128d rest = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
+    // Both surely between two steps (NaN compares false): their places are the whole parts.
+    const __m128d within = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(u, near), _mm_cmpgt_pd(_mm_sub_pd(top, u), near)),
+                                      _mm_and_pd(_mm_cmpgt_pd(rest, near), _mm_cmpgt_pd(_mm_sub_pd(one, rest), near)));
+    alignas(16) std::int32_t wholes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(wholes), whole);
+    if (_mm_movemask_pd(within) == 3) {
+      places[x - x0] = static_cast<std::uint16_t>(wholes[0]);
+      places[x + 1 - x0] = static_cast<std::uint16_t>(wholes[1]);
+      continue;
+    }
+    alignas(16) double us[2], rests[2];
+    _mm_store_pd(us, u);
+    _mm_store_pd(rests, rest);
+    for (int i = 0; i < 2; ++i) {
+      std::uint16_t place = std::isfinite(us[i]) ? quick_place(us[i], rests[i], wholes[i]) : kNoPlace;
+      places[x + i - x0] = place == kNoPlace ? exact_place(x + i) : place;
+    }
+  }
+#endif
+  for (; x < x1; ++x) {
+    const double h = distance(static_cast<double>(x) + 0.5);
+    const double u = (h - r0) / dr * kTop, v = u + 0.5;
+    const double whole = std::isfinite(v) && std::fabs(v) < 2e9 ? std::trunc(v) : 0;
+    const std::uint16_t place = std::isfinite(u) ? quick_place(u, v - whole, static_cast<std::int32_t>(whole)) : kNoPlace;
+    places[x - x0] = place == kNoPlace ? exact_place(x) : place;
+  }
+}
+
 inline void look_up(const Paint& p, double t, Colour& out) {
   if (std::isnan(t) || p.table.size() < kTable * 4) {
     out = {};
     return;
   }
-  const std::size_t i = (t <= 0 ? 0 : t >= 1 ? kTable - 1 : static_cast<std::size_t>(floor_of(t * (kTable - 1) + 0.5))) * 4;
+  const std::size_t i = table_place(t) * 4;
   out = {p.table[i], p.table[i + 1], p.table[i + 2], p.table[i + 3]};
 }
 
@@ -315,15 +441,40 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
       return;
     }
     std::uint32_t last_in = 0, last_out = 0;
-    bool have = false;
+    bool have = false, repeat = false;
+#if defined(__SSE2__)
+    const Pairs one = {_mm_set_pd(sample.g, sample.r), _mm_set_pd(sample.a, sample.b)};
+#endif
     for (std::int64_t x = x0; x < x1; ++x) {
       std::uint8_t* px = row + x * 4;
+#if defined(__SSE2__)
+      // In a run (the pixel before was the same as the one laid before it), four pixels at a
+      // time that are the same become what it became; noise pays no such look ahead.
+      if (repeat) {
+        const __m128i same = _mm_set1_epi32(static_cast<int>(last_in)), into = _mm_set1_epi32(static_cast<int>(last_out));
+        while (x + 4 <= x1) {
+          const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, same)) != 0xffff) break;
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(px), into);
+          x += 4;
+          px += 16;
+        }
+        if (x >= x1) break;
+      }
+#endif
       std::uint32_t word;
       std::memcpy(&word, px, 4);
-      if (!have || word != last_in) {
+      repeat = have && word == last_in;
+      if (!repeat) {
         have = true;
         last_in = word;
+#if defined(__SSE2__)
+        // over() is composite()'s source-over, the same operations two channels at a time
+        if (op == Op::over) over(px, one, k, s.opaque);
+        else composite(px, sr, sg, sb, sa, op, s.opaque);
+#else
         composite(px, sr, sg, sb, sa, op, s.opaque);
+#endif
         std::memcpy(&last_out, px, 4);
       } else {
         std::memcpy(px, &last_out, 4);
@@ -331,6 +482,39 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     }
     return;
   }
+#if defined(__SSE2__)
+  if ((p.kind == PaintKind::linear || p.kind == PaintKind::radial) && op == Op::over && p.table.size() >= kTable * 4) {
+    // A gradient over: each pixel's table entry laid by over(), which skips reading the pixel
+    // when the entry hides it.
+    const auto& n = p.num;
+    const double* table = p.table.data();
+    // each colour's 1 - a / 255, when the table has them and the colours are laid whole
+    const double* shares = k == 1 && p.table.size() >= kTable * 5 ? table + kTable * 4 : nullptr;
+    const double fy = static_cast<double>(y) + 0.5;
+    if (concentric(p)) {
+      std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
+      concentric_places(p, fy, x0, x1, places);
+      for (std::int64_t x = x0; x < x1; ++x) {
+        const std::uint16_t place = places[x - x0];
+        if (place == kNoPlace) continue;
+        if (shares) over_whole(row + x * 4, table + place * 4, shares[place], s.opaque);
+        else over(row + x * 4, pairs_at(table + place * 4), k, s.opaque);
+      }
+      return;
+    }
+    for (std::int64_t x = x0; x < x1; ++x) {
+      const double fx = static_cast<double>(x) + 0.5;
+      const double t = p.kind == PaintKind::linear ? n[0] + n[1] * fx + n[2] * fy
+                                                    : radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
+      // NaN paints nothing: a clear sample laid over leaves the pixel
+      if (std::isnan(t)) continue;
+      const std::size_t place = table_place(t);
+      if (shares) over_whole(row + x * 4, table + place * 4, shares[place], s.opaque);
+      else over(row + x * 4, pairs_at(table + place * 4), k, s.opaque);
+    }
+    return;
+  }
+#endif
   Colour sample;
   for (std::int64_t x = x0; x < x1; ++x) {
     paint_at(p, static_cast<double>(x) + 0.5, static_cast<double>(y) + 0.5, sample);
@@ -401,6 +585,28 @@ void lay_picture_row(const Store& s, const Sampler& sampler, Blend blend, std::i
     sampler.at(static_cast<double>(x) + 0.5, static_cast<double>(y) + 0.5, sample);
     lay_sample(row + x * 4, sample, c * blend.alpha, blend.op, s.opaque);
   }
+}
+
+// The stored pixel s laid over `count` pixels from px on.
+void lay_stored_run(std::uint8_t* px, std::int64_t count, const std::uint8_t* s, bool opaque) {
+  if (s[3] == 255) {
+    fill_pixels(px, count, s);
+    return;
+  }
+  if (s[3] == 0) return;
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  std::int32_t word;
+  std::memcpy(&word, s, 4);
+  const __m128i four = _mm_set1_epi32(word);
+  const __m128i opaque_alpha = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  for (; k + 4 <= count; k += 4) {
+    std::uint8_t* at = px + k * 4;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), over_stored4(four, d, opaque_alpha));
+  }
+#endif
+  for (; k < count; ++k) over_stored(px + k * 4, s, opaque);
 }
 
 }  // namespace
@@ -510,20 +716,52 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
     // Whole source pixels over whole device pixels: an opaque source pixel replaces the one
     // there, a clear one leaves it, the others blend.
     std::int64_t* columns = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+    bool in_step = true;  // each column the next source column: whole rows of the source are read
+    std::int64_t runs = 0;  // runs of one source column
     for (std::int64_t k = 0; k < n; ++k) {
       const double x = static_cast<double>(x0 + k);
       columns[k] = limit(floor_of(pic.sx + (inv[0] * (x + 0.5) + inv[4] - pic.dx) * kx), 0, SW - 1);
+      in_step = in_step && (k == 0 || columns[k] == columns[k - 1] + 1);
+      if (k == 0 || columns[k] != columns[k - 1]) ++runs;
     }
+    // A picture drawn at least four times its width: each source pixel is laid over its run of
+    // device pixels in one go.
+    const bool in_runs = !in_step && runs * 4 <= n;
+    std::int64_t* run_ends = scratch<std::int64_t>(2, static_cast<std::size_t>(runs)).data();
+    if (in_runs) {
+      for (std::int64_t k = 0, r = 0; k < n; ++k) {
+        if (k + 1 == n || columns[k + 1] != columns[k]) run_ends[r++] = k + 1;
+      }
+    }
+#if defined(__SSE2__)
+    const __m128i opaque_alpha = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
+#endif
     for (std::int64_t y = y0; y < y1; ++y) {
       const double yy = static_cast<double>(y);
       const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * ky), 0, SH - 1) * SW;
+      const std::uint8_t* source_row = source.data() + from * 4;
       std::uint8_t* px = out + (y * stride + x0) * 4;
-      for (std::int64_t k = 0; k < n; ++k, px += 4) {
-        const std::uint8_t* s = source.data() + (from + columns[k]) * 4;
-        const std::uint8_t a = s[3];
-        if (a == 255) std::memcpy(px, s, 4);
-        else if (a != 0) composite(px, s[0], s[1], s[2], s[3], Op::over, store.opaque);
+      if (in_runs) {
+        for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
+          lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
+        }
+        continue;
       }
+      std::int64_t k = 0;
+#if defined(__SSE2__)
+      for (; k + 4 <= n; k += 4, px += 16) {
+        __m128i s;
+        if (in_step) {
+          s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_row + columns[k] * 4));
+        } else {
+          std::int32_t w[4];
+          for (int i = 0; i < 4; ++i) std::memcpy(&w[i], source_row + columns[k + i] * 4, 4);
+          s = _mm_set_epi32(w[3], w[2], w[1], w[0]);
+        }
+        over_stored4_at(px, s, opaque_alpha);
+      }
+#endif
+      for (; k < n; ++k, px += 4) over_stored(px, source_row + columns[k] * 4, store.opaque);
     }
     return;
   }
@@ -649,8 +887,11 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
 void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table) {
   const std::size_t n = std::min(offsets.size(), colours.size() / 4);
   if (table.size() < kTable * 4) return;
-  std::fill(table.begin(), table.begin() + kTable * 4, 0.0);
-  if (n == 0) return;
+  std::fill(table.begin(), table.begin() + std::min(table.size(), kTable * 5), 0.0);
+  if (n == 0) {
+    if (table.size() >= kTable * 5) std::fill(table.begin() + kTable * 4, table.begin() + kTable * 5, 1.0);
+    return;
+  }
   for (std::size_t i = 0; i < kTable; ++i) {
     const double pos = static_cast<double>(i) / (kTable - 1);
     std::size_t k = 0;
@@ -667,34 +908,54 @@ void gradient_table(std::span<const double> offsets, std::span<const double> col
     }
     table[i * 4 + 3] = (pa + (qa - pa) * f) * 255;
   }
+  if (table.size() >= kTable * 5) {
+    for (std::size_t i = 0; i < kTable; ++i) table[kTable * 4 + i] = 1 - table[i * 4 + 3] / 255;
+  }
 }
 
 void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t image_width,
                 std::uint32_t image_height, std::int64_t x, std::int64_t y) {
   if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
   const auto W = static_cast<std::int64_t>(store.width), H = static_cast<std::int64_t>(store.height);
-  const std::uint8_t* px = store.bytes.data();
+  const std::uint8_t* read = tables().read.data();
   for (std::int64_t j = 0; j < image_height; ++j) {
     const std::int64_t sy = y + j;
     if (sy < 0 || sy >= H) continue;
     const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
-    for (std::int64_t i = i0; i < i1; ++i) {
-      const std::uint8_t* s = px + (sy * W + x + i) * 4;
-      std::uint8_t* d = image.data() + (j * image_width + i) * 4;
+    if (i0 >= i1) continue;
+    // (offsets, not pointers, until the pixel: x may be left of the store)
+    const std::int64_t from = (sy * W + x) * 4, to = j * image_width * 4;
+    const auto one = [&](std::int64_t i) {
+      const std::uint8_t* s = store.bytes.data() + (from + i * 4);
+      std::uint8_t* d = image.data() + (to + i * 4);
       const std::uint8_t a = s[3];
       if (a == 255) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        d[3] = 255;
+        std::memcpy(d, s, 4);
       } else if (a != 0) {
-        const std::uint8_t* t = tables().read.data() + a * 256;
+        const std::uint8_t* t = read + a * 256;
         d[0] = t[s[0]];
         d[1] = t[s[1]];
         d[2] = t[s[2]];
         d[3] = a;
       }
+    };
+    std::int64_t i = i0;
+#if defined(__SSE2__)
+    // A row of opaque pixels is read as it is stored; elsewhere four opaque pixels at a time.
+    if (row_opaque(store.bytes.data() + (from + i0 * 4), i1 - i0)) {
+      std::memcpy(image.data() + (to + i0 * 4), store.bytes.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
+      continue;
     }
+    for (; i + 4 <= i1; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(store.bytes.data() + (from + i * 4)));
+      if (all_opaque(v)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(image.data() + (to + i * 4)), v);
+      } else {
+        for (std::int64_t k = i; k < i + 4; ++k) one(k);
+      }
+    }
+#endif
+    for (; i < i1; ++i) one(i);
   }
 }
 
@@ -702,28 +963,51 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
                  std::uint32_t image_height, std::int64_t x, std::int64_t y) {
   if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
   const auto W = static_cast<std::int64_t>(store.width), H = static_cast<std::int64_t>(store.height);
-  std::uint8_t* px = store.bytes.data();
+  const std::uint8_t* write = tables().write.data();
   for (std::int64_t j = 0; j < image_height; ++j) {
     const std::int64_t ty = y + j;
     if (ty < 0 || ty >= H) continue;
     const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
-    for (std::int64_t i = i0; i < i1; ++i) {
-      const std::uint8_t* s = image.data() + (j * image_width + i) * 4;
-      std::uint8_t* d = px + (ty * W + x + i) * 4;
+    if (i0 >= i1) continue;
+    // (offsets, not pointers, until the pixel: x may be left of the store)
+    const std::int64_t from = j * image_width * 4, to = (ty * W + x) * 4;
+    const auto one = [&](std::int64_t i) {
+      const std::uint8_t* s = image.data() + (from + i * 4);
+      std::uint8_t* d = store.bytes.data() + (to + i * 4);
       const std::uint8_t a = s[3];
       if (store.opaque) {
         d[0] = s[0];
         d[1] = s[1];
         d[2] = s[2];
         d[3] = 255;
-        continue;
+        return;
       }
-      const std::uint8_t* t = tables().write.data() + a * 256;
+      const std::uint8_t* t = write + a * 256;
       d[0] = t[s[0]];
       d[1] = t[s[1]];
       d[2] = t[s[2]];
       d[3] = a;
+    };
+    std::int64_t i = i0;
+#if defined(__SSE2__)
+    // Four pixels at a time that are stored as they are: opaque ones, or any into an opaque store
+    // (which sets their alpha).
+    // A row of opaque pixels into a store with alpha is stored as it is.
+    if (!store.opaque && row_opaque(image.data() + (from + i0 * 4), i1 - i0)) {
+      std::memcpy(store.bytes.data() + (to + i0 * 4), image.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
+      continue;
     }
+    const __m128i set = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
+    for (; i + 4 <= i1; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image.data() + (from + i * 4)));
+      if (store.opaque || all_opaque(v)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(store.bytes.data() + (to + i * 4)), _mm_or_si128(v, set));
+      } else {
+        for (std::int64_t k = i; k < i + 4; ++k) one(k);
+      }
+    }
+#endif
+    for (; i < i1; ++i) one(i);
   }
 }
 

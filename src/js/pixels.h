@@ -36,7 +36,7 @@ enum class PaintKind : std::uint8_t { solid = 0, linear = 1, radial = 2, pattern
 //   linear:  t0, tx, ty, flat rows (1 when t does not change along a row): t = t0 + tx x + ty y
 //   radial:  the inverse transform (6), then x0, y0, r0, x1, y1, r1
 //   pattern: the inverse transform (6), source width, source height, wrap across, wrap down
-// table is a gradient's 1024 premultiplied colours; source a pattern's premultiplied pixels.
+// table is a gradient's table (see gradient_table); source a pattern's premultiplied pixels.
 struct Paint {
   PaintKind kind = PaintKind::solid;
   std::array<double, 12> num{};
@@ -63,6 +63,13 @@ void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y
 // at full coverage where its sides are whole, each edge pixel at the share it covers.
 void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1);
 
+// The points of an arc as the script's arc() makes them: for i = 0 … segments, the angle
+// a0 + sweep · i / segments, the point (x + r cos a, y + r sin a) taken through the transform m
+// (a, b, c, d, e, f) to device pixels. Points that are not finite are left out, as lineTo leaves
+// them; the pairs are written to `out` while it has room. Gives the number of numbers written.
+std::size_t arc_points(double x, double y, double r, double a0, double sweep, std::int64_t segments,
+                       const std::array<double, 6>& m, std::span<double> out);
+
 // Polygons filled by the nonzero rule, each pixel row sampled at four sub-rows (at one where every
 // edge that meets the row is vertical and spans it), a pixel's coverage being the covered length
 // within it. `points` holds x, y pairs in device pixels, `sizes` the number of pairs of each
@@ -83,7 +90,9 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
 
 // A gradient's table: 1024 premultiplied colours (r, g, b, a, each 0..255) from offset 0 to 1,
 // made from its stops in order of offset (colours as r, g, b 0..255 and alpha 0..1, four a stop);
-// all 0 without stops. A table shorter than 4096 numbers is left as it is.
+// all 0 without stops. A table of 5120 numbers also gets, after the colours, each colour's
+// 1 - a / 255 (the share of a pixel that shows through it at full coverage), which spares drawing
+// a division a pixel. A table shorter than 4096 numbers is left as it is.
 void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table);
 
 // getImageData: the store's pixels at (x, y), un-premultiplied, into a w × h image; pixels

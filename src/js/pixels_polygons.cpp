@@ -34,6 +34,21 @@ FillScratch& fill_scratch() {
 
 }  // namespace
 
+std::size_t arc_points(double x, double y, double r, double a0, double sweep, std::int64_t segments,
+                       const std::array<double, 6>& m, std::span<double> out) {
+  std::size_t at = 0;
+  if (segments <= 0) return 0;
+  const auto n = static_cast<double>(segments);
+  for (std::int64_t i = 0; i <= segments && at + 2 <= out.size(); ++i) {
+    const double a = a0 + sweep * static_cast<double>(i) / n;
+    const double px = x + r * std::cos(a), py = y + r * std::sin(a);
+    if (!std::isfinite(px) || !std::isfinite(py)) continue;
+    out[at++] = m[0] * px + m[2] * py + m[4];
+    out[at++] = m[1] * px + m[3] * py + m[5];
+  }
+  return at;
+}
+
 bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::span<const double> points,
                    std::span<const double> sizes) {
   if (!usable(store) || store.width == 0 || store.height == 0) return false;
@@ -82,7 +97,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     if (a < 0) a = 0;
     if (b > static_cast<double>(W)) b = static_cast<double>(W);
     if (!(b > a)) return;
-    const auto ia = static_cast<std::int64_t>(std::floor(a)), ib = static_cast<std::int64_t>(std::floor(b));
+    // 0 <= a < b here, where cutting off the fraction is the floor
+    const auto ia = static_cast<std::int64_t>(a), ib = static_cast<std::int64_t>(b);
     marks.push_back(ia);
     if (ia == ib) {
       acc[static_cast<std::size_t>(ia)] += (b - a) * q;

@@ -137,6 +137,17 @@ Result<void> install_pixels(JSContext* ctx) {
          pixels::draw_picture(store_at(a, 0), bytes_of(a.ctx(), a.at(4)), side(a, 5), side(a, 6), pic, blend_at(a, 8));
          return JS_UNDEFINED;
        }},
+      // arc(x, y, r, a0, sweep, segments, m, out): an arc's device points into the
+      // Float64Array out (m is the transform, a Float64Array of 6); gives how many numbers.
+      {"arc", 8,
+       [](Args& a) -> JSValue {
+         std::span<const double> m = doubles_of(a.ctx(), a.at(6));
+         if (m.size() < 6) return JS_NewInt32(a.ctx(), 0);
+         const std::array<double, 6> transform{m[0], m[1], m[2], m[3], m[4], m[5]};
+         const std::size_t made = pixels::arc_points(number(a, 0), number(a, 1), number(a, 2), number(a, 3), number(a, 4),
+                                                     whole(a, 5), transform, doubles_of(a.ctx(), a.at(7)));
+         return JS_NewInt64(a.ctx(), static_cast<std::int64_t>(made));
+       }},
       // table(offsets, colours, out): a gradient's table from its stops (Float64Arrays).
       {"table", 3,
        [](Args& a) -> JSValue {

@@ -1,0 +1,150 @@
+// The 2D canvas's calls over a whole 1280 x 720 canvas, each timed with a flushing read after it
+// (getImageData of one pixel), so a canvas that only records its calls draws them inside the
+// time. Each case may lay a picture first, outside the time and flushed, so blends and clears work
+// on a varied picture rather than on what the last call left. The same file runs in the page host
+// (tests/js/canvas_calls.cjs gives it to bench_canvas) and in a browser page, which give `make`.
+//   CanvasCalls.run(make, now, seconds, take) -> [{ name, ns, median }]: nanoseconds a pixel in
+//   the fastest batch (a busy machine slows some batches, never speeds one) and in the median one;
+//   take(canvas), when given, is timed as "the take"
+/* exported CanvasCalls */
+var CanvasCalls = (function () {
+  "use strict";
+  const W = 1280, H = 720;
+
+  // A varied picture: bands of colour across and down, a third of it see-through.
+  function varied(make) {
+    const c = make(W, H), g = c.getContext("2d");
+    for (let i = 0; i < 32; i++) {
+      g.fillStyle = `rgba(${(i * 53) & 255}, ${(i * 97) & 255}, ${(i * 31) & 255}, ${i % 3 ? 1 : 0.45})`;
+      g.fillRect(i * 40, 0, 40, H);
+    }
+    const down = g.createLinearGradient(0, 0, 0, H);
+    down.addColorStop(0, "rgba(255, 255, 255, 0.3)");
+    down.addColorStop(1, "rgba(0, 0, 64, 0.6)");
+    g.fillStyle = down;
+    g.fillRect(0, 0, W, H);
+    return c;
+  }
+
+  // A picture whose every pixel differs from the next: opaque noise.
+  function noise(make) {
+    const c = make(W, H), g = c.getContext("2d"), img = g.createImageData(W, H), d = img.data;
+    let seed = 1;
+    for (let i = 0; i < d.length; i += 4) {
+      seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+      d[i] = seed & 255;
+      d[i + 1] = (seed >> 8) & 255;
+      d[i + 2] = (seed >> 16) & 255;
+      d[i + 3] = 255;
+    }
+    g.putImageData(img, 0, 0);
+    return c;
+  }
+
+  // The fixture's 16 x 16 tile: opaque and see-through squares and a clear middle.
+  function tile(make) {
+    const c = make(16, 16), g = c.getContext("2d");
+    for (let y = 0; y < 16; y += 4) {
+      for (let x = 0; x < 16; x += 4) {
+        g.fillStyle = ((x + y) >> 2) % 2 ? "#e8463c" : "rgba(122, 216, 240, 0.6)";
+        g.fillRect(x, y, 4, 4);
+      }
+    }
+    g.clearRect(6, 6, 4, 4);
+    return c;
+  }
+
+  function gradientFill(x0, y0, x1, y1) {
+    return (g) => {
+      const gr = g.createLinearGradient(x0, y0, x1, y1);
+      gr.addColorStop(0, "#102040");
+      gr.addColorStop(0.5, "#305080");
+      gr.addColorStop(1, "#e8a060");
+      g.fillStyle = gr;
+      g.fillRect(0, 0, W, H);
+    };
+  }
+
+  const STROKE = Math.hypot(W, H - 200) * 6;
+
+  // name, pixels drawn, the call, the picture laid under it first (true: the varied one, "noise",
+  // or none)
+  const seeThrough = (g) => { g.fillStyle = "rgba(50, 100, 150, 0.5)"; g.fillRect(0, 0, W, H); };
+  const CASES = [
+    ["fill, opaque", W * H, (g) => { g.fillStyle = "#336699"; g.fillRect(0, 0, W, H); }, false],
+    ["fill, see-through", W * H, seeThrough, true],
+    ["fill, see-through, over noise", W * H, seeThrough, "noise"],
+    ["clear", W * H, (g) => g.clearRect(0, 0, W, H), true],
+    ["linear gradient across", W * H, gradientFill(0, 0, W, 0), false],
+    ["linear gradient down", W * H, gradientFill(0, 0, 0, H), false],
+    ["linear gradient slanted", W * H, gradientFill(0, 0, W, H), false],
+    ["radial gradient", W * H, (g) => {
+      const gr = g.createRadialGradient(W / 2, H / 2, 0, W / 2, H / 2, H);
+      gr.addColorStop(0, "#ffffff");
+      gr.addColorStop(1, "rgba(0, 0, 0, 0)");
+      g.fillStyle = gr;
+      g.fillRect(0, 0, W, H);
+    }, true],
+    ["disc (d = 720), opaque", Math.PI * H * H / 4, (g) => {
+      g.fillStyle = "#e8a060"; g.beginPath(); g.arc(W / 2, H / 2, H / 2, 0, Math.PI * 2); g.fill();
+    }, true],
+    ["disc (d = 720), see-through", Math.PI * H * H / 4, (g) => {
+      g.fillStyle = "rgba(60, 140, 255, 0.5)"; g.beginPath(); g.arc(W / 2, H / 2, H / 2, 0, Math.PI * 2); g.fill();
+    }, true],
+    ["6-pixel stroke across", STROKE, (g) => {
+      g.strokeStyle = "#39ff88"; g.lineWidth = 6; g.beginPath(); g.moveTo(0, 100); g.lineTo(W, H - 100); g.stroke();
+    }, true],
+    ["drawImage 16x16 at 256x256, nearest", 256 * 256, (g, s) => {
+      g.imageSmoothingEnabled = false; g.drawImage(s.tile, 300, 200, 256, 256);
+    }, true],
+    ["drawImage 16x16 at 256x256, smoothed", 256 * 256, (g, s) => {
+      g.imageSmoothingEnabled = true; g.drawImage(s.tile, 300, 200, 256, 256);
+    }, true],
+    ["drawImage whole canvas 1:1, nearest", W * H, (g, s) => {
+      g.imageSmoothingEnabled = false; g.drawImage(s.picture, 0, 0);
+    }, true],
+    ["drawImage whole canvas 1:1, smoothed", W * H, (g, s) => {
+      g.imageSmoothingEnabled = true; g.drawImage(s.picture, 0, 0);
+    }, true],
+    ["putImageData", W * H, (g, s) => g.putImageData(s.image, 0, 0), false],
+  ];
+
+  function run(make, now, seconds, take) {
+    const picture = varied(make), noisy = noise(make);
+    const shared = { tile: tile(make), picture, image: picture.getContext("2d").getImageData(0, 0, W, H) };
+    const canvas = make(W, H), g = canvas.getContext("2d");
+    const flush = () => g.getImageData(0, 0, 1, 1);
+    const results = [];
+    const cases = CASES.slice();
+    // The take: the picture handed to whatever shows it, given by the caller.
+    if (take) cases.push(["the take", W * H, () => take(canvas), true]);
+    for (const [name, pixels, draw, under] of cases) {
+      // Calls on few pixels are timed in batches of about a million pixels, which a coarse clock
+      // still measures.
+      const repeats = Math.max(1, Math.ceil(1e6 / pixels));
+      const times = [];
+      const end = now() + seconds * 1000;
+      for (let n = 0; n < 3 || (now() < end && n < 400); n++) {
+        g.setTransform(1, 0, 0, 1, 0, 0);
+        g.globalAlpha = 1;
+        if (under) {
+          g.clearRect(0, 0, W, H);
+          g.drawImage(under === "noise" ? noisy : picture, 0, 0);
+        }
+        flush();
+        const t0 = now();
+        for (let k = 0; k < repeats; k++) {
+          draw(g, shared);
+          flush();
+        }
+        times.push(now() - t0);
+      }
+      times.sort((a, b) => a - b);
+      const perPixel = (ms) => ms * 1e6 / (pixels * repeats);
+      results.push({ name, ns: perPixel(times[0]), median: perPixel(times[times.length >> 1]) });
+    }
+    return results;
+  }
+
+  return { run, W, H };
+})();
