@@ -176,8 +176,11 @@ wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const PipelinePar
 std::shared_ptr<PipelineMaking> make_pipeline_ahead(const wgpu::Device& device, const PipelineParts& parts) {
   auto making = std::make_shared<PipelineMaking>();
   making->future = with_pipeline_descriptor(parts, [&](const wgpu::RenderPipelineDescriptor& descriptor) {
+    // Its callback also runs in the instance's ProcessEvents: a pipeline begun and never asked
+    // for (its owner dropped first) is let go of at the next one, rather than held by the GPU
+    // layer, its compiled programs with it, until the instance ends.
     return device.CreateRenderPipelineAsync(
-        &descriptor, wgpu::CallbackMode::WaitAnyOnly,
+        &descriptor, wgpu::CallbackMode::AllowProcessEvents,
         [making](wgpu::CreatePipelineAsyncStatus status, wgpu::RenderPipeline pipeline, wgpu::StringView) {
           if (status == wgpu::CreatePipelineAsyncStatus::Success) making->pipeline = std::move(pipeline);
         });

@@ -50,7 +50,8 @@ struct PipelineParts {
 };
 wgpu::RenderPipeline make_pipeline(const wgpu::Device& device, const PipelineParts& parts);
 // A pipeline the GPU layer makes on its own threads while the caller goes on; once its future
-// has been waited on, `pipeline` holds it, or nothing where it failed.
+// has been waited on (or the instance's ProcessEvents found it ready), `pipeline` holds it, or
+// nothing where it failed.
 struct PipelineMaking {
   wgpu::Future future;
   wgpu::RenderPipeline pipeline = nullptr;

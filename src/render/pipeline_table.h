@@ -32,7 +32,7 @@ class PipelineTable {
     if (const auto making = making_.find(key); making != making_.end()) {
       const std::shared_ptr<PipelineMaking> begun = std::move(making->second);
       making_.erase(making);
-      if (gpu.wait(begun->future)) pipeline = begun->pipeline;
+      if (begun->pipeline || gpu.wait(begun->future)) pipeline = begun->pipeline;
     }
     if (!pipeline) pipeline = make_now();
     made_.emplace(key, pipeline);
