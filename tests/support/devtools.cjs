@@ -19,6 +19,14 @@ function launch(prefix, flags) {
   return { chrome, profile };
 }
 
+// Removes a profile folder a killed Chromium may still be writing into: tried again a few times,
+// and never an error of the caller's (what is left lies in the temporary folder).
+function removeProfile(profile) {
+  try {
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch (e) { /* left behind */ }
+}
+
 async function port(profile) {
   const file = path.join(profile, 'DevToolsActivePort');
   for (let i = 0; i < 200; i++) {
@@ -70,4 +78,4 @@ function finisher(browser, folders, out) {
   };
 }
 
-module.exports = { launch, connect, finisher };
+module.exports = { launch, removeProfile, connect, finisher };

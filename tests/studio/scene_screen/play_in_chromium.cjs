@@ -5,7 +5,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { launch, connect } = require('../../support/devtools.cjs');
+const { launch, connect, removeProfile } = require('../../support/devtools.cjs');
 const { serve } = require('../../support/serve_folder.cjs');
 
 const root = path.resolve(process.argv[2]);
@@ -17,7 +17,7 @@ function finish(line, code) {
   try { chrome.kill(); } catch (e) { /* gone already */ }
   if (server) server.close();
   setTimeout(() => {
-    fs.rmSync(profile, { recursive: true, force: true });
+    removeProfile(profile);
     process.exit(code);
   }, 300);
 }

@@ -8,14 +8,14 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { launch, connect } = require('../../../support/devtools.cjs');
+const { launch, connect, removeProfile } = require('../../../support/devtools.cjs');
 const { serve } = require('../../../support/serve_folder.cjs');
 
 const { chrome, profile } = launch('web-export-');
 function finish(code) {
   try { chrome.kill(); } catch (e) { /* gone already */ }
   setTimeout(() => {
-    fs.rmSync(profile, { recursive: true, force: true });
+    removeProfile(profile);
     process.exit(code);
   }, 300);
 }
