@@ -696,6 +696,11 @@
     this.maxFor = undefined; // the containing width the max-content width was worked out for
     this.maxW = 0;
     this.maxContent = null; // a block's or column's widest child (with its margins), for maxW
+    // The one before, for another containing width: a table asks for its cells' widths against
+    // none when it is measured and against its width when it is laid out, every layout.
+    this.maxForBefore = undefined;
+    this.maxWBefore = 0;
+    this.maxContentBefore = null;
     this.escaping = []; // absolutely placed boxes below it that a box above it holds
     this.items = null; // a flex or grid container's items, once made
     this.flexLines = null; // a flex row's FlexLine records, once laid out
@@ -1081,13 +1086,22 @@
     return Math.max(widest, line);
   }
 
-  // Max-content width, border box; kept for the layout it was worked out in.
+  // Max-content width, border box; kept for the last two containing widths it was worked out for.
   function maxW(box, cbW) {
     if (box.maxFor === cbW) return box.maxW;
-    const w = maxWidth(box, cbW);
+    const { maxFor, maxW: w, maxContent } = box;
+    if (box.maxForBefore === cbW) {
+      box.maxW = box.maxWBefore;
+      box.maxContent = box.maxContentBefore;
+    } else {
+      box.maxContent = null;
+      box.maxW = maxWidth(box, cbW);
+    }
     box.maxFor = cbW;
-    box.maxW = w;
-    return w;
+    box.maxForBefore = maxFor;
+    box.maxWBefore = w;
+    box.maxContentBefore = maxContent;
+    return box.maxW;
   }
 
   function maxWidth(box, cbW) {
