@@ -92,6 +92,22 @@ inline bool row_opaque(const std::uint8_t* p, std::int64_t count) {
   return true;
 }
 
+// Four straight pixels premultiplied as the write table does it: c · a / 255 rounded to nearest
+// (c · a / 255 is never halfway, so that is the exact (t + (t >> 8)) >> 8 with t = c · a + 128),
+// alpha kept.
+inline __m128i premultiplied(__m128i four) {
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  const auto times_alpha = [&](__m128i two) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, 0xff), 0xff);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(two, alpha), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  const __m128i made = _mm_packus_epi16(times_alpha(_mm_unpacklo_epi8(four, zero)),
+                                        times_alpha(_mm_unpackhi_epi8(four, zero)));
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  return _mm_or_si128(_mm_andnot_si128(alpha, made), _mm_and_si128(four, alpha));
+}
+
 // 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order; the pixels as doubles.
 inline Pairs bilinear(const double* p00, const double* p10, const double* p01, const double* p11,
                       double w00, double w10, double w01, double w11) {
@@ -990,21 +1006,17 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
     };
     std::int64_t i = i0;
 #if defined(__SSE2__)
-    // Four pixels at a time that are stored as they are: opaque ones, or any into an opaque store
-    // (which sets their alpha).
+    // Four pixels at a time: into an opaque store as they are with alpha set, else premultiplied.
     // A row of opaque pixels into a store with alpha is stored as it is.
     if (!store.opaque && row_opaque(image.data() + (from + i0 * 4), i1 - i0)) {
       std::memcpy(store.bytes.data() + (to + i0 * 4), image.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
       continue;
     }
-    const __m128i set = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
+    const __m128i set = _mm_set1_epi32(static_cast<int>(0xff000000u));
     for (; i + 4 <= i1; i += 4) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image.data() + (from + i * 4)));
-      if (store.opaque || all_opaque(v)) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(store.bytes.data() + (to + i * 4)), _mm_or_si128(v, set));
-      } else {
-        for (std::int64_t k = i; k < i + 4; ++k) one(k);
-      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(store.bytes.data() + (to + i * 4)),
+                       store.opaque ? _mm_or_si128(v, set) : premultiplied(v));
     }
 #endif
     for (; i < i1; ++i) one(i);
