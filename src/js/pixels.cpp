@@ -77,16 +77,16 @@ inline bool all_opaque(__m128i four) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alpha), alpha)) == 0xffff;
 }
 
-// Whether each of `count` pixels from p on has alpha 255 (their alphas ANDed, sixteen at a time).
+// Whether each of `count` pixels from p on has alpha 255 (their alphas ANDed, sixteen at a time,
+// given up at the first sixteen that are not).
 inline bool row_opaque(const std::uint8_t* p, std::int64_t count) {
   std::int64_t k = 0;
-  __m128i all = _mm_set1_epi32(-1);
   for (; k + 16 <= count; k += 16) {
     const auto* at = reinterpret_cast<const __m128i*>(p + k * 4);
-    all = _mm_and_si128(all, _mm_and_si128(_mm_and_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-                                           _mm_and_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3))));
+    if (!all_opaque(_mm_and_si128(_mm_and_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                  _mm_and_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)))))
+      return false;
   }
-  if (!all_opaque(all)) return false;
   for (; k < count; ++k)
     if (p[k * 4 + 3] != 255) return false;
   return true;
@@ -1013,10 +1013,17 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
       continue;
     }
     const __m128i set = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    for (; i + 4 <= i1; i += 4) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image.data() + (from + i * 4)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(store.bytes.data() + (to + i * 4)),
-                       store.opaque ? _mm_or_si128(v, set) : premultiplied(v));
+    const std::uint8_t* in = image.data();
+    std::uint8_t* out = store.bytes.data();
+    const auto four_at = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (from + k * 4))); };
+    const auto put = [&](std::int64_t k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (to + k * 4)), v); };
+    if (store.opaque) {
+      for (; i + 4 <= i1; i += 4) put(i, _mm_or_si128(four_at(i), set));
+    } else {
+      for (; i + 4 <= i1; i += 4) {
+        const __m128i v = four_at(i);
+        put(i, all_opaque(v) ? v : premultiplied(v));
+      }
     }
 #endif
     for (; i < i1; ++i) one(i);
