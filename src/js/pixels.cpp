@@ -77,19 +77,35 @@ inline bool all_opaque(__m128i four) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alpha), alpha)) == 0xffff;
 }
 
-// Whether each of `count` pixels from p on has alpha 255 (their alphas ANDed, sixteen at a time).
+// Whether each of `count` pixels from p on has alpha 255 (their alphas ANDed, sixteen at a time,
+// given up at the first sixteen that are not).
 inline bool row_opaque(const std::uint8_t* p, std::int64_t count) {
   std::int64_t k = 0;
-  __m128i all = _mm_set1_epi32(-1);
   for (; k + 16 <= count; k += 16) {
     const auto* at = reinterpret_cast<const __m128i*>(p + k * 4);
-    all = _mm_and_si128(all, _mm_and_si128(_mm_and_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-                                           _mm_and_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3))));
+    if (!all_opaque(_mm_and_si128(_mm_and_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                  _mm_and_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)))))
+      return false;
   }
-  if (!all_opaque(all)) return false;
   for (; k < count; ++k)
     if (p[k * 4 + 3] != 255) return false;
   return true;
+}
+
+// Four straight pixels premultiplied as the write table does it: c · a / 255 rounded to nearest
+// (c · a / 255 is never halfway, so that is the exact (t + (t >> 8)) >> 8 with t = c · a + 128),
+// alpha kept.
+inline __m128i premultiplied(__m128i four) {
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  const auto times_alpha = [&](__m128i two) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, 0xff), 0xff);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(two, alpha), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  const __m128i made = _mm_packus_epi16(times_alpha(_mm_unpacklo_epi8(four, zero)),
+                                        times_alpha(_mm_unpackhi_epi8(four, zero)));
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  return _mm_or_si128(_mm_andnot_si128(alpha, made), _mm_and_si128(four, alpha));
 }
 
 // 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order; the pixels as doubles.
@@ -990,20 +1006,23 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
     };
     std::int64_t i = i0;
 #if defined(__SSE2__)
-    // Four pixels at a time that are stored as they are: opaque ones, or any into an opaque store
-    // (which sets their alpha).
+    // Four pixels at a time: into an opaque store as they are with alpha set, else premultiplied.
     // A row of opaque pixels into a store with alpha is stored as it is.
     if (!store.opaque && row_opaque(image.data() + (from + i0 * 4), i1 - i0)) {
       std::memcpy(store.bytes.data() + (to + i0 * 4), image.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
       continue;
     }
-    const __m128i set = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
-    for (; i + 4 <= i1; i += 4) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(image.data() + (from + i * 4)));
-      if (store.opaque || all_opaque(v)) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(store.bytes.data() + (to + i * 4)), _mm_or_si128(v, set));
-      } else {
-        for (std::int64_t k = i; k < i + 4; ++k) one(k);
+    const __m128i set = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const std::uint8_t* in = image.data();
+    std::uint8_t* out = store.bytes.data();
+    const auto four_at = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (from + k * 4))); };
+    const auto put = [&](std::int64_t k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (to + k * 4)), v); };
+    if (store.opaque) {
+      for (; i + 4 <= i1; i += 4) put(i, _mm_or_si128(four_at(i), set));
+    } else {
+      for (; i + 4 <= i1; i += 4) {
+        const __m128i v = four_at(i);
+        put(i, all_opaque(v) ? v : premultiplied(v));
       }
     }
 #endif
