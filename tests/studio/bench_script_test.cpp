@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "games_folder.h"
-#include "js/big_stack.h"
 #include "maker/text/blocks.h"
 #include "maker/val/write.h"
 #include "studio/bench.h"
@@ -40,49 +39,30 @@ const fs::path kBodies = fs::path(KESTRUNE_FIXTURES) / "bench" / "bodies" / "ind
 // A bench on a games folder without engines of its own (it runs the carried Mur3D).
 class BenchScript : public testing::Test {
  protected:
+  // The bench runs on a thread of its own: the calls are made from the test's.
   void SetUp() override {
-    js::run_on_big_stack([&] {
-      Result<js::PageRunner> started = studio::bench_start(temp_.path());
-      ASSERT_TRUE(started) << started.error();
-      bench_.emplace(std::move(*started));
-    });
+    Result<js::PageRunner> started = studio::bench_start(temp_.path());
+    ASSERT_TRUE(started) << started.error();
+    bench_.emplace(std::move(*started));
   }
-  void TearDown() override {
-    js::run_on_big_stack([&] { bench_.reset(); });
-  }
+  void TearDown() override { bench_.reset(); }
 
   // The answer as script text, or the error text.
   std::string ask(std::string_view expression) {
-    std::string out;
-    js::run_on_big_stack([&] {
-      Result<val::JsonValue> answer = studio::bench_ask(*bench_, expression);
-      out = answer ? val::to_script(*answer) : "error: " + answer.error();
-    });
-    return out;
+    Result<val::JsonValue> answer = studio::bench_ask(*bench_, expression);
+    return answer ? val::to_script(*answer) : "error: " + answer.error();
   }
   // The answer itself; null with a test failure when the question fails.
   val::JsonValue answer(std::string_view expression) {
-    val::JsonValue out;
-    js::run_on_big_stack([&] {
-      Result<val::JsonValue> answered = studio::bench_ask(*bench_, expression);
-      EXPECT_TRUE(answered) << answered.error();
-      if (answered) out = std::move(*answered);
-    });
-    return out;
+    Result<val::JsonValue> answered = studio::bench_ask(*bench_, expression);
+    EXPECT_TRUE(answered) << answered.error();
+    return answered ? std::move(*answered) : val::JsonValue();
   }
-  void tick(double now) {
-    js::run_on_big_stack([&] {
-      ASSERT_TRUE(bench_->tick(now));
-    });
-  }
+  void tick(double now) { ASSERT_TRUE(bench_->tick(now)); }
   // Opens the page's blocks on the bench as the studio does; the poses state as script text.
   std::string open(const std::string& page, bool keep = false, std::string_view name = "Bodies") {
-    std::string out;
-    js::run_on_big_stack([&] {
-      Result<val::JsonValue> answer = studio::bench_open_game(*bench_, name, page, keep, "laptop");
-      out = answer ? val::to_script(*answer) : "error: " + answer.error();
-    });
-    return out;
+    Result<val::JsonValue> answer = studio::bench_open_game(*bench_, name, page, keep, "laptop");
+    return answer ? val::to_script(*answer) : "error: " + answer.error();
   }
 
   TempFolder temp_;
@@ -491,16 +471,14 @@ class BenchPictures {
   const std::string& error() const { return error_; }
 
   void tick(js::PageRunner& bench, double now) {
-    js::run_on_big_stack([&] {
-      Result<js::PageTake> take = bench.tick(now);
-      ASSERT_TRUE(take) << take.error();
-      auto records = stream::decode(take->words, take->blobs, take->buffer);
-      ASSERT_TRUE(records) << records.error();
-      if (!records->empty()) {
-        auto drawn = renderer_->draw_frame(*records);
-        ASSERT_TRUE(drawn) << drawn.error();
-      }
-    });
+    Result<js::PageTake> take = bench.tick(now);
+    ASSERT_TRUE(take) << take.error();
+    auto records = stream::decode(take->words, take->blobs, take->buffer);
+    ASSERT_TRUE(records) << records.error();
+    if (!records->empty()) {
+      auto drawn = renderer_->draw_frame(*records);
+      ASSERT_TRUE(drawn) << drawn.error();
+    }
   }
   RgbPicture read() {
     auto frame = renderer_->read_frame();
