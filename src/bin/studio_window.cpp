@@ -11,11 +11,11 @@
 #include <utility>
 
 #include "bin/close_signals.h"
-#include "js/leaving.h"
 #include "bin/step_times.h"
 #include "bin/studio_placement.h"
 #include "bin/video_thread.h"
 #include "common/terminal_text.h"
+#include "js/leaving.h"
 #include "site/client.h"
 #include "studio/bench_opening.h"
 #include "studio/clipboard.h"

@@ -8,6 +8,7 @@
 #include "js/binding.h"
 #include "js/job_thread.h"
 #include "js/leaving.h"
+#include "js/processor_time.h"
 #include "js/value.h"
 #include "maker/val/read.h"
 
@@ -15,13 +16,6 @@ namespace js {
 namespace {
 
 constexpr size_t kBlockMemoryLimit = size_t{64} << 20;
-
-// The processor time this thread has used: a loaded machine slows a block's clock time, not this.
-std::chrono::nanoseconds thread_processor_time() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 // Counted from just before the block runs. The engine asks every few thousand steps;
 // a block is read once, not a frame, so every ask reads the clock.
@@ -32,7 +26,7 @@ struct Deadline {
 
 int past_deadline(JSRuntime*, void* opaque) {
   auto* deadline = static_cast<Deadline*>(opaque);
-  if (thread_processor_time() >= deadline->at) deadline->passed = true;
+  if (processor_time(CLOCK_THREAD_CPUTIME_ID) >= deadline->at) deadline->passed = true;
   return deadline->passed ? 1 : 0;
 }
 
@@ -51,7 +45,7 @@ std::unexpected<std::string> overran() { return fail("the block ran for more tha
 
 Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::string_view name) {
   Runtime runtime = TRY(Runtime::make({.stack = 0, .memory = kBlockMemoryLimit}));
-  Deadline deadline{.at = thread_processor_time() + std::chrono::seconds(kBlockSeconds)};
+  Deadline deadline{.at = processor_time(CLOCK_THREAD_CPUTIME_ID) + std::chrono::seconds(kBlockSeconds)};
   JS_SetInterruptHandler(runtime.get(), past_deadline, &deadline);
   Context context = TRY(Context::make(runtime));
   JSContext* ctx = context.get();

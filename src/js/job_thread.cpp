@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -12,6 +11,7 @@
 #include "common/invariant.h"
 #include "js/big_stack.h"
 #include "js/leaving.h"
+#include "js/processor_time.h"
 
 namespace js {
 namespace {
@@ -21,12 +21,6 @@ namespace {
 constexpr std::chrono::milliseconds kLookEvery{50};
 
 using Clock = std::chrono::steady_clock;
-
-std::chrono::nanoseconds processor_time(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 }  // namespace
 

@@ -7,6 +7,14 @@
 #include "js/leaving.h"
 
 namespace js {
+namespace {
+
+// The text a call that didn't come back is left behind with.
+std::string left_behind_text(JobThread::Outcome outcome, std::chrono::milliseconds limit) {
+  return outcome == JobThread::Outcome::leaving ? closing_text() : overran_text(limit);
+}
+
+}  // namespace
 
 PageRunner::PageRunner(std::unique_ptr<JobThread> thread, std::shared_ptr<Page> page, std::chrono::milliseconds limit)
     : thread_(std::move(thread)), page_(std::move(page)), limit_(limit) {}
@@ -27,11 +35,7 @@ Result<PageRunner> PageRunner::open(HostSettings settings) {
         *opened = {};
       },
       limit + kLeaveGrace);
-  switch (outcome) {
-    case JobThread::Outcome::done: break;
-    case JobThread::Outcome::overran: return std::unexpected(overran_text(limit));
-    case JobThread::Outcome::leaving: return std::unexpected(closing_text());
-  }
+  if (outcome != JobThread::Outcome::done) return std::unexpected(left_behind_text(outcome, limit));
   TRY(std::move(*opened));
   return PageRunner(std::move(thread), std::move(page), limit);
 }
@@ -63,7 +67,7 @@ Result<T> PageRunner::call(std::function<Result<T>(PageHost&)> step) {
   const JobThread::Outcome outcome =
       thread_->run([page = page_, answer, step = std::move(step)] { *answer = step(*page->host); }, limit_ + kLeaveGrace);
   if (outcome == JobThread::Outcome::done) return std::move(*answer);
-  left_behind_ = outcome == JobThread::Outcome::overran ? overran_text(limit_) : closing_text();
+  left_behind_ = left_behind_text(outcome, limit_);
   page_.reset();  // the thread holds what it still needs
   return std::unexpected(*left_behind_);
 }

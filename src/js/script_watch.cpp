@@ -5,6 +5,7 @@
 #include <format>
 
 #include "common/invariant.h"
+#include "js/processor_time.h"
 #include "maker/val/write.h"
 
 namespace js {
@@ -15,12 +16,6 @@ namespace {
 // the next one.
 constexpr std::chrono::milliseconds kLookEvery{50};
 constexpr std::chrono::milliseconds kRestAfter{1000};
-
-std::chrono::nanoseconds processor_time(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 // The processor clock of the calling thread, as another thread can read it.
 clockid_t this_thread_clock() {
