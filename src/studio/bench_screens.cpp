@@ -4,6 +4,7 @@
 #include <format>
 
 #include "maker/setup/catalogues.h"
+#include "maker/text/unicode.h"
 #include "studio/bench.h"
 #include "studio/look.h"
 #include "studio/studio.h"
@@ -53,10 +54,7 @@ std::optional<std::string> grouped_list(ui::Ui& ui, const ui::Rect& area, float 
       if (names == GroupNames::prompts) {
         y += ui.prompt_line(list.x, y, next);
       } else {
-        std::string capitals = next;
-        std::ranges::transform(capitals, capitals.begin(),
-                               [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-        ui.text(list.x, y, capitals, kWarning, 1, s);
+        ui.text(list.x, y, text::upper(next), kWarning, 1, s);
         y += 13 * s;
       }
       group = next;
