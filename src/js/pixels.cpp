@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "js/pixels_over.h"
+#include "js/pixels_over_table.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -435,6 +436,37 @@ void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4
   for (; at < end; at += 4) std::memcpy(at, &packed, 4);
 }
 
+#if defined(__SSE2__)
+// Runs at least this long are laid through a colour's table, once it is made.
+constexpr std::int64_t kTableRun = 16;
+
+// The table of the colour `one` times k laid over by over(), made again only for another colour
+// (its making costs about as much as laying 256 pixels, so a new colour takes it from 256 on).
+// Nullptr when the run is too short to pay for a new one.
+const OverTable* over_table(const Pairs& one, double k, bool opaque, std::int64_t run) {
+  struct Made {
+    double key[6] = {NAN, NAN, NAN, NAN, NAN, NAN};
+    OverTable table;
+  };
+  thread_local Made made;
+  double key[6];
+  _mm_storeu_pd(key, one.rg);
+  _mm_storeu_pd(key + 2, one.ba);
+  key[4] = k;
+  key[5] = opaque ? 1 : 0;
+  if (std::memcmp(key, made.key, sizeof key) == 0) return &made.table;
+  if (run < 256) return nullptr;
+  for (unsigned d = 0; d < 256; ++d) {
+    std::uint8_t px[4] = {static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d),
+                          static_cast<std::uint8_t>(d)};
+    over(px, one, k, opaque);
+    for (std::size_t c = 0; c < 4; ++c) made.table.bytes[c][d] = px[c];
+  }
+  std::memcpy(made.key, key, sizeof key);
+  return &made.table;
+}
+#endif
+
 // Blends the paint, times coverage c and the global alpha, into pixels x0 <= x < x1 of row y.
 void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
                double c) {
@@ -460,6 +492,12 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     bool have = false, repeat = false;
 #if defined(__SSE2__)
     const Pairs one = {_mm_set_pd(sample.g, sample.r), _mm_set_pd(sample.a, sample.b)};
+    if (op == Op::over && x1 - x0 >= kTableRun && table_lay_available()) {
+      if (const OverTable* table = over_table(one, k, s.opaque, x1 - x0)) {
+        lay_by_table(row + x0 * 4, x1 - x0, *table);
+        return;
+      }
+    }
 #endif
     for (std::int64_t x = x0; x < x1; ++x) {
       std::uint8_t* px = row + x * 4;
