@@ -710,6 +710,37 @@ void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y
   }
 }
 
+void lay_runs(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::span<const Run> runs) {
+  if (!usable(store) || y < 0 || y >= static_cast<std::int64_t>(store.height)) return;
+  std::uint8_t word[4];
+  const bool constant = constant_pixel(paint, blend.op, blend.alpha, store.opaque, word);
+  std::uint8_t* row = store.bytes.data() + static_cast<std::size_t>(y) * store.width * 4;
+#if defined(__SSE2__)
+  // A lone pixel of one colour laid over is blend_run's one step, without its setting out.
+  const bool solid_over = paint.kind == PaintKind::solid && blend.op == Op::over;
+  const auto& n = paint.num;
+  const Pairs one = {_mm_set_pd(n[1], n[0]), _mm_set_pd(n[3], n[2])};
+#endif
+  for (const Run& r : runs) {
+    std::int64_t x0 = r.x0, x1 = r.x1;
+    if (!within(store, y, x0, x1)) continue;
+    const double c = r.coverage < 1 ? r.coverage : 1;
+    if (!(c > 0)) continue;
+    if (c == 1 && constant) {
+      fill_pixels(row + x0 * 4, x1 - x0, word);
+      continue;
+    }
+#if defined(__SSE2__)
+    const double k = c * blend.alpha;
+    if (solid_over && x1 - x0 == 1 && n[3] * k != 255) {
+      over(row + x0 * 4, one, k, store.opaque);
+      continue;
+    }
+#endif
+    blend_run(store, paint, blend, y, x0, x1, c);
+  }
+}
+
 void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1) {
   if (!usable(store)) return;
   x0 = std::max(x0, 0.0);

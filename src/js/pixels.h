@@ -59,6 +59,15 @@ void lay(const Store& store, const Paint& paint, Blend blend, std::int64_t y, st
 void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::int64_t x0,
              std::int64_t x1, std::span<const double> coverage);
 
+// A run of one row at one coverage: pixels x0 <= x < x1.
+struct Run {
+  std::int64_t x0 = 0, x1 = 0;
+  double coverage = 0;
+};
+
+// Each run laid over row y as lay() lays it, the paint's and the store's checks made once.
+void lay_runs(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::span<const Run> runs);
+
 // A rectangle already in device pixels and limited to the store (x0 < x1, y0 < y1): whole rows
 // at full coverage where its sides are whole, each edge pixel at the share it covers.
 void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1);

@@ -3,6 +3,7 @@
 // touches: the end pixels of a span take the covered part of their width, the whole pixels between
 // are kept as differences, so the runs of one coverage are laid in one go.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct FillScratch {
   std::vector<double> xs;
   std::vector<int> ws;
   std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
-  std::vector<std::int64_t> marks;
+  std::vector<std::uint64_t> marks;  // a bit for each pixel where the row's coverage may change
+  std::vector<Run> runs;
 };
 
 FillScratch& fill_scratch() {
@@ -81,10 +83,20 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   const auto first = static_cast<std::int64_t>(first_f), last = static_cast<std::int64_t>(last_f);
   std::vector<double>& acc = s.acc;
   std::vector<double>& dl = s.dl;
-  acc.assign(static_cast<std::size_t>(W) + 2, 0);
-  dl.assign(static_cast<std::size_t>(W) + 2, 0);
-  std::vector<std::int64_t>& marks = s.marks;
-  marks.clear();
+  // Each row leaves every entry it touched at zero again, so the buffers are cleared only when
+  // they grow.
+  if (acc.size() < static_cast<std::size_t>(W) + 2) {
+    acc.assign(static_cast<std::size_t>(W) + 2, 0);
+    dl.assign(static_cast<std::size_t>(W) + 2, 0);
+  }
+  // The marks' words, like acc and dl, are left clear by each row.
+  if (s.marks.size() < static_cast<std::size_t>(W) / 64 + 1) s.marks.assign(static_cast<std::size_t>(W) / 64 + 1, 0);
+  std::uint64_t* marks = s.marks.data();
+  std::int64_t marked_from = W, marked_to = -1;
+  const auto mark = [&](std::int64_t x) { marks[x >> 6] |= std::uint64_t{1} << (x & 63); };
+  // A row's runs: at most a whole one and an end pixel for each pixel.
+  if (s.runs.size() < 2 * static_cast<std::size_t>(W) + 2) s.runs.resize(2 * static_cast<std::size_t>(W) + 2);
+  Run* runs = s.runs.data();
   std::vector<const Edge*>& active = s.active;
   active.clear();
   s.xs.resize(edges.size());
@@ -99,7 +111,9 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     if (!(b > a)) return;
     // 0 <= a < b here, where cutting off the fraction is the floor
     const auto ia = static_cast<std::int64_t>(a), ib = static_cast<std::int64_t>(b);
-    marks.push_back(ia);
+    mark(ia);
+    marked_from = std::min(marked_from, ia);
+    marked_to = std::max(marked_to, ib);
     if (ia == ib) {
       acc[static_cast<std::size_t>(ia)] += (b - a) * q;
       return;
@@ -108,10 +122,10 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     if (ib > ia + 1) {
       dl[static_cast<std::size_t>(ia + 1)] += q;
       dl[static_cast<std::size_t>(ib)] -= q;
-      marks.push_back(ia + 1);
+      mark(ia + 1);
     }
     if (b > static_cast<double>(ib)) acc[static_cast<std::size_t>(ib)] += (b - static_cast<double>(ib)) * q;
-    marks.push_back(ib);
+    mark(ib);
   };
 
   std::size_t next = 0;
@@ -157,29 +171,35 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       }
       if (wind != 0) add_span(start, xs[n - 1]);
     }
-    if (marks.empty()) continue;
-    std::ranges::sort(marks);
-    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    if (marked_to < 0) continue;
+    // The marks in order of x, each word cleared as it is read.
     double run = 0;
-    std::int64_t x = marks[0];
-    for (const std::int64_t m : marks) {
-      const auto i = static_cast<std::size_t>(m);
-      if (m > x && run > 0) {
-        lay(store, paint, blend, y, x, m, run);
-        laid = true;
+    std::int64_t x = -1;
+    std::size_t count = 0;
+    for (std::int64_t w = marked_from >> 6; w <= marked_to >> 6; ++w) {
+      std::uint64_t bits = marks[w];
+      marks[w] = 0;
+      for (; bits != 0; bits &= bits - 1) {
+        const std::int64_t m = w * 64 + std::countr_zero(bits);
+        const auto i = static_cast<std::size_t>(m);
+        if (x < 0) x = m;
+        if (m > x && run > 0) runs[count++] = {x, m, run};
+        run += dl[i];
+        dl[i] = 0;
+        // (W is the last mark there can be)
+        if (m >= W) break;
+        const double c = acc[i] + run;
+        acc[i] = 0;
+        if (c > 0) runs[count++] = {m, m + 1, c};
+        x = m + 1;
       }
-      run += dl[i];
-      dl[i] = 0;
-      if (m >= W) break;
-      const double c = acc[i] + run;
-      acc[i] = 0;
-      if (c > 0) {
-        lay(store, paint, blend, y, m, m + 1, c);
-        laid = true;
-      }
-      x = m + 1;
     }
-    marks.clear();
+    marked_from = W;
+    marked_to = -1;
+    if (count > 0) {
+      lay_runs(store, paint, blend, y, std::span<const Run>(runs, count));
+      laid = true;
+    }
   }
   return laid;
 }
