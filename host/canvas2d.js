@@ -568,9 +568,13 @@
       this.path.push(this.sub);
       k = 2;
     }
-    const pts = k < count ? this.sub.pts : null;
-    for (; k < count; k += 2) pts.push(ARC[k], ARC[k + 1]);
+    if (k >= count) return;
+    const pts = this.sub.pts;
+    // one call for the points (a push a point costs more than the point); a call takes a bounded
+    // number of arguments, so long arcs go in parts
+    for (; k < count; k += ARC_PART) Array.prototype.push.apply(pts, ARC.subarray(k, Math.min(count, k + ARC_PART)));
   };
+  const ARC_PART = 8192;
 
   proto.ellipse = function (x, y, rx, ry, rotation, a0, a1, ccw) {
     if (!finite(x, y, rx, ry, rotation, a0, a1) || rx < 0 || ry < 0) return;
@@ -628,19 +632,31 @@
   };
 
   // Every segment becomes a quadrilateral around it; all are filled together so overlaps paint once.
+  // The quadrilaterals are written straight into the arrays the fill reads.
   proto.__strokeSubpaths = function (subs, p) {
+    if (!p || this.W === 0 || this.H === 0) return;
     const half = this.s.lineWidth * scaleOf(this.s.m) / 2;
-    const quads = [];
+    let most = 0;
+    for (const pts of subs) most += Math.max(0, (pts.length >> 1) - 1);
+    if (most === 0) return;
+    const points = new Float64Array(8 * most);
+    let at = 0;
     for (const pts of subs) {
       for (let i = 0; i + 3 < pts.length; i += 2) {
         const ax = pts[i], ay = pts[i + 1], bx = pts[i + 2], by = pts[i + 3];
         const len = Math.hypot(bx - ax, by - ay);
         if (!(len > 0) || !Number.isFinite(len)) continue;
         const nx = (by - ay) / len * half, ny = -(bx - ax) / len * half;
-        quads.push([ax + nx, ay + ny, bx + nx, by + ny, bx - nx, by - ny, ax - nx, ay - ny]);
+        points[at] = ax + nx; points[at + 1] = ay + ny; points[at + 2] = bx + nx; points[at + 3] = by + ny;
+        points[at + 4] = bx - nx; points[at + 5] = by - ny; points[at + 6] = ax - nx; points[at + 7] = ay - ny;
+        at += 8;
       }
     }
-    if (quads.length > 0) this.__fillPolys(quads, p);
+    if (at === 0) return;
+    const sizes = new Float64Array(at >> 3).fill(4);
+    if (N.fill(this.px, this.W, this.H, this.opaque, points, sizes, p.kind, p.num, p.data, this.__op(), this.s.alpha)) {
+      this.version++;
+    }
   };
 
   // ---- pixels ----

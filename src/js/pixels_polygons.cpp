@@ -21,7 +21,7 @@ struct Edge {
 // The memory of this thread's fills, kept between calls.
 struct FillScratch {
   std::vector<Edge> edges;
-  std::vector<const Edge*> active;
+  std::vector<Edge> active;  // copies: the sub-rows read them in order
   std::vector<double> xs;
   std::vector<int> ws;
   std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
@@ -97,7 +97,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   // A row's runs: at most a whole one and an end pixel for each pixel.
   if (s.runs.size() < 2 * static_cast<std::size_t>(W) + 2) s.runs.resize(2 * static_cast<std::size_t>(W) + 2);
   Run* runs = s.runs.data();
-  std::vector<const Edge*>& active = s.active;
+  std::vector<Edge>& active = s.active;
   active.clear();
   s.xs.resize(edges.size());
   s.ws.resize(edges.size());
@@ -105,7 +105,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   int* ws = s.ws.data();
   bool laid = false;
   double q = 0.25;
-  const auto add_span = [&](double a, double b) {
+  const auto add_span = [&](double a, double b) __attribute__((always_inline)) {
     if (a < 0) a = 0;
     if (b > static_cast<double>(W)) b = static_cast<double>(W);
     if (!(b > a)) return;
@@ -131,14 +131,14 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   std::size_t next = 0;
   for (std::int64_t y = first; y < last; ++y) {
     const double fy = static_cast<double>(y);
-    while (next < edges.size() && edges[next].y0 <= fy + 0.875) active.push_back(&edges[next++]);
+    while (next < edges.size() && edges[next].y0 <= fy + 0.875) active.push_back(edges[next++]);
     // edges that ended above this row's first sub-row are let go
-    std::erase_if(active, [&](const Edge* e) { return !(e->y1 > fy + 0.125); });
+    std::erase_if(active, [&](const Edge& e) { return !(e.y1 > fy + 0.125); });
     // Where every edge that meets the row's sub-rows is vertical and meets all four, the four give
     // the same spans: one sub-row is worked out and counted four times.
     bool same = true;
     for (std::size_t i = 0; i < active.size() && same; ++i) {
-      const Edge& e = *active[i];
+      const Edge& e = active[i];
       int met = 0;
       for (const double k : {0.125, 0.375, 0.625, 0.875}) met += e.y0 <= fy + k && e.y1 > fy + k ? 1 : 0;
       same = met == 0 || (met == 4 && e.slope == 0);
@@ -147,9 +147,9 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
       const double sy = fy + 0.125 + sub * 0.25;
       std::size_t n = 0;
-      for (const Edge* e : active) {
-        if (!(e->y1 > sy && e->y0 <= sy)) continue;
-        const double x = e->x + (sy - e->y0) * e->slope;
+      for (const Edge& e : active) {
+        if (!(e.y1 > sy && e.y0 <= sy)) continue;
+        const double x = e.x + (sy - e.y0) * e.slope;
         // insertion keeps the crossings sorted by x, equal x in edge order
         std::size_t k = n++;
         while (k > 0 && xs[k - 1] > x) {
@@ -158,7 +158,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
           --k;
         }
         xs[k] = x;
-        ws[k] = e->w;
+        ws[k] = e.w;
       }
       if (n < 2) continue;
       int wind = 0;
