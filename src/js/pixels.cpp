@@ -714,34 +714,37 @@ void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y
   }
 }
 
-void lay_runs(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::span<const Run> runs) {
-  if (!usable(store) || y < 0 || y >= static_cast<std::int64_t>(store.height)) return;
-  std::uint8_t word[4];
-  const bool constant = constant_pixel(paint, blend.op, blend.alpha, store.opaque, word);
-  std::uint8_t* row = store.bytes.data() + static_cast<std::size_t>(y) * store.width * 4;
+RunLayer::RunLayer(const Store& store, const Paint& paint, Blend blend)
+    : store_(store), paint_(paint), blend_(blend), usable_(usable(store)) {
+  constant_ = constant_pixel(paint, blend.op, blend.alpha, store.opaque, word_);
+}
+
+void RunLayer::lay(std::int64_t y, std::span<const Run> runs) const {
+  if (!usable_ || y < 0 || y >= static_cast<std::int64_t>(store_.height)) return;
+  std::uint8_t* row = store_.bytes.data() + static_cast<std::size_t>(y) * store_.width * 4;
 #if defined(__SSE2__)
   // A lone pixel of one colour laid over is blend_run's one step, without its setting out.
-  const bool solid_over = paint.kind == PaintKind::solid && blend.op == Op::over;
-  const auto& n = paint.num;
+  const bool solid_over = paint_.kind == PaintKind::solid && blend_.op == Op::over;
+  const auto& n = paint_.num;
   const Pairs one = {_mm_set_pd(n[1], n[0]), _mm_set_pd(n[3], n[2])};
 #endif
   for (const Run& r : runs) {
     std::int64_t x0 = r.x0, x1 = r.x1;
-    if (!within(store, y, x0, x1)) continue;
+    if (!within(store_, y, x0, x1)) continue;
     const double c = r.coverage < 1 ? r.coverage : 1;
     if (!(c > 0)) continue;
-    if (c == 1 && constant) {
-      fill_pixels(row + x0 * 4, x1 - x0, word);
+    if (c == 1 && constant_) {
+      fill_pixels(row + x0 * 4, x1 - x0, word_);
       continue;
     }
 #if defined(__SSE2__)
-    const double k = c * blend.alpha;
+    const double k = c * blend_.alpha;
     if (solid_over && x1 - x0 == 1 && n[3] * k != 255) {
-      over(row + x0 * 4, one, k, store.opaque);
+      over(row + x0 * 4, one, k, store_.opaque);
       continue;
     }
 #endif
-    blend_run(store, paint, blend, y, x0, x1, c);
+    blend_run(store_, paint_, blend_, y, x0, x1, c);
   }
 }
 

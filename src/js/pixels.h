@@ -65,8 +65,22 @@ struct Run {
   double coverage = 0;
 };
 
-// Each run laid over row y as lay() lays it, the paint's and the store's checks made once.
-void lay_runs(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::span<const Run> runs);
+// Runs of rows laid as lay() lays each, with what the paint, the blend and the store decide
+// worked out once for all the rows.
+class RunLayer {
+ public:
+  RunLayer(const Store& store, const Paint& paint, Blend blend);
+  // Each run laid over row y.
+  void lay(std::int64_t y, std::span<const Run> runs) const;
+
+ private:
+  const Store& store_;
+  const Paint& paint_;
+  Blend blend_;
+  bool usable_ = false;
+  bool constant_ = false;  // a fully covered pixel becomes word_ whatever was there
+  std::uint8_t word_[4] = {0, 0, 0, 0};
+};
 
 // A rectangle already in device pixels and limited to the store (x0 < x1, y0 < y1): whole rows
 // at full coverage where its sides are whole, each edge pixel at the share it covers.

@@ -97,6 +97,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   // A row's runs: at most a whole one and an end pixel for each pixel.
   if (s.runs.size() < 2 * static_cast<std::size_t>(W) + 2) s.runs.resize(2 * static_cast<std::size_t>(W) + 2);
   Run* runs = s.runs.data();
+  const RunLayer layer(store, paint, blend);
   std::vector<Edge>& active = s.active;
   active.clear();
   s.xs.resize(edges.size());
@@ -161,6 +162,12 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         ws[k] = e.w;
       }
       if (n < 2) continue;
+      // Two crossings make one span whatever their directions (the second ends it or, going the
+      // same way, the row's end does at the second).
+      if (n == 2) {
+        add_span(xs[0], xs[1]);
+        continue;
+      }
       int wind = 0;
       double start = 0;
       for (std::size_t i = 0; i < n; ++i) {
@@ -197,7 +204,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     marked_from = W;
     marked_to = -1;
     if (count > 0) {
-      lay_runs(store, paint, blend, y, std::span<const Run>(runs, count));
+      layer.lay(y, std::span<const Run>(runs, count));
       laid = true;
     }
   }
