@@ -1,8 +1,9 @@
 // Internal to the 2D canvas's pixel work (js/pixels*.cpp): one colour laid over runs of pixels
-// through a table, and runs filled with one word, with the widest stores the processor has. Laying one colour by source-over makes each byte of a pixel from that byte
-// alone, so the 256 bytes each channel can become are worked out once by the exact per-pixel
-// arithmetic and a run is then only looked up, 16 pixels at a time where the processor has
-// byte permutes over 64-byte registers.
+// through a table, and runs filled with one word, with the widest stores the processor has.
+// Laying one colour by source-over makes each byte of a pixel from that byte alone, so the 256
+// bytes each channel can become are worked out once by the exact per-pixel arithmetic and a run
+// is then only looked up, 16 pixels at a time where the processor has byte permutes over 64-byte
+// registers.
 #pragma once
 
 #include <array>

@@ -135,48 +135,64 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     while (next < edges.size() && edges[next].y0 <= fy + 0.875) active.push_back(edges[next++]);
     // edges that ended above this row's first sub-row are let go
     std::erase_if(active, [&](const Edge& e) { return !(e.y1 > fy + 0.125); });
-    // Where every edge that meets the row's sub-rows is vertical and meets all four, the four give
-    // the same spans: one sub-row is worked out and counted four times.
-    bool same = true;
-    for (std::size_t i = 0; i < active.size() && same; ++i) {
-      const Edge& e = active[i];
-      int met = 0;
-      for (const double k : {0.125, 0.375, 0.625, 0.875}) met += e.y0 <= fy + k && e.y1 > fy + k ? 1 : 0;
-      same = met == 0 || (met == 4 && e.slope == 0);
-    }
-    q = same ? 1 : 0.25;
-    for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
-      const double sy = fy + 0.125 + sub * 0.25;
-      std::size_t n = 0;
-      for (const Edge& e : active) {
-        if (!(e.y1 > sy && e.y0 <= sy)) continue;
-        const double x = e.x + (sy - e.y0) * e.slope;
-        // insertion keeps the crossings sorted by x, equal x in edge order
-        std::size_t k = n++;
-        while (k > 0 && xs[k - 1] > x) {
-          xs[k] = xs[k - 1];
-          ws[k] = ws[k - 1];
-          --k;
+    const auto crosses_row = [&](const Edge& e) { return e.y0 <= fy + 0.125 && e.y1 > fy + 0.875; };
+    if (active.size() == 2 && crosses_row(active[0]) && crosses_row(active[1])) {
+      // The commonest row, two edges crossing all four sub-rows: each sub-row is the one span
+      // between them (worked out as below, less the sorting and the winding).
+      const Edge& e0 = active[0];
+      const Edge& e1 = active[1];
+      const bool same = e0.slope == 0 && e1.slope == 0;
+      q = same ? 1 : 0.25;
+      for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
+        const double sy = fy + 0.125 + sub * 0.25;
+        const double xa = e0.x + (sy - e0.y0) * e0.slope, xb = e1.x + (sy - e1.y0) * e1.slope;
+        if (xb < xa) add_span(xb, xa);
+        else add_span(xa, xb);
+      }
+    } else {
+      // Where every edge that meets the row's sub-rows is vertical and meets all four, the four
+      // give the same spans: one sub-row is worked out and counted four times.
+      bool same = true;
+      for (std::size_t i = 0; i < active.size() && same; ++i) {
+        const Edge& e = active[i];
+        int met = 0;
+        for (const double k : {0.125, 0.375, 0.625, 0.875}) met += e.y0 <= fy + k && e.y1 > fy + k ? 1 : 0;
+        same = met == 0 || (met == 4 && e.slope == 0);
+      }
+      q = same ? 1 : 0.25;
+      for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
+        const double sy = fy + 0.125 + sub * 0.25;
+        std::size_t n = 0;
+        for (const Edge& e : active) {
+          if (!(e.y1 > sy && e.y0 <= sy)) continue;
+          const double x = e.x + (sy - e.y0) * e.slope;
+          // insertion keeps the crossings sorted by x, equal x in edge order
+          std::size_t k = n++;
+          while (k > 0 && xs[k - 1] > x) {
+            xs[k] = xs[k - 1];
+            ws[k] = ws[k - 1];
+            --k;
+          }
+          xs[k] = x;
+          ws[k] = e.w;
         }
-        xs[k] = x;
-        ws[k] = e.w;
+        if (n < 2) continue;
+        // Two crossings make one span whatever their directions (the second ends it or, going the
+        // same way, the row's end does at the second).
+        if (n == 2) {
+          add_span(xs[0], xs[1]);
+          continue;
+        }
+        int wind = 0;
+        double start = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+          const int before = wind;
+          wind += ws[i];
+          if (before == 0 && wind != 0) start = xs[i];
+          else if (before != 0 && wind == 0) add_span(start, xs[i]);
+        }
+        if (wind != 0) add_span(start, xs[n - 1]);
       }
-      if (n < 2) continue;
-      // Two crossings make one span whatever their directions (the second ends it or, going the
-      // same way, the row's end does at the second).
-      if (n == 2) {
-        add_span(xs[0], xs[1]);
-        continue;
-      }
-      int wind = 0;
-      double start = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        const int before = wind;
-        wind += ws[i];
-        if (before == 0 && wind != 0) start = xs[i];
-        else if (before != 0 && wind == 0) add_span(start, xs[i]);
-      }
-      if (wind != 0) add_span(start, xs[n - 1]);
     }
     if (marked_to < 0) continue;
     // The marks in order of x, each word cleared as it is read.
