@@ -502,15 +502,19 @@
     for (let i = 0; i < arguments.length; i++) if (!Number.isFinite(num(arguments[i]))) return false;
     return true;
   }
+  // finite() of a point, without the arguments object a call of finite() makes
+  function finitePoint(x, y) {
+    return Number.isFinite(num(x)) && Number.isFinite(num(y));
+  }
 
   proto.moveTo = function (x, y) {
-    if (!finite(x, y)) return;
+    if (!finitePoint(x, y)) return;
     this.sub = { pts: this.__point(x, y), closed: false };
     this.path.push(this.sub);
   };
 
   proto.lineTo = function (x, y) {
-    if (!finite(x, y)) return;
+    if (!finitePoint(x, y)) return;
     if (!this.sub) { this.moveTo(x, y); return; }
     const p = this.__point(x, y);
     this.sub.pts.push(p[0], p[1]);
@@ -552,7 +556,9 @@
 
   proto.arc = function (x, y, r, a0, a1, ccw) {
     x = num(x); y = num(y); r = num(r); a0 = num(a0); a1 = num(a1);
-    if (!finite(x, y, r, a0, a1) || r < 0) return;
+    // (numbers already: each is checked as finite() would)
+    if (!(Number.isFinite(x) && Number.isFinite(y) && Number.isFinite(r) && Number.isFinite(a0) && Number.isFinite(a1)) ||
+      r < 0) return;
     const m = this.s.m;
     const sweep = arcSweep(a0, a1, !!ccw);
     const n = Math.min(MAX_ARC_SEGMENTS,
