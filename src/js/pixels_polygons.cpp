@@ -13,21 +13,43 @@ namespace js::pixels {
 namespace {
 
 // An edge, held from its upper end down: x at y0, dx/dy, and +1 going down, -1 going up.
+// `order` is its place among the edges sorted by upper end, `key` where it crosses the row last
+// sorted (the order the active edges are kept in, which only speeds their sorting).
 struct Edge {
   double x, y0, y1, slope;
   int w;
+  std::uint32_t order;
+  double key;
+};
+
+// A crossing of an edge with a sub-row.
+struct Crossing {
+  double x;
+  int w;
+  std::uint32_t order;
 };
 
 // The memory of this thread's fills, kept between calls.
 struct FillScratch {
   std::vector<Edge> edges;
   std::vector<Edge> active;  // copies: the sub-rows read them in order
-  std::vector<double> xs;
-  std::vector<int> ws;
+  std::vector<Crossing> crossings;
   std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
   std::vector<std::uint64_t> marks;  // a bit for each pixel where the row's coverage may change
   std::vector<Run> runs;
 };
+
+// Sorts the n items from `at` in place, keeping equal ones in order: insertion, which is quick on
+// items nearly in order. `after(a, b)` tells whether a goes after b.
+template <class T, class After>
+void insertion_sort(T* at, std::size_t n, After after) {
+  for (std::size_t i = 1; i < n; ++i) {
+    const T item = at[i];
+    std::size_t k = i;
+    for (; k > 0 && after(at[k - 1], item); --k) at[k] = at[k - 1];
+    at[k] = item;
+  }
+}
 
 FillScratch& fill_scratch() {
   thread_local FillScratch s;
@@ -68,7 +90,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       const std::size_t j = (i + 1) % n;
       const double xa = poly[2 * i], ya = poly[2 * i + 1], xb = poly[2 * j], yb = poly[2 * j + 1];
       if (ya == yb || !std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) continue;
-      const Edge e = yb > ya ? Edge{xa, ya, yb, (xb - xa) / (yb - ya), 1} : Edge{xb, yb, ya, (xa - xb) / (ya - yb), -1};
+      const Edge e = yb > ya ? Edge{xa, ya, yb, (xb - xa) / (yb - ya), 1, 0, 0}
+                             : Edge{xb, yb, ya, (xa - xb) / (ya - yb), -1, 0, 0};
       edges.push_back(e);
       top = std::min(top, e.y0);
       bottom = std::max(bottom, e.y1);
@@ -76,6 +99,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   }
   if (edges.empty()) return false;
   std::ranges::stable_sort(edges, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  for (std::size_t i = 0; i < edges.size(); ++i) edges[i].order = static_cast<std::uint32_t>(i);
 
   const auto W = static_cast<std::int64_t>(store.width);
   const double first_f = std::max(0.0, std::floor(top)), last_f = std::min(static_cast<double>(store.height), std::ceil(bottom));
@@ -100,10 +124,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   const RunLayer layer(store, paint, blend);
   std::vector<Edge>& active = s.active;
   active.clear();
-  s.xs.resize(edges.size());
-  s.ws.resize(edges.size());
-  double* xs = s.xs.data();
-  int* ws = s.ws.data();
+  s.crossings.resize(edges.size());
+  Crossing* xs = s.crossings.data();
   bool laid = false;
   double q = 0.25;
   const auto add_span = [&](double a, double b) __attribute__((always_inline)) {
@@ -160,38 +182,52 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         same = met == 0 || (met == 4 && e.slope == 0);
       }
       q = same ? 1 : 0.25;
+      // The edges kept in the order they crossed the last row they were sorted at, so that each
+      // sub-row's crossings come nearly sorted.
+      if (active.size() > 2) {
+        for (Edge& e : active) {
+          const double x = e.x + (fy + 0.5 - e.y0) * e.slope;
+          e.key = x == x ? x : 0;
+        }
+        insertion_sort(active.data(), active.size(), [](const Edge& a, const Edge& b) { return a.key > b.key; });
+      }
       for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;
         std::size_t n = 0;
+        bool nan = false;
         for (const Edge& e : active) {
           if (!(e.y1 > sy && e.y0 <= sy)) continue;
           const double x = e.x + (sy - e.y0) * e.slope;
-          // insertion keeps the crossings sorted by x, equal x in edge order
-          std::size_t k = n++;
-          while (k > 0 && xs[k - 1] > x) {
-            xs[k] = xs[k - 1];
-            ws[k] = ws[k - 1];
-            --k;
-          }
-          xs[k] = x;
-          ws[k] = e.w;
+          nan = nan || x != x;
+          xs[n++] = {x, e.w, e.order};
         }
         if (n < 2) continue;
+        if (!nan) {
+          // by x, equal x in the edges' order
+          insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) {
+            return a.x > b.x || (a.x == b.x && a.order > b.order);
+          });
+        } else {
+          // A crossing at NaN stays where the edges' order puts it among the others, as each
+          // crossing is put in turn before the ones above it.
+          std::sort(xs, xs + n, [](const Crossing& a, const Crossing& b) { return a.order < b.order; });
+          insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) { return a.x > b.x; });
+        }
         // Two crossings make one span whatever their directions (the second ends it or, going the
         // same way, the row's end does at the second).
         if (n == 2) {
-          add_span(xs[0], xs[1]);
+          add_span(xs[0].x, xs[1].x);
           continue;
         }
         int wind = 0;
         double start = 0;
         for (std::size_t i = 0; i < n; ++i) {
           const int before = wind;
-          wind += ws[i];
-          if (before == 0 && wind != 0) start = xs[i];
-          else if (before != 0 && wind == 0) add_span(start, xs[i]);
+          wind += xs[i].w;
+          if (before == 0 && wind != 0) start = xs[i].x;
+          else if (before != 0 && wind == 0) add_span(start, xs[i].x);
         }
-        if (wind != 0) add_span(start, xs[n - 1]);
+        if (wind != 0) add_span(start, xs[n - 1].x);
       }
     }
     if (marked_to < 0) continue;
