@@ -123,6 +123,35 @@
     eq(stored(ctx, 4, 1), [0, 0, 0, 128], "painted once at half alpha, not twice");
   });
 
+  test("a see-through colour laid over a long row makes each pixel as laid over it alone", () => {
+    // Every byte in every channel under the colour: the long fill takes each colour's whole-row
+    // path, the one-pixel fills the pixel's own.
+    const W = 1024;
+    for (const alpha of [true, false]) {
+      for (const style of ["rgba(50, 100, 150, 0.5)", "rgba(255, 255, 255, 0.3)", "rgba(10, 200, 90, 0.77)"]) {
+        for (const globalAlpha of [1, 0.6]) {
+          const under = (ctx) => {
+            const img = ctx.createImageData(W, 1), d = img.data;
+            for (let i = 0; i < W; i++) {
+              d[i * 4] = i & 255; d[i * 4 + 1] = (i * 7 + 3) & 255; d[i * 4 + 2] = (i * 13 + 5) & 255;
+              d[i * 4 + 3] = i < 768 ? 255 : i & 255;
+            }
+            ctx.putImageData(img, 0, 0);
+            ctx.fillStyle = style;
+            ctx.globalAlpha = globalAlpha;
+          };
+          const s = setup(), whole = s.make(W, 1).getContext("2d", { alpha }), alone = s.make(W, 1).getContext("2d", { alpha });
+          under(whole);
+          under(alone);
+          whole.fillRect(0, 0, W, 1);
+          for (let x = 0; x < W; x++) alone.fillRect(x, 0, 1, 1);
+          const at = whole.px.findIndex((b, i) => b !== alone.px[i]);
+          eq(at, -1, `${style} at ${globalAlpha}${alpha ? "" : " on an opaque canvas"}: first byte that differs`);
+        }
+      }
+    }
+  });
+
   test("clearRect: a half-covered edge halves alpha; the whole canvas leaves every byte 0", () => {
     const { ctx } = ctxOf(4, 1);
     ctx.fillStyle = "#ffffff";
