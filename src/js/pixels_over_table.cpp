@@ -72,6 +72,12 @@ bool wide_fill_available() {
 __attribute__((target("avx2"))) void fill_wide(std::uint8_t* at, std::int64_t count, std::uint32_t word) {
   const __m256i eight = _mm256_set1_epi32(static_cast<int>(word));
   std::uint8_t* end = at + count * 4;
+  for (; at + 128 <= end; at += 128) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), eight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 32), eight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 64), eight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 96), eight);
+  }
   for (; at + 32 <= end; at += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), eight);
   for (; at < end; at += 4) std::memcpy(at, &word, 4);
 }
