@@ -98,12 +98,12 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     }
   }
   if (edges.empty()) return false;
-  std::ranges::stable_sort(edges, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-  for (std::size_t i = 0; i < edges.size(); ++i) edges[i].order = static_cast<std::uint32_t>(i);
-
   const auto W = static_cast<std::int64_t>(store.width);
   const double first_f = std::max(0.0, std::floor(top)), last_f = std::min(static_cast<double>(store.height), std::ceil(bottom));
+  // (before the sort: polygons above or below the store cost only their edges)
   if (!(first_f < last_f)) return false;
+  std::ranges::stable_sort(edges, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  for (std::size_t i = 0; i < edges.size(); ++i) edges[i].order = static_cast<std::uint32_t>(i);
   const auto first = static_cast<std::int64_t>(first_f), last = static_cast<std::int64_t>(last_f);
   std::vector<double>& acc = s.acc;
   std::vector<double>& dl = s.dl;
