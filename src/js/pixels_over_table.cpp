@@ -53,9 +53,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lay_by_table(std::ui
   const Quarter4 r = quarters(table.bytes[0].data()), g = quarters(table.bytes[1].data()),
                  b = quarters(table.bytes[2].data()), a = quarters(table.bytes[3].data());
   std::int64_t k = 0;
+  // Sixteen pixels the same as the last sixteen looked up (a picture in bands) become what they
+  // became.
+  __m512i last_in = _mm512_setzero_si512(), last_out = looked_up(last_in, r, g, b, a);
   for (; k + 16 <= count; k += 16) {
     std::uint8_t* at = px + k * 4;
-    _mm512_storeu_si512(at, looked_up(_mm512_loadu_si512(at), r, g, b, a));
+    const __m512i d = _mm512_loadu_si512(at);
+    if (_mm512_cmpneq_epi64_mask(d, last_in) != 0) {
+      last_in = d;
+      last_out = looked_up(d, r, g, b, a);
+    }
+    _mm512_storeu_si512(at, last_out);
   }
   if (k < count) {
     const __mmask64 left = (__mmask64{1} << ((count - k) * 4)) - 1;
