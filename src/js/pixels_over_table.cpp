@@ -37,8 +37,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i looked_up(
   out = _mm512_mask2_permutex2var_epi8(g.q2, out, _kand_mask64(high, kRed << 1), g.q3);
   out = _mm512_mask2_permutex2var_epi8(b.q0, out, _kand_mask64(low, kRed << 2), b.q1);
   out = _mm512_mask2_permutex2var_epi8(b.q2, out, _kand_mask64(high, kRed << 2), b.q3);
-  out = _mm512_mask2_permutex2var_epi8(a.q0, out, _kand_mask64(low, kRed << 3), a.q1);
-  return _mm512_mask2_permutex2var_epi8(a.q2, out, _kand_mask64(high, kRed << 3), a.q3);
+  // Under opaque pixels, as most pictures are, every alpha takes the one entry of 255.
+  const __mmask64 alphas = kRed << 3;
+  if (_kand_mask64(_mm512_cmpeq_epi8_mask(d, _mm512_set1_epi8(-1)), alphas) == alphas) {
+    return _mm512_mask_mov_epi8(out, alphas, _mm512_permutexvar_epi8(_mm512_set1_epi8(63), a.q3));
+  }
+  out = _mm512_mask2_permutex2var_epi8(a.q0, out, _kand_mask64(low, alphas), a.q1);
+  return _mm512_mask2_permutex2var_epi8(a.q2, out, _kand_mask64(high, alphas), a.q3);
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline Quarter4 quarters(const std::uint8_t* entries) {
