@@ -2041,24 +2041,42 @@
 
   const quadsSoFar = () => ui.n + (pending === null ? 0 : pending[2]);
 
-  function copyQuads(from, to) {
+  // The last paint's quads from `from` to `to` added, moved by whole pixels (dx, dy) or not at
+  // all: the words' places, rounded to pixels, move with them as they are. Copies that follow on
+  // in the last paint with the same move join the run not copied yet.
+  function copyQuads(from, to, dx, dy) {
     const count = to - from;
     if (count <= 0) return;
-    if (pending !== null && pending[1] + pending[2] === from) {
+    if (pending !== null && pending[1] + pending[2] === from && pending[3] === dx && pending[4] === dy) {
       pending[2] += count;
       return;
     }
     flushCopies();
-    pending = [ui.n, from, count];
+    pending = [ui.n, from, count, dx, dy];
   }
 
+  // The run not copied yet copied, and kept in `copied` with its move (none when it has none).
   function flushCopies() {
     if (pending === null) return;
-    const [to, from, count] = pending;
+    const [to, from, count, dx, dy] = pending;
     pending = null;
-    copied.push([to, from, count]);
+    copied.push(dx === 0 && dy === 0 ? [to, from, count] : [to, from, count, dx, dy]);
     roomFor(to + count);
-    ui.q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
+    const q = ui.q;
+    q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
+    const end = (to + count) * 16;
+    if (dx !== 0) for (let at = to * 16; at < end; at += 16) {
+      q[at] += dx;
+      q[at + 2] += dx;
+      q[at + 4] += dx;
+      q[at + 6] += dx;
+    }
+    if (dy !== 0) for (let at = to * 16; at < end; at += 16) {
+      q[at + 1] += dy;
+      q[at + 3] += dy;
+      q[at + 5] += dy;
+      q[at + 7] += dy;
+    }
     ui.n = to + count;
     ui.dirty = true;
   }
@@ -2069,29 +2087,6 @@
     grown.set(ui.q.subarray(0, ui.n * 16));
     ui.q = grown;
     if (ui.cap !== undefined) ui.cap = grown.length / 16;
-  }
-
-  // The last paint's quads from `from` to `to` added moved by whole pixels (dx, dy): the words'
-  // places, rounded to pixels, move with them as they are.
-  function copyMoved(from, to, dx, dy) {
-    flushCopies();
-    const count = to - from;
-    roomFor(ui.n + count);
-    const q = ui.q;
-    let at = ui.n * 16;
-    q.set(lastQuads.subarray(from * 16, to * 16), at);
-    for (let n = 0; n < count; n++, at += 16) {
-      q[at] += dx;
-      q[at + 1] += dy;
-      q[at + 2] += dx;
-      q[at + 3] += dy;
-      q[at + 4] += dx;
-      q[at + 5] += dy;
-      q[at + 6] += dx;
-      q[at + 7] += dy;
-    }
-    ui.n += count;
-    ui.dirty = true;
   }
 
   // The list's quads kept as the last paint's, in a store that outlives the paint, so a frame
@@ -2196,8 +2191,7 @@
       const start = quadsSoFar();
       const dx = Math.round(x - was.x);
       const dy = Math.round(y - was.y);
-      if (dx === 0 && dy === 0) copyQuads(was.first, was.end);
-      else copyMoved(was.first, was.end, dx, dy);
+      copyQuads(was.first, was.end, dx, dy);
       was.paint = painting;
       was.end = start + was.end - was.first;
       was.first = start;
