@@ -717,8 +717,20 @@
     this.run = true;
     this.items = [];
     this.placed = [];
+    this.lines = []; // a LineStart for each of its lines, once laid out
     this.y = 0;
     this.h = 0;
+  }
+
+  // Where a line of a run starts: the item and the piece of it (a word or a blank of its text; 0
+  // for a box) it is broken from, its first placed entry, its top in the run and its height. A
+  // line holds what follows from there, so a line that starts at the same piece breaks as before.
+  function LineStart(item, piece, at, top, height) {
+    this.item = item;
+    this.piece = piece;
+    this.at = at;
+    this.top = top;
+    this.height = height;
   }
 
   // What a box was laid out (or measured) with, and the size it came to: its width available,
@@ -1065,6 +1077,9 @@
   const isRow = (box) => !lower(box.st["flex-direction"]).startsWith("column");
   const gapOf = (box, name, basis) => Math.max(0, len(box.st, name, basis) || 0);
 
+  // The pieces of a text item: its words and the blanks between them.
+  const piecesOf = (text) => text.replace(/[ \t\n\r\f]+/g, " ").split(/( )/);
+
   // Max-content width of a line run: its widest line.
   function runMaxW(run, cbW) {
     let widest = 0;
@@ -1076,8 +1091,7 @@
       } else if (it.kind === "box") {
         line += maxW(it.box, cbW) + marH(it.box);
       } else {
-        const collapsed = it.text.replace(/[ \t\n\r\f]+/g, " ");
-        for (const piece of collapsed.split(/( )/)) {
+        for (const piece of piecesOf(it.text)) {
           if (piece === "") continue;
           line += word(piece, it.st).width;
         }
@@ -1199,23 +1213,22 @@
   }
 
   // A run made again, in the block `box` of inner width innerW: the same words in the same
-  // styles, and boxes laid out as the old run's. A run of boxes alone whose new boxes came out
-  // another size has its lines broken again from the first such box's line, until a line starts
-  // with the same box at the same height as before after the last: the lines from there are the
-  // old run's. A run of words and boxes has all its lines broken again.
+  // styles, and boxes laid out as the old run's. Where new boxes came out another size its lines
+  // are broken again from the line of the first such box (or the line before, which it may now
+  // fit at the end of), until a line starts after the last at a piece an old line started at:
+  // the old run's lines from there are its own, moved down or up by what the lines above grew.
+  // The old run's entries are taken over, with the new boxes in them.
   function runLaidAs(run, old, wideFor, box, innerW) {
     const items = run.items;
     const was = old.items;
     if (items.length !== was.length) return false;
-    let boxes = null; // the old run's boxes and the new ones in their places
+    let replaced = false; // whether a box is new
     let resized = -1; // the first box that came out another size
     let lastResized = -1;
-    let onlyBoxes = true;
     for (let k = 0; k < items.length; k++) {
       const a = items[k];
       const b = was[k];
       if (a.kind !== b.kind || a.text !== b.text || a.st !== b.st) return false;
-      if (a.kind !== "box") onlyBoxes = false;
       if (a.box === b.box) continue;
       if (a.box === null || b.box === null) return false;
       const laid = laidAs(a.box, b.box, wideFor, null);
@@ -1224,75 +1237,52 @@
         if (resized < 0) resized = k;
         lastResized = k;
       }
-      if (boxes === null) boxes = new Map();
-      boxes.set(b.box, a.box);
+      replaced = true;
     }
+    if (resized >= 0 && wideFor !== null) return false;
     run.y = old.y;
-    if (resized >= 0) {
-      if (wideFor !== null) return false;
-      if (onlyBoxes) return breakAgain(run, old, box, innerW, resized, lastResized);
-      layLines(run, box, innerW);
-      return true;
+    const lines = old.lines;
+    if (resized < 0) {
+      run.placed = old.placed;
+      run.lines = lines;
+      run.h = old.h;
+    } else {
+      let from = 0;
+      while (from + 1 < lines.length && lines[from + 1].item < resized) from++;
+      const start = lines[from];
+      run.placed = old.placed.slice(0, start.at);
+      run.lines = lines.slice(0, from);
+      breakLines(run, box, innerW, start.item, start.piece, old, lastResized);
     }
-    run.h = old.h;
-    run.placed = boxes === null ? old.placed : old.placed.map((p) => {
-      const box = p.kind === "box" ? boxes.get(p.box) : undefined;
-      if (box === undefined) return p;
-      const placed = Object.assign({}, p);
-      placed.box = box;
-      return placed;
-    });
+    if (replaced) {
+      const placed = run.placed;
+      for (let n = 0; n < placed.length; n++) if (placed[n].kind === "box") placed[n].box = items[placed[n].item].box;
+    }
     return true;
   }
 
-  // The lines of a run of boxes alone broken again from the line holding `first` (or the line
-  // before, where `first` starts its line), as layLines
-  // breaks and places them (the same steps, so the same numbers), each line's entry of a box made
-  // anew; the old run's entries from the first line after `last` that starts as it did.
-  function breakAgain(run, old, box, innerW, first, last) {
-    const was = old.placed;
-    if (was.length !== run.items.length) return false;
-    let start = first;
-    while (start > 0 && was[start - 1].line === was[first].line) start--;
-    // A box that starts its line may now fit at the end of the line before.
-    if (start === first && start > 0) {
-      start--;
-      while (start > 0 && was[start - 1].line === was[first - 1].line) start--;
+  // The old run's lines from its line `from` on, as the run's next lines, moved down by dy: its
+  // entries, with the new boxes in them, and their boxes with them.
+  function keepLines(run, old, from, dy) {
+    const lines = old.lines;
+    const first = lines[from].at;
+    const shift = run.placed.length - first;
+    for (let n = from; n < lines.length; n++) {
+      const l = lines[n];
+      l.at += shift;
+      l.top += dy;
+      run.lines.push(l);
     }
-    const align = lower(box.st["text-align"]);
-    const own = lineH(box.st);
-    // Entry k is item k's: the entries before `start` are the old ones, with the new boxes.
-    const placed = was.slice(0, start);
-    for (let n = 0; n < start; n++) {
-      const b = run.items[n].box;
-      if (b !== placed[n].box) placed[n] = Object.assign({}, placed[n], { box: b });
-    }
-    run.placed = placed;
-    let lineNo = was[start].line;
-    let y = was[start].top;
-    let k = start;
-    while (k < run.items.length) {
-      if (k > last && was[k].line !== was[k - 1].line && was[k].top === y && was[k].line === lineNo) {
-        run.placed = placed.concat(was.slice(k)); // as before from here
-        run.h = old.h;
-        return true;
+    const placed = old.placed;
+    for (let n = first; n < placed.length; n++) {
+      const it = placed[n];
+      if (it.kind === "box") {
+        it.box = run.items[it.item].box;
+        it.box.y += dy;
       }
-      // One line: boxes while they fit, at least one.
-      const l = [];
-      let x = 0;
-      for (; k < run.items.length; k++) {
-        const b = run.items[k].box;
-        const m = b.m;
-        const width = b.w + m[1] + m[3];
-        if (l.length && x + width > innerW + 0.5) break;
-        l.push({ kind: "box", box: b, x, y: 0, w: width, h: b.h + m[0] + m[2], lineH: 0, line: 0, top: 0 });
-        x += width;
-      }
-      y += placeLine(run, l, lineNo, y, own, align, innerW);
-      lineNo++;
+      it.y += dy;
+      run.placed.push(it);
     }
-    run.h = y;
-    return true;
   }
 
   function laidAsBefore(box, prev, avail, cbW, h, shrink) {
@@ -1510,9 +1500,8 @@
   };
 
   // Places one line's entries (made for this layout) at `top` in the run, aligned in innerW, as
-  // the run's next placed entries; gives the line's height. Lines laid out from nothing and lines
-  // broken again (breakAgain) are placed by the same steps, so they come out the same.
-  function placeLine(run, l, lineNo, top, own, align, innerW) {
+  // the run's next placed entries; gives the line's height.
+  function placeLine(run, l, top, own, align, innerW) {
     let height = own;
     let width = 0;
     for (let n = 0; n < l.length; n++) {
@@ -1529,9 +1518,6 @@
       const it = l[n];
       it.x += shift;
       it.y = top + (height - it.h) / 2;
-      it.lineH = height;
-      it.line = lineNo;
-      it.top = top;
       if (it.kind === "box") {
         const b = it.box;
         b.x = it.x + b.m[3];
@@ -1543,23 +1529,52 @@
   }
 
   function layLines(run, box, innerW) {
+    run.placed = [];
+    run.lines = [];
+    breakLines(run, box, innerW, 0, 0, null, -1);
+  }
+
+  // Breaks a run's lines from item n's piece p on and places them after the lines it has. With
+  // `old` (the run it replaces, each item after `last` as it was there), a line that would start
+  // after `last` at a piece one of old's lines started at is that line, and the lines after it are
+  // old's (keepLines). Sets the run's height.
+  function breakLines(run, box, innerW, n, p, old, last) {
     const boxWraps = wraps(box.st);
-    const lines = [[]];
+    const align = lower(box.st["text-align"]);
+    const own = lineH(box.st);
+    const lines = run.lines;
+    const items = run.items;
+    const oldLines = old === null ? null : old.lines;
+    let top = lines.length === 0 ? 0 : lines[lines.length - 1].top + lines[lines.length - 1].height;
+    let l = [];
     let x = 0;
-    const line = () => lines[lines.length - 1];
-    const dropTrailing = (l) => {
-      while (l.length && l[l.length - 1].blank) x -= l.pop().w;
-    };
-    const newLine = () => {
-      dropTrailing(line());
-      lines.push([]);
+    let startItem = n;
+    let startPiece = p;
+    let next = 0; // the first of old's lines that may start where the next line does
+    // Ends the line, which is followed by item `item`'s piece `piece`; true when old's lines from
+    // there were taken.
+    const endLine = (item, piece) => {
+      while (l.length && l[l.length - 1].blank) l.pop();
+      const at = run.placed.length;
+      const height = placeLine(run, l, top, own, align, innerW);
+      lines.push(new LineStart(startItem, startPiece, at, top, height));
+      top += height;
+      l = [];
       x = 0;
+      startItem = item;
+      startPiece = piece;
+      if (oldLines === null || item <= last) return false;
+      while (next < oldLines.length && (oldLines[next].item < item || (oldLines[next].item === item && oldLines[next].piece < piece))) next++;
+      if (next === oldLines.length || oldLines[next].item !== item || oldLines[next].piece !== piece) return false;
+      keepLines(run, old, next, top - oldLines[next].top);
+      const end = lines[lines.length - 1];
+      run.h = end.top + end.height;
+      return true;
     };
-    const runItems = run.items;
-    for (let n = 0; n < runItems.length; n++) {
-      const it = runItems[n];
+    for (; n < items.length; n++, p = 0) {
+      const it = items[n];
       if (it.kind === "br") {
-        newLine();
+        if (endLine(n + 1, 0)) return;
         continue;
       }
       if (it.kind === "box") {
@@ -1567,8 +1582,8 @@
         lay(b, innerW, innerW, null, true);
         const m = b.m;
         const width = b.w + m[1] + m[3];
-        if (lines[lines.length - 1].length && x + width > innerW + 0.5) newLine();
-        lines[lines.length - 1].push({ kind: "box", box: b, x, y: 0, w: width, h: b.h + m[0] + m[2], lineH: 0, line: 0, top: 0 });
+        if (l.length && x + width > innerW + 0.5 && endLine(n, 0)) return;
+        l.push({ kind: "box", box: b, item: n, x, y: 0, w: width, h: b.h + m[0] + m[2] });
         x += width;
         continue;
       }
@@ -1576,38 +1591,33 @@
       const h = lineH(s);
       if (lower(s["white-space"]).startsWith("pre")) {
         const wd = word(it.text, s);
-        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, line: 0, top: 0, blank: false });
+        l.push({ kind: "text", word: wd, st: s, item: n, x, y: 0, w: wd.width, h, blank: false, drawn: null });
         x += wd.width;
         continue;
       }
       const textWraps = boxWraps && wraps(s);
-      const collapsed = it.text.replace(/[ \t\n\r\f]+/g, " ");
-      for (const piece of collapsed.split(/( )/)) {
+      const pieces = piecesOf(it.text);
+      for (; p < pieces.length; p++) {
+        const piece = pieces[p];
         if (piece === "") continue;
         if (piece === " ") {
-          const l = line();
           if (l.length === 0 || l[l.length - 1].blank) continue;
           const wd = word(" ", s);
-          l.push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, line: 0, top: 0, blank: true });
+          l.push({ kind: "text", word: wd, st: s, item: n, x, y: 0, w: wd.width, h, blank: true, drawn: null });
           x += wd.width;
           continue;
         }
         const wd = word(piece, s);
-        if (textWraps && line().length && x + wd.width > innerW + 0.5) {
-          newLine();
-        }
-        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, line: 0, top: 0, blank: false });
+        if (textWraps && l.length && x + wd.width > innerW + 0.5 && endLine(n, p)) return;
+        l.push({ kind: "text", word: wd, st: s, item: n, x, y: 0, w: wd.width, h, blank: false, drawn: null });
         x += wd.width;
       }
     }
-    dropTrailing(line());
-    if (lines.length > 1 && line().length === 0) lines.pop();
-    const align = lower(box.st["text-align"]);
-    const own = lineH(box.st);
-    let y = 0;
-    run.placed = [];
-    for (let lineNo = 0; lineNo < lines.length; lineNo++) y += placeLine(run, lines[lineNo], lineNo, y, own, align, innerW);
-    run.h = y;
+    // The last line, unless an empty one after others.
+    while (l.length && l[l.length - 1].blank) l.pop();
+    if (l.length || lines.length === 0) endLine(items.length, 0);
+    const end = lines[lines.length - 1];
+    run.h = end.top + end.height;
   }
 
   function alignOf(item, container) {
@@ -2127,15 +2137,45 @@
     return p;
   }
 
+  // Where a word's quads went in a paint (item.drawn): the paint, its place in pixels, its
+  // opacity, its first quad and the quad after its last, and the top of its quads.
+  function WordDrawn(paint, x, y, opacity, first, end, top) {
+    this.paint = paint;
+    this.x = x;
+    this.y = y;
+    this.opacity = opacity;
+    this.first = first;
+    this.end = end;
+    this.top = top;
+  }
+
+  // A word's letters lie on whole pixels, so a word painted in the last paint with the same
+  // opacity has its quads moved by whole pixels, copied.
   function drawText(item, ox, oy, opacity) {
     const wd = item.word;
-    if (!/\S/.test(wd.text)) return;
-    flushCopies();
-    const look = paintOf(item.st);
-    const c = look.colour;
+    if (item.blank || !/\S/.test(wd.text)) return;
     const k = wd.k;
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
+    const was = item.drawn;
+    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && lastQuads !== null) {
+      const start = quadsSoFar();
+      copyQuads(was.first, was.end, x - was.x, y - was.y);
+      was.top += y - was.y;
+      if (was.top < inkTop) inkTop = was.top;
+      was.paint = painting;
+      was.end = start + was.end - was.first;
+      was.first = start;
+      was.x = x;
+      was.y = y;
+      return;
+    }
+    flushCopies();
+    const start = ui.n;
+    const outer = inkTop;
+    inkTop = Infinity;
+    const look = paintOf(item.st);
+    const c = look.colour;
     const put = (px, py, col, a) => {
       if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
       if (!wd.ls) {
@@ -2151,6 +2191,8 @@
     const shadow = look.textShadow;
     if (shadow) put(x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     put(x, y, rgbOf(c), c.a * opacity);
+    item.drawn = new WordDrawn(painting, x, y, opacity, start, ui.n, inkTop);
+    if (outer < inkTop) inkTop = outer;
   }
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
