@@ -1551,6 +1551,21 @@
     let startItem = n;
     let startPiece = p;
     let next = 0; // the first of old's lines that may start where the next line does
+    // Old's entries from the first line broken again on are taken over by the entries for the same
+    // pieces, moved: a word keeps its measure and the quads it was drawn with.
+    const was = old === null ? null : old.placed;
+    let o = run.placed.length;
+    const entry = (item, piece) => {
+      if (was === null) return null;
+      while (o < was.length && (was[o].item < item || (was[o].item === item && was[o].piece < piece))) o++;
+      return o < was.length && was[o].item === item && was[o].piece === piece ? was[o] : null;
+    };
+    const wordAt = (item, piece, text, s, h, blank) => {
+      const e = entry(item, piece);
+      if (e !== null) return e;
+      const wd = word(text, s);
+      return { kind: "text", word: wd, st: s, item, piece, x: 0, y: 0, w: wd.width, h, blank, drawn: null };
+    };
     // Ends the line, which is followed by item `item`'s piece `piece`; true when old's lines from
     // there were taken.
     const endLine = (item, piece) => {
@@ -1583,16 +1598,26 @@
         const m = b.m;
         const width = b.w + m[1] + m[3];
         if (l.length && x + width > innerW + 0.5 && endLine(n, 0)) return;
-        l.push({ kind: "box", box: b, item: n, x, y: 0, w: width, h: b.h + m[0] + m[2] });
+        const e = entry(n, 0);
+        if (e === null) {
+          l.push({ kind: "box", box: b, item: n, piece: 0, x, y: 0, w: width, h: b.h + m[0] + m[2] });
+        } else {
+          e.box = b;
+          e.x = x;
+          e.w = width;
+          e.h = b.h + m[0] + m[2];
+          l.push(e);
+        }
         x += width;
         continue;
       }
       const s = it.st;
       const h = lineH(s);
       if (lower(s["white-space"]).startsWith("pre")) {
-        const wd = word(it.text, s);
-        l.push({ kind: "text", word: wd, st: s, item: n, x, y: 0, w: wd.width, h, blank: false, drawn: null });
-        x += wd.width;
+        const e = wordAt(n, 0, it.text, s, h, false);
+        e.x = x;
+        l.push(e);
+        x += e.w;
         continue;
       }
       const textWraps = boxWraps && wraps(s);
@@ -1602,15 +1627,17 @@
         if (piece === "") continue;
         if (piece === " ") {
           if (l.length === 0 || l[l.length - 1].blank) continue;
-          const wd = word(" ", s);
-          l.push({ kind: "text", word: wd, st: s, item: n, x, y: 0, w: wd.width, h, blank: true, drawn: null });
-          x += wd.width;
+          const e = wordAt(n, p, " ", s, h, true);
+          e.x = x;
+          l.push(e);
+          x += e.w;
           continue;
         }
-        const wd = word(piece, s);
-        if (textWraps && l.length && x + wd.width > innerW + 0.5 && endLine(n, p)) return;
-        l.push({ kind: "text", word: wd, st: s, item: n, x, y: 0, w: wd.width, h, blank: false, drawn: null });
-        x += wd.width;
+        const e = wordAt(n, p, piece, s, h, false);
+        if (textWraps && l.length && x + e.w > innerW + 0.5 && endLine(n, p)) return;
+        e.x = x;
+        l.push(e);
+        x += e.w;
       }
     }
     // The last line, unless an empty one after others.
@@ -2153,7 +2180,7 @@
   // opacity has its quads moved by whole pixels, copied.
   function drawText(item, ox, oy, opacity) {
     const wd = item.word;
-    if (item.blank || !/\S/.test(wd.text)) return;
+    if (item.blank) return;
     const k = wd.k;
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
@@ -2170,6 +2197,7 @@
       was.y = y;
       return;
     }
+    if (!/\S/.test(wd.text)) return;
     flushCopies();
     const start = ui.n;
     const outer = inkTop;
