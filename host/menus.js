@@ -370,6 +370,7 @@
         items: items === "" || items === "normal" ? "stretch" : items, // align-items
         sized: null, // [has a width, has a height]
         paint: null, // what drawing needs (paintOf)
+        text: null, // what breaking lines needs (textOf)
       };
       Object.defineProperty(s, "__look", { value: look });
     }
@@ -1077,8 +1078,19 @@
   const isRow = (box) => !lower(box.st["flex-direction"]).startsWith("column");
   const gapOf = (box, name, basis) => Math.max(0, len(box.st, name, basis) || 0);
 
-  // The pieces of a text item: its words and the blanks between them.
-  const piecesOf = (text) => text.replace(/[ \t\n\r\f]+/g, " ").split(/( )/);
+  // The pieces of a text item: its words and the blanks between them, kept by text, as a
+  // menu's texts between its boxes are mostly the same few.
+  const piecesByText = new Map();
+
+  function piecesOf(text) {
+    let made = piecesByText.get(text);
+    if (made === undefined) {
+      made = text.replace(/[ \t\n\r\f]+/g, " ").split(/( )/);
+      if (piecesByText.size >= FIXED_LIMIT) piecesByText.clear();
+      piecesByText.set(text, made);
+    }
+    return made;
+  }
 
   // Max-content width of a line run: its widest line.
   function runMaxW(run, cbW) {
@@ -1528,6 +1540,13 @@
     return height;
   }
 
+  // What breaking lines reads of a text's style, read from it once.
+  function textOf(s) {
+    const look = lookOf(s);
+    if (look.text === null) look.text = { lineH: lineH(s), pre: lower(s["white-space"]).startsWith("pre"), wraps: wraps(s) };
+    return look.text;
+  }
+
   function layLines(run, box, innerW) {
     run.placed = [];
     run.lines = [];
@@ -1612,15 +1631,16 @@
         continue;
       }
       const s = it.st;
-      const h = lineH(s);
-      if (lower(s["white-space"]).startsWith("pre")) {
+      const text = textOf(s);
+      const h = text.lineH;
+      if (text.pre) {
         const e = wordAt(n, 0, it.text, s, h, false);
         e.x = x;
         l.push(e);
         x += e.w;
         continue;
       }
-      const textWraps = boxWraps && wraps(s);
+      const textWraps = boxWraps && text.wraps;
       const pieces = piecesOf(it.text);
       for (; p < pieces.length; p++) {
         const piece = pieces[p];
