@@ -2246,8 +2246,9 @@
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
   // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
   // had (its laidWith), its first quad and the quad after its last, the top of its quads less
-  // its y (Infinity when it made none), and whether a box inside it was left out below the page.
-  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, leftOut) {
+  // its y (Infinity when it made none), whether a box inside it was left out below the page, and
+  // its own rectangles.
+  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, leftOut, rects) {
     this.paint = paint;
     this.x = x;
     this.y = y;
@@ -2257,6 +2258,7 @@
     this.end = end;
     this.inkTop = inkTop;
     this.leftOut = leftOut;
+    this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
   }
 
   let leftOut = 0; // boxes left out below the page so far
@@ -2275,12 +2277,12 @@
       leftOut++;
       return;
     }
-    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && was.laid === box.laidWith &&
-        lastQuads !== null && movedWhole(was, Math.round(x - was.x), Math.round(y - was.y)) &&
-        Math.abs(x - was.x - Math.round(x - was.x)) < 1e-9 && Math.abs(y - was.y - Math.round(y - was.y)) < 1e-9) {
+    const again = was !== null && was.paint === painting - 1 && was.opacity === opacity && was.laid === box.laidWith &&
+      lastQuads !== null;
+    const dx = again ? Math.round(x - was.x) : 0;
+    const dy = again ? Math.round(y - was.y) : 0;
+    if (again && movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
       const start = quadsSoFar();
-      const dx = Math.round(x - was.x);
-      const dy = Math.round(y - was.y);
       copyQuads(was.first, was.end, dx, dy);
       was.paint = painting;
       was.end = start + was.end - was.first;
@@ -2295,12 +2297,53 @@
     const outer = inkTop;
     const leftBefore = leftOut;
     inkTop = Infinity;
-    paintNow(box, x, y, opacity);
+    const rects = again ? paintAgain(box, x, y, opacity, was) : paintNow(box, x, y, opacity);
     box.drawn = canvases === seen ?
-      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, leftOut !== leftBefore) : null;
+      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, leftOut !== leftBefore, rects) : null;
     if (outer < inkTop) inkTop = outer;
   }
 
+  // A box's own rectangle at ((x + ax) + bx, (y + ay) + by), w x h, as rect draws it, noted in
+  // `rects` (ax, bx, ay, by, w, h) for paintAgain: the place is worked out by the same sums.
+  function ownRect(rects, x, ax, bx, y, ay, by, w, h, c, opacity) {
+    if (w <= 0 || h <= 0) return;
+    rect(x + ax + bx, y + ay + by, w, h, c, opacity);
+    rects.push(ax, bx, ay, by, w, h);
+  }
+
+  // A box painted in the last paint, laid out and painted as then but moved by part of a pixel:
+  // its own rectangles are the last paint's quads (their colours and letters' places) placed by
+  // the sums that placed them (ownRect), and what lies inside it is painted (or copied) again.
+  // Gives its rectangles' notes.
+  function paintAgain(box, x, y, opacity, was) {
+    flushCopies();
+    const rects = was.rects;
+    const count = rects.length / 6;
+    const first = ui.n;
+    roomFor(first + count);
+    const q = ui.q;
+    q.set(lastQuads.subarray(was.first * 16, (was.first + count) * 16), first * 16);
+    for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
+      const rx = x + rects[r] + rects[r + 1];
+      const ry = y + rects[r + 2] + rects[r + 3];
+      if (ry < inkTop) inkTop = ry;
+      q[at] = rx;
+      q[at + 1] = ry;
+      q[at + 2] = rx + rects[r + 4];
+      q[at + 3] = ry;
+      q[at + 4] = rx + rects[r + 4];
+      q[at + 5] = ry + rects[r + 5];
+      q[at + 6] = rx;
+      q[at + 7] = ry + rects[r + 5];
+    }
+    ui.n = first + count;
+    ui.dirty = true;
+    const look = paintOf(box.st);
+    paintInside(box, x, y, opacity * look.opacity, look);
+    return rects;
+  }
+
+  // Paints a box from nothing; gives its rectangles' notes (ownRect).
   function paintNow(box, x, y, opacity) {
     flushCopies();
     const look = paintOf(box.st);
@@ -2311,24 +2354,32 @@
       const found = { el: box.el, at: { x, y, width: box.w, height: box.h }, under: ui.n };
       if (kind === "webgl" && !shownGL) shownGL = found;
       else if (kind === "2d" && !shown2D) shown2D = found;
-      return;
+      return null;
     }
-    const visible = look.visible;
-    if (visible && op > 0) {
+    const rects = [];
+    if (look.visible && op > 0) {
       const shadow = look.shadow;
-      if (shadow && shadow.colour.a > 0) rect(x + shadow.x, y + shadow.y, box.w, box.h, shadow.colour, op);
+      if (shadow && shadow.colour.a > 0) ownRect(rects, x, shadow.x, 0, y, shadow.y, 0, box.w, box.h, shadow.colour, op);
       const bg = look.background;
-      if (bg && bg.a > 0) rect(x, y, box.w, box.h, bg, op);
+      if (bg && bg.a > 0) ownRect(rects, x, 0, 0, y, 0, 0, box.w, box.h, bg, op);
       const [bt, br, bb, bl] = box.b;
-      const draw = (side, rx, ry, rw, rh) => {
+      const draw = (side, ax, bx, ay, by, rw, rh) => {
         const c = look.sides[side];
-        if (c && c.a > 0) rect(rx, ry, rw, rh, c, op);
+        if (c && c.a > 0) ownRect(rects, x, ax, bx, y, ay, by, rw, rh, c, op);
       };
-      if (bt > 0) draw(0, x, y, box.w, bt);
-      if (bb > 0) draw(2, x, y + box.h - bb, box.w, bb);
-      if (bl > 0) draw(3, x, y + bt, bl, box.h - bt - bb);
-      if (br > 0) draw(1, x + box.w - br, y + bt, br, box.h - bt - bb);
+      if (bt > 0) draw(0, 0, 0, 0, 0, box.w, bt);
+      if (bb > 0) draw(2, 0, 0, box.h, -bb, box.w, bb);
+      if (bl > 0) draw(3, 0, 0, bt, 0, bl, box.h - bt - bb);
+      if (br > 0) draw(1, box.w, -br, bt, 0, br, box.h - bt - bb);
     }
+    paintInside(box, x, y, op, look);
+    return rects;
+  }
+
+  // What lies inside a box painted at (x, y) with opacity op: its children, its lines' words and
+  // boxes, and its absolutely placed boxes.
+  function paintInside(box, x, y, op, look) {
+    const visible = look.visible;
     const cx = x + box.b[3] + box.p[3];
     const cy = y + box.b[0] + box.p[0];
     const clips = look.clips;
