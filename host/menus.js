@@ -1259,6 +1259,7 @@
       run.lines = lines;
       run.h = old.h;
     } else {
+      if (lines.length === 0) return false;
       let from = 0;
       while (from + 1 < lines.length && lines[from + 1].item < resized) from++;
       const start = lines[from];
@@ -2078,8 +2079,9 @@
 
   // A box keeps where its quads went in the last paint (box.drawn): painted again at the same
   // place, with the same opacity and laid out with the same inputs, its quads are those quads, and
-  // are copied over whole. A box with a canvas below it is always painted, as the canvas's place is
-  // found in painting.
+  // are copied over whole (moved, where it moved by whole pixels; where it moved by part of one,
+  // its own rectangles are placed again, see paintAgain). A word keeps its quads too (item.drawn).
+  // A box with a canvas below it is always painted, as the canvas's place is found in painting.
   let painting = 0; // paints so far
   let lastQuads = null; // the quads of the last paint
   let quadStore = null; // what lastQuads is a view of, kept from paint to paint and grown as needed
