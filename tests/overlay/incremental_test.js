@@ -62,6 +62,9 @@
     '<div id="ww" style="width: 150px; text-align: center">Pick ' +
     ["aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj", "kk"].map((t, k) => (k % 3 ? " or " : " ") + '<span id="ww' + k + '" class="chip">' + t + "</span>").join("") +
     " to go</div>" +
+    // Boxes among words and line breaks, white space kept in one line.
+    '<div id="wb" style="width: 150px">One <span id="wb0" class="chip">aa</span><br>two <span id="wb1" class="chip">bb</span> three<br><br>' +
+    '<span style="white-space: pre">four  five </span><span id="wb2" class="chip">cc</span> six</div>' +
     // A flex row that wraps (three lines of four or five), one that doesn't, a grid with auto
     // columns and a column, each item an id of its own: fw0, ln0, ag0, fc0 and on.
     kinds();
@@ -163,7 +166,11 @@
     ["a box among words, taller: every line after it moves down", () => $("ww2").classList.add("tall"), true],
     ["a box among words, shorter: every line after it moves up", () => ($("ww3").style.padding = "0"), true],
     ["a box that starts its line among words, narrower: it fits on the line before", () => ($("ww4").textContent = "e"), true],
+    ["a box that starts its line among words, wider: its line broken again", () => ($("ww4").textContent = "eeee"), true],
     ["a box among words wider than its line", () => ($("ww6").style.width = "200px"), true],
+    ["a box before a line break, far wider", () => ($("wb0").textContent = "aaaaaaaaaaaaaaaaa"), true],
+    ["a box after a line break, wider", () => ($("wb1").textContent = "bbbbbbbbbbb"), true],
+    ["a box after kept white space, taller", () => $("wb2").classList.add("big"), true],
     ["two boxes among words, one narrower and one wider", () => {
       $("ww1").textContent = "b";
       $("ww7").textContent = "hhhhhhh";
@@ -336,7 +343,7 @@
   });
 
   test("random edits of boxes among words are laid out as from nothing", () => {
-    randomEdits(7, numbered([["ww", 11], ["cw", 10]]).concat(["c2"]));
+    randomEdits(7, numbered([["ww", 11], ["cw", 10], ["wb", 3]]).concat(["c2"]));
   });
 
   test("a page's size change lays everything out again", () => {
