@@ -370,6 +370,7 @@
         items: items === "" || items === "normal" ? "stretch" : items, // align-items
         sized: null, // [has a width, has a height]
         paint: null, // what drawing needs (paintOf)
+        text: null, // what breaking lines needs (textOf)
       };
       Object.defineProperty(s, "__look", { value: look });
     }
@@ -717,8 +718,20 @@
     this.run = true;
     this.items = [];
     this.placed = [];
+    this.lines = []; // a LineStart for each of its lines, once laid out
     this.y = 0;
     this.h = 0;
+  }
+
+  // Where a line of a run starts: the item and the piece of it (a word or a blank of its text; 0
+  // for a box) it is broken from, its first placed entry, its top in the run and its height. A
+  // line holds what follows from there, so a line that starts at the same piece breaks as before.
+  function LineStart(item, piece, at, top, height) {
+    this.item = item;
+    this.piece = piece;
+    this.at = at;
+    this.top = top;
+    this.height = height;
   }
 
   // What a box was laid out (or measured) with, and the size it came to: its width available,
@@ -1065,6 +1078,20 @@
   const isRow = (box) => !lower(box.st["flex-direction"]).startsWith("column");
   const gapOf = (box, name, basis) => Math.max(0, len(box.st, name, basis) || 0);
 
+  // The pieces of a text item: its words and the blanks between them, kept by text, as a
+  // menu's texts between its boxes are mostly the same few.
+  const piecesByText = new Map();
+
+  function piecesOf(text) {
+    let made = piecesByText.get(text);
+    if (made === undefined) {
+      made = text.replace(/[ \t\n\r\f]+/g, " ").split(/( )/);
+      if (piecesByText.size >= FIXED_LIMIT) piecesByText.clear();
+      piecesByText.set(text, made);
+    }
+    return made;
+  }
+
   // Max-content width of a line run: its widest line.
   function runMaxW(run, cbW) {
     let widest = 0;
@@ -1076,8 +1103,7 @@
       } else if (it.kind === "box") {
         line += maxW(it.box, cbW) + marH(it.box);
       } else {
-        const collapsed = it.text.replace(/[ \t\n\r\f]+/g, " ");
-        for (const piece of collapsed.split(/( )/)) {
+        for (const piece of piecesOf(it.text)) {
           if (piece === "") continue;
           line += word(piece, it.st).width;
         }
@@ -1199,23 +1225,22 @@
   }
 
   // A run made again, in the block `box` of inner width innerW: the same words in the same
-  // styles, and boxes laid out as the old run's. A run of boxes alone whose new boxes came out
-  // another size has its lines broken again from the first such box's line, until a line starts
-  // with the same box at the same height as before after the last: the lines from there are the
-  // old run's. A run of words and boxes has all its lines broken again.
+  // styles, and boxes laid out as the old run's. Where new boxes came out another size its lines
+  // are broken again from the line of the first such box (or the line before, which it may now
+  // fit at the end of), until a line starts after the last at a piece an old line started at:
+  // the old run's lines from there are its own, moved down or up by what the lines above grew.
+  // The old run's entries are taken over, with the new boxes in them.
   function runLaidAs(run, old, wideFor, box, innerW) {
     const items = run.items;
     const was = old.items;
     if (items.length !== was.length) return false;
-    let boxes = null; // the old run's boxes and the new ones in their places
+    let replaced = false; // whether a box is new
     let resized = -1; // the first box that came out another size
     let lastResized = -1;
-    let onlyBoxes = true;
     for (let k = 0; k < items.length; k++) {
       const a = items[k];
       const b = was[k];
       if (a.kind !== b.kind || a.text !== b.text || a.st !== b.st) return false;
-      if (a.kind !== "box") onlyBoxes = false;
       if (a.box === b.box) continue;
       if (a.box === null || b.box === null) return false;
       const laid = laidAs(a.box, b.box, wideFor, null);
@@ -1224,75 +1249,53 @@
         if (resized < 0) resized = k;
         lastResized = k;
       }
-      if (boxes === null) boxes = new Map();
-      boxes.set(b.box, a.box);
+      replaced = true;
     }
+    if (resized >= 0 && wideFor !== null) return false;
     run.y = old.y;
-    if (resized >= 0) {
-      if (wideFor !== null) return false;
-      if (onlyBoxes) return breakAgain(run, old, box, innerW, resized, lastResized);
-      layLines(run, box, innerW);
-      return true;
+    const lines = old.lines;
+    if (resized < 0) {
+      run.placed = old.placed;
+      run.lines = lines;
+      run.h = old.h;
+    } else {
+      if (lines.length === 0) return false;
+      let from = 0;
+      while (from + 1 < lines.length && lines[from + 1].item < resized) from++;
+      const start = lines[from];
+      run.placed = old.placed.slice(0, start.at);
+      run.lines = lines.slice(0, from);
+      breakLines(run, box, innerW, start.item, start.piece, old, lastResized);
     }
-    run.h = old.h;
-    run.placed = boxes === null ? old.placed : old.placed.map((p) => {
-      const box = p.kind === "box" ? boxes.get(p.box) : undefined;
-      if (box === undefined) return p;
-      const placed = Object.assign({}, p);
-      placed.box = box;
-      return placed;
-    });
+    if (replaced) {
+      const placed = run.placed;
+      for (let n = 0; n < placed.length; n++) if (placed[n].kind === "box") placed[n].box = items[placed[n].item].box;
+    }
     return true;
   }
 
-  // The lines of a run of boxes alone broken again from the line holding `first` (or the line
-  // before, where `first` starts its line), as layLines
-  // breaks and places them (the same steps, so the same numbers), each line's entry of a box made
-  // anew; the old run's entries from the first line after `last` that starts as it did.
-  function breakAgain(run, old, box, innerW, first, last) {
-    const was = old.placed;
-    if (was.length !== run.items.length) return false;
-    let start = first;
-    while (start > 0 && was[start - 1].line === was[first].line) start--;
-    // A box that starts its line may now fit at the end of the line before.
-    if (start === first && start > 0) {
-      start--;
-      while (start > 0 && was[start - 1].line === was[first - 1].line) start--;
+  // The old run's lines from its line `from` on, as the run's next lines, moved down by dy: its
+  // entries, with the new boxes in them, and their boxes with them.
+  function keepLines(run, old, from, dy) {
+    const lines = old.lines;
+    const first = lines[from].at;
+    const shift = run.placed.length - first;
+    for (let n = from; n < lines.length; n++) {
+      const l = lines[n];
+      l.at += shift;
+      l.top += dy;
+      run.lines.push(l);
     }
-    const align = lower(box.st["text-align"]);
-    const own = lineH(box.st);
-    // Entry k is item k's: the entries before `start` are the old ones, with the new boxes.
-    const placed = was.slice(0, start);
-    for (let n = 0; n < start; n++) {
-      const b = run.items[n].box;
-      if (b !== placed[n].box) placed[n] = Object.assign({}, placed[n], { box: b });
-    }
-    run.placed = placed;
-    let lineNo = was[start].line;
-    let y = was[start].top;
-    let k = start;
-    while (k < run.items.length) {
-      if (k > last && was[k].line !== was[k - 1].line && was[k].top === y && was[k].line === lineNo) {
-        run.placed = placed.concat(was.slice(k)); // as before from here
-        run.h = old.h;
-        return true;
+    const placed = old.placed;
+    for (let n = first; n < placed.length; n++) {
+      const it = placed[n];
+      if (it.kind === "box") {
+        it.box = run.items[it.item].box;
+        it.box.y += dy;
       }
-      // One line: boxes while they fit, at least one.
-      const l = [];
-      let x = 0;
-      for (; k < run.items.length; k++) {
-        const b = run.items[k].box;
-        const m = b.m;
-        const width = b.w + m[1] + m[3];
-        if (l.length && x + width > innerW + 0.5) break;
-        l.push({ kind: "box", box: b, x, y: 0, w: width, h: b.h + m[0] + m[2], lineH: 0, line: 0, top: 0 });
-        x += width;
-      }
-      y += placeLine(run, l, lineNo, y, own, align, innerW);
-      lineNo++;
+      it.y += dy;
+      run.placed.push(it);
     }
-    run.h = y;
-    return true;
   }
 
   function laidAsBefore(box, prev, avail, cbW, h, shrink) {
@@ -1510,9 +1513,8 @@
   };
 
   // Places one line's entries (made for this layout) at `top` in the run, aligned in innerW, as
-  // the run's next placed entries; gives the line's height. Lines laid out from nothing and lines
-  // broken again (breakAgain) are placed by the same steps, so they come out the same.
-  function placeLine(run, l, lineNo, top, own, align, innerW) {
+  // the run's next placed entries; gives the line's height.
+  function placeLine(run, l, top, own, align, innerW) {
     let height = own;
     let width = 0;
     for (let n = 0; n < l.length; n++) {
@@ -1529,9 +1531,6 @@
       const it = l[n];
       it.x += shift;
       it.y = top + (height - it.h) / 2;
-      it.lineH = height;
-      it.line = lineNo;
-      it.top = top;
       if (it.kind === "box") {
         const b = it.box;
         b.x = it.x + b.m[3];
@@ -1542,24 +1541,75 @@
     return height;
   }
 
+  // What breaking lines reads of a text's style, read from it once.
+  function textOf(s) {
+    const look = lookOf(s);
+    if (look.text === null) look.text = { lineH: lineH(s), pre: lower(s["white-space"]).startsWith("pre"), wraps: wraps(s) };
+    return look.text;
+  }
+
   function layLines(run, box, innerW) {
+    run.placed = [];
+    run.lines = [];
+    breakLines(run, box, innerW, 0, 0, null, -1);
+  }
+
+  // Breaks a run's lines from item n's piece p on and places them after the lines it has. With
+  // `old` (the run it replaces, each item after `last` as it was there), a line that would start
+  // after `last` at a piece one of old's lines started at is that line, and the lines after it are
+  // old's (keepLines). Sets the run's height.
+  function breakLines(run, box, innerW, n, p, old, last) {
     const boxWraps = wraps(box.st);
-    const lines = [[]];
+    const align = lower(box.st["text-align"]);
+    const own = lineH(box.st);
+    const lines = run.lines;
+    const items = run.items;
+    const oldLines = old === null ? null : old.lines;
+    let top = lines.length === 0 ? 0 : lines[lines.length - 1].top + lines[lines.length - 1].height;
+    let l = [];
     let x = 0;
-    const line = () => lines[lines.length - 1];
-    const dropTrailing = (l) => {
-      while (l.length && l[l.length - 1].blank) x -= l.pop().w;
+    let startItem = n;
+    let startPiece = p;
+    let next = 0; // the first of old's lines that may start where the next line does
+    // Old's entries from the first line broken again on are taken over by the entries for the same
+    // pieces, moved: a word keeps its measure and the quads it was drawn with.
+    const was = old === null ? null : old.placed;
+    let o = run.placed.length;
+    const entry = (item, piece) => {
+      if (was === null) return null;
+      while (o < was.length && (was[o].item < item || (was[o].item === item && was[o].piece < piece))) o++;
+      return o < was.length && was[o].item === item && was[o].piece === piece ? was[o] : null;
     };
-    const newLine = () => {
-      dropTrailing(line());
-      lines.push([]);
+    const wordAt = (item, piece, text, s, h, blank) => {
+      const e = entry(item, piece);
+      if (e !== null) return e;
+      const wd = word(text, s);
+      return { kind: "text", word: wd, st: s, item, piece, x: 0, y: 0, w: wd.width, h, blank, drawn: null };
+    };
+    // Ends the line, which is followed by item `item`'s piece `piece`; true when old's lines from
+    // there were taken.
+    const endLine = (item, piece) => {
+      while (l.length && l[l.length - 1].blank) l.pop();
+      const at = run.placed.length;
+      const height = placeLine(run, l, top, own, align, innerW);
+      lines.push(new LineStart(startItem, startPiece, at, top, height));
+      top += height;
+      l = [];
       x = 0;
+      startItem = item;
+      startPiece = piece;
+      if (oldLines === null || item <= last) return false;
+      while (next < oldLines.length && (oldLines[next].item < item || (oldLines[next].item === item && oldLines[next].piece < piece))) next++;
+      if (next === oldLines.length || oldLines[next].item !== item || oldLines[next].piece !== piece) return false;
+      keepLines(run, old, next, top - oldLines[next].top);
+      const end = lines[lines.length - 1];
+      run.h = end.top + end.height;
+      return true;
     };
-    const runItems = run.items;
-    for (let n = 0; n < runItems.length; n++) {
-      const it = runItems[n];
+    for (; n < items.length; n++, p = 0) {
+      const it = items[n];
       if (it.kind === "br") {
-        newLine();
+        if (endLine(n + 1, 0)) return;
         continue;
       }
       if (it.kind === "box") {
@@ -1567,47 +1617,55 @@
         lay(b, innerW, innerW, null, true);
         const m = b.m;
         const width = b.w + m[1] + m[3];
-        if (lines[lines.length - 1].length && x + width > innerW + 0.5) newLine();
-        lines[lines.length - 1].push({ kind: "box", box: b, x, y: 0, w: width, h: b.h + m[0] + m[2], lineH: 0, line: 0, top: 0 });
+        if (l.length && x + width > innerW + 0.5 && endLine(n, 0)) return;
+        const e = entry(n, 0);
+        if (e === null) {
+          l.push({ kind: "box", box: b, item: n, piece: 0, x, y: 0, w: width, h: b.h + m[0] + m[2] });
+        } else {
+          e.box = b;
+          e.x = x;
+          e.w = width;
+          e.h = b.h + m[0] + m[2];
+          l.push(e);
+        }
         x += width;
         continue;
       }
       const s = it.st;
-      const h = lineH(s);
-      if (lower(s["white-space"]).startsWith("pre")) {
-        const wd = word(it.text, s);
-        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, line: 0, top: 0, blank: false });
-        x += wd.width;
+      const text = textOf(s);
+      const h = text.lineH;
+      if (text.pre) {
+        const e = wordAt(n, 0, it.text, s, h, false);
+        e.x = x;
+        l.push(e);
+        x += e.w;
         continue;
       }
-      const textWraps = boxWraps && wraps(s);
-      const collapsed = it.text.replace(/[ \t\n\r\f]+/g, " ");
-      for (const piece of collapsed.split(/( )/)) {
+      const textWraps = boxWraps && text.wraps;
+      const pieces = piecesOf(it.text);
+      for (; p < pieces.length; p++) {
+        const piece = pieces[p];
         if (piece === "") continue;
         if (piece === " ") {
-          const l = line();
           if (l.length === 0 || l[l.length - 1].blank) continue;
-          const wd = word(" ", s);
-          l.push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, line: 0, top: 0, blank: true });
-          x += wd.width;
+          const e = wordAt(n, p, " ", s, h, true);
+          e.x = x;
+          l.push(e);
+          x += e.w;
           continue;
         }
-        const wd = word(piece, s);
-        if (textWraps && line().length && x + wd.width > innerW + 0.5) {
-          newLine();
-        }
-        line().push({ kind: "text", word: wd, st: s, x, y: 0, w: wd.width, h, lineH: 0, line: 0, top: 0, blank: false });
-        x += wd.width;
+        const e = wordAt(n, p, piece, s, h, false);
+        if (textWraps && l.length && x + e.w > innerW + 0.5 && endLine(n, p)) return;
+        e.x = x;
+        l.push(e);
+        x += e.w;
       }
     }
-    dropTrailing(line());
-    if (lines.length > 1 && line().length === 0) lines.pop();
-    const align = lower(box.st["text-align"]);
-    const own = lineH(box.st);
-    let y = 0;
-    run.placed = [];
-    for (let lineNo = 0; lineNo < lines.length; lineNo++) y += placeLine(run, lines[lineNo], lineNo, y, own, align, innerW);
-    run.h = y;
+    // The last line, unless an empty one after others.
+    while (l.length && l[l.length - 1].blank) l.pop();
+    if (l.length || lines.length === 0) endLine(items.length, 0);
+    const end = lines[lines.length - 1];
+    run.h = end.top + end.height;
   }
 
   function alignOf(item, container) {
@@ -2021,8 +2079,9 @@
 
   // A box keeps where its quads went in the last paint (box.drawn): painted again at the same
   // place, with the same opacity and laid out with the same inputs, its quads are those quads, and
-  // are copied over whole. A box with a canvas below it is always painted, as the canvas's place is
-  // found in painting.
+  // are copied over whole (moved, where it moved by whole pixels; where it moved by part of one,
+  // its own rectangles are placed again, see paintAgain). A word keeps its quads too (item.drawn).
+  // A box with a canvas below it is always painted, as the canvas's place is found in painting.
   let painting = 0; // paints so far
   let lastQuads = null; // the quads of the last paint
   let quadStore = null; // what lastQuads is a view of, kept from paint to paint and grown as needed
@@ -2041,24 +2100,42 @@
 
   const quadsSoFar = () => ui.n + (pending === null ? 0 : pending[2]);
 
-  function copyQuads(from, to) {
+  // The last paint's quads from `from` to `to` added, moved by whole pixels (dx, dy) or not at
+  // all: the words' places, rounded to pixels, move with them as they are. Copies that follow on
+  // in the last paint with the same move join the run not copied yet.
+  function copyQuads(from, to, dx, dy) {
     const count = to - from;
     if (count <= 0) return;
-    if (pending !== null && pending[1] + pending[2] === from) {
+    if (pending !== null && pending[1] + pending[2] === from && pending[3] === dx && pending[4] === dy) {
       pending[2] += count;
       return;
     }
     flushCopies();
-    pending = [ui.n, from, count];
+    pending = [ui.n, from, count, dx, dy];
   }
 
+  // The run not copied yet copied, and kept in `copied` with its move (none when it has none).
   function flushCopies() {
     if (pending === null) return;
-    const [to, from, count] = pending;
+    const [to, from, count, dx, dy] = pending;
     pending = null;
-    copied.push([to, from, count]);
+    copied.push(dx === 0 && dy === 0 ? [to, from, count] : [to, from, count, dx, dy]);
     roomFor(to + count);
-    ui.q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
+    const q = ui.q;
+    q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
+    const end = (to + count) * 16;
+    if (dx !== 0) for (let at = to * 16; at < end; at += 16) {
+      q[at] += dx;
+      q[at + 2] += dx;
+      q[at + 4] += dx;
+      q[at + 6] += dx;
+    }
+    if (dy !== 0) for (let at = to * 16; at < end; at += 16) {
+      q[at + 1] += dy;
+      q[at + 3] += dy;
+      q[at + 5] += dy;
+      q[at + 7] += dy;
+    }
     ui.n = to + count;
     ui.dirty = true;
   }
@@ -2069,29 +2146,6 @@
     grown.set(ui.q.subarray(0, ui.n * 16));
     ui.q = grown;
     if (ui.cap !== undefined) ui.cap = grown.length / 16;
-  }
-
-  // The last paint's quads from `from` to `to` added moved by whole pixels (dx, dy): the words'
-  // places, rounded to pixels, move with them as they are.
-  function copyMoved(from, to, dx, dy) {
-    flushCopies();
-    const count = to - from;
-    roomFor(ui.n + count);
-    const q = ui.q;
-    let at = ui.n * 16;
-    q.set(lastQuads.subarray(from * 16, to * 16), at);
-    for (let n = 0; n < count; n++, at += 16) {
-      q[at] += dx;
-      q[at + 1] += dy;
-      q[at + 2] += dx;
-      q[at + 3] += dy;
-      q[at + 4] += dx;
-      q[at + 5] += dy;
-      q[at + 6] += dx;
-      q[at + 7] += dy;
-    }
-    ui.n += count;
-    ui.dirty = true;
   }
 
   // The list's quads kept as the last paint's, in a store that outlives the paint, so a frame
@@ -2132,15 +2186,46 @@
     return p;
   }
 
+  // Where a word's quads went in a paint (item.drawn): the paint, its place in pixels, its
+  // opacity, its first quad and the quad after its last, and the top of its quads.
+  function WordDrawn(paint, x, y, opacity, first, end, top) {
+    this.paint = paint;
+    this.x = x;
+    this.y = y;
+    this.opacity = opacity;
+    this.first = first;
+    this.end = end;
+    this.top = top;
+  }
+
+  // A word's letters lie on whole pixels, so a word painted in the last paint with the same
+  // opacity has its quads moved by whole pixels, copied.
   function drawText(item, ox, oy, opacity) {
     const wd = item.word;
-    if (!/\S/.test(wd.text)) return;
-    flushCopies();
-    const look = paintOf(item.st);
-    const c = look.colour;
+    if (item.blank) return;
     const k = wd.k;
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
+    const was = item.drawn;
+    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && lastQuads !== null) {
+      const start = quadsSoFar();
+      copyQuads(was.first, was.end, x - was.x, y - was.y);
+      was.top += y - was.y;
+      if (was.top < inkTop) inkTop = was.top;
+      was.paint = painting;
+      was.end = start + was.end - was.first;
+      was.first = start;
+      was.x = x;
+      was.y = y;
+      return;
+    }
+    if (!/\S/.test(wd.text)) return;
+    flushCopies();
+    const start = ui.n;
+    const outer = inkTop;
+    inkTop = Infinity;
+    const look = paintOf(item.st);
+    const c = look.colour;
     const put = (px, py, col, a) => {
       if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
       if (!wd.ls) {
@@ -2156,13 +2241,16 @@
     const shadow = look.textShadow;
     if (shadow) put(x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     put(x, y, rgbOf(c), c.a * opacity);
+    item.drawn = new WordDrawn(painting, x, y, opacity, start, ui.n, inkTop);
+    if (outer < inkTop) inkTop = outer;
   }
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
   // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
   // had (its laidWith), its first quad and the quad after its last, the top of its quads less
-  // its y (Infinity when it made none), and whether a box inside it was left out below the page.
-  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, leftOut) {
+  // its y (Infinity when it made none), whether a box inside it was left out below the page, and
+  // its own rectangles.
+  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, leftOut, rects) {
     this.paint = paint;
     this.x = x;
     this.y = y;
@@ -2172,6 +2260,7 @@
     this.end = end;
     this.inkTop = inkTop;
     this.leftOut = leftOut;
+    this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
   }
 
   let leftOut = 0; // boxes left out below the page so far
@@ -2190,14 +2279,13 @@
       leftOut++;
       return;
     }
-    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && was.laid === box.laidWith &&
-        lastQuads !== null && movedWhole(was, Math.round(x - was.x), Math.round(y - was.y)) &&
-        Math.abs(x - was.x - Math.round(x - was.x)) < 1e-9 && Math.abs(y - was.y - Math.round(y - was.y)) < 1e-9) {
+    const again = was !== null && was.paint === painting - 1 && was.opacity === opacity && was.laid === box.laidWith &&
+      lastQuads !== null;
+    const dx = again ? Math.round(x - was.x) : 0;
+    const dy = again ? Math.round(y - was.y) : 0;
+    if (again && movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
       const start = quadsSoFar();
-      const dx = Math.round(x - was.x);
-      const dy = Math.round(y - was.y);
-      if (dx === 0 && dy === 0) copyQuads(was.first, was.end);
-      else copyMoved(was.first, was.end, dx, dy);
+      copyQuads(was.first, was.end, dx, dy);
       was.paint = painting;
       was.end = start + was.end - was.first;
       was.first = start;
@@ -2211,12 +2299,53 @@
     const outer = inkTop;
     const leftBefore = leftOut;
     inkTop = Infinity;
-    paintNow(box, x, y, opacity);
+    const rects = again ? paintAgain(box, x, y, opacity, was) : paintNow(box, x, y, opacity);
     box.drawn = canvases === seen ?
-      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, leftOut !== leftBefore) : null;
+      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, leftOut !== leftBefore, rects) : null;
     if (outer < inkTop) inkTop = outer;
   }
 
+  // A box's own rectangle at ((x + ax) + bx, (y + ay) + by), w x h, as rect draws it, noted in
+  // `rects` (ax, bx, ay, by, w, h) for paintAgain: the place is worked out by the same sums.
+  function ownRect(rects, x, ax, bx, y, ay, by, w, h, c, opacity) {
+    if (w <= 0 || h <= 0) return;
+    rect(x + ax + bx, y + ay + by, w, h, c, opacity);
+    rects.push(ax, bx, ay, by, w, h);
+  }
+
+  // A box painted in the last paint, laid out and painted as then but moved by part of a pixel:
+  // its own rectangles are the last paint's quads (their colours and letters' places) placed by
+  // the sums that placed them (ownRect), and what lies inside it is painted (or copied) again.
+  // Gives its rectangles' notes.
+  function paintAgain(box, x, y, opacity, was) {
+    flushCopies();
+    const rects = was.rects;
+    const count = rects.length / 6;
+    const first = ui.n;
+    roomFor(first + count);
+    const q = ui.q;
+    q.set(lastQuads.subarray(was.first * 16, (was.first + count) * 16), first * 16);
+    for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
+      const rx = x + rects[r] + rects[r + 1];
+      const ry = y + rects[r + 2] + rects[r + 3];
+      if (ry < inkTop) inkTop = ry;
+      q[at] = rx;
+      q[at + 1] = ry;
+      q[at + 2] = rx + rects[r + 4];
+      q[at + 3] = ry;
+      q[at + 4] = rx + rects[r + 4];
+      q[at + 5] = ry + rects[r + 5];
+      q[at + 6] = rx;
+      q[at + 7] = ry + rects[r + 5];
+    }
+    ui.n = first + count;
+    ui.dirty = true;
+    const look = paintOf(box.st);
+    paintInside(box, x, y, opacity * look.opacity, look);
+    return rects;
+  }
+
+  // Paints a box from nothing; gives its rectangles' notes (ownRect).
   function paintNow(box, x, y, opacity) {
     flushCopies();
     const look = paintOf(box.st);
@@ -2227,24 +2356,32 @@
       const found = { el: box.el, at: { x, y, width: box.w, height: box.h }, under: ui.n };
       if (kind === "webgl" && !shownGL) shownGL = found;
       else if (kind === "2d" && !shown2D) shown2D = found;
-      return;
+      return null;
     }
-    const visible = look.visible;
-    if (visible && op > 0) {
+    const rects = [];
+    if (look.visible && op > 0) {
       const shadow = look.shadow;
-      if (shadow && shadow.colour.a > 0) rect(x + shadow.x, y + shadow.y, box.w, box.h, shadow.colour, op);
+      if (shadow && shadow.colour.a > 0) ownRect(rects, x, shadow.x, 0, y, shadow.y, 0, box.w, box.h, shadow.colour, op);
       const bg = look.background;
-      if (bg && bg.a > 0) rect(x, y, box.w, box.h, bg, op);
+      if (bg && bg.a > 0) ownRect(rects, x, 0, 0, y, 0, 0, box.w, box.h, bg, op);
       const [bt, br, bb, bl] = box.b;
-      const draw = (side, rx, ry, rw, rh) => {
+      const draw = (side, ax, bx, ay, by, rw, rh) => {
         const c = look.sides[side];
-        if (c && c.a > 0) rect(rx, ry, rw, rh, c, op);
+        if (c && c.a > 0) ownRect(rects, x, ax, bx, y, ay, by, rw, rh, c, op);
       };
-      if (bt > 0) draw(0, x, y, box.w, bt);
-      if (bb > 0) draw(2, x, y + box.h - bb, box.w, bb);
-      if (bl > 0) draw(3, x, y + bt, bl, box.h - bt - bb);
-      if (br > 0) draw(1, x + box.w - br, y + bt, br, box.h - bt - bb);
+      if (bt > 0) draw(0, 0, 0, 0, 0, box.w, bt);
+      if (bb > 0) draw(2, 0, 0, box.h, -bb, box.w, bb);
+      if (bl > 0) draw(3, 0, 0, bt, 0, bl, box.h - bt - bb);
+      if (br > 0) draw(1, box.w, -br, bt, 0, br, box.h - bt - bb);
     }
+    paintInside(box, x, y, op, look);
+    return rects;
+  }
+
+  // What lies inside a box painted at (x, y) with opacity op: its children, its lines' words and
+  // boxes, and its absolutely placed boxes.
+  function paintInside(box, x, y, op, look) {
+    const visible = look.visible;
     const cx = x + box.b[3] + box.p[3];
     const cy = y + box.b[0] + box.p[0];
     const clips = look.clips;

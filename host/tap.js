@@ -528,8 +528,18 @@
     return { block: new ArrayBuffer(room), take: takes };
   }
 
+  // Moves the vertices of quads first..end by (dx, dy): as writeQuads gives quads moved so, since
+  // a vertex holds the float its quad holds.
+  function moveVertices(block, first, end, dx, dy) {
+    const fv = new Float32Array(block, first * QUAD_BYTES, (end - first) * 30);
+    const floats = fv.length;
+    if (dx !== 0) for (let v = 0; v < floats; v += 5) fv[v] += dx;
+    if (dy !== 0) for (let v = 1; v < floats; v += 5) fv[v] += dy;
+  }
+
   // The letter list's quads as vertices. `same` (optional) lists runs of quads equal to quads of the
-  // last overlay's list, as [first quad, its first quad in the last list, count], in order.
+  // last overlay's list, as [first quad, its first quad in the last list, count], in order; a run
+  // [first quad, its first quad in the last list, count, dx, dy] holds those quads moved by dx, dy.
   function quadVertices(u, sheetW, sheetH, same) {
     const quads = u.n | 0;
     const store = vertexStore(quads * QUAD_BYTES);
@@ -545,6 +555,7 @@
         if (!(to >= k && count > 0 && from >= 0 && from + count <= lastQuads && to + count <= quads)) continue;
         writeQuads(u.q, k, to, block, sheetW, sheetH);
         bytes.set(last.bytes.subarray(from * QUAD_BYTES, (from + count) * QUAD_BYTES), to * QUAD_BYTES);
+        if (run.length > 3) moveVertices(block, to, to + count, run[3], run[4]);
         k = to + count;
       }
     }

@@ -58,6 +58,13 @@
     '<div id="cw" style="width: 130px; text-align: center">' +
     ["aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj"].map((t, k) => '<span id="cw' + k + '" class="chip">' + t + "</span>").join("") +
     "</div>" +
+    // Boxes among words, centred: eleven in five lines.
+    '<div id="ww" style="width: 150px; text-align: center">Pick ' +
+    ["aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj", "kk"].map((t, k) => (k % 3 ? " or " : " ") + '<span id="ww' + k + '" class="chip">' + t + "</span>").join("") +
+    " to go</div>" +
+    // Boxes among words and line breaks, white space kept in one line.
+    '<div id="wb" style="width: 150px">One <span id="wb0" class="chip">aa</span><br>two <span id="wb1" class="chip">bb</span> three<br><br>' +
+    '<span style="white-space: pre">four  five </span><span id="wb2" class="chip">cc</span> six</div>' +
     // A flex row that wraps (three lines of four or five), one that doesn't, a grid with auto
     // columns and a column, each item an id of its own: fw0, ln0, ag0, fc0 and on.
     kinds();
@@ -148,6 +155,26 @@
       $("fw9").textContent = "jjjjjjjj";
     }, true],
     ["a box that starts its line of boxes, narrower: it fits on the line before", () => ($("cw4").textContent = "e"), true],
+    // Lines of boxes among words broken again from the line of a box that came out another size
+    // until a line starts at the word or box it started at before.
+    ["a box among words, wider: the lines after it start a word later", () => ($("ww1").textContent = "bbbb"), true],
+    ["a box among words, narrower", () => ($("ww5").textContent = "f"), true],
+    ["the first box among words, wider", () => ($("ww0").textContent = "aaaaaa"), true],
+    ["the first box among words, narrower", () => ($("ww0").textContent = "a"), true],
+    ["the last box among words, wider: a line more", () => ($("ww10").textContent = "kkkkkkkk"), true],
+    ["the last box among words, narrower", () => ($("ww10").textContent = "k"), true],
+    ["a box among words, taller: every line after it moves down", () => $("ww2").classList.add("tall"), true],
+    ["a box among words, shorter: every line after it moves up", () => ($("ww3").style.padding = "0"), true],
+    ["a box that starts its line among words, narrower: it fits on the line before", () => ($("ww4").textContent = "e"), true],
+    ["a box that starts its line among words, wider: its line broken again", () => ($("ww4").textContent = "eeee"), true],
+    ["a box among words wider than its line", () => ($("ww6").style.width = "200px"), true],
+    ["a box before a line break, far wider", () => ($("wb0").textContent = "aaaaaaaaaaaaaaaaa"), true],
+    ["a box after a line break, wider", () => ($("wb1").textContent = "bbbbbbbbbbb"), true],
+    ["a box after kept white space, taller", () => $("wb2").classList.add("big"), true],
+    ["two boxes among words, one narrower and one wider", () => {
+      $("ww1").textContent = "b";
+      $("ww7").textContent = "hhhhhhh";
+    }, true],
     ["an unwrapped row's first item, wider", () => ($("ln0").textContent = "one and more"), true],
     ["an unwrapped row's last item, taller", () => $("ln2").classList.add("big"), true],
     ["an auto column's item, within its column", () => ($("ag3").textContent = "d"), true],
@@ -259,11 +286,11 @@
     ok(items[1].__style !== items[3].__style || g.WITHOUT_CHILD_RULES, "the last child's own rule keeps it apart");
   });
 
-  // Random edits of text, class and inline size on items of every kind above, a few frames of
-  // them at a time, each compared with a layout from nothing. The seed is fixed, so a failure
-  // comes back the same; its step names the edits.
-  test("random edits are laid out as from nothing", () => {
-    let seed = 41;
+  // Random edits of text, class and inline size on the items `ids`, a few frames of them at a
+  // time, each compared with a layout from nothing. The seed is fixed, so a failure comes back
+  // the same; its step names the edits.
+  function randomEdits(firstSeed, ids) {
+    let seed = firstSeed;
     const random = () => {
       seed = (seed + 0x6d2b79f5) | 0;
       let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
@@ -272,9 +299,6 @@
     };
     const pick = (list) => list[Math.floor(random() * list.length)];
     document.body.innerHTML = PAGE;
-    const ids = [];
-    for (const [id, n] of [["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]) for (let k = 0; k < n; k++) ids.push(id + k);
-    ids.push("c2", "t1", "g2", "na", "nb");
     const texts = ["", "a", "bb", "a longer text", "w w w w w w w w w", "Level 400"];
     const classes = ["on", "tall", "lit", "big"];
     const sizes = ["", "", "10px", "45px", "130px", "calc(var(--u) * 9)"];
@@ -310,6 +334,16 @@
       }
       shown = whole;
     }
+  }
+
+  const numbered = (list) => list.flatMap(([id, n]) => Array.from({ length: n }, (_, k) => id + k));
+
+  test("random edits are laid out as from nothing", () => {
+    randomEdits(41, numbered([["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]).concat(["c2", "t1", "g2", "na", "nb"]));
+  });
+
+  test("random edits of boxes among words are laid out as from nothing", () => {
+    randomEdits(7, numbered([["ww", 11], ["cw", 10], ["wb", 3]]).concat(["c2"]));
   });
 
   test("a page's size change lays everything out again", () => {
