@@ -1026,10 +1026,28 @@
     return l === null ? s.fs * 1.25 : l;
   }
 
+  // Whether a style's margins, padding and borders hold no percentage, so are the same against any
+  // containing width, by style.
+  const edgesFixed = new WeakMap();
+  const ANY_WIDTH = {}; // edgesFor of a box whose edges are the same against any width
+
+  function fixedEdges(s) {
+    let fixed = edgesFixed.get(s);
+    if (fixed === undefined) {
+      fixed = SIDES.every((side) =>
+        ["margin-", "padding-", "border-"].every((part) => {
+          const v = s[part === "border-" ? "border-" + side + "-width" : part + side];
+          return v === undefined || v === null || !subst(s, v).includes("%");
+        }));
+      edgesFixed.set(s, fixed);
+    }
+    return fixed;
+  }
+
   function edges(box, cbW) {
-    if (box.edgesFor === cbW) return;
-    box.edgesFor = cbW;
+    if (box.edgesFor === cbW || box.edgesFor === ANY_WIDTH) return;
     const s = box.st;
+    box.edgesFor = fixedEdges(s) ? ANY_WIDTH : cbW;
     for (let k = 0; k < 4; k++) {
       const side = SIDES[k];
       box.m[k] = len(s, "margin-" + side, cbW) || 0;
@@ -1143,11 +1161,24 @@
       box.h = was.h;
       return;
     }
+    if (was !== null && atOwnHeight(box, was) && laidWithInputs(was, avail, cbW, h, shrink, null, box.wFix)) {
+      box.w = was.w;
+      box.h = was.h;
+      box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
+      return;
+    }
     const prev = box.prev;
     box.prev = null;
     if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
     box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
+
+  // A block's children are laid out the same whatever height it is given (only a flex
+  // container's share out what is left of it): given the height it came to laid out with no height
+  // set (a stretched item or a table cell as tall as its line or row), it holds that layout.
+  const atOwnHeight = (box, was) =>
+    box.hFix !== null && was.hFix === null && was.h === box.hFix && !box.atom &&
+    (box.display === "block" || box.display === "inline-block" || box.display === "table-cell");
 
   // ---- A box made again, laid out as the one it replaces -------------------------------------------------
   //
