@@ -706,6 +706,7 @@
     this.flexLines = null; // a flex row's FlexLine records, once laid out
     this.gridCols = null; // a grid's column widths, once laid out
     this.gridBottoms = null; // the bottom of each of a grid's rows, once laid out
+    this.tableCols = null; // a table's column widths, once laid out
     this.laidWith = null; // a Laid: what it was last laid out with, and the size it came to
     this.sizes = null; // Laid records of the sizes measured, by what they were measured with
     this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
@@ -1330,12 +1331,20 @@
     const w = prev.laidWith;
     if (!(w instanceof Laid) || !laidWithInputs(w, avail, cbW, h, shrink, box.hFix, null) || box.wFix !== null) return false;
     if (prev.st !== box.st || prev.display !== box.display || box.atom) return false;
-    if (box.display !== "block" && box.display !== "flex" && box.display !== "grid") return false;
+    const display = box.display;
+    if (display !== "block" && display !== "flex" && display !== "grid" && display !== "table") return false;
     if (!sameList(box.abs, prev.abs)) return false;
     const kids = box.kids;
     const was = prev.kids;
     if (kids.length !== was.length) return false;
     edges(box, cbW);
+    if (display === "table") {
+      const content = tableRowsAgain(box, prev, cbW, Math.max(0, w.w - padH(box)));
+      if (content === null) return false;
+      box.w = w.w;
+      finishH(box, content, fixedH(box, h), h);
+      return true;
+    }
     // Where its width follows its content its children's widest must be as they were; a grid's
     // columns are worked out again and must be as they were.
     const innerW = Math.max(0, w.w - padH(box));
@@ -1756,6 +1765,11 @@
     } while (k < items.length);
     const placedTo = lines.length;
     if (kept >= 0) {
+      // The first item of the lines kept was measured to find where the line before it ends:
+      // it takes back the size its line gave it.
+      const start = items[was[kept].first];
+      start.w = start.laidWith.w;
+      start.h = start.laidWith.h;
       const dy = top - was[kept].top;
       for (let n = kept; n < was.length; n++) {
         const l = was[n];
@@ -1947,10 +1961,17 @@
     return cols;
   }
 
-  function layTable(table, innerW) {
-    let cols = tableCols(table, innerW);
+  // The table's column widths in innerW: each as wide as its widest cell, all narrowed alike
+  // when they don't fit.
+  function tableWidths(table, innerW) {
+    const cols = tableCols(table, innerW);
     const sum = cols.reduce((a, b) => a + b, 0);
-    if (sum > innerW && sum > 0) cols = cols.map((w) => (w * innerW) / sum);
+    return sum > innerW && sum > 0 ? cols.map((w) => (w * innerW) / sum) : cols;
+  }
+
+  function layTable(table, innerW) {
+    const cols = tableWidths(table, innerW);
+    table.tableCols = cols;
     const width = cols.reduce((a, b) => a + b, 0);
     let y = 0;
     let group = null;
@@ -1970,34 +1991,67 @@
           g.b = [0, 0, 0, 0];
         }
       }
-      const cells = cellsOf(row);
-      let height = 0;
-      cells.forEach((cell, c) => {
-        cell.wFix = cols[c] || 0;
-        measure(cell, cols[c] || 0, cols[c] || 0, null, false);
-        height = Math.max(height, cell.h);
-      });
-      let x = 0;
-      cells.forEach((cell, c) => {
-        cell.hFix = height;
-        lay(cell, cols[c] || 0, cols[c] || 0, null, false);
-        cell.hFix = null;
-        cell.wFix = null;
-        cell.x = x;
-        cell.y = 0;
-        x += cols[c] || 0;
-      });
-      row.m = [0, 0, 0, 0];
-      row.p = [0, 0, 0, 0];
-      row.b = [0, 0, 0, 0];
-      row.x = 0;
-      row.y = g ? y - groupTop : y;
-      row.w = width;
-      row.h = height;
-      row.laidWith = new RowLaid(width, height);
-      y += height;
+      y += layRow(row, cols, width, g ? y - groupTop : y);
     }
     if (group) group.h = y - groupTop;
+    return y;
+  }
+
+  // A row's cells laid out in the table's columns, all as tall as the tallest, and the row at `y`
+  // in its table or group, as wide as the columns; gives its height.
+  function layRow(row, cols, width, y) {
+    const cells = cellsOf(row);
+    let height = 0;
+    cells.forEach((cell, c) => {
+      cell.wFix = cols[c] || 0;
+      measure(cell, cols[c] || 0, cols[c] || 0, null, false);
+      height = Math.max(height, cell.h);
+    });
+    let x = 0;
+    cells.forEach((cell, c) => {
+      cell.hFix = height;
+      lay(cell, cols[c] || 0, cols[c] || 0, null, false);
+      cell.hFix = null;
+      cell.wFix = null;
+      cell.x = x;
+      cell.y = 0;
+      x += cols[c] || 0;
+    });
+    row.m = [0, 0, 0, 0];
+    row.p = [0, 0, 0, 0];
+    row.b = [0, 0, 0, 0];
+    row.x = 0;
+    row.y = y;
+    row.w = width;
+    row.h = height;
+    row.laidWith = new RowLaid(width, height);
+    return height;
+  }
+
+  // A table made again whose rows are its own (no row groups), as wide as the one it replaces,
+  // with the same columns: only its new rows are laid out, the rows after them moved. Gives its
+  // content's height, or null when it can't be laid out so.
+  function tableRowsAgain(table, prev, cbW, innerW) {
+    if (prev.tableCols === null || prev.maxFor !== cbW || maxW(table, cbW) !== prev.maxW) return null;
+    const kids = table.kids;
+    const was = prev.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (kid !== was[k] && (kid.run || was[k].run || kid.display !== "table-row" || was[k].display !== "table-row")) return null;
+      if (!kid.run && kid.display !== "table-row") return null;
+    }
+    const cols = tableWidths(table, innerW);
+    if (!sameList(cols, prev.tableCols)) return null;
+    table.tableCols = prev.tableCols;
+    const width = cols.reduce((a, b) => a + b, 0);
+    let y = 0;
+    for (let k = 0; k < kids.length; k++) {
+      const row = kids[k];
+      if (row.run) continue;
+      if (row === was[k]) row.y = y;
+      else layRow(row, cols, width, y);
+      y += row.h;
+    }
     return y;
   }
 

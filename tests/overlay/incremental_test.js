@@ -40,7 +40,8 @@
     .line { display: flex; justify-content: center; width: 300px; background: #222 }
     .auto { display: grid; grid-template-columns: auto auto 1fr; row-gap: 2px; width: 300px }
     .col { display: flex; flex-direction: column; width: 120px; background: #333 }
-    .wrap > .big, .line > .big, .auto > .big, .col > .big, .chip.big { font-size: 20px }
+    .wrap > .big, .line > .big, .auto > .big, .col > .big, .chip.big, td.big { font-size: 20px }
+    .pc { padding: 0 10% }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -52,7 +53,7 @@
     '<div id="h" class="holder"><div id="p"><div id="pin" class="pin">Pin</div></div></div>' +
     '<div id="x" class="hidden"><div id="xi" class="shown"><span class="label">Hidden</span></div></div>' +
     '<div id="s"><div id="si" class="shown"><p id="sp">Now</p></div></div>' +
-    '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td>zzz</td><td>w</td></tr></table>' +
+    '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td id="t3">zzz</td><td>w</td></tr><tr><td>v</td><td id="t6">u</td></tr></table>' +
     '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>' +
     // Boxes alone in lines: four to a line, ten in three lines.
     '<div id="cw" style="width: 130px; text-align: center">' +
@@ -158,6 +159,27 @@
     ["a column's widest item, narrower", () => ($("fc1").textContent = "y"), true],
     ["a column's last item, shorter", () => ($("fc2").style.padding = "0"), true],
     ["a menu item taller: the blocks after the menu move down", () => $("m").children[1].classList.add("tall"), true],
+    // A table whose columns stay as they were lays out only the rows of the cells that changed.
+    ["a table cell's text within its column", () => ($("t1").textContent = "y"), true],
+    ["a table cell taller: the rows after it move down", () => $("t1").classList.add("big"), true],
+    ["the last row's cell, taller", () => $("t6").classList.add("big"), true],
+    ["a column's widest cell, narrower", () => ($("t3").textContent = "z"), true],
+    ["a cell padded by a share of its column, the column widened", () => {
+      $("t1").classList.add("pc");
+      KRMenus.frame();
+      $("t3").textContent = "a much wider cell";
+    }, true],
+    ["a wrapped item shorter, the line after it stretched by a taller item", () => {
+      $("fw1").style.width = "130px";
+      $("fw4").classList.add("big");
+      KRMenus.frame();
+      $("fw2").style.height = "10px";
+    }, true],
+    ["a padded row item, its row's width changed", () => {
+      $("fw3").classList.add("pc");
+      KRMenus.frame();
+      $("fw").style.width = "260px";
+    }, true],
     ["a hidden box's inside", () => $("xi").classList.add("on"), false],
     ["a hidden box's inside, then shown", () => {
       $("xi").classList.add("on");
@@ -274,9 +296,9 @@
     document.body.innerHTML = PAGE;
     const ids = [];
     for (const [id, n] of [["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]) for (let k = 0; k < n; k++) ids.push(id + k);
-    ids.push("c2", "t1", "g2", "na", "nb");
+    ids.push("c2", "t1", "t3", "t6", "g2", "na", "nb");
     const texts = ["", "a", "bb", "a longer text", "w w w w w w w w w", "Level 400"];
-    const classes = ["on", "tall", "lit", "big"];
+    const classes = ["on", "tall", "lit", "big", "pc"];
     const sizes = ["", "", "10px", "45px", "130px", "calc(var(--u) * 9)"];
     const edits = [
       (el) => ((el.textContent = pick(texts)), "text"),
