@@ -1149,13 +1149,34 @@
     return clampW(box, content + extra, cbW);
   }
 
+  // Whether a style's heights hold a percentage, by style: only then is its box laid out against
+  // its containing block's height.
+  const heightShares = new WeakMap();
+
+  // The containing block's height a box is laid out against: none where its heights hold no
+  // percentage, so a flex row's items measured with no height and then laid out in its height
+  // keep their layout.
+  function heightFor(box, cbH) {
+    if (cbH === undefined || cbH === null) return null;
+    const s = box.st;
+    let shares = heightShares.get(s);
+    if (shares === undefined) {
+      shares = ["height", "min-height", "max-height"].some((name) => {
+        const v = s[name];
+        return v !== undefined && v !== null && subst(s, v).includes("%");
+      });
+      heightShares.set(s, shares);
+    }
+    return shares ? cbH : null;
+  }
+
   // ---- Laying out again only what changed -------------------------------------------------------------------
 
   // A box laid out again with what it was last laid out with (its width available, its containing
   // block, whether it shrinks, a fixed height or width its parent set) takes back the size it came
   // to: its own boxes still hold that layout, since a box is never changed once made.
   function lay(box, avail, cbW, cbH, shrink) {
-    const h = cbH === undefined ? null : cbH;
+    const h = heightFor(box, cbH);
     const was = box.laidWith;
     if (was !== null && laidWithInputs(was, avail, cbW, h, shrink, box.hFix, box.wFix)) {
       box.w = was.w;
@@ -1431,7 +1452,7 @@
   // width (a stretched item, a table cell): measured once for each set of inputs and kept, so the
   // layout its boxes hold is not undone to measure it.
   function measure(box, avail, cbW, cbH, shrink) {
-    const h = cbH === undefined ? null : cbH;
+    const h = heightFor(box, cbH);
     const sizes = box.sizes === null ? (box.sizes = []) : box.sizes;
     for (let k = 0; k < sizes.length; k++) {
       const m = sizes[k];
@@ -1856,6 +1877,15 @@
     const widths = [];
     let shares = 0;
     let used = 0;
+    // Each content-sized column's widest item, the items read once.
+    const widest = tokens.map(() => 0);
+    const sized = tokens.map((t) => /^(auto|min-content|max-content)$/i.test(t));
+    for (let k = 0, c = 0; k < items.length; k++, c = c + 1 === tokens.length ? 0 : c + 1) {
+      if (!sized[c]) continue;
+      const it = items[k];
+      const w = maxW(it, innerW) + marH(it);
+      if (w > widest[c]) widest[c] = w;
+    }
     tokens.forEach((t, c) => {
       const low = t.toLowerCase();
       if (low.endsWith("fr") || low.startsWith("minmax(")) {
@@ -1864,11 +1894,8 @@
         return;
       }
       let w;
-      if (low === "auto" || low === "min-content" || low === "max-content") {
-        w = 0;
-        items.forEach((it, k) => {
-          if (k % tokens.length === c) w = Math.max(w, maxW(it, innerW) + marH(it));
-        });
+      if (sized[c]) {
+        w = widest[c];
       } else {
         w = Math.max(0, lenOf(box.st, t, box.st.fs, innerW) || 0);
       }
@@ -2116,13 +2143,17 @@
   // time: before new quads are drawn, and at the end.
   let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
   let pending = null; // the run not copied yet
-  // A page shows nothing below its height, so a box whose drawing starts below the page is not
-  // painted (a long menu's items below the screen). Where a box's drawing starts is known from its
-  // last paint: the top of its quads (its shadow, its words and what is painted inside it) taken
-  // as it paints; with the same layout and opacity its drawing is the same, moved with it.
-  // Left to the renderer (player/overlay_quads.h): quads beside the page or under a page-wide opaque one.
+  // A page shows nothing below its height or right of its width, so a box whose drawing starts
+  // below the page or right of it is not painted (a long menu's items below the screen, a row's
+  // past its right). Where a box's drawing starts is known from its last paint: the top and the
+  // left of its quads (its shadow, its words and what is painted inside it) taken as it paints;
+  // with the same layout and opacity its drawing is the same, moved with it.
+  // Left to the renderer (player/overlay_quads.h): quads above or left of the page, or under a
+  // page-wide opaque one.
   let pageBottom = Infinity;
+  let pageRight = Infinity;
   let inkTop = Infinity; // the top of the quads made since the box being painted began
+  let inkLeft = Infinity; // and their left
 
   const quadsSoFar = () => ui.n + (pending === null ? 0 : pending[2]);
 
@@ -2193,6 +2224,7 @@
   function rect(x, y, w, h, c, opacity) {
     if (w <= 0 || h <= 0) return;
     if (y < inkTop) inkTop = y;
+    if (x < inkLeft) inkLeft = x;
     ui.rect(x, y, w, h, rgbOf(c), c.a * opacity);
   }
 
@@ -2228,6 +2260,7 @@
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     const put = (px, py, col, a) => {
       if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
+      if (px - 1 < inkLeft) inkLeft = px - 1;
       if (!wd.ls) {
         ui.text(wd.text, px, py, k, col, a);
         return;
@@ -2246,8 +2279,9 @@
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
   // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
   // had (its laidWith), its first quad and the quad after its last, the top of its quads less
-  // its y (Infinity when it made none), and whether a box inside it was left out below the page.
-  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, leftOut) {
+  // its y and their left less its x (Infinity when it made none), and whether a box inside it was
+  // left out below the page or right of it.
+  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, inkLeft, leftOut) {
     this.paint = paint;
     this.x = x;
     this.y = y;
@@ -2256,21 +2290,23 @@
     this.first = first;
     this.end = end;
     this.inkTop = inkTop;
+    this.inkLeft = inkLeft;
     this.leftOut = leftOut;
   }
 
-  let leftOut = 0; // boxes left out below the page so far
+  let leftOut = 0; // boxes left out below the page or right of it so far
 
-  // A box moved by whole pixels, or by nothing, has the quads it had, moved; one moved up can't
-  // where a box inside it was left out below the page, as that box may now show.
+  // A box moved by whole pixels, or by nothing, has the quads it had, moved; one moved up or left
+  // can't where a box inside it was left out below the page or right of it, as that box may now show.
   const movedWhole = (was, dx, dy) =>
-    Number.isInteger(dx) && Number.isInteger(dy) && (dy >= 0 || !was.leftOut);
+    Number.isInteger(dx) && Number.isInteger(dy) && ((dy >= 0 && dx >= 0) || !was.leftOut);
 
   function paint(box, ox, oy, opacity) {
     const x = ox + box.x;
     const y = oy + box.y;
     const was = box.drawn;
-    if (was !== null && was.opacity === opacity && was.laid === box.laidWith && y + was.inkTop >= pageBottom + 1) {
+    if (was !== null && was.opacity === opacity && was.laid === box.laidWith &&
+        (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
       was.paint = -1;
       leftOut++;
       return;
@@ -2289,17 +2325,21 @@
       was.x = x;
       was.y = y;
       if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
+      if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
       return;
     }
     const start = quadsSoFar();
     const seen = canvases;
     const outer = inkTop;
+    const outerLeft = inkLeft;
     const leftBefore = leftOut;
     inkTop = Infinity;
+    inkLeft = Infinity;
     paintNow(box, x, y, opacity);
     box.drawn = canvases === seen ?
-      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, leftOut !== leftBefore) : null;
+      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore) : null;
     if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
 
   function paintNow(box, x, y, opacity) {
@@ -2362,7 +2402,9 @@
     shown2D = null;
     ui.begin(W, H);
     pageBottom = H > 0 ? H : Infinity; // a page of no size is drawn at the window's size
+    pageRight = W > 0 ? W : Infinity;
     inkTop = Infinity;
+    inkLeft = Infinity;
     painting++;
     copied = [];
     pending = null;

@@ -42,6 +42,7 @@
     .col { display: flex; flex-direction: column; width: 120px; background: #333 }
     .wrap > .big, .line > .big, .auto > .big, .col > .big, .chip.big, td.big { font-size: 20px }
     .pc { padding: 0 10% }
+    .hp { height: 50% }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -175,6 +176,11 @@
       KRMenus.frame();
       $("fw2").style.height = "10px";
     }, true],
+    ["an item as tall as a share of its row, the row taller", () => {
+      $("ln1").classList.add("hp");
+      KRMenus.frame();
+      $("ln").style.height = "60px";
+    }, true],
     ["a padded row item, its row's width changed", () => {
       $("fw3").classList.add("pc");
       KRMenus.frame();
@@ -198,11 +204,11 @@
     const o = overlayOf(take);
     return o === null ? null : o.quads.map((q) => [q.x, q.y, q.w, q.h, q.rgb, q.a]);
   };
-  // The quads that can show on the page (360 high): boxes below it are painted in a layout from
-  // nothing but left out once their drawing is known to start below it.
+  // The quads that can show on the page (640 x 360): boxes below it or right of it are painted in
+  // a layout from nothing but left out once their drawing is known to start there.
   const shownOf = (take) => {
     const quads = quadsOf(take);
-    return quads === null ? null : quads.filter((q) => q[1] < 360);
+    return quads === null ? null : quads.filter((q) => q[1] < 360 && q[0] < 640);
   };
 
   test("a layout of what changed is the layout from nothing", () => {
@@ -265,6 +271,43 @@
       same(shown(after), shown(whole), what + ": what shows");
       ok(after.length < whole.length, what + ": fewer quads sent than a layout from nothing paints");
       ok(after.some((q) => q[4] === 0xff0000 && q[1] < 360), what + ": the shadow reaching up is drawn");
+    }
+  });
+
+  test("boxes drawn right of the page are left out, and what shows is the layout from nothing", () => {
+    const list = [];
+    for (let k = 0; k < 60; k++) list.push('<div class="item">Item ' + k + "</div>");
+    // The last item lies far right of the page, but its shadow (as wide as it) reaches back over it.
+    list.push('<div class="item" style="width: 2000px; box-shadow: -4000px 0 0 #f00">Far</div>');
+    document.body.innerHTML = '<div id="left" style="display: flex"><div id="gap" style="width: 100px; flex-shrink: 0"></div>' +
+      '<div id="m" class="line" style="width: auto">' + list.join("") + "</div></div>";
+    const shown = (quads) => quads.filter((q) => q[0] < 640 && q[1] < 360); // [x, y, w, h, rgb, a]
+    KRTap.take();
+    KRMenus.frame();
+    KRTap.take();
+    const steps = [
+      ["a text changed", () => ($("m").children[0].textContent = "Changed")],
+      // The row, painted with its last items left out, moves left as it was: they must show.
+      ["the box before made narrower, the row moved left into the page", () => {
+        $("m").children[0].textContent = "Changed again";
+        KRMenus.frame();
+        $("gap").style.width = "0px";
+      }],
+      ["items right of the page moved into it", () => {
+        for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
+      }],
+    ];
+    for (const [what, change] of steps) {
+      change();
+      KRTap.take();
+      same(KRMenus.frame(), true, what + ": sent");
+      const after = quadsOf(KRTap.take());
+      KRTap.take();
+      KRMenus.layout();
+      const whole = quadsOf(KRTap.take());
+      same(shown(after), shown(whole), what + ": what shows");
+      ok(after.length < whole.length, what + ": fewer quads sent than a layout from nothing paints");
+      ok(after.some((q) => q[4] === 0xff0000 && q[0] < 640), what + ": the shadow reaching back is drawn");
     }
   });
 
