@@ -1223,6 +1223,8 @@
   function laidAs(kid, old, wideFor, widest) {
     const w = old.laidWith;
     if (kid.laidWith !== null || !(w instanceof Laid) || w.wFix !== null || kid.wFix !== null) return NOT_LAID;
+    // Read before it is laid out, which a container made wider would only undo.
+    if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_LAID;
     if (w.hFix !== null) {
       // Its container set its height: its own height, measured first, must be the old one's, or
       // it is measured only, for its container to set its height again.
@@ -1230,14 +1232,13 @@
         old.sizes.find((m) => laidWithInputs(m, w.avail, w.cbW, w.cbH, w.shrink, null, null));
       if (natural === undefined) return NOT_LAID;
       measure(kid, w.avail, w.cbW, w.cbH, w.shrink);
-      if (kid.w !== natural.w || kid.h !== natural.h) return wideAsBefore(kid, old, wideFor, widest) ? RESIZED : NOT_LAID;
+      if (kid.w !== natural.w || kid.h !== natural.h) return RESIZED;
       kid.hFix = w.hFix;
       lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
       kid.hFix = null;
     } else {
       lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
     }
-    if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_LAID;
     if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
     kid.x = old.x;
     kid.y = old.y;
@@ -2059,7 +2060,11 @@
   // with the same columns: only its new rows are laid out, the rows after them moved. Gives its
   // content's height, or null when it can't be laid out so.
   function tableRowsAgain(table, prev, cbW, innerW) {
-    if (prev.tableCols === null || prev.maxFor !== cbW || maxW(table, cbW) !== prev.maxW) return null;
+    if (prev.tableCols === null) return null;
+    // Its width follows its widest cells: they must come to what they did, against either of the
+    // widths the one it replaces kept them for.
+    const wasMax = prev.maxFor === cbW ? prev.maxW : prev.maxForBefore === cbW ? prev.maxWBefore : undefined;
+    if (wasMax === undefined || maxW(table, cbW) !== wasMax) return null;
     const kids = table.kids;
     const was = prev.kids;
     for (let k = 0; k < kids.length; k++) {

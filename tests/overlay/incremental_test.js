@@ -55,6 +55,8 @@
     '<div id="x" class="hidden"><div id="xi" class="shown"><span class="label">Hidden</span></div></div>' +
     '<div id="s"><div id="si" class="shown"><p id="sp">Now</p></div></div>' +
     '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td id="t3">zzz</td><td>w</td></tr><tr><td>v</td><td id="t6">u</td></tr></table>' +
+    // A table as wide as its cells, in a column as wide as the table.
+    '<div class="menu"><table id="ct"><tr><td id="ct1">a</td><td>bb</td></tr><tr><td>cc</td><td id="ct4">d</td></tr></table></div>' +
     '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>' +
     // Boxes alone in lines: four to a line, ten in three lines.
     '<div id="cw" style="width: 130px; text-align: center">' +
@@ -165,6 +167,8 @@
     ["a table cell taller: the rows after it move down", () => $("t1").classList.add("big"), true],
     ["the last row's cell, taller", () => $("t6").classList.add("big"), true],
     ["a column's widest cell, narrower", () => ($("t3").textContent = "z"), true],
+    ["a cell of a table in a centred column, wider: the table and the column widen", () => ($("ct1").textContent = "a wider cell"), true],
+    ["a cell of a table in a centred column, within its column", () => ($("ct4").textContent = "b"), true],
     ["a cell padded by a share of its column, the column widened", () => {
       $("t1").classList.add("pc");
       KRMenus.frame();
@@ -339,7 +343,7 @@
     document.body.innerHTML = PAGE;
     const ids = [];
     for (const [id, n] of [["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]) for (let k = 0; k < n; k++) ids.push(id + k);
-    ids.push("c2", "t1", "t3", "t6", "g2", "na", "nb");
+    ids.push("c2", "t1", "t3", "t6", "ct1", "ct4", "g2", "na", "nb");
     const texts = ["", "a", "bb", "a longer text", "w w w w w w w w w", "Level 400"];
     const classes = ["on", "tall", "lit", "big", "pc"];
     const sizes = ["", "", "10px", "45px", "130px", "calc(var(--u) * 9)"];
