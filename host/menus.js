@@ -1396,8 +1396,16 @@
     }
     if (box.display === "grid") {
       const cols = gridCols(box, innerW);
-      if (!sameList(cols, prev.gridCols)) return false;
-      box.gridCols = prev.gridCols;
+      if (sameList(cols, prev.gridCols)) {
+        box.gridCols = prev.gridCols;
+      } else {
+        // A column as wide as its widest item came out another width: every row placed again, in
+        // the new columns (a grid whose width follows its items has come out another width, above).
+        if (contentWide) return false;
+        box.gridCols = cols;
+        first = 0;
+        last = kids.length - 1;
+      }
     }
     if (widest !== null && box.maxFor !== cbW) {
       box.maxFor = cbW;
