@@ -234,22 +234,34 @@
     }
   });
 
+  // Lays out `html` and makes each step's change: what shows is what a layout from nothing shows,
+  // from fewer quads, with the shadow of the far box (red) reaching back into the page drawn.
+  function leftOutRun(html, steps) {
+    document.body.innerHTML = html;
+    const shown = (quads) => quads.filter((q) => q[0] < 640 && q[1] < 360); // [x, y, w, h, rgb, a]
+    KRTap.take();
+    KRMenus.frame();
+    KRTap.take();
+    for (const [what, change] of steps) {
+      change();
+      KRTap.take();
+      same(KRMenus.frame(), true, what + ": sent");
+      const after = quadsOf(KRTap.take());
+      KRTap.take();
+      KRMenus.layout();
+      const whole = quadsOf(KRTap.take());
+      same(shown(after), shown(whole), what + ": what shows");
+      ok(after.length < whole.length, what + ": fewer quads sent than a layout from nothing paints");
+      ok(after.some((q) => q[4] === 0xff0000 && q[0] < 640 && q[1] < 360), what + ": the shadow reaching back is drawn");
+    }
+  }
+
   test("boxes drawn below the page are left out, and what shows is the layout from nothing", () => {
     const list = [];
     for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
     // The last item lies far below the page, but its shadow (as tall as it) reaches up over it.
     list.push('<div class="item" style="height: 2000px; box-shadow: 0 -2000px 0 #f00">Far</div>');
-    document.body.innerHTML = '<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>";
-    const shown = (quads) => quads.filter((q) => q[1] < 360); // [x, y, w, h, rgb, a]
-    const fresh = () => {
-      KRTap.take();
-      KRMenus.layout();
-      return quadsOf(KRTap.take());
-    };
-    KRTap.take();
-    KRMenus.frame();
-    KRTap.take();
-    const steps = [
+    leftOutRun('<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>", [
       ["a text changed", () => ($("m").children[0].textContent = "Changed")],
       ["a class changed and changed back", () => {
         $("m").children[1].classList.add("on");
@@ -265,31 +277,16 @@
       ["items below the page moved into it", () => {
         for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
       }],
-    ];
-    for (const [what, change] of steps) {
-      change();
-      KRTap.take();
-      same(KRMenus.frame(), true, what + ": sent");
-      const after = quadsOf(KRTap.take());
-      const whole = fresh();
-      same(shown(after), shown(whole), what + ": what shows");
-      ok(after.length < whole.length, what + ": fewer quads sent than a layout from nothing paints");
-      ok(after.some((q) => q[4] === 0xff0000 && q[1] < 360), what + ": the shadow reaching up is drawn");
-    }
+    ]);
   });
 
   test("boxes drawn right of the page are left out, and what shows is the layout from nothing", () => {
     const list = [];
     for (let k = 0; k < 60; k++) list.push('<div class="item">Item ' + k + "</div>");
-    // The last item lies far right of the page, but its shadow (as wide as it) reaches back over it.
+    // The last item lies far right of the page, but its shadow reaches back over it.
     list.push('<div class="item" style="width: 2000px; box-shadow: -4000px 0 0 #f00">Far</div>');
-    document.body.innerHTML = '<div id="left" style="display: flex"><div id="gap" style="width: 100px; flex-shrink: 0"></div>' +
-      '<div id="m" class="line" style="width: auto">' + list.join("") + "</div></div>";
-    const shown = (quads) => quads.filter((q) => q[0] < 640 && q[1] < 360); // [x, y, w, h, rgb, a]
-    KRTap.take();
-    KRMenus.frame();
-    KRTap.take();
-    const steps = [
+    leftOutRun('<div id="left" style="display: flex"><div id="gap" style="width: 100px; flex-shrink: 0"></div>' +
+      '<div id="m" class="line" style="width: auto">' + list.join("") + "</div></div>", [
       ["a text changed", () => ($("m").children[0].textContent = "Changed")],
       // The row, painted with its last items left out, moves left as it was: they must show.
       ["the box before made narrower, the row moved left into the page", () => {
@@ -300,19 +297,7 @@
       ["items right of the page moved into it", () => {
         for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
       }],
-    ];
-    for (const [what, change] of steps) {
-      change();
-      KRTap.take();
-      same(KRMenus.frame(), true, what + ": sent");
-      const after = quadsOf(KRTap.take());
-      KRTap.take();
-      KRMenus.layout();
-      const whole = quadsOf(KRTap.take());
-      same(shown(after), shown(whole), what + ": what shows");
-      ok(after.length < whole.length, what + ": fewer quads sent than a layout from nothing paints");
-      ok(after.some((q) => q[4] === 0xff0000 && q[0] < 640), what + ": the shadow reaching back is drawn");
-    }
+    ]);
   });
 
   test("an element whose class comes back shares its siblings' style", () => {
