@@ -707,6 +707,7 @@
     this.gridCols = null; // a grid's column widths, once laid out
     this.gridBottoms = null; // the bottom of each of a grid's rows, once laid out
     this.tableCols = null; // a table's column widths, once laid out
+    this.cellWidths = null; // a table row's cells' widths (cellWidths), once asked
     this.laidWith = null; // a Laid: what it was last laid out with, and the size it came to
     this.sizes = null; // Laid records of the sizes measured, by what they were measured with
     this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
@@ -1990,11 +1991,24 @@
   function tableCols(table, innerW) {
     const cols = [];
     for (const { row } of rowsOf(table)) {
-      cellsOf(row).forEach((cell, c) => {
-        cols[c] = Math.max(cols[c] || 0, maxW(cell, innerW));
-      });
+      const widths = cellWidths(row, innerW);
+      for (let c = 0; c < widths.length; c++) cols[c] = Math.max(cols[c] || 0, widths[c]);
     }
     return cols;
+  }
+
+  // A row's cells' max-content widths, kept with the row (its cells are its own while it is kept)
+  // for the last two containing widths, as a table asks at two.
+  function cellWidths(row, innerW) {
+    let kept = row.cellWidths;
+    if (kept === null) kept = row.cellWidths = [undefined, null, undefined, null];
+    if (kept[0] === innerW) return kept[1];
+    const widths = kept[2] === innerW ? kept[3] : cellsOf(row).map((cell) => maxW(cell, innerW));
+    kept[2] = kept[0];
+    kept[3] = kept[1];
+    kept[0] = innerW;
+    kept[1] = widths;
+    return widths;
   }
 
   // The table's column widths in innerW: each as wide as its widest cell, all narrowed alike
