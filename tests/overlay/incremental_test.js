@@ -256,6 +256,13 @@
     }
   }
 
+  // `move` after a text changed and a paint, so the box it moves was painted with boxes left out.
+  const afterAPaint = (move) => () => {
+    $("m").children[0].textContent = "Changed again";
+    KRMenus.frame();
+    move();
+  };
+
   test("boxes drawn below the page are left out, and what shows is the layout from nothing", () => {
     const list = [];
     for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
@@ -269,11 +276,7 @@
         $("m").children[1].classList.remove("on");
       }],
       // The menu, painted with its last items left out, moves up as it was: they must show.
-      ["the box above made shorter, the menu moved up into the page", () => {
-        $("m").children[0].textContent = "Changed again";
-        KRMenus.frame();
-        $("top").style.height = "0px";
-      }],
+      ["the box above made shorter, the menu moved up into the page", afterAPaint(() => ($("top").style.height = "0px"))],
       ["items below the page moved into it", () => {
         for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
       }],
@@ -289,11 +292,7 @@
       '<div id="m" class="line" style="width: auto">' + list.join("") + "</div></div>", [
       ["a text changed", () => ($("m").children[0].textContent = "Changed")],
       // The row, painted with its last items left out, moves left as it was: they must show.
-      ["the box before made narrower, the row moved left into the page", () => {
-        $("m").children[0].textContent = "Changed again";
-        KRMenus.frame();
-        $("gap").style.width = "0px";
-      }],
+      ["the box before made narrower, the row moved left into the page", afterAPaint(() => ($("gap").style.width = "0px"))],
       ["items right of the page moved into it", () => {
         for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
       }],
