@@ -707,6 +707,8 @@
     this.flexLines = null; // a flex row's FlexLine records, once laid out
     this.gridCols = null; // a grid's column widths, once laid out
     this.gridBottoms = null; // the bottom of each of a grid's rows, once laid out
+    this.tableCols = null; // a table's column widths, once laid out
+    this.cellWidths = null; // a table row's cells' widths (cellWidths), once asked
     this.laidWith = null; // a Laid: what it was last laid out with, and the size it came to
     this.sizes = null; // Laid records of the sizes measured, by what they were measured with
     this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
@@ -1039,10 +1041,28 @@
     return l === null ? s.fs * 1.25 : l;
   }
 
+  // Whether a style's margins, padding and borders hold no percentage, so are the same against any
+  // containing width, by style.
+  const edgesFixed = new WeakMap();
+  const ANY_WIDTH = {}; // edgesFor of a box whose edges are the same against any width
+
+  function fixedEdges(s) {
+    let fixed = edgesFixed.get(s);
+    if (fixed === undefined) {
+      fixed = SIDES.every((side) =>
+        ["margin-", "padding-", "border-"].every((part) => {
+          const v = s[part === "border-" ? "border-" + side + "-width" : part + side];
+          return v === undefined || v === null || !subst(s, v).includes("%");
+        }));
+      edgesFixed.set(s, fixed);
+    }
+    return fixed;
+  }
+
   function edges(box, cbW) {
-    if (box.edgesFor === cbW) return;
-    box.edgesFor = cbW;
+    if (box.edgesFor === cbW || box.edgesFor === ANY_WIDTH) return;
     const s = box.st;
+    box.edgesFor = fixedEdges(s) ? ANY_WIDTH : cbW;
     for (let k = 0; k < 4; k++) {
       const side = SIDES[k];
       box.m[k] = len(s, "margin-" + side, cbW) || 0;
@@ -1156,17 +1176,44 @@
     return clampW(box, content + extra, cbW);
   }
 
+  // Whether a style's heights hold a percentage, by style: only then is its box laid out against
+  // its containing block's height.
+  const heightShares = new WeakMap();
+
+  // The containing block's height a box is laid out against: none where its heights hold no
+  // percentage, so a flex row's items measured with no height and then laid out in its height
+  // keep their layout.
+  function heightFor(box, cbH) {
+    if (cbH === undefined || cbH === null) return null;
+    const s = box.st;
+    let shares = heightShares.get(s);
+    if (shares === undefined) {
+      shares = ["height", "min-height", "max-height"].some((name) => {
+        const v = s[name];
+        return v !== undefined && v !== null && subst(s, v).includes("%");
+      });
+      heightShares.set(s, shares);
+    }
+    return shares ? cbH : null;
+  }
+
   // ---- Laying out again only what changed -------------------------------------------------------------------
 
   // A box laid out again with what it was last laid out with (its width available, its containing
   // block, whether it shrinks, a fixed height or width its parent set) takes back the size it came
   // to: its own boxes still hold that layout, since a box is never changed once made.
   function lay(box, avail, cbW, cbH, shrink) {
-    const h = cbH === undefined ? null : cbH;
+    const h = heightFor(box, cbH);
     const was = box.laidWith;
     if (was !== null && laidWithInputs(was, avail, cbW, h, shrink, box.hFix, box.wFix)) {
       box.w = was.w;
       box.h = was.h;
+      return;
+    }
+    if (was !== null && atOwnHeight(box, was) && laidWithInputs(was, avail, cbW, h, shrink, null, box.wFix)) {
+      box.w = was.w;
+      box.h = was.h;
+      box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
       return;
     }
     const prev = box.prev;
@@ -1174,6 +1221,13 @@
     if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
     box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
+
+  // A block's children are laid out the same whatever height it is given (only a flex
+  // container's share out what is left of it): given the height it came to laid out with no height
+  // set (a stretched item or a table cell as tall as its line or row), it holds that layout.
+  const atOwnHeight = (box, was) =>
+    box.hFix !== null && was.hFix === null && was.h === box.hFix && !box.atom &&
+    (box.display === "block" || box.display === "inline-block" || box.display === "table-cell");
 
   // ---- A box made again, laid out as the one it replaces -------------------------------------------------
   //
@@ -1196,6 +1250,8 @@
   function laidAs(kid, old, wideFor, widest) {
     const w = old.laidWith;
     if (kid.laidWith !== null || !(w instanceof Laid) || w.wFix !== null || kid.wFix !== null) return NOT_LAID;
+    // Read before it is laid out, which a container made wider would only undo.
+    if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_LAID;
     if (w.hFix !== null) {
       // Its container set its height: its own height, measured first, must be the old one's, or
       // it is measured only, for its container to set its height again.
@@ -1203,14 +1259,13 @@
         old.sizes.find((m) => laidWithInputs(m, w.avail, w.cbW, w.cbH, w.shrink, null, null));
       if (natural === undefined) return NOT_LAID;
       measure(kid, w.avail, w.cbW, w.cbH, w.shrink);
-      if (kid.w !== natural.w || kid.h !== natural.h) return wideAsBefore(kid, old, wideFor, widest) ? RESIZED : NOT_LAID;
+      if (kid.w !== natural.w || kid.h !== natural.h) return RESIZED;
       kid.hFix = w.hFix;
       lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
       kid.hFix = null;
     } else {
       lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
     }
-    if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_LAID;
     if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
     kid.x = old.x;
     kid.y = old.y;
@@ -1302,12 +1357,20 @@
     const w = prev.laidWith;
     if (!(w instanceof Laid) || !laidWithInputs(w, avail, cbW, h, shrink, box.hFix, null) || box.wFix !== null) return false;
     if (prev.st !== box.st || prev.display !== box.display || box.atom) return false;
-    if (box.display !== "block" && box.display !== "flex" && box.display !== "grid") return false;
+    const display = box.display;
+    if (display !== "block" && display !== "flex" && display !== "grid" && display !== "table") return false;
     if (!sameList(box.abs, prev.abs)) return false;
     const kids = box.kids;
     const was = prev.kids;
     if (kids.length !== was.length) return false;
     edges(box, cbW);
+    if (display === "table") {
+      const content = tableRowsAgain(box, prev, cbW, Math.max(0, w.w - padH(box)));
+      if (content === null) return false;
+      box.w = w.w;
+      finishH(box, content, fixedH(box, h), h);
+      return true;
+    }
     // Where its width follows its content its children's widest must be as they were; a grid's
     // columns are worked out again and must be as they were.
     const innerW = Math.max(0, w.w - padH(box));
@@ -1337,8 +1400,16 @@
     }
     if (box.display === "grid") {
       const cols = gridCols(box, innerW);
-      if (!sameList(cols, prev.gridCols)) return false;
-      box.gridCols = prev.gridCols;
+      if (sameList(cols, prev.gridCols)) {
+        box.gridCols = prev.gridCols;
+      } else {
+        // A column as wide as its widest item came out another width: every row placed again, in
+        // the new columns (a grid whose width follows its items has come out another width, above).
+        if (contentWide) return false;
+        box.gridCols = cols;
+        first = 0;
+        last = kids.length - 1;
+      }
     }
     if (widest !== null && box.maxFor !== cbW) {
       box.maxFor = cbW;
@@ -1394,7 +1465,7 @@
   // width (a stretched item, a table cell): measured once for each set of inputs and kept, so the
   // layout its boxes hold is not undone to measure it.
   function measure(box, avail, cbW, cbH, shrink) {
-    const h = cbH === undefined ? null : cbH;
+    const h = heightFor(box, cbH);
     const sizes = box.sizes === null ? (box.sizes = []) : box.sizes;
     for (let k = 0; k < sizes.length; k++) {
       const m = sizes[k];
@@ -1783,6 +1854,11 @@
     } while (k < items.length);
     const placedTo = lines.length;
     if (kept >= 0) {
+      // The first item of the lines kept was measured to find where the line before it ends:
+      // it takes back the size its line gave it.
+      const start = items[was[kept].first];
+      start.w = start.laidWith.w;
+      start.h = start.laidWith.h;
       const dy = top - was[kept].top;
       for (let n = kept; n < was.length; n++) {
         const l = was[n];
@@ -1869,6 +1945,15 @@
     const widths = [];
     let shares = 0;
     let used = 0;
+    // Each content-sized column's widest item, the items read once.
+    const widest = tokens.map(() => 0);
+    const sized = tokens.map((t) => /^(auto|min-content|max-content)$/i.test(t));
+    for (let k = 0, c = 0; k < items.length; k++, c = c + 1 === tokens.length ? 0 : c + 1) {
+      if (!sized[c]) continue;
+      const it = items[k];
+      const w = maxW(it, innerW) + marH(it);
+      if (w > widest[c]) widest[c] = w;
+    }
     tokens.forEach((t, c) => {
       const low = t.toLowerCase();
       if (low.endsWith("fr") || low.startsWith("minmax(")) {
@@ -1877,11 +1962,8 @@
         return;
       }
       let w;
-      if (low === "auto" || low === "min-content" || low === "max-content") {
-        w = 0;
-        items.forEach((it, k) => {
-          if (k % tokens.length === c) w = Math.max(w, maxW(it, innerW) + marH(it));
-        });
+      if (sized[c]) {
+        w = widest[c];
       } else {
         w = Math.max(0, lenOf(box.st, t, box.st.fs, innerW) || 0);
       }
@@ -1967,17 +2049,37 @@
   function tableCols(table, innerW) {
     const cols = [];
     for (const { row } of rowsOf(table)) {
-      cellsOf(row).forEach((cell, c) => {
-        cols[c] = Math.max(cols[c] || 0, maxW(cell, innerW));
-      });
+      const widths = cellWidths(row, innerW);
+      for (let c = 0; c < widths.length; c++) cols[c] = Math.max(cols[c] || 0, widths[c]);
     }
     return cols;
   }
 
-  function layTable(table, innerW) {
-    let cols = tableCols(table, innerW);
+  // A row's cells' max-content widths, kept with the row (its cells are its own while it is kept)
+  // for the last two containing widths, as a table asks at two.
+  function cellWidths(row, innerW) {
+    let kept = row.cellWidths;
+    if (kept === null) kept = row.cellWidths = [undefined, null, undefined, null];
+    if (kept[0] === innerW) return kept[1];
+    const widths = kept[2] === innerW ? kept[3] : cellsOf(row).map((cell) => maxW(cell, innerW));
+    kept[2] = kept[0];
+    kept[3] = kept[1];
+    kept[0] = innerW;
+    kept[1] = widths;
+    return widths;
+  }
+
+  // The table's column widths in innerW: each as wide as its widest cell, all narrowed alike
+  // when they don't fit.
+  function tableWidths(table, innerW) {
+    const cols = tableCols(table, innerW);
     const sum = cols.reduce((a, b) => a + b, 0);
-    if (sum > innerW && sum > 0) cols = cols.map((w) => (w * innerW) / sum);
+    return sum > innerW && sum > 0 ? cols.map((w) => (w * innerW) / sum) : cols;
+  }
+
+  function layTable(table, innerW) {
+    const cols = tableWidths(table, innerW);
+    table.tableCols = cols;
     const width = cols.reduce((a, b) => a + b, 0);
     let y = 0;
     let group = null;
@@ -1997,34 +2099,71 @@
           g.b = [0, 0, 0, 0];
         }
       }
-      const cells = cellsOf(row);
-      let height = 0;
-      cells.forEach((cell, c) => {
-        cell.wFix = cols[c] || 0;
-        measure(cell, cols[c] || 0, cols[c] || 0, null, false);
-        height = Math.max(height, cell.h);
-      });
-      let x = 0;
-      cells.forEach((cell, c) => {
-        cell.hFix = height;
-        lay(cell, cols[c] || 0, cols[c] || 0, null, false);
-        cell.hFix = null;
-        cell.wFix = null;
-        cell.x = x;
-        cell.y = 0;
-        x += cols[c] || 0;
-      });
-      row.m = [0, 0, 0, 0];
-      row.p = [0, 0, 0, 0];
-      row.b = [0, 0, 0, 0];
-      row.x = 0;
-      row.y = g ? y - groupTop : y;
-      row.w = width;
-      row.h = height;
-      row.laidWith = new RowLaid(width, height);
-      y += height;
+      y += layRow(row, cols, width, g ? y - groupTop : y);
     }
     if (group) group.h = y - groupTop;
+    return y;
+  }
+
+  // A row's cells laid out in the table's columns, all as tall as the tallest, and the row at `y`
+  // in its table or group, as wide as the columns; gives its height.
+  function layRow(row, cols, width, y) {
+    const cells = cellsOf(row);
+    let height = 0;
+    cells.forEach((cell, c) => {
+      cell.wFix = cols[c] || 0;
+      measure(cell, cols[c] || 0, cols[c] || 0, null, false);
+      height = Math.max(height, cell.h);
+    });
+    let x = 0;
+    cells.forEach((cell, c) => {
+      cell.hFix = height;
+      lay(cell, cols[c] || 0, cols[c] || 0, null, false);
+      cell.hFix = null;
+      cell.wFix = null;
+      cell.x = x;
+      cell.y = 0;
+      x += cols[c] || 0;
+    });
+    row.m = [0, 0, 0, 0];
+    row.p = [0, 0, 0, 0];
+    row.b = [0, 0, 0, 0];
+    row.x = 0;
+    row.y = y;
+    row.w = width;
+    row.h = height;
+    row.laidWith = new RowLaid(width, height);
+    return height;
+  }
+
+  // A table made again whose rows are its own (no row groups), as wide as the one it replaces,
+  // with the same columns: only its new rows are laid out, the rows after them moved. Gives its
+  // content's height, or null when it can't be laid out so.
+  function tableRowsAgain(table, prev, cbW, innerW) {
+    if (prev.tableCols === null) return null;
+    // Its width follows its widest cells: they must come to what they did, against either of the
+    // widths the one it replaces kept them for.
+    const wasMax = prev.maxFor === cbW ? prev.maxW : prev.maxForBefore === cbW ? prev.maxWBefore : undefined;
+    if (wasMax === undefined || maxW(table, cbW) !== wasMax) return null;
+    const kids = table.kids;
+    const was = prev.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (kid !== was[k] && (kid.run || was[k].run || kid.display !== "table-row" || was[k].display !== "table-row")) return null;
+      if (!kid.run && kid.display !== "table-row") return null;
+    }
+    const cols = tableWidths(table, innerW);
+    if (!sameList(cols, prev.tableCols)) return null;
+    table.tableCols = prev.tableCols;
+    const width = cols.reduce((a, b) => a + b, 0);
+    let y = 0;
+    for (let k = 0; k < kids.length; k++) {
+      const row = kids[k];
+      if (row.run) continue;
+      if (row === was[k]) row.y = y;
+      else layRow(row, cols, width, y);
+      y += row.h;
+    }
     return y;
   }
 
@@ -2090,13 +2229,17 @@
   // time: before new quads are drawn, and at the end.
   let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
   let pending = null; // the run not copied yet
-  // A page shows nothing below its height, so a box whose drawing starts below the page is not
-  // painted (a long menu's items below the screen). Where a box's drawing starts is known from its
-  // last paint: the top of its quads (its shadow, its words and what is painted inside it) taken
-  // as it paints; with the same layout and opacity its drawing is the same, moved with it.
-  // Left to the renderer (player/overlay_quads.h): quads beside the page or under a page-wide opaque one.
+  // A page shows nothing below its height or right of its width, so a box whose drawing starts
+  // below the page or right of it is not painted (a long menu's items below the screen, a row's
+  // past its right). Where a box's drawing starts is known from its last paint: the top and the
+  // left of its quads (its shadow, its words and what is painted inside it) taken as it paints;
+  // with the same layout and opacity its drawing is the same, moved with it.
+  // Left to the renderer (player/overlay_quads.h): quads above or left of the page, or under a
+  // page-wide opaque one.
   let pageBottom = Infinity;
+  let pageRight = Infinity;
   let inkTop = Infinity; // the top of the quads made since the box being painted began
+  let inkLeft = Infinity; // and their left
 
   const quadsSoFar = () => ui.n + (pending === null ? 0 : pending[2]);
 
@@ -2162,6 +2305,7 @@
   function rect(x, y, w, h, c, opacity) {
     if (w <= 0 || h <= 0) return;
     if (y < inkTop) inkTop = y;
+    if (x < inkLeft) inkLeft = x;
     ui.rect(x, y, w, h, rgbOf(c), c.a * opacity);
   }
 
@@ -2187,8 +2331,8 @@
   }
 
   // Where a word's quads went in a paint (item.drawn): the paint, its place in pixels, its
-  // opacity, its first quad and the quad after its last, and the top of its quads.
-  function WordDrawn(paint, x, y, opacity, first, end, top) {
+  // opacity, its first quad and the quad after its last, and the top and the left of its quads.
+  function WordDrawn(paint, x, y, opacity, first, end, top, left) {
     this.paint = paint;
     this.x = x;
     this.y = y;
@@ -2196,6 +2340,7 @@
     this.first = first;
     this.end = end;
     this.top = top;
+    this.left = left;
   }
 
   // A word's letters lie on whole pixels, so a word painted in the last paint with the same
@@ -2211,7 +2356,9 @@
       const start = quadsSoFar();
       copyQuads(was.first, was.end, x - was.x, y - was.y);
       was.top += y - was.y;
+      was.left += x - was.x;
       if (was.top < inkTop) inkTop = was.top;
+      if (was.left < inkLeft) inkLeft = was.left;
       was.paint = painting;
       was.end = start + was.end - was.first;
       was.first = start;
@@ -2223,11 +2370,14 @@
     flushCopies();
     const start = ui.n;
     const outer = inkTop;
+    const outerLeft = inkLeft;
     inkTop = Infinity;
+    inkLeft = Infinity;
     const look = paintOf(item.st);
     const c = look.colour;
     const put = (px, py, col, a) => {
       if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
+      if (px - 1 < inkLeft) inkLeft = px - 1;
       if (!wd.ls) {
         ui.text(wd.text, px, py, k, col, a);
         return;
@@ -2241,16 +2391,17 @@
     const shadow = look.textShadow;
     if (shadow) put(x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     put(x, y, rgbOf(c), c.a * opacity);
-    item.drawn = new WordDrawn(painting, x, y, opacity, start, ui.n, inkTop);
+    item.drawn = new WordDrawn(painting, x, y, opacity, start, ui.n, inkTop, inkLeft);
     if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
   // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
   // had (its laidWith), its first quad and the quad after its last, the top of its quads less
-  // its y (Infinity when it made none), whether a box inside it was left out below the page, and
-  // its own rectangles.
-  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, leftOut, rects) {
+  // its y and their left less its x (Infinity when it made none), whether a box inside it was
+  // left out below the page or right of it, and its own rectangles.
+  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, inkLeft, leftOut, rects) {
     this.paint = paint;
     this.x = x;
     this.y = y;
@@ -2259,22 +2410,24 @@
     this.first = first;
     this.end = end;
     this.inkTop = inkTop;
+    this.inkLeft = inkLeft;
     this.leftOut = leftOut;
     this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
   }
 
-  let leftOut = 0; // boxes left out below the page so far
+  let leftOut = 0; // boxes left out below the page or right of it so far
 
-  // A box moved by whole pixels, or by nothing, has the quads it had, moved; one moved up can't
-  // where a box inside it was left out below the page, as that box may now show.
+  // A box moved by whole pixels, or by nothing, has the quads it had, moved; one moved up or left
+  // can't where a box inside it was left out below the page or right of it, as that box may now show.
   const movedWhole = (was, dx, dy) =>
-    Number.isInteger(dx) && Number.isInteger(dy) && (dy >= 0 || !was.leftOut);
+    Number.isInteger(dx) && Number.isInteger(dy) && ((dy >= 0 && dx >= 0) || !was.leftOut);
 
   function paint(box, ox, oy, opacity) {
     const x = ox + box.x;
     const y = oy + box.y;
     const was = box.drawn;
-    if (was !== null && was.opacity === opacity && was.laid === box.laidWith && y + was.inkTop >= pageBottom + 1) {
+    if (was !== null && was.opacity === opacity && was.laid === box.laidWith &&
+        (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
       was.paint = -1;
       leftOut++;
       return;
@@ -2292,17 +2445,22 @@
       was.x = x;
       was.y = y;
       if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
+      if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
       return;
     }
     const start = quadsSoFar();
     const seen = canvases;
     const outer = inkTop;
+    const outerLeft = inkLeft;
     const leftBefore = leftOut;
     inkTop = Infinity;
+    inkLeft = Infinity;
     const rects = again ? paintAgain(box, x, y, opacity, was) : paintNow(box, x, y, opacity);
     box.drawn = canvases === seen ?
-      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, leftOut !== leftBefore, rects) : null;
+      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore,
+        rects) : null;
     if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
 
   // A box's own rectangle at ((x + ax) + bx, (y + ay) + by), w x h, as rect draws it, noted in
@@ -2329,6 +2487,7 @@
       const rx = x + rects[r] + rects[r + 1];
       const ry = y + rects[r + 2] + rects[r + 3];
       if (ry < inkTop) inkTop = ry;
+      if (rx < inkLeft) inkLeft = rx;
       q[at] = rx;
       q[at + 1] = ry;
       q[at + 2] = rx + rects[r + 4];
@@ -2414,7 +2573,9 @@
     shown2D = null;
     ui.begin(W, H);
     pageBottom = H > 0 ? H : Infinity; // a page of no size is drawn at the window's size
+    pageRight = W > 0 ? W : Infinity;
     inkTop = Infinity;
+    inkLeft = Infinity;
     painting++;
     copied = [];
     pending = null;

@@ -476,36 +476,11 @@
 
   // ---- The page overlay -----------------------------------------------------------------------------------
 
-  // The quads k..end of a letter list as vertices into `block`: x, y, u, v as floats, then red,
-  // green, blue, alpha; each quad's corners in the order 0, 1, 2, 0, 2, 3, written out by hand as
-  // this runs for every new quad of every overlay. The colour's four bytes go in as one word in the
-  // machine's order.
-  const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+  // The quads first..end of a letter list as vertices into `bytes` (KRQuads, native: this runs for
+  // every new quad of every overlay): x, y, u, v as floats, then red, green, blue, alpha bytes;
+  // each quad's corners in the order 0, 1, 2, 0, 2, 3.
   const QUAD_BYTES = 6 * VERTEX_BYTES;
-
-  function writeQuads(q, first, end, block, sheetW, sheetH) {
-    const fv = new Float32Array(block);
-    const wv = new Uint32Array(block);
-    for (let k = first, v = first * 30; k < end; k++, v += 30) {
-      const o = k * 16;
-      const col = q[o + 12] | 0;
-      const alpha = Math.min(255, Math.max(0, q[o + 13] * 255)) | 0;
-      const r = (col >> 16) & 255;
-      const g = (col >> 8) & 255;
-      const b = col & 255;
-      const rgba = LITTLE_ENDIAN
-        ? (r | (g << 8) | (b << 16) | (alpha << 24)) >>> 0
-        : ((r << 24) | (g << 16) | (b << 8) | alpha) >>> 0;
-      const x0 = q[o], y0 = q[o + 1], x2 = q[o + 4], y2 = q[o + 5];
-      const u0 = q[o + 8] / sheetW, v0 = q[o + 9] / sheetH, u1 = q[o + 10] / sheetW, v1 = q[o + 11] / sheetH;
-      fv[v] = x0; fv[v + 1] = y0; fv[v + 2] = u0; fv[v + 3] = v0; wv[v + 4] = rgba;
-      fv[v + 5] = q[o + 2]; fv[v + 6] = q[o + 3]; fv[v + 7] = u1; fv[v + 8] = v0; wv[v + 9] = rgba;
-      fv[v + 10] = x2; fv[v + 11] = y2; fv[v + 12] = u1; fv[v + 13] = v1; wv[v + 14] = rgba;
-      fv[v + 15] = x0; fv[v + 16] = y0; fv[v + 17] = u0; fv[v + 18] = v0; wv[v + 19] = rgba;
-      fv[v + 20] = x2; fv[v + 21] = y2; fv[v + 22] = u1; fv[v + 23] = v1; wv[v + 24] = rgba;
-      fv[v + 25] = q[o + 6]; fv[v + 26] = q[o + 7]; fv[v + 27] = u0; fv[v + 28] = v1; wv[v + 29] = rgba;
-    }
-  }
+  const writeQuads = (q, first, end, bytes, sheetW, sheetH) => KRQuads.vertices(q, first, end, bytes, sheetW, sheetH);
 
   // The last overlay's vertices, kept so that quads its maker says are unchanged are copied, and
   // the store it was written into.
@@ -553,13 +528,13 @@
       for (const run of same) {
         const [to, from, count] = run;
         if (!(to >= k && count > 0 && from >= 0 && from + count <= lastQuads && to + count <= quads)) continue;
-        writeQuads(u.q, k, to, block, sheetW, sheetH);
+        writeQuads(u.q, k, to, bytes, sheetW, sheetH);
         bytes.set(last.bytes.subarray(from * QUAD_BYTES, (from + count) * QUAD_BYTES), to * QUAD_BYTES);
         if (run.length > 3) moveVertices(block, to, to + count, run[3], run[4]);
         k = to + count;
       }
     }
-    writeQuads(u.q, k, quads, block, sheetW, sheetH);
+    writeQuads(u.q, k, quads, bytes, sheetW, sheetH);
     if (lastOverlay !== null) spareStore = lastOverlay.store;
     lastOverlay = { bytes, sheetW, sheetH, store };
     return bytes;

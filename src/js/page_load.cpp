@@ -9,6 +9,7 @@
 #include "js/page_files.h"
 #include "js/page_host.h"
 #include "js/pixels_script.h"
+#include "js/quad_vertices.h"
 
 namespace js {
 namespace {
@@ -116,6 +117,7 @@ Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem
   std::filesystem::path page_folder = index.parent_path();
   TRY(install_kr(settings, page_folder, state, ctx));
   TRY(install_pixels(ctx));
+  TRY(install_quad_vertices(ctx));
   for (std::string_view name : kHostScripts) TRY(run_host_script(ctx, name));
   const ScannedPage scanned = TRY(scan_scripts(html));
 

@@ -7,8 +7,9 @@
 // among words, a table) and every shape with the changed text alternately short and long, so an
 // item changes size every frame, and with every item's class changed every frame.
 // Prints the first tick, and the mean, the median and the fastest tick of each over many ticks
-// with a fixed clock.
-//   tools/in-root build/tests/js/bench_page_tick [ticks [words of the cases to run]]
+// with a fixed clock. Given a hash of the menu fixture (`shape=...`, see fixtures/menus/menu) in
+// place of the words, runs that page alone, ticks / 10 ticks, to try other shapes and proportions.
+//   tools/in-root build/tests/js/bench_page_tick [ticks [words of the cases to run | a hash]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -79,6 +80,12 @@ int main(int argc, char** argv) {
   int ticks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   if (argc > 2) only = argv[2];
   js::run_on_big_stack([&] {
+    if (only != nullptr && std::string_view(only).starts_with("shape=")) {
+      js::HostSettings settings = menu_page("menu", 400);
+      settings.hash = only;
+      measure(only, std::move(settings), std::max(1, ticks / 10));
+      return;
+    }
     measure("an empty page", test_page::html_settings(test_page::empty_tap), ticks);
     measure("a page running 1,000 timers", test_page::html_settings(std::string(test_page::empty_tap) + thousand_timers), ticks);
     int menu_ticks = std::max(1, ticks / 10);

@@ -40,7 +40,9 @@
     .line { display: flex; justify-content: center; width: 300px; background: #222 }
     .auto { display: grid; grid-template-columns: auto auto 1fr; row-gap: 2px; width: 300px }
     .col { display: flex; flex-direction: column; width: 120px; background: #333 }
-    .wrap > .big, .line > .big, .auto > .big, .col > .big, .chip.big { font-size: 20px }
+    .wrap > .big, .line > .big, .auto > .big, .col > .big, .chip.big, td.big { font-size: 20px }
+    .pc { padding: 0 10% }
+    .hp { height: 50% }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -52,7 +54,9 @@
     '<div id="h" class="holder"><div id="p"><div id="pin" class="pin">Pin</div></div></div>' +
     '<div id="x" class="hidden"><div id="xi" class="shown"><span class="label">Hidden</span></div></div>' +
     '<div id="s"><div id="si" class="shown"><p id="sp">Now</p></div></div>' +
-    '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td>zzz</td><td>w</td></tr></table>' +
+    '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td id="t3">zzz</td><td>w</td></tr><tr><td>v</td><td id="t6">u</td></tr></table>' +
+    // A table as wide as its cells, in a column as wide as the table.
+    '<div class="menu"><table id="ct"><tr><td id="ct1">a</td><td>bb</td></tr><tr><td>cc</td><td id="ct4">d</td></tr></table></div>' +
     '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>' +
     // Boxes alone in lines: four to a line, ten in three lines.
     '<div id="cw" style="width: 130px; text-align: center">' +
@@ -185,6 +189,34 @@
     ["a column's widest item, narrower", () => ($("fc1").textContent = "y"), true],
     ["a column's last item, shorter", () => ($("fc2").style.padding = "0"), true],
     ["a menu item taller: the blocks after the menu move down", () => $("m").children[1].classList.add("tall"), true],
+    // A table whose columns stay as they were lays out only the rows of the cells that changed.
+    ["a table cell's text within its column", () => ($("t1").textContent = "y"), true],
+    ["a table cell taller: the rows after it move down", () => $("t1").classList.add("big"), true],
+    ["the last row's cell, taller", () => $("t6").classList.add("big"), true],
+    ["a column's widest cell, narrower", () => ($("t3").textContent = "z"), true],
+    ["a cell of a table in a centred column, wider: the table and the column widen", () => ($("ct1").textContent = "a wider cell"), true],
+    ["a cell of a table in a centred column, within its column", () => ($("ct4").textContent = "b"), true],
+    ["a cell padded by a share of its column, the column widened", () => {
+      $("t1").classList.add("pc");
+      KRMenus.frame();
+      $("t3").textContent = "a much wider cell";
+    }, true],
+    ["a wrapped item shorter, the line after it stretched by a taller item", () => {
+      $("fw1").style.width = "130px";
+      $("fw4").classList.add("big");
+      KRMenus.frame();
+      $("fw2").style.height = "10px";
+    }, true],
+    ["an item as tall as a share of its row, the row taller", () => {
+      $("ln1").classList.add("hp");
+      KRMenus.frame();
+      $("ln").style.height = "60px";
+    }, true],
+    ["a padded row item, its row's width changed", () => {
+      $("fw3").classList.add("pc");
+      KRMenus.frame();
+      $("fw").style.width = "260px";
+    }, true],
     ["a hidden box's inside", () => $("xi").classList.add("on"), false],
     ["a hidden box's inside, then shown", () => {
       $("xi").classList.add("on");
@@ -203,11 +235,11 @@
     const o = overlayOf(take);
     return o === null ? null : o.quads.map((q) => [q.x, q.y, q.w, q.h, q.rgb, q.a]);
   };
-  // The quads that can show on the page (360 high): boxes below it are painted in a layout from
-  // nothing but left out once their drawing is known to start below it.
+  // The quads that can show on the page (640 x 360): boxes below it or right of it are painted in
+  // a layout from nothing but left out once their drawing is known to start there.
   const shownOf = (take) => {
     const quads = quadsOf(take);
-    return quads === null ? null : quads.filter((q) => q[1] < 360);
+    return quads === null ? null : quads.filter((q) => q[1] < 360 && q[0] < 640);
   };
 
   test("a layout of what changed is the layout from nothing", () => {
@@ -229,22 +261,41 @@
     }
   });
 
+  // Lays out `html` and makes each step's change: what shows is what a layout from nothing shows,
+  // from fewer quads, with the shadow of the far box (red) reaching back into the page drawn.
+  function leftOutRun(html, steps) {
+    document.body.innerHTML = html;
+    const shown = (quads) => quads.filter((q) => q[0] < 640 && q[1] < 360); // [x, y, w, h, rgb, a]
+    KRTap.take();
+    KRMenus.frame();
+    KRTap.take();
+    for (const [what, change] of steps) {
+      change();
+      KRTap.take();
+      same(KRMenus.frame(), true, what + ": sent");
+      const after = quadsOf(KRTap.take());
+      KRTap.take();
+      KRMenus.layout();
+      const whole = quadsOf(KRTap.take());
+      same(shown(after), shown(whole), what + ": what shows");
+      ok(after.length < whole.length, what + ": fewer quads sent than a layout from nothing paints");
+      ok(after.some((q) => q[4] === 0xff0000 && q[0] < 640 && q[1] < 360), what + ": the shadow reaching back is drawn");
+    }
+  }
+
+  // `move` after a text changed and a paint, so the box it moves was painted with boxes left out.
+  const afterAPaint = (move) => () => {
+    $("m").children[0].textContent = "Changed again";
+    KRMenus.frame();
+    move();
+  };
+
   test("boxes drawn below the page are left out, and what shows is the layout from nothing", () => {
     const list = [];
     for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
     // The last item lies far below the page, but its shadow (as tall as it) reaches up over it.
     list.push('<div class="item" style="height: 2000px; box-shadow: 0 -2000px 0 #f00">Far</div>');
-    document.body.innerHTML = '<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>";
-    const shown = (quads) => quads.filter((q) => q[1] < 360); // [x, y, w, h, rgb, a]
-    const fresh = () => {
-      KRTap.take();
-      KRMenus.layout();
-      return quadsOf(KRTap.take());
-    };
-    KRTap.take();
-    KRMenus.frame();
-    KRTap.take();
-    const steps = [
+    leftOutRun('<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>", [
       ["a text changed", () => ($("m").children[0].textContent = "Changed")],
       ["a class changed and changed back", () => {
         $("m").children[1].classList.add("on");
@@ -252,25 +303,27 @@
         $("m").children[1].classList.remove("on");
       }],
       // The menu, painted with its last items left out, moves up as it was: they must show.
-      ["the box above made shorter, the menu moved up into the page", () => {
-        $("m").children[0].textContent = "Changed again";
-        KRMenus.frame();
-        $("top").style.height = "0px";
-      }],
+      ["the box above made shorter, the menu moved up into the page", afterAPaint(() => ($("top").style.height = "0px"))],
       ["items below the page moved into it", () => {
         for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
       }],
-    ];
-    for (const [what, change] of steps) {
-      change();
-      KRTap.take();
-      same(KRMenus.frame(), true, what + ": sent");
-      const after = quadsOf(KRTap.take());
-      const whole = fresh();
-      same(shown(after), shown(whole), what + ": what shows");
-      ok(after.length < whole.length, what + ": fewer quads sent than a layout from nothing paints");
-      ok(after.some((q) => q[4] === 0xff0000 && q[1] < 360), what + ": the shadow reaching up is drawn");
-    }
+    ]);
+  });
+
+  test("boxes drawn right of the page are left out, and what shows is the layout from nothing", () => {
+    const list = [];
+    for (let k = 0; k < 60; k++) list.push('<div class="item">Item ' + k + "</div>");
+    // The last item lies far right of the page, but its shadow reaches back over it.
+    list.push('<div class="item" style="width: 2000px; box-shadow: -4000px 0 0 #f00">Far</div>');
+    leftOutRun('<div id="left" style="display: flex"><div id="gap" style="width: 100px; flex-shrink: 0"></div>' +
+      '<div id="m" class="line" style="width: auto">' + list.join("") + "</div></div>", [
+      ["a text changed", () => ($("m").children[0].textContent = "Changed")],
+      // The row, painted with its last items left out, moves left as it was: they must show.
+      ["the box before made narrower, the row moved left into the page", afterAPaint(() => ($("gap").style.width = "0px"))],
+      ["items right of the page moved into it", () => {
+        for (let k = 0; k < 30; k++) $("m").removeChild($("m").children[0]);
+      }],
+    ]);
   });
 
   test("an element whose class comes back shares its siblings' style", () => {
@@ -300,7 +353,7 @@
     const pick = (list) => list[Math.floor(random() * list.length)];
     document.body.innerHTML = PAGE;
     const texts = ["", "a", "bb", "a longer text", "w w w w w w w w w", "Level 400"];
-    const classes = ["on", "tall", "lit", "big"];
+    const classes = ["on", "tall", "lit", "big", "pc"];
     const sizes = ["", "", "10px", "45px", "130px", "calc(var(--u) * 9)"];
     const edits = [
       (el) => ((el.textContent = pick(texts)), "text"),
@@ -339,7 +392,7 @@
   const numbered = (list) => list.flatMap(([id, n]) => Array.from({ length: n }, (_, k) => id + k));
 
   test("random edits are laid out as from nothing", () => {
-    randomEdits(41, numbered([["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]).concat(["c2", "t1", "g2", "na", "nb"]));
+    randomEdits(41, numbered([["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]).concat(["c2", "t1", "t3", "t6", "ct1", "ct4", "g2", "na", "nb"]));
   });
 
   test("random edits of boxes among words are laid out as from nothing", () => {

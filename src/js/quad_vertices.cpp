@@ -1,0 +1,92 @@
+#include "js/quad_vertices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "js/binding.h"
+
+namespace js {
+namespace {
+
+struct Vertex {
+  float x, y, u, v;
+  std::uint8_t rgba[4];
+};
+static_assert(sizeof(Vertex) * 6 == kQuadVertexBytes);
+
+// A number as a script's `| 0` makes it (NaN and infinities 0, wrapped to 32 bits).
+std::int32_t to_int32(double d) {
+  if (!std::isfinite(d)) return 0;
+  const double wrapped = std::fmod(std::trunc(d), 4294967296.0);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped)));
+}
+
+// A number argument, NaN for anything else.
+double number_at(Args& a, int i) {
+  double d = NAN;
+  if (JS_IsNumber(a.at(i)) && JS_ToFloat64(a.ctx(), &d, a.at(i)) != 0) return NAN;
+  return d;
+}
+
+// A count argument: a whole number from 0 to 2^31, else none.
+std::optional<std::size_t> count_at(Args& a, int i) {
+  const double d = number_at(a, i);
+  if (!(d >= 0 && d <= 2147483647.0) || std::trunc(d) != d) return std::nullopt;
+  return static_cast<std::size_t>(d);
+}
+
+}  // namespace
+
+bool write_quad_vertices(std::span<const float> quads, std::size_t first, std::size_t end, std::span<std::uint8_t> block,
+                         double sheet_width, double sheet_height) {
+  if (first > end || end > quads.size() / kQuadFloats || end > block.size() / kQuadVertexBytes) return false;
+  std::uint8_t* out = block.data() + first * kQuadVertexBytes;
+  for (std::size_t k = first; k < end; ++k, out += kQuadVertexBytes) {
+    const float* q = quads.data() + k * kQuadFloats;
+    const std::int32_t colour = to_int32(q[12]);
+    // The alpha as the script wrote it: min(255, max(0, a * 255)) | 0, NaN as 0.
+    const double alpha = std::min(255.0, std::max(0.0, double{q[13]} * 255));
+    const std::uint8_t rgba[4] = {static_cast<std::uint8_t>((colour >> 16) & 255),
+                                  static_cast<std::uint8_t>((colour >> 8) & 255), static_cast<std::uint8_t>(colour & 255),
+                                  static_cast<std::uint8_t>(std::isnan(alpha) ? 0 : static_cast<int>(alpha))};
+    const float u0 = static_cast<float>(q[8] / sheet_width), v0 = static_cast<float>(q[9] / sheet_height);
+    const float u1 = static_cast<float>(q[10] / sheet_width), v1 = static_cast<float>(q[11] / sheet_height);
+    const Vertex corners[4] = {{q[0], q[1], u0, v0, {}}, {q[2], q[3], u1, v0, {}}, {q[4], q[5], u1, v1, {}},
+                               {q[6], q[7], u0, v1, {}}};
+    Vertex six[6] = {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]};
+    for (Vertex& v : six) std::memcpy(v.rgba, rgba, 4);
+    std::memcpy(out, six, kQuadVertexBytes);
+  }
+  return true;
+}
+
+Result<void> install_quad_vertices(JSContext* ctx) {
+  Value object(ctx, JS_NewObject(ctx));
+  if (object.is_exception()) return std::unexpected(exception_text(ctx));
+  // vertices(q, first, end, bytes, sheetW, sheetH): q a Float32Array, bytes a Uint8Array.
+  Value made = TRY(make_native(ctx, "vertices", 6, [](Args& a) -> JSValue {
+    JSValueConst q = a.at(0);
+    const std::optional<std::span<const std::uint8_t>> floats =
+        is_typed_array(q, JS_TYPED_ARRAY_FLOAT32) ? typed_array_bytes(a.ctx(), q) : std::nullopt;
+    const std::optional<std::span<const std::uint8_t>> bytes =
+        is_typed_array(a.at(3), JS_TYPED_ARRAY_UINT8) ? typed_array_bytes(a.ctx(), a.at(3)) : std::nullopt;
+    const std::optional<std::size_t> first = count_at(a, 1), end = count_at(a, 2);
+    if (!floats || !bytes || !first || !end || reinterpret_cast<std::uintptr_t>(floats->data()) % alignof(float) != 0)
+      return JS_FALSE;
+    const std::span<const float> quads(reinterpret_cast<const float*>(floats->data()), floats->size() / sizeof(float));
+    const std::span<std::uint8_t> block(const_cast<std::uint8_t*>(bytes->data()), bytes->size());
+    const bool wrote = write_quad_vertices(quads, *first, *end, block, number_at(a, 4), number_at(a, 5));
+    return JS_NewBool(a.ctx(), wrote);
+  }));
+  TRY(set_member(ctx, object.get(), "vertices", std::move(made)));
+  Value global(ctx, JS_GetGlobalObject(ctx));
+  // Not enumerable, as the host's other names on the global object.
+  if (JS_DefinePropertyValueStr(ctx, global.get(), "KRQuads", object.release(), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE) < 0) {
+    return std::unexpected(exception_text(ctx));
+  }
+  return {};
+}
+
+}  // namespace js

@@ -1,0 +1,71 @@
+// The overlay's quads written as vertices natively (KRQuads): the layout the renderer reads, and
+// nothing written outside the block whatever the script passes.
+#include "js/quad_vertices.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "js/page_host.h"
+#include "js/test_page.h"
+
+namespace {
+
+TEST(QuadVertices, WritesSixCornersWithTheColourAsBytesAtTheQuadsPlace) {
+  std::vector<float> quads(2 * js::kQuadFloats, 0);
+  const std::array<float, 16> second = {10, 20, 30, 20, 30, 40, 10, 40, 2, 42, 6, 46, 0x336699, 0.5, 0, 0};
+  std::copy(second.begin(), second.end(), quads.begin() + js::kQuadFloats);
+  std::vector<std::uint8_t> block(2 * js::kQuadVertexBytes, 0xee);
+  ASSERT_TRUE(js::write_quad_vertices(quads, 1, 2, block, 256, 128));
+  EXPECT_EQ(block[0], 0xee) << "quads before `first` are left as they were";
+  const std::uint8_t* v = block.data() + js::kQuadVertexBytes;
+  const auto corner = [&](int k) {
+    std::array<float, 4> xyuv;
+    std::memcpy(xyuv.data(), v + k * 20, 16);
+    return xyuv;
+  };
+  const float u0 = 2.0f / 256, v0 = 42.0f / 128, u1 = 6.0f / 256, v1 = 46.0f / 128;
+  EXPECT_EQ(corner(0), (std::array<float, 4>{10, 20, u0, v0}));
+  EXPECT_EQ(corner(1), (std::array<float, 4>{30, 20, u1, v0}));
+  EXPECT_EQ(corner(2), (std::array<float, 4>{30, 40, u1, v1}));
+  EXPECT_EQ(corner(3), corner(0));
+  EXPECT_EQ(corner(4), corner(2));
+  EXPECT_EQ(corner(5), (std::array<float, 4>{10, 40, u0, v1}));
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ((std::array<std::uint8_t, 4>{v[k * 20 + 16], v[k * 20 + 17], v[k * 20 + 18], v[k * 20 + 19]}),
+              (std::array<std::uint8_t, 4>{0x33, 0x66, 0x99, 127}))
+        << "corner " << k;
+  }
+}
+
+TEST(QuadVertices, OutOfRangeOrNotANumberWritesNothingOrZero) {
+  std::vector<float> quads(js::kQuadFloats, 0);
+  std::vector<std::uint8_t> block(js::kQuadVertexBytes, 0xee);
+  EXPECT_FALSE(js::write_quad_vertices(quads, 0, 2, block, 1, 1)) << "past the quads";
+  EXPECT_FALSE(js::write_quad_vertices(quads, 0, 1, std::span(block).first(100), 1, 1)) << "past the block";
+  EXPECT_FALSE(js::write_quad_vertices(quads, 1, 0, block, 1, 1)) << "first after end";
+  EXPECT_EQ(block[0], 0xee);
+  quads[12] = NAN;
+  quads[13] = NAN;
+  ASSERT_TRUE(js::write_quad_vertices(quads, 0, 1, block, 1, 1));
+  EXPECT_EQ((std::array<std::uint8_t, 4>{block[16], block[17], block[18], block[19]}), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  quads[13] = 3;
+  ASSERT_TRUE(js::write_quad_vertices(quads, 0, 1, block, 1, 1));
+  EXPECT_EQ(block[19], 255) << "alpha clamped";
+}
+
+TEST(QuadVertices, TheScriptsCallTakesOnlyAFloatListAndAByteBlock) {
+  test_page::on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings("<p></p>"));
+    ASSERT_TRUE(host) << host.error();
+    EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), 0, 1, new Uint8Array(120), 1, 1)"), "true");
+    EXPECT_EQ(host->ask("KRQuads.vertices([0], 0, 1, new Uint8Array(120), 1, 1)"), "false");
+    EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), 0, 1, new ArrayBuffer(120), 1, 1)"), "false");
+    EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), -1, 1.5, new Uint8Array(120), 1, 1)"), "false");
+    EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), 0, 2, new Uint8Array(120), 1, 1)"), "false");
+  });
+}
+
+}  // namespace
