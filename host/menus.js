@@ -178,6 +178,7 @@
   let sheet = null; // the page's rules, read once
   let ruleIndex = null; // the sheet's rules by what an element must carry to match them
   let structural = false; // whether a rule asks for a first or last child
+  let attributed = false; // whether a rule asks for an attribute
 
   function styleTexts(el, into) {
     for (const child of el.childNodes) {
@@ -199,6 +200,7 @@
       else ruleIndex.set(key, [rule]);
     }
     structural = rules.some((rule) => /:(first|last)-child/i.test(rule.text));
+    attributed = rules.some((rule) => rule.text.includes("["));
     return rules;
   }
 
@@ -589,6 +591,23 @@
     return matched;
   }
 
+  // Siblings of one tag and class list, with no id, match the same rules when no rule asks for an
+  // attribute or a first or last child: the rules matched for the first are kept, with its
+  // parent, by tag and classes, for one layout (classes above may change before the next).
+  const alikeRules = new Map();
+
+  function rulesOf(el) {
+    if (structural || attributed || el.id !== "") return matchedRules(el);
+    const key = el.tagName + " " + el.classList.a.join(" ");
+    const parent = el.parentNode;
+    const kept = alikeRules.get(key);
+    if (kept !== undefined && kept.parent === parent) return kept.matched;
+    const matched = matchedRules(el);
+    if (alikeRules.size >= SHARED_LIMIT) alikeRules.clear();
+    alikeRules.set(key, { parent, matched });
+    return matched;
+  }
+
   // An element's computed style: a map from property to value text, and fs, its font size.
   function compute(el, parent) {
     return computeFrom(el, parent, matchedRules(el));
@@ -781,7 +800,7 @@
   function styleFor(el, parentSt, force) {
     const kept = el.__gen === generation ? el.__style : null;
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
-    const matched = matchedRules(el);
+    const matched = rulesOf(el);
     const shareable = parentSt !== null && !hasInlineStyle(el);
     let st = shareable ? sharedStyle(parentSt, matched) : undefined;
     if (st === undefined) {
@@ -2308,6 +2327,7 @@
     if (!ui) ui = new Mur3D.UI();
     const doc = KRHost.doc;
     const html = doc.documentElement;
+    alikeRules.clear();
     const force = (html.__ch & CHANGED.MATCH) !== 0;
     const top = styleFor(html, null, force);
     const body = doc.body;

@@ -53,6 +53,7 @@
     '<div id="x" class="hidden"><div id="xi" class="shown"><span class="label">Hidden</span></div></div>' +
     '<div id="s"><div id="si" class="shown"><p id="sp">Now</p></div></div>' +
     '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td>zzz</td><td>w</td></tr></table>' +
+    '<div id="two">Two <span class="label">words</span> <span id="two2" class="label">alike</span></div>' +
     '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>' +
     // Boxes alone in lines: four to a line, ten in three lines.
     '<div id="cw" style="width: 130px; text-align: center">' +
@@ -119,6 +120,17 @@
     ["an inline block's text, as wide", () => ($("c2").textContent = "six"), true],
     ["an inline block's text, wider", () => ($("c2").textContent = "twenty"), true],
     ["a grid item's text, as wide", () => ($("g2").textContent = "d"), true],
+    // Boxes made again in other colours alone are laid out as the ones they replace.
+    ["a wrapped item's colour", () => $("fw3").classList.add("lit"), true],
+    ["a column's first item's colour", () => $("fc0").classList.add("lit"), true],
+    ["a table cell's colour", () => $("t1").classList.add("lit"), true],
+    ["a wrapped row's colour, taken by its items", () => $("fw").classList.add("lit"), true],
+    ["a block of words in three styles, its colour", () => $("d").classList.add("lit"), true],
+    ["one of two words of one style, its colour", () => $("two2").classList.add("lit"), true],
+    ["a wrapped item's colour and its row's width", () => {
+      $("fw3").classList.add("lit");
+      $("fw").style.width = "150px";
+    }, true],
     // Lines of boxes broken again from the line of the first box that came out another size.
     ["a box in lines, narrower: its line placed again", () => ($("cw1").textContent = "b1"), true],
     ["a box in lines, wider: each line after it starts a box later", () => ($("cw1").textContent = "bbb"), true],
