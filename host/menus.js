@@ -372,11 +372,31 @@
         items: items === "" || items === "normal" ? "stretch" : items, // align-items
         sized: null, // [has a width, has a height]
         paint: null, // what drawing needs (paintOf)
+        layoutKey: null, // its properties but those read in drawing only (layoutKeyOf)
       };
       Object.defineProperty(s, "__look", { value: look });
     }
     return look;
   }
+
+  // Properties read in drawing only: styles that differ in these alone lay boxes out alike.
+  const DRAWING_ONLY = new Set([
+    "color", "background-color", "border-top-color", "border-right-color", "border-bottom-color", "border-left-color",
+    "opacity", "visibility", "box-shadow", "text-shadow", "cursor", "pointer-events", "user-select", "transition",
+  ]);
+
+  // A style's properties but those read in drawing only, as one text.
+  function layoutKeyOf(s) {
+    const look = lookOf(s);
+    if (look.layoutKey === null) {
+      let key = "";
+      for (const name of Object.keys(s)) if (!DRAWING_ONLY.has(name)) key += name + ":" + s[name] + ";";
+      look.layoutKey = key;
+    }
+    return look.layoutKey;
+  }
+
+  const layoutAlike = (a, b) => a === b || layoutKeyOf(a) === layoutKeyOf(b);
 
   // A property of a computed style as a length, em against the style's own font size.
   function len(s, name, basis) {
@@ -729,6 +749,7 @@
     this.sizes = null; // Laid records of the sizes measured, by what they were measured with
     this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
     this.prev = null; // the box it replaces, until it is first laid out (see laidAsBefore)
+    this.restyled = false; // it differs from prev in what is read in drawing only (see restyledAs)
     this.inLine = null; // its item in a line, once it is in one
   }
 
@@ -874,6 +895,100 @@
     return true;
   }
 
+  // A box made again whose style differs from the kept one's in what drawing reads alone (a
+  // highlight's colours), over the kept one's boxes and the same words: it lays out as the kept
+  // one did, so it takes the kept one's measures now and its layout when it is laid out with the
+  // same inputs (restyledAs). A flex or grid container's runs are boxes of their own, not taken.
+  function restyledOf(kept, box) {
+    if (kept.display !== box.display || kept.kids.length !== box.kids.length || !layoutAlike(kept.st, box.st)) return false;
+    if (!sameList(kept.abs, box.abs) || !sameList(kept.escaping, box.escaping)) return false;
+    const items = box.display === "flex" || box.display === "grid";
+    for (let k = 0; k < box.kids.length; k++) {
+      const x = kept.kids[k];
+      const y = box.kids[k];
+      if (x !== y && (items || !x.run || !y.run || !itemsAlike(x.items, y.items))) return false;
+    }
+    return true;
+  }
+
+  function itemsAlike(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) {
+      const x = a[k];
+      const y = b[k];
+      if (x.kind !== y.kind || x.text !== y.text || x.box !== y.box || !layoutAlike(x.st, y.st)) return false;
+    }
+    return true;
+  }
+
+  function takeMeasures(box, kept) {
+    box.restyled = true;
+    box.edgesFor = kept.edgesFor;
+    box.m = kept.m.slice();
+    box.p = kept.p.slice();
+    box.b = kept.b.slice();
+    box.maxFor = kept.maxFor;
+    box.maxW = kept.maxW;
+    box.maxContent = kept.maxContent;
+    box.maxForBefore = kept.maxForBefore;
+    box.maxWBefore = kept.maxWBefore;
+    box.maxContentBefore = kept.maxContentBefore;
+    box.sizes = kept.sizes === null ? null : kept.sizes.slice();
+  }
+
+  // Lays a restyled box out as the one it replaces was, when it is laid out with the same inputs:
+  // its size and lines are the old one's, its boxes are the old one's and where they were,
+  // and its runs' entries are the old ones with the new styles of their words.
+  function restyledAs(box, prev, avail, cbW, cbH, shrink) {
+    const w = prev.laidWith;
+    if (!box.restyled || !(w instanceof Laid) || !laidWithInputs(w, avail, cbW, cbH, shrink, box.hFix, box.wFix)) return false;
+    const styles = restyledWords(box, prev);
+    if (styles === null) return false;
+    box.w = w.w;
+    box.h = w.h;
+    box.items = prev.items;
+    box.flexLines = prev.flexLines;
+    box.gridCols = prev.gridCols;
+    box.gridBottoms = prev.gridBottoms;
+    for (let k = 0; k < box.kids.length; k++) {
+      const run = box.kids[k];
+      const old = prev.kids[k];
+      if (run === old) continue;
+      run.y = old.y;
+      run.h = old.h;
+      run.placed = old.placed.map((p) => {
+        const n = p.kind === "text" ? oldStyleAt(styles, p.st) : -1;
+        return n < 0 || styles[n + 1] === p.st ? p : Object.assign({}, p, { st: styles[n + 1] });
+      });
+    }
+    return true;
+  }
+
+  // The styles of the words of a restyled box's runs, old and new one after the other, or null
+  // when words of one old style now have two (their entries don't say which word they are).
+  function restyledWords(box, prev) {
+    const styles = [];
+    for (let k = 0; k < box.kids.length; k++) {
+      const run = box.kids[k];
+      const old = prev.kids[k];
+      if (run === old) continue;
+      for (let n = 0; n < run.items.length; n++) {
+        const was = old.items[n].st;
+        const now = run.items[n].st;
+        if (was === null) continue;
+        const at = oldStyleAt(styles, was);
+        if (at < 0) styles.push(was, now);
+        else if (styles[at + 1] !== now) return null;
+      }
+    }
+    return styles;
+  }
+
+  function oldStyleAt(styles, st) {
+    for (let k = 0; k < styles.length; k += 2) if (styles[k] === st) return k;
+    return -1;
+  }
+
   // The box of an element whose style is worked out, shown as `d`, or null when it makes none.
   // Absolutely placed boxes go to `holder`, the positioned box that holds them (none for the root);
   // `force` says the elements below must be styled again.
@@ -900,6 +1015,7 @@
     if (made === box && kept !== null) {
       box.prev = kept;
       kept.prev = null;
+      if (restyledOf(kept, box)) takeMeasures(box, kept);
     }
     el.__box = made;
     el.__boxGen = generation;
@@ -1164,7 +1280,9 @@
     }
     const prev = box.prev;
     box.prev = null;
-    if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
+    if (prev === null || !(restyledAs(box, prev, avail, cbW, h, shrink) || laidAsBefore(box, prev, avail, cbW, h, shrink))) {
+      layNow(box, avail, cbW, h, shrink);
+    }
     box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
 
