@@ -1150,7 +1150,7 @@
     const k = kOf(s);
     const ls = spacingOf(s);
     const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
-    return { text: t, k, ls, width };
+    return { text: t, k, ls, width, inked: /\S/.test(t) };
   }
 
   function lineH(s) {
@@ -2245,7 +2245,13 @@
   function rect(x, y, w, h, c, opacity) {
     if (w <= 0 || h <= 0) return;
     if (y < inkTop) inkTop = y;
-    ui.rect(x, y, w, h, rgbOf(c), c.a * opacity);
+    ui.rect(x, y, w, h, c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * opacity);
+  }
+
+  // A colour read for drawing, with its colour number worked out once.
+  function drawnColour(c) {
+    if (c !== null) c.rgb = rgbOf(c);
+    return c;
   }
 
   // What drawing needs of a style, read from it once.
@@ -2260,8 +2266,8 @@
       visible: lower(s.visibility) !== "hidden",
       clips: lower(s.overflow) === "hidden",
       shadow: shadowOf(s, s["box-shadow"]),
-      background: colourOf(s, s["background-color"]),
-      sides: SIDES.map((side) => colourOf(s, s["border-" + side + "-color"] || "currentcolor")),
+      background: drawnColour(colourOf(s, s["background-color"])),
+      sides: SIDES.map((side) => drawnColour(colourOf(s, s["border-" + side + "-color"] || "currentcolor"))),
       colour: colourOf(s, s.color) || DEFAULT_TEXT,
       textShadow: shadowOf(s, s["text-shadow"]),
     };
@@ -2271,28 +2277,35 @@
 
   function drawText(item, ox, oy, opacity) {
     const wd = item.word;
-    if (!/\S/.test(wd.text)) return;
+    if (!wd.inked) return;
     flushCopies();
     const look = paintOf(item.st);
     const c = look.colour;
     const k = wd.k;
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
-    const put = (px, py, col, a) => {
-      if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
-      if (!wd.ls) {
-        ui.text(wd.text, px, py, k, col, a);
-        return;
-      }
-      let at = px;
-      for (const ch of wd.text) {
-        ui.text(ch, at, py, k, col, a);
-        at += letters().width(ch, k) + k + wd.ls;
-      }
-    };
     const shadow = look.textShadow;
-    if (shadow) put(x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
-    put(x, y, rgbOf(c), c.a * opacity);
+    if (shadow) putWord(wd, x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
+    putWord(wd, x, y, rgbOf(c), c.a * opacity);
+  }
+
+  // A word's letters at whole pixels (px, py): as the list's text puts them, without measuring
+  // the word again to align it.
+  function putWord(wd, px, py, col, a) {
+    const k = wd.k;
+    if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
+    const glyphs = typeof ui.glyphs === "function";
+    if (!wd.ls) {
+      if (glyphs) ui.glyphs(wd.text, px, py, k, col, a);
+      else ui.text(wd.text, px, py, k, col, a);
+      return;
+    }
+    let at = px;
+    for (const ch of wd.text) {
+      if (glyphs) ui.glyphs(ch, Math.round(at), py, k, col, a);
+      else ui.text(ch, at, py, k, col, a);
+      at += letters().width(ch, k) + k + wd.ls;
+    }
   }
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
@@ -2354,6 +2367,10 @@
     if (outer < inkTop) inkTop = outer;
   }
 
+  function side(c, x, y, w, h, opacity) {
+    if (c && c.a > 0) rect(x, y, w, h, c, opacity);
+  }
+
   function paintNow(box, x, y, opacity) {
     flushCopies();
     const look = paintOf(box.st);
@@ -2372,15 +2389,16 @@
       if (shadow && shadow.colour.a > 0) rect(x + shadow.x, y + shadow.y, box.w, box.h, shadow.colour, op);
       const bg = look.background;
       if (bg && bg.a > 0) rect(x, y, box.w, box.h, bg, op);
-      const [bt, br, bb, bl] = box.b;
-      const draw = (side, rx, ry, rw, rh) => {
-        const c = look.sides[side];
-        if (c && c.a > 0) rect(rx, ry, rw, rh, c, op);
-      };
-      if (bt > 0) draw(0, x, y, box.w, bt);
-      if (bb > 0) draw(2, x, y + box.h - bb, box.w, bb);
-      if (bl > 0) draw(3, x, y + bt, bl, box.h - bt - bb);
-      if (br > 0) draw(1, x + box.w - br, y + bt, br, box.h - bt - bb);
+      const b = box.b;
+      const bt = b[0];
+      const br = b[1];
+      const bb = b[2];
+      const bl = b[3];
+      const sides = look.sides;
+      if (bt > 0) side(sides[0], x, y, box.w, bt, op);
+      if (bb > 0) side(sides[2], x, y + box.h - bb, box.w, bb, op);
+      if (bl > 0) side(sides[3], x, y + bt, bl, box.h - bt - bb, op);
+      if (br > 0) side(sides[1], x + box.w - br, y + bt, br, box.h - bt - bb, op);
     }
     const cx = x + box.b[3] + box.p[3];
     const cy = y + box.b[0] + box.p[0];
