@@ -938,7 +938,10 @@
 
   // Lays a restyled box out as the one it replaces was, when it is laid out with the same inputs:
   // its size and lines are the old one's, its boxes are the old one's and where they were,
-  // and its runs' entries are the old ones with the new styles of their words.
+  // and its runs' entries are the old ones with the new styles of their words. Where the old one's
+  // drawing is known to start below a page, so does its own when its shadows, visibility and
+  // opacity are the old one's: its colours may show borders the old one had see-through, which
+  // start no higher than its top.
   function restyledAs(box, prev, avail, cbW, cbH, shrink) {
     const w = prev.laidWith;
     if (!box.restyled || !(w instanceof Laid) || !laidWithInputs(w, avail, cbW, cbH, shrink, box.hFix, box.wFix)) return false;
@@ -946,6 +949,13 @@
     if (styles === null) return false;
     box.w = w.w;
     box.h = w.h;
+    box.laidWith = new Laid(avail, cbW, cbH, shrink, box.hFix, box.wFix, w.w, w.h);
+    const drawn = prev.drawn;
+    let inkAsBefore = drawn !== null && drawn.laid === w && inkAlike(prev.st, box.st);
+    for (let k = 0; inkAsBefore && k < styles.length; k += 2) inkAsBefore = inkAlike(styles[k], styles[k + 1]);
+    if (inkAsBefore) {
+      box.drawn = new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.laidWith, 0, 0, Math.min(0, drawn.inkTop), drawn.leftOut);
+    }
     box.items = prev.items;
     box.flexLines = prev.flexLines;
     box.gridCols = prev.gridCols;
@@ -983,6 +993,9 @@
     }
     return styles;
   }
+
+  const inkAlike = (a, b) => a === b || (a["box-shadow"] === b["box-shadow"] && a["text-shadow"] === b["text-shadow"] &&
+    a.visibility === b.visibility && a.opacity === b.opacity);
 
   function oldStyleAt(styles, st) {
     for (let k = 0; k < styles.length; k += 2) if (styles[k] === st) return k;
@@ -1280,9 +1293,8 @@
     }
     const prev = box.prev;
     box.prev = null;
-    if (prev === null || !(restyledAs(box, prev, avail, cbW, h, shrink) || laidAsBefore(box, prev, avail, cbW, h, shrink))) {
-      layNow(box, avail, cbW, h, shrink);
-    }
+    if (prev !== null && restyledAs(box, prev, avail, cbW, h, shrink)) return;
+    if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
     box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
 

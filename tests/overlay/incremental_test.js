@@ -258,6 +258,30 @@
     }
   });
 
+  test("items recoloured below the page are left out, and one whose top shows draws its border", () => {
+    const list = [];
+    for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
+    document.body.innerHTML = '<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>";
+    KRTap.take();
+    KRMenus.frame();
+    // The first item's top 3 pixels above the page's bottom, its words below it.
+    const first = KRMenus.dump().find((line) => line.trim().startsWith("div.item"));
+    const y = Number(first.trim().split(" ")[2].split(",")[1]);
+    $("top").style.height = 357 - y + "px"; // the menu starts below it
+    KRMenus.frame();
+    KRTap.take();
+    for (const el of $("m").children) el.classList.add("on");
+    same(KRMenus.frame(), true, "sent");
+    const after = quadsOf(KRTap.take());
+    KRTap.take();
+    KRMenus.layout();
+    const whole = quadsOf(KRTap.take());
+    const shown = (quads) => quads.filter((q) => q[1] < 360);
+    same(shown(after), shown(whole), "what shows");
+    ok(shown(after).some((q) => q[4] === 0x33ff88), "the first item's border is drawn");
+    ok(after.length < whole.length, "fewer quads sent than a layout from nothing paints");
+  });
+
   test("an element whose class comes back shares its siblings' style", () => {
     document.body.innerHTML = PAGE;
     $("m").appendChild(item("Four"));
