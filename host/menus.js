@@ -373,6 +373,8 @@
         sized: null, // [has a width, has a height]
         paint: null, // what drawing needs (paintOf)
         layoutKey: null, // its properties but those read in drawing only (layoutKeyOf)
+        edges: null, // margins, paddings and borders by containing width (edgesOf)
+        words: null, // words measured in it, by their text (word)
       };
       Object.defineProperty(s, "__look", { value: look });
     }
@@ -1158,12 +1160,23 @@
     return w;
   }
 
+  // A word as drawn in a style, measured once for each style and text and kept with the style
+  // (words are never changed once made).
   function word(text, s) {
-    const t = wordText(text);
-    const k = kOf(s);
-    const ls = spacingOf(s);
-    const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
-    return { text: t, k, ls, width, inked: /\S/.test(t) };
+    const look = lookOf(s);
+    let words = look.words;
+    if (words === null) words = look.words = new Map();
+    let wd = words.get(text);
+    if (wd === undefined) {
+      const t = wordText(text);
+      const k = kOf(s);
+      const ls = spacingOf(s);
+      const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
+      wd = { text: t, k, ls, width, inked: /\S/.test(t) };
+      if (words.size >= FIXED_LIMIT) words.clear();
+      words.set(text, wd);
+    }
+    return wd;
   }
 
   function lineH(s) {
@@ -1177,14 +1190,38 @@
   function edges(box, cbW) {
     if (box.edgesFor === cbW) return;
     box.edgesFor = cbW;
-    const s = box.st;
+    const e = edgesOf(box.st, cbW);
     for (let k = 0; k < 4; k++) {
-      const side = SIDES[k];
-      box.m[k] = len(s, "margin-" + side, cbW) || 0;
-      box.p[k] = Math.max(0, len(s, "padding-" + side, cbW) || 0);
-      const style = lower(s["border-" + side + "-style"]);
-      box.b[k] = style === "none" || style === "hidden" ? 0 : Math.max(0, len(s, "border-" + side + "-width", cbW) || 0);
+      box.m[k] = e[k];
+      box.p[k] = e[4 + k];
+      box.b[k] = e[8 + k];
     }
+  }
+
+  const MARGINS = SIDES.map((side) => "margin-" + side);
+  const PADDINGS = SIDES.map((side) => "padding-" + side);
+  const BORDER_STYLES = SIDES.map((side) => "border-" + side + "-style");
+  const BORDER_WIDTHS = SIDES.map((side) => "border-" + side + "-width");
+
+  // A style's margins, paddings and borders (each top, right, bottom, left) against a containing
+  // width, worked out once for each and kept with the style.
+  function edgesOf(s, cbW) {
+    const look = lookOf(s);
+    let kept = look.edges;
+    if (kept === null) kept = look.edges = new Map();
+    let e = kept.get(cbW);
+    if (e === undefined) {
+      e = new Array(12);
+      for (let k = 0; k < 4; k++) {
+        e[k] = len(s, MARGINS[k], cbW) || 0;
+        e[4 + k] = Math.max(0, len(s, PADDINGS[k], cbW) || 0);
+        const style = lower(s[BORDER_STYLES[k]]);
+        e[8 + k] = style === "none" || style === "hidden" ? 0 : Math.max(0, len(s, BORDER_WIDTHS[k], cbW) || 0);
+      }
+      if (kept.size >= SHARED_LIMIT) kept.clear();
+      kept.set(cbW, e);
+    }
+    return e;
   }
 
   const padH = (b) => b.p[1] + b.p[3] + b.b[1] + b.b[3];
