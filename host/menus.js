@@ -372,7 +372,7 @@
         items: items === "" || items === "normal" ? "stretch" : items, // align-items
         sized: null, // [has a width, has a height]
         paint: null, // what drawing needs (paintOf)
-        layoutKey: null, // its properties but those read in drawing only (layoutKeyOf)
+        layoutKey: 0, // the number of its properties but those read in drawing only (layoutKeyOf)
         edges: null, // margins, paddings and borders by containing width (edgesOf)
         words: null, // words measured in it, by their text (word)
       };
@@ -387,12 +387,22 @@
     "opacity", "visibility", "box-shadow", "text-shadow", "cursor", "pointer-events", "user-select", "transition",
   ]);
 
-  // A style's properties but those read in drawing only, as one text.
+  // A style's properties but those read in drawing only, as a number: one for each text of them
+  // (numbers are never given twice, so a text forgotten and met again only takes a new one).
+  const layoutKeys = new Map();
+  let lastLayoutKey = 0;
+
   function layoutKeyOf(s) {
     const look = lookOf(s);
-    if (look.layoutKey === null) {
-      let key = "";
-      for (const name of Object.keys(s)) if (!DRAWING_ONLY.has(name)) key += name + ":" + s[name] + ";";
+    if (look.layoutKey === 0) {
+      let text = "";
+      for (const name of Object.keys(s)) if (!DRAWING_ONLY.has(name)) text += name + ":" + s[name] + ";";
+      let key = layoutKeys.get(text);
+      if (key === undefined) {
+        key = ++lastLayoutKey;
+        if (layoutKeys.size >= FIXED_LIMIT) layoutKeys.clear();
+        layoutKeys.set(text, key);
+      }
       look.layoutKey = key;
     }
     return look.layoutKey;
@@ -926,9 +936,11 @@
   function takeMeasures(box, kept) {
     box.restyled = true;
     box.edgesFor = kept.edgesFor;
-    box.m = kept.m.slice();
-    box.p = kept.p.slice();
-    box.b = kept.b.slice();
+    for (let k = 0; k < 4; k++) {
+      box.m[k] = kept.m[k];
+      box.p[k] = kept.p[k];
+      box.b[k] = kept.b[k];
+    }
     box.maxFor = kept.maxFor;
     box.maxW = kept.maxW;
     box.maxContent = kept.maxContent;
