@@ -381,6 +381,14 @@
     return look;
   }
 
+  // One of the maps a style's look keeps (edges, words), made when first asked for.
+  function keptWith(s, field) {
+    const look = lookOf(s);
+    let kept = look[field];
+    if (kept === null) kept = look[field] = new Map();
+    return kept;
+  }
+
   // Properties read in drawing only: styles that differ in these alone lay boxes out alike.
   const DRAWING_ONLY = new Set([
     "color", "background-color", "border-top-color", "border-right-color", "border-bottom-color", "border-left-color",
@@ -1175,9 +1183,7 @@
   // A word as drawn in a style, measured once for each style and text and kept with the style
   // (words are never changed once made).
   function word(text, s) {
-    const look = lookOf(s);
-    let words = look.words;
-    if (words === null) words = look.words = new Map();
+    const words = keptWith(s, "words");
     let wd = words.get(text);
     if (wd === undefined) {
       const t = wordText(text);
@@ -1218,9 +1224,7 @@
   // A style's margins, paddings and borders (each top, right, bottom, left) against a containing
   // width, worked out once for each and kept with the style.
   function edgesOf(s, cbW) {
-    const look = lookOf(s);
-    let kept = look.edges;
-    if (kept === null) kept = look.edges = new Map();
+    const kept = keptWith(s, "edges");
     let e = kept.get(cbW);
     if (e === undefined) {
       e = new Array(12);
