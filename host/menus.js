@@ -178,7 +178,7 @@
   let sheet = null; // the page's rules, read once
   let ruleIndex = null; // the sheet's rules by what an element must carry to match them
   let structural = false; // whether a rule asks for a first or last child
-  let attributed = false; // whether a rule asks for an attribute
+  let askedAttributes = []; // the attributes rules ask for
 
   function styleTexts(el, into) {
     for (const child of el.childNodes) {
@@ -200,7 +200,16 @@
       else ruleIndex.set(key, [rule]);
     }
     structural = rules.some((rule) => /:(first|last)-child/i.test(rule.text));
-    attributed = rules.some((rule) => rule.text.includes("["));
+    const asked = new Set();
+    for (const rule of rules) {
+      for (const steps of rule.sel) {
+        for (const { c } of steps) {
+          for (const test of c.attrs) asked.add(test.name);
+          for (const p of c.pseudos) if (p.not) for (const test of p.not.attrs) asked.add(test.name);
+        }
+      }
+    }
+    askedAttributes = [...asked];
     return rules;
   }
 
@@ -631,14 +640,20 @@
     return matched;
   }
 
-  // Siblings of one tag and class list, with no id, match the same rules when no rule asks for an
-  // attribute or a first or last child: the rules matched for the first are kept, with its
-  // parent, by tag and classes, for one layout (classes above may change before the next).
+  // Siblings of one tag and class list, with no id, the same attributes of those rules ask for,
+  // and, where a rule asks for a first or last child, both the first, the last or neither, match
+  // the same rules: the rules matched for the first are kept, with its parent, by all of those,
+  // for one layout (classes above may change before the next).
   const alikeRules = new Map();
 
   function rulesOf(el) {
-    if (structural || attributed || el.id !== "") return matchedRules(el);
-    const key = el.tagName + " " + el.classList.a.join(" ");
+    if (el.id !== "") return matchedRules(el);
+    let key = el.tagName + "\n" + el.classList.a.join(" ") + "\n";
+    if (structural) key += placeAmongSiblings(el);
+    for (let k = 0; k < askedAttributes.length; k++) {
+      const v = el.getAttribute(askedAttributes[k]);
+      key += v === null ? "\n-" : "\n" + v.length + ":" + v; // a value's length first: no value reads as two
+    }
     const parent = el.parentNode;
     const kept = alikeRules.get(key);
     if (kept !== undefined && kept.parent === parent) return kept.matched;
@@ -646,6 +661,18 @@
     if (alikeRules.size >= SHARED_LIMIT) alikeRules.clear();
     alikeRules.set(key, { parent, matched });
     return matched;
+  }
+
+  // Whether an element is its parent's first element, its last, both or neither, as a key's end.
+  function placeAmongSiblings(el) {
+    const parent = el.parentNode;
+    if (!parent) return "firstlast";
+    const nodes = parent.childNodes;
+    let first = 0;
+    while (nodes[first].nodeType !== 1) first++;
+    let last = nodes.length - 1;
+    while (nodes[last].nodeType !== 1) last--;
+    return (nodes[first] === el ? "first" : "") + (nodes[last] === el ? "last" : "");
   }
 
   // An element's computed style: a map from property to value text, and fs, its font size.

@@ -29,7 +29,7 @@
     .holder { position: relative; height: 50px }
     .pin { position: absolute; right: 0; bottom: 0; background: #f0f; font-size: 9px }
     .shown { display: var(--d, block) }
-    #r [data-on] { background: #808 }
+    #r [data-on], .grid > [data-on] { background: #808 }
     td { background: #060; font-size: 9px }
     .lit { color: #f80 }
     .chip { display: inline-block; padding: 2px; background: #246 }
@@ -87,6 +87,7 @@
     ["a class above, for a child rule", () => $("m").classList.add("dark"), true],
     ["an id", () => ($("r2").id = "special"), true],
     ["an attribute", () => $("r2").setAttribute("data-on", "1"), true],
+    ["an attribute on one of siblings alike", () => $("g").children[2].setAttribute("data-on", "1"), true],
     ["hidden by a class", () => $("m").children[1].classList.add("hidden"), true],
     ["hidden by the attribute", () => ($("r1").hidden = true), true],
     ["a custom property above", () => $("m").style.setProperty("--u", "6px"), true],
@@ -184,6 +185,23 @@
     ["a custom property set to what it was", () => $("m").style.setProperty("--u", "4px"), false],
   ];
 
+  // Elements whose style was worked out with another's (siblings alike, a style shared) whose
+  // style isn't the one worked out for them alone: the first one's id and classes, or "".
+  const notAsAlone = () => {
+    const props = (s) => JSON.stringify(Object.keys(s).sort().map((k) => [k, s[k]]));
+    const check = (el, parentSt) => {
+      for (const child of el.children) {
+        const st = child.__style;
+        if (!st || child.__styleFrom !== parentSt) continue;
+        if (props(st) !== props(KRMenus.compute(child, parentSt))) return child.tagName + "#" + child.id + "." + child.className;
+        const below = check(child, st);
+        if (below !== "") return below;
+      }
+      return "";
+    };
+    return check(document.body, document.body.__style);
+  };
+
   const quadsOf = (take) => {
     const o = overlayOf(take);
     return o === null ? null : o.quads.map((q) => [q.x, q.y, q.w, q.h, q.rgb, q.a]);
@@ -211,6 +229,7 @@
       KRMenus.layout();
       same(after, shownOf(KRTap.take()), what + ": quads");
       same(dumped, KRMenus.dump(), what + ": boxes");
+      same(notAsAlone(), "", what + ": styles as worked out alone");
     }
   });
 
@@ -338,6 +357,7 @@
       KRMenus.layout();
       const whole = shownOf(KRTap.take());
       const boxes = KRMenus.dump();
+      same(notAsAlone(), "", what + ": styles as worked out alone");
       // Only the first difference is shown in full: the ones after it follow from it.
       if (JSON.stringify(shown) !== JSON.stringify(whole) || JSON.stringify(dumped) !== JSON.stringify(boxes)) {
         same(dumped, boxes, what + ": boxes");
