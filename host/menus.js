@@ -178,6 +178,7 @@
   let sheet = null; // the page's rules, read once
   let ruleIndex = null; // the sheet's rules by what an element must carry to match them
   let structural = false; // whether a rule asks for a first or last child
+  let askedAttributes = []; // the attributes rules ask for
 
   function styleTexts(el, into) {
     for (const child of el.childNodes) {
@@ -199,6 +200,16 @@
       else ruleIndex.set(key, [rule]);
     }
     structural = rules.some((rule) => /:(first|last)-child/i.test(rule.text));
+    const asked = new Set();
+    for (const rule of rules) {
+      for (const steps of rule.sel) {
+        for (const { c } of steps) {
+          for (const test of c.attrs) asked.add(test.name);
+          for (const p of c.pseudos) if (p.not) for (const test of p.not.attrs) asked.add(test.name);
+        }
+      }
+    }
+    askedAttributes = [...asked];
     return rules;
   }
 
@@ -371,11 +382,51 @@
         sized: null, // [has a width, has a height]
         paint: null, // what drawing needs (paintOf)
         text: null, // what breaking lines needs (textOf)
+        layoutKey: 0, // the number of its properties but those read in drawing only (layoutKeyOf)
+        edges: null, // margins, paddings and borders by containing width (edgesOf)
+        words: null, // words measured in it, by their text (word)
       };
       Object.defineProperty(s, "__look", { value: look });
     }
     return look;
   }
+
+  // One of the maps a style's look keeps (edges, words), made when first asked for.
+  function keptWith(s, field) {
+    const look = lookOf(s);
+    let kept = look[field];
+    if (kept === null) kept = look[field] = new Map();
+    return kept;
+  }
+
+  // Properties read in drawing only: styles that differ in these alone lay boxes out alike.
+  const DRAWING_ONLY = new Set([
+    "color", "background-color", "border-top-color", "border-right-color", "border-bottom-color", "border-left-color",
+    "opacity", "visibility", "box-shadow", "text-shadow", "cursor", "pointer-events", "user-select", "transition",
+  ]);
+
+  // A style's properties but those read in drawing only, as a number: one for each text of them
+  // (numbers are never given twice, so a text forgotten and met again only takes a new one).
+  const layoutKeys = new Map();
+  let lastLayoutKey = 0;
+
+  function layoutKeyOf(s) {
+    const look = lookOf(s);
+    if (look.layoutKey === 0) {
+      let text = "";
+      for (const name of Object.keys(s)) if (!DRAWING_ONLY.has(name)) text += name + ":" + s[name] + ";";
+      let key = layoutKeys.get(text);
+      if (key === undefined) {
+        key = ++lastLayoutKey;
+        if (layoutKeys.size >= FIXED_LIMIT) layoutKeys.clear();
+        layoutKeys.set(text, key);
+      }
+      look.layoutKey = key;
+    }
+    return look.layoutKey;
+  }
+
+  const layoutAlike = (a, b) => a === b || layoutKeyOf(a) === layoutKeyOf(b);
 
   // A property of a computed style as a length, em against the style's own font size.
   function len(s, name, basis) {
@@ -590,6 +641,41 @@
     return matched;
   }
 
+  // Siblings of one tag and class list, with no id, the same attributes of those rules ask for,
+  // and, where a rule asks for a first or last child, both the first, the last or neither, match
+  // the same rules: the rules matched for the first are kept, with its parent, by all of those,
+  // for one layout (classes above may change before the next).
+  const alikeRules = new Map();
+
+  function rulesOf(el) {
+    if (el.id !== "") return matchedRules(el);
+    let key = el.tagName + "\n" + el.classList.a.join(" ") + "\n";
+    if (structural) key += placeAmongSiblings(el);
+    for (let k = 0; k < askedAttributes.length; k++) {
+      const v = el.getAttribute(askedAttributes[k]);
+      key += v === null ? "\n-" : "\n" + v.length + ":" + v; // a value's length first: no value reads as two
+    }
+    const parent = el.parentNode;
+    const kept = alikeRules.get(key);
+    if (kept !== undefined && kept.parent === parent) return kept.matched;
+    const matched = matchedRules(el);
+    if (alikeRules.size >= SHARED_LIMIT) alikeRules.clear();
+    alikeRules.set(key, { parent, matched });
+    return matched;
+  }
+
+  // Whether an element is its parent's first element, its last, both or neither, as a key's end.
+  function placeAmongSiblings(el) {
+    const parent = el.parentNode;
+    if (!parent) return "firstlast";
+    const nodes = parent.childNodes;
+    let first = 0;
+    while (nodes[first].nodeType !== 1) first++;
+    let last = nodes.length - 1;
+    while (nodes[last].nodeType !== 1) last--;
+    return (nodes[first] === el ? "first" : "") + (nodes[last] === el ? "last" : "");
+  }
+
   // An element's computed style: a map from property to value text, and fs, its font size.
   function compute(el, parent) {
     return computeFrom(el, parent, matchedRules(el));
@@ -713,6 +799,7 @@
     this.sizes = null; // Laid records of the sizes measured, by what they were measured with
     this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
     this.prev = null; // the box it replaces, until it is first laid out (see laidAsBefore)
+    this.restyled = false; // it differs from prev in what is read in drawing only (see restyledAs)
     this.inLine = null; // its item in a line, once it is in one
   }
 
@@ -796,7 +883,7 @@
   function styleFor(el, parentSt, force) {
     const kept = el.__gen === generation ? el.__style : null;
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
-    const matched = matchedRules(el);
+    const matched = rulesOf(el);
     const shareable = parentSt !== null && !hasInlineStyle(el);
     let st = shareable ? sharedStyle(parentSt, matched) : undefined;
     if (st === undefined) {
@@ -870,6 +957,115 @@
     return true;
   }
 
+  // A box made again whose style differs from the kept one's in what drawing reads alone (a
+  // highlight's colours), over the kept one's boxes and the same words: it lays out as the kept
+  // one did, so it takes the kept one's measures now and its layout when it is laid out with the
+  // same inputs (restyledAs). A flex or grid container's runs are boxes of their own, not taken.
+  function restyledOf(kept, box) {
+    if (kept.display !== box.display || kept.kids.length !== box.kids.length || !layoutAlike(kept.st, box.st)) return false;
+    if (!sameList(kept.abs, box.abs) || !sameList(kept.escaping, box.escaping)) return false;
+    const items = box.display === "flex" || box.display === "grid";
+    for (let k = 0; k < box.kids.length; k++) {
+      const x = kept.kids[k];
+      const y = box.kids[k];
+      if (x !== y && (items || !x.run || !y.run || !itemsAlike(x.items, y.items))) return false;
+    }
+    return true;
+  }
+
+  function itemsAlike(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) {
+      const x = a[k];
+      const y = b[k];
+      if (x.kind !== y.kind || x.text !== y.text || x.box !== y.box || !layoutAlike(x.st, y.st)) return false;
+    }
+    return true;
+  }
+
+  function takeMeasures(box, kept) {
+    box.restyled = true;
+    box.edgesFor = kept.edgesFor;
+    for (let k = 0; k < 4; k++) {
+      box.m[k] = kept.m[k];
+      box.p[k] = kept.p[k];
+      box.b[k] = kept.b[k];
+    }
+    box.maxFor = kept.maxFor;
+    box.maxW = kept.maxW;
+    box.maxContent = kept.maxContent;
+    box.maxForBefore = kept.maxForBefore;
+    box.maxWBefore = kept.maxWBefore;
+    box.maxContentBefore = kept.maxContentBefore;
+    box.sizes = kept.sizes === null ? null : kept.sizes.slice();
+  }
+
+  // Lays a restyled box out as the one it replaces was, when it is laid out with the same inputs:
+  // its size and lines are the old one's, its boxes are the old one's and where they were,
+  // and its runs' entries are the old ones with the new styles of their words. Where the old one's
+  // drawing is known to start below a page, so does its own when its shadows, visibility and
+  // opacity are the old one's: its colours may show borders the old one had see-through, which
+  // start no higher than its top.
+  function restyledAs(box, prev, avail, cbW, cbH, shrink) {
+    const w = prev.laidWith;
+    if (!box.restyled || !(w instanceof Laid) || !laidWithInputs(w, avail, cbW, cbH, shrink, box.hFix, box.wFix)) return false;
+    const styles = restyledWords(box, prev);
+    if (styles === null) return false;
+    box.w = w.w;
+    box.h = w.h;
+    box.laidWith = new Laid(avail, cbW, cbH, shrink, box.hFix, box.wFix, w.w, w.h);
+    const drawn = prev.drawn;
+    let inkAsBefore = drawn !== null && drawn.laid === w && inkAlike(prev.st, box.st);
+    for (let k = 0; inkAsBefore && k < styles.length; k += 2) inkAsBefore = inkAlike(styles[k], styles[k + 1]);
+    if (inkAsBefore) {
+      box.drawn = new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.laidWith, 0, 0, Math.min(0, drawn.inkTop), drawn.leftOut);
+    }
+    box.items = prev.items;
+    box.flexLines = prev.flexLines;
+    box.gridCols = prev.gridCols;
+    box.gridBottoms = prev.gridBottoms;
+    for (let k = 0; k < box.kids.length; k++) {
+      const run = box.kids[k];
+      const old = prev.kids[k];
+      if (run === old) continue;
+      run.y = old.y;
+      run.h = old.h;
+      run.placed = old.placed.map((p) => {
+        const n = p.kind === "text" ? oldStyleAt(styles, p.st) : -1;
+        return n < 0 || styles[n + 1] === p.st ? p : Object.assign({}, p, { st: styles[n + 1] });
+      });
+    }
+    return true;
+  }
+
+  // The styles of the words of a restyled box's runs, old and new one after the other, or null
+  // when words of one old style now have two (their entries don't say which word they are).
+  function restyledWords(box, prev) {
+    const styles = [];
+    for (let k = 0; k < box.kids.length; k++) {
+      const run = box.kids[k];
+      const old = prev.kids[k];
+      if (run === old) continue;
+      for (let n = 0; n < run.items.length; n++) {
+        const was = old.items[n].st;
+        const now = run.items[n].st;
+        if (was === null) continue;
+        const at = oldStyleAt(styles, was);
+        if (at < 0) styles.push(was, now);
+        else if (styles[at + 1] !== now) return null;
+      }
+    }
+    return styles;
+  }
+
+  const inkAlike = (a, b) => a === b || (a["box-shadow"] === b["box-shadow"] && a["text-shadow"] === b["text-shadow"] &&
+    a.visibility === b.visibility && a.opacity === b.opacity);
+
+  function oldStyleAt(styles, st) {
+    for (let k = 0; k < styles.length; k += 2) if (styles[k] === st) return k;
+    return -1;
+  }
+
   // The box of an element whose style is worked out, shown as `d`, or null when it makes none.
   // Absolutely placed boxes go to `holder`, the positioned box that holds them (none for the root);
   // `force` says the elements below must be styled again.
@@ -896,6 +1092,7 @@
     if (made === box && kept !== null) {
       box.prev = kept;
       kept.prev = null;
+      if (restyledOf(kept, box)) takeMeasures(box, kept);
     }
     el.__box = made;
     el.__boxGen = generation;
@@ -1025,12 +1222,21 @@
     return w;
   }
 
+  // A word as drawn in a style, measured once for each style and text and kept with the style
+  // (words are never changed once made).
   function word(text, s) {
-    const t = wordText(text);
-    const k = kOf(s);
-    const ls = spacingOf(s);
-    const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
-    return { text: t, k, ls, width };
+    const words = keptWith(s, "words");
+    let wd = words.get(text);
+    if (wd === undefined) {
+      const t = wordText(text);
+      const k = kOf(s);
+      const ls = spacingOf(s);
+      const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
+      wd = { text: t, k, ls, width, inked: /\S/.test(t) };
+      if (words.size >= FIXED_LIMIT) words.clear();
+      words.set(text, wd);
+    }
+    return wd;
   }
 
   function lineH(s) {
@@ -1063,13 +1269,36 @@
     if (box.edgesFor === cbW || box.edgesFor === ANY_WIDTH) return;
     const s = box.st;
     box.edgesFor = fixedEdges(s) ? ANY_WIDTH : cbW;
+    const e = edgesOf(s, cbW);
     for (let k = 0; k < 4; k++) {
-      const side = SIDES[k];
-      box.m[k] = len(s, "margin-" + side, cbW) || 0;
-      box.p[k] = Math.max(0, len(s, "padding-" + side, cbW) || 0);
-      const style = lower(s["border-" + side + "-style"]);
-      box.b[k] = style === "none" || style === "hidden" ? 0 : Math.max(0, len(s, "border-" + side + "-width", cbW) || 0);
+      box.m[k] = e[k];
+      box.p[k] = e[4 + k];
+      box.b[k] = e[8 + k];
     }
+  }
+
+  const MARGINS = SIDES.map((side) => "margin-" + side);
+  const PADDINGS = SIDES.map((side) => "padding-" + side);
+  const BORDER_STYLES = SIDES.map((side) => "border-" + side + "-style");
+  const BORDER_WIDTHS = SIDES.map((side) => "border-" + side + "-width");
+
+  // A style's margins, paddings and borders (each top, right, bottom, left) against a containing
+  // width, worked out once for each and kept with the style.
+  function edgesOf(s, cbW) {
+    const kept = keptWith(s, "edges");
+    let e = kept.get(cbW);
+    if (e === undefined) {
+      e = new Array(12);
+      for (let k = 0; k < 4; k++) {
+        e[k] = len(s, MARGINS[k], cbW) || 0;
+        e[4 + k] = Math.max(0, len(s, PADDINGS[k], cbW) || 0);
+        const style = lower(s[BORDER_STYLES[k]]);
+        e[8 + k] = style === "none" || style === "hidden" ? 0 : Math.max(0, len(s, BORDER_WIDTHS[k], cbW) || 0);
+      }
+      if (kept.size >= SHARED_LIMIT) kept.clear();
+      kept.set(cbW, e);
+    }
+    return e;
   }
 
   const padH = (b) => b.p[1] + b.p[3] + b.b[1] + b.b[3];
@@ -1218,6 +1447,7 @@
     }
     const prev = box.prev;
     box.prev = null;
+    if (prev !== null && restyledAs(box, prev, avail, cbW, h, shrink)) return;
     if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
     box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
@@ -2306,7 +2536,13 @@
     if (w <= 0 || h <= 0) return;
     if (y < inkTop) inkTop = y;
     if (x < inkLeft) inkLeft = x;
-    ui.rect(x, y, w, h, rgbOf(c), c.a * opacity);
+    ui.rect(x, y, w, h, c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * opacity);
+  }
+
+  // A colour read for drawing, with its colour number worked out once.
+  function drawnColour(c) {
+    if (c !== null) c.rgb = rgbOf(c);
+    return c;
   }
 
   // What drawing needs of a style, read from it once.
@@ -2321,8 +2557,8 @@
       visible: lower(s.visibility) !== "hidden",
       clips: lower(s.overflow) === "hidden",
       shadow: shadowOf(s, s["box-shadow"]),
-      background: colourOf(s, s["background-color"]),
-      sides: SIDES.map((side) => colourOf(s, s["border-" + side + "-color"] || "currentcolor")),
+      background: drawnColour(colourOf(s, s["background-color"])),
+      sides: SIDES.map((side) => drawnColour(colourOf(s, s["border-" + side + "-color"] || "currentcolor"))),
       colour: colourOf(s, s.color) || DEFAULT_TEXT,
       textShadow: shadowOf(s, s["text-shadow"]),
     };
@@ -2366,7 +2602,7 @@
       was.y = y;
       return;
     }
-    if (!/\S/.test(wd.text)) return;
+    if (!wd.inked) return;
     flushCopies();
     const start = ui.n;
     const outer = inkTop;
@@ -2375,25 +2611,32 @@
     inkLeft = Infinity;
     const look = paintOf(item.st);
     const c = look.colour;
-    const put = (px, py, col, a) => {
-      if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
-      if (px - 1 < inkLeft) inkLeft = px - 1;
-      if (!wd.ls) {
-        ui.text(wd.text, px, py, k, col, a);
-        return;
-      }
-      let at = px;
-      for (const ch of wd.text) {
-        ui.text(ch, at, py, k, col, a);
-        at += letters().width(ch, k) + k + wd.ls;
-      }
-    };
     const shadow = look.textShadow;
-    if (shadow) put(x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
-    put(x, y, rgbOf(c), c.a * opacity);
+    if (shadow) putWord(wd, x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
+    putWord(wd, x, y, rgbOf(c), c.a * opacity);
     item.drawn = new WordDrawn(painting, x, y, opacity, start, ui.n, inkTop, inkLeft);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
+  }
+
+  // A word's letters at whole pixels (px, py): as the list's text puts them, without measuring
+  // the word again to align it.
+  function putWord(wd, px, py, col, a) {
+    const k = wd.k;
+    if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
+    if (px - 1 < inkLeft) inkLeft = px - 1;
+    const glyphs = typeof ui.glyphs === "function";
+    if (!wd.ls) {
+      if (glyphs) ui.glyphs(wd.text, px, py, k, col, a);
+      else ui.text(wd.text, px, py, k, col, a);
+      return;
+    }
+    let at = px;
+    for (const ch of wd.text) {
+      if (glyphs) ui.glyphs(ch, Math.round(at), py, k, col, a);
+      else ui.text(ch, at, py, k, col, a);
+      at += letters().width(ch, k) + k + wd.ls;
+    }
   }
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
@@ -2606,6 +2849,7 @@
     if (!ui) ui = new Mur3D.UI();
     const doc = KRHost.doc;
     const html = doc.documentElement;
+    alikeRules.clear();
     const force = (html.__ch & CHANGED.MATCH) !== 0;
     const top = styleFor(html, null, force);
     const body = doc.body;

@@ -29,7 +29,7 @@
     .holder { position: relative; height: 50px }
     .pin { position: absolute; right: 0; bottom: 0; background: #f0f; font-size: 9px }
     .shown { display: var(--d, block) }
-    #r [data-on] { background: #808 }
+    #r [data-on], .grid > [data-on] { background: #808 }
     td { background: #060; font-size: 9px }
     .lit { color: #f80 }
     .chip { display: inline-block; padding: 2px; background: #246 }
@@ -57,6 +57,7 @@
     '<table id="t"><tr><td id="t1">x</td><td>yy</td></tr><tr><td id="t3">zzz</td><td>w</td></tr><tr><td>v</td><td id="t6">u</td></tr></table>' +
     // A table as wide as its cells, in a column as wide as the table.
     '<div class="menu"><table id="ct"><tr><td id="ct1">a</td><td>bb</td></tr><tr><td>cc</td><td id="ct4">d</td></tr></table></div>' +
+    '<div id="two">Two <span class="label">words</span> <span id="two2" class="label">alike</span></div>' +
     '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>' +
     // Boxes alone in lines: four to a line, ten in three lines.
     '<div id="cw" style="width: 130px; text-align: center">' +
@@ -97,6 +98,7 @@
     ["a class above, for a child rule", () => $("m").classList.add("dark"), true],
     ["an id", () => ($("r2").id = "special"), true],
     ["an attribute", () => $("r2").setAttribute("data-on", "1"), true],
+    ["an attribute on one of siblings alike", () => $("g").children[2].setAttribute("data-on", "1"), true],
     ["hidden by a class", () => $("m").children[1].classList.add("hidden"), true],
     ["hidden by the attribute", () => ($("r1").hidden = true), true],
     ["a custom property above", () => $("m").style.setProperty("--u", "6px"), true],
@@ -130,6 +132,17 @@
     ["an inline block's text, as wide", () => ($("c2").textContent = "six"), true],
     ["an inline block's text, wider", () => ($("c2").textContent = "twenty"), true],
     ["a grid item's text, as wide", () => ($("g2").textContent = "d"), true],
+    // Boxes made again in other colours alone are laid out as the ones they replace.
+    ["a wrapped item's colour", () => $("fw3").classList.add("lit"), true],
+    ["a column's first item's colour", () => $("fc0").classList.add("lit"), true],
+    ["a table cell's colour", () => $("t1").classList.add("lit"), true],
+    ["a wrapped row's colour, taken by its items", () => $("fw").classList.add("lit"), true],
+    ["a block of words in three styles, its colour", () => $("d").classList.add("lit"), true],
+    ["one of two words of one style, its colour", () => $("two2").classList.add("lit"), true],
+    ["a wrapped item's colour and its row's width", () => {
+      $("fw3").classList.add("lit");
+      $("fw").style.width = "150px";
+    }, true],
     // Lines of boxes broken again from the line of the first box that came out another size.
     ["a box in lines, narrower: its line placed again", () => ($("cw1").textContent = "b1"), true],
     ["a box in lines, wider: each line after it starts a box later", () => ($("cw1").textContent = "bbb"), true],
@@ -231,6 +244,23 @@
     ["a custom property set to what it was", () => $("m").style.setProperty("--u", "4px"), false],
   ];
 
+  // Elements whose style was worked out with another's (siblings alike, a style shared) whose
+  // style isn't the one worked out for them alone: the first one's id and classes, or "".
+  const notAsAlone = () => {
+    const props = (s) => JSON.stringify(Object.keys(s).sort().map((k) => [k, s[k]]));
+    const check = (el, parentSt) => {
+      for (const child of el.children) {
+        const st = child.__style;
+        if (!st || child.__styleFrom !== parentSt) continue;
+        if (props(st) !== props(KRMenus.compute(child, parentSt))) return child.tagName + "#" + child.id + "." + child.className;
+        const below = check(child, st);
+        if (below !== "") return below;
+      }
+      return "";
+    };
+    return check(document.body, document.body.__style);
+  };
+
   const quadsOf = (take) => {
     const o = overlayOf(take);
     return o === null ? null : o.quads.map((q) => [q.x, q.y, q.w, q.h, q.rgb, q.a]);
@@ -258,6 +288,7 @@
       KRMenus.layout();
       same(after, shownOf(KRTap.take()), what + ": quads");
       same(dumped, KRMenus.dump(), what + ": boxes");
+      same(notAsAlone(), "", what + ": styles as worked out alone");
     }
   });
 
@@ -326,6 +357,30 @@
     ]);
   });
 
+  test("items recoloured below the page are left out, and one whose top shows draws its border", () => {
+    const list = [];
+    for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
+    document.body.innerHTML = '<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>";
+    KRTap.take();
+    KRMenus.frame();
+    // The first item's top 3 pixels above the page's bottom, its words below it.
+    const first = KRMenus.dump().find((line) => line.trim().startsWith("div.item"));
+    const y = Number(first.trim().split(" ")[2].split(",")[1]);
+    $("top").style.height = 357 - y + "px"; // the menu starts below it
+    KRMenus.frame();
+    KRTap.take();
+    for (const el of $("m").children) el.classList.add("on");
+    same(KRMenus.frame(), true, "sent");
+    const after = quadsOf(KRTap.take());
+    KRTap.take();
+    KRMenus.layout();
+    const whole = quadsOf(KRTap.take());
+    const shown = (quads) => quads.filter((q) => q[1] < 360);
+    same(shown(after), shown(whole), "what shows");
+    ok(shown(after).some((q) => q[4] === 0x33ff88), "the first item's border is drawn");
+    ok(after.length < whole.length, "fewer quads sent than a layout from nothing paints");
+  });
+
   test("an element whose class comes back shares its siblings' style", () => {
     document.body.innerHTML = PAGE;
     $("m").appendChild(item("Four"));
@@ -379,6 +434,7 @@
       KRMenus.layout();
       const whole = shownOf(KRTap.take());
       const boxes = KRMenus.dump();
+      same(notAsAlone(), "", what + ": styles as worked out alone");
       // Only the first difference is shown in full: the ones after it follow from it.
       if (JSON.stringify(shown) !== JSON.stringify(whole) || JSON.stringify(dumped) !== JSON.stringify(boxes)) {
         same(dumped, boxes, what + ": boxes");
