@@ -2567,9 +2567,11 @@
   }
 
   // Where a word's quads went in a paint (item.drawn): the paint, its place in pixels, its
-  // opacity, its first quad and the quad after its last, and the top and the left of its quads.
-  function WordDrawn(paint, x, y, opacity, first, end, top, left) {
+  // opacity, what it was drawn with (paintOf its style: a box made again in other colours keeps
+  // its words), its first quad and the quad after its last, and the top and the left of its quads.
+  function WordDrawn(paint, x, y, opacity, look, first, end, top, left) {
     this.paint = paint;
+    this.look = look;
     this.x = x;
     this.y = y;
     this.opacity = opacity;
@@ -2580,7 +2582,7 @@
   }
 
   // A word's letters lie on whole pixels, so a word painted in the last paint with the same
-  // opacity has its quads moved by whole pixels, copied.
+  // opacity and look has its quads moved by whole pixels, copied.
   function drawText(item, ox, oy, opacity) {
     const wd = item.word;
     if (item.blank) return;
@@ -2588,7 +2590,8 @@
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     const was = item.drawn;
-    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && lastQuads !== null) {
+    const look = paintOf(item.st);
+    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && was.look === look && lastQuads !== null) {
       const start = quadsSoFar();
       copyQuads(was.first, was.end, x - was.x, y - was.y);
       was.top += y - was.y;
@@ -2609,12 +2612,11 @@
     const outerLeft = inkLeft;
     inkTop = Infinity;
     inkLeft = Infinity;
-    const look = paintOf(item.st);
     const c = look.colour;
     const shadow = look.textShadow;
     if (shadow) putWord(wd, x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     putWord(wd, x, y, rgbOf(c), c.a * opacity);
-    item.drawn = new WordDrawn(painting, x, y, opacity, start, ui.n, inkTop, inkLeft);
+    item.drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n, inkTop, inkLeft);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
