@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "js/pixels_gradient.h"
 #include "js/pixels_over.h"
 
 #if defined(__SSE2__)
@@ -16,8 +17,6 @@
 
 namespace js::pixels {
 namespace {
-
-constexpr std::size_t kTable = 1024;
 
 // A number as a Uint8ClampedArray stores it: NaN and below 0 as 0, above 255 as 255, otherwise
 // the nearest integer with ties to even. Adding and taking away 2^52 rounds to the nearest
@@ -220,8 +219,6 @@ inline bool concentric(const Paint& p) {
   return p.kind == PaintKind::radial && n[9] - n[6] == 0 && n[10] - n[7] == 0 && n[11] - n[8] != 0;
 }
 
-constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
-
 // The table places of a concentric radial gradient along pixels x0 <= x < x1 of the row whose
 // centre is at fy: t = (|p - centre| - r0) / dr, as radial_t gives it. The distance is taken with
 // sqrt rather than hypot, which is many times slower; the two differ by an ulp or so, so wherever
@@ -256,6 +253,27 @@ void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t 
     if (u > slack && kTop - u > slack && rest > slack && 1 - rest > slack) return static_cast<std::uint16_t>(whole);
     return kNoPlace;
   };
+  // The scalar place of pixel x: the shortcut in doubles, else t exactly.
+  const auto scalar_place = [&](std::int64_t x) -> std::uint16_t {
+    const double h = distance(static_cast<double>(x) + 0.5);
+    const double u = (h - r0) / dr * kTop, v = u + 0.5;
+    const double whole = std::isfinite(v) && std::fabs(v) < 2e9 ? std::trunc(v) : 0;
+    const std::uint16_t place = std::isfinite(u) ? quick_place(u, v - whole, static_cast<std::int32_t>(whole)) : kNoPlace;
+    return place == kNoPlace ? exact_place(x) : place;
+  };
+  if (gradient_avx2() && farthest < 1e15) {
+    // Eight at a time in floats, whose error (see concentric_places_avx2) is bounded by a few
+    // float ulps of the distance and of r0 in places, and by the doubles' rounding of the point;
+    // the places they can't tell take the scalar way.
+    const double k = kTop / std::fabs(dr);
+    const double reach = std::fabs(n[0]) * static_cast<double>(x1) + std::fabs(n[2] * fy) + std::fabs(n[4]) + std::fabs(cx) +
+                         std::fabs(n[1]) * static_cast<double>(x1) + std::fabs(n[3] * fy) + std::fabs(n[5]) + std::fabs(cy);
+    const double sure = std::ldexp((farthest + std::fabs(r0)) * k + 1, -21) + std::ldexp(reach * k, -48) + slack;
+    if (concentric_places_avx2(n, fy, x0, x1, sure, places) == 0) return;
+    for (std::int64_t x = x0; x < x1; ++x)
+      if (places[x - x0] == kUnsure) places[x - x0] = scalar_place(x);
+    return;
+  }
   std::int64_t x = x0;
 #if defined(__SSE2__)
   // Two pixels at a time.
@@ -291,13 +309,7 @@ void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t 
     }
   }
 #endif
-  for (; x < x1; ++x) {
-    const double h = distance(static_cast<double>(x) + 0.5);
-    const double u = (h - r0) / dr * kTop, v = u + 0.5;
-    const double whole = std::isfinite(v) && std::fabs(v) < 2e9 ? std::trunc(v) : 0;
-    const std::uint16_t place = std::isfinite(u) ? quick_place(u, v - whole, static_cast<std::int32_t>(whole)) : kNoPlace;
-    places[x - x0] = place == kNoPlace ? exact_place(x) : place;
-  }
+  for (; x < x1; ++x) places[x - x0] = scalar_place(x);
 }
 
 inline void look_up(const Paint& p, double t, Colour& out) {
@@ -507,6 +519,26 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     // each colour's 1 - a / 255, when the table has them and the colours are laid whole
     const double* shares = k == 1 && p.table.size() >= kTable * 5 ? table + kTable * 4 : nullptr;
     const double fy = static_cast<double>(y) + 0.5;
+    if (shares && p.table.size() >= kTableWithFloats && gradient_avx2()) {
+      // Laid whole: the places first, then the colours eight pixels at a time in floats.
+      std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
+      if (concentric(p)) {
+        concentric_places(p, fy, x0, x1, places);
+      } else if (p.kind == PaintKind::linear) {
+        linear_places_avx2(n, fy, x0, x1, places);
+      } else {
+        for (std::int64_t x = x0; x < x1; ++x) {
+          const double fx = static_cast<double>(x) + 0.5;
+          const double t = radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
+          places[x - x0] = std::isnan(t) ? kNoPlace : static_cast<std::uint16_t>(table_place(t));
+        }
+      }
+      lay_places_avx2(row + x0 * 4, places, x1 - x0, table, s.opaque,
+                      [](std::uint8_t* px, const double* colours, std::uint16_t place, bool opaque) {
+                        over_whole(px, colours + place * 4, colours[kTable * 4 + place], opaque);
+                      });
+      return;
+    }
     if (concentric(p)) {
       std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
       concentric_places(p, fy, x0, x1, places);
@@ -906,6 +938,7 @@ void gradient_table(std::span<const double> offsets, std::span<const double> col
   std::fill(table.begin(), table.begin() + std::min(table.size(), kTable * 5), 0.0);
   if (n == 0) {
     if (table.size() >= kTable * 5) std::fill(table.begin() + kTable * 4, table.begin() + kTable * 5, 1.0);
+    if (table.size() >= kTableWithFloats) fill_floats(table.data());
     return;
   }
   for (std::size_t i = 0; i < kTable; ++i) {
@@ -927,6 +960,7 @@ void gradient_table(std::span<const double> offsets, std::span<const double> col
   if (table.size() >= kTable * 5) {
     for (std::size_t i = 0; i < kTable; ++i) table[kTable * 4 + i] = 1 - table[i * 4 + 3] / 255;
   }
+  if (table.size() >= kTableWithFloats) fill_floats(table.data());
 }
 
 void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t image_width,

@@ -1,0 +1,49 @@
+// Internal to the 2D canvas's pixel work (js/pixels*.cpp): a gradient laid whole by source-over,
+// eight pixels at a time on machines with AVX2 and FMA (js/pixels_gradient_avx2.cpp).
+//
+// A gradient's table (see gradient_table in pixels.h) of kTableWithFloats numbers holds, after its
+// colours and their shares in doubles, the same in floats: each colour's r, g, b, a, then each
+// share. A pixel laid from them is worked out in floats (s + d · f with one rounding), and taken
+// only where it is surely the double blend's byte: the float result strays from the exact one by
+// less than 2^-14 for every channel below 256, so wherever it is farther than 2^-13 from halfway
+// between two integers both round to the same one. Elsewhere the double blend lays the pixel.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace js::pixels {
+
+constexpr std::size_t kTable = 1024;
+constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2;  // 5 floats an entry after the doubles
+
+constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
+constexpr std::uint16_t kUnsure = 0xfffe;   // the shortcut can't tell the place: work it out exactly
+
+// Whether this machine runs the functions below.
+bool gradient_avx2();
+
+// The table's float colours (4 an entry) and shares (1 an entry), written after its doubles.
+const float* float_colours(const double* table);
+const float* float_shares(const double* table);
+void fill_floats(double* table);
+
+// The places of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
+// row whose centre is at fy, worked out in floats; a place within `slack` of a step (in units of a
+// place) is written kUnsure. Gives the number of kUnsure places.
+std::size_t concentric_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                                   double slack, std::uint16_t* places);
+
+// The places of a linear gradient (t = t0 + tx x + ty y) along pixels x0 <= x < x1 of the row whose
+// centre is at fy, every one as the scalar code finds it.
+void linear_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                        std::uint16_t* places);
+
+// The table entries at `places` laid whole over the `count` pixels from px on; a pixel the floats
+// can't tell is handed to `exact` with its place (kNoPlace ones are left).
+using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t place, bool opaque);
+void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
+                     bool opaque, ExactLay exact);
+
+}  // namespace js::pixels

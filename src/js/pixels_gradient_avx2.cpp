@@ -1,0 +1,172 @@
+// Gradients laid eight pixels at a time with AVX2 (see pixels_gradient.h). Each function here is
+// compiled for AVX2 and FMA on its own; the file is built without contracting a multiply and an
+// add written apart, so the arithmetic that must be the scalar code's stays so.
+#include "js/pixels_gradient.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace js::pixels {
+
+const float* float_colours(const double* table) {
+  return reinterpret_cast<const float*>(table + kTable * 5);
+}
+
+const float* float_shares(const double* table) { return float_colours(table) + kTable * 4; }
+
+void fill_floats(double* table) {
+  float colours[kTable * 4], shares[kTable];
+  for (std::size_t i = 0; i < kTable * 4; ++i) colours[i] = static_cast<float>(table[i]);
+  for (std::size_t i = 0; i < kTable; ++i) shares[i] = static_cast<float>(table[kTable * 4 + i]);
+  std::memcpy(table + kTable * 5, colours, sizeof colours);
+  std::memcpy(reinterpret_cast<char*>(table + kTable * 5) + sizeof colours, shares, sizeof shares);
+}
+
+#if defined(__x86_64__)
+
+bool gradient_avx2() {
+  static const bool usable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return usable;
+}
+
+#define KESTRUNE_AVX2 [[gnu::target("avx2,fma")]]
+#define KESTRUNE_AVX2_LAMBDA __attribute__((target("avx2,fma")))
+
+KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0,
+                                                 std::int64_t x1, double slack, std::uint16_t* places) {
+  const double dr = n[11] - n[8], k = static_cast<double>(kTable - 1) / dr;
+  // v = |p - centre| · k + (0.5 - r0 · k): the place is v's floor, kept within the table.
+  const __m256d n0 = _mm256_set1_pd(n[0]), n1 = _mm256_set1_pd(n[1]);
+  const __m256d e = _mm256_set1_pd(n[2] * fy + n[4] - n[6]), f = _mm256_set1_pd(n[3] * fy + n[5] - n[7]);
+  const __m256 scale = _mm256_set1_ps(static_cast<float>(k)), shift = _mm256_set1_ps(static_cast<float>(0.5 - n[8] * k));
+  const __m256 near = _mm256_set1_ps(static_cast<float>(slack)), far = _mm256_set1_ps(static_cast<float>(1 - slack));
+  const __m256 low = _mm256_set1_ps(static_cast<float>(1 - slack));
+  const __m256 high = _mm256_set1_ps(static_cast<float>(static_cast<double>(kTable - 1) + slack));
+  const __m256 top = _mm256_set1_ps(static_cast<float>(kTable - 1)), zero = _mm256_setzero_ps();
+  const __m256i unsure = _mm256_set1_epi32(kUnsure);
+  std::size_t unsure_count = 0;
+  std::int64_t x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    const double c = static_cast<double>(x) + 0.5;
+    const __m256d fa = _mm256_setr_pd(c, c + 1, c + 2, c + 3), fb = _mm256_add_pd(fa, _mm256_set1_pd(4));
+    const auto squared = [&](__m256d fx) KESTRUNE_AVX2_LAMBDA {
+      const __m256d px = _mm256_fmadd_pd(n0, fx, e), py = _mm256_fmadd_pd(n1, fx, f);
+      return _mm256_cvtpd_ps(_mm256_fmadd_pd(px, px, _mm256_mul_pd(py, py)));
+    };
+    const __m256 h = _mm256_sqrt_ps(_mm256_set_m128(squared(fb), squared(fa)));
+    const __m256 v = _mm256_fmadd_ps(h, scale, shift);
+    const __m256 whole = _mm256_floor_ps(v), rest = _mm256_sub_ps(v, whole);
+    // Surely one side of every step: before the first, past the last, or clear of both ends of
+    // its own (NaN is none of these).
+    const __m256 sure = _mm256_or_ps(
+        _mm256_or_ps(_mm256_cmp_ps(v, low, _CMP_LE_OQ), _mm256_cmp_ps(v, high, _CMP_GE_OQ)),
+        _mm256_and_ps(_mm256_cmp_ps(rest, near, _CMP_GT_OQ), _mm256_cmp_ps(rest, far, _CMP_LT_OQ)));
+    const __m256i place = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(whole, zero), top));
+    const int mask = _mm256_movemask_ps(sure);
+    const __m256i chosen = mask == 0xff ? place : _mm256_blendv_epi8(unsure, place, _mm256_castps_si256(sure));
+    unsure_count += static_cast<std::size_t>(8 - __builtin_popcount(static_cast<unsigned>(mask)));
+    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(chosen), _mm256_extracti128_si256(chosen, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), packed);
+  }
+  unsure_count += static_cast<std::size_t>(x1 - x);
+  for (; x < x1; ++x) places[x - x0] = kUnsure;
+  return unsure_count;
+}
+
+KESTRUNE_AVX2 void linear_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
+                                      std::uint16_t* places) {
+  constexpr double kTop = kTable - 1;
+  // t = n0 + n1 · fx + n2 · fy, then the place: 0 at or below t = 0, the last at or above 1, else
+  // t · 1023 + 0.5 cut to a whole number; each operation as the scalar code does it.
+  const __m256d t0 = _mm256_set1_pd(n[0]), tx = _mm256_set1_pd(n[1]), down = _mm256_set1_pd(n[2] * fy);
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), top = _mm256_set1_pd(kTop), half = _mm256_set1_pd(0.5);
+  // a mask of four doubles as one of four 32-bit lanes
+  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const auto narrow = [&](__m256d mask) KESTRUNE_AVX2_LAMBDA {
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), low_halves));
+  };
+  const auto four = [&](double c) KESTRUNE_AVX2_LAMBDA {
+    const __m256d fx = _mm256_setr_pd(c, c + 1, c + 2, c + 3);
+    const __m256d t = _mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, fx)), down);
+    // (kept within 0 … 1 only so that every lane converts; the ends are chosen below)
+    const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, zero), one);
+    __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, top), half));
+    whole = _mm_blendv_epi8(whole, _mm_setzero_si128(), narrow(_mm256_cmp_pd(t, zero, _CMP_LE_OQ)));
+    whole = _mm_blendv_epi8(whole, _mm_set1_epi32(static_cast<int>(kTop)), narrow(_mm256_cmp_pd(t, one, _CMP_GE_OQ)));
+    return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
+  };
+  std::int64_t x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    const double c = static_cast<double>(x) + 0.5;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), _mm_packus_epi32(four(c), four(c + 4)));
+  }
+  for (; x < x1; ++x) {
+    const double t = n[0] + n[1] * (static_cast<double>(x) + 0.5) + n[2] * fy;
+    places[x - x0] = std::isnan(t) ? kNoPlace
+                     : t <= 0      ? 0
+                     : t >= 1      ? static_cast<std::uint16_t>(kTop)
+                                   : static_cast<std::uint16_t>(t * kTop + 0.5);
+  }
+}
+
+KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+                                   const double* table, bool opaque, ExactLay exact) {
+  const float* colours = float_colours(table);
+  const float* shares = float_shares(table);
+  const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 8192), sign = _mm256_set1_ps(-0.0f);
+  const __m256i alpha = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  std::int64_t i = 0;
+  // Two pixels as eight floats: s + d · f, rounded, and whether each is surely the double's.
+  const auto two = [&](const std::uint16_t* at, const std::uint8_t* d, __m256i& rounded) KESTRUNE_AVX2_LAMBDA {
+    const __m256 s = _mm256_set_m128(_mm_loadu_ps(colours + at[1] * 4), _mm_loadu_ps(colours + at[0] * 4));
+    const __m256 f = _mm256_set_m128(_mm_broadcast_ss(shares + at[1]), _mm_broadcast_ss(shares + at[0]));
+    std::uint64_t word;
+    std::memcpy(&word, d, 8);
+    const __m256 under = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(word))));
+    const __m256 v = _mm256_fmadd_ps(under, f, s);
+    rounded = _mm256_cvtps_epi32(v);
+    const __m256 off = _mm256_andnot_ps(sign, _mm256_sub_ps(v, _mm256_cvtepi32_ps(rounded)));
+    return _mm256_movemask_ps(_mm256_cmp_ps(off, sure, _CMP_LT_OQ)) == 0xff;
+  };
+  for (; i + 4 <= count; i += 4) {
+    const std::uint16_t* at = places + i;
+    std::uint8_t* to = px + i * 4;
+    std::uint64_t four;
+    std::memcpy(&four, at, 8);
+    // kNoPlace and kUnsure both have their top bits set; no place of the table does.
+    if ((four & 0x8000800080008000ull) == 0) {
+      __m256i a, b;
+      const bool first = two(at, to, a);
+      if (two(at + 2, to + 8, b) && first) {
+        // a: pixels 0, 1; b: pixels 2, 3 (a lane each); packed a 128-bit lane at a time
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_setzero_si256());
+        const __m256i laid = _mm256_or_si256(_mm256_permutevar8x32_epi32(bytes, order), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(laid));
+        continue;
+      }
+    }
+    for (int k = 0; k < 4; ++k)
+      if (at[k] != kNoPlace) exact(to + k * 4, table, at[k], opaque);
+  }
+  for (; i < count; ++i)
+    if (places[i] != kNoPlace) exact(px + i * 4, table, places[i], opaque);
+}
+
+#else
+
+bool gradient_avx2() { return false; }
+std::size_t concentric_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, double,
+                                   std::uint16_t*) {
+  return 0;
+}
+void linear_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
+void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool, ExactLay) {}
+
+#endif
+
+}  // namespace js::pixels
