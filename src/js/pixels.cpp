@@ -818,11 +818,7 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   if (aligned) {
     // Neither turned nor skewed: a pixel's place in the source and its coverage split into a part
     // of its column and a part of its row, each worked out once.
-    struct Axis {
-      std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
-      double t = 0, rest = 0;                  // the share of b, and 1 - t
-      double cover = 0;
-    };
+    using Axis = PictureAxis;
     Axis* cols = scratch<Axis>(2, static_cast<std::size_t>(n)).data();
     const auto axis = [&](double f, std::int64_t lo, std::int64_t hi, std::int64_t top, Axis& e) {
       const double g = f - 0.5, g0 = floor_of(g);
@@ -855,6 +851,23 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       return to;
     };
 #endif
+    // Smoothed over: a row at a time in floats where AVX2 runs (see pixels_gradient.h), the two
+    // source rows kept as floats while the next rows use them too.
+    const bool fast_smooth = smooth && blend.op == Op::over && gradient_avx2();
+    float* float_rows = fast_smooth ? scratch<float>(0, static_cast<std::size_t>(SW) * 8).data() : nullptr;
+    std::int64_t float_held[2] = {-1, -1};
+    int float_oldest = 0;
+    const auto floats = [&](std::int64_t r) -> const float* {
+      for (int i = 0; i < 2; ++i)
+        if (float_held[i] == r) return float_rows + i * SW * 4;
+      const int i = float_oldest;
+      float_oldest ^= 1;
+      float_held[i] = r;
+      float* to = float_rows + i * SW * 4;
+      const std::uint8_t* from = src + r * SW * 4;
+      for (std::int64_t k = 0; k < SW * 4; ++k) to[k] = from[k];
+      return to;
+    };
     for (std::int64_t y = y0; y < y1; ++y) {
       const double yy = static_cast<double>(y), cy = yy + 0.5;
       const double cover = std::min(yy + 1, by1) - std::max(yy, by0);
@@ -864,16 +877,17 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       const std::uint8_t* ra = src + row.a * SW * 4;
       const std::uint8_t* rb = src + row.b * SW * 4;
       const std::uint8_t* rn = src + row.nearest * SW * 4;
-      std::uint8_t* px = out + (y * stride + x0) * 4;
+      std::uint8_t* const px_row = out + (y * stride + x0) * 4;
 #if defined(__SSE2__)
       // The two source rows blended, as doubles, kept while the next rows use them too.
       const double* da = doubles(row.a);
       const double* db = doubles(row.b);
 #endif
-      for (std::int64_t k = 0; k < n; ++k, px += 4) {
+      const auto one = [&](std::int64_t k) {
+        std::uint8_t* px = px_row + k * 4;
         const Axis& c = cols[k];
         const double c0 = c.cover * cover;
-        if (!(c0 > 0)) continue;
+        if (!(c0 > 0)) return;
         const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
 #if defined(__SSE2__)
         if (blend.op == Op::over) {
@@ -881,21 +895,21 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
             // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
             // opaque one laid whole is the pixel (the pixel's share is 0).
             const std::uint8_t* p = rn + c.nearest * 4;
-            if (p[3] == 0) continue;
+            if (p[3] == 0) return;
             if (p[3] == 255 && kk == 1) {
               std::memcpy(px, p, 4);
-              continue;
+              return;
             }
             over(px, pairs_of(p), kk, store.opaque);
-            continue;
+            return;
           }
           const double *q00 = da + c.a * 4, *q10 = da + c.b * 4, *q01 = db + c.a * 4, *q11 = db + c.b * 4;
-          if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) continue;
+          if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) return;
           if (smooth && (c.t != 0 || row.t != 0)) {
             over(px, bilinear(q00, q10, q01, q11, c.rest * row.rest, c.t * row.rest, c.rest * row.t, c.t * row.t), kk,
                  store.opaque);
           }
-          continue;
+          return;
         }
 #endif
         Colour sample;
@@ -911,7 +925,15 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
           sample = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), static_cast<double>(p[3])};
         }
         lay_sample(px, sample, kk, blend.op, store.opaque);
+      };
+      if (fast_smooth) {
+        std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+        const SmoothRow laid{cols, floats(row.a), floats(row.b), row, cover, blend.alpha};
+        const std::int64_t lefts = lay_smooth_row_avx2(px_row, n, laid, store.opaque, left);
+        for (std::int64_t i = 0; i < lefts; ++i) one(left[i]);
+        continue;
       }
+      for (std::int64_t k = 0; k < n; ++k) one(k);
     }
     return;
   }

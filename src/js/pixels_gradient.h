@@ -1,5 +1,6 @@
 // Internal to the 2D canvas's pixel work (js/pixels*.cpp): a gradient laid whole by source-over,
-// eight pixels at a time on machines with AVX2 and FMA (js/pixels_gradient_avx2.cpp).
+// and a picture drawn smoothed, two to eight pixels at a time on machines with AVX2 and FMA
+// (js/pixels_gradient_avx2.cpp).
 //
 // A gradient's table (see gradient_table in pixels.h) of kTableWithFloats numbers holds, after its
 // colours and their shares in doubles, the same in floats: each colour's r, g, b, a, then each
@@ -45,5 +46,28 @@ void linear_places_avx2(const std::array<double, 12>& num, double fy, std::int64
 using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t place, bool opaque);
 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
                      bool opaque, ExactLay exact);
+
+// Where a column (or a row) of a picture drawn neither turned nor skewed takes its source pixels.
+struct PictureAxis {
+  std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
+  double t = 0, rest = 0;                  // the share of b, and 1 - t
+  double cover = 0;
+};
+
+// One row of such a picture drawn smoothed by source-over: pixel k blends source pixels a and b of
+// column k in the two source rows (4 floats a pixel) by the column's and the row's shares, times
+// the alpha. The float blend is taken where it is surely the double one's byte (its error stays
+// below 2^-11 for each channel; see above for the rounding); the pixels it can't tell, whose
+// sample is all but clear, whose coverage is partial or that take the nearest pixel are written
+// to `left` for the double blend. Gives their number.
+struct SmoothRow {
+  const PictureAxis* columns;
+  const float* upper;
+  const float* lower;
+  PictureAxis row;
+  double row_cover, alpha;
+};
+std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row, bool opaque,
+                                 std::int64_t* left);
 
 }  // namespace js::pixels

@@ -157,6 +157,57 @@ KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places
     if (places[i] != kNoPlace) exact(px + i * 4, table, places[i], opaque);
 }
 
+KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row,
+                                              bool opaque, std::int64_t* left) {
+  const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 1024), sign = _mm256_set1_ps(-0.0f);
+  const __m256 faint = _mm256_set1_ps(1.0f / 256), one = _mm256_set1_ps(1), inverse = _mm256_set1_ps(1.0f / 255);
+  const __m256i alpha_set = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  const __m256 rt = _mm256_set1_ps(static_cast<float>(row.row.t)), rr = _mm256_set1_ps(static_cast<float>(row.row.rest));
+  std::int64_t lefts = 0;
+  std::int64_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    const PictureAxis &p = row.columns[k], &q = row.columns[k + 1];
+    const bool nearest = row.row.t == 0 && (p.t == 0 || q.t == 0);
+    if (!(p.cover * row.row_cover >= 1 && q.cover * row.row_cover >= 1) || nearest) {
+      left[lefts++] = k;
+      left[lefts++] = k + 1;
+      continue;
+    }
+    const auto pair = [&](const float* from, std::int64_t i, std::int64_t j) KESTRUNE_AVX2_LAMBDA {
+      return _mm256_set_m128(_mm_loadu_ps(from + j * 4), _mm_loadu_ps(from + i * 4));
+    };
+    const __m256 ct = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.t)), _mm_set1_ps(static_cast<float>(p.t)));
+    const __m256 cr = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.rest)), _mm_set1_ps(static_cast<float>(p.rest)));
+    __m256 sample = _mm256_mul_ps(pair(row.upper, p.a, q.a), _mm256_mul_ps(cr, rr));
+    sample = _mm256_fmadd_ps(pair(row.upper, p.b, q.b), _mm256_mul_ps(ct, rr), sample);
+    sample = _mm256_fmadd_ps(pair(row.lower, p.a, q.a), _mm256_mul_ps(cr, rt), sample);
+    sample = _mm256_fmadd_ps(pair(row.lower, p.b, q.b), _mm256_mul_ps(ct, rt), sample);
+    sample = _mm256_mul_ps(sample, _mm256_set1_ps(static_cast<float>(row.alpha)));
+    const __m256 a = _mm256_permute_ps(sample, 0xff);
+    const __m256 share = _mm256_fnmadd_ps(a, inverse, one);
+    std::uint64_t word;
+    std::memcpy(&word, px + k * 4, 8);
+    const __m256 under = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(word))));
+    const __m256 v = _mm256_fmadd_ps(under, share, sample);
+    const __m256i rounded = _mm256_cvtps_epi32(v);
+    const __m256 off = _mm256_andnot_ps(sign, _mm256_sub_ps(v, _mm256_cvtepi32_ps(rounded)));
+    const __m256 good = _mm256_and_ps(_mm256_cmp_ps(off, sure, _CMP_LT_OQ), _mm256_cmp_ps(a, faint, _CMP_GE_OQ));
+    if (_mm256_movemask_ps(good) != 0xff) {
+      left[lefts++] = k;
+      left[lefts++] = k + 1;
+      continue;
+    }
+    const __m256i words = _mm256_packs_epi32(rounded, rounded);
+    const __m256i bytes = _mm256_or_si256(_mm256_packus_epi16(words, words), alpha_set);
+    const std::uint32_t p0 = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 0));
+    const std::uint32_t p1 = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 4));
+    const std::uint64_t both = p0 | (static_cast<std::uint64_t>(p1) << 32);
+    std::memcpy(px + k * 4, &both, 8);
+  }
+  for (; k < count; ++k) left[lefts++] = k;
+  return lefts;
+}
+
 #else
 
 bool gradient_avx2() { return false; }
@@ -166,6 +217,7 @@ std::size_t concentric_places_avx2(const std::array<double, 12>&, double, std::i
 }
 void linear_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
 void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool, ExactLay) {}
+std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
 
 #endif
 
