@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "js/pixels_gradient.h"
+#include "js/pixels_avx2.h"
 #include "js/pixels_over.h"
 
 #if defined(__SSE2__)
@@ -261,7 +261,7 @@ void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t 
     const std::uint16_t place = std::isfinite(u) ? quick_place(u, v - whole, static_cast<std::int32_t>(whole)) : kNoPlace;
     return place == kNoPlace ? exact_place(x) : place;
   };
-  if (gradient_avx2() && farthest < 1e15) {
+  if (runs_avx2() && farthest < 1e15) {
     // Eight at a time in floats, whose error (see concentric_places_avx2) is bounded by a few
     // float ulps of the distance and of r0 in places, and by the doubles' rounding of the point;
     // the places they can't tell take the scalar way.
@@ -519,7 +519,7 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     // each colour's 1 - a / 255, when the table has them and the colours are laid whole
     const double* shares = k == 1 && p.table.size() >= kTable * 5 ? table + kTable * 4 : nullptr;
     const double fy = static_cast<double>(y) + 0.5;
-    if (shares && p.table.size() >= kTableWithFloats && gradient_avx2()) {
+    if (shares && p.table.size() >= kTableWithFloats && runs_avx2()) {
       // Laid whole: the places first, then the colours eight pixels at a time in floats.
       std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
       if (concentric(p)) {
@@ -795,6 +795,10 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
         }
         continue;
       }
+      if (in_step && runs_avx2()) {
+        over_stored_row_avx2(px, source_row + columns[0] * 4, n, store.opaque);
+        continue;
+      }
       std::int64_t k = 0;
 #if defined(__SSE2__)
       for (; k + 4 <= n; k += 4, px += 16) {
@@ -853,7 +857,7 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
 #endif
     // Smoothed over: a row at a time in floats where AVX2 runs (see pixels_gradient.h), the two
     // source rows kept as floats while the next rows use them too.
-    const bool fast_smooth = smooth && blend.op == Op::over && gradient_avx2();
+    const bool fast_smooth = smooth && blend.op == Op::over && runs_avx2();
     float* float_rows = fast_smooth ? scratch<float>(0, static_cast<std::size_t>(SW) * 8).data() : nullptr;
     std::int64_t float_held[2] = {-1, -1};
     int float_oldest = 0;
@@ -1091,18 +1095,11 @@ void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> 
   const std::uint8_t* in = store.data();
   std::uint8_t* to = out.data();
   const std::uint8_t* table = tables().straight.data();
-  const auto one = [&](std::size_t i) {
-    const std::uint8_t a = in[i + 3];
-    if (a != 255 && a != 0) {
-      const std::uint8_t* t = table + a * 256;
-      to[i] = t[in[i]];
-      to[i + 1] = t[in[i + 1]];
-      to[i + 2] = t[in[i + 2]];
-    } else {
-      std::memcpy(to + i, in + i, 3);
-    }
-    to[i + 3] = opaque ? 255 : a;
-  };
+  if (runs_avx2()) {
+    straight_rgba_avx2(in, to, n, opaque, table);
+    return;
+  }
+  const auto one = [&](std::size_t i) { straight_pixel(in + i, to + i, table, opaque); };
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Four pixels at a time where each is opaque or clear: those keep their colour bytes.

@@ -1,6 +1,6 @@
-// Internal to the 2D canvas's pixel work (js/pixels*.cpp): a gradient laid whole by source-over,
-// and a picture drawn smoothed, two to eight pixels at a time on machines with AVX2 and FMA
-// (js/pixels_gradient_avx2.cpp).
+// Internal to the 2D canvas's pixel work (js/pixels*.cpp): gradients laid whole by source-over,
+// pictures drawn smoothed or 1:1, and the picture handed to the GPU, two to eight pixels at a time
+// on machines with AVX2 and FMA (js/pixels_avx2.cpp).
 //
 // A gradient's table (see gradient_table in pixels.h) of kTableWithFloats numbers holds, after its
 // colours and their shares in doubles, the same in floats: each colour's r, g, b, a, then each
@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace js::pixels {
 
@@ -23,7 +24,7 @@ constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
 constexpr std::uint16_t kUnsure = 0xfffe;   // the shortcut can't tell the place: work it out exactly
 
 // Whether this machine runs the functions below.
-bool gradient_avx2();
+bool runs_avx2();
 
 // The table's float colours (4 an entry) and shares (1 an entry), written after its doubles.
 const float* float_colours(const double* table);
@@ -69,5 +70,27 @@ struct SmoothRow {
 };
 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row, bool opaque,
                                  std::int64_t* left);
+
+// `count` stored pixels from s laid over those from px on, each as over_stored lays it.
+void over_stored_row_avx2(std::uint8_t* px, const std::uint8_t* s, std::int64_t count, bool opaque);
+
+// A stored pixel as the GPU is given it: not premultiplied (by `table`, indexed by alpha × 256 +
+// colour byte, for alphas but 0 and 255); alpha 255 when `opaque`.
+inline void straight_pixel(const std::uint8_t* in, std::uint8_t* to, const std::uint8_t* table, bool opaque) {
+  const std::uint8_t a = in[3];
+  if (a != 255 && a != 0) {
+    const std::uint8_t* t = table + a * 256;
+    to[0] = t[in[0]];
+    to[1] = t[in[1]];
+    to[2] = t[in[2]];
+  } else {
+    std::memcpy(to, in, 3);
+  }
+  to[3] = opaque ? 255 : a;
+}
+
+// straight_rgba's work over `bytes` bytes (whole pixels), 32 bytes at a time.
+void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
+                        const std::uint8_t* table);
 
 }  // namespace js::pixels

@@ -1,7 +1,9 @@
-// Gradients laid eight pixels at a time with AVX2 (see pixels_gradient.h). Each function here is
+// The 2D canvas's pixel work eight pixels at a time with AVX2 (see pixels_avx2.h). Each function is
 // compiled for AVX2 and FMA on its own; the file is built without contracting a multiply and an
 // add written apart, so the arithmetic that must be the scalar code's stays so.
-#include "js/pixels_gradient.h"
+#include "js/pixels_avx2.h"
+
+#include "js/pixels_over.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,7 +30,7 @@ void fill_floats(double* table) {
 
 #if defined(__x86_64__)
 
-bool gradient_avx2() {
+bool runs_avx2() {
   static const bool usable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return usable;
 }
@@ -208,9 +210,57 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
   return lefts;
 }
 
+KESTRUNE_AVX2 void over_stored_row_avx2(std::uint8_t* px, const std::uint8_t* s, std::int64_t count, bool opaque) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
+  const __m256i opaque_alpha = opaque ? alpha : zero;
+  const __m256i k255 = _mm256_set1_epi16(255), k128 = _mm256_set1_epi16(128);
+  // over_stored4's integer blend, in both 128-bit lanes at once
+  const auto half = [&](__m256i s16, __m256i d16) KESTRUNE_AVX2_LAMBDA {
+    const __m256i a16 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(k255, a16)), k128);
+    return _mm256_add_epi16(s16, _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8));
+  };
+  std::int64_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k * 4));
+    const __m256i a = _mm256_and_si256(v, alpha);
+    auto* to = reinterpret_cast<__m256i*>(px + k * 4);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha)) == -1) {
+      _mm256_storeu_si256(to, v);
+      continue;
+    }
+    const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+    if (_mm256_movemask_epi8(clear) == -1) continue;
+    const __m256i d = _mm256_loadu_si256(to);
+    const __m256i lo = half(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(d, zero));
+    const __m256i hi = half(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(d, zero));
+    const __m256i laid = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque_alpha);
+    _mm256_storeu_si256(to, _mm256_blendv_epi8(laid, d, clear));
+  }
+  for (; k < count; ++k) over_stored(px + k * 4, s + k * 4, opaque);
+}
+
+KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
+                                      const std::uint8_t* table) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
+  const __m256i set = opaque ? alpha : zero;
+  std::size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i a = _mm256_and_si256(v, alpha);
+    const __m256i plain = _mm256_or_si256(_mm256_cmpeq_epi32(a, alpha), _mm256_cmpeq_epi32(a, zero));
+    if (_mm256_movemask_epi8(plain) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_or_si256(v, set));
+    } else {
+      for (std::size_t k = i; k < i + 32; k += 4) straight_pixel(in + k, to + k, table, opaque);
+    }
+  }
+  for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque);
+}
+
 #else
 
-bool gradient_avx2() { return false; }
+bool runs_avx2() { return false; }
 std::size_t concentric_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, double,
                                    std::uint16_t*) {
   return 0;
@@ -218,6 +268,8 @@ std::size_t concentric_places_avx2(const std::array<double, 12>&, double, std::i
 void linear_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
 void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool, ExactLay) {}
 std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
+void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
+void straight_rgba_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, const std::uint8_t*) {}
 
 #endif
 
