@@ -269,9 +269,9 @@ void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t 
     const double reach = std::fabs(n[0]) * static_cast<double>(x1) + std::fabs(n[2] * fy) + std::fabs(n[4]) + std::fabs(cx) +
                          std::fabs(n[1]) * static_cast<double>(x1) + std::fabs(n[3] * fy) + std::fabs(n[5]) + std::fabs(cy);
     const double sure = std::ldexp((farthest + std::fabs(r0)) * k + 1, -21) + std::ldexp(reach * k, -48) + slack;
-    if (concentric_places_avx2(n, fy, x0, x1, sure, places) == 0) return;
-    for (std::int64_t x = x0; x < x1; ++x)
-      if (places[x - x0] == kUnsure) places[x - x0] = scalar_place(x);
+    std::int64_t* unsure = scratch<std::int64_t>(0, static_cast<std::size_t>(x1 - x0)).data();
+    const std::size_t left = concentric_places_avx2(n, fy, x0, x1, sure, places, unsure);
+    for (std::size_t i = 0; i < left; ++i) places[unsure[i] - x0] = scalar_place(unsure[i]);
     return;
   }
   std::int64_t x = x0;
@@ -855,23 +855,8 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       return to;
     };
 #endif
-    // Smoothed over: a row at a time in floats where AVX2 runs (see pixels_gradient.h), the two
-    // source rows kept as floats while the next rows use them too.
+    // Smoothed over: a row at a time in floats where AVX2 runs (see pixels_avx2.h).
     const bool fast_smooth = smooth && blend.op == Op::over && runs_avx2();
-    float* float_rows = fast_smooth ? scratch<float>(0, static_cast<std::size_t>(SW) * 8).data() : nullptr;
-    std::int64_t float_held[2] = {-1, -1};
-    int float_oldest = 0;
-    const auto floats = [&](std::int64_t r) -> const float* {
-      for (int i = 0; i < 2; ++i)
-        if (float_held[i] == r) return float_rows + i * SW * 4;
-      const int i = float_oldest;
-      float_oldest ^= 1;
-      float_held[i] = r;
-      float* to = float_rows + i * SW * 4;
-      const std::uint8_t* from = src + r * SW * 4;
-      for (std::int64_t k = 0; k < SW * 4; ++k) to[k] = from[k];
-      return to;
-    };
     for (std::int64_t y = y0; y < y1; ++y) {
       const double yy = static_cast<double>(y), cy = yy + 0.5;
       const double cover = std::min(yy + 1, by1) - std::max(yy, by0);
@@ -884,8 +869,8 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       std::uint8_t* const px_row = out + (y * stride + x0) * 4;
 #if defined(__SSE2__)
       // The two source rows blended, as doubles, kept while the next rows use them too.
-      const double* da = doubles(row.a);
-      const double* db = doubles(row.b);
+      const double* da = fast_smooth ? nullptr : doubles(row.a);
+      const double* db = fast_smooth ? nullptr : doubles(row.b);
 #endif
       const auto one = [&](std::int64_t k) {
         std::uint8_t* px = px_row + k * 4;
@@ -894,7 +879,9 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
         if (!(c0 > 0)) return;
         const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
 #if defined(__SSE2__)
-        if (blend.op == Op::over) {
+        // (the floats' left pixels are few: they read their four source pixels as bytes, as the
+        // blend below does, rather than have both source rows made doubles)
+        if (blend.op == Op::over && !fast_smooth) {
           if (!smooth || (c.t == 0 && row.t == 0)) {
             // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
             // opaque one laid whole is the pixel (the pixel's share is 0).
@@ -932,7 +919,7 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       };
       if (fast_smooth) {
         std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
-        const SmoothRow laid{cols, floats(row.a), floats(row.b), row, cover, blend.alpha};
+        const SmoothRow laid{cols, ra, rb, row, cover, blend.alpha};
         const std::int64_t lefts = lay_smooth_row_avx2(px_row, n, laid, store.opaque, left);
         for (std::int64_t i = 0; i < lefts; ++i) one(left[i]);
         continue;

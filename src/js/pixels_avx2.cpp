@@ -39,7 +39,8 @@ bool runs_avx2() {
 #define KESTRUNE_AVX2_LAMBDA __attribute__((target("avx2,fma")))
 
 KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0,
-                                                 std::int64_t x1, double slack, std::uint16_t* places) {
+                                                 std::int64_t x1, double slack, std::uint16_t* places,
+                                                 std::int64_t* unsure) {
   const double dr = n[11] - n[8], k = static_cast<double>(kTable - 1) / dr;
   // v = |p - centre| · k + (0.5 - r0 · k): the place is v's floor, kept within the table.
   const __m256d n0 = _mm256_set1_pd(n[0]), n1 = _mm256_set1_pd(n[1]);
@@ -49,7 +50,6 @@ KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n
   const __m256 low = _mm256_set1_ps(static_cast<float>(1 - slack));
   const __m256 high = _mm256_set1_ps(static_cast<float>(static_cast<double>(kTable - 1) + slack));
   const __m256 top = _mm256_set1_ps(static_cast<float>(kTable - 1)), zero = _mm256_setzero_ps();
-  const __m256i unsure = _mm256_set1_epi32(kUnsure);
   std::size_t unsure_count = 0;
   std::int64_t x = x0;
   for (; x + 8 <= x1; x += 8) {
@@ -69,13 +69,12 @@ KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n
         _mm256_and_ps(_mm256_cmp_ps(rest, near, _CMP_GT_OQ), _mm256_cmp_ps(rest, far, _CMP_LT_OQ)));
     const __m256i place = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(whole, zero), top));
     const int mask = _mm256_movemask_ps(sure);
-    const __m256i chosen = mask == 0xff ? place : _mm256_blendv_epi8(unsure, place, _mm256_castps_si256(sure));
-    unsure_count += static_cast<std::size_t>(8 - __builtin_popcount(static_cast<unsigned>(mask)));
-    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(chosen), _mm256_extracti128_si256(chosen, 1));
+    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(place), _mm256_extracti128_si256(place, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), packed);
+    for (unsigned left = ~static_cast<unsigned>(mask) & 0xffu; left != 0; left &= left - 1)
+      unsure[unsure_count++] = x + __builtin_ctz(left);
   }
-  unsure_count += static_cast<std::size_t>(x1 - x);
-  for (; x < x1; ++x) places[x - x0] = kUnsure;
+  for (; x < x1; ++x) unsure[unsure_count++] = x;
   return unsure_count;
 }
 
@@ -140,7 +139,7 @@ KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places
     std::uint8_t* to = px + i * 4;
     std::uint64_t four;
     std::memcpy(&four, at, 8);
-    // kNoPlace and kUnsure both have their top bits set; no place of the table does.
+    // kNoPlace has its top bit set; no place of the table does.
     if ((four & 0x8000800080008000ull) == 0) {
       __m256i a, b;
       const bool first = two(at, to, a);
@@ -175,8 +174,12 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
       left[lefts++] = k + 1;
       continue;
     }
-    const auto pair = [&](const float* from, std::int64_t i, std::int64_t j) KESTRUNE_AVX2_LAMBDA {
-      return _mm256_set_m128(_mm_loadu_ps(from + j * 4), _mm_loadu_ps(from + i * 4));
+    // source pixels i and j of a row as eight floats
+    const auto pair = [&](const std::uint8_t* from, std::int64_t i, std::int64_t j) KESTRUNE_AVX2_LAMBDA {
+      std::int32_t wi, wj;
+      std::memcpy(&wi, from + i * 4, 4);
+      std::memcpy(&wj, from + j * 4, 4);
+      return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(wi), wj, 1)));
     };
     const __m256 ct = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.t)), _mm_set1_ps(static_cast<float>(p.t)));
     const __m256 cr = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.rest)), _mm_set1_ps(static_cast<float>(p.rest)));
@@ -262,7 +265,7 @@ KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, 
 
 bool runs_avx2() { return false; }
 std::size_t concentric_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, double,
-                                   std::uint16_t*) {
+                                   std::uint16_t*, std::int64_t*) {
   return 0;
 }
 void linear_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}

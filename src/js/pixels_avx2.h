@@ -21,7 +21,6 @@ constexpr std::size_t kTable = 1024;
 constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2;  // 5 floats an entry after the doubles
 
 constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
-constexpr std::uint16_t kUnsure = 0xfffe;   // the shortcut can't tell the place: work it out exactly
 
 // Whether this machine runs the functions below.
 bool runs_avx2();
@@ -32,10 +31,10 @@ const float* float_shares(const double* table);
 void fill_floats(double* table);
 
 // The places of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
-// row whose centre is at fy, worked out in floats; a place within `slack` of a step (in units of a
-// place) is written kUnsure. Gives the number of kUnsure places.
+// row whose centre is at fy, worked out in floats; the pixels whose place lies within `slack` of a
+// step (in units of a place) are left out and written to `unsure` instead. Gives their number.
 std::size_t concentric_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
-                                   double slack, std::uint16_t* places);
+                                   double slack, std::uint16_t* places, std::int64_t* unsure);
 
 // The places of a linear gradient (t = t0 + tx x + ty y) along pixels x0 <= x < x1 of the row whose
 // centre is at fy, every one as the scalar code finds it.
@@ -43,7 +42,7 @@ void linear_places_avx2(const std::array<double, 12>& num, double fy, std::int64
                         std::uint16_t* places);
 
 // The table entries at `places` laid whole over the `count` pixels from px on; a pixel the floats
-// can't tell is handed to `exact` with its place (kNoPlace ones are left).
+// can't tell is handed to `exact` with its place (kNoPlace ones are left as they are).
 using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t place, bool opaque);
 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
                      bool opaque, ExactLay exact);
@@ -56,15 +55,15 @@ struct PictureAxis {
 };
 
 // One row of such a picture drawn smoothed by source-over: pixel k blends source pixels a and b of
-// column k in the two source rows (4 floats a pixel) by the column's and the row's shares, times
+// column k in the two source rows (stored pixels) by the column's and the row's shares, times
 // the alpha. The float blend is taken where it is surely the double one's byte (its error stays
 // below 2^-11 for each channel; see above for the rounding); the pixels it can't tell, whose
 // sample is all but clear, whose coverage is partial or that take the nearest pixel are written
 // to `left` for the double blend. Gives their number.
 struct SmoothRow {
   const PictureAxis* columns;
-  const float* upper;
-  const float* lower;
+  const std::uint8_t* upper;
+  const std::uint8_t* lower;
   PictureAxis row;
   double row_cover, alpha;
 };
