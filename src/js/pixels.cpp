@@ -526,6 +526,8 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
         concentric_places(p, fy, x0, x1, places);
       } else if (p.kind == PaintKind::linear) {
         linear_places_avx2(n, fy, x0, x1, places);
+      } else if (n[9] - n[6] != 0 || n[10] - n[7] != 0) {
+        radial_places_avx2(n, fy, x0, x1, places);
       } else {
         for (std::int64_t x = x0; x < x1; ++x) {
           const double fx = static_cast<double>(x) + 0.5;

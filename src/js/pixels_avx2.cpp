@@ -114,6 +114,68 @@ KESTRUNE_AVX2 void linear_places_avx2(const std::array<double, 12>& n, double fy
   }
 }
 
+KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
+                                      std::uint16_t* places) {
+  constexpr double kTop = kTable - 1;
+  // radial_t's operations in its order, four pixels at a time
+  const double ox = n[6], oy = n[7], r0 = n[8], cx = n[9] - ox, cy = n[10] - oy, dr = n[11] - r0;
+  const double A = cx * cx + cy * cy - dr * dr;
+  const bool linear = std::fabs(A) < 1e-9;
+  const __m256d n0 = _mm256_set1_pd(n[0]), n1 = _mm256_set1_pd(n[1]), n2y = _mm256_set1_pd(n[2] * fy);
+  const __m256d n3y = _mm256_set1_pd(n[3] * fy), n4 = _mm256_set1_pd(n[4]), n5 = _mm256_set1_pd(n[5]);
+  const __m256d vox = _mm256_set1_pd(ox), voy = _mm256_set1_pd(oy), vcx = _mm256_set1_pd(cx), vcy = _mm256_set1_pd(cy);
+  const __m256d r0dr = _mm256_set1_pd(r0 * dr), r0r0 = _mm256_set1_pd(r0 * r0), va = _mm256_set1_pd(A);
+  const __m256d vr0 = _mm256_set1_pd(r0), vdr = _mm256_set1_pd(dr), two = _mm256_set1_pd(2);
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), top = _mm256_set1_pd(kTop), half = _mm256_set1_pd(0.5);
+  const __m256d none = _mm256_set1_pd(std::nan(""));
+  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const auto narrow = [&](__m256d mask) KESTRUNE_AVX2_LAMBDA {
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), low_halves));
+  };
+  // t where r0 + t · dr >= 0, else NaN
+  const auto drawn = [&](__m256d t) KESTRUNE_AVX2_LAMBDA {
+    return _mm256_blendv_pd(none, t, _mm256_cmp_pd(_mm256_add_pd(vr0, _mm256_mul_pd(t, vdr)), zero, _CMP_GE_OQ));
+  };
+  const auto four = [&](double c) KESTRUNE_AVX2_LAMBDA {
+    const __m256d fx = _mm256_setr_pd(c, c + 1, c + 2, c + 3);
+    const __m256d px = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, fx), n2y), n4), vox);
+    const __m256d py = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n1, fx), n3y), n5), voy);
+    const __m256d B = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(px, vcx), _mm256_mul_pd(py, vcy)), r0dr);
+    const __m256d C = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(px, px), _mm256_mul_pd(py, py)), r0r0);
+    __m256d t;
+    if (linear) {
+      t = drawn(_mm256_div_pd(C, _mm256_mul_pd(two, B)));
+    } else {
+      const __m256d D = _mm256_sub_pd(_mm256_mul_pd(B, B), _mm256_mul_pd(va, C));
+      const __m256d root = _mm256_sqrt_pd(D);
+      // (B + root) / A and (B - root) / A: division rounds in order, so the greater is the first
+      // when A is above 0, else the second; the lesser is needed only where the greater is not drawn
+      const __m256d big = _mm256_div_pd(A > 0 ? _mm256_add_pd(B, root) : _mm256_sub_pd(B, root), va);
+      t = drawn(big);
+      if (_mm256_movemask_pd(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)) != 0) {
+        const __m256d small = _mm256_div_pd(A > 0 ? _mm256_sub_pd(B, root) : _mm256_add_pd(B, root), va);
+        t = _mm256_blendv_pd(t, drawn(small), _mm256_cmp_pd(t, t, _CMP_UNORD_Q));
+      }
+      t = _mm256_blendv_pd(t, none, _mm256_cmp_pd(D, zero, _CMP_LT_OQ));
+    }
+    const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, zero), one);
+    __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, top), half));
+    whole = _mm_blendv_epi8(whole, _mm_setzero_si128(), narrow(_mm256_cmp_pd(t, zero, _CMP_LE_OQ)));
+    whole = _mm_blendv_epi8(whole, _mm_set1_epi32(static_cast<int>(kTop)), narrow(_mm256_cmp_pd(t, one, _CMP_GE_OQ)));
+    return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
+  };
+  std::int64_t x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    const double c = static_cast<double>(x) + 0.5;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), _mm_packus_epi32(four(c), four(c + 4)));
+  }
+  if (x < x1) {
+    std::uint16_t rest[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), _mm_packus_epi32(four(static_cast<double>(x) + 0.5), four(static_cast<double>(x) + 4.5)));
+    for (std::int64_t i = 0; x + i < x1; ++i) places[x + i - x0] = rest[i];
+  }
+}
+
 KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
                                    const double* table, bool opaque, ExactLay exact) {
   const float* colours = float_colours(table);
@@ -269,6 +331,7 @@ std::size_t concentric_places_avx2(const std::array<double, 12>&, double, std::i
   return 0;
 }
 void linear_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
+void radial_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
 void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool, ExactLay) {}
 std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
 void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}

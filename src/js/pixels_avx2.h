@@ -41,6 +41,11 @@ std::size_t concentric_places_avx2(const std::array<double, 12>& num, double fy,
 void linear_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
                         std::uint16_t* places);
 
+// The places of a radial gradient whose circles' centres differ, as radial_t finds them, four
+// pixels at a time with its operations in its order.
+void radial_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                        std::uint16_t* places);
+
 // The table entries at `places` laid whole over the `count` pixels from px on; a pixel the floats
 // can't tell is handed to `exact` with its place (kNoPlace ones are left as they are).
 using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t place, bool opaque);
