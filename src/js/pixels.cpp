@@ -1061,6 +1061,7 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
       std::memcpy(store.bytes.data() + (to + i0 * 4), image.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
       continue;
     }
+    if (runs_avx2()) i += write_row_avx2(image.data() + (from + i * 4), store.bytes.data() + (to + i * 4), i1 - i, store.opaque);
     const __m128i set = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const std::uint8_t* in = image.data();
     std::uint8_t* out = store.bytes.data();

@@ -305,6 +305,33 @@ KESTRUNE_AVX2 void over_stored_row_avx2(std::uint8_t* px, const std::uint8_t* s,
   for (; k < count; ++k) over_stored(px + k * 4, s + k * 4, opaque);
 }
 
+KESTRUNE_AVX2 std::int64_t write_row_avx2(const std::uint8_t* in, std::uint8_t* out, std::int64_t count, bool opaque) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128);
+  // premultiplied()'s integer work in both 128-bit lanes at once
+  const auto times_alpha = [&](__m256i two) KESTRUNE_AVX2_LAMBDA {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(two, 0xff), 0xff);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(two, a), half);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  };
+  std::int64_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k * 4));
+    auto* to = reinterpret_cast<__m256i*>(out + k * 4);
+    if (opaque) {
+      _mm256_storeu_si256(to, _mm256_or_si256(v, alpha));
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), alpha)) == -1) {
+      _mm256_storeu_si256(to, v);
+      continue;
+    }
+    const __m256i made = _mm256_packus_epi16(times_alpha(_mm256_unpacklo_epi8(v, zero)), times_alpha(_mm256_unpackhi_epi8(v, zero)));
+    _mm256_storeu_si256(to, _mm256_or_si256(_mm256_andnot_si256(alpha, made), _mm256_and_si256(v, alpha)));
+  }
+  return k;
+}
+
 KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
                                       const std::uint8_t* table) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
@@ -336,6 +363,7 @@ void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const do
 std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
 void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
 void straight_rgba_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, const std::uint8_t*) {}
+std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }
 
 #endif
 

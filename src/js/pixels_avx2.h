@@ -78,6 +78,11 @@ std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const Smo
 // `count` stored pixels from s laid over those from px on, each as over_stored lays it.
 void over_stored_row_avx2(std::uint8_t* px, const std::uint8_t* s, std::int64_t count, bool opaque);
 
+// putImageData's work along a row, eight pixels at a time, as write_image does it four at a time:
+// straight pixels premultiplied (or, into an opaque store, given alpha 255). Gives the number of
+// pixels written, a multiple of eight.
+std::int64_t write_row_avx2(const std::uint8_t* in, std::uint8_t* out, std::int64_t count, bool opaque);
+
 // A stored pixel as the GPU is given it: not premultiplied (by `table`, indexed by alpha × 256 +
 // colour byte, for alphas but 0 and 255); alpha 255 when `opaque`.
 inline void straight_pixel(const std::uint8_t* in, std::uint8_t* to, const std::uint8_t* table, bool opaque) {
