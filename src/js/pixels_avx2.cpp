@@ -78,45 +78,54 @@ KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n
   return unsure_count;
 }
 
-KESTRUNE_AVX2 void linear_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
-                                      std::uint16_t* places) {
+namespace {
+
+// Four t's places as table_place finds them, kNoPlace for NaN, in 32-bit lanes.
+KESTRUNE_AVX2 inline __m128i places_of(__m256d t) {
   constexpr double kTop = kTable - 1;
-  // t = n0 + n1 · fx + n2 · fy, then the place: 0 at or below t = 0, the last at or above 1, else
-  // t · 1023 + 0.5 cut to a whole number; each operation as the scalar code does it.
-  const __m256d t0 = _mm256_set1_pd(n[0]), tx = _mm256_set1_pd(n[1]), down = _mm256_set1_pd(n[2] * fy);
-  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), top = _mm256_set1_pd(kTop), half = _mm256_set1_pd(0.5);
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1);
   // a mask of four doubles as one of four 32-bit lanes
-  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  const auto narrow = [&](__m256d mask) KESTRUNE_AVX2_LAMBDA {
-    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), low_halves));
+  const auto narrow = [](__m256d mask) KESTRUNE_AVX2_LAMBDA {
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
   };
-  const auto four = [&](double c) KESTRUNE_AVX2_LAMBDA {
-    const __m256d fx = _mm256_setr_pd(c, c + 1, c + 2, c + 3);
-    const __m256d t = _mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, fx)), down);
-    // (kept within 0 … 1 only so that every lane converts; the ends are chosen below)
-    const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, zero), one);
-    __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, top), half));
-    whole = _mm_blendv_epi8(whole, _mm_setzero_si128(), narrow(_mm256_cmp_pd(t, zero, _CMP_LE_OQ)));
-    whole = _mm_blendv_epi8(whole, _mm_set1_epi32(static_cast<int>(kTop)), narrow(_mm256_cmp_pd(t, one, _CMP_GE_OQ)));
-    return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
+  // (kept within 0 … 1 only so that every lane converts; the ends are chosen below)
+  const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, zero), one);
+  __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5)));
+  whole = _mm_blendv_epi8(whole, _mm_setzero_si128(), narrow(_mm256_cmp_pd(t, zero, _CMP_LE_OQ)));
+  whole = _mm_blendv_epi8(whole, _mm_set1_epi32(static_cast<int>(kTop)), narrow(_mm256_cmp_pd(t, one, _CMP_GE_OQ)));
+  return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
+}
+
+// The places of pixels x0 <= x < x1, eight at a time: four(c) gives the t's of the four pixels
+// whose first centre is at c.
+template <class Four>
+KESTRUNE_AVX2 inline void places_along(std::int64_t x0, std::int64_t x1, std::uint16_t* places, Four four) {
+  const auto eight = [&](std::int64_t x) KESTRUNE_AVX2_LAMBDA {
+    const double c = static_cast<double>(x) + 0.5;
+    return _mm_packus_epi32(places_of(four(c)), places_of(four(c + 4)));
   };
   std::int64_t x = x0;
-  for (; x + 8 <= x1; x += 8) {
-    const double c = static_cast<double>(x) + 0.5;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), _mm_packus_epi32(four(c), four(c + 4)));
+  for (; x + 8 <= x1; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), eight(x));
+  if (x < x1) {
+    std::uint16_t rest[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), eight(x));
+    std::memcpy(places + (x - x0), rest, static_cast<std::size_t>(x1 - x) * 2);
   }
-  for (; x < x1; ++x) {
-    const double t = n[0] + n[1] * (static_cast<double>(x) + 0.5) + n[2] * fy;
-    places[x - x0] = std::isnan(t) ? kNoPlace
-                     : t <= 0      ? 0
-                     : t >= 1      ? static_cast<std::uint16_t>(kTop)
-                                   : static_cast<std::uint16_t>(t * kTop + 0.5);
-  }
+}
+
+}  // namespace
+
+KESTRUNE_AVX2 void linear_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
+                                      std::uint16_t* places) {
+  // t = n0 + n1 · fx + n2 · fy, each operation as the scalar code does it
+  const __m256d t0 = _mm256_set1_pd(n[0]), tx = _mm256_set1_pd(n[1]), down = _mm256_set1_pd(n[2] * fy);
+  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_LAMBDA {
+    return _mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, _mm256_setr_pd(c, c + 1, c + 2, c + 3))), down);
+  });
 }
 
 KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
                                       std::uint16_t* places) {
-  constexpr double kTop = kTable - 1;
   // radial_t's operations in its order, four pixels at a time
   const double ox = n[6], oy = n[7], r0 = n[8], cx = n[9] - ox, cy = n[10] - oy, dr = n[11] - r0;
   const double A = cx * cx + cy * cy - dr * dr;
@@ -126,17 +135,12 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
   const __m256d vox = _mm256_set1_pd(ox), voy = _mm256_set1_pd(oy), vcx = _mm256_set1_pd(cx), vcy = _mm256_set1_pd(cy);
   const __m256d r0dr = _mm256_set1_pd(r0 * dr), r0r0 = _mm256_set1_pd(r0 * r0), va = _mm256_set1_pd(A);
   const __m256d vr0 = _mm256_set1_pd(r0), vdr = _mm256_set1_pd(dr), two = _mm256_set1_pd(2);
-  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), top = _mm256_set1_pd(kTop), half = _mm256_set1_pd(0.5);
-  const __m256d none = _mm256_set1_pd(std::nan(""));
-  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  const auto narrow = [&](__m256d mask) KESTRUNE_AVX2_LAMBDA {
-    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), low_halves));
-  };
+  const __m256d zero = _mm256_setzero_pd(), none = _mm256_set1_pd(std::nan(""));
   // t where r0 + t · dr >= 0, else NaN
   const auto drawn = [&](__m256d t) KESTRUNE_AVX2_LAMBDA {
     return _mm256_blendv_pd(none, t, _mm256_cmp_pd(_mm256_add_pd(vr0, _mm256_mul_pd(t, vdr)), zero, _CMP_GE_OQ));
   };
-  const auto four = [&](double c) KESTRUNE_AVX2_LAMBDA {
+  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_LAMBDA {
     const __m256d fx = _mm256_setr_pd(c, c + 1, c + 2, c + 3);
     const __m256d px = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, fx), n2y), n4), vox);
     const __m256d py = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n1, fx), n3y), n5), voy);
@@ -158,22 +162,8 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
       }
       t = _mm256_blendv_pd(t, none, _mm256_cmp_pd(D, zero, _CMP_LT_OQ));
     }
-    const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, zero), one);
-    __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, top), half));
-    whole = _mm_blendv_epi8(whole, _mm_setzero_si128(), narrow(_mm256_cmp_pd(t, zero, _CMP_LE_OQ)));
-    whole = _mm_blendv_epi8(whole, _mm_set1_epi32(static_cast<int>(kTop)), narrow(_mm256_cmp_pd(t, one, _CMP_GE_OQ)));
-    return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
-  };
-  std::int64_t x = x0;
-  for (; x + 8 <= x1; x += 8) {
-    const double c = static_cast<double>(x) + 0.5;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), _mm_packus_epi32(four(c), four(c + 4)));
-  }
-  if (x < x1) {
-    std::uint16_t rest[8];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), _mm_packus_epi32(four(static_cast<double>(x) + 0.5), four(static_cast<double>(x) + 4.5)));
-    for (std::int64_t i = 0; x + i < x1; ++i) places[x + i - x0] = rest[i];
-  }
+    return t;
+  });
 }
 
 KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
