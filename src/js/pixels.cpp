@@ -535,6 +535,18 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
           places[x - x0] = std::isnan(t) ? kNoPlace : static_cast<std::uint16_t>(table_place(t));
         }
       }
+      if (all_hiding(table)) {
+        // Every colour hides the pixel: its word, worked out with the table.
+        const std::uint32_t* words = hiding_words(table);
+        const std::uint32_t set = s.opaque ? 0xff000000u : 0;
+        for (std::int64_t x = x0; x < x1; ++x) {
+          const std::uint16_t place = places[x - x0];
+          if (place == kNoPlace) continue;
+          const std::uint32_t word = words[place] | set;
+          std::memcpy(row + x * 4, &word, 4);
+        }
+        return;
+      }
       lay_places_avx2(row + x0 * 4, places, x1 - x0, table, s.opaque,
                       [](std::uint8_t* px, const double* colours, std::uint16_t place, bool opaque) {
                         over_whole(px, colours + place * 4, colours[kTable * 4 + place], opaque);
@@ -947,13 +959,34 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   }
 }
 
+namespace {
+
+// Each colour as over_whole lays it where it hides the pixel (its share 0: the colour rounded as
+// the store rounds it), and whether every colour does.
+void fill_hiding_words(double* table) {
+  std::uint32_t* words = hiding_words(table);
+  bool all = true;
+  for (std::size_t i = 0; i < kTable; ++i) {
+    const double* c = table + i * 4;
+    const std::uint8_t bytes[4] = {clamped(c[0]), clamped(c[1]), clamped(c[2]), clamped(c[3])};
+    std::memcpy(words + i, bytes, 4);
+    all = all && table[kTable * 4 + i] == 0;
+  }
+  table[kTableWithFloats - 1] = all ? 1 : 0;
+}
+
+}  // namespace
+
 void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table) {
   const std::size_t n = std::min(offsets.size(), colours.size() / 4);
   if (table.size() < kTable * 4) return;
   std::fill(table.begin(), table.begin() + std::min(table.size(), kTable * 5), 0.0);
   if (n == 0) {
     if (table.size() >= kTable * 5) std::fill(table.begin() + kTable * 4, table.begin() + kTable * 5, 1.0);
-    if (table.size() >= kTableWithFloats) fill_floats(table.data());
+    if (table.size() >= kTableWithFloats) {
+      fill_floats(table.data());
+      fill_hiding_words(table.data());
+    }
     return;
   }
   for (std::size_t i = 0; i < kTable; ++i) {
@@ -976,6 +1009,7 @@ void gradient_table(std::span<const double> offsets, std::span<const double> col
     for (std::size_t i = 0; i < kTable; ++i) table[kTable * 4 + i] = 1 - table[i * 4 + 3] / 255;
   }
   if (table.size() >= kTableWithFloats) fill_floats(table.data());
+  if (table.size() >= kTableWithFloats) fill_hiding_words(table.data());
 }
 
 void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t image_width,

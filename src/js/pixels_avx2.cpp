@@ -20,6 +20,12 @@ const float* float_colours(const double* table) {
 
 const float* float_shares(const double* table) { return float_colours(table) + kTable * 4; }
 
+std::uint32_t* hiding_words(double* table) { return reinterpret_cast<std::uint32_t*>(table + kTable * 5 + kTable * 5 / 2); }
+
+const std::uint32_t* hiding_words(const double* table) {
+  return reinterpret_cast<const std::uint32_t*>(table + kTable * 5 + kTable * 5 / 2);
+}
+
 void fill_floats(double* table) {
   float colours[kTable * 4], shares[kTable];
   for (std::size_t i = 0; i < kTable * 4; ++i) colours[i] = static_cast<float>(table[i]);

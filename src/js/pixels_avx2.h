@@ -4,7 +4,8 @@
 //
 // A gradient's table (see gradient_table in pixels.h) of kTableWithFloats numbers holds, after its
 // colours and their shares in doubles, the same in floats: each colour's r, g, b, a, then each
-// share. A pixel laid from them is worked out in floats (s + d · f with one rounding), and taken
+// share; then each colour as the four bytes it makes of a pixel it hides (share 0), and last 1
+// when every colour hides what is under it, else 0. A pixel laid from them is worked out in floats (s + d · f with one rounding), and taken
 // only where it is surely the double blend's byte: the float result strays from the exact one by
 // less than 2^-14 for every channel below 256, so wherever it is farther than 2^-13 from halfway
 // between two integers both round to the same one. Elsewhere the double blend lays the pixel.
@@ -18,7 +19,8 @@
 namespace js::pixels {
 
 constexpr std::size_t kTable = 1024;
-constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2;  // 5 floats an entry after the doubles
+// 5 doubles, 5 floats and a word an entry, and one number
+constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2 + kTable / 2 + 1;
 
 constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
 
@@ -29,6 +31,11 @@ bool runs_avx2();
 const float* float_colours(const double* table);
 const float* float_shares(const double* table);
 void fill_floats(double* table);
+
+// The table's words, and whether every colour hides what is under it.
+std::uint32_t* hiding_words(double* table);
+const std::uint32_t* hiding_words(const double* table);
+inline bool all_hiding(const double* table) { return table[kTableWithFloats - 1] == 1; }
 
 // The places of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
 // row whose centre is at fy, worked out in floats; the pixels whose place lies within `slack` of a
