@@ -187,8 +187,9 @@
       cols[4 * i + 2] = c[2];
       cols[4 * i + 3] = c[3];
     }
-    // the colours, then each one's share of the pixel under it (see src/js/pixels.h)
-    const t = new Float64Array(TABLE * 5);
+    // the colours, then each one's share of the pixel under it, then both as floats, then the
+    // pixels of those that hide what is under them (see src/js/pixels.h)
+    const t = new Float64Array(TABLE * 8 + 1);
     N.table(offsets, cols, t);
     return t;
   }

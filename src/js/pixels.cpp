@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "js/pixels_avx2.h"
 #include "js/pixels_over.h"
 #include "js/pixels_over_table.h"
 
@@ -17,8 +18,6 @@
 
 namespace js::pixels {
 namespace {
-
-constexpr std::size_t kTable = 1024;
 
 // A number as a Uint8ClampedArray stores it: NaN and below 0 as 0, above 255 as 255, otherwise
 // the nearest integer with ties to even. Adding and taking away 2^52 rounds to the nearest
@@ -221,8 +220,6 @@ inline bool concentric(const Paint& p) {
   return p.kind == PaintKind::radial && n[9] - n[6] == 0 && n[10] - n[7] == 0 && n[11] - n[8] != 0;
 }
 
-constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
-
 // The table places of a concentric radial gradient along pixels x0 <= x < x1 of the row whose
 // centre is at fy: t = (|p - centre| - r0) / dr, as radial_t gives it. The distance is taken with
 // sqrt rather than hypot, which is many times slower; the two differ by an ulp or so, so wherever
@@ -257,6 +254,27 @@ void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t 
     if (u > slack && kTop - u > slack && rest > slack && 1 - rest > slack) return static_cast<std::uint16_t>(whole);
     return kNoPlace;
   };
+  // The scalar place of pixel x: the shortcut in doubles, else t exactly.
+  const auto scalar_place = [&](std::int64_t x) -> std::uint16_t {
+    const double h = distance(static_cast<double>(x) + 0.5);
+    const double u = (h - r0) / dr * kTop, v = u + 0.5;
+    const double whole = std::isfinite(v) && std::fabs(v) < 2e9 ? std::trunc(v) : 0;
+    const std::uint16_t place = std::isfinite(u) ? quick_place(u, v - whole, static_cast<std::int32_t>(whole)) : kNoPlace;
+    return place == kNoPlace ? exact_place(x) : place;
+  };
+  if (runs_avx2() && farthest < 1e15) {
+    // Eight at a time in floats, whose error (see concentric_places_avx2) is bounded by a few
+    // float ulps of the distance and of r0 in places, and by the doubles' rounding of the point;
+    // the places they can't tell take the scalar way.
+    const double k = kTop / std::fabs(dr);
+    const double reach = std::fabs(n[0]) * static_cast<double>(x1) + std::fabs(n[2] * fy) + std::fabs(n[4]) + std::fabs(cx) +
+                         std::fabs(n[1]) * static_cast<double>(x1) + std::fabs(n[3] * fy) + std::fabs(n[5]) + std::fabs(cy);
+    const double sure = std::ldexp((farthest + std::fabs(r0)) * k + 1, -21) + std::ldexp(reach * k, -48) + slack;
+    std::int64_t* unsure = scratch<std::int64_t>(0, static_cast<std::size_t>(x1 - x0)).data();
+    const std::size_t left = concentric_places_avx2(n, fy, x0, x1, sure, places, unsure);
+    for (std::size_t i = 0; i < left; ++i) places[unsure[i] - x0] = scalar_place(unsure[i]);
+    return;
+  }
   std::int64_t x = x0;
 #if defined(__SSE2__)
   // Two pixels at a time.
@@ -292,13 +310,7 @@ void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t 
     }
   }
 #endif
-  for (; x < x1; ++x) {
-    const double h = distance(static_cast<double>(x) + 0.5);
-    const double u = (h - r0) / dr * kTop, v = u + 0.5;
-    const double whole = std::isfinite(v) && std::fabs(v) < 2e9 ? std::trunc(v) : 0;
-    const std::uint16_t place = std::isfinite(u) ? quick_place(u, v - whole, static_cast<std::int32_t>(whole)) : kNoPlace;
-    places[x - x0] = place == kNoPlace ? exact_place(x) : place;
-  }
+  for (; x < x1; ++x) places[x - x0] = scalar_place(x);
 }
 
 inline void look_up(const Paint& p, double t, Colour& out) {
@@ -549,6 +561,40 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     // each colour's 1 - a / 255, when the table has them and the colours are laid whole
     const double* shares = k == 1 && p.table.size() >= kTable * 5 ? table + kTable * 4 : nullptr;
     const double fy = static_cast<double>(y) + 0.5;
+    if (shares && p.table.size() >= kTableWithFloats && runs_avx2()) {
+      // Laid whole: the places first, then the colours eight pixels at a time in floats.
+      std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
+      if (concentric(p)) {
+        concentric_places(p, fy, x0, x1, places);
+      } else if (p.kind == PaintKind::linear) {
+        linear_places_avx2(n, fy, x0, x1, places);
+      } else if (n[9] - n[6] != 0 || n[10] - n[7] != 0) {
+        radial_places_avx2(n, fy, x0, x1, places);
+      } else {
+        for (std::int64_t x = x0; x < x1; ++x) {
+          const double fx = static_cast<double>(x) + 0.5;
+          const double t = radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
+          places[x - x0] = std::isnan(t) ? kNoPlace : static_cast<std::uint16_t>(table_place(t));
+        }
+      }
+      if (all_hiding(table)) {
+        // Every colour hides the pixel: its word, worked out with the table.
+        const std::uint32_t* words = hiding_words(table);
+        const std::uint32_t set = s.opaque ? 0xff000000u : 0;
+        for (std::int64_t x = x0; x < x1; ++x) {
+          const std::uint16_t place = places[x - x0];
+          if (place == kNoPlace) continue;
+          const std::uint32_t word = words[place] | set;
+          std::memcpy(row + x * 4, &word, 4);
+        }
+        return;
+      }
+      lay_places_avx2(row + x0 * 4, places, x1 - x0, table, s.opaque,
+                      [](std::uint8_t* px, const double* colours, std::uint16_t place, bool opaque) {
+                        over_whole(px, colours + place * 4, colours[kTable * 4 + place], opaque);
+                      });
+      return;
+    }
     if (concentric(p)) {
       std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
       concentric_places(p, fy, x0, x1, places);
@@ -839,6 +885,10 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
         }
         continue;
       }
+      if (in_step && runs_avx2()) {
+        over_stored_row_avx2(px, source_row + columns[0] * 4, n, store.opaque);
+        continue;
+      }
       std::int64_t k = 0;
 #if defined(__SSE2__)
       for (; k + 4 <= n; k += 4, px += 16) {
@@ -862,11 +912,7 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   if (aligned) {
     // Neither turned nor skewed: a pixel's place in the source and its coverage split into a part
     // of its column and a part of its row, each worked out once.
-    struct Axis {
-      std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
-      double t = 0, rest = 0;                  // the share of b, and 1 - t
-      double cover = 0;
-    };
+    using Axis = PictureAxis;
     Axis* cols = scratch<Axis>(2, static_cast<std::size_t>(n)).data();
     const auto axis = [&](double f, std::int64_t lo, std::int64_t hi, std::int64_t top, Axis& e) {
       const double g = f - 0.5, g0 = floor_of(g);
@@ -899,6 +945,8 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       return to;
     };
 #endif
+    // Smoothed over: a row at a time in floats where AVX2 runs (see pixels_avx2.h).
+    const bool fast_smooth = smooth && blend.op == Op::over && runs_avx2();
     for (std::int64_t y = y0; y < y1; ++y) {
       const double yy = static_cast<double>(y), cy = yy + 0.5;
       const double cover = std::min(yy + 1, by1) - std::max(yy, by0);
@@ -908,38 +956,41 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       const std::uint8_t* ra = src + row.a * SW * 4;
       const std::uint8_t* rb = src + row.b * SW * 4;
       const std::uint8_t* rn = src + row.nearest * SW * 4;
-      std::uint8_t* px = out + (y * stride + x0) * 4;
+      std::uint8_t* const px_row = out + (y * stride + x0) * 4;
 #if defined(__SSE2__)
       // The two source rows blended, as doubles, kept while the next rows use them too.
-      const double* da = doubles(row.a);
-      const double* db = doubles(row.b);
+      const double* da = fast_smooth ? nullptr : doubles(row.a);
+      const double* db = fast_smooth ? nullptr : doubles(row.b);
 #endif
-      for (std::int64_t k = 0; k < n; ++k, px += 4) {
+      const auto one = [&](std::int64_t k) {
+        std::uint8_t* px = px_row + k * 4;
         const Axis& c = cols[k];
         const double c0 = c.cover * cover;
-        if (!(c0 > 0)) continue;
+        if (!(c0 > 0)) return;
         const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
 #if defined(__SSE2__)
-        if (blend.op == Op::over) {
+        // (the floats' left pixels are few: they read their four source pixels as bytes, as the
+        // blend below does, rather than have both source rows made doubles)
+        if (blend.op == Op::over && !fast_smooth) {
           if (!smooth || (c.t == 0 && row.t == 0)) {
             // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
             // opaque one laid whole is the pixel (the pixel's share is 0).
             const std::uint8_t* p = rn + c.nearest * 4;
-            if (p[3] == 0) continue;
+            if (p[3] == 0) return;
             if (p[3] == 255 && kk == 1) {
               std::memcpy(px, p, 4);
-              continue;
+              return;
             }
             over(px, pairs_of(p), kk, store.opaque);
-            continue;
+            return;
           }
           const double *q00 = da + c.a * 4, *q10 = da + c.b * 4, *q01 = db + c.a * 4, *q11 = db + c.b * 4;
-          if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) continue;
+          if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) return;
           if (smooth && (c.t != 0 || row.t != 0)) {
             over(px, bilinear(q00, q10, q01, q11, c.rest * row.rest, c.t * row.rest, c.rest * row.t, c.t * row.t), kk,
                  store.opaque);
           }
-          continue;
+          return;
         }
 #endif
         Colour sample;
@@ -955,7 +1006,15 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
           sample = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), static_cast<double>(p[3])};
         }
         lay_sample(px, sample, kk, blend.op, store.opaque);
+      };
+      if (fast_smooth) {
+        std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+        const SmoothRow laid{cols, ra, rb, row, cover, blend.alpha};
+        const std::int64_t lefts = lay_smooth_row_avx2(px_row, n, laid, store.opaque, left);
+        for (std::int64_t i = 0; i < lefts; ++i) one(left[i]);
+        continue;
       }
+      for (std::int64_t k = 0; k < n; ++k) one(k);
     }
     return;
   }
@@ -976,12 +1035,34 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   }
 }
 
+namespace {
+
+// Each colour as over_whole lays it where it hides the pixel (its share 0: the colour rounded as
+// the store rounds it), and whether every colour does.
+void fill_hiding_words(double* table) {
+  std::uint32_t* words = hiding_words(table);
+  bool all = true;
+  for (std::size_t i = 0; i < kTable; ++i) {
+    const double* c = table + i * 4;
+    const std::uint8_t bytes[4] = {clamped(c[0]), clamped(c[1]), clamped(c[2]), clamped(c[3])};
+    std::memcpy(words + i, bytes, 4);
+    all = all && table[kTable * 4 + i] == 0;
+  }
+  table[kTableWithFloats - 1] = all ? 1 : 0;
+}
+
+}  // namespace
+
 void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table) {
   const std::size_t n = std::min(offsets.size(), colours.size() / 4);
   if (table.size() < kTable * 4) return;
   std::fill(table.begin(), table.begin() + std::min(table.size(), kTable * 5), 0.0);
   if (n == 0) {
     if (table.size() >= kTable * 5) std::fill(table.begin() + kTable * 4, table.begin() + kTable * 5, 1.0);
+    if (table.size() >= kTableWithFloats) {
+      fill_floats(table.data());
+      fill_hiding_words(table.data());
+    }
     return;
   }
   for (std::size_t i = 0; i < kTable; ++i) {
@@ -1003,6 +1084,8 @@ void gradient_table(std::span<const double> offsets, std::span<const double> col
   if (table.size() >= kTable * 5) {
     for (std::size_t i = 0; i < kTable; ++i) table[kTable * 4 + i] = 1 - table[i * 4 + 3] / 255;
   }
+  if (table.size() >= kTableWithFloats) fill_floats(table.data());
+  if (table.size() >= kTableWithFloats) fill_hiding_words(table.data());
 }
 
 void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t image_width,
@@ -1088,6 +1171,7 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
       std::memcpy(store.bytes.data() + (to + i0 * 4), image.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
       continue;
     }
+    if (runs_avx2()) i += write_row_avx2(image.data() + (from + i * 4), store.bytes.data() + (to + i * 4), i1 - i, store.opaque);
     const __m128i set = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const std::uint8_t* in = image.data();
     std::uint8_t* out = store.bytes.data();
@@ -1111,18 +1195,11 @@ void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> 
   const std::uint8_t* in = store.data();
   std::uint8_t* to = out.data();
   const std::uint8_t* table = tables().straight.data();
-  const auto one = [&](std::size_t i) {
-    const std::uint8_t a = in[i + 3];
-    if (a != 255 && a != 0) {
-      const std::uint8_t* t = table + a * 256;
-      to[i] = t[in[i]];
-      to[i + 1] = t[in[i + 1]];
-      to[i + 2] = t[in[i + 2]];
-    } else {
-      std::memcpy(to + i, in + i, 3);
-    }
-    to[i + 3] = opaque ? 255 : a;
-  };
+  if (runs_avx2()) {
+    straight_rgba_avx2(in, to, n, opaque, table);
+    return;
+  }
+  const auto one = [&](std::size_t i) { straight_pixel(in + i, to + i, table, opaque); };
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Four pixels at a time where each is opaque or clear: those keep their colour bytes.

@@ -1,0 +1,366 @@
+// The 2D canvas's pixel work eight pixels at a time with AVX2 (see pixels_avx2.h). Each function is
+// compiled for AVX2 and FMA on its own; the file is built without contracting a multiply and an
+// add written apart, so the arithmetic that must be the scalar code's stays so.
+#include "js/pixels_avx2.h"
+
+#include "js/pixels_over.h"
+
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace js::pixels {
+
+const float* float_colours(const double* table) {
+  return reinterpret_cast<const float*>(table + kTable * 5);
+}
+
+const float* float_shares(const double* table) { return float_colours(table) + kTable * 4; }
+
+std::uint32_t* hiding_words(double* table) { return reinterpret_cast<std::uint32_t*>(table + kTable * 5 + kTable * 5 / 2); }
+
+const std::uint32_t* hiding_words(const double* table) {
+  return reinterpret_cast<const std::uint32_t*>(table + kTable * 5 + kTable * 5 / 2);
+}
+
+void fill_floats(double* table) {
+  float colours[kTable * 4], shares[kTable];
+  for (std::size_t i = 0; i < kTable * 4; ++i) colours[i] = static_cast<float>(table[i]);
+  for (std::size_t i = 0; i < kTable; ++i) shares[i] = static_cast<float>(table[kTable * 4 + i]);
+  std::memcpy(table + kTable * 5, colours, sizeof colours);
+  std::memcpy(reinterpret_cast<char*>(table + kTable * 5) + sizeof colours, shares, sizeof shares);
+}
+
+#if defined(__x86_64__)
+
+bool runs_avx2() {
+  static const bool usable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return usable;
+}
+
+#define KESTRUNE_AVX2 [[gnu::target("avx2,fma")]]
+#define KESTRUNE_AVX2_LAMBDA __attribute__((target("avx2,fma")))
+
+KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0,
+                                                 std::int64_t x1, double slack, std::uint16_t* places,
+                                                 std::int64_t* unsure) {
+  const double dr = n[11] - n[8], k = static_cast<double>(kTable - 1) / dr;
+  // v = |p - centre| · k + (0.5 - r0 · k): the place is v's floor, kept within the table.
+  const __m256d n0 = _mm256_set1_pd(n[0]), n1 = _mm256_set1_pd(n[1]);
+  const __m256d e = _mm256_set1_pd(n[2] * fy + n[4] - n[6]), f = _mm256_set1_pd(n[3] * fy + n[5] - n[7]);
+  const __m256 scale = _mm256_set1_ps(static_cast<float>(k)), shift = _mm256_set1_ps(static_cast<float>(0.5 - n[8] * k));
+  const __m256 near = _mm256_set1_ps(static_cast<float>(slack)), far = _mm256_set1_ps(static_cast<float>(1 - slack));
+  const __m256 low = _mm256_set1_ps(static_cast<float>(1 - slack));
+  const __m256 high = _mm256_set1_ps(static_cast<float>(static_cast<double>(kTable - 1) + slack));
+  const __m256 top = _mm256_set1_ps(static_cast<float>(kTable - 1)), zero = _mm256_setzero_ps();
+  std::size_t unsure_count = 0;
+  std::int64_t x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    const double c = static_cast<double>(x) + 0.5;
+    const __m256d fa = _mm256_setr_pd(c, c + 1, c + 2, c + 3), fb = _mm256_add_pd(fa, _mm256_set1_pd(4));
+    const auto squared = [&](__m256d fx) KESTRUNE_AVX2_LAMBDA {
+      const __m256d px = _mm256_fmadd_pd(n0, fx, e), py = _mm256_fmadd_pd(n1, fx, f);
+      return _mm256_cvtpd_ps(_mm256_fmadd_pd(px, px, _mm256_mul_pd(py, py)));
+    };
+    const __m256 h = _mm256_sqrt_ps(_mm256_set_m128(squared(fb), squared(fa)));
+    const __m256 v = _mm256_fmadd_ps(h, scale, shift);
+    const __m256 whole = _mm256_floor_ps(v), rest = _mm256_sub_ps(v, whole);
+    // Surely one side of every step: before the first, past the last, or clear of both ends of
+    // its own (NaN is none of these).
+    const __m256 sure = _mm256_or_ps(
+        _mm256_or_ps(_mm256_cmp_ps(v, low, _CMP_LE_OQ), _mm256_cmp_ps(v, high, _CMP_GE_OQ)),
+        _mm256_and_ps(_mm256_cmp_ps(rest, near, _CMP_GT_OQ), _mm256_cmp_ps(rest, far, _CMP_LT_OQ)));
+    const __m256i place = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(whole, zero), top));
+    const int mask = _mm256_movemask_ps(sure);
+    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(place), _mm256_extracti128_si256(place, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), packed);
+    for (unsigned left = ~static_cast<unsigned>(mask) & 0xffu; left != 0; left &= left - 1)
+      unsure[unsure_count++] = x + __builtin_ctz(left);
+  }
+  for (; x < x1; ++x) unsure[unsure_count++] = x;
+  return unsure_count;
+}
+
+namespace {
+
+// Four t's places as table_place finds them, kNoPlace for NaN, in 32-bit lanes.
+KESTRUNE_AVX2 inline __m128i places_of(__m256d t) {
+  constexpr double kTop = kTable - 1;
+  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1);
+  // a mask of four doubles as one of four 32-bit lanes
+  const auto narrow = [](__m256d mask) KESTRUNE_AVX2_LAMBDA {
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+  };
+  // (kept within 0 … 1 only so that every lane converts; the ends are chosen below)
+  const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, zero), one);
+  __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5)));
+  whole = _mm_blendv_epi8(whole, _mm_setzero_si128(), narrow(_mm256_cmp_pd(t, zero, _CMP_LE_OQ)));
+  whole = _mm_blendv_epi8(whole, _mm_set1_epi32(static_cast<int>(kTop)), narrow(_mm256_cmp_pd(t, one, _CMP_GE_OQ)));
+  return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
+}
+
+// The places of pixels x0 <= x < x1, eight at a time: four(c) gives the t's of the four pixels
+// whose first centre is at c.
+template <class Four>
+KESTRUNE_AVX2 inline void places_along(std::int64_t x0, std::int64_t x1, std::uint16_t* places, Four four) {
+  const auto eight = [&](std::int64_t x) KESTRUNE_AVX2_LAMBDA {
+    const double c = static_cast<double>(x) + 0.5;
+    return _mm_packus_epi32(places_of(four(c)), places_of(four(c + 4)));
+  };
+  std::int64_t x = x0;
+  for (; x + 8 <= x1; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), eight(x));
+  if (x < x1) {
+    std::uint16_t rest[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), eight(x));
+    std::memcpy(places + (x - x0), rest, static_cast<std::size_t>(x1 - x) * 2);
+  }
+}
+
+}  // namespace
+
+KESTRUNE_AVX2 void linear_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
+                                      std::uint16_t* places) {
+  // t = n0 + n1 · fx + n2 · fy, each operation as the scalar code does it
+  const __m256d t0 = _mm256_set1_pd(n[0]), tx = _mm256_set1_pd(n[1]), down = _mm256_set1_pd(n[2] * fy);
+  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_LAMBDA {
+    return _mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, _mm256_setr_pd(c, c + 1, c + 2, c + 3))), down);
+  });
+}
+
+KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
+                                      std::uint16_t* places) {
+  // radial_t's operations in its order, four pixels at a time
+  const double ox = n[6], oy = n[7], r0 = n[8], cx = n[9] - ox, cy = n[10] - oy, dr = n[11] - r0;
+  const double A = cx * cx + cy * cy - dr * dr;
+  const bool linear = std::fabs(A) < 1e-9;
+  const __m256d n0 = _mm256_set1_pd(n[0]), n1 = _mm256_set1_pd(n[1]), n2y = _mm256_set1_pd(n[2] * fy);
+  const __m256d n3y = _mm256_set1_pd(n[3] * fy), n4 = _mm256_set1_pd(n[4]), n5 = _mm256_set1_pd(n[5]);
+  const __m256d vox = _mm256_set1_pd(ox), voy = _mm256_set1_pd(oy), vcx = _mm256_set1_pd(cx), vcy = _mm256_set1_pd(cy);
+  const __m256d r0dr = _mm256_set1_pd(r0 * dr), r0r0 = _mm256_set1_pd(r0 * r0), va = _mm256_set1_pd(A);
+  const __m256d vr0 = _mm256_set1_pd(r0), vdr = _mm256_set1_pd(dr), two = _mm256_set1_pd(2);
+  const __m256d zero = _mm256_setzero_pd(), none = _mm256_set1_pd(std::nan(""));
+  // t where r0 + t · dr >= 0, else NaN
+  const auto drawn = [&](__m256d t) KESTRUNE_AVX2_LAMBDA {
+    return _mm256_blendv_pd(none, t, _mm256_cmp_pd(_mm256_add_pd(vr0, _mm256_mul_pd(t, vdr)), zero, _CMP_GE_OQ));
+  };
+  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_LAMBDA {
+    const __m256d fx = _mm256_setr_pd(c, c + 1, c + 2, c + 3);
+    const __m256d px = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, fx), n2y), n4), vox);
+    const __m256d py = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n1, fx), n3y), n5), voy);
+    const __m256d B = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(px, vcx), _mm256_mul_pd(py, vcy)), r0dr);
+    const __m256d C = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(px, px), _mm256_mul_pd(py, py)), r0r0);
+    __m256d t;
+    if (linear) {
+      t = drawn(_mm256_div_pd(C, _mm256_mul_pd(two, B)));
+    } else {
+      const __m256d D = _mm256_sub_pd(_mm256_mul_pd(B, B), _mm256_mul_pd(va, C));
+      const __m256d root = _mm256_sqrt_pd(D);
+      // (B + root) / A and (B - root) / A: division rounds in order, so the greater is the first
+      // when A is above 0, else the second; the lesser is needed only where the greater is not drawn
+      const __m256d big = _mm256_div_pd(A > 0 ? _mm256_add_pd(B, root) : _mm256_sub_pd(B, root), va);
+      t = drawn(big);
+      if (_mm256_movemask_pd(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)) != 0) {
+        const __m256d small = _mm256_div_pd(A > 0 ? _mm256_sub_pd(B, root) : _mm256_add_pd(B, root), va);
+        t = _mm256_blendv_pd(t, drawn(small), _mm256_cmp_pd(t, t, _CMP_UNORD_Q));
+      }
+      t = _mm256_blendv_pd(t, none, _mm256_cmp_pd(D, zero, _CMP_LT_OQ));
+    }
+    return t;
+  });
+}
+
+KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+                                   const double* table, bool opaque, ExactLay exact) {
+  const float* colours = float_colours(table);
+  const float* shares = float_shares(table);
+  const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 8192), sign = _mm256_set1_ps(-0.0f);
+  const __m256i alpha = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  std::int64_t i = 0;
+  // Two pixels as eight floats: s + d · f, rounded, and whether each is surely the double's.
+  const auto two = [&](const std::uint16_t* at, const std::uint8_t* d, __m256i& rounded) KESTRUNE_AVX2_LAMBDA {
+    const __m256 s = _mm256_set_m128(_mm_loadu_ps(colours + at[1] * 4), _mm_loadu_ps(colours + at[0] * 4));
+    const __m256 f = _mm256_set_m128(_mm_broadcast_ss(shares + at[1]), _mm_broadcast_ss(shares + at[0]));
+    std::uint64_t word;
+    std::memcpy(&word, d, 8);
+    const __m256 under = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(word))));
+    const __m256 v = _mm256_fmadd_ps(under, f, s);
+    rounded = _mm256_cvtps_epi32(v);
+    const __m256 off = _mm256_andnot_ps(sign, _mm256_sub_ps(v, _mm256_cvtepi32_ps(rounded)));
+    return _mm256_movemask_ps(_mm256_cmp_ps(off, sure, _CMP_LT_OQ)) == 0xff;
+  };
+  for (; i + 4 <= count; i += 4) {
+    const std::uint16_t* at = places + i;
+    std::uint8_t* to = px + i * 4;
+    std::uint64_t four;
+    std::memcpy(&four, at, 8);
+    // kNoPlace has its top bit set; no place of the table does.
+    if ((four & 0x8000800080008000ull) == 0) {
+      __m256i a, b;
+      const bool first = two(at, to, a);
+      if (two(at + 2, to + 8, b) && first) {
+        // a: pixels 0, 1; b: pixels 2, 3 (a lane each); packed a 128-bit lane at a time
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_setzero_si256());
+        const __m256i laid = _mm256_or_si256(_mm256_permutevar8x32_epi32(bytes, order), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(laid));
+        continue;
+      }
+    }
+    for (int k = 0; k < 4; ++k)
+      if (at[k] != kNoPlace) exact(to + k * 4, table, at[k], opaque);
+  }
+  for (; i < count; ++i)
+    if (places[i] != kNoPlace) exact(px + i * 4, table, places[i], opaque);
+}
+
+KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row,
+                                              bool opaque, std::int64_t* left) {
+  const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 1024), sign = _mm256_set1_ps(-0.0f);
+  const __m256 faint = _mm256_set1_ps(1.0f / 256), one = _mm256_set1_ps(1), inverse = _mm256_set1_ps(1.0f / 255);
+  const __m256i alpha_set = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  const __m256 rt = _mm256_set1_ps(static_cast<float>(row.row.t)), rr = _mm256_set1_ps(static_cast<float>(row.row.rest));
+  std::int64_t lefts = 0;
+  std::int64_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    const PictureAxis &p = row.columns[k], &q = row.columns[k + 1];
+    const bool nearest = row.row.t == 0 && (p.t == 0 || q.t == 0);
+    if (!(p.cover * row.row_cover >= 1 && q.cover * row.row_cover >= 1) || nearest) {
+      left[lefts++] = k;
+      left[lefts++] = k + 1;
+      continue;
+    }
+    // source pixels i and j of a row as eight floats
+    const auto pair = [&](const std::uint8_t* from, std::int64_t i, std::int64_t j) KESTRUNE_AVX2_LAMBDA {
+      std::int32_t wi, wj;
+      std::memcpy(&wi, from + i * 4, 4);
+      std::memcpy(&wj, from + j * 4, 4);
+      return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(wi), wj, 1)));
+    };
+    const __m256 ct = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.t)), _mm_set1_ps(static_cast<float>(p.t)));
+    const __m256 cr = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.rest)), _mm_set1_ps(static_cast<float>(p.rest)));
+    __m256 sample = _mm256_mul_ps(pair(row.upper, p.a, q.a), _mm256_mul_ps(cr, rr));
+    sample = _mm256_fmadd_ps(pair(row.upper, p.b, q.b), _mm256_mul_ps(ct, rr), sample);
+    sample = _mm256_fmadd_ps(pair(row.lower, p.a, q.a), _mm256_mul_ps(cr, rt), sample);
+    sample = _mm256_fmadd_ps(pair(row.lower, p.b, q.b), _mm256_mul_ps(ct, rt), sample);
+    sample = _mm256_mul_ps(sample, _mm256_set1_ps(static_cast<float>(row.alpha)));
+    const __m256 a = _mm256_permute_ps(sample, 0xff);
+    const __m256 share = _mm256_fnmadd_ps(a, inverse, one);
+    std::uint64_t word;
+    std::memcpy(&word, px + k * 4, 8);
+    const __m256 under = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(word))));
+    const __m256 v = _mm256_fmadd_ps(under, share, sample);
+    const __m256i rounded = _mm256_cvtps_epi32(v);
+    const __m256 off = _mm256_andnot_ps(sign, _mm256_sub_ps(v, _mm256_cvtepi32_ps(rounded)));
+    const __m256 good = _mm256_and_ps(_mm256_cmp_ps(off, sure, _CMP_LT_OQ), _mm256_cmp_ps(a, faint, _CMP_GE_OQ));
+    if (_mm256_movemask_ps(good) != 0xff) {
+      left[lefts++] = k;
+      left[lefts++] = k + 1;
+      continue;
+    }
+    const __m256i words = _mm256_packs_epi32(rounded, rounded);
+    const __m256i bytes = _mm256_or_si256(_mm256_packus_epi16(words, words), alpha_set);
+    const std::uint32_t p0 = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 0));
+    const std::uint32_t p1 = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 4));
+    const std::uint64_t both = p0 | (static_cast<std::uint64_t>(p1) << 32);
+    std::memcpy(px + k * 4, &both, 8);
+  }
+  for (; k < count; ++k) left[lefts++] = k;
+  return lefts;
+}
+
+KESTRUNE_AVX2 void over_stored_row_avx2(std::uint8_t* px, const std::uint8_t* s, std::int64_t count, bool opaque) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
+  const __m256i opaque_alpha = opaque ? alpha : zero;
+  const __m256i k255 = _mm256_set1_epi16(255), k128 = _mm256_set1_epi16(128);
+  // over_stored4's integer blend, in both 128-bit lanes at once
+  const auto half = [&](__m256i s16, __m256i d16) KESTRUNE_AVX2_LAMBDA {
+    const __m256i a16 = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xff), 0xff);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(k255, a16)), k128);
+    return _mm256_add_epi16(s16, _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8));
+  };
+  std::int64_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k * 4));
+    const __m256i a = _mm256_and_si256(v, alpha);
+    auto* to = reinterpret_cast<__m256i*>(px + k * 4);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha)) == -1) {
+      _mm256_storeu_si256(to, v);
+      continue;
+    }
+    const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+    if (_mm256_movemask_epi8(clear) == -1) continue;
+    const __m256i d = _mm256_loadu_si256(to);
+    const __m256i lo = half(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(d, zero));
+    const __m256i hi = half(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(d, zero));
+    const __m256i laid = _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque_alpha);
+    _mm256_storeu_si256(to, _mm256_blendv_epi8(laid, d, clear));
+  }
+  for (; k < count; ++k) over_stored(px + k * 4, s + k * 4, opaque);
+}
+
+KESTRUNE_AVX2 std::int64_t write_row_avx2(const std::uint8_t* in, std::uint8_t* out, std::int64_t count, bool opaque) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128);
+  // premultiplied()'s integer work in both 128-bit lanes at once
+  const auto times_alpha = [&](__m256i two) KESTRUNE_AVX2_LAMBDA {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(two, 0xff), 0xff);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(two, a), half);
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+  };
+  std::int64_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k * 4));
+    auto* to = reinterpret_cast<__m256i*>(out + k * 4);
+    if (opaque) {
+      _mm256_storeu_si256(to, _mm256_or_si256(v, alpha));
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), alpha)) == -1) {
+      _mm256_storeu_si256(to, v);
+      continue;
+    }
+    const __m256i made = _mm256_packus_epi16(times_alpha(_mm256_unpacklo_epi8(v, zero)), times_alpha(_mm256_unpackhi_epi8(v, zero)));
+    _mm256_storeu_si256(to, _mm256_or_si256(_mm256_andnot_si256(alpha, made), _mm256_and_si256(v, alpha)));
+  }
+  return k;
+}
+
+KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
+                                      const std::uint8_t* table) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
+  const __m256i set = opaque ? alpha : zero;
+  std::size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i a = _mm256_and_si256(v, alpha);
+    const __m256i plain = _mm256_or_si256(_mm256_cmpeq_epi32(a, alpha), _mm256_cmpeq_epi32(a, zero));
+    if (_mm256_movemask_epi8(plain) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_or_si256(v, set));
+    } else {
+      for (std::size_t k = i; k < i + 32; k += 4) straight_pixel(in + k, to + k, table, opaque);
+    }
+  }
+  for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque);
+}
+
+#else
+
+bool runs_avx2() { return false; }
+std::size_t concentric_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, double,
+                                   std::uint16_t*, std::int64_t*) {
+  return 0;
+}
+void linear_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
+void radial_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
+void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool, ExactLay) {}
+std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
+void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
+void straight_rgba_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, const std::uint8_t*) {}
+std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }
+
+#endif
+
+}  // namespace js::pixels

@@ -1,0 +1,112 @@
+// Internal to the 2D canvas's pixel work (js/pixels*.cpp): gradients laid whole by source-over,
+// pictures drawn smoothed or 1:1, and the picture handed to the GPU, two to eight pixels at a time
+// on machines with AVX2 and FMA (js/pixels_avx2.cpp).
+//
+// A gradient's table (see gradient_table in pixels.h) of kTableWithFloats numbers holds, after its
+// colours and their shares in doubles, the same in floats: each colour's r, g, b, a, then each
+// share; then each colour as the four bytes it makes of a pixel it hides (share 0), and last 1
+// when every colour hides what is under it, else 0. A pixel laid from them is worked out in floats (s + d · f with one rounding), and taken
+// only where it is surely the double blend's byte: the float result strays from the exact one by
+// less than 2^-14 for every channel below 256, so wherever it is farther than 2^-13 from halfway
+// between two integers both round to the same one. Elsewhere the double blend lays the pixel.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace js::pixels {
+
+constexpr std::size_t kTable = 1024;
+// 5 doubles, 5 floats and a word an entry, and one number
+constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2 + kTable / 2 + 1;
+
+constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
+
+// Whether this machine runs the functions below.
+bool runs_avx2();
+
+// The table's float colours (4 an entry) and shares (1 an entry), written after its doubles.
+const float* float_colours(const double* table);
+const float* float_shares(const double* table);
+void fill_floats(double* table);
+
+// The table's words, and whether every colour hides what is under it.
+std::uint32_t* hiding_words(double* table);
+const std::uint32_t* hiding_words(const double* table);
+inline bool all_hiding(const double* table) { return table[kTableWithFloats - 1] == 1; }
+
+// The places of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
+// row whose centre is at fy, worked out in floats; the pixels whose place lies within `slack` of a
+// step (in units of a place) are left out and written to `unsure` instead. Gives their number.
+std::size_t concentric_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                                   double slack, std::uint16_t* places, std::int64_t* unsure);
+
+// The places of a linear gradient (t = t0 + tx x + ty y) along pixels x0 <= x < x1 of the row whose
+// centre is at fy, every one as the scalar code finds it.
+void linear_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                        std::uint16_t* places);
+
+// The places of a radial gradient whose circles' centres differ, as radial_t finds them, four
+// pixels at a time with its operations in its order.
+void radial_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                        std::uint16_t* places);
+
+// The table entries at `places` laid whole over the `count` pixels from px on; a pixel the floats
+// can't tell is handed to `exact` with its place (kNoPlace ones are left as they are).
+using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t place, bool opaque);
+void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
+                     bool opaque, ExactLay exact);
+
+// Where a column (or a row) of a picture drawn neither turned nor skewed takes its source pixels.
+struct PictureAxis {
+  std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
+  double t = 0, rest = 0;                  // the share of b, and 1 - t
+  double cover = 0;
+};
+
+// One row of such a picture drawn smoothed by source-over: pixel k blends source pixels a and b of
+// column k in the two source rows (stored pixels) by the column's and the row's shares, times
+// the alpha. The float blend is taken where it is surely the double one's byte (its error stays
+// below 2^-11 for each channel; see above for the rounding); the pixels it can't tell, whose
+// sample is all but clear, whose coverage is partial or that take the nearest pixel are written
+// to `left` for the double blend. Gives their number.
+struct SmoothRow {
+  const PictureAxis* columns;
+  const std::uint8_t* upper;
+  const std::uint8_t* lower;
+  PictureAxis row;
+  double row_cover, alpha;
+};
+std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row, bool opaque,
+                                 std::int64_t* left);
+
+// `count` stored pixels from s laid over those from px on, each as over_stored lays it.
+void over_stored_row_avx2(std::uint8_t* px, const std::uint8_t* s, std::int64_t count, bool opaque);
+
+// putImageData's work along a row, eight pixels at a time, as write_image does it four at a time:
+// straight pixels premultiplied (or, into an opaque store, given alpha 255). Gives the number of
+// pixels written, a multiple of eight.
+std::int64_t write_row_avx2(const std::uint8_t* in, std::uint8_t* out, std::int64_t count, bool opaque);
+
+// A stored pixel as the GPU is given it: not premultiplied (by `table`, indexed by alpha × 256 +
+// colour byte, for alphas but 0 and 255); alpha 255 when `opaque`.
+inline void straight_pixel(const std::uint8_t* in, std::uint8_t* to, const std::uint8_t* table, bool opaque) {
+  const std::uint8_t a = in[3];
+  if (a != 255 && a != 0) {
+    const std::uint8_t* t = table + a * 256;
+    to[0] = t[in[0]];
+    to[1] = t[in[1]];
+    to[2] = t[in[2]];
+  } else {
+    std::memcpy(to, in, 3);
+  }
+  to[3] = opaque ? 255 : a;
+}
+
+// straight_rgba's work over `bytes` bytes (whole pixels), 32 bytes at a time.
+void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
+                        const std::uint8_t* table);
+
+}  // namespace js::pixels
