@@ -196,6 +196,28 @@
     ["a column's widest cell, narrower", () => ($("t3").textContent = "z"), true],
     ["a cell of a table in a centred column, wider: the table and the column widen", () => ($("ct1").textContent = "a wider cell"), true],
     ["a cell of a table in a centred column, within its column", () => ($("ct4").textContent = "b"), true],
+    // A column widened and narrowed again each frame: its cells lay out at the two widths in turn.
+    ["a cell widening and narrowing its column back and forth", () => {
+      for (const text of ["a much wider cell", "x", "a much wider cell", "x"]) {
+        $("t1").textContent = text;
+        KRMenus.frame();
+      }
+      $("t1").textContent = "a much wider cell";
+    }, true],
+    ["a cell of a table in a centred column, widening and narrowing it back and forth", () => {
+      for (const text of ["a wider cell", "a", "a wider cell"]) {
+        $("ct1").textContent = text;
+        KRMenus.frame();
+      }
+      $("ct1").textContent = "a";
+    }, true],
+    ["an auto column's item, widening and narrowing its column back and forth", () => {
+      for (const text of ["aaaaaaaaa", "a", "aaaaaaaaa", "a"]) {
+        $("ag0").textContent = text;
+        KRMenus.frame();
+      }
+      $("ag0").textContent = "aaaaaaaaa";
+    }, true],
     ["a cell padded by a share of its column, the column widened", () => {
       $("t1").classList.add("pc");
       KRMenus.frame();
