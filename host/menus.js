@@ -2229,6 +2229,7 @@
   // time: before new quads are drawn, and at the end.
   let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
   let pending = null; // the run not copied yet
+  let within = null; // the Drawn and WordDrawn records of what the box being painted holds, so far
   // A page shows nothing below its height or right of its width, so a box whose drawing starts
   // below the page or right of it is not painted (a long menu's items below the screen, a row's
   // past its right). Where a box's drawing starts is known from its last paint: the top and the
@@ -2341,6 +2342,19 @@
     this.end = end;
     this.top = top;
     this.left = left;
+    this.up = null; // see within
+  }
+
+  // A word carried by its holder (carried) lies on whole pixels, as its ink does.
+  function wordCarried(was) {
+    const x = was.x;
+    const y = was.y;
+    if (!carried(was)) return false;
+    was.x = Math.round(was.x);
+    was.y = Math.round(was.y);
+    was.top += was.y - y;
+    was.left += was.x - x;
+    return true;
   }
 
   // A word's letters lie on whole pixels, so a word painted in the last paint with the same
@@ -2352,7 +2366,7 @@
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     const was = item.drawn;
-    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && lastQuads !== null) {
+    if (was !== null && was.opacity === opacity && lastQuads !== null && wordCarried(was)) {
       const start = quadsSoFar();
       copyQuads(was.first, was.end, x - was.x, y - was.y);
       was.top += y - was.y;
@@ -2364,6 +2378,7 @@
       was.first = start;
       was.x = x;
       was.y = y;
+      if (within !== null) within.push(was);
       return;
     }
     if (!/\S/.test(wd.text)) return;
@@ -2392,6 +2407,7 @@
     if (shadow) put(x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     put(x, y, rgbOf(c), c.a * opacity);
     item.drawn = new WordDrawn(painting, x, y, opacity, start, ui.n, inkTop, inkLeft);
+    if (within !== null) within.push(item.drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
@@ -2413,6 +2429,45 @@
     this.inkLeft = inkLeft;
     this.leftOut = leftOut;
     this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
+    this.up = null; // see within
+  }
+
+  // What a box or a word painted inside a box holds: the holder's Drawn and where its quads and
+  // place lay from the holder's when the holder was painted. A holder copied whole moves what it
+  // holds with it without a look at it, so a record not in the last paint whose holder (or the
+  // holder's holder ...) is has its quads there, where they lie from that holder's now.
+  function holdAll(holder, records) {
+    for (let n = 0; n < records.length; n++) {
+      const r = records[n];
+      r.up = holder;
+      r.rel = r.first - holder.first;
+      r.relX = r.x - holder.x;
+      r.relY = r.y - holder.y;
+    }
+  }
+
+  // Brings a Drawn or WordDrawn not in the last paint to where its quads lie in it, when a holder
+  // copied whole carried them there; false when nothing of it is in the last paint.
+  function carried(was) {
+    if (was.paint === painting - 1) return true;
+    if (was.paint < 0 || was.up === null) return false;
+    let first = was.rel;
+    let x = was.relX;
+    let y = was.relY;
+    let p = was.up;
+    while (p.paint !== painting - 1) {
+      if (p.paint < 0 || p.up === null) return false;
+      first += p.rel;
+      x += p.relX;
+      y += p.relY;
+      p = p.up;
+    }
+    was.end = p.first + first + was.end - was.first;
+    was.first = p.first + first;
+    was.x = p.x + x;
+    was.y = p.y + y;
+    was.paint = painting - 1;
+    return true;
   }
 
   let leftOut = 0; // boxes left out below the page or right of it so far
@@ -2432,8 +2487,8 @@
       leftOut++;
       return;
     }
-    const again = was !== null && was.paint === painting - 1 && was.opacity === opacity && was.laid === box.laidWith &&
-      lastQuads !== null;
+    const again = was !== null && was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null &&
+      carried(was);
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
     if (again && movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
@@ -2446,10 +2501,13 @@
       was.y = y;
       if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
       if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
+      if (within !== null) within.push(was);
       return;
     }
     const start = quadsSoFar();
     const seen = canvases;
+    const holder = within;
+    within = [];
     const outer = inkTop;
     const outerLeft = inkLeft;
     const leftBefore = leftOut;
@@ -2459,6 +2517,9 @@
     box.drawn = canvases === seen ?
       new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore,
         rects) : null;
+    if (box.drawn !== null) holdAll(box.drawn, within);
+    within = holder;
+    if (within !== null && box.drawn !== null) within.push(box.drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
@@ -2579,6 +2640,7 @@
     painting++;
     copied = [];
     pending = null;
+    within = null;
     if (root) paint(root, 0, 0, 1);
     flushCopies();
     keepQuads();
