@@ -2229,7 +2229,7 @@
   // time: before new quads are drawn, and at the end.
   let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
   let pending = null; // the run not copied yet
-  let within = null; // the Drawn and WordDrawn records of what the box being painted holds, so far
+  const held = []; // the Drawn and WordDrawn records painted so far of what the boxes being painted hold (holdAll)
   // A page shows nothing below its height or right of its width, so a box whose drawing starts
   // below the page or right of it is not painted (a long menu's items below the screen, a row's
   // past its right). Where a box's drawing starts is known from its last paint: the top and the
@@ -2342,7 +2342,10 @@
     this.end = end;
     this.top = top;
     this.left = left;
-    this.up = null; // see within
+    this.up = null; // see holdAll
+    this.rel = 0;
+    this.relX = 0;
+    this.relY = 0;
   }
 
   // A word carried by its holder (carried) lies on whole pixels, as its ink does.
@@ -2378,7 +2381,7 @@
       was.first = start;
       was.x = x;
       was.y = y;
-      if (within !== null) within.push(was);
+      held.push(was);
       return;
     }
     if (!/\S/.test(wd.text)) return;
@@ -2407,7 +2410,7 @@
     if (shadow) put(x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     put(x, y, rgbOf(c), c.a * opacity);
     item.drawn = new WordDrawn(painting, x, y, opacity, start, ui.n, inkTop, inkLeft);
-    if (within !== null) within.push(item.drawn);
+    held.push(item.drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
@@ -2429,16 +2432,20 @@
     this.inkLeft = inkLeft;
     this.leftOut = leftOut;
     this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
-    this.up = null; // see within
+    this.up = null; // see holdAll
+    this.rel = 0;
+    this.relX = 0;
+    this.relY = 0;
   }
 
-  // What a box or a word painted inside a box holds: the holder's Drawn and where its quads and
-  // place lay from the holder's when the holder was painted. A holder copied whole moves what it
-  // holds with it without a look at it, so a record not in the last paint whose holder (or the
-  // holder's holder ...) is has its quads there, where they lie from that holder's now.
-  function holdAll(holder, records) {
-    for (let n = 0; n < records.length; n++) {
-      const r = records[n];
+  // A box or word painted inside a box notes the box's Drawn (up) and where its quads and place
+  // lay from the box's when the box was painted. A box copied whole moves what it holds with it
+  // without a look at it, so a record not in the last paint whose holder (or the holder's holder
+  // ...) is has its quads there, where they lie from that holder's now (carried). Those held by
+  // the box just painted are `held`'s from `from` on.
+  function holdAll(holder, from) {
+    for (let n = from; n < held.length; n++) {
+      const r = held[n];
       r.up = holder;
       r.rel = r.first - holder.first;
       r.relX = r.x - holder.x;
@@ -2501,13 +2508,12 @@
       was.y = y;
       if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
       if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
-      if (within !== null) within.push(was);
+      held.push(was);
       return;
     }
     const start = quadsSoFar();
     const seen = canvases;
-    const holder = within;
-    within = [];
+    const from = held.length;
     const outer = inkTop;
     const outerLeft = inkLeft;
     const leftBefore = leftOut;
@@ -2517,9 +2523,9 @@
     box.drawn = canvases === seen ?
       new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore,
         rects) : null;
-    if (box.drawn !== null) holdAll(box.drawn, within);
-    within = holder;
-    if (within !== null && box.drawn !== null) within.push(box.drawn);
+    if (box.drawn !== null) holdAll(box.drawn, from);
+    held.length = from;
+    if (box.drawn !== null) held.push(box.drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
@@ -2640,7 +2646,7 @@
     painting++;
     copied = [];
     pending = null;
-    within = null;
+    held.length = 0;
     if (root) paint(root, 0, 0, 1);
     flushCopies();
     keepQuads();
