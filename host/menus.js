@@ -2459,6 +2459,7 @@
   // time: before new quads are drawn, and at the end.
   let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
   let pending = null; // the run not copied yet
+  const held = []; // the Drawn and WordDrawn records painted so far of what the boxes being painted hold (holdAll)
   // A page shows nothing below its height or right of its width, so a box whose drawing starts
   // below the page or right of it is not painted (a long menu's items below the screen, a row's
   // past its right). Where a box's drawing starts is known from its last paint: the top and the
@@ -2579,6 +2580,22 @@
     this.end = end;
     this.top = top;
     this.left = left;
+    this.up = null; // see holdAll
+    this.rel = 0;
+    this.relX = 0;
+    this.relY = 0;
+  }
+
+  // A word carried by its holder (carried) lies on whole pixels, as its ink does.
+  function wordCarried(was) {
+    const x = was.x;
+    const y = was.y;
+    if (!carried(was)) return false;
+    was.x = Math.round(was.x);
+    was.y = Math.round(was.y);
+    was.top += was.y - y;
+    was.left += was.x - x;
+    return true;
   }
 
   // A word's letters lie on whole pixels, so a word painted in the last paint with the same
@@ -2591,7 +2608,7 @@
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     const was = item.drawn;
     const look = paintOf(item.st);
-    if (was !== null && was.paint === painting - 1 && was.opacity === opacity && was.look === look && lastQuads !== null) {
+    if (was !== null && was.opacity === opacity && was.look === look && lastQuads !== null && wordCarried(was)) {
       const start = quadsSoFar();
       copyQuads(was.first, was.end, x - was.x, y - was.y);
       was.top += y - was.y;
@@ -2603,6 +2620,7 @@
       was.first = start;
       was.x = x;
       was.y = y;
+      held.push(was);
       return;
     }
     if (!wd.inked) return;
@@ -2617,6 +2635,7 @@
     if (shadow) putWord(wd, x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     putWord(wd, x, y, rgbOf(c), c.a * opacity);
     item.drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n, inkTop, inkLeft);
+    held.push(item.drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
@@ -2658,6 +2677,49 @@
     this.inkLeft = inkLeft;
     this.leftOut = leftOut;
     this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
+    this.up = null; // see holdAll
+    this.rel = 0;
+    this.relX = 0;
+    this.relY = 0;
+  }
+
+  // A box or word painted inside a box notes the box's Drawn (up) and where its quads and place
+  // lay from the box's when the box was painted. A box copied whole moves what it holds with it
+  // without a look at it, so a record not in the last paint whose holder (or the holder's holder
+  // ...) is has its quads there, where they lie from that holder's now (carried). Those held by
+  // the box just painted are `held`'s from `from` on.
+  function holdAll(holder, from) {
+    for (let n = from; n < held.length; n++) {
+      const r = held[n];
+      r.up = holder;
+      r.rel = r.first - holder.first;
+      r.relX = r.x - holder.x;
+      r.relY = r.y - holder.y;
+    }
+  }
+
+  // Brings a Drawn or WordDrawn not in the last paint to where its quads lie in it, when a holder
+  // copied whole carried them there; false when nothing of it is in the last paint.
+  function carried(was) {
+    if (was.paint === painting - 1) return true;
+    if (was.paint < 0 || was.up === null) return false;
+    let first = was.rel;
+    let x = was.relX;
+    let y = was.relY;
+    let p = was.up;
+    while (p.paint !== painting - 1) {
+      if (p.paint < 0 || p.up === null) return false;
+      first += p.rel;
+      x += p.relX;
+      y += p.relY;
+      p = p.up;
+    }
+    was.end = p.first + first + was.end - was.first;
+    was.first = p.first + first;
+    was.x = p.x + x;
+    was.y = p.y + y;
+    was.paint = painting - 1;
+    return true;
   }
 
   let leftOut = 0; // boxes left out below the page or right of it so far
@@ -2677,8 +2739,8 @@
       leftOut++;
       return;
     }
-    const again = was !== null && was.paint === painting - 1 && was.opacity === opacity && was.laid === box.laidWith &&
-      lastQuads !== null;
+    const again = was !== null && was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null &&
+      carried(was);
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
     if (again && movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
@@ -2691,10 +2753,12 @@
       was.y = y;
       if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
       if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
+      held.push(was);
       return;
     }
     const start = quadsSoFar();
     const seen = canvases;
+    const from = held.length;
     const outer = inkTop;
     const outerLeft = inkLeft;
     const leftBefore = leftOut;
@@ -2704,6 +2768,9 @@
     box.drawn = canvases === seen ?
       new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore,
         rects) : null;
+    if (box.drawn !== null) holdAll(box.drawn, from);
+    held.length = from;
+    if (box.drawn !== null) held.push(box.drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
@@ -2824,6 +2891,7 @@
     painting++;
     copied = [];
     pending = null;
+    held.length = 0;
     if (root) paint(root, 0, 0, 1);
     flushCopies();
     keepQuads();

@@ -91,6 +91,14 @@
   };
 
   // [what, the change, whether it changes what is shown]
+  // The element's text set to `wide` and `narrow` in turn, `times` times in all, a frame laid out
+  // between each two.
+  const inTurn = (id, wide, narrow, times) => () => {
+    for (let n = 0; n < times; n++) {
+      if (n > 0) KRMenus.frame();
+      $(id).textContent = n % 2 === 0 ? wide : narrow;
+    }
+  };
   const CASES = [
     ["a text that grows", () => ($("m").children[1].textContent = "Two and a longer text"), true],
     ["a class on an item", () => $("m").children[0].classList.add("on"), true],
@@ -209,6 +217,10 @@
     ["a column's widest cell, narrower", () => ($("t3").textContent = "z"), true],
     ["a cell of a table in a centred column, wider: the table and the column widen", () => ($("ct1").textContent = "a wider cell"), true],
     ["a cell of a table in a centred column, within its column", () => ($("ct4").textContent = "b"), true],
+    // A column widened and narrowed again each frame: its cells lay out at the two widths in turn.
+    ["a cell widening and narrowing its column back and forth", inTurn("t1", "a much wider cell", "x", 5), true],
+    ["a cell of a table in a centred column, widening and narrowing it back and forth", inTurn("ct1", "a wider cell", "a", 4), true],
+    ["an auto column's item, widening and narrowing its column back and forth", inTurn("ag0", "aaaaaaaaa", "a", 5), true],
     ["a cell padded by a share of its column, the column widened", () => {
       $("t1").classList.add("pc");
       KRMenus.frame();
