@@ -440,8 +440,8 @@ bool constant_pixel(const Paint& p, Op op, double ga, bool opaque, std::uint8_t 
 void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4]) {
   std::uint32_t packed;
   std::memcpy(&packed, word, 4);
-  if (count >= 16 && wide_fill_available()) {
-    fill_wide(at, count, packed);
+  if (count >= 16 && runs_avx2()) {
+    fill_words_avx2(at, count, packed);
     return;
   }
   auto* end = at + count * 4;

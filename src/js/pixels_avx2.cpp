@@ -346,6 +346,20 @@ KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, 
   for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque);
 }
 
+// `count` pixels from `at` on set to `word`, 128 bytes a turn.
+KESTRUNE_AVX2 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::uint32_t word) {
+  const __m256i eight = _mm256_set1_epi32(static_cast<int>(word));
+  std::uint8_t* end = at + count * 4;
+  for (; at + 128 <= end; at += 128) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), eight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 32), eight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 64), eight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 96), eight);
+  }
+  for (; at + 32 <= end; at += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), eight);
+  for (; at < end; at += 4) std::memcpy(at, &word, 4);
+}
+
 #else
 
 bool runs_avx2() { return false; }
@@ -360,6 +374,7 @@ std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, 
 void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
 void straight_rgba_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, const std::uint8_t*) {}
 std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }
+void fill_words_avx2(std::uint8_t*, std::int64_t, std::uint32_t) {}
 
 #endif
 

@@ -1,14 +1,15 @@
 // Internal to the 2D canvas's pixel work (js/pixels*.cpp): gradients laid whole by source-over,
-// pictures drawn smoothed or 1:1, and the picture handed to the GPU, two to eight pixels at a time
-// on machines with AVX2 and FMA (js/pixels_avx2.cpp).
+// pictures drawn smoothed or 1:1, the picture handed to the GPU and runs of one word, two to eight
+// pixels at a time on machines with AVX2 and FMA (js/pixels_avx2.cpp).
 //
 // A gradient's table (see gradient_table in pixels.h) of kTableWithFloats numbers holds, after its
 // colours and their shares in doubles, the same in floats: each colour's r, g, b, a, then each
-// share; then each colour as the four bytes it makes of a pixel it hides (share 0), and last 1
-// when every colour hides what is under it, else 0. A pixel laid from them is worked out in floats (s + d · f with one rounding), and taken
-// only where it is surely the double blend's byte: the float result strays from the exact one by
-// less than 2^-14 for every channel below 256, so wherever it is farther than 2^-13 from halfway
-// between two integers both round to the same one. Elsewhere the double blend lays the pixel.
+// share; then each colour as the four bytes it makes of a pixel it hides (share 0), and last 1 when
+// every colour hides what is under it, else 0. A pixel laid from them is worked out in floats
+// (s + d · f with one rounding), and taken only where it is surely the double blend's byte: the float
+// result strays from the exact one by less than 2^-14 for every channel below 256, so wherever it
+// is farther than 2^-13 from halfway between two integers both round to the same one. Elsewhere the
+// double blend lays the pixel.
 #pragma once
 
 #include <array>
@@ -108,5 +109,8 @@ inline void straight_pixel(const std::uint8_t* in, std::uint8_t* to, const std::
 // straight_rgba's work over `bytes` bytes (whole pixels), 32 bytes at a time.
 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
                         const std::uint8_t* table);
+
+// `count` pixels from `at` on set to `word`, 32 bytes a store.
+void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::uint32_t word);
 
 }  // namespace js::pixels

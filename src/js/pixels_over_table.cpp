@@ -1,7 +1,5 @@
 #include "js/pixels_over_table.h"
 
-#include <cstring>
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -77,33 +75,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lay_by_table(std::ui
   }
 }
 
-bool wide_fill_available() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
-}
-
-__attribute__((target("avx2"))) void fill_wide(std::uint8_t* at, std::int64_t count, std::uint32_t word) {
-  const __m256i eight = _mm256_set1_epi32(static_cast<int>(word));
-  std::uint8_t* end = at + count * 4;
-  for (; at + 128 <= end; at += 128) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), eight);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 32), eight);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 64), eight);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 96), eight);
-  }
-  for (; at + 32 <= end; at += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), eight);
-  for (; at < end; at += 4) std::memcpy(at, &word, 4);
-}
-
 #else
 
 bool table_lay_available() { return false; }
-
-bool wide_fill_available() { return false; }
-
-void fill_wide(std::uint8_t* at, std::int64_t count, std::uint32_t word) {
-  for (std::int64_t k = 0; k < count; ++k) std::memcpy(at + k * 4, &word, 4);
-}
 
 void lay_by_table(std::uint8_t* px, std::int64_t count, const OverTable& table) {
   for (std::int64_t k = 0; k < count * 4; ++k) px[k] = table.bytes[static_cast<std::size_t>(k & 3)][px[k]];

@@ -1,5 +1,5 @@
 // Internal to the 2D canvas's pixel work (js/pixels*.cpp): one colour laid over runs of pixels
-// through a table, and runs filled with one word, with the widest stores the processor has.
+// through a table.
 // Laying one colour by source-over makes each byte of a pixel from that byte alone, so the 256
 // bytes each channel can become are worked out once by the exact per-pixel arithmetic and a run
 // is then only looked up, 16 pixels at a time where the processor has byte permutes over 64-byte
@@ -21,11 +21,5 @@ bool table_lay_available();
 
 // Each of `count` pixels from px on replaced by its table bytes; only when table_lay_available().
 void lay_by_table(std::uint8_t* px, std::int64_t count, const OverTable& table);
-
-// Whether fill_wide can run on this processor.
-bool wide_fill_available();
-
-// `count` pixels from `at` on set to `word`, 32 bytes a store; only when wide_fill_available().
-void fill_wide(std::uint8_t* at, std::int64_t count, std::uint32_t word);
 
 }  // namespace js::pixels
