@@ -382,6 +382,8 @@
         sized: null, // [has a width, has a height]
         paint: null, // what drawing needs (paintOf)
         text: null, // what breaking lines needs (textOf)
+        fixedEdges: null, // whether its margins, paddings and borders hold no percentage (fixedEdges)
+        heightShares: null, // whether its heights hold a percentage (heightFor)
         layoutKey: 0, // the number of its properties but those read in drawing only (layoutKeyOf)
         edges: null, // margins, paddings and borders by containing width (edgesOf)
         words: null, // words measured in it, by their text (word)
@@ -1248,19 +1250,19 @@
   }
 
   // Whether a style's margins, padding and borders hold no percentage, so are the same against any
-  // containing width, by style.
-  const edgesFixed = new WeakMap();
+  // containing width, kept with the style.
   const ANY_WIDTH = {}; // edgesFor of a box whose edges are the same against any width
 
   function fixedEdges(s) {
-    let fixed = edgesFixed.get(s);
-    if (fixed === undefined) {
+    const look = lookOf(s);
+    let fixed = look.fixedEdges;
+    if (fixed === null) {
       fixed = SIDES.every((side) =>
         ["margin-", "padding-", "border-"].every((part) => {
           const v = s[part === "border-" ? "border-" + side + "-width" : part + side];
           return v === undefined || v === null || !subst(s, v).includes("%");
         }));
-      edgesFixed.set(s, fixed);
+      look.fixedEdges = fixed;
     }
     return fixed;
   }
@@ -1405,23 +1407,20 @@
     return clampW(box, content + extra, cbW);
   }
 
-  // Whether a style's heights hold a percentage, by style: only then is its box laid out against
-  // its containing block's height.
-  const heightShares = new WeakMap();
-
   // The containing block's height a box is laid out against: none where its heights hold no
   // percentage, so a flex row's items measured with no height and then laid out in its height
   // keep their layout.
   function heightFor(box, cbH) {
     if (cbH === undefined || cbH === null) return null;
     const s = box.st;
-    let shares = heightShares.get(s);
-    if (shares === undefined) {
+    const look = lookOf(s);
+    let shares = look.heightShares;
+    if (shares === null) {
       shares = ["height", "min-height", "max-height"].some((name) => {
         const v = s[name];
         return v !== undefined && v !== null && subst(s, v).includes("%");
       });
-      heightShares.set(s, shares);
+      look.heightShares = shares;
     }
     return shares ? cbH : null;
   }
