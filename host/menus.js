@@ -962,15 +962,15 @@
   // A box made again whose style differs from the kept one's in what drawing reads alone (a
   // highlight's colours), over the kept one's boxes and the same words: it lays out as the kept
   // one did, so it takes the kept one's measures now and its layout when it is laid out with the
-  // same inputs (restyledAs). A flex or grid container's runs are boxes of their own, not taken.
+  // same inputs (restyledAs). A flex or grid container's runs take the blocks they were laid out
+  // in again, made in the new style (recolouredWrap).
   function restyledOf(kept, box) {
     if (kept.display !== box.display || kept.kids.length !== box.kids.length || !layoutAlike(kept.st, box.st)) return false;
     if (!sameList(kept.abs, box.abs) || !sameList(kept.escaping, box.escaping)) return false;
-    const items = box.display === "flex" || box.display === "grid";
     for (let k = 0; k < box.kids.length; k++) {
       const x = kept.kids[k];
       const y = box.kids[k];
-      if (x !== y && (items || !x.run || !y.run || !itemsAlike(x.items, y.items))) return false;
+      if (x !== y && (!x.run || !y.run || !itemsAlike(x.items, y.items))) return false;
     }
     return true;
   }
@@ -1011,18 +1011,17 @@
   function restyledAs(box, prev, avail, cbW, cbH, shrink) {
     const w = prev.laidWith;
     if (!box.restyled || !(w instanceof Laid) || !laidWithInputs(w, avail, cbW, cbH, shrink, box.hFix, box.wFix)) return false;
+    const items = prev.items;
+    if (items !== null && !wrapsLaid(prev)) return false;
     const styles = restyledWords(box, prev);
     if (styles === null) return false;
     box.w = w.w;
     box.h = w.h;
     box.laidWith = new Laid(avail, cbW, cbH, shrink, box.hFix, box.wFix, w.w, w.h);
-    const drawn = prev.drawn;
-    let inkAsBefore = drawn !== null && drawn.laid === w && inkAlike(prev.st, box.st);
+    let inkAsBefore = inkAlike(prev.st, box.st);
     for (let k = 0; inkAsBefore && k < styles.length; k += 2) inkAsBefore = inkAlike(styles[k], styles[k + 1]);
-    if (inkAsBefore) {
-      box.drawn = new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.laidWith, 0, 0, Math.min(0, drawn.inkTop), drawn.leftOut);
-    }
-    box.items = prev.items;
+    recolouredDrawn(box, prev, inkAsBefore);
+    box.items = items;
     box.flexLines = prev.flexLines;
     box.gridCols = prev.gridCols;
     box.gridBottoms = prev.gridBottoms;
@@ -1034,10 +1033,100 @@
       run.h = old.h;
       run.placed = old.placed.map((p) => {
         const n = p.kind === "text" ? oldStyleAt(styles, p.st) : -1;
-        return n < 0 || styles[n + 1] === p.st ? p : Object.assign({}, p, { st: styles[n + 1] });
+        return n < 0 || styles[n + 1] === p.st ? p : entryIn(p, styles[n + 1]);
       });
+      if (items !== null) {
+        if (box.items === items) box.items = items.slice();
+        box.items[k] = recolouredWrap(items[k], run, box.st, inkAsBefore);
+      }
     }
     return true;
+  }
+
+  // Whether each of a flex or grid container's runs was laid out in its block.
+  function wrapsLaid(box) {
+    for (let k = 0; k < box.kids.length; k++) if (box.kids[k].run && !(box.items[k].laidWith instanceof Laid)) return false;
+    return true;
+  }
+
+  // A word's entry in a line, in the style `st`.
+  const entryIn = (p, st) => ({
+    kind: "text", word: p.word, st, item: p.item, piece: p.piece, x: p.x, y: p.y, w: p.w, h: p.h, blank: p.blank,
+    drawn: p.drawn,
+  });
+
+  // A box made again in other colours, laid out as `prev`, has nothing of it in the last paint to
+  // copy; where its drawing starts is the old one's when its shadows, visibility and opacity are
+  // (inkAsBefore): its colours may show borders the old one had see-through, which start no
+  // higher than its top and no further left than its left.
+  function recolouredDrawn(box, prev, inkAsBefore) {
+    const drawn = prev.drawn;
+    if (!inkAsBefore || drawn === null || drawn.laid !== prev.laidWith) return;
+    box.drawn = new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.laidWith, 0, 0, Math.min(0, drawn.inkTop),
+      Math.min(0, drawn.inkLeft), drawn.leftOut);
+  }
+
+  // `box`, made again in other colours, takes `prev`'s measures and layout: its size and place
+  // and what it was laid out with.
+  function takeLayout(box, prev) {
+    takeMeasures(box, prev);
+    const w = prev.laidWith;
+    box.laidWith = new Laid(w.avail, w.cbW, w.cbH, w.shrink, w.hFix, w.wFix, w.w, w.h);
+    box.x = prev.x;
+    box.y = prev.y;
+    box.w = prev.w;
+    box.h = prev.h;
+    box.flexLines = prev.flexLines;
+    box.gridCols = prev.gridCols;
+    box.gridBottoms = prev.gridBottoms;
+  }
+
+  // The block a flex or grid container's run `run` is laid out in, made again for the container's
+  // new style `st` over the run made again, laid out as `wrap` (the old one) was.
+  function recolouredWrap(wrap, run, st, inkAsBefore) {
+    const made = new Box(null, wrapStyle(st), "block");
+    made.kids.push(run);
+    run.wrap = made;
+    takeLayout(made, wrap);
+    recolouredDrawn(made, wrap, inkAsBefore && inkAlike(wrap.st, made.st));
+    return made;
+  }
+
+  // An element holding text alone (a menu item) whose style differs from its kept box's in what
+  // drawing reads alone (a highlight) is made again from the kept box, without walking its text or
+  // laying it out: the kept box's lines, size and place, its words in the new style. Its
+  // container finds it laid out as the kept one was (laidAs). Null when it can't be made so.
+  function recoloured(el, kept, st) {
+    const was = kept.st;
+    if (!(kept.laidWith instanceof Laid) || !layoutAlike(was, st) || kept.atom) return null;
+    const kids = kept.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const run = kids[k];
+      if (!run.run) return null;
+      for (const it of run.items) if (it.st !== was && it.kind !== "br") return null;
+    }
+    if (kept.items !== null && !wrapsLaid(kept)) return null;
+    const nodes = el.childNodes;
+    for (let c = 0; c < nodes.length; c++) if (nodes[c].nodeType === 1) return null;
+    const box = new Box(el, st, kept.display);
+    takeLayout(box, kept);
+    box.prev = kept;
+    kept.prev = null;
+    const inkAsBefore = inkAlike(was, st);
+    recolouredDrawn(box, kept, inkAsBefore);
+    if (kept.items !== null) box.items = [];
+    for (let k = 0; k < kids.length; k++) {
+      const old = kids[k];
+      const run = new Run();
+      run.items = old.items.map((it) => (it.st === was ? { kind: "text", text: it.text, st, box: null } : it));
+      run.placed = old.placed.map((p) => (p.kind === "text" ? entryIn(p, st) : p));
+      run.lines = old.lines;
+      run.y = old.y;
+      run.h = old.h;
+      box.kids.push(run);
+      if (kept.items !== null) box.items.push(recolouredWrap(kept.items[k], run, st, inkAsBefore));
+    }
+    return box;
   }
 
   // The styles of the words of a restyled box's runs, old and new one after the other, or null
@@ -1080,6 +1169,12 @@
     if (kept !== null && !force && kept.st === st && kept.display === d && !(el.__ch & REBUILD)) {
       if (kept.escaping.length) holder.abs.push(...kept.escaping);
       return kept;
+    }
+    const again = kept !== null && kept.st !== st && kept.display === d && !(el.__ch & REBUILD) ? recoloured(el, kept, st) : null;
+    if (again !== null) {
+      el.__box = again;
+      el.__boxGen = generation;
+      return again;
     }
     const box = new Box(el, st, d);
     if (!box.atom) {
@@ -1189,14 +1284,19 @@
     box.items = box.kids.map((k) => {
       if (!k.run) return k;
       if (!k.wrap) {
-        const st = { fs: box.st.fs, "font-size": box.st["font-size"] };
-        for (const name of Object.keys(box.st)) if (INHERITED.includes(name) || isCustom(name)) st[name] = box.st[name];
-        k.wrap = new Box(null, st, "block");
+        k.wrap = new Box(null, wrapStyle(box.st), "block");
         k.wrap.kids.push(k);
       }
       return k.wrap;
     });
     return box.items;
+  }
+
+  // The style of the block a run of a flex or grid container with the style `st` is laid out in.
+  function wrapStyle(st) {
+    const wst = { fs: st.fs, "font-size": st["font-size"] };
+    for (const name of Object.keys(st)) if (INHERITED.includes(name) || isCustom(name)) wst[name] = st[name];
+    return wst;
   }
 
   // ---- Measures -------------------------------------------------------------------------------------------
@@ -1478,6 +1578,7 @@
   // old one not its container's widest, the new one no wider, so the container is as wide.
   function laidAs(kid, old, wideFor, widest) {
     const w = old.laidWith;
+    if (kid.prev === old && kid.laidWith !== null) return recolouredAsBefore(kid, old);
     if (kid.laidWith !== null || !(w instanceof Laid) || w.wFix !== null || kid.wFix !== null) return NOT_LAID;
     // Read before it is laid out, which a container made wider would only undo.
     if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_LAID;
@@ -1496,6 +1597,18 @@
       lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
     }
     if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
+    kid.x = old.x;
+    kid.y = old.y;
+    return AS_BEFORE;
+  }
+
+  // A box made from `old` in other colours (recoloured) holds old's layout until it is laid out
+  // with other inputs.
+  function recolouredAsBefore(kid, old) {
+    const w = old.laidWith;
+    const now = kid.laidWith;
+    if (!laidWithInputs(now, w.avail, w.cbW, w.cbH, w.shrink, w.hFix, w.wFix) || now.w !== w.w || now.h !== w.h) return NOT_LAID;
+    if (kid.w !== old.w || kid.h !== old.h) return NOT_LAID;
     kid.x = old.x;
     kid.y = old.y;
     return AS_BEFORE;

@@ -43,6 +43,7 @@
     .wrap > .big, .line > .big, .auto > .big, .col > .big, .chip.big, td.big { font-size: 20px }
     .pc { padding: 0 10% }
     .hp { height: 50% }
+    .fx { display: flex; justify-content: center; width: 120px; background: #234 }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -68,6 +69,11 @@
     ["aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj", "kk"].map((t, k) => (k % 3 ? " or " : " ") + '<span id="ww' + k + '" class="chip">' + t + "</span>").join("") +
     " to go</div>" +
     // Boxes among words and line breaks, white space kept in one line.
+    // Flex and grid containers holding text directly, and an item that is a flex container of
+    // its text alone.
+    '<div id="ft" class="row">Some words <div id="ft1">box</div> and more</div>' +
+    '<div id="gt" class="grid">Text <div>b</div> in a grid</div>' +
+    '<div id="fx" class="fx">flex text</div>' +
     '<div id="wb" style="width: 150px">One <span id="wb0" class="chip">aa</span><br>two <span id="wb1" class="chip">bb</span> three<br><br>' +
     '<span style="white-space: pre">four  five </span><span id="wb2" class="chip">cc</span> six</div>' +
     // A flex row that wraps (three lines of four or five), one that doesn't, a grid with auto
@@ -147,6 +153,36 @@
     ["a wrapped row's colour, taken by its items", () => $("fw").classList.add("lit"), true],
     ["a block of words in three styles, its colour", () => $("d").classList.add("lit"), true],
     ["one of two words of one style, its colour", () => $("two2").classList.add("lit"), true],
+    ["a flex row holding text directly, its colour", () => $("ft").classList.add("lit"), true],
+    ["a grid holding text directly, its colour", () => $("gt").classList.add("lit"), true],
+    ["a flex container of its text alone, its colour", () => $("fx").classList.add("lit"), true],
+    ["a flex container of its text alone, its colour and its width", () => {
+      $("fx").classList.add("lit");
+      $("fx").style.width = "200px";
+    }, true],
+    ["every wrapped item's colour", () => {
+      for (const el of $("fw").children) el.classList.add("lit");
+    }, true],
+    ["every item of a grid of auto columns in other colours, its last item wider", () => {
+      for (const el of $("ag").children) el.classList.add("on");
+      $("ag8").textContent = "a wider one";
+    }, true],
+    ["every chip among words in other colours, one taller", () => {
+      for (let k = 0; k < 11; k++) $("ww" + k).classList.add("lit");
+      $("ww4").classList.add("tall");
+    }, true],
+    ["every item of a column taller", () => {
+      for (const el of $("fc").children) el.classList.add("big");
+    }, true],
+    ["every wrapped item taller, one recoloured", () => {
+      for (const el of $("fw").children) el.classList.add("big");
+      $("fw3").classList.add("lit");
+    }, true],
+    ["an item recoloured, then its text changed", () => {
+      $("fw3").classList.add("lit");
+      KRMenus.frame();
+      $("fw3").textContent = "a longer text";
+    }, true],
     ["a wrapped item's colour and its row's width", () => {
       $("fw3").classList.add("lit");
       $("fw").style.width = "150px";
@@ -361,6 +397,11 @@
     leftOutRun('<div id="left" style="display: flex"><div id="gap" style="width: 100px; flex-shrink: 0"></div>' +
       '<div id="m" class="line" style="width: auto">' + list.join("") + "</div></div>", [
       ["a text changed", () => ($("m").children[0].textContent = "Changed")],
+      ["every item's class changed and changed back", () => {
+        for (const el of $("m").children) el.classList.add("on");
+        KRMenus.frame();
+        for (const el of $("m").children) el.classList.remove("on");
+      }],
       // The row, painted with its last items left out, moves left as it was: they must show.
       ["the box before made narrower, the row moved left into the page", afterAPaint(() => ($("gap").style.width = "0px"))],
       ["items right of the page moved into it", () => {
@@ -460,7 +501,7 @@
   const numbered = (list) => list.flatMap(([id, n]) => Array.from({ length: n }, (_, k) => id + k));
 
   test("random edits are laid out as from nothing", () => {
-    randomEdits(41, numbered([["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]).concat(["c2", "t1", "t3", "t6", "ct1", "ct4", "g2", "na", "nb"]));
+    randomEdits(41, numbered([["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]).concat(["c2", "t1", "t3", "t6", "ct1", "ct4", "g2", "na", "nb", "ft", "ft1", "gt", "fx"]));
   });
 
   test("random edits of boxes among words are laid out as from nothing", () => {
