@@ -1061,9 +1061,9 @@
   // higher than its top and no further left than its left.
   function recolouredDrawn(box, prev, inkAsBefore) {
     const drawn = prev.drawn;
-    if (!inkAsBefore || drawn === null || drawn.laid !== prev.laidWith) return;
-    box.drawn = new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.laidWith, 0, 0, Math.min(0, drawn.inkTop),
-      Math.min(0, drawn.inkLeft), drawn.leftOut);
+    box.drawn = !inkAsBefore || drawn === null || drawn.laid !== prev.laidWith ? null :
+      new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.laidWith, 0, 0, Math.min(0, drawn.inkTop),
+        Math.min(0, drawn.inkLeft), drawn.leftOut);
   }
 
   // `box`, made again in other colours, takes `prev`'s measures and layout: its size and place
@@ -1093,40 +1093,39 @@
   }
 
   // An element holding text alone (a menu item) whose style differs from its kept box's in what
-  // drawing reads alone (a highlight) is made again from the kept box, without walking its text or
-  // laying it out: the kept box's lines, size and place, its words in the new style. Its
-  // container finds it laid out as the kept one was (laidAs). Null when it can't be made so.
-  function recoloured(el, kept, st) {
-    const was = kept.st;
-    if (!(kept.laidWith instanceof Laid) || !layoutAlike(was, st) || kept.atom) return null;
-    const kids = kept.kids;
+  // drawing reads alone (a highlight) keeps its box, recoloured: its style and its words' are the
+  // new one, its lines, size and place stay, and it is painted afresh. The boxes above it are made
+  // again (see build), as they hold it painted in other colours. False when it can't be so.
+  let recolours = 0; // boxes recoloured so far
+
+  function recolour(el, box, st) {
+    const was = box.st;
+    if (!(box.laidWith instanceof Laid) || box.prev !== null || box.atom || !layoutAlike(was, st)) return false;
+    const kids = box.kids;
     for (let k = 0; k < kids.length; k++) {
       const run = kids[k];
-      if (!run.run) return null;
-      for (const it of run.items) if (it.st !== was && it.kind !== "br") return null;
+      if (!run.run) return false;
+      for (const it of run.items) if (it.st !== was && it.kind !== "br") return false;
     }
-    if (kept.items !== null && !wrapsLaid(kept)) return null;
+    if (box.items !== null && !wrapsLaid(box)) return false;
     const nodes = el.childNodes;
-    for (let c = 0; c < nodes.length; c++) if (nodes[c].nodeType === 1) return null;
-    const box = new Box(el, st, kept.display);
-    takeLayout(box, kept);
-    box.prev = kept;
-    kept.prev = null;
+    for (let c = 0; c < nodes.length; c++) if (nodes[c].nodeType === 1) return false;
+    box.st = st;
     const inkAsBefore = inkAlike(was, st);
-    recolouredDrawn(box, kept, inkAsBefore);
-    if (kept.items !== null) box.items = [];
+    recolouredDrawn(box, box, inkAsBefore);
     for (let k = 0; k < kids.length; k++) {
-      const old = kids[k];
-      const run = new Run();
-      run.items = old.items.map((it) => (it.st === was ? { kind: "text", text: it.text, st, box: null } : it));
-      run.placed = old.placed.map((p) => (p.kind === "text" ? entryIn(p, st) : p));
-      run.lines = old.lines;
-      run.y = old.y;
-      run.h = old.h;
-      box.kids.push(run);
-      if (kept.items !== null) box.items.push(recolouredWrap(kept.items[k], run, st, inkAsBefore));
+      const run = kids[k];
+      for (const it of run.items) if (it.st === was) it.st = st;
+      for (const p of run.placed) if (p.kind === "text") p.st = st;
+      if (box.items !== null) {
+        const wrap = box.items[k];
+        const wst = wrapStyle(st);
+        recolouredDrawn(wrap, wrap, inkAsBefore && inkAlike(wrap.st, wst));
+        wrap.st = wst;
+      }
     }
-    return box;
+    recolours++;
+    return true;
   }
 
   // The styles of the words of a restyled box's runs, old and new one after the other, or null
@@ -1170,13 +1169,9 @@
       if (kept.escaping.length) holder.abs.push(...kept.escaping);
       return kept;
     }
-    const again = kept !== null && kept.st !== st && kept.display === d && !(el.__ch & REBUILD) ? recoloured(el, kept, st) : null;
-    if (again !== null) {
-      el.__box = again;
-      el.__boxGen = generation;
-      return again;
-    }
+    if (kept !== null && kept.st !== st && kept.display === d && !(el.__ch & REBUILD) && recolour(el, kept, st)) return kept;
     const box = new Box(el, st, d);
+    const recoloursBefore = recolours;
     if (!box.atom) {
       const holds = box.positioned || !holder ? box : holder;
       const from = holds === box ? 0 : holder.abs.length;
@@ -1185,7 +1180,7 @@
       endRun(box, state);
       if (holds !== box) box.escaping = holder.abs.slice(from);
     }
-    const made = kept !== null && sameBox(kept, box) ? kept : box;
+    const made = kept !== null && recolours === recoloursBefore && sameBox(kept, box) ? kept : box;
     if (made === box && kept !== null) {
       box.prev = kept;
       kept.prev = null;
@@ -1529,7 +1524,8 @@
 
   // A box laid out again with what it was last laid out with (its width available, its containing
   // block, whether it shrinks, a fixed height or width its parent set) takes back the size it came
-  // to: its own boxes still hold that layout, since a box is never changed once made.
+  // to: its own boxes still hold that layout, since a box's layout is never changed once made
+  // (only its colours, see recolour).
   function lay(box, avail, cbW, cbH, shrink) {
     const h = heightFor(box, cbH);
     const was = box.laidWith;
@@ -1578,7 +1574,6 @@
   // old one not its container's widest, the new one no wider, so the container is as wide.
   function laidAs(kid, old, wideFor, widest) {
     const w = old.laidWith;
-    if (kid.prev === old && kid.laidWith !== null) return recolouredAsBefore(kid, old);
     if (kid.laidWith !== null || !(w instanceof Laid) || w.wFix !== null || kid.wFix !== null) return NOT_LAID;
     // Read before it is laid out, which a container made wider would only undo.
     if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_LAID;
@@ -1597,18 +1592,6 @@
       lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
     }
     if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
-    kid.x = old.x;
-    kid.y = old.y;
-    return AS_BEFORE;
-  }
-
-  // A box made from `old` in other colours (recoloured) holds old's layout until it is laid out
-  // with other inputs.
-  function recolouredAsBefore(kid, old) {
-    const w = old.laidWith;
-    const now = kid.laidWith;
-    if (!laidWithInputs(now, w.avail, w.cbW, w.cbH, w.shrink, w.hFix, w.wFix) || now.w !== w.w || now.h !== w.h) return NOT_LAID;
-    if (kid.w !== old.w || kid.h !== old.h) return NOT_LAID;
     kid.x = old.x;
     kid.y = old.y;
     return AS_BEFORE;
