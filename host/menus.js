@@ -1549,9 +1549,10 @@
 
   // A block's children are laid out the same whatever height it is given (only a flex
   // container's share out what is left of it): given the height it came to laid out with no height
-  // set (a stretched item or a table cell as tall as its line or row), it holds that layout.
+  // set (a stretched item or a table cell as tall as its line or row), it holds that layout. The
+  // height given may differ from it in the last bit (a line's height less the item's margins).
   const atOwnHeight = (box, was) =>
-    box.hFix !== null && was.hFix === null && was.h === box.hFix && !box.atom &&
+    box.hFix !== null && was.hFix === null && Math.abs(was.h - box.hFix) <= 1e-9 * Math.max(1, was.h) && !box.atom &&
     (box.display === "block" || box.display === "inline-block" || box.display === "table-cell");
 
   // ---- A box made again, laid out as the one it replaces -------------------------------------------------

@@ -5,7 +5,8 @@
 // the screen, and small items wrapping in rows, all on the screen), and a list of 1,600; then the
 // fixture's other shapes (a flex row that wraps, one that doesn't, a grid of auto columns, items
 // among words, a table) and every shape with the changed text alternately short and long, so an
-// item changes size every frame, and with every item's class changed every frame.
+// item changes size every frame, and with every item's class changed every frame (its colours, and
+// its colours and padding).
 // Prints the first tick, and the mean, the median and the fastest tick of each over many ticks
 // with a fixed clock. Given a hash of the menu fixture (`shape=...`, see fixtures/menus/menu) in
 // place of the words, runs that page alone, ticks / 10 ticks, to try other shapes and proportions.
@@ -19,6 +20,7 @@
 #include <print>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "js/big_stack.h"
@@ -97,9 +99,11 @@ int main(int argc, char** argv) {
       measure(std::format("400 items, shape {}, a size and a class changed a frame", shape).c_str(),
               menu_page(shape, 400, "&grow=1"), menu_ticks);
     }
-    for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"}) {
-      measure(std::format("400 items, shape {}, every class changed a frame", shape).c_str(), menu_page(shape, 400, "&all=1"),
-              menu_ticks);
+    for (auto [more, what] : {std::pair{"&all=1", "every class changed a frame"},
+                              std::pair{"&all=wide", "every class changed a frame and every item's size with it"}}) {
+      for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"}) {
+        measure(std::format("400 items, shape {}, {}", shape, what).c_str(), menu_page(shape, 400, more), menu_ticks);
+      }
     }
   });
 }
