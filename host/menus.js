@@ -1081,6 +1081,40 @@
     box.gridBottoms = prev.gridBottoms;
   }
 
+  // Whether `box`, laid out, is the box of `el` holding text alone, in its own style.
+  function laidTextAlone(el, box) {
+    if (!(box.laidWith instanceof Laid) || box.prev !== null || box.atom) return false;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const run = kids[k];
+      if (!run.run) return false;
+      for (const it of run.items) if (it.st !== box.st && it.kind !== "br") return false;
+    }
+    if (box.items !== null && !wrapsLaid(box)) return false;
+    const nodes = el.childNodes;
+    for (let c = 0; c < nodes.length; c++) if (nodes[c].nodeType === 1) return false;
+    return true;
+  }
+
+  // An element holding text alone whose class goes back and forth between two that lay it out
+  // apart (a highlight that widens a menu item) takes back the box it had before the kept one,
+  // when that box is in the style it now has and holds the kept one's words: it holds its layout
+  // (laid out with other inputs, it is laid out again), and is painted afresh. Null when none.
+  function boxBefore(el, kept, st, d) {
+    const before = el.__before;
+    if (before === null || before === undefined || before.st !== st || before.display !== d) return null;
+    if (!laidTextAlone(el, before) || before.kids.length !== kept.kids.length) return null;
+    for (let k = 0; k < kept.kids.length; k++) {
+      const a = before.kids[k].items;
+      const b = kept.kids[k].items;
+      if (a.length !== b.length) return null;
+      for (let n = 0; n < a.length; n++) if (a[n].kind !== b[n].kind || a[n].text !== b[n].text) return null;
+    }
+    recolouredDrawn(before, before, true);
+    if (before.items !== null) for (const wrap of before.items) recolouredDrawn(wrap, wrap, true);
+    return before;
+  }
+
   // The block a flex or grid container's run `run` is laid out in, made again for the container's
   // new style `st` over the run made again, laid out as `wrap` (the old one) was.
   function recolouredWrap(wrap, run, st, inkAsBefore) {
@@ -1100,16 +1134,8 @@
 
   function recolour(el, box, st) {
     const was = box.st;
-    if (!(box.laidWith instanceof Laid) || box.prev !== null || box.atom || !layoutAlike(was, st)) return false;
+    if (!layoutAlike(was, st) || !laidTextAlone(el, box)) return false;
     const kids = box.kids;
-    for (let k = 0; k < kids.length; k++) {
-      const run = kids[k];
-      if (!run.run) return false;
-      for (const it of run.items) if (it.st !== was && it.kind !== "br") return false;
-    }
-    if (box.items !== null && !wrapsLaid(box)) return false;
-    const nodes = el.childNodes;
-    for (let c = 0; c < nodes.length; c++) if (nodes[c].nodeType === 1) return false;
     box.st = st;
     const inkAsBefore = inkAlike(was, st);
     recolouredDrawn(box, box, inkAsBefore);
@@ -1169,7 +1195,17 @@
       if (kept.escaping.length) holder.abs.push(...kept.escaping);
       return kept;
     }
-    if (kept !== null && kept.st !== st && kept.display === d && !(el.__ch & REBUILD) && recolour(el, kept, st)) return kept;
+    if (kept !== null && kept.st !== st && kept.display === d && !(el.__ch & REBUILD)) {
+      if (recolour(el, kept, st)) return kept;
+      const before = boxBefore(el, kept, st, d);
+      if (before !== null) {
+        // The boxes above it are made again, as for a box recoloured.
+        recolours++;
+        el.__before = kept;
+        el.__box = before;
+        return before;
+      }
+    }
     const box = new Box(el, st, d);
     const recoloursBefore = recolours;
     if (!box.atom) {
@@ -1181,6 +1217,7 @@
       if (holds !== box) box.escaping = holder.abs.slice(from);
     }
     const made = kept !== null && recolours === recoloursBefore && sameBox(kept, box) ? kept : box;
+    if (made === box) el.__before = kept;
     if (made === box && kept !== null) {
       box.prev = kept;
       kept.prev = null;

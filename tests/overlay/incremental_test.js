@@ -105,6 +105,14 @@
       $(id).textContent = n % 2 === 0 ? wide : narrow;
     }
   };
+  // The element's class `name` put on and taken off in turn, `times` times in all, a frame laid
+  // out between each two.
+  const classInTurn = (id, name, times) => () => {
+    for (let n = 0; n < times; n++) {
+      if (n > 0) KRMenus.frame();
+      $(id).classList.toggle(name);
+    }
+  };
   const CASES = [
     ["a text that grows", () => ($("m").children[1].textContent = "Two and a longer text"), true],
     ["a class on an item", () => $("m").children[0].classList.add("on"), true],
@@ -177,6 +185,31 @@
     ["every wrapped item taller, one recoloured", () => {
       for (const el of $("fw").children) el.classList.add("big");
       $("fw3").classList.add("lit");
+    }, true],
+    // An item whose class goes back and forth takes back the box it had.
+    ["a wrapped item's class that makes it taller, back and forth", classInTurn("fw3", "big", 4), true],
+    ["a chip's class that pads it, back and forth", classInTurn("ww2", "tall", 3), true],
+    ["a flex container of its text alone, a class that pads it, back and forth", classInTurn("fx", "tall", 3), true],
+    ["a class back and forth, the text changed with it", () => {
+      $("fw3").classList.add("big");
+      KRMenus.frame();
+      $("fw3").classList.remove("big");
+      $("fw3").textContent = "changed";
+      KRMenus.frame();
+      $("fw3").classList.add("big");
+    }, true],
+    ["a class back and forth, the item recoloured between", () => {
+      $("ag3").classList.add("big");
+      KRMenus.frame();
+      $("ag3").classList.add("lit");
+      KRMenus.frame();
+      $("ag3").classList.remove("big");
+    }, true],
+    ["every item of a menu's class back and forth", () => {
+      for (let n = 0; n < 3; n++) {
+        if (n > 0) KRMenus.frame();
+        for (const el of $("m").children) el.classList.toggle("tall");
+      }
     }, true],
     ["an item recoloured, then its text changed", () => {
       $("fw3").classList.add("lit");
