@@ -387,6 +387,8 @@
         layoutKey: 0, // the number of its properties but those read in drawing only (layoutKeyOf)
         edges: null, // margins, paddings and borders by containing width (edgesOf)
         words: null, // words measured in it, by their text (word)
+        display: null, // its display, when it has one, as layout reads it (displayOf)
+        position: null, // its position, as layout reads it (positionOf)
       };
       Object.defineProperty(s, "__look", { value: look });
     }
@@ -747,18 +749,29 @@
   function displayOf(el, s) {
     const d = s.display;
     if (d !== undefined && d !== "") {
-      const low = d.trim().toLowerCase();
-      if (low === "list-item") return "block";
-      if (low === "inline-flex") return "flex";
-      if (low === "inline-grid") return "grid";
+      const look = lookOf(s);
+      if (look.display !== null) return look.display;
+      const low = displayWord(d.trim().toLowerCase());
+      look.display = low;
       return low;
     }
     if (Object.prototype.hasOwnProperty.call(BY_TAG, el.tagName)) return BY_TAG[el.tagName];
     return BLOCKS.has(el.tagName) ? "block" : "inline";
   }
 
+  function displayWord(low) {
+    if (low === "list-item") return "block";
+    if (low === "inline-flex") return "flex";
+    if (low === "inline-grid") return "grid";
+    return low;
+  }
+
   const isAtomTag = (el) => el.tagName === "CANVAS" || el.tagName === "SVG";
-  const positionOf = (s) => (s.position || "").trim().toLowerCase();
+  function positionOf(s) {
+    const look = lookOf(s);
+    if (look.position === null) look.position = (s.position || "").trim().toLowerCase();
+    return look.position;
+  }
   const lower = (v) => (v === undefined || v === null ? "" : String(v).trim().toLowerCase());
 
   function Box(el, st, display) {
@@ -916,9 +929,13 @@
     return false;
   }
 
+  // Kept with the list (siblings alike share one, see rulesOf).
   function sharedKey(matched) {
-    let key = "";
+    let key = matched.sharedKey;
+    if (key !== undefined) return key;
+    key = "";
     for (let k = 0; k < matched.length; k++) key += matched[k].order + ",";
+    matched.sharedKey = key;
     return key;
   }
 
@@ -1061,6 +1078,13 @@
   // higher than its top and no further left than its left.
   function recolouredDrawn(box, prev, inkAsBefore) {
     const drawn = prev.drawn;
+    if (box === prev && inkAsBefore && drawn !== null && drawn.laid === box.laidWith) {
+      // Its own record, kept: nothing of it is in the last paint (its holders' records are new).
+      drawn.paint = -1;
+      drawn.inkTop = Math.min(0, drawn.inkTop);
+      drawn.inkLeft = Math.min(0, drawn.inkLeft);
+      return;
+    }
     box.drawn = !inkAsBefore || drawn === null || drawn.laid !== prev.laidWith ? null :
       new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.laidWith, 0, 0, Math.min(0, drawn.inkTop),
         Math.min(0, drawn.inkLeft), drawn.leftOut);
@@ -1088,7 +1112,8 @@
     for (let k = 0; k < kids.length; k++) {
       const run = kids[k];
       if (!run.run) return false;
-      for (const it of run.items) if (it.st !== box.st && it.kind !== "br") return false;
+      const items = run.items;
+      for (let n = 0; n < items.length; n++) if (items[n].st !== box.st && items[n].kind !== "br") return false;
     }
     if (box.items !== null && !wrapsLaid(box)) return false;
     const nodes = el.childNodes;
@@ -1141,8 +1166,10 @@
     recolouredDrawn(box, box, inkAsBefore);
     for (let k = 0; k < kids.length; k++) {
       const run = kids[k];
-      for (const it of run.items) if (it.st === was) it.st = st;
-      for (const p of run.placed) if (p.kind === "text") p.st = st;
+      const items = run.items;
+      for (let n = 0; n < items.length; n++) if (items[n].st === was) items[n].st = st;
+      const placed = run.placed;
+      for (let n = 0; n < placed.length; n++) if (placed[n].kind === "text") placed[n].st = st;
       if (box.items !== null) {
         const wrap = box.items[k];
         const wst = wrapStyle(st);
