@@ -113,6 +113,10 @@
       $(id).classList.toggle(name);
     }
   };
+  // The class `name` put on every child of the element.
+  const onEvery = (id, name) => {
+    for (const el of $(id).children) el.classList.add(name);
+  };
   const CASES = [
     ["a text that grows", () => ($("m").children[1].textContent = "Two and a longer text"), true],
     ["a class on an item", () => $("m").children[0].classList.add("on"), true],
@@ -168,22 +172,18 @@
       $("fx").classList.add("lit");
       $("fx").style.width = "200px";
     }, true],
-    ["every wrapped item's colour", () => {
-      for (const el of $("fw").children) el.classList.add("lit");
-    }, true],
+    ["every wrapped item's colour", () => onEvery("fw", "lit"), true],
     ["every item of a grid of auto columns in other colours, its last item wider", () => {
-      for (const el of $("ag").children) el.classList.add("on");
+      onEvery("ag", "on");
       $("ag8").textContent = "a wider one";
     }, true],
     ["every chip among words in other colours, one taller", () => {
       for (let k = 0; k < 11; k++) $("ww" + k).classList.add("lit");
       $("ww4").classList.add("tall");
     }, true],
-    ["every item of a column taller", () => {
-      for (const el of $("fc").children) el.classList.add("big");
-    }, true],
+    ["every item of a column taller", () => onEvery("fc", "big"), true],
     ["every wrapped item taller, one recoloured", () => {
-      for (const el of $("fw").children) el.classList.add("big");
+      onEvery("fw", "big");
       $("fw3").classList.add("lit");
     }, true],
     // An item whose class goes back and forth takes back the box it had.
