@@ -817,12 +817,28 @@
   // Where a line of a run starts: the item and the piece of it (a word or a blank of its text; 0
   // for a box) it is broken from, its first placed entry, its top in the run and its height. A
   // line holds what follows from there, so a line that starts at the same piece breaks as before.
+  // A line kept from one layout to the next holds the same entries, where they were in it, so it
+  // keeps where its quads went in the last paint (a Drawn, see paintLine) until a box in it is
+  // replaced.
   function LineStart(item, piece, at, top, height) {
     this.item = item;
     this.piece = piece;
     this.at = at;
     this.top = top;
     this.height = height;
+    this.drawn = null;
+  }
+
+  // The line of `lines` that holds item k (a box: its piece is 0).
+  function lineOf(lines, k) {
+    let lo = 0;
+    let hi = lines.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (lines[mid].item <= k) lo = mid;
+      else hi = mid - 1;
+    }
+    return lines[lo];
   }
 
   // What a box was laid out (or measured) with, and the size it came to: its width available,
@@ -1538,6 +1554,8 @@
     if (resized >= 0 && wideFor !== null) return false;
     run.y = old.y;
     const lines = old.lines;
+    // A line that holds a new box holds other quads than it did.
+    if (replaced && lines.length) for (let k = 0; k < items.length; k++) if (items[k].box !== was[k].box) lineOf(lines, k).drawn = null;
     if (resized < 0) {
       run.placed = old.placed;
       run.lines = lines;
@@ -2743,16 +2761,7 @@
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
     if (again && movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
-      const start = quadsSoFar();
-      copyQuads(was.first, was.end, dx, dy);
-      was.paint = painting;
-      was.end = start + was.end - was.first;
-      was.first = start;
-      was.x = x;
-      was.y = y;
-      if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
-      if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
-      held.push(was);
+      copyAgain(was, x, y, dx, dy);
       return;
     }
     const start = quadsSoFar();
@@ -2772,6 +2781,21 @@
     if (box.drawn !== null) held.push(box.drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
+  }
+
+  // What `was` (a box's or a line's Drawn, in the last paint) painted, copied whole to (x, y),
+  // moved by whole pixels (dx, dy).
+  function copyAgain(was, x, y, dx, dy) {
+    const start = quadsSoFar();
+    copyQuads(was.first, was.end, dx, dy);
+    was.paint = painting;
+    was.end = start + was.end - was.first;
+    was.first = start;
+    was.x = x;
+    was.y = y;
+    if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
+    if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
+    held.push(was);
   }
 
   // A box's own rectangle at ((x + ax) + bx, (y + ay) + by), w x h, as rect draws it, noted in
@@ -2865,6 +2889,13 @@
         continue;
       }
       const placed = kid.placed;
+      const lines = kid.lines;
+      if (!clips && lines.length) {
+        for (let l = 0; l < lines.length; l++) {
+          paintLine(kid, lines[l], l + 1 < lines.length ? lines[l + 1].at : placed.length, cx, cy, op, look);
+        }
+        continue;
+      }
       for (let n = 0; n < placed.length; n++) {
         const it = placed[n];
         if (clips && cy + kid.y + it.y >= bottom) continue;
@@ -2873,6 +2904,54 @@
       }
     }
     for (const a of box.abs) paint(a, x, y, op);
+  }
+
+  // A line of a run, its entries from line.at to `end`, in a box whose content starts at (cx, cy)
+  // painted with opacity op and the look `look`. The line keeps where its quads went (line.drawn,
+  // a Drawn whose `laid` is the look): painted again with the same opacity and look, moved by
+  // whole pixels or not at all, its quads are copied whole, as a box's are; its entries, moved
+  // with it, keep where theirs lie from it (holdAll).
+  function paintLine(run, line, end, cx, cy, op, look) {
+    const x = cx;
+    const y = cy + run.y + line.top;
+    const was = line.drawn;
+    if (was !== null && was.opacity === op && was.laid === look) {
+      if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1) {
+        was.paint = -1;
+        leftOut++;
+        return;
+      }
+      if (lastQuads !== null && carried(was)) {
+        const dx = Math.round(x - was.x);
+        const dy = Math.round(y - was.y);
+        if (movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
+          copyAgain(was, x, y, dx, dy);
+          return;
+        }
+      }
+    }
+    const start = quadsSoFar();
+    const seen = canvases;
+    const from = held.length;
+    const outer = inkTop;
+    const outerLeft = inkLeft;
+    const leftBefore = leftOut;
+    inkTop = Infinity;
+    inkLeft = Infinity;
+    const placed = run.placed;
+    const words = look.visible && op > 0;
+    for (let n = line.at; n < end; n++) {
+      const it = placed[n];
+      if (it.kind === "box") paint(it.box, cx, cy, op);
+      else if (words) drawText(it, cx, cy + run.y, op);
+    }
+    line.drawn = canvases === seen ?
+      new Drawn(painting, x, y, op, look, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore, null) : null;
+    if (line.drawn !== null) holdAll(line.drawn, from);
+    held.length = from;
+    if (line.drawn !== null) held.push(line.drawn);
+    if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
 
   // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
