@@ -2505,12 +2505,15 @@
     pending = [ui.n, from, count, dx, dy];
   }
 
-  // The run not copied yet copied, and kept in `copied` with its move (none when it has none).
+  // The run not copied yet copied, and kept in `copied` when the take gains by copying it: a
+  // run not moved, of more quads than writing them costs the take less than copying.
+  const COPIED_RUN = 16;
+
   function flushCopies() {
     if (pending === null) return;
     const [to, from, count, dx, dy] = pending;
     pending = null;
-    copied.push(dx === 0 && dy === 0 ? [to, from, count] : [to, from, count, dx, dy]);
+    if (count >= COPIED_RUN && dx === 0 && dy === 0) copied.push([to, from, count]);
     roomFor(to + count);
     const q = ui.q;
     q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
@@ -2764,6 +2767,10 @@
       copyAgain(was, x, y, dx, dy);
       return;
     }
+    if (again && wordsAsBefore(box, was, opacity)) {
+      moveWords(box, x, y, opacity, was);
+      return;
+    }
     const start = quadsSoFar();
     const seen = canvases;
     const from = held.length;
@@ -2839,6 +2846,123 @@
     return rects;
   }
 
+  // Whether a box painted in the last paint (was, carried there) holds words alone, shown and
+  // unclipped, whose quads followed its own rectangles' there as their records say: moved by part
+  // of a pixel, it is then placed again in one pass (moveWords).
+  function wordsAsBefore(box, was, opacity) {
+    if (was.rects === null || box.abs.length || box.atom) return false;
+    const look = paintOf(box.st);
+    const op = opacity * look.opacity;
+    if (!look.visible || !(op > 0) || look.clips) return false;
+    let at = was.first + was.rects.length / 6;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (!kid.run) return false;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (it.kind !== "text") return false;
+        if (it.blank) continue;
+        const w = it.drawn;
+        if (w === null) {
+          if (it.word.inked) return false;
+          continue;
+        }
+        if (w.opacity !== op || w.look !== paintOf(it.st) || !wordCarried(w) || w.first !== at) return false;
+        at = w.end;
+      }
+    }
+    return at === was.end;
+  }
+
+  // A box that holds words alone (wordsAsBefore) moved by part of a pixel, as paintAgain paints
+  // it, in one pass: the last paint's quads, its own rectangles placed by the sums that placed
+  // them, each word moved to the whole pixels it now lies at; its records and its words' are
+  // brought up to this paint.
+  function moveWords(box, x, y, opacity, was) {
+    flushCopies();
+    const first = ui.n;
+    const count = was.end - was.first;
+    roomFor(first + count);
+    const q = ui.q;
+    q.set(lastQuads.subarray(was.first * 16, was.end * 16), first * 16);
+    let top = Infinity;
+    let left = Infinity;
+    const rects = was.rects;
+    for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
+      const rx = x + rects[r] + rects[r + 1];
+      const ry = y + rects[r + 2] + rects[r + 3];
+      if (ry < top) top = ry;
+      if (rx < left) left = rx;
+      q[at] = rx;
+      q[at + 1] = ry;
+      q[at + 2] = rx + rects[r + 4];
+      q[at + 3] = ry;
+      q[at + 4] = rx + rects[r + 4];
+      q[at + 5] = ry + rects[r + 5];
+      q[at + 6] = rx;
+      q[at + 7] = ry + rects[r + 5];
+    }
+    // As paintInside and drawText place them.
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const from = held.length;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      const oy = cy + kid.y;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        const w = it.drawn;
+        if (it.blank || w === null) continue;
+        const wx = Math.round(cx + it.x);
+        const wy = Math.round(oy + it.y + (it.h - 7 * it.word.k) / 2);
+        const dx = wx - w.x;
+        const dy = wy - w.y;
+        const wFirst = first + w.first - was.first;
+        const end = (wFirst + w.end - w.first) * 16;
+        if (dx !== 0) for (let at = wFirst * 16; at < end; at += 16) {
+          q[at] += dx;
+          q[at + 2] += dx;
+          q[at + 4] += dx;
+          q[at + 6] += dx;
+        }
+        if (dy !== 0) for (let at = wFirst * 16; at < end; at += 16) {
+          q[at + 1] += dy;
+          q[at + 3] += dy;
+          q[at + 5] += dy;
+          q[at + 7] += dy;
+        }
+        w.top += dy;
+        w.left += dx;
+        if (w.top < top) top = w.top;
+        if (w.left < left) left = w.left;
+        w.paint = painting;
+        w.end = wFirst + w.end - w.first;
+        w.first = wFirst;
+        w.x = wx;
+        w.y = wy;
+        held.push(w);
+      }
+    }
+    ui.n = first + count;
+    ui.dirty = true;
+    was.paint = painting;
+    was.first = first;
+    was.end = first + count;
+    was.x = x;
+    was.y = y;
+    was.inkTop = top - y;
+    was.inkLeft = left - x;
+    holdAll(was, from);
+    held.length = from;
+    held.push(was);
+    if (top < inkTop) inkTop = top;
+    if (left < inkLeft) inkLeft = left;
+  }
+
   // Paints a box from nothing; gives its rectangles' notes (ownRect).
   function paintNow(box, x, y, opacity) {
     flushCopies();
@@ -2890,7 +3014,7 @@
       }
       const placed = kid.placed;
       const lines = kid.lines;
-      if (!clips && lines.length) {
+      if (!clips && lines.length > 1) {
         for (let l = 0; l < lines.length; l++) {
           paintLine(kid, lines[l], l + 1 < lines.length ? lines[l + 1].at : placed.length, cx, cy, op, look);
         }
