@@ -1534,7 +1534,7 @@
     const items = run.items;
     const was = old.items;
     if (items.length !== was.length) return false;
-    let replaced = false; // whether a box is new
+    const replaced = []; // the items whose box is new
     let resized = -1; // the first box that came out another size
     let lastResized = -1;
     for (let k = 0; k < items.length; k++) {
@@ -1549,13 +1549,13 @@
         if (resized < 0) resized = k;
         lastResized = k;
       }
-      replaced = true;
+      replaced.push(k);
     }
     if (resized >= 0 && wideFor !== null) return false;
     run.y = old.y;
     const lines = old.lines;
     // A line that holds a new box holds other quads than it did.
-    if (replaced && lines.length) for (let k = 0; k < items.length; k++) if (items[k].box !== was[k].box) lineOf(lines, k).drawn = null;
+    if (lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
     if (resized < 0) {
       run.placed = old.placed;
       run.lines = lines;
@@ -1569,15 +1569,24 @@
       run.lines = lines.slice(0, from);
       breakLines(run, box, innerW, start.item, start.piece, old, lastResized);
     }
-    if (replaced) {
-      const placed = run.placed;
-      for (let n = 0; n < placed.length; n++) if (placed[n].kind === "box") placed[n].box = items[placed[n].item].box;
+    // The new boxes into their entries, found by their items (entries follow their items' order).
+    const placed = run.placed;
+    for (const k of replaced) {
+      let lo = 0;
+      let hi = placed.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (placed[mid].item < k) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo < placed.length && placed[lo].kind === "box") placed[lo].box = items[k].box;
     }
     return true;
   }
 
   // The old run's lines from its line `from` on, as the run's next lines, moved down by dy: its
-  // entries, with the new boxes in them, and their boxes with them.
+  // entries, with the new boxes in them where they moved (runLaidAs puts them in where not), and
+  // their boxes with them.
   function keepLines(run, old, from, dy) {
     const lines = old.lines;
     const first = lines[from].at;
@@ -1589,6 +1598,10 @@
       run.lines.push(l);
     }
     const placed = old.placed;
+    if (dy === 0) {
+      run.placed = run.placed.concat(placed.slice(first));
+      return;
+    }
     for (let n = first; n < placed.length; n++) {
       const it = placed[n];
       if (it.kind === "box") {
