@@ -2530,21 +2530,26 @@
     roomFor(to + count);
     const q = ui.q;
     q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
-    const end = (to + count) * 16;
-    if (dx !== 0) for (let at = to * 16; at < end; at += 16) {
+    moveQuads(q, to, to + count, dx, dy);
+    ui.n = to + count;
+    ui.dirty = true;
+  }
+
+  // Moves the quads first..end of `q` by dx, dy.
+  function moveQuads(q, first, end, dx, dy) {
+    const stop = end * 16;
+    if (dx !== 0) for (let at = first * 16; at < stop; at += 16) {
       q[at] += dx;
       q[at + 2] += dx;
       q[at + 4] += dx;
       q[at + 6] += dx;
     }
-    if (dy !== 0) for (let at = to * 16; at < end; at += 16) {
+    if (dy !== 0) for (let at = first * 16; at < stop; at += 16) {
       q[at + 1] += dy;
       q[at + 3] += dy;
       q[at + 5] += dy;
       q[at + 7] += dy;
     }
-    ui.n = to + count;
-    ui.dirty = true;
   }
 
   function roomFor(quads) {
@@ -2644,16 +2649,7 @@
     if (was !== null && was.opacity === opacity && was.look === look && lastQuads !== null && wordCarried(was)) {
       const start = quadsSoFar();
       copyQuads(was.first, was.end, x - was.x, y - was.y);
-      was.top += y - was.y;
-      was.left += x - was.x;
-      if (was.top < inkTop) inkTop = was.top;
-      if (was.left < inkLeft) inkLeft = was.left;
-      was.paint = painting;
-      was.end = start + was.end - was.first;
-      was.first = start;
-      was.x = x;
-      was.y = y;
-      held.push(was);
+      wordMoved(was, start, x, y);
       return;
     }
     if (!wd.inked) return;
@@ -2671,6 +2667,20 @@
     held.push(item.drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
+  }
+
+  // A word's record, its quads put at `first` in this paint moved to (x, y), held by what holds it.
+  function wordMoved(was, first, x, y) {
+    was.top += y - was.y;
+    was.left += x - was.x;
+    if (was.top < inkTop) inkTop = was.top;
+    if (was.left < inkLeft) inkLeft = was.left;
+    was.paint = painting;
+    was.end = first + was.end - was.first;
+    was.first = first;
+    was.x = x;
+    was.y = y;
+    held.push(was);
   }
 
   // A word's letters at whole pixels (px, py): as the list's text puts them, without measuring
@@ -2784,23 +2794,41 @@
       moveWords(box, x, y, opacity, was);
       return;
     }
-    const start = quadsSoFar();
-    const seen = canvases;
-    const from = held.length;
-    const outer = inkTop;
-    const outerLeft = inkLeft;
-    const leftBefore = leftOut;
+    beginHolder();
+    const rects = again ? paintAgain(box, x, y, opacity, was) : paintNow(box, x, y, opacity);
+    box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+  }
+
+  // What painting a box or a line from beginHolder to endHolder notes: where its quads start,
+  // the canvases, held records and boxes left out so far, and the ink around it; a stack, as
+  // boxes are painted inside boxes.
+  const holders = [];
+
+  function beginHolder() {
+    holders.push(quadsSoFar(), canvases, held.length, inkTop, inkLeft, leftOut);
     inkTop = Infinity;
     inkLeft = Infinity;
-    const rects = again ? paintAgain(box, x, y, opacity, was) : paintNow(box, x, y, opacity);
-    box.drawn = canvases === seen ?
-      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore,
-        rects) : null;
-    if (box.drawn !== null) holdAll(box.drawn, from);
+  }
+
+  // The Drawn of what was painted since beginHolder at (x, y) (null where a canvas was met), which
+  // holds the records painted inside it.
+  function endHolder(x, y, opacity, laid, rects) {
+    const at = holders.length - 6;
+    const start = holders[at];
+    const seen = holders[at + 1];
+    const from = holders[at + 2];
+    const outer = holders[at + 3];
+    const outerLeft = holders[at + 4];
+    const leftBefore = holders[at + 5];
+    holders.length = at;
+    const drawn = canvases === seen ?
+      new Drawn(painting, x, y, opacity, laid, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore, rects) : null;
+    if (drawn !== null) holdAll(drawn, from);
     held.length = from;
-    if (box.drawn !== null) held.push(box.drawn);
+    if (drawn !== null) held.push(drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
+    return drawn;
   }
 
   // What `was` (a box's or a line's Drawn, in the last paint) painted, copied whole to (x, y),
@@ -2838,20 +2866,7 @@
     roomFor(first + count);
     const q = ui.q;
     q.set(lastQuads.subarray(was.first * 16, (was.first + count) * 16), first * 16);
-    for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
-      const rx = x + rects[r] + rects[r + 1];
-      const ry = y + rects[r + 2] + rects[r + 3];
-      if (ry < inkTop) inkTop = ry;
-      if (rx < inkLeft) inkLeft = rx;
-      q[at] = rx;
-      q[at + 1] = ry;
-      q[at + 2] = rx + rects[r + 4];
-      q[at + 3] = ry;
-      q[at + 4] = rx + rects[r + 4];
-      q[at + 5] = ry + rects[r + 5];
-      q[at + 6] = rx;
-      q[at + 7] = ry + rects[r + 5];
-    }
+    placeRects(rects, x, y, first);
     ui.n = first + count;
     ui.dirty = true;
     const look = paintOf(box.st);
@@ -2900,23 +2915,11 @@
     roomFor(first + count);
     const q = ui.q;
     q.set(lastQuads.subarray(was.first * 16, was.end * 16), first * 16);
-    let top = Infinity;
-    let left = Infinity;
-    const rects = was.rects;
-    for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
-      const rx = x + rects[r] + rects[r + 1];
-      const ry = y + rects[r + 2] + rects[r + 3];
-      if (ry < top) top = ry;
-      if (rx < left) left = rx;
-      q[at] = rx;
-      q[at + 1] = ry;
-      q[at + 2] = rx + rects[r + 4];
-      q[at + 3] = ry;
-      q[at + 4] = rx + rects[r + 4];
-      q[at + 5] = ry + rects[r + 5];
-      q[at + 6] = rx;
-      q[at + 7] = ry + rects[r + 5];
-    }
+    const outer = inkTop;
+    const outerLeft = inkLeft;
+    inkTop = Infinity;
+    inkLeft = Infinity;
+    placeRects(was.rects, x, y, first);
     // As paintInside and drawText place them.
     const cx = x + box.b[3] + box.p[3];
     const cy = y + box.b[0] + box.p[0];
@@ -2935,29 +2938,8 @@
         const dx = wx - w.x;
         const dy = wy - w.y;
         const wFirst = first + w.first - was.first;
-        const end = (wFirst + w.end - w.first) * 16;
-        if (dx !== 0) for (let at = wFirst * 16; at < end; at += 16) {
-          q[at] += dx;
-          q[at + 2] += dx;
-          q[at + 4] += dx;
-          q[at + 6] += dx;
-        }
-        if (dy !== 0) for (let at = wFirst * 16; at < end; at += 16) {
-          q[at + 1] += dy;
-          q[at + 3] += dy;
-          q[at + 5] += dy;
-          q[at + 7] += dy;
-        }
-        w.top += dy;
-        w.left += dx;
-        if (w.top < top) top = w.top;
-        if (w.left < left) left = w.left;
-        w.paint = painting;
-        w.end = wFirst + w.end - w.first;
-        w.first = wFirst;
-        w.x = wx;
-        w.y = wy;
-        held.push(w);
+        moveQuads(q, wFirst, wFirst + w.end - w.first, dx, dy);
+        wordMoved(w, wFirst, wx, wy);
       }
     }
     ui.n = first + count;
@@ -2967,13 +2949,33 @@
     was.end = first + count;
     was.x = x;
     was.y = y;
-    was.inkTop = top - y;
-    was.inkLeft = left - x;
+    was.inkTop = inkTop - y;
+    was.inkLeft = inkLeft - x;
     holdAll(was, from);
     held.length = from;
     held.push(was);
-    if (top < inkTop) inkTop = top;
-    if (left < inkLeft) inkLeft = left;
+    if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
+  }
+
+  // The quads from `first` on, copied from the last paint, made a box's own rectangles at (x, y)
+  // by the sums that placed them (ownRect).
+  function placeRects(rects, x, y, first) {
+    const q = ui.q;
+    for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
+      const rx = x + rects[r] + rects[r + 1];
+      const ry = y + rects[r + 2] + rects[r + 3];
+      if (ry < inkTop) inkTop = ry;
+      if (rx < inkLeft) inkLeft = rx;
+      q[at] = rx;
+      q[at + 1] = ry;
+      q[at + 2] = rx + rects[r + 4];
+      q[at + 3] = ry;
+      q[at + 4] = rx + rects[r + 4];
+      q[at + 5] = ry + rects[r + 5];
+      q[at + 6] = rx;
+      q[at + 7] = ry + rects[r + 5];
+    }
   }
 
   // Paints a box from nothing; gives its rectangles' notes (ownRect).
@@ -3067,14 +3069,7 @@
         }
       }
     }
-    const start = quadsSoFar();
-    const seen = canvases;
-    const from = held.length;
-    const outer = inkTop;
-    const outerLeft = inkLeft;
-    const leftBefore = leftOut;
-    inkTop = Infinity;
-    inkLeft = Infinity;
+    beginHolder();
     const placed = run.placed;
     const words = look.visible && op > 0;
     for (let n = line.at; n < end; n++) {
@@ -3082,13 +3077,7 @@
       if (it.kind === "box") paint(it.box, cx, cy, op);
       else if (words) drawText(it, cx, cy + run.y, op);
     }
-    line.drawn = canvases === seen ?
-      new Drawn(painting, x, y, op, look, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore, null) : null;
-    if (line.drawn !== null) holdAll(line.drawn, from);
-    held.length = from;
-    if (line.drawn !== null) held.push(line.drawn);
-    if (outer < inkTop) inkTop = outer;
-    if (outerLeft < inkLeft) inkLeft = outerLeft;
+    line.drawn = endHolder(x, y, op, look, null);
   }
 
   // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
@@ -3107,6 +3096,7 @@
     copied = [];
     pending = null;
     held.length = 0;
+    holders.length = 0;
     if (root) paint(root, 0, 0, 1);
     flushCopies();
     keepQuads();
