@@ -830,12 +830,28 @@
   // Where a line of a run starts: the item and the piece of it (a word or a blank of its text; 0
   // for a box) it is broken from, its first placed entry, its top in the run and its height. A
   // line holds what follows from there, so a line that starts at the same piece breaks as before.
+  // A line kept from one layout to the next holds the same entries, where they were in it, so it
+  // keeps where its quads went in the last paint (a Drawn, see paintLine) until a box in it is
+  // replaced.
   function LineStart(item, piece, at, top, height) {
     this.item = item;
     this.piece = piece;
     this.at = at;
     this.top = top;
     this.height = height;
+    this.drawn = null;
+  }
+
+  // The line of `lines` that holds item k (a box: its piece is 0).
+  function lineOf(lines, k) {
+    let lo = 0;
+    let hi = lines.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (lines[mid].item <= k) lo = mid;
+      else hi = mid - 1;
+    }
+    return lines[lo];
   }
 
   // What a box was laid out (or measured) with, and the size it came to: its width available,
@@ -1679,7 +1695,7 @@
     const items = run.items;
     const was = old.items;
     if (items.length !== was.length) return false;
-    let replaced = false; // whether a box is new
+    const replaced = []; // the items whose box is new
     let resized = -1; // the first box that came out another size
     let lastResized = -1;
     for (let k = 0; k < items.length; k++) {
@@ -1694,11 +1710,13 @@
         if (resized < 0) resized = k;
         lastResized = k;
       }
-      replaced = true;
+      replaced.push(k);
     }
     if (resized >= 0 && wideFor !== null) return false;
     run.y = old.y;
     const lines = old.lines;
+    // A line that holds a new box holds other quads than it did.
+    if (lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
     if (resized < 0) {
       run.placed = old.placed;
       run.lines = lines;
@@ -1712,15 +1730,24 @@
       run.lines = lines.slice(0, from);
       breakLines(run, box, innerW, start.item, start.piece, old, lastResized);
     }
-    if (replaced) {
-      const placed = run.placed;
-      for (let n = 0; n < placed.length; n++) if (placed[n].kind === "box") placed[n].box = items[placed[n].item].box;
+    // The new boxes into their entries, found by their items (entries follow their items' order).
+    const placed = run.placed;
+    for (const k of replaced) {
+      let lo = 0;
+      let hi = placed.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (placed[mid].item < k) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo < placed.length && placed[lo].kind === "box") placed[lo].box = items[k].box;
     }
     return true;
   }
 
   // The old run's lines from its line `from` on, as the run's next lines, moved down by dy: its
-  // entries, with the new boxes in them, and their boxes with them.
+  // entries, with the new boxes in them where they moved (runLaidAs puts them in where not), and
+  // their boxes with them.
   function keepLines(run, old, from, dy) {
     const lines = old.lines;
     const first = lines[from].at;
@@ -1732,6 +1759,10 @@
       run.lines.push(l);
     }
     const placed = old.placed;
+    if (dy === 0) {
+      run.placed = run.placed.concat(placed.slice(first));
+      return;
+    }
     for (let n = first; n < placed.length; n++) {
       const it = placed[n];
       if (it.kind === "box") {
@@ -2648,30 +2679,38 @@
     pending = [ui.n, from, count, dx, dy];
   }
 
-  // The run not copied yet copied, and kept in `copied` with its move (none when it has none).
+  // The run not copied yet copied, and kept in `copied` when the take gains by copying it: a
+  // run not moved, of more quads than writing them costs the take less than copying.
+  const COPIED_RUN = 16;
+
   function flushCopies() {
     if (pending === null) return;
     const [to, from, count, dx, dy] = pending;
     pending = null;
-    copied.push(dx === 0 && dy === 0 ? [to, from, count] : [to, from, count, dx, dy]);
+    if (count >= COPIED_RUN && dx === 0 && dy === 0) copied.push([to, from, count]);
     roomFor(to + count);
     const q = ui.q;
     q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
-    const end = (to + count) * 16;
-    if (dx !== 0) for (let at = to * 16; at < end; at += 16) {
+    moveQuads(q, to, to + count, dx, dy);
+    ui.n = to + count;
+    ui.dirty = true;
+  }
+
+  // Moves the quads first..end of `q` by dx, dy.
+  function moveQuads(q, first, end, dx, dy) {
+    const stop = end * 16;
+    if (dx !== 0) for (let at = first * 16; at < stop; at += 16) {
       q[at] += dx;
       q[at + 2] += dx;
       q[at + 4] += dx;
       q[at + 6] += dx;
     }
-    if (dy !== 0) for (let at = to * 16; at < end; at += 16) {
+    if (dy !== 0) for (let at = first * 16; at < stop; at += 16) {
       q[at + 1] += dy;
       q[at + 3] += dy;
       q[at + 5] += dy;
       q[at + 7] += dy;
     }
-    ui.n = to + count;
-    ui.dirty = true;
   }
 
   function roomFor(quads) {
@@ -2771,16 +2810,7 @@
     if (was !== null && was.opacity === opacity && was.look === look && lastQuads !== null && wordCarried(was)) {
       const start = quadsSoFar();
       copyQuads(was.first, was.end, x - was.x, y - was.y);
-      was.top += y - was.y;
-      was.left += x - was.x;
-      if (was.top < inkTop) inkTop = was.top;
-      if (was.left < inkLeft) inkLeft = was.left;
-      was.paint = painting;
-      was.end = start + was.end - was.first;
-      was.first = start;
-      was.x = x;
-      was.y = y;
-      held.push(was);
+      wordMoved(was, start, x, y);
       return;
     }
     if (!wd.inked) return;
@@ -2798,6 +2828,20 @@
     held.push(item.drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
+  }
+
+  // A word's record, its quads put at `first` in this paint moved to (x, y), held by what holds it.
+  function wordMoved(was, first, x, y) {
+    was.top += y - was.y;
+    was.left += x - was.x;
+    if (was.top < inkTop) inkTop = was.top;
+    if (was.left < inkLeft) inkLeft = was.left;
+    was.paint = painting;
+    was.end = first + was.end - was.first;
+    was.first = first;
+    was.x = x;
+    was.y = y;
+    held.push(was);
   }
 
   // A word's letters at whole pixels (px, py): as the list's text puts them, without measuring
@@ -2904,35 +2948,63 @@
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
     if (again && movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
-      const start = quadsSoFar();
-      copyQuads(was.first, was.end, dx, dy);
-      was.paint = painting;
-      was.end = start + was.end - was.first;
-      was.first = start;
-      was.x = x;
-      was.y = y;
-      if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
-      if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
-      held.push(was);
+      copyAgain(was, x, y, dx, dy);
       return;
     }
-    const start = quadsSoFar();
-    const seen = canvases;
-    const from = held.length;
-    const outer = inkTop;
-    const outerLeft = inkLeft;
-    const leftBefore = leftOut;
+    if (again && wordsAsBefore(box, was, opacity)) {
+      moveWords(box, x, y, opacity, was);
+      return;
+    }
+    beginHolder();
+    const rects = again ? paintAgain(box, x, y, opacity, was) : paintNow(box, x, y, opacity);
+    box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+  }
+
+  // What painting a box or a line from beginHolder to endHolder notes: where its quads start,
+  // the canvases, held records and boxes left out so far, and the ink around it; a stack, as
+  // boxes are painted inside boxes.
+  const holders = [];
+
+  function beginHolder() {
+    holders.push(quadsSoFar(), canvases, held.length, inkTop, inkLeft, leftOut);
     inkTop = Infinity;
     inkLeft = Infinity;
-    const rects = again ? paintAgain(box, x, y, opacity, was) : paintNow(box, x, y, opacity);
-    box.drawn = canvases === seen ?
-      new Drawn(painting, x, y, opacity, box.laidWith, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore,
-        rects) : null;
-    if (box.drawn !== null) holdAll(box.drawn, from);
+  }
+
+  // The Drawn of what was painted since beginHolder at (x, y) (null where a canvas was met), which
+  // holds the records painted inside it.
+  function endHolder(x, y, opacity, laid, rects) {
+    const at = holders.length - 6;
+    const start = holders[at];
+    const seen = holders[at + 1];
+    const from = holders[at + 2];
+    const outer = holders[at + 3];
+    const outerLeft = holders[at + 4];
+    const leftBefore = holders[at + 5];
+    holders.length = at;
+    const drawn = canvases === seen ?
+      new Drawn(painting, x, y, opacity, laid, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore, rects) : null;
+    if (drawn !== null) holdAll(drawn, from);
     held.length = from;
-    if (box.drawn !== null) held.push(box.drawn);
+    if (drawn !== null) held.push(drawn);
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
+    return drawn;
+  }
+
+  // What `was` (a box's or a line's Drawn, in the last paint) painted, copied whole to (x, y),
+  // moved by whole pixels (dx, dy).
+  function copyAgain(was, x, y, dx, dy) {
+    const start = quadsSoFar();
+    copyQuads(was.first, was.end, dx, dy);
+    was.paint = painting;
+    was.end = start + was.end - was.first;
+    was.first = start;
+    was.x = x;
+    was.y = y;
+    if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
+    if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
+    held.push(was);
   }
 
   // A box's own rectangle at ((x + ax) + bx, (y + ay) + by), w x h, as rect draws it, noted in
@@ -2955,6 +3027,102 @@
     roomFor(first + count);
     const q = ui.q;
     q.set(lastQuads.subarray(was.first * 16, (was.first + count) * 16), first * 16);
+    placeRects(rects, x, y, first);
+    ui.n = first + count;
+    ui.dirty = true;
+    const look = paintOf(box.st);
+    paintInside(box, x, y, opacity * look.opacity, look);
+    return rects;
+  }
+
+  // Whether a box painted in the last paint (was, carried there) holds words alone, shown and
+  // unclipped, whose quads followed its own rectangles' there as their records say: moved by part
+  // of a pixel, it is then placed again in one pass (moveWords).
+  function wordsAsBefore(box, was, opacity) {
+    if (was.rects === null || box.abs.length || box.atom) return false;
+    const look = paintOf(box.st);
+    const op = opacity * look.opacity;
+    if (!look.visible || !(op > 0) || look.clips) return false;
+    let at = was.first + was.rects.length / 6;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (!kid.run) return false;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (it.kind !== "text") return false;
+        if (it.blank) continue;
+        const w = it.drawn;
+        if (w === null) {
+          if (it.word.inked) return false;
+          continue;
+        }
+        if (w.opacity !== op || w.look !== paintOf(it.st) || !wordCarried(w) || w.first !== at) return false;
+        at = w.end;
+      }
+    }
+    return at === was.end;
+  }
+
+  // A box that holds words alone (wordsAsBefore) moved by part of a pixel, as paintAgain paints
+  // it, in one pass: the last paint's quads, its own rectangles placed by the sums that placed
+  // them, each word moved to the whole pixels it now lies at; its records and its words' are
+  // brought up to this paint.
+  function moveWords(box, x, y, opacity, was) {
+    flushCopies();
+    const first = ui.n;
+    const count = was.end - was.first;
+    roomFor(first + count);
+    const q = ui.q;
+    q.set(lastQuads.subarray(was.first * 16, was.end * 16), first * 16);
+    const outer = inkTop;
+    const outerLeft = inkLeft;
+    inkTop = Infinity;
+    inkLeft = Infinity;
+    placeRects(was.rects, x, y, first);
+    // As paintInside and drawText place them.
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const from = held.length;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      const oy = cy + kid.y;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        const w = it.drawn;
+        if (it.blank || w === null) continue;
+        const wx = Math.round(cx + it.x);
+        const wy = Math.round(oy + it.y + (it.h - 7 * it.word.k) / 2);
+        const dx = wx - w.x;
+        const dy = wy - w.y;
+        const wFirst = first + w.first - was.first;
+        moveQuads(q, wFirst, wFirst + w.end - w.first, dx, dy);
+        wordMoved(w, wFirst, wx, wy);
+      }
+    }
+    ui.n = first + count;
+    ui.dirty = true;
+    was.paint = painting;
+    was.first = first;
+    was.end = first + count;
+    was.x = x;
+    was.y = y;
+    was.inkTop = inkTop - y;
+    was.inkLeft = inkLeft - x;
+    holdAll(was, from);
+    held.length = from;
+    held.push(was);
+    if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
+  }
+
+  // The quads from `first` on, copied from the last paint, made a box's own rectangles at (x, y)
+  // by the sums that placed them (ownRect).
+  function placeRects(rects, x, y, first) {
+    const q = ui.q;
     for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
       const rx = x + rects[r] + rects[r + 1];
       const ry = y + rects[r + 2] + rects[r + 3];
@@ -2969,11 +3137,6 @@
       q[at + 6] = rx;
       q[at + 7] = ry + rects[r + 5];
     }
-    ui.n = first + count;
-    ui.dirty = true;
-    const look = paintOf(box.st);
-    paintInside(box, x, y, opacity * look.opacity, look);
-    return rects;
   }
 
   // Paints a box from nothing; gives its rectangles' notes (ownRect).
@@ -3026,6 +3189,13 @@
         continue;
       }
       const placed = kid.placed;
+      const lines = kid.lines;
+      if (!clips && lines.length > 1) {
+        for (let l = 0; l < lines.length; l++) {
+          paintLine(kid, lines[l], l + 1 < lines.length ? lines[l + 1].at : placed.length, cx, cy, op, look);
+        }
+        continue;
+      }
       for (let n = 0; n < placed.length; n++) {
         const it = placed[n];
         if (clips && cy + kid.y + it.y >= bottom) continue;
@@ -3034,6 +3204,41 @@
       }
     }
     for (const a of box.abs) paint(a, x, y, op);
+  }
+
+  // A line of a run, its entries from line.at to `end`, in a box whose content starts at (cx, cy)
+  // painted with opacity op and the look `look`. The line keeps where its quads went (line.drawn,
+  // a Drawn whose `laid` is the look): painted again with the same opacity and look, moved by
+  // whole pixels or not at all, its quads are copied whole, as a box's are; its entries, moved
+  // with it, keep where theirs lie from it (holdAll).
+  function paintLine(run, line, end, cx, cy, op, look) {
+    const x = cx;
+    const y = cy + run.y + line.top;
+    const was = line.drawn;
+    if (was !== null && was.opacity === op && was.laid === look) {
+      if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1) {
+        was.paint = -1;
+        leftOut++;
+        return;
+      }
+      if (lastQuads !== null && carried(was)) {
+        const dx = Math.round(x - was.x);
+        const dy = Math.round(y - was.y);
+        if (movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
+          copyAgain(was, x, y, dx, dy);
+          return;
+        }
+      }
+    }
+    beginHolder();
+    const placed = run.placed;
+    const words = look.visible && op > 0;
+    for (let n = line.at; n < end; n++) {
+      const it = placed[n];
+      if (it.kind === "box") paint(it.box, cx, cy, op);
+      else if (words) drawText(it, cx, cy + run.y, op);
+    }
+    line.drawn = endHolder(x, y, op, look, null);
   }
 
   // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
@@ -3052,6 +3257,7 @@
     copied = [];
     pending = null;
     held.length = 0;
+    holders.length = 0;
     if (root) paint(root, 0, 0, 1);
     flushCopies();
     keepQuads();

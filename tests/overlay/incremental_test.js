@@ -44,6 +44,8 @@
     .pc { padding: 0 10% }
     .hp { height: 50% }
     .fx { display: flex; justify-content: center; width: 120px; background: #234 }
+    .faint { opacity: .5 }
+    .glow { text-shadow: 1px 1px 0 #f00 }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -59,7 +61,19 @@
     // A table as wide as its cells, in a column as wide as the table.
     '<div class="menu"><table id="ct"><tr><td id="ct1">a</td><td>bb</td></tr><tr><td>cc</td><td id="ct4">d</td></tr></table></div>' +
     '<div id="two">Two <span class="label">words</span> <span id="two2" class="label">alike</span></div>' +
-    '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>' +
+    lines() +
+    // Flex and grid containers holding text directly, and an item that is a flex container of
+    // its text alone.
+    '<div id="ft" class="row">Some words <div id="ft1">box</div> and more</div>' +
+    '<div id="gt" class="grid">Text <div>b</div> in a grid</div>' +
+    '<div id="fx" class="fx">flex text</div>' +
+    // A flex row that wraps (three lines of four or five), one that doesn't, a grid with auto
+    // columns and a column, each item an id of its own: fw0, ln0, ag0, fc0 and on.
+    kinds();
+
+  // Runs of boxes and words in lines.
+  function lines() {
+    return '<div id="w">Chips: <span class="chip">one</span> <span id="c2" class="chip">two</span> <span class="chip">six</span></div>' +
     // Boxes alone in lines: four to a line, ten in three lines.
     '<div id="cw" style="width: 130px; text-align: center">' +
     ["aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj"].map((t, k) => '<span id="cw' + k + '" class="chip">' + t + "</span>").join("") +
@@ -69,16 +83,9 @@
     ["aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj", "kk"].map((t, k) => (k % 3 ? " or " : " ") + '<span id="ww' + k + '" class="chip">' + t + "</span>").join("") +
     " to go</div>" +
     // Boxes among words and line breaks, white space kept in one line.
-    // Flex and grid containers holding text directly, and an item that is a flex container of
-    // its text alone.
-    '<div id="ft" class="row">Some words <div id="ft1">box</div> and more</div>' +
-    '<div id="gt" class="grid">Text <div>b</div> in a grid</div>' +
-    '<div id="fx" class="fx">flex text</div>' +
     '<div id="wb" style="width: 150px">One <span id="wb0" class="chip">aa</span><br>two <span id="wb1" class="chip">bb</span> three<br><br>' +
-    '<span style="white-space: pre">four  five </span><span id="wb2" class="chip">cc</span> six</div>' +
-    // A flex row that wraps (three lines of four or five), one that doesn't, a grid with auto
-    // columns and a column, each item an id of its own: fw0, ln0, ag0, fc0 and on.
-    kinds();
+    '<span style="white-space: pre">four  five </span><span id="wb2" class="chip">cc</span> six</div>';
+  }
 
   function kinds() {
     const items = (id, texts) => texts.map((t, k) => '<div id="' + id + k + '"' + (id === "fw" && k === 6 ? ' class="mid"' : "") + ">" + t + "</div>").join("");
@@ -117,6 +124,14 @@
   const onEvery = (id, name) => {
     for (const el of $(id).children) el.classList.add(name);
   };
+  // Each change made in turn, a frame laid out between each two.
+  const inFrames = (...changes) => () => {
+    changes.forEach((change, n) => {
+      if (n > 0) KRMenus.frame();
+      change();
+    });
+  };
+  const chipPad = (px) => () => ($("c2").style.paddingTop = px);
   const CASES = [
     ["a text that grows", () => ($("m").children[1].textContent = "Two and a longer text"), true],
     ["a class on an item", () => $("m").children[0].classList.add("on"), true],
@@ -325,6 +340,21 @@
     ["a custom property set to what it was", () => $("m").style.setProperty("--u", "4px"), false],
   ];
 
+  // Changes to runs in lines at the top of the page, where their quads show.
+  const LINES_PAGE = lines();
+  const LINE_CASES = [
+    // Lines of a run kept from the last layout are copied whole where they moved by whole pixels;
+    // boxes of words in lines moved by part of a pixel are placed again in one pass.
+    ["lines of boxes and words moved down by part of a pixel", chipPad("2.25px"), true],
+    ["lines moved by part of a pixel, then by whole pixels, then back", inFrames(chipPad("2.25px"), chipPad("4.25px"), chipPad("")), true],
+    ["see-through boxes and shadowed words in lines, moved by part of a pixel",
+      inFrames(() => ["ww3", "cw2"].forEach((id) => $(id).classList.add("faint")), () => $("ww5").classList.add("glow"), chipPad("2.5px")), true],
+    ["a box recoloured in a line kept as it was", () => $("cw5").classList.add("lit"), true],
+    ["lines moved by part of a pixel, then a box in one recoloured", inFrames(chipPad("1.5px"), () => $("ww7").classList.add("lit")), true],
+    ["a box wider in lines moved by part of a pixel", inFrames(chipPad("1.5px"), () => ($("ww2").textContent = "cccccc")), true],
+    ["the page made see-through: its lines painted again", () => document.body.classList.add("faint"), true],
+  ];
+
   // Elements whose style was worked out with another's (siblings alike, a style shared) whose
   // style isn't the one worked out for them alone: the first one's id and classes, or "".
   const notAsAlone = () => {
@@ -353,9 +383,11 @@
     return quads === null ? null : quads.filter((q) => q[1] < 360 && q[0] < 640);
   };
 
-  test("a layout of what changed is the layout from nothing", () => {
-    for (const [what, change, shows] of CASES) {
-      document.body.innerHTML = PAGE;
+  // Lays out `page`, makes each case's change and lays out what changed: the overlay sent and
+  // the boxes are those of a layout from nothing.
+  function laidOutAsFromNothing(page, cases) {
+    for (const [what, change, shows] of cases) {
+      document.body.innerHTML = page;
       KRTap.take();
       ok(KRMenus.frame() === true, what + ": first laid out");
       const before = shownOf(KRTap.take());
@@ -371,7 +403,11 @@
       same(dumped, KRMenus.dump(), what + ": boxes");
       same(notAsAlone(), "", what + ": styles as worked out alone");
     }
-  });
+  }
+
+  test("a layout of what changed is the layout from nothing", () => laidOutAsFromNothing(PAGE, CASES));
+
+  test("lines of runs laid out again are the layout from nothing", () => laidOutAsFromNothing(LINES_PAGE, LINE_CASES));
 
   // Lays out `html` and makes each step's change: what shows is what a layout from nothing shows,
   // from fewer quads, with the shadow of the far box (red) reaching back into the page drawn.
@@ -483,7 +519,8 @@
   // Random edits of text, class and inline size on the items `ids`, a few frames of them at a
   // time, each compared with a layout from nothing. The seed is fixed, so a failure comes back
   // the same; its step names the edits.
-  function randomEdits(firstSeed, ids) {
+  function randomEdits(firstSeed, ids, more) {
+    const page = more ? more.page : PAGE;
     let seed = firstSeed;
     const random = () => {
       seed = (seed + 0x6d2b79f5) | 0;
@@ -492,10 +529,10 @@
       return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
     };
     const pick = (list) => list[Math.floor(random() * list.length)];
-    document.body.innerHTML = PAGE;
+    document.body.innerHTML = page;
     const texts = ["", "a", "bb", "a longer text", "w w w w w w w w w", "Level 400"];
-    const classes = ["on", "tall", "lit", "big", "pc"];
-    const sizes = ["", "", "10px", "45px", "130px", "calc(var(--u) * 9)"];
+    const classes = ["on", "tall", "lit", "big", "pc"].concat(more ? more.classes : []);
+    const sizes = ["", "", "10px", "45px", "130px", "calc(var(--u) * 9)"].concat(more ? more.sizes : []);
     const edits = [
       (el) => ((el.textContent = pick(texts)), "text"),
       (el) => (el.classList.toggle(pick(classes)), "class"),
@@ -539,6 +576,14 @@
 
   test("random edits of boxes among words are laid out as from nothing", () => {
     randomEdits(7, numbered([["ww", 11], ["cw", 10], ["wb", 3]]).concat(["c2"]));
+  });
+
+  // Sizes of a quarter and a half pixel, which sums hold exactly: a layout moves what it keeps by
+  // the difference, where one from nothing adds it up again.
+  test("random edits moving lines by parts of a pixel are laid out as from nothing", () => {
+    randomEdits(19, numbered([["ww", 11], ["cw", 10]]).concat(["c2", "c2", "c2"]), {
+      page: LINES_PAGE, classes: ["faint", "glow"], sizes: ["2.25px", "0.5px", "7.75px"],
+    });
   });
 
   test("a page's size change lays everything out again", () => {
