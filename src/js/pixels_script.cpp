@@ -10,6 +10,7 @@
 #include "common/saturate.h"
 #include "js/binding.h"
 #include "js/pixels.h"
+#include "js/pixels_path_script.h"
 
 namespace js {
 namespace {
@@ -123,6 +124,39 @@ Result<void> install_pixels(JSContext* ctx) {
                                                  doubles_of(a.ctx(), a.at(4)), doubles_of(a.ctx(), a.at(5)));
          return JS_NewBool(a.ctx(), laid);
        }},
+      // transform(context, a, b, c, d, e, f): the transform the context's path calls take
+      // their points through from now on.
+      {"transform", 7,
+       [](Args& a) -> JSValue {
+         pixels::Path* path = path_of(a.at(0));
+         if (path != nullptr) path->set_transform({number(a, 1), number(a, 2), number(a, 3), number(a, 4), number(a, 5), number(a, 6)});
+         return JS_UNDEFINED;
+       }},
+      // fillPath(context, px, W, H, opaque, kind, num, data, op, alpha): the context's path
+      // filled; gives whether anything was laid.
+      {"fillPath", 10,
+       [](Args& a) -> JSValue {
+         const pixels::Path* path = path_of(a.at(0));
+         const bool laid = path != nullptr && path->fill(store_at(a, 1), paint_at(a, 5), blend_at(a, 8));
+         return JS_NewBool(a.ctx(), laid);
+       }},
+      // strokePath(context, half, px, W, H, opaque, kind, num, data, op, alpha): the context's
+      // path stroked `half` either side; gives whether anything was laid.
+      {"strokePath", 11,
+       [](Args& a) -> JSValue {
+         const pixels::Path* path = path_of(a.at(0));
+         const bool laid = path != nullptr && path->stroke(store_at(a, 2), paint_at(a, 6), blend_at(a, 9), number(a, 1));
+         return JS_NewBool(a.ctx(), laid);
+       }},
+      // strokeRect(context, x, y, w, h, half, px, W, H, opaque, kind, num, data, op, alpha): a
+      // rectangle's outline stroked, the path left as it is; gives whether anything was laid.
+      {"strokeRect", 15,
+       [](Args& a) -> JSValue {
+         const pixels::Path* path = path_of(a.at(0));
+         const bool laid = path != nullptr && path->stroke_rect(store_at(a, 6), paint_at(a, 10), blend_at(a, 13), number(a, 5),
+                                                                number(a, 1), number(a, 2), number(a, 3), number(a, 4));
+         return JS_NewBool(a.ctx(), laid);
+       }},
       // image(px, W, H, opaque, source, SW, SH, num, op, alpha): num is sx, sy, sw, sh, dx, dy,
       // dw, dh, the transform (6), its inverse (6) and smoothing (0 or 1).
       {"image", 10,
@@ -179,6 +213,7 @@ Result<void> install_pixels(JSContext* ctx) {
     Value made = TRY(make_native(ctx, f.name, f.length, f.body));
     TRY(set_member(ctx, object.get(), f.name, std::move(made)));
   }
+  TRY(install_path_calls(ctx, object.get()));
   Value global(ctx, JS_GetGlobalObject(ctx));
   // Not enumerable, as the host's other names on the global object.
   if (JS_DefinePropertyValueStr(ctx, global.get(), "KRPixels", object.release(),
