@@ -114,7 +114,8 @@
   // [r, g, b, alpha 0..1] or null when the text is no colour.
   function colour(value) {
     if (typeof value !== "string") return null;
-    if (colours.has(value)) return colours.get(value);
+    const known = colours.get(value);
+    if (known !== undefined) return known;
     if (colours.size > 4096) colours.clear();
     const c = readColour(value.trim().toLowerCase());
     colours.set(value, c);
@@ -203,7 +204,7 @@
 
   function freshState() {
     return {
-      fill: BLACK, stroke: BLACK, alpha: 1, op: SOURCE_OVER, smooth: true, lineWidth: 1,
+      fill: BLACK, stroke: BLACK, alpha: 1, op: SOURCE_OVER, opn: OP_OVER, smooth: true, lineWidth: 1,
       lineJoin: "miter", lineCap: "butt", font: "10px sans-serif", textAlign: "start",
       textBaseline: "alphabetic", m: [1, 0, 0, 1, 0, 0],
     };
@@ -294,8 +295,15 @@
     function (v) { if (typeof v !== "string" || colour(v)) this.s.stroke = v; });
   prop("globalAlpha", function () { return this.s.alpha; },
     function (v) { if (typeof v === "number" && v >= 0 && v <= 1) this.s.alpha = v; });
+  // (opn: the operation as the native side takes it, an unknown one as source-over)
   prop("globalCompositeOperation", function () { return this.s.op; },
-    function (v) { const t = str(v); if (t !== null) this.s.op = t; });
+    function (v) {
+      const t = str(v);
+      if (t === null) return;
+      const n = OPS.get(t);
+      this.s.op = t;
+      this.s.opn = n === undefined ? OP_OVER : n;
+    });
   prop("imageSmoothingEnabled", function () { return this.s.smooth; },
     function (v) { this.s.smooth = !!v; });
   prop("lineWidth", function () { return this.s.lineWidth; },
@@ -424,82 +432,43 @@
     return solidPaint(0, 0, 0, 255);
   };
 
-  // The composite operation of the present state, as a number.
-  proto.__op = function () {
-    const op = OPS.get(this.s.op);
-    return op === undefined ? OP_OVER : op;
-  };
-
-  // Lays paint p over pixels x0 <= x < x1 of row y. cov is the coverage: a number for the same
-  // coverage everywhere, or a row of coverages indexed by x.
-  proto.__lay = function (p, y, x0, x1, cov) {
-    if (x1 <= x0) return;
-    this.version++;
-    N.lay(this.px, this.W, this.H, this.opaque, y, x0, x1, cov, p.kind, p.num, p.data, this.__op(), this.s.alpha);
-  };
+  // The paint of a style: a colour text's straight from the table of those already made.
+  function paintOf(ctx, style) {
+    if (typeof style === "string") {
+      const p = solids.get(style);
+      if (p !== undefined) return p;
+    }
+    return ctx.__paint(style);
+  }
 
   // ---- rectangles ----
 
-  function devicePoint(m, x, y) {
-    return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
-  }
-
-  proto.__rect = function (x, y, w, h, p) {
-    x = num(x); y = num(y); w = num(w); h = num(h);
-    if (!w || !h || !p) return;
-    const m = this.s.m;
-    if (m[1] !== 0 || m[2] !== 0) {
-      this.__fillPolys([[].concat(devicePoint(m, x, y), devicePoint(m, x + w, y),
-        devicePoint(m, x + w, y + h), devicePoint(m, x, y + h))], p);
-      return;
+  // The rectangles are laid natively, through the transform the path calls take (a turned one as
+  // a polygon); the numbers are read here, as unary plus reads them (a call a number costs in an
+  // interpreter, so numbers are taken as they are).
+  proto.fillRect = function (x, y, w, h) {
+    const s = this.s, p = paintOf(this, s.fill);
+    if (p && N.fillRect(this, typeof x === "number" ? x : num(x), typeof y === "number" ? y : num(y),
+      typeof w === "number" ? w : num(w), typeof h === "number" ? h : num(h), this.px, this.W, this.H, this.opaque,
+      p.kind, p.num, p.data, s.opn, s.alpha)) {
+      this.version++;
     }
-    let x0 = m[0] * x + m[4], x1 = m[0] * (x + w) + m[4];
-    let y0 = m[3] * y + m[5], y1 = m[3] * (y + h) + m[5];
-    if (x1 < x0) [x0, x1] = [x1, x0];
-    if (y1 < y0) [y0, y1] = [y1, y0];
-    x0 = Math.max(x0, 0); x1 = Math.min(x1, this.W);
-    y0 = Math.max(y0, 0); y1 = Math.min(y1, this.H);
-    if (!(x0 < x1) || !(y0 < y1)) return;
-    this.version++;
-    N.rect(this.px, this.W, this.H, this.opaque, x0, x1, y0, y1, p.kind, p.num, p.data, this.__op(), this.s.alpha);
   };
 
-  proto.fillRect = function (x, y, w, h) { this.__rect(x, y, w, h, this.__paint(this.s.fill)); };
-
   proto.clearRect = function (x, y, w, h) {
-    const op = this.s.op, alpha = this.s.alpha;
-    this.s.op = DESTINATION_OUT;
-    this.s.alpha = 1;
-    this.__rect(x, y, w, h, CLEAR);
-    this.s.op = op;
-    this.s.alpha = alpha;
+    if (N.fillRect(this, typeof x === "number" ? x : num(x), typeof y === "number" ? y : num(y),
+      typeof w === "number" ? w : num(w), typeof h === "number" ? h : num(h), this.px, this.W, this.H, this.opaque,
+      CLEAR.kind, CLEAR.num, CLEAR.data, OP_OUT, 1)) {
+      this.version++;
+    }
   };
 
   // strokeRect strokes the rectangle's four sides without touching the current path.
   proto.strokeRect = function (x, y, w, h) {
     x = num(x); y = num(y); w = num(w); h = num(h);
-    const p = this.__paint(this.s.stroke);
+    const s = this.s, p = paintOf(this, s.stroke);
     if (p && N.strokeRect(this, x, y, w, h, this.__half(), this.px, this.W, this.H, this.opaque,
-      p.kind, p.num, p.data, this.__op(), this.s.alpha)) {
-      this.version++;
-    }
-  };
-
-  // ---- polygons: nonzero fill with four sub-rows a pixel row ----
-
-  // Fills polygons (arrays of device x, y pairs) with paint p; the rows are swept natively.
-  proto.__fillPolys = function (polys, p) {
-    if (!p || this.W === 0 || this.H === 0) return;
-    let count = 0;
-    for (let k = 0; k < polys.length; k++) count += polys[k].length >> 1;
-    const points = new Float64Array(2 * count), sizes = new Float64Array(polys.length);
-    for (let k = 0, at = 0; k < polys.length; k++) {
-      const poly = polys[k], n = poly.length >> 1;
-      sizes[k] = n;
-      points.set(poly.length === 2 * n ? poly : poly.slice(0, 2 * n), at);
-      at += 2 * n;
-    }
-    if (N.fill(this.px, this.W, this.H, this.opaque, points, sizes, p.kind, p.num, p.data, this.__op(), this.s.alpha)) {
+      p.kind, p.num, p.data, s.opn, s.alpha)) {
       this.version++;
     }
   };
@@ -526,8 +495,8 @@
   };
 
   proto.fill = function () {
-    const p = this.__paint(this.s.fill);
-    if (p && N.fillPath(this, this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data, this.__op(), this.s.alpha)) {
+    const s = this.s, p = paintOf(this, s.fill);
+    if (p && N.fillPath(this, this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data, s.opn, s.alpha)) {
       this.version++;
     }
   };
@@ -537,9 +506,9 @@
 
   // Every segment becomes a quadrilateral around it; all are filled together so overlaps paint once.
   proto.stroke = function () {
-    const p = this.__paint(this.s.stroke);
+    const s = this.s, p = paintOf(this, s.stroke);
     if (p && N.strokePath(this, this.__half(), this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data,
-      this.__op(), this.s.alpha)) {
+      s.opn, s.alpha)) {
       this.version++;
     }
   };
@@ -629,7 +598,7 @@
     const spx = src === this ? this.px.slice() : src.px;
     n[0] = sx; n[1] = sy; n[2] = sw; n[3] = sh; n[4] = dx; n[5] = dy; n[6] = dw; n[7] = dh;
     n[20] = this.s.smooth ? 1 : 0;
-    N.image(this.px, this.W, this.H, this.opaque, spx, SW, SH, n, this.__op(), this.s.alpha);
+    N.image(this.px, this.W, this.H, this.opaque, spx, SW, SH, n, this.s.opn, this.s.alpha);
   };
 
   // ---- what is not drawn ----

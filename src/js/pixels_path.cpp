@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace js::pixels {
 namespace {
@@ -229,6 +230,28 @@ bool Path::stroke(const Store& store, const Paint& paint, Blend blend, double ha
   s.points.clear();
   for (const Subpath& sub : subs_) add_segment_quads(points_.data() + sub.first, sub.count, sub.closed, half, s.points);
   return fill_quads(store, paint, blend, s);
+}
+
+bool Path::fill_rect(const Store& store, const Paint& paint, Blend blend, double x, double y, double w, double h) const {
+  if (w == 0 || h == 0 || std::isnan(w) || std::isnan(h)) return false;
+  if (m_[1] != 0 || m_[2] != 0) {
+    if (store.width == 0 || store.height == 0) return false;
+    const auto a = device(x, y), b = device(x + w, y), c = device(x + w, y + h), d = device(x, y + h);
+    const double pts[8] = {a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]};
+    const double size = 4;
+    return fill_polygons(store, paint, blend, pts, std::span<const double>(&size, 1));
+  }
+  double x0 = m_[0] * x + m_[4], x1 = m_[0] * (x + w) + m_[4];
+  double y0 = m_[3] * y + m_[5], y1 = m_[3] * (y + h) + m_[5];
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  x0 = js_max(x0, 0);
+  x1 = js_min(x1, static_cast<double>(store.width));
+  y0 = js_max(y0, 0);
+  y1 = js_min(y1, static_cast<double>(store.height));
+  if (!(x0 < x1) || !(y0 < y1)) return false;
+  pixels::rect(store, paint, blend, x0, x1, y0, y1);
+  return true;
 }
 
 bool Path::stroke_rect(const Store& store, const Paint& paint, Blend blend, double half, double x, double y, double w,

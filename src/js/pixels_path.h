@@ -47,6 +47,11 @@ class Path {
   };
   std::vector<SubpathView> subpaths() const;
 
+  // A rectangle filled as fillRect fills it, leaving the path as it is: whole rows where it is
+  // upright, a polygon where the transform turns it. True when any of it lies on the store (a
+  // turned one: when anything was laid).
+  bool fill_rect(const Store& store, const Paint& paint, Blend blend, double x, double y, double w, double h) const;
+
   // A rectangle's outline stroked as strokeRect strokes it, leaving the path as it is.
   bool stroke_rect(const Store& store, const Paint& paint, Blend blend, double half, double x, double y, double w,
                    double h) const;
