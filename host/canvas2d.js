@@ -204,7 +204,9 @@
 
   function freshState() {
     return {
-      fill: BLACK, stroke: BLACK, alpha: 1, op: SOURCE_OVER, opn: OP_OVER, smooth: true, lineWidth: 1,
+      // (fp, sp: the fill's and the stroke's paints where they are colour texts, else null)
+      fill: BLACK, stroke: BLACK, fp: solidOf(BLACK), sp: solidOf(BLACK),
+      alpha: 1, op: SOURCE_OVER, opn: OP_OVER, smooth: true, lineWidth: 1,
       lineJoin: "miter", lineCap: "butt", font: "10px sans-serif", textAlign: "start",
       textBaseline: "alphabetic", m: [1, 0, 0, 1, 0, 0],
     };
@@ -290,9 +292,19 @@
     Object.defineProperty(proto, name, { get, set, enumerable: true, configurable: true });
   }
   prop("fillStyle", function () { return this.s.fill; },
-    function (v) { if (typeof v !== "string" || colour(v)) this.s.fill = v; });
+    function (v) {
+      const p = typeof v === "string" ? solidOf(v) : null;
+      if (p === undefined) return;
+      this.s.fill = v;
+      this.s.fp = p;
+    });
   prop("strokeStyle", function () { return this.s.stroke; },
-    function (v) { if (typeof v !== "string" || colour(v)) this.s.stroke = v; });
+    function (v) {
+      const p = typeof v === "string" ? solidOf(v) : null;
+      if (p === undefined) return;
+      this.s.stroke = v;
+      this.s.sp = p;
+    });
   prop("globalAlpha", function () { return this.s.alpha; },
     function (v) { if (typeof v === "number" && v >= 0 && v <= 1) this.s.alpha = v; });
   // (opn: the operation as the native side takes it, an unknown one as source-over)
@@ -386,21 +398,22 @@
   }
   const CLEAR = solidPaint(0, 0, 0, 255);
 
-  // Paints of colour texts, which never change, kept as the colours are.
+  // Paints of colour texts, which never change, kept as the colours are (undefined for a text
+  // that is no colour).
   const solids = new Map();
+  function solidOf(text) {
+    let p = solids.get(text);
+    if (p !== undefined || solids.has(text)) return p;
+    const c = colour(text);
+    p = c ? solidPaint(c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3] * 255) : undefined;
+    if (solids.size > 4096) solids.clear();
+    solids.set(text, p);
+    return p;
+  }
 
   // The paint of a style for one drawing call; null paints nothing at all.
   proto.__paint = function (style) {
-    if (typeof style === "string") {
-      let p = solids.get(style);
-      if (!p) {
-        const c = colour(style) || NAMES.black;
-        if (solids.size > 4096) solids.clear();
-        p = solidPaint(c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3] * 255);
-        solids.set(style, p);
-      }
-      return p;
-    }
+    if (typeof style === "string") return solidOf(style) || solidOf(BLACK);
     if (style instanceof Gradient) {
       const inv = invert(this.s.m);
       if (!inv) return null;
@@ -432,22 +445,13 @@
     return solidPaint(0, 0, 0, 255);
   };
 
-  // The paint of a style: a colour text's straight from the table of those already made.
-  function paintOf(ctx, style) {
-    if (typeof style === "string") {
-      const p = solids.get(style);
-      if (p !== undefined) return p;
-    }
-    return ctx.__paint(style);
-  }
-
   // ---- rectangles ----
 
   // The rectangles are laid natively, through the transform the path calls take (a turned one as
   // a polygon); the numbers are read here, as unary plus reads them (a call a number costs in an
   // interpreter, so numbers are taken as they are).
   proto.fillRect = function (x, y, w, h) {
-    const s = this.s, p = paintOf(this, s.fill);
+    const s = this.s, p = s.fp || this.__paint(s.fill);
     if (p && N.fillRect(this, typeof x === "number" ? x : num(x), typeof y === "number" ? y : num(y),
       typeof w === "number" ? w : num(w), typeof h === "number" ? h : num(h), this.px, this.W, this.H, this.opaque,
       p.kind, p.num, p.data, s.opn, s.alpha)) {
@@ -466,7 +470,7 @@
   // strokeRect strokes the rectangle's four sides without touching the current path.
   proto.strokeRect = function (x, y, w, h) {
     x = num(x); y = num(y); w = num(w); h = num(h);
-    const s = this.s, p = paintOf(this, s.stroke);
+    const s = this.s, p = s.sp || this.__paint(s.stroke);
     if (p && N.strokeRect(this, x, y, w, h, this.__half(), this.px, this.W, this.H, this.opaque,
       p.kind, p.num, p.data, s.opn, s.alpha)) {
       this.version++;
@@ -495,7 +499,7 @@
   };
 
   proto.fill = function () {
-    const s = this.s, p = paintOf(this, s.fill);
+    const s = this.s, p = s.fp || this.__paint(s.fill);
     if (p && N.fillPath(this, this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data, s.opn, s.alpha)) {
       this.version++;
     }
@@ -506,7 +510,7 @@
 
   // Every segment becomes a quadrilateral around it; all are filled together so overlaps paint once.
   proto.stroke = function () {
-    const s = this.s, p = paintOf(this, s.stroke);
+    const s = this.s, p = s.sp || this.__paint(s.stroke);
     if (p && N.strokePath(this, this.__half(), this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data,
       s.opn, s.alpha)) {
       this.version++;
