@@ -293,15 +293,23 @@
   }
   prop("fillStyle", function () { return this.s.fill; },
     function (v) {
-      const p = typeof v === "string" ? solidOf(v) : null;
-      if (p === undefined) return;
+      // (a colour met before is taken from the table without a call)
+      let p = null;
+      if (typeof v === "string") {
+        p = solids.get(v);
+        if (p === undefined && (p = solidOf(v)) === undefined) return;
+      }
       this.s.fill = v;
       this.s.fp = p;
     });
   prop("strokeStyle", function () { return this.s.stroke; },
     function (v) {
-      const p = typeof v === "string" ? solidOf(v) : null;
-      if (p === undefined) return;
+      // (a colour met before is taken from the table without a call)
+      let p = null;
+      if (typeof v === "string") {
+        p = solids.get(v);
+        if (p === undefined && (p = solidOf(v)) === undefined) return;
+      }
       this.s.stroke = v;
       this.s.sp = p;
     });
@@ -511,7 +519,7 @@
   // Every segment becomes a quadrilateral around it; all are filled together so overlaps paint once.
   proto.stroke = function () {
     const s = this.s, p = s.sp || this.__paint(s.stroke);
-    if (p && N.strokePath(this, this.__half(), this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data,
+    if (p && N.strokePath(this, s.lineWidth * scaleOf(s.m) / 2, this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data,
       s.opn, s.alpha)) {
       this.version++;
     }
