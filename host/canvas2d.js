@@ -1,6 +1,6 @@
 // The 2D drawing context of a page's canvas elements, drawn into a pixel store of its own. The
-// script keeps the state, paths and rules; the per-pixel work is native (KRPixels, given by the
-// page host). Pixels are kept as a browser keeps them (8 bits, premultiplied by alpha) and read out
+// script keeps the state and rules; the current path and the per-pixel work are native (KRPixels,
+// given by the page host). Pixels are kept as a browser keeps them (8 bits, premultiplied by alpha) and read out
 // as a browser gives them. Nothing here throws for the page's sake: bad numbers draw nothing, bad
 // styles are refused.
 //
@@ -16,8 +16,6 @@
   const MAX_SIDE = 16384;
   const MAX_PIXELS = 1 << 26;
   const TABLE = 1024;
-  const TAU = Math.PI * 2;
-  const MAX_ARC_SEGMENTS = 65536;
 
   const SOURCE_OVER = "source-over", DESTINATION_OUT = "destination-out";
   const OPS = new Map([[SOURCE_OVER, 0], ["source-in", 1], ["copy", 2], ["lighter", 3], [DESTINATION_OUT, 4]]);
@@ -116,7 +114,8 @@
   // [r, g, b, alpha 0..1] or null when the text is no colour.
   function colour(value) {
     if (typeof value !== "string") return null;
-    if (colours.has(value)) return colours.get(value);
+    const known = colours.get(value);
+    if (known !== undefined) return known;
     if (colours.size > 4096) colours.clear();
     const c = readColour(value.trim().toLowerCase());
     colours.set(value, c);
@@ -205,7 +204,9 @@
 
   function freshState() {
     return {
-      fill: BLACK, stroke: BLACK, alpha: 1, op: SOURCE_OVER, smooth: true, lineWidth: 1,
+      // (fp, sp: the fill's and the stroke's paints where they are colour texts, else null)
+      fill: BLACK, stroke: BLACK, fp: solidOf(BLACK), sp: solidOf(BLACK),
+      alpha: 1, op: SOURCE_OVER, opn: OP_OVER, smooth: true, lineWidth: 1,
       lineJoin: "miter", lineCap: "butt", font: "10px sans-serif", textAlign: "start",
       textBaseline: "alphabetic", m: [1, 0, 0, 1, 0, 0],
     };
@@ -239,22 +240,27 @@
     }
   }
 
+  // A context is made natively: it holds its current path, which its path calls (native, from
+  // N.pathCalls) build (see src/js/pixels_path.h).
   function C2D(canvas, options) {
-    this.canvas = canvas;
+    const self = N.context(proto);
+    self.canvas = canvas;
     // Opaque, as a browser makes a context with alpha false: every pixel keeps alpha 255.
-    this.opaque = opaqueAsked(options);
+    self.opaque = opaqueAsked(options);
     // Counts every change of the pixels (drawing, putImageData, clearRect, a new size), so the
     // capture can tell a picture that changed from one that did not.
-    this.version = 0;
-    this.s = freshState();
-    this.stack = [];
-    this.path = [];
-    this.sub = null;
-    this.said = {};
-    this.__store();
+    self.version = 0;
+    self.s = freshState();
+    self.stack = [];
+    self.said = {};
+    self.__store();
+    return self;
   }
 
   const proto = C2D.prototype;
+  Object.assign(proto, N.pathCalls);
+  // The path as a list of { pts, closed } in device pixels, for looking into it.
+  Object.defineProperty(proto, "path", { get() { return N.subpaths(this); }, configurable: true });
 
   proto.__store = function () {
     const c = this.canvas;
@@ -275,10 +281,9 @@
 
   proto.__resize = function () {
     this.__store();
-    this.s.m = [1, 0, 0, 1, 0, 0];
+    this.__setM([1, 0, 0, 1, 0, 0]);
     this.stack = [];
-    this.path = [];
-    this.sub = null;
+    this.beginPath();
   };
 
   // ---- state properties ----
@@ -287,13 +292,38 @@
     Object.defineProperty(proto, name, { get, set, enumerable: true, configurable: true });
   }
   prop("fillStyle", function () { return this.s.fill; },
-    function (v) { if (typeof v !== "string" || colour(v)) this.s.fill = v; });
+    function (v) {
+      // (a colour met before is taken from the table without a call)
+      let p = null;
+      if (typeof v === "string") {
+        p = solids.get(v);
+        if (p === undefined && (p = solidOf(v)) === undefined) return;
+      }
+      this.s.fill = v;
+      this.s.fp = p;
+    });
   prop("strokeStyle", function () { return this.s.stroke; },
-    function (v) { if (typeof v !== "string" || colour(v)) this.s.stroke = v; });
+    function (v) {
+      // (a colour met before is taken from the table without a call)
+      let p = null;
+      if (typeof v === "string") {
+        p = solids.get(v);
+        if (p === undefined && (p = solidOf(v)) === undefined) return;
+      }
+      this.s.stroke = v;
+      this.s.sp = p;
+    });
   prop("globalAlpha", function () { return this.s.alpha; },
     function (v) { if (typeof v === "number" && v >= 0 && v <= 1) this.s.alpha = v; });
+  // (opn: the operation as the native side takes it, an unknown one as source-over)
   prop("globalCompositeOperation", function () { return this.s.op; },
-    function (v) { const t = str(v); if (t !== null) this.s.op = t; });
+    function (v) {
+      const t = str(v);
+      if (t === null) return;
+      const n = OPS.get(t);
+      this.s.op = t;
+      this.s.opn = n === undefined ? OP_OVER : n;
+    });
   prop("imageSmoothingEnabled", function () { return this.s.smooth; },
     function (v) { this.s.smooth = !!v; });
   prop("lineWidth", function () { return this.s.lineWidth; },
@@ -304,8 +334,19 @@
 
   // ---- transform ----
 
+  // The transform is set here only, so the path's calls take their points through it too.
+  proto.__setM = function (m) {
+    this.s.m = m;
+    N.transform(this, m[0], m[1], m[2], m[3], m[4], m[5]);
+  };
+
   proto.save = function () { this.stack.push(copyState(this.s)); };
-  proto.restore = function () { if (this.stack.length > 0) this.s = this.stack.pop(); };
+  proto.restore = function () {
+    if (this.stack.length === 0) return;
+    this.s = this.stack.pop();
+    const m = this.s.m;
+    N.transform(this, m[0], m[1], m[2], m[3], m[4], m[5]);
+  };
 
   function six(args) {
     for (let i = 0; i < 6; i++) if (!Number.isFinite(args[i])) return null;
@@ -322,18 +363,18 @@
     } else {
       m = six([num(a), num(b), num(c), num(d), num(e), num(f)]);
     }
-    if (m) this.s.m = m;
+    if (m) this.__setM(m);
   };
-  proto.resetTransform = function () { this.s.m = [1, 0, 0, 1, 0, 0]; };
+  proto.resetTransform = function () { this.__setM([1, 0, 0, 1, 0, 0]); };
   proto.transform = function (a, b, c, d, e, f) {
     const n = six([num(a), num(b), num(c), num(d), num(e), num(f)]);
     if (!n) return;
     const m = this.s.m;
-    this.s.m = [
+    this.__setM([
       m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1],
       m[0] * n[2] + m[2] * n[3], m[1] * n[2] + m[3] * n[3],
       m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5],
-    ];
+    ]);
   };
   proto.translate = function (x, y) { this.transform(1, 0, 0, 1, x, y); };
   proto.scale = function (x, y) { this.transform(x, 0, 0, y, 0, 0); };
@@ -365,21 +406,22 @@
   }
   const CLEAR = solidPaint(0, 0, 0, 255);
 
-  // Paints of colour texts, which never change, kept as the colours are.
+  // Paints of colour texts, which never change, kept as the colours are (undefined for a text
+  // that is no colour).
   const solids = new Map();
+  function solidOf(text) {
+    let p = solids.get(text);
+    if (p !== undefined || solids.has(text)) return p;
+    const c = colour(text);
+    p = c ? solidPaint(c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3] * 255) : undefined;
+    if (solids.size > 4096) solids.clear();
+    solids.set(text, p);
+    return p;
+  }
 
   // The paint of a style for one drawing call; null paints nothing at all.
   proto.__paint = function (style) {
-    if (typeof style === "string") {
-      let p = solids.get(style);
-      if (!p) {
-        const c = colour(style) || NAMES.black;
-        if (solids.size > 4096) solids.clear();
-        p = solidPaint(c[0] * c[3], c[1] * c[3], c[2] * c[3], c[3] * 255);
-        solids.set(style, p);
-      }
-      return p;
-    }
+    if (typeof style === "string") return solidOf(style) || solidOf(BLACK);
     if (style instanceof Gradient) {
       const inv = invert(this.s.m);
       if (!inv) return null;
@@ -411,177 +453,48 @@
     return solidPaint(0, 0, 0, 255);
   };
 
-  // The composite operation of the present state, as a number.
-  proto.__op = function () {
-    const op = OPS.get(this.s.op);
-    return op === undefined ? OP_OVER : op;
-  };
-
-  // Lays paint p over pixels x0 <= x < x1 of row y. cov is the coverage: a number for the same
-  // coverage everywhere, or a row of coverages indexed by x.
-  proto.__lay = function (p, y, x0, x1, cov) {
-    if (x1 <= x0) return;
-    this.version++;
-    N.lay(this.px, this.W, this.H, this.opaque, y, x0, x1, cov, p.kind, p.num, p.data, this.__op(), this.s.alpha);
-  };
-
   // ---- rectangles ----
 
-  function devicePoint(m, x, y) {
-    return [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
-  }
-
-  proto.__rect = function (x, y, w, h, p) {
-    x = num(x); y = num(y); w = num(w); h = num(h);
-    if (!w || !h || !p) return;
-    const m = this.s.m;
-    if (m[1] !== 0 || m[2] !== 0) {
-      this.__fillPolys([[].concat(devicePoint(m, x, y), devicePoint(m, x + w, y),
-        devicePoint(m, x + w, y + h), devicePoint(m, x, y + h))], p);
-      return;
+  // The rectangles are laid natively, through the transform the path calls take (a turned one as
+  // a polygon); the numbers are read here, as unary plus reads them (a call a number costs in an
+  // interpreter, so numbers are taken as they are).
+  proto.fillRect = function (x, y, w, h) {
+    const s = this.s, p = s.fp || this.__paint(s.fill);
+    if (p && N.fillRect(this, typeof x === "number" ? x : num(x), typeof y === "number" ? y : num(y),
+      typeof w === "number" ? w : num(w), typeof h === "number" ? h : num(h), this.px, this.W, this.H, this.opaque,
+      p.kind, p.num, p.data, s.opn, s.alpha)) {
+      this.version++;
     }
-    let x0 = m[0] * x + m[4], x1 = m[0] * (x + w) + m[4];
-    let y0 = m[3] * y + m[5], y1 = m[3] * (y + h) + m[5];
-    if (x1 < x0) [x0, x1] = [x1, x0];
-    if (y1 < y0) [y0, y1] = [y1, y0];
-    x0 = Math.max(x0, 0); x1 = Math.min(x1, this.W);
-    y0 = Math.max(y0, 0); y1 = Math.min(y1, this.H);
-    if (!(x0 < x1) || !(y0 < y1)) return;
-    this.version++;
-    N.rect(this.px, this.W, this.H, this.opaque, x0, x1, y0, y1, p.kind, p.num, p.data, this.__op(), this.s.alpha);
   };
 
-  proto.fillRect = function (x, y, w, h) { this.__rect(x, y, w, h, this.__paint(this.s.fill)); };
-
   proto.clearRect = function (x, y, w, h) {
-    const op = this.s.op, alpha = this.s.alpha;
-    this.s.op = DESTINATION_OUT;
-    this.s.alpha = 1;
-    this.__rect(x, y, w, h, CLEAR);
-    this.s.op = op;
-    this.s.alpha = alpha;
+    if (N.fillRect(this, typeof x === "number" ? x : num(x), typeof y === "number" ? y : num(y),
+      typeof w === "number" ? w : num(w), typeof h === "number" ? h : num(h), this.px, this.W, this.H, this.opaque,
+      CLEAR.kind, CLEAR.num, CLEAR.data, OP_OUT, 1)) {
+      this.version++;
+    }
   };
 
   // strokeRect strokes the rectangle's four sides without touching the current path.
   proto.strokeRect = function (x, y, w, h) {
     x = num(x); y = num(y); w = num(w); h = num(h);
-    const m = this.s.m;
-    const pts = [].concat(devicePoint(m, x, y), devicePoint(m, x + w, y), devicePoint(m, x + w, y + h),
-      devicePoint(m, x, y + h), devicePoint(m, x, y));
-    this.__strokeSubpaths([pts], this.__paint(this.s.stroke));
-  };
-
-  // ---- polygons: nonzero fill with four sub-rows a pixel row ----
-
-  // Fills polygons (arrays of device x, y pairs) with paint p; the rows are swept natively.
-  proto.__fillPolys = function (polys, p) {
-    if (!p || this.W === 0 || this.H === 0) return;
-    let count = 0;
-    for (let k = 0; k < polys.length; k++) count += polys[k].length >> 1;
-    const points = new Float64Array(2 * count), sizes = new Float64Array(polys.length);
-    for (let k = 0, at = 0; k < polys.length; k++) {
-      const poly = polys[k], n = poly.length >> 1;
-      sizes[k] = n;
-      points.set(poly.length === 2 * n ? poly : poly.slice(0, 2 * n), at);
-      at += 2 * n;
-    }
-    if (N.fill(this.px, this.W, this.H, this.opaque, points, sizes, p.kind, p.num, p.data, this.__op(), this.s.alpha)) {
+    const s = this.s, p = s.sp || this.__paint(s.stroke);
+    if (p && N.strokeRect(this, x, y, w, h, this.__half(), this.px, this.W, this.H, this.opaque,
+      p.kind, p.num, p.data, s.opn, s.alpha)) {
       this.version++;
     }
   };
 
   // ---- paths ----
 
-  proto.beginPath = function () { this.path = []; this.sub = null; };
-
-  proto.__point = function (x, y) {
-    return devicePoint(this.s.m, num(x), num(y));
-  };
+  // beginPath, moveTo, lineTo, closePath, rect, arc, quadraticCurveTo and bezierCurveTo are
+  // native (N.pathCalls, taken by the prototype above).
 
   // As in a browser, a path call with a number that is not finite is left out.
   function finite() {
     for (let i = 0; i < arguments.length; i++) if (!Number.isFinite(num(arguments[i]))) return false;
     return true;
   }
-  // finite() of a point, without the arguments object a call of finite() makes
-  function finitePoint(x, y) {
-    return Number.isFinite(num(x)) && Number.isFinite(num(y));
-  }
-
-  proto.moveTo = function (x, y) {
-    if (!finitePoint(x, y)) return;
-    this.sub = { pts: this.__point(x, y), closed: false };
-    this.path.push(this.sub);
-  };
-
-  proto.lineTo = function (x, y) {
-    if (!finitePoint(x, y)) return;
-    if (!this.sub) { this.moveTo(x, y); return; }
-    const p = this.__point(x, y);
-    this.sub.pts.push(p[0], p[1]);
-  };
-
-  proto.closePath = function () {
-    const sub = this.sub;
-    if (!sub || sub.pts.length === 0) return;
-    sub.closed = true;
-    this.sub = { pts: [sub.pts[0], sub.pts[1]], closed: false };
-    this.path.push(this.sub);
-  };
-
-  proto.rect = function (x, y, w, h) {
-    x = num(x); y = num(y); w = num(w); h = num(h);
-    if (!finite(x, y, w, h)) return;
-    this.moveTo(x, y);
-    this.lineTo(x + w, y);
-    this.lineTo(x + w, y + h);
-    this.lineTo(x, y + h);
-    this.closePath();
-  };
-
-  // What arc() hands the native side: the transform and room for the points, kept between calls.
-  let ARC = new Float64Array(0);
-  const ARC_M = new Float64Array(6);
-
-  function arcSweep(a0, a1, ccw) {
-    let sweep = a1 - a0;
-    if (ccw) {
-      if (sweep > 0) sweep = sweep >= TAU ? -TAU : ((sweep % TAU) - TAU) % TAU;
-      if (sweep <= -TAU) sweep = -TAU;
-    } else {
-      if (sweep < 0) sweep = sweep <= -TAU ? TAU : ((sweep % TAU) + TAU) % TAU;
-      if (sweep >= TAU) sweep = TAU;
-    }
-    return sweep;
-  }
-
-  proto.arc = function (x, y, r, a0, a1, ccw) {
-    x = num(x); y = num(y); r = num(r); a0 = num(a0); a1 = num(a1);
-    // (numbers already: each is checked as finite() would)
-    if (!(Number.isFinite(x) && Number.isFinite(y) && Number.isFinite(r) && Number.isFinite(a0) && Number.isFinite(a1)) ||
-      r < 0) return;
-    const m = this.s.m;
-    const sweep = arcSweep(a0, a1, !!ccw);
-    const n = Math.min(MAX_ARC_SEGMENTS,
-      Math.max(4, Math.ceil(Math.abs(sweep) / TAU * Math.max(16, Math.sqrt(r * scaleOf(m)) * 12))));
-    // The points are made natively, as lineTo would take each (a call a point costs more than
-    // the point in an interpreter); the first starts a subpath where there is none, as moveTo.
-    if (ARC.length < 2 * (n + 1)) ARC = new Float64Array(2 * (n + 1));
-    ARC_M.set(m);
-    const count = N.arc(x, y, r, a0, sweep, n, ARC_M, ARC);
-    let k = 0;
-    if (count > 0 && !this.sub) {
-      this.sub = { pts: [ARC[0], ARC[1]], closed: false };
-      this.path.push(this.sub);
-      k = 2;
-    }
-    if (k >= count) return;
-    const pts = this.sub.pts;
-    // one call for the points (a push a point costs more than the point); a call takes a bounded
-    // number of arguments, so long arcs go in parts
-    for (; k < count; k += ARC_PART) Array.prototype.push.apply(pts, ARC.subarray(k, Math.min(count, k + ARC_PART)));
-  };
-  const ARC_PART = 8192;
 
   proto.ellipse = function (x, y, rx, ry, rotation, a0, a1, ccw) {
     if (!finite(x, y, rx, ry, rotation, a0, a1) || rx < 0 || ry < 0) return;
@@ -593,75 +506,21 @@
     this.restore();
   };
 
-  // The subpath's last point in user space (where a curve starts).
-  proto.__lastUser = function () {
-    const pts = this.sub.pts, n = pts.length;
-    const inv = invert(this.s.m) || [1, 0, 0, 1, 0, 0];
-    const x = pts[n - 2], y = pts[n - 1];
-    return [inv[0] * x + inv[2] * y + inv[4], inv[1] * x + inv[3] * y + inv[5]];
-  };
-
-  proto.quadraticCurveTo = function (cx, cy, x, y) {
-    cx = num(cx); cy = num(cy); x = num(x); y = num(y);
-    if (!finite(cx, cy, x, y)) return;
-    if (!this.sub) this.moveTo(cx, cy);
-    const [x0, y0] = this.__lastUser();
-    for (let i = 1; i <= 16; i++) {
-      const t = i / 16, u = 1 - t;
-      this.lineTo(u * u * x0 + 2 * u * t * cx + t * t * x, u * u * y0 + 2 * u * t * cy + t * t * y);
-    }
-  };
-
-  proto.bezierCurveTo = function (c1x, c1y, c2x, c2y, x, y) {
-    c1x = num(c1x); c1y = num(c1y); c2x = num(c2x); c2y = num(c2y); x = num(x); y = num(y);
-    if (!finite(c1x, c1y, c2x, c2y, x, y)) return;
-    if (!this.sub) this.moveTo(c1x, c1y);
-    const [x0, y0] = this.__lastUser();
-    for (let i = 1; i <= 24; i++) {
-      const t = i / 24, u = 1 - t;
-      const a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-      this.lineTo(a * x0 + b * c1x + c * c2x + d * x, a * y0 + b * c1y + c * c2y + d * y);
-    }
-  };
-
   proto.fill = function () {
-    const polys = [];
-    for (const sub of this.path) if (sub.pts.length > 4) polys.push(sub.pts);
-    if (polys.length > 0) this.__fillPolys(polys, this.__paint(this.s.fill));
+    const s = this.s, p = s.fp || this.__paint(s.fill);
+    if (p && N.fillPath(this, this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data, s.opn, s.alpha)) {
+      this.version++;
+    }
   };
 
-  proto.stroke = function () {
-    const subs = [];
-    for (const sub of this.path) {
-      subs.push(sub.closed ? sub.pts.concat(sub.pts[0], sub.pts[1]) : sub.pts);
-    }
-    this.__strokeSubpaths(subs, this.__paint(this.s.stroke));
-  };
+  // Half a stroke's width in device pixels.
+  proto.__half = function () { return this.s.lineWidth * scaleOf(this.s.m) / 2; };
 
   // Every segment becomes a quadrilateral around it; all are filled together so overlaps paint once.
-  // The quadrilaterals are written straight into the arrays the fill reads.
-  proto.__strokeSubpaths = function (subs, p) {
-    if (!p || this.W === 0 || this.H === 0) return;
-    const half = this.s.lineWidth * scaleOf(this.s.m) / 2;
-    let most = 0;
-    for (const pts of subs) most += Math.max(0, (pts.length >> 1) - 1);
-    if (most === 0) return;
-    const points = new Float64Array(8 * most);
-    let at = 0;
-    for (const pts of subs) {
-      for (let i = 0; i + 3 < pts.length; i += 2) {
-        const ax = pts[i], ay = pts[i + 1], bx = pts[i + 2], by = pts[i + 3];
-        const len = Math.hypot(bx - ax, by - ay);
-        if (!(len > 0) || !Number.isFinite(len)) continue;
-        const nx = (by - ay) / len * half, ny = -(bx - ax) / len * half;
-        points[at] = ax + nx; points[at + 1] = ay + ny; points[at + 2] = bx + nx; points[at + 3] = by + ny;
-        points[at + 4] = bx - nx; points[at + 5] = by - ny; points[at + 6] = ax - nx; points[at + 7] = ay - ny;
-        at += 8;
-      }
-    }
-    if (at === 0) return;
-    const sizes = new Float64Array(at >> 3).fill(4);
-    if (N.fill(this.px, this.W, this.H, this.opaque, points, sizes, p.kind, p.num, p.data, this.__op(), this.s.alpha)) {
+  proto.stroke = function () {
+    const s = this.s, p = s.sp || this.__paint(s.stroke);
+    if (p && N.strokePath(this, s.lineWidth * scaleOf(s.m) / 2, this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data,
+      s.opn, s.alpha)) {
       this.version++;
     }
   };
@@ -751,7 +610,7 @@
     const spx = src === this ? this.px.slice() : src.px;
     n[0] = sx; n[1] = sy; n[2] = sw; n[3] = sh; n[4] = dx; n[5] = dy; n[6] = dw; n[7] = dh;
     n[20] = this.s.smooth ? 1 : 0;
-    N.image(this.px, this.W, this.H, this.opaque, spx, SW, SH, n, this.__op(), this.s.alpha);
+    N.image(this.px, this.W, this.H, this.opaque, spx, SW, SH, n, this.s.opn, this.s.alpha);
   };
 
   // ---- what is not drawn ----

@@ -1,6 +1,7 @@
 #include "js/pixels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -484,6 +485,48 @@ const OverTable* over_table(const Pairs& one, double k, bool opaque, std::int64_
 #endif
 
 // Blends the paint, times coverage c and the global alpha, into pixels x0 <= x < x1 of row y.
+// The table places of the last radial gradient laid, kept row by row while its numbers and the
+// store's sizes stay the same: a page that lays the same gradient every frame (a vignette over the
+// whole canvas) finds a row's places again instead of working them out. A row's places are kept
+// for the one run they were made for and given back only for that run, so they are the places
+// `make(out)` would write again. Gives where the run's places are: kept ones, or `places` when
+// the store is too big to keep them.
+template <class Make>
+const std::uint16_t* kept_places(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0, std::int64_t x1,
+                                 std::uint16_t* places, Make make) {
+  // (8 MiB of places at most)
+  constexpr std::uint64_t kMostPlaces = std::uint64_t{1} << 22;
+  struct Kept {
+    std::array<std::uint64_t, 12> key{};
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::int64_t> from, to;  // each row's run (none where to <= from)
+    std::vector<std::uint16_t> places;   // width × height
+  };
+  thread_local Kept kept;
+  const std::uint64_t area = std::uint64_t{s.width} * s.height;
+  if (area > kMostPlaces) {
+    make(places);
+    return places;
+  }
+  std::array<std::uint64_t, 12> key{};
+  for (std::size_t i = 0; i < key.size(); ++i) key[i] = std::bit_cast<std::uint64_t>(p.num[i]);
+  if (kept.key != key || kept.width != s.width || kept.height != s.height || kept.from.size() != s.height) {
+    kept.key = key;
+    kept.width = s.width;
+    kept.height = s.height;
+    kept.from.assign(s.height, 0);
+    kept.to.assign(s.height, 0);
+    kept.places.resize(static_cast<std::size_t>(area));
+  }
+  const auto row = static_cast<std::size_t>(y);
+  std::uint16_t* at = kept.places.data() + row * s.width + static_cast<std::size_t>(x0);
+  if (kept.from[row] == x0 && kept.to[row] == x1) return at;
+  make(at);
+  kept.from[row] = x0;
+  kept.to[row] = x1;
+  return at;
+}
+
 void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
                double c) {
   const double k = c * blend.alpha;
@@ -563,18 +606,19 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     const double fy = static_cast<double>(y) + 0.5;
     if (shares && p.table.size() >= kTableWithFloats && runs_avx2()) {
       // Laid whole: the places first, then the colours eight pixels at a time in floats.
-      std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
+      std::uint16_t* made = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
+      const std::uint16_t* places = made;
       if (concentric(p)) {
-        concentric_places(p, fy, x0, x1, places);
+        places = kept_places(p, s, y, x0, x1, made, [&](std::uint16_t* out) { concentric_places(p, fy, x0, x1, out); });
       } else if (p.kind == PaintKind::linear) {
-        linear_places_avx2(n, fy, x0, x1, places);
+        linear_places_avx2(n, fy, x0, x1, made);
       } else if (n[9] - n[6] != 0 || n[10] - n[7] != 0) {
-        radial_places_avx2(n, fy, x0, x1, places);
+        places = kept_places(p, s, y, x0, x1, made, [&](std::uint16_t* out) { radial_places_avx2(n, fy, x0, x1, out); });
       } else {
         for (std::int64_t x = x0; x < x1; ++x) {
           const double fx = static_cast<double>(x) + 0.5;
           const double t = radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
-          places[x - x0] = std::isnan(t) ? kNoPlace : static_cast<std::uint16_t>(table_place(t));
+          made[x - x0] = std::isnan(t) ? kNoPlace : static_cast<std::uint16_t>(table_place(t));
         }
       }
       if (all_hiding(table)) {
@@ -596,8 +640,9 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
       return;
     }
     if (concentric(p)) {
-      std::uint16_t* places = scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data();
-      concentric_places(p, fy, x0, x1, places);
+      const std::uint16_t* places =
+          kept_places(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data(),
+                      [&](std::uint16_t* out) { concentric_places(p, fy, x0, x1, out); });
       for (std::int64_t x = x0; x < x1; ++x) {
         const std::uint16_t place = places[x - x0];
         if (place == kNoPlace) continue;

@@ -1,7 +1,8 @@
 // The per-pixel work of the page's software 2D canvas (host/canvas2d.js), done natively: laying a
 // paint over runs of a row, rectangles, pictures drawn from other canvases, and reading and writing
-// pixels. The script keeps the canvas's state, paths and rules; these functions repeat its
-// arithmetic step for step in 64-bit floats, so every pixel is the one the script would make.
+// pixels. The script keeps the canvas's state and rules (its path is kept in pixels_path.h); these
+// functions repeat its arithmetic step for step in 64-bit floats, so every pixel is the one the
+// script would make.
 //
 // A store is 8-bit RGBA, premultiplied by alpha, rows top to bottom. Every write is rounded to the
 // nearest integer (ties to even) and clamped to 0..255, as a Uint8ClampedArray stores a number.

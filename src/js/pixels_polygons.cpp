@@ -51,6 +51,14 @@ void insertion_sort(T* at, std::size_t n, After after) {
   }
 }
 
+// The last arc's angles: their cosines and sines in turn (a0 starts as NaN, which no arc asks
+// for, so the first arc makes them).
+struct ArcAngles {
+  double a0 = NAN, sweep = 0;
+  std::int64_t segments = 0;
+  std::vector<double> cos_sin;
+};
+
 FillScratch& fill_scratch() {
   thread_local FillScratch s;
   return s;
@@ -63,9 +71,25 @@ std::size_t arc_points(double x, double y, double r, double a0, double sweep, st
   std::size_t at = 0;
   if (segments <= 0) return 0;
   const auto n = static_cast<double>(segments);
+  // The angles' cosines and sines depend on a0, sweep and segments alone: kept for the next arc
+  // of the same three (many shapes of one kind, such as discs, ask for the same ones).
+  thread_local ArcAngles angles;
+  // (compared bit for bit: -0 makes other sines than 0)
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  if (bits(angles.a0) != bits(a0) || bits(angles.sweep) != bits(sweep) || angles.segments != segments) {
+    angles.a0 = a0;
+    angles.sweep = sweep;
+    angles.segments = segments;
+    angles.cos_sin.clear();
+    for (std::int64_t i = 0; i <= segments; ++i) {
+      const double a = a0 + sweep * static_cast<double>(i) / n;
+      angles.cos_sin.push_back(std::cos(a));
+      angles.cos_sin.push_back(std::sin(a));
+    }
+  }
+  const double* cos_sin = angles.cos_sin.data();
   for (std::int64_t i = 0; i <= segments && at + 2 <= out.size(); ++i) {
-    const double a = a0 + sweep * static_cast<double>(i) / n;
-    const double px = x + r * std::cos(a), py = y + r * std::sin(a);
+    const double px = x + r * cos_sin[2 * i], py = y + r * cos_sin[2 * i + 1];
     if (!std::isfinite(px) || !std::isfinite(py)) continue;
     out[at++] = m[0] * px + m[2] * py + m[4];
     out[at++] = m[1] * px + m[3] * py + m[5];
@@ -102,7 +126,9 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   const double first_f = std::max(0.0, std::floor(top)), last_f = std::min(static_cast<double>(store.height), std::ceil(bottom));
   // (before the sort: polygons above or below the store cost only their edges)
   if (!(first_f < last_f)) return false;
-  std::ranges::stable_sort(edges, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  // (a small shape's few edges by insertion, which makes no memory as stable_sort does)
+  if (edges.size() <= 64) insertion_sort(edges.data(), edges.size(), [](const Edge& a, const Edge& b) { return a.y0 > b.y0; });
+  else std::ranges::stable_sort(edges, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   for (std::size_t i = 0; i < edges.size(); ++i) edges[i].order = static_cast<std::uint32_t>(i);
   const auto first = static_cast<std::int64_t>(first_f), last = static_cast<std::int64_t>(last_f);
   std::vector<double>& acc = s.acc;

@@ -10,6 +10,7 @@
 #include "common/saturate.h"
 #include "js/binding.h"
 #include "js/pixels.h"
+#include "js/pixels_path_script.h"
 
 namespace js {
 namespace {
@@ -96,31 +97,46 @@ Result<void> install_pixels(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
   const Function functions[] = {
-      // lay(px, W, H, opaque, y, x0, x1, coverage, kind, num, data, op, alpha): coverage is a
-      // number for the whole run or a Float64Array indexed by x.
-      {"lay", 13,
+      // transform(context, a, b, c, d, e, f): the transform the context's path calls take
+      // their points through from now on.
+      {"transform", 7,
        [](Args& a) -> JSValue {
-         const pixels::Store s = store_at(a, 0);
-         const pixels::Paint p = paint_at(a, 8);
-         const pixels::Blend b = blend_at(a, 11);
-         const std::int64_t y = whole(a, 4), x0 = whole(a, 5), x1 = whole(a, 6);
-         if (JS_IsNumber(a.at(7))) pixels::lay(s, p, b, y, x0, x1, number(a, 7));
-         else pixels::lay_row(s, p, b, y, x0, x1, doubles_of(a.ctx(), a.at(7)));
+         pixels::Path* path = path_of(a.at(0));
+         if (path != nullptr) path->set_transform({number(a, 1), number(a, 2), number(a, 3), number(a, 4), number(a, 5), number(a, 6)});
          return JS_UNDEFINED;
        }},
-      // rect(px, W, H, opaque, x0, x1, y0, y1, kind, num, data, op, alpha): device pixels.
-      {"rect", 13,
+      // fillPath(context, px, W, H, opaque, kind, num, data, op, alpha): the context's path
+      // filled; gives whether anything was laid.
+      {"fillPath", 10,
        [](Args& a) -> JSValue {
-         pixels::rect(store_at(a, 0), paint_at(a, 8), blend_at(a, 11), number(a, 4), number(a, 5), number(a, 6),
-                      number(a, 7));
-         return JS_UNDEFINED;
+         const pixels::Path* path = path_of(a.at(0));
+         const bool laid = path != nullptr && path->fill(store_at(a, 1), paint_at(a, 5), blend_at(a, 8));
+         return JS_NewBool(a.ctx(), laid);
        }},
-      // fill(px, W, H, opaque, points, sizes, kind, num, data, op, alpha): points and sizes are
-      // Float64Arrays; gives whether anything was laid.
-      {"fill", 11,
+      // fillRect(context, x, y, w, h, px, W, H, opaque, kind, num, data, op, alpha): a rectangle
+      // filled through the context's transform; gives whether any of it lies on the store.
+      {"fillRect", 14,
        [](Args& a) -> JSValue {
-         const bool laid = pixels::fill_polygons(store_at(a, 0), paint_at(a, 6), blend_at(a, 9),
-                                                 doubles_of(a.ctx(), a.at(4)), doubles_of(a.ctx(), a.at(5)));
+         const pixels::Path* path = path_of(a.at(0));
+         const bool laid = path != nullptr && path->fill_rect(store_at(a, 5), paint_at(a, 9), blend_at(a, 12), number(a, 1),
+                                                              number(a, 2), number(a, 3), number(a, 4));
+         return JS_NewBool(a.ctx(), laid);
+       }},
+      // strokePath(context, half, px, W, H, opaque, kind, num, data, op, alpha): the context's
+      // path stroked `half` either side; gives whether anything was laid.
+      {"strokePath", 11,
+       [](Args& a) -> JSValue {
+         const pixels::Path* path = path_of(a.at(0));
+         const bool laid = path != nullptr && path->stroke(store_at(a, 2), paint_at(a, 6), blend_at(a, 9), number(a, 1));
+         return JS_NewBool(a.ctx(), laid);
+       }},
+      // strokeRect(context, x, y, w, h, half, px, W, H, opaque, kind, num, data, op, alpha): a
+      // rectangle's outline stroked, the path left as it is; gives whether anything was laid.
+      {"strokeRect", 15,
+       [](Args& a) -> JSValue {
+         const pixels::Path* path = path_of(a.at(0));
+         const bool laid = path != nullptr && path->stroke_rect(store_at(a, 6), paint_at(a, 10), blend_at(a, 13), number(a, 5),
+                                                                number(a, 1), number(a, 2), number(a, 3), number(a, 4));
          return JS_NewBool(a.ctx(), laid);
        }},
       // image(px, W, H, opaque, source, SW, SH, num, op, alpha): num is sx, sy, sw, sh, dx, dy,
@@ -136,17 +152,6 @@ Result<void> install_pixels(JSContext* ctx) {
          }
          pixels::draw_picture(store_at(a, 0), bytes_of(a.ctx(), a.at(4)), side(a, 5), side(a, 6), pic, blend_at(a, 8));
          return JS_UNDEFINED;
-       }},
-      // arc(x, y, r, a0, sweep, segments, m, out): an arc's device points into the
-      // Float64Array out (m is the transform, a Float64Array of 6); gives how many numbers.
-      {"arc", 8,
-       [](Args& a) -> JSValue {
-         std::span<const double> m = doubles_of(a.ctx(), a.at(6));
-         if (m.size() < 6) return JS_NewInt32(a.ctx(), 0);
-         const std::array<double, 6> transform{m[0], m[1], m[2], m[3], m[4], m[5]};
-         const std::size_t made = pixels::arc_points(number(a, 0), number(a, 1), number(a, 2), number(a, 3), number(a, 4),
-                                                     whole(a, 5), transform, doubles_of(a.ctx(), a.at(7)));
-         return JS_NewInt64(a.ctx(), static_cast<std::int64_t>(made));
        }},
       // table(offsets, colours, out): a gradient's table from its stops (Float64Arrays).
       {"table", 3,
@@ -179,6 +184,7 @@ Result<void> install_pixels(JSContext* ctx) {
     Value made = TRY(make_native(ctx, f.name, f.length, f.body));
     TRY(set_member(ctx, object.get(), f.name, std::move(made)));
   }
+  TRY(install_path_calls(ctx, object.get()));
   Value global(ctx, JS_GetGlobalObject(ctx));
   // Not enumerable, as the host's other names on the global object.
   if (JS_DefinePropertyValueStr(ctx, global.get(), "KRPixels", object.release(),

@@ -367,6 +367,22 @@
     near(sweep(0, 10, false), 2 * Math.PI, 1e-6, "clamped to a full turn");
   });
 
+  test("each context builds its own path; path calls on anything but a context do nothing", () => {
+    const { ctx, make } = ctxOf(8, 8);
+    const other = make(8, 8).getContext("2d");
+    ctx.moveTo(1, 1); ctx.lineTo(7, 1); ctx.lineTo(7, 7);
+    other.rect(0, 0, 2, 2);
+    noThrow(() => {
+      ctx.moveTo.call({}, 1, 2); ctx.arc.call(null, 1, 1, 1, 0, 1); ctx.lineTo.call(other.canvas, 3, 3);
+    });
+    eq(ctx.path.length, 1);
+    eq(ctx.path[0].pts, [1, 1, 7, 1, 7, 7]);
+    eq(other.path[0].pts, [0, 0, 2, 0, 2, 2, 0, 2]);
+    ctx.fill();
+    ok(other.px.every((b) => b === 0));
+    ok(ctx.px.some((b) => b !== 0));
+  });
+
   test("closePath starts a new subpath at the first point; fill skips subpaths of two points", () => {
     const { ctx } = ctxOf(8, 8);
     ctx.moveTo(1, 1); ctx.lineTo(5, 1); ctx.closePath(); ctx.lineTo(1, 5);

@@ -69,6 +69,7 @@ var CanvasCalls = (function () {
 
   // name, pixels drawn, the call, the picture laid under it first (true: the varied one, "noise",
   // or none)
+  const SMALL_COLOURS = ["#e8463c", "#7ad8f0", "rgba(255, 200, 40, 0.7)", "#39ff88"];
   const seeThrough = (g) => { g.fillStyle = "rgba(50, 100, 150, 0.5)"; g.fillRect(0, 0, W, H); };
   const CASES = [
     ["fill, opaque", W * H, (g) => { g.fillStyle = "#336699"; g.fillRect(0, 0, W, H); }, false],
@@ -107,6 +108,57 @@ var CanvasCalls = (function () {
       g.imageSmoothingEnabled = true; g.drawImage(s.picture, 0, 0);
     }, true],
     ["putImageData", W * H, (g, s) => g.putImageData(s.image, 0, 0), false],
+    // Small shapes, where the cost of a call counts more than its pixels.
+    ["200 discs (r = 8)", 200 * Math.PI * 64, (g) => {
+      for (let i = 0; i < 200; i++) {
+        g.fillStyle = SMALL_COLOURS[i & 3];
+        g.beginPath(); g.arc(20 + (i % 20) * 62, 20 + (i / 20 | 0) * 68, 8, 0, Math.PI * 2); g.fill();
+      }
+    }, true],
+    ["40 see-through discs (r = 40)", 40 * Math.PI * 1600, (g) => {
+      g.fillStyle = "rgba(60, 140, 255, 0.5)";
+      for (let i = 0; i < 40; i++) {
+        g.beginPath(); g.arc(60 + (i % 10) * 128, 80 + (i / 10 | 0) * 170, 40, 0, Math.PI * 2); g.fill();
+      }
+    }, true],
+    ["200 rectangles 8x8", 200 * 64, (g) => {
+      for (let i = 0; i < 200; i++) {
+        g.fillStyle = SMALL_COLOURS[i & 3];
+        g.fillRect(20 + (i % 20) * 62, 20 + (i / 20 | 0) * 68, 8, 8);
+      }
+    }, true],
+    ["200 paths of a rectangle 8x8", 200 * 64, (g) => {
+      g.fillStyle = "#336699";
+      for (let i = 0; i < 200; i++) {
+        g.beginPath(); g.rect(20.5 + (i % 20) * 62, 20.5 + (i / 20 | 0) * 68, 8, 8); g.fill();
+      }
+    }, true],
+    ["200 strokes 20 long, 2 wide", 200 * 40, (g) => {
+      g.strokeStyle = "#39ff88"; g.lineWidth = 2;
+      for (let i = 0; i < 200; i++) {
+        const x = 20 + (i % 20) * 62, y = 20 + (i / 20 | 0) * 68;
+        g.beginPath(); g.moveTo(x, y); g.lineTo(x + 16, y + 12); g.stroke();
+      }
+    }, true],
+    ["100 half rings (r = 10, 2 wide)", 100 * Math.PI * 20, (g) => {
+      g.strokeStyle = "#e8463c"; g.lineWidth = 2;
+      for (let i = 0; i < 100; i++) {
+        g.beginPath(); g.arc(30 + (i % 10) * 124, 30 + (i / 10 | 0) * 68, 10, 0, Math.PI); g.stroke();
+      }
+    }, true],
+    ["a 200-point line, 3 wide", 199 * 12 * 3, (g) => {
+      g.strokeStyle = "#ffcc00"; g.lineWidth = 3;
+      g.beginPath(); g.moveTo(10, 360);
+      for (let i = 1; i < 200; i++) g.lineTo(10 + i * 6, 360 + ((i * 37) % 21 - 10) * 10);
+      g.stroke();
+    }, true],
+    ["200 sprites 16x16 at 1:1", 200 * 256, (g, s) => {
+      for (let i = 0; i < 200; i++) g.drawImage(s.tile, 20 + (i % 20) * 62, 20 + (i / 20 | 0) * 68);
+    }, true],
+    ["200 sprites 16x16 at 24x24, smoothed", 200 * 576, (g, s) => {
+      g.imageSmoothingEnabled = true;
+      for (let i = 0; i < 200; i++) g.drawImage(s.tile, 20.25 + (i % 20) * 62, 20.5 + (i / 20 | 0) * 68, 24, 24);
+    }, true],
   ];
 
   function run(make, now, seconds, take) {

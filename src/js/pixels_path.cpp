@@ -1,0 +1,268 @@
+// The 2D canvas's current path (see pixels_path.h). Each step repeats the arithmetic the script
+// used, in its order and without fused multiply-adds, so every point is the one it made.
+#include "js/pixels_path.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace js::pixels {
+namespace {
+
+constexpr double kTau = std::numbers::pi * 2;
+constexpr std::int64_t kMaxArcSegments = 65536;
+
+// Math.min and Math.max of two numbers: NaN when either is.
+double js_min(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : a < b ? a : b; }
+double js_max(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : a > b ? a : b; }
+
+bool finite_point(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+// How far an arc turns, from its angles and direction, as a browser takes them: at most one
+// whole turn, in the direction asked.
+double arc_sweep(double a0, double a1, bool anticlockwise) {
+  double sweep = a1 - a0;
+  if (anticlockwise) {
+    if (sweep > 0) sweep = sweep >= kTau ? -kTau : std::fmod(std::fmod(sweep, kTau) - kTau, kTau);
+    if (sweep <= -kTau) sweep = -kTau;
+  } else {
+    if (sweep < 0) sweep = sweep <= -kTau ? kTau : std::fmod(std::fmod(sweep, kTau) + kTau, kTau);
+    if (sweep >= kTau) sweep = kTau;
+  }
+  return sweep;
+}
+
+// The scale a transform gives lengths: the square root of its determinant's size (1 when that
+// is 0 or not finite).
+double scale_of(const std::array<double, 6>& m) {
+  const double s = std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
+  return s == 0 || !std::isfinite(s) ? 1 : s;
+}
+
+// The memory of this thread's fills and strokes, kept between calls.
+struct PathScratch {
+  std::vector<double> points, sizes, arc;
+};
+
+PathScratch& path_scratch() {
+  thread_local PathScratch s;
+  return s;
+}
+
+}  // namespace
+
+std::array<double, 2> Path::device(double x, double y) const {
+  return {m_[0] * x + m_[2] * y + m_[4], m_[1] * x + m_[3] * y + m_[5]};
+}
+
+void Path::begin() {
+  points_.clear();
+  subs_.clear();
+  current_ = false;
+}
+
+void Path::start_at_device(double x, double y) {
+  if (points_.size() >= 2 * kMaxPoints) return;
+  subs_.push_back({points_.size(), 1, false});
+  points_.push_back(x);
+  points_.push_back(y);
+  current_ = true;
+}
+
+void Path::add_device(double x, double y) {
+  if (points_.size() >= 2 * kMaxPoints) return;
+  points_.push_back(x);
+  points_.push_back(y);
+  ++subs_.back().count;
+}
+
+void Path::move_to(double x, double y) {
+  if (!finite_point(x, y)) return;
+  const auto [dx, dy] = device(x, y);
+  start_at_device(dx, dy);
+}
+
+void Path::line_to(double x, double y) {
+  if (!finite_point(x, y)) return;
+  if (!current_) {
+    move_to(x, y);
+    return;
+  }
+  const auto [dx, dy] = device(x, y);
+  add_device(dx, dy);
+}
+
+void Path::close() {
+  if (!current_) return;
+  Subpath& sub = subs_.back();
+  sub.closed = true;
+  // a new subpath starts where the closed one did
+  start_at_device(points_[sub.first], points_[sub.first + 1]);
+}
+
+void Path::rect(double x, double y, double w, double h) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return;
+  move_to(x, y);
+  line_to(x + w, y);
+  line_to(x + w, y + h);
+  line_to(x, y + h);
+  close();
+}
+
+void Path::arc(double x, double y, double r, double a0, double a1, bool anticlockwise) {
+  if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(r) && std::isfinite(a0) && std::isfinite(a1)) || r < 0) {
+    return;
+  }
+  const double sweep = arc_sweep(a0, a1, anticlockwise);
+  const double segments = js_min(
+      static_cast<double>(kMaxArcSegments),
+      js_max(4, std::ceil(std::fabs(sweep) / kTau * js_max(16, std::sqrt(r * scale_of(m_)) * 12))));
+  if (!(segments >= 1)) return;
+  const auto n = static_cast<std::int64_t>(segments);
+  std::vector<double>& out = path_scratch().arc;
+  out.resize(2 * static_cast<std::size_t>(n + 1));
+  const std::size_t count = arc_points(x, y, r, a0, sweep, n, m_, out);
+  std::size_t k = 0;
+  // the first point starts a subpath where there is none, as moveTo
+  if (count > 0 && !current_) {
+    start_at_device(out[0], out[1]);
+    k = 2;
+  }
+  for (; k < count; k += 2) add_device(out[k], out[k + 1]);
+}
+
+std::array<double, 2> Path::last_in_user() const {
+  const double x = points_[points_.size() - 2], y = points_[points_.size() - 1];
+  const double det = m_[0] * m_[3] - m_[1] * m_[2];
+  if (det == 0 || !std::isfinite(det)) return {x, y};
+  const double a = m_[3] / det, b = -m_[1] / det, c = -m_[2] / det, d = m_[0] / det;
+  const double e = -(a * m_[4] + c * m_[5]), f = -(b * m_[4] + d * m_[5]);
+  return {a * x + c * y + e, b * x + d * y + f};
+}
+
+void Path::quadratic_to(double cx, double cy, double x, double y) {
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(x) || !std::isfinite(y)) return;
+  if (!current_) move_to(cx, cy);
+  if (!current_) return;
+  const auto [x0, y0] = last_in_user();
+  for (int i = 1; i <= 16; ++i) {
+    const double t = i / 16.0, u = 1 - t;
+    line_to(u * u * x0 + 2 * u * t * cx + t * t * x, u * u * y0 + 2 * u * t * cy + t * t * y);
+  }
+}
+
+void Path::bezier_to(double c1x, double c1y, double c2x, double c2y, double x, double y) {
+  if (!std::isfinite(c1x) || !std::isfinite(c1y) || !std::isfinite(c2x) || !std::isfinite(c2y) || !std::isfinite(x) ||
+      !std::isfinite(y)) {
+    return;
+  }
+  if (!current_) move_to(c1x, c1y);
+  if (!current_) return;
+  const auto [x0, y0] = last_in_user();
+  for (int i = 1; i <= 24; ++i) {
+    const double t = i / 24.0, u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    line_to(a * x0 + b * c1x + c * c2x + d * x, a * y0 + b * c1y + c * c2y + d * y);
+  }
+}
+
+std::vector<Path::SubpathView> Path::subpaths() const {
+  std::vector<SubpathView> views;
+  views.reserve(subs_.size());
+  for (const Subpath& sub : subs_) views.push_back({std::span<const double>(points_).subspan(sub.first, 2 * sub.count), sub.closed});
+  return views;
+}
+
+bool Path::fill(const Store& store, const Paint& paint, Blend blend) const {
+  if (store.width == 0 || store.height == 0) return false;
+  PathScratch& s = path_scratch();
+  s.sizes.clear();
+  // Subpaths of fewer than three points are left out; the points are handed on as they are
+  // unless such a subpath lies between others.
+  bool gaps = false, left_out = false;
+  for (const Subpath& sub : subs_) {
+    if (sub.count < 3) {
+      left_out = true;
+      continue;
+    }
+    gaps = gaps || left_out;
+    s.sizes.push_back(static_cast<double>(sub.count));
+  }
+  if (s.sizes.empty()) return false;
+  // (without gaps the subpaths filled come first, and the points after them are not read)
+  if (!gaps) return fill_polygons(store, paint, blend, points_, s.sizes);
+  s.points.clear();
+  for (const Subpath& sub : subs_) {
+    if (sub.count >= 3) s.points.insert(s.points.end(), points_.begin() + static_cast<std::ptrdiff_t>(sub.first),
+                                        points_.begin() + static_cast<std::ptrdiff_t>(sub.first + 2 * sub.count));
+  }
+  return fill_polygons(store, paint, blend, s.points, s.sizes);
+}
+
+namespace {
+
+// Adds each segment of a polyline (and its closing segment when closed) to `quads` as the
+// quadrilateral `half` either side of it; segments of no length or of a length that isn't finite
+// are left out.
+void add_segment_quads(const double* pts, std::size_t count, bool closed, double half, std::vector<double>& quads) {
+  const std::size_t segments = closed ? count : count - 1;
+  for (std::size_t i = 0; i < segments; ++i) {
+    const std::size_t j = i + 1 < count ? i + 1 : 0;
+    const double ax = pts[2 * i], ay = pts[2 * i + 1], bx = pts[2 * j], by = pts[2 * j + 1];
+    const double len = std::hypot(bx - ax, by - ay);
+    if (!(len > 0) || !std::isfinite(len)) continue;
+    const double nx = (by - ay) / len * half, ny = -(bx - ax) / len * half;
+    quads.insert(quads.end(), {ax + nx, ay + ny, bx + nx, by + ny, bx - nx, by - ny, ax - nx, ay - ny});
+  }
+}
+
+bool fill_quads(const Store& store, const Paint& paint, Blend blend, PathScratch& s) {
+  if (s.points.empty()) return false;
+  s.sizes.assign(s.points.size() / 8, 4);
+  return fill_polygons(store, paint, blend, s.points, s.sizes);
+}
+
+}  // namespace
+
+bool Path::stroke(const Store& store, const Paint& paint, Blend blend, double half) const {
+  if (store.width == 0 || store.height == 0) return false;
+  PathScratch& s = path_scratch();
+  s.points.clear();
+  for (const Subpath& sub : subs_) add_segment_quads(points_.data() + sub.first, sub.count, sub.closed, half, s.points);
+  return fill_quads(store, paint, blend, s);
+}
+
+bool Path::fill_rect(const Store& store, const Paint& paint, Blend blend, double x, double y, double w, double h) const {
+  if (w == 0 || h == 0 || std::isnan(w) || std::isnan(h)) return false;
+  if (m_[1] != 0 || m_[2] != 0) {
+    if (store.width == 0 || store.height == 0) return false;
+    const auto a = device(x, y), b = device(x + w, y), c = device(x + w, y + h), d = device(x, y + h);
+    const double pts[8] = {a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]};
+    const double size = 4;
+    return fill_polygons(store, paint, blend, pts, std::span<const double>(&size, 1));
+  }
+  double x0 = m_[0] * x + m_[4], x1 = m_[0] * (x + w) + m_[4];
+  double y0 = m_[3] * y + m_[5], y1 = m_[3] * (y + h) + m_[5];
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  x0 = js_max(x0, 0);
+  x1 = js_min(x1, static_cast<double>(store.width));
+  y0 = js_max(y0, 0);
+  y1 = js_min(y1, static_cast<double>(store.height));
+  if (!(x0 < x1) || !(y0 < y1)) return false;
+  pixels::rect(store, paint, blend, x0, x1, y0, y1);
+  return true;
+}
+
+bool Path::stroke_rect(const Store& store, const Paint& paint, Blend blend, double half, double x, double y, double w,
+                       double h) const {
+  if (store.width == 0 || store.height == 0) return false;
+  const auto a = device(x, y), b = device(x + w, y), c = device(x + w, y + h), d = device(x, y + h);
+  const double pts[8] = {a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]};
+  PathScratch& s = path_scratch();
+  s.points.clear();
+  add_segment_quads(pts, 4, true, half, s.points);
+  return fill_quads(store, paint, blend, s);
+}
+
+}  // namespace js::pixels

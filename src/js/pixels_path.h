@@ -1,0 +1,78 @@
+// The current path of a page's 2D canvas, built natively: a small shape costs the page a few native
+// calls instead of arrays made and read back by the script. Points are kept in device pixels, each
+// taken through the transform in force when it was given, with the arithmetic host/canvas2d.js
+// used before (operation for operation), so fills and strokes lay the same pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "js/pixels.h"
+
+namespace js::pixels {
+
+class Path {
+ public:
+  // Points past this many are left out (a page that never begins a new path would otherwise
+  // grow without bound).
+  static constexpr std::size_t kMaxPoints = std::size_t{1} << 23;
+
+  // The transform (a, b, c, d, e, f) later points are taken through.
+  void set_transform(const std::array<double, 6>& m) { m_ = m; }
+
+  // beginPath: no subpaths.
+  void begin();
+  // The path calls, with the numbers the page gave; calls with a number that isn't finite are
+  // left out, as a browser leaves them.
+  void move_to(double x, double y);
+  void line_to(double x, double y);
+  void close();
+  void rect(double x, double y, double w, double h);
+  void arc(double x, double y, double r, double a0, double a1, bool anticlockwise);
+  void quadratic_to(double cx, double cy, double x, double y);
+  void bezier_to(double c1x, double c1y, double c2x, double c2y, double x, double y);
+
+  // The subpaths of three points or more filled by the nonzero rule; true when anything was laid.
+  bool fill(const Store& store, const Paint& paint, Blend blend) const;
+  // Every segment widened to a quadrilateral `half` on each side, all filled together so
+  // overlaps paint once (closed subpaths with their closing segment); true when anything was laid.
+  bool stroke(const Store& store, const Paint& paint, Blend blend, double half) const;
+
+  // Each subpath in order: its points (x, y pairs in device pixels) and whether it was closed.
+  struct SubpathView {
+    std::span<const double> points;
+    bool closed = false;
+  };
+  std::vector<SubpathView> subpaths() const;
+
+  // A rectangle filled as fillRect fills it, leaving the path as it is: whole rows where it is
+  // upright, a polygon where the transform turns it. True when any of it lies on the store (a
+  // turned one: when anything was laid).
+  bool fill_rect(const Store& store, const Paint& paint, Blend blend, double x, double y, double w, double h) const;
+
+  // A rectangle's outline stroked as strokeRect strokes it, leaving the path as it is.
+  bool stroke_rect(const Store& store, const Paint& paint, Blend blend, double half, double x, double y, double w,
+                   double h) const;
+
+ private:
+  struct Subpath {
+    std::size_t first = 0;  // index of its first x in points_
+    std::size_t count = 0;  // its points
+    bool closed = false;
+  };
+
+  std::array<double, 2> device(double x, double y) const;
+  void start_at_device(double x, double y);
+  void add_device(double x, double y);
+  // The current subpath's last point in user space (where a curve starts).
+  std::array<double, 2> last_in_user() const;
+
+  std::array<double, 6> m_{1, 0, 0, 1, 0, 0};
+  std::vector<double> points_;
+  std::vector<Subpath> subs_;
+  bool current_ = false;  // the last subpath is the one lineTo adds to
+};
+
+}  // namespace js::pixels
