@@ -2172,6 +2172,8 @@ void main() {
       // runs of samples inside (count), and each pixel takes the part of its 16 samples counted.
       // A run adds its two end pixels' samples and marks the whole pixels between by their ends
       // alone, summed along the row once its four rows of samples are in.
+      // The alpha set gives each number of samples, for writing a shape's pixels in place.
+      const alphaOfHits = Array.from({ length: 17 }, (_, hit) => Math.round((hit / 16) * 255));
       const cover = (x0, y0, x1, y1, rowRuns) => {
         const hits = new Int16Array(x1 - x0), whole = new Int16Array(x1 - x0 + 1);
         const count = (a, b, sign) => {
@@ -2190,7 +2192,10 @@ void main() {
           for (let x = x0, inside = 0; x < x1; x++) {
             inside += whole[x - x0];
             const hit = hits[x - x0] + inside;
-            if (hit) set(x, y, hit / 16);
+            if (!hit) continue;
+            const i = (y * SHEET_W + x) * 4;
+            px[i] = 255; px[i + 1] = 255; px[i + 2] = 255;
+            px[i + 3] = Math.max(px[i + 3], alphaOfHits[hit]);
           }
         }
       };
