@@ -2174,7 +2174,9 @@ void main() {
       // alone, summed along the row once its four rows of samples are in.
       // The alpha set gives each number of samples, for writing a shape's pixels in place.
       const alphaOfHits = Array.from({ length: 17 }, (_, hit) => Math.round((hit / 16) * 255));
-      const cover = (x0, y0, x1, y1, rowRuns) => {
+      // A shape the same upside down about its rows' middle (mirrored) has its top half's rows
+      // written again below it.
+      const cover = (x0, y0, x1, y1, rowRuns, mirrored) => {
         const hits = new Int16Array(x1 - x0), whole = new Int16Array(x1 - x0 + 1);
         const count = (a, b, sign) => {
           if (a > b) return;
@@ -2185,17 +2187,32 @@ void main() {
           whole[pa + 1 - x0] += 4 * sign;
           whole[pb - x0] -= 4 * sign;
         };
-        for (let y = y0; y < y1; y++) {
+        const put = (x, y, hit) => {
+          const i = (y * SHEET_W + x) * 4;
+          px[i] = 255; px[i + 1] = 255; px[i + 2] = 255;
+          px[i + 3] = Math.max(px[i + 3], alphaOfHits[hit]);
+        };
+        const rowsEnd = mirrored ? y0 + ((y1 - y0) >> 1) : y1;
+        for (let y = y0; y < rowsEnd; y++) {
           hits.fill(0);
           whole.fill(0);
           for (let sy = 0; sy < 4; sy++) rowRuns(y + (sy + 0.5) / 4, count);
+          const below = y0 + y1 - 1 - y;
           for (let x = x0, inside = 0; x < x1; x++) {
             inside += whole[x - x0];
             const hit = hits[x - x0] + inside;
             if (!hit) continue;
-            const i = (y * SHEET_W + x) * 4;
-            px[i] = 255; px[i + 1] = 255; px[i + 2] = 255;
-            px[i + 3] = Math.max(px[i + 3], alphaOfHits[hit]);
+            if (hit < 16) {
+              put(x, y, hit);
+              if (mirrored) put(x, below, hit);
+              continue;
+            }
+            // Whole pixels up to the next one partly in: every byte 255, whatever was there.
+            let end = x + 1;
+            while (end < x1 && hits[end - x0] + inside + whole[end - x0] === 16) inside += whole[end++ - x0];
+            px.fill(255, (y * SHEET_W + x) * 4, (y * SHEET_W + end) * 4);
+            if (mirrored) px.fill(255, (below * SHEET_W + x) * 4, (below * SHEET_W + end) * 4);
+            x = end - 1;
           }
         }
       };
@@ -2219,11 +2236,13 @@ void main() {
           while (b >= a && !test(b)) b--;
           count(a, b, sign);
         };
+        // (a row dy below the middle has the samples of the row dy above it: dy * dy is the same)
+        const mirrored = y0 + y1 === 2 * cy && (y1 - y0) % 2 === 0;
         cover(x0, y0, x1, y1, (sampleY, count) => {
           const dy = sampleY - cy;
           if (far - dy * dy >= 0) run(dy, Math.sqrt(far - dy * dy), inFar, count, 1);
           if (near - dy * dy > 0) run(dy, Math.sqrt(near - dy * dy), inNear, count, -1);
-        });
+        }, mirrored);
       };
       // A polygon: a sample is in when the edges it lies left of, among those crossing its row,
       // are odd in number. Along a row those left of one crossing are a first run of samples, so
