@@ -2759,7 +2759,7 @@
       shadow: shadowOf(s, s["box-shadow"]),
       background: drawnColour(colourOf(s, s["background-color"])),
       sides: SIDES.map((side) => drawnColour(colourOf(s, s["border-" + side + "-color"] || "currentcolor"))),
-      colour: colourOf(s, s.color) || DEFAULT_TEXT,
+      colour: drawnColour(colourOf(s, s.color) || DEFAULT_TEXT),
       textShadow: shadowOf(s, s["text-shadow"]),
     };
     look.paint = p;
@@ -2823,7 +2823,7 @@
     const c = look.colour;
     const shadow = look.textShadow;
     if (shadow) putWord(wd, x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
-    putWord(wd, x, y, rgbOf(c), c.a * opacity);
+    putWord(wd, x, y, c.rgb, c.a * opacity);
     item.drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n, inkTop, inkLeft);
     held.push(item.drawn);
     if (outer < inkTop) inkTop = outer;
@@ -3158,15 +3158,15 @@
       if (shadow && shadow.colour.a > 0) ownRect(rects, x, shadow.x, 0, y, shadow.y, 0, box.w, box.h, shadow.colour, op);
       const bg = look.background;
       if (bg && bg.a > 0) ownRect(rects, x, 0, 0, y, 0, 0, box.w, box.h, bg, op);
-      const [bt, br, bb, bl] = box.b;
-      const draw = (side, ax, bx, ay, by, rw, rh) => {
-        const c = look.sides[side];
-        if (c && c.a > 0) ownRect(rects, x, ax, bx, y, ay, by, rw, rh, c, op);
-      };
-      if (bt > 0) draw(0, 0, 0, 0, 0, box.w, bt);
-      if (bb > 0) draw(2, 0, 0, box.h, -bb, box.w, bb);
-      if (bl > 0) draw(3, 0, 0, bt, 0, bl, box.h - bt - bb);
-      if (br > 0) draw(1, box.w, -br, bt, 0, br, box.h - bt - bb);
+      // (by index, with no function made for the sides: this runs for every box painted anew)
+      const b = box.b;
+      const bt = b[0], br = b[1], bb = b[2], bl = b[3];
+      const sides = look.sides;
+      const top = sides[0], right = sides[1], bottom = sides[2], left = sides[3];
+      if (bt > 0 && top && top.a > 0) ownRect(rects, x, 0, 0, y, 0, 0, box.w, bt, top, op);
+      if (bb > 0 && bottom && bottom.a > 0) ownRect(rects, x, 0, 0, y, box.h, -bb, box.w, bb, bottom, op);
+      if (bl > 0 && left && left.a > 0) ownRect(rects, x, 0, 0, y, bt, 0, bl, box.h - bt - bb, left, op);
+      if (br > 0 && right && right.a > 0) ownRect(rects, x, box.w, -br, y, bt, 0, br, box.h - bt - bb, right, op);
     }
     paintInside(box, x, y, op, look);
     return rects;

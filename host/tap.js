@@ -116,8 +116,13 @@
     const height = Math.max(1, (c && c.height) | 0);
     const ctx = context2d(c);
     let px;
-    if (ctx) px = new Uint8Array(ctx.getImageData(0, 0, width, height).data);
-    else px = new Uint8Array(width * height * 4);
+    if (ctx) {
+      // (a view of the new ImageData's bytes: a copy from the clamped kind is made byte by byte)
+      const data = ctx.getImageData(0, 0, width, height).data;
+      px = new Uint8Array(data.buffer, data.byteOffset, data.length);
+    } else {
+      px = new Uint8Array(width * height * 4);
+    }
     if (opaque) for (let k = 3; k < px.length; k += 4) px[k] = 255;
     return { px, width, height };
   }

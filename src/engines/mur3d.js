@@ -2106,6 +2106,7 @@ void main() {
       this.GI = new Int16Array(256).fill(-1);
       this.GX = new Uint8Array(this.rows.length);
       this.GW = new Uint8Array(this.rows.length);
+      this.drawn = null; // the sheet's pixels (pixels)
       GLYPH_ROWS.forEach((g, i) => { this.GI[g[0].charCodeAt(0)] = i; });
       this.rows.forEach((rows, i) => {
         let lo = 5, hi = -1;
@@ -2146,8 +2147,14 @@ void main() {
       return Math.max(0, w - k);
     }
 
-    // The sheet as RGBA bytes: white letters and shapes on transparent.
+    // The sheet as RGBA bytes: white letters and shapes on transparent. Drawn once for every UI
+    // (they share the letters); each caller gets its own copy.
     pixels() {
+      if (!this.drawn) this.drawn = this.drawSheet();
+      return this.drawn.slice();
+    }
+
+    drawSheet() {
       const px = new Uint8Array(SHEET_W * SHEET_H * 4);
       const set = (x, y, a) => {
         const i = (y * SHEET_W + x) * 4;
@@ -2161,28 +2168,63 @@ void main() {
         });
       });
       for (let y = 40; y < 48; y++) for (let x = 0; x < 8; x++) set(x, y, 1);
-      // Shapes drawn with 4 x 4 samples a pixel for smooth edges.
-      const shape = (x0, y0, x1, y1, inside) => {
-        for (let y = y0; y < y1; y++) {
-          for (let x = x0; x < x1; x++) {
-            let hit = 0;
-            for (let sy = 0; sy < 4; sy++) {
-              for (let sx = 0; sx < 4; sx++) if (inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4)) hit++;
+      // Shapes drawn with 4 x 4 samples a pixel for smooth edges: each row of samples gives its
+      // runs of samples inside (count), and each pixel takes the part of its 16 samples counted.
+      // A run adds its two end pixels' samples and marks the whole pixels between by their ends
+      // alone, summed along the row once its four rows of samples are in.
+      // The alpha set gives each number of samples, for writing a shape's pixels in place.
+      const alphaOfHits = Array.from({ length: 17 }, (_, hit) => Math.round((hit / 16) * 255));
+      // A shape the same upside down about its rows' middle (mirrored) has its top half's rows
+      // written again below it.
+      const cover = (x0, y0, x1, y1, rowRuns, mirrored) => {
+        const hits = new Int16Array(x1 - x0), whole = new Int16Array(x1 - x0 + 1);
+        const count = (a, b, sign) => {
+          if (a > b) return;
+          const pa = a >> 2, pb = b >> 2;
+          if (pa === pb) { hits[pa - x0] += sign * (b - a + 1); return; }
+          hits[pa - x0] += sign * (4 * pa + 4 - a);
+          hits[pb - x0] += sign * (b - 4 * pb + 1);
+          whole[pa + 1 - x0] += 4 * sign;
+          whole[pb - x0] -= 4 * sign;
+        };
+        const put = (x, y, hit) => {
+          const i = (y * SHEET_W + x) * 4;
+          px[i] = 255; px[i + 1] = 255; px[i + 2] = 255;
+          px[i + 3] = Math.max(px[i + 3], alphaOfHits[hit]);
+        };
+        const rowsEnd = mirrored ? y0 + ((y1 - y0) >> 1) : y1;
+        for (let y = y0; y < rowsEnd; y++) {
+          hits.fill(0);
+          whole.fill(0);
+          for (let sy = 0; sy < 4; sy++) rowRuns(y + (sy + 0.5) / 4, count);
+          const below = y0 + y1 - 1 - y;
+          for (let x = x0, inside = 0; x < x1; x++) {
+            inside += whole[x - x0];
+            const hit = hits[x - x0] + inside;
+            if (!hit) continue;
+            if (hit < 16) {
+              put(x, y, hit);
+              if (mirrored) put(x, below, hit);
+              continue;
             }
-            if (hit) set(x, y, hit / 16);
+            // Whole pixels up to the next one partly in: every byte 255, whatever was there.
+            let end = x + 1;
+            while (end < x1 && hits[end - x0] + inside + whole[end - x0] === 16) inside += whole[end++ - x0];
+            px.fill(255, (y * SHEET_W + x) * 4, (y * SHEET_W + end) * 4);
+            if (mirrored) px.fill(255, (below * SHEET_W + x) * 4, (below * SHEET_W + end) * 4);
+            x = end - 1;
           }
         }
       };
       // Discs and rings: a sample is in when its squared distance from the middle lies in
       // [near, far]. Along a row of samples those make one run, less a run nearer than near; each
-      // run's ends come from a square root, settled by testing the samples there, and the run is
-      // counted into the pixels it crosses. The same samples as testing every one (the big two
-      // alone are 130,000 tests, made as every page starts).
+      // run's ends come from a square root, settled by testing the samples there. The same samples
+      // as testing every one (the big two alone are 130,000 tests, made as every page starts).
       const ring = (x0, y0, x1, y1, cx, cy, near, far) => {
         const lo = 4 * x0, hi = 4 * x1 - 1; // sample k sits at (k + 0.5) / 4
-        const hits = new Uint8Array(x1 - x0);
-        // The samples k in [lo, hi] of a row at dy with in(squared distance), as [first, last].
-        const run = (dy, reach, isIn) => {
+        const inFar = (d) => d <= far, inNear = (d) => d < near;
+        // The samples k in [lo, hi] of a row at dy with in(squared distance), counted with sign.
+        const run = (dy, reach, isIn, count, sign) => {
           const test = (k) => {
             const dx = (k + 0.5) / 4 - cx;
             return isIn(dx * dx + dy * dy);
@@ -2192,33 +2234,45 @@ void main() {
           while (a <= b && !test(a)) a++;
           while (b < hi && test(b + 1)) b++;
           while (b >= a && !test(b)) b--;
-          return [a, b];
+          count(a, b, sign);
         };
-        const count = (ab, sign) => {
-          const a = ab[0], b = ab[1];
-          if (a > b) return;
-          for (let p = a >> 2; p <= b >> 2; p++) hits[p - x0] += sign * (Math.min(b, 4 * p + 3) - Math.max(a, 4 * p) + 1);
-        };
-        for (let y = y0; y < y1; y++) {
-          hits.fill(0);
-          for (let sy = 0; sy < 4; sy++) {
-            const dy = y + (sy + 0.5) / 4 - cy;
-            if (far - dy * dy >= 0) count(run(dy, Math.sqrt(far - dy * dy), (d) => d <= far), 1);
-            if (near - dy * dy > 0) count(run(dy, Math.sqrt(near - dy * dy), (d) => d < near), -1);
+        // (a row dy below the middle has the samples of the row dy above it: dy * dy is the same)
+        const mirrored = y0 + y1 === 2 * cy && (y1 - y0) % 2 === 0;
+        cover(x0, y0, x1, y1, (sampleY, count) => {
+          const dy = sampleY - cy;
+          if (far - dy * dy >= 0) run(dy, Math.sqrt(far - dy * dy), inFar, count, 1);
+          if (near - dy * dy > 0) run(dy, Math.sqrt(near - dy * dy), inNear, count, -1);
+        }, mirrored);
+      };
+      // A polygon: a sample is in when the edges it lies left of, among those crossing its row,
+      // are odd in number. Along a row those left of one crossing are a first run of samples, so
+      // the samples in lie between the crossings' runs' ends, taken in order.
+      const polygon = (x0, y0, x1, y1, points) => {
+        const lo = 4 * x0, samples = 4 * (x1 - x0);
+        const ends = [];
+        cover(x0, y0, x1, y1, (sampleY, count) => {
+          ends.length = 0;
+          for (let i = 0, j = points.length - 1; i < points.length; j = i++) {
+            const [xi, yi] = points[i], [xj, yj] = points[j];
+            if ((yi > sampleY) === (yj > sampleY)) continue;
+            const cross = ((xj - xi) * (sampleY - yi)) / (yj - yi) + xi;
+            // How many samples lie left of the crossing, settled by testing them as placed.
+            let left = Math.min(samples, Math.max(0, Math.ceil(4 * cross - 0.5) - lo));
+            while (left > 0 && (lo + left - 1 + 0.5) / 4 >= cross) left--;
+            while (left < samples && (lo + left + 0.5) / 4 < cross) left++;
+            ends.push(left);
           }
-          for (let x = x0; x < x1; x++) if (hits[x - x0]) set(x, y, hits[x - x0] / 16);
-        }
+          ends.sort((a, b) => a - b);
+          // Samples before ends[e] and from ends[e - 1] on lie left of ends.length - e crossings.
+          for (let e = 0, from = 0; e <= ends.length; e++) {
+            const to = e < ends.length ? ends[e] : samples;
+            if ((ends.length - e) % 2 === 1) count(lo + from, lo + to - 1, 1);
+            from = to;
+          }
+        });
       };
       ring(12, 40, 28, 56, 20, 48, 0, 7.5 * 7.5);
-      const arrow = [[32, 55], [40, 41], [48, 55], [40, 51]];
-      shape(32, 40, 48, 56, (x, y) => {
-        let inside = false;
-        for (let i = 0, j = arrow.length - 1; i < arrow.length; j = i++) {
-          const [xi, yi] = arrow[i], [xj, yj] = arrow[j];
-          if ((yi > y) !== (yj > y) && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inside = !inside;
-        }
-        return inside;
-      });
+      polygon(32, 40, 48, 56, [[32, 55], [40, 41], [48, 55], [40, 51]]);
       ring(0, 64, 64, 128, 32, 96, 0, 31.5 * 31.5);
       ring(64, 64, 128, 128, 96, 96, 27.5 * 27.5, 31.5 * 31.5);
       return px;
@@ -2351,7 +2405,8 @@ void main() {
       c.height = SHEET_H;
       const g = c.getContext('2d');
       const img = g.createImageData(SHEET_W, SHEET_H);
-      img.data.set(this.L.pixels());
+      // (as the clamped bytes ImageData holds: from another kind of array each byte is copied alone)
+      img.data.set(new Uint8ClampedArray(this.L.pixels().buffer));
       g.putImageData(img, 0, 0);
       this.sheetCanvas = c;
       return c;

@@ -96,7 +96,7 @@
     Check.eq([a(40, 45), a(40, 53), a(33, 41)], [255, 0, 0], 'the arrowhead and its notch');
     Check.eq(Array.from(px.subarray(0, 4)), [0, 0, 0, 0], 'transparent');
     Check.eq(Array.from(px.subarray(4, 8)), [255, 255, 255, 255], 'white');
-    // The discs and the ring, against testing each of a pixel's 4 x 4 samples by its distance.
+    // The discs, the ring and the arrow, against testing each of a pixel's 4 x 4 samples.
     const covered = (x, y, inside) => {
       let hit = 0;
       for (let sy = 0; sy < 4; sy++) for (let sx = 0; sx < 4; sx++) if (inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4)) hit++;
@@ -106,12 +106,21 @@
       [12, 40, 28, 56, (x, y) => Math.hypot(x - 20, y - 48) <= 7.5],
       [0, 64, 64, 128, (x, y) => Math.hypot(x - 32, y - 96) <= 31.5],
       [64, 64, 128, 128, (x, y) => Math.abs(Math.hypot(x - 96, y - 96) - 29.5) <= 2],
+      [32, 40, 48, 56, (x, y) => {
+        const arrow = [[32, 55], [40, 41], [48, 55], [40, 51]];
+        let inside = false;
+        for (let i = 0, j = 3; i < 4; j = i++) {
+          const [xi, yi] = arrow[i], [xj, yj] = arrow[j];
+          if ((yi > y) !== (yj > y) && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inside = !inside;
+        }
+        return inside;
+      }],
     ];
     const wrong = [];
     for (const [x0, y0, x1, y1, inside] of shapes) {
       for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) if (a(x, y) !== covered(x, y, inside)) wrong.push([x, y]);
     }
-    Check.eq(wrong.slice(0, 5), [], 'every disc and ring pixel as its samples make it');
+    Check.eq(wrong.slice(0, 5), [], 'every disc, ring and arrow pixel as its samples make it');
     const put = c.getContext('2d').getImageData(0, 0, 256, 128).data;
     Check.eq(put.length, 256 * 128 * 4);
     Check.ok(put.every((v, i) => v === px[i]), 'the canvas holds the pixels');
