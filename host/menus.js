@@ -2986,8 +2986,9 @@
 
   // A box recoloured since the last paint (recolour), holding words alone, laid out as then and
   // at the same place and opacity: its quads are the last paint's in its new colours. Its own
-  // rectangles are copied where its new look draws them as the last paint did, and its words
-  // where their text shadows lie as before (recolouredWord). Gives its rectangles' notes, or null
+  // rectangles are copied where its new look draws them as the last paint did (else, as when a
+  // border comes out of or goes into full transparency, painted again), and its words where
+  // their text shadows lie as before (recolouredWord). Gives its rectangles' notes, or null
   // (having drawn nothing) when it is to be painted from nothing.
   function paintRecoloured(box, x, y, opacity, was) {
     if (was.recolouredIn !== painting - 1 || lastQuads === null || was.opacity !== opacity ||
@@ -2997,16 +2998,15 @@
     for (let k = 0; k < kids.length; k++) if (!kids[k].run) return null;
     const look = paintOf(box.st);
     const op = opacity * look.opacity;
-    const rects = was.rects;
-    const colours = ownColours(box, look, op, rects);
-    if (colours === null) return null;
     was.paint = was.recolouredFrom;
     if (!carried(was) || was.x !== x || was.y !== y) {
       was.paint = -1;
       return null;
     }
     flushCopies();
-    const count = rects.length / 6;
+    const colours = ownColours(box, look, op, was.rects);
+    const rects = colours === null ? ownRects(box, x, y, look, op) : was.rects;
+    const count = colours === null ? 0 : rects.length / 6;
     const first = ui.n;
     roomFor(first + count);
     const q = ui.q;
@@ -3121,6 +3121,14 @@
       else if (kind === "2d" && !shown2D) shown2D = found;
       return null;
     }
+    const rects = ownRects(box, x, y, look, op);
+    paintInside(box, x, y, op, look);
+    return rects;
+  }
+
+  // A box's own rectangles (its shadow, background and borders) painted from nothing; gives their
+  // notes (ownRect).
+  function ownRects(box, x, y, look, op) {
     const rects = [];
     if (look.visible && op > 0) {
       const shadow = look.shadow;
@@ -3137,7 +3145,6 @@
       if (bl > 0) draw(3, 0, 0, bt, 0, bl, box.h - bt - bb);
       if (br > 0) draw(1, box.w, -br, bt, 0, br, box.h - bt - bb);
     }
-    paintInside(box, x, y, op, look);
     return rects;
   }
 
