@@ -3039,30 +3039,36 @@
   }
 
   // The colours (colour number, alpha) of the rectangles paintNow draws for a box in `look` at
-  // opacity op, or null when they don't lie as `rects` note.
+  // opacity op, or null when they don't lie as `rects` note. Kept in one list from box to box.
+  const recoloured = [];
+
   function ownColours(box, look, op, rects) {
-    const colours = [];
-    let at = 0;
-    let alike = true;
-    const own = (c, ax, bx, ay, by, w, h) => {
-      if (!(c && c.a > 0) || w <= 0 || h <= 0) return;
-      alike = alike && at + 6 <= rects.length && rects[at] === ax && rects[at + 1] === bx && rects[at + 2] === ay &&
-        rects[at + 3] === by && rects[at + 4] === w && rects[at + 5] === h;
-      at += 6;
-      colours.push(c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * op);
-    };
+    recoloured.length = 0;
     if (look.visible && op > 0) {
       const shadow = look.shadow;
-      if (shadow) own(shadow.colour, shadow.x, 0, shadow.y, 0, box.w, box.h);
-      own(look.background, 0, 0, 0, 0, box.w, box.h);
-      const [bt, br, bb, bl] = box.b;
+      const w = box.w;
+      const h = box.h;
+      const b = box.b;
       const sides = look.sides;
-      if (bt > 0) own(sides[0], 0, 0, 0, 0, box.w, bt);
-      if (bb > 0) own(sides[2], 0, 0, box.h, -bb, box.w, bb);
-      if (bl > 0) own(sides[3], 0, 0, bt, 0, bl, box.h - bt - bb);
-      if (br > 0) own(sides[1], box.w, -br, bt, 0, br, box.h - bt - bb);
+      if ((shadow && !ownColour(rects, shadow.colour, op, shadow.x, 0, shadow.y, 0, w, h)) ||
+          !ownColour(rects, look.background, op, 0, 0, 0, 0, w, h) ||
+          (b[0] > 0 && !ownColour(rects, sides[0], op, 0, 0, 0, 0, w, b[0])) ||
+          (b[2] > 0 && !ownColour(rects, sides[2], op, 0, 0, h, -b[2], w, b[2])) ||
+          (b[3] > 0 && !ownColour(rects, sides[3], op, 0, 0, b[0], 0, b[3], h - b[0] - b[2])) ||
+          (b[1] > 0 && !ownColour(rects, sides[1], op, w, -b[1], b[0], 0, b[1], h - b[0] - b[2]))) return null;
     }
-    return alike && at === rects.length ? colours : null;
+    return recoloured.length * 3 === rects.length ? recoloured : null;
+  }
+
+  // Notes the colour of a rectangle ownRect would draw in colour c; false when the rectangle
+  // isn't the next one `rects` notes.
+  function ownColour(rects, c, op, ax, bx, ay, by, w, h) {
+    if (!(c && c.a > 0) || w <= 0 || h <= 0) return true;
+    const at = recoloured.length * 3;
+    if (at + 6 > rects.length || rects[at] !== ax || rects[at + 1] !== bx || rects[at + 2] !== ay ||
+        rects[at + 3] !== by || rects[at + 4] !== w || rects[at + 5] !== h) return false;
+    recoloured.push(c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * op);
+    return true;
   }
 
   // A recoloured box's word (see drawText) painted in the last paint with the same opacity, at
