@@ -1095,7 +1095,12 @@
   function recolouredDrawn(box, prev, inkAsBefore) {
     const drawn = prev.drawn;
     if (box === prev && inkAsBefore && drawn !== null && drawn.laid === box.laidWith) {
-      // Its own record, kept: nothing of it is in the last paint (its holders' records are new).
+      // Its own record, kept: nothing of it is in the last paint (its holders' records are new),
+      // but its quads are, to be copied in its new colours (paintRecoloured).
+      if (drawn.paint >= 0) {
+        drawn.recolouredFrom = drawn.paint;
+        drawn.recolouredIn = painting;
+      }
       drawn.paint = -1;
       drawn.inkTop = Math.min(0, drawn.inkTop);
       drawn.inkLeft = Math.min(0, drawn.inkLeft);
@@ -2881,6 +2886,8 @@
     this.inkLeft = inkLeft;
     this.leftOut = leftOut;
     this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
+    this.recolouredFrom = -1; // the paint it was in when recoloured after it (recolouredDrawn)
+    this.recolouredIn = -1; // the paint after which it was recoloured
     this.up = null; // see holdAll
     this.rel = 0;
     this.relX = 0;
@@ -2956,7 +2963,8 @@
       return;
     }
     beginHolder();
-    const rects = again ? paintAgain(box, x, y, opacity, was) : paintNow(box, x, y, opacity);
+    const rects = again ? paintAgain(box, x, y, opacity, was) :
+      (was !== null && paintRecoloured(box, x, y, opacity, was)) || paintNow(box, x, y, opacity);
     box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
   }
 
@@ -3139,6 +3147,136 @@
     }
   }
 
+  // A box recoloured since the last paint (recolour), holding words alone, laid out as then and
+  // at the same place and opacity: its quads are the last paint's in its new colours. Its own
+  // rectangles are copied where its new look draws them as the last paint did (else, as when a
+  // border comes out of or goes into full transparency, painted again), and its words where
+  // their text shadows lie as before (recolouredWord). Gives its rectangles' notes, or null
+  // (having drawn nothing) when it is to be painted from nothing.
+  function paintRecoloured(box, x, y, opacity, was) {
+    if (was.recolouredIn !== painting - 1 || lastQuads === null || was.opacity !== opacity ||
+        was.laid !== box.laidWith || was.rects === null || box.abs.length > 0) return null;
+    was.recolouredIn = -1;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) if (!kids[k].run) return null;
+    const look = paintOf(box.st);
+    const op = opacity * look.opacity;
+    was.paint = was.recolouredFrom;
+    if (!carried(was) || was.x !== x || was.y !== y) {
+      was.paint = -1;
+      return null;
+    }
+    flushCopies();
+    const colours = ownColours(box, look, op, was.rects);
+    const rects = colours === null ? ownRects(box, x, y, look, op) : was.rects;
+    const count = colours === null ? 0 : rects.length / 6;
+    const first = ui.n;
+    roomFor(first + count);
+    const q = ui.q;
+    q.set(lastQuads.subarray(was.first * 16, (was.first + count) * 16), first * 16);
+    for (let r = 0, at = first * 16; r < count; r++, at += 16) {
+      const rx = x + rects[r * 6] + rects[r * 6 + 1];
+      const ry = y + rects[r * 6 + 2] + rects[r * 6 + 3];
+      if (ry < inkTop) inkTop = ry;
+      if (rx < inkLeft) inkLeft = rx;
+      q[at + 12] = colours[r * 2];
+      q[at + 13] = colours[r * 2 + 1];
+    }
+    ui.n = first + count;
+    ui.dirty = true;
+    const shows = look.visible && op > 0;
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const bottom = y + box.h;
+    for (let k = 0; k < kids.length; k++) {
+      const run = kids[k];
+      const placed = run.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (look.clips && cy + run.y + it.y >= bottom) continue;
+        if (it.kind === "box") paint(it.box, cx, cy, op);
+        else if (shows && !recolouredWord(it, cx, cy + run.y, op, look)) drawText(it, cx, cy + run.y, op);
+      }
+    }
+    return rects;
+  }
+
+  // The colours (colour number, alpha) of the rectangles paintNow draws for a box in `look` at
+  // opacity op, or null when they don't lie as `rects` note. Kept in one list from box to box.
+  const recoloured = [];
+
+  function ownColours(box, look, op, rects) {
+    recoloured.length = 0;
+    if (look.visible && op > 0) {
+      const shadow = look.shadow;
+      const w = box.w;
+      const h = box.h;
+      const b = box.b;
+      const sides = look.sides;
+      if ((shadow && !ownColour(rects, shadow.colour, op, shadow.x, 0, shadow.y, 0, w, h)) ||
+          !ownColour(rects, look.background, op, 0, 0, 0, 0, w, h) ||
+          (b[0] > 0 && !ownColour(rects, sides[0], op, 0, 0, 0, 0, w, b[0])) ||
+          (b[2] > 0 && !ownColour(rects, sides[2], op, 0, 0, h, -b[2], w, b[2])) ||
+          (b[3] > 0 && !ownColour(rects, sides[3], op, 0, 0, b[0], 0, b[3], h - b[0] - b[2])) ||
+          (b[1] > 0 && !ownColour(rects, sides[1], op, w, -b[1], b[0], 0, b[1], h - b[0] - b[2]))) return null;
+    }
+    return recoloured.length * 3 === rects.length ? recoloured : null;
+  }
+
+  // Notes the colour of a rectangle ownRect would draw in colour c; false when the rectangle
+  // isn't the next one `rects` notes.
+  function ownColour(rects, c, op, ax, bx, ay, by, w, h) {
+    if (!(c && c.a > 0) || w <= 0 || h <= 0) return true;
+    const at = recoloured.length * 3;
+    if (at + 6 > rects.length || rects[at] !== ax || rects[at + 1] !== bx || rects[at + 2] !== ay ||
+        rects[at + 3] !== by || rects[at + 4] !== w || rects[at + 5] !== h) return false;
+    recoloured.push(c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * op);
+    return true;
+  }
+
+  // A recoloured box's word (see drawText) painted in the last paint with the same opacity, at
+  // the same place and with its text shadow (if any) where it was: its quads copied in the
+  // colours of `look`, the shadow's letters first. False (having drawn nothing) when it can't be.
+  function recolouredWord(item, ox, oy, opacity, look) {
+    const wd = item.word;
+    const was = item.drawn;
+    if (item.blank || !wd.inked || was === null || was.opacity !== opacity || lastQuads === null) return false;
+    const shadow = look.textShadow;
+    const old = was.look.textShadow;
+    if (!shadow !== !old || (shadow && (Math.round(shadow.x) !== Math.round(old.x) ||
+        Math.round(shadow.y) !== Math.round(old.y)))) return false;
+    const k = wd.k;
+    const x = Math.round(ox + item.x);
+    const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
+    if (!wordCarried(was) || was.x !== x || was.y !== y) return false;
+    const count = was.end - was.first;
+    const shade = shadow ? count / 2 : 0;
+    const c = look.colour;
+    flushCopies();
+    const start = ui.n;
+    roomFor(start + count);
+    const q = ui.q;
+    q.set(lastQuads.subarray(was.first * 16, was.end * 16), start * 16);
+    const rgb = rgbOf(c);
+    const a = c.a * opacity;
+    const shadeRgb = shadow ? rgbOf(shadow.colour) : 0;
+    const shadeA = shadow ? shadow.colour.a * c.a * opacity : 0;
+    for (let n = 0, at = start * 16; n < count; n++, at += 16) {
+      q[at + 12] = n < shade ? shadeRgb : rgb;
+      q[at + 13] = n < shade ? shadeA : a;
+    }
+    ui.n = start + count;
+    ui.dirty = true;
+    if (was.top < inkTop) inkTop = was.top;
+    if (was.left < inkLeft) inkLeft = was.left;
+    was.paint = painting;
+    was.look = look;
+    was.first = start;
+    was.end = start + count;
+    held.push(was);
+    return true;
+  }
+
   // Paints a box from nothing; gives its rectangles' notes (ownRect).
   function paintNow(box, x, y, opacity) {
     flushCopies();
@@ -3152,6 +3290,14 @@
       else if (kind === "2d" && !shown2D) shown2D = found;
       return null;
     }
+    const rects = ownRects(box, x, y, look, op);
+    paintInside(box, x, y, op, look);
+    return rects;
+  }
+
+  // A box's own rectangles (its shadow, background and borders) painted from nothing; gives their
+  // notes (ownRect).
+  function ownRects(box, x, y, look, op) {
     const rects = [];
     if (look.visible && op > 0) {
       const shadow = look.shadow;
@@ -3168,7 +3314,6 @@
       if (bl > 0 && left && left.a > 0) ownRect(rects, x, 0, 0, y, bt, 0, bl, box.h - bt - bb, left, op);
       if (br > 0 && right && right.a > 0) ownRect(rects, x, box.w, -br, y, bt, 0, br, box.h - bt - bb, right, op);
     }
-    paintInside(box, x, y, op, look);
     return rects;
   }
 

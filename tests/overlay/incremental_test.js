@@ -46,10 +46,19 @@
     .fx { display: flex; justify-content: center; width: 120px; background: #234 }
     .faint { opacity: .5 }
     .glow { text-shadow: 1px 1px 0 #f00 }
+    .rc { background: #345; border: 2px solid #567; color: #9ab; box-shadow: 2px 2px currentcolor; text-shadow: 1px 1px #012 }
+    div.hl, span.hl { border-color: #f67 #e67 #d67 #c67; color: #fe0 }
+    div.glass, span.glass { border-color: rgba(255, 0, 0, 0.5); color: rgba(0, 0, 255, 0.3) }
+    div.clear, span.clear { border-top-color: transparent }
+    .rc.hl { background: #a45 }
+    .rc.glass { background: rgba(255, 0, 0, 0.5) }
+    .rc.clear { background: transparent }
   </style></head><body></body></html>`);
 
   const PAGE =
     '<div id="m" class="menu"><div class="item">One</div><div class="item on">Two</div><div class="item">Three</div></div>' +
+    // Items in colours, with shadows of their text's colour.
+    '<div id="rc" style="display: flex; gap: 3px">' + ["one", "two", "three", "four"].map((t, k) => '<div id="rc' + k + '" class="rc">' + t + "</div>").join("") + "</div>" +
     '<div id="d"><span class="label">Label</span> and <b id="b">bold <i id="i">text</i></b></div>' +
     '<div id="r" class="row"><div id="r1" style="width: 20px; height: 10px"></div><div id="r2">Wide</div></div>' +
     '<div class="menu"><div id="n"><div id="na">ab</div><div id="nb">abcd</div></div></div>' +
@@ -201,6 +210,26 @@
       onEvery("fw", "big");
       $("fw3").classList.add("lit");
     }, true],
+    // Recoloured boxes drawn from their last quads in other colours.
+    ["an item's background, borders, shadows and words recoloured", () => $("rc1").classList.add("hl"), true],
+    ["every item recoloured", () => onEvery("rc", "hl"), true],
+    ["an item's background, borders and words made see-through", () => $("rc2").classList.add("glass"), true],
+    ["an item's background and top border made fully transparent", () => $("rc1").classList.add("clear"), true],
+    ["an item's background and top border made fully transparent and back", classInTurn("rc1", "clear", 2), true],
+    ["an item recoloured back and forth", classInTurn("rc2", "hl", 4), true],
+    ["an item recoloured, a frame left still, recoloured back", () => {
+      $("rc2").classList.add("hl");
+      KRMenus.frame();
+      KRMenus.frame();
+      $("rc2").classList.remove("hl");
+    }, true],
+    ["an item recoloured as the item before it grows", () => {
+      $("rc1").classList.add("hl");
+      $("rc0").textContent = "a longer one";
+    }, true],
+    ["a wrapped item's borders recoloured", () => $("fw3").classList.add("hl"), true],
+    ["every wrapped item's borders and words made see-through", () => onEvery("fw", "glass"), true],
+    ["a chip among words recoloured", () => $("ww2").classList.add("hl"), true],
     // An item whose class goes back and forth takes back the box it had.
     ["a wrapped item's class that makes it taller, back and forth", classInTurn("fw3", "big", 4), true],
     ["a chip's class that pads it, back and forth", classInTurn("ww2", "tall", 3), true],
@@ -531,7 +560,7 @@
     const pick = (list) => list[Math.floor(random() * list.length)];
     document.body.innerHTML = page;
     const texts = ["", "a", "bb", "a longer text", "w w w w w w w w w", "Level 400"];
-    const classes = ["on", "tall", "lit", "big", "pc"].concat(more ? more.classes : []);
+    const classes = ["on", "tall", "lit", "big", "pc", "hl", "glass", "clear"].concat(more ? more.classes : []);
     const sizes = ["", "", "10px", "45px", "130px", "calc(var(--u) * 9)"].concat(more ? more.sizes : []);
     const edits = [
       (el) => ((el.textContent = pick(texts)), "text"),
@@ -571,7 +600,7 @@
   const numbered = (list) => list.flatMap(([id, n]) => Array.from({ length: n }, (_, k) => id + k));
 
   test("random edits are laid out as from nothing", () => {
-    randomEdits(41, numbered([["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10]]).concat(["c2", "t1", "t3", "t6", "ct1", "ct4", "g2", "na", "nb", "ft", "ft1", "gt", "fx"]));
+    randomEdits(41, numbered([["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10], ["rc", 4]]).concat(["c2", "t1", "t3", "t6", "ct1", "ct4", "g2", "na", "nb", "ft", "ft1", "gt", "fx"]));
   });
 
   test("random edits of boxes among words are laid out as from nothing", () => {
