@@ -291,28 +291,22 @@
   function prop(name, get, set) {
     Object.defineProperty(proto, name, { get, set, enumerable: true, configurable: true });
   }
-  prop("fillStyle", function () { return this.s.fill; },
-    function (v) {
-      // (a colour met before is taken from the table without a call)
-      let p = null;
-      if (typeof v === "string") {
-        p = solids.get(v);
-        if (p === undefined && (p = solidOf(v)) === undefined) return;
-      }
-      this.s.fill = v;
-      this.s.fp = p;
-    });
-  prop("strokeStyle", function () { return this.s.stroke; },
-    function (v) {
-      // (a colour met before is taken from the table without a call)
-      let p = null;
-      if (typeof v === "string") {
-        p = solids.get(v);
-        if (p === undefined && (p = solidOf(v)) === undefined) return;
-      }
-      this.s.stroke = v;
-      this.s.sp = p;
-    });
+  // A style and the paint kept beside it, so a fill or a stroke reads the paint without a call
+  // (a colour met before is taken from the table without one either).
+  function paintProp(name, key, paintKey) {
+    prop(name, function () { return this.s[key]; },
+      function (v) {
+        let p = null;
+        if (typeof v === "string") {
+          p = solids.get(v);
+          if (p === undefined && (p = solidOf(v)) === undefined) return;
+        }
+        this.s[key] = v;
+        this.s[paintKey] = p;
+      });
+  }
+  paintProp("fillStyle", "fill", "fp");
+  paintProp("strokeStyle", "stroke", "sp");
   prop("globalAlpha", function () { return this.s.alpha; },
     function (v) { if (typeof v === "number" && v >= 0 && v <= 1) this.s.alpha = v; });
   // (opn: the operation as the native side takes it, an unknown one as source-over)
