@@ -484,7 +484,6 @@ const OverTable* over_table(const Pairs& one, double k, bool opaque, std::int64_
 }
 #endif
 
-// Blends the paint, times coverage c and the global alpha, into pixels x0 <= x < x1 of row y.
 // The table places of the last radial gradient laid, kept row by row while its numbers and the
 // store's sizes stay the same: a page that lays the same gradient every frame (a vignette over the
 // whole canvas) finds a row's places again instead of working them out. A row's places are kept
@@ -527,6 +526,7 @@ const std::uint16_t* kept_places(const Paint& p, const Store& s, std::int64_t y,
   return at;
 }
 
+// Blends the paint, times coverage c and the global alpha, into pixels x0 <= x < x1 of row y.
 void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
                double c) {
   const double k = c * blend.alpha;

@@ -55,6 +55,11 @@ std::array<double, 2> Path::device(double x, double y) const {
   return {m_[0] * x + m_[2] * y + m_[4], m_[1] * x + m_[3] * y + m_[5]};
 }
 
+std::array<double, 8> Path::corners(double x, double y, double w, double h) const {
+  const auto a = device(x, y), b = device(x + w, y), c = device(x + w, y + h), d = device(x, y + h);
+  return {a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]};
+}
+
 void Path::begin() {
   points_.clear();
   subs_.clear();
@@ -236,8 +241,7 @@ bool Path::fill_rect(const Store& store, const Paint& paint, Blend blend, double
   if (w == 0 || h == 0 || std::isnan(w) || std::isnan(h)) return false;
   if (m_[1] != 0 || m_[2] != 0) {
     if (store.width == 0 || store.height == 0) return false;
-    const auto a = device(x, y), b = device(x + w, y), c = device(x + w, y + h), d = device(x, y + h);
-    const double pts[8] = {a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]};
+    const std::array<double, 8> pts = corners(x, y, w, h);
     const double size = 4;
     return fill_polygons(store, paint, blend, pts, std::span<const double>(&size, 1));
   }
@@ -257,11 +261,10 @@ bool Path::fill_rect(const Store& store, const Paint& paint, Blend blend, double
 bool Path::stroke_rect(const Store& store, const Paint& paint, Blend blend, double half, double x, double y, double w,
                        double h) const {
   if (store.width == 0 || store.height == 0) return false;
-  const auto a = device(x, y), b = device(x + w, y), c = device(x + w, y + h), d = device(x, y + h);
-  const double pts[8] = {a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]};
+  const std::array<double, 8> pts = corners(x, y, w, h);
   PathScratch& s = path_scratch();
   s.points.clear();
-  add_segment_quads(pts, 4, true, half, s.points);
+  add_segment_quads(pts.data(), 4, true, half, s.points);
   return fill_quads(store, paint, blend, s);
 }
 

@@ -64,6 +64,8 @@ class Path {
   };
 
   std::array<double, 2> device(double x, double y) const;
+  // A rectangle's corners in device pixels, clockwise from (x, y) as the page sees it.
+  std::array<double, 8> corners(double x, double y, double w, double h) const;
   void start_at_device(double x, double y);
   void add_device(double x, double y);
   // The current subpath's last point in user space (where a curve starts).
