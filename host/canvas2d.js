@@ -1,6 +1,8 @@
 // The 2D drawing context of a page's canvas elements, drawn into a pixel store of its own. The
-// script keeps the state and rules; the current path and the per-pixel work are native (KRPixels,
-// given by the page host). Pixels are kept as a browser keeps them (8 bits, premultiplied by alpha) and read out
+// script keeps the rules and the state no drawing call reads; the current path, the drawing calls
+// and the state they read (the styles, globalAlpha, the composite operation, the transform, the
+// line width, smoothing), with save()'s stack of it, are native, as is the per-pixel work
+// (KRPixels, given by the page host). Pixels are kept as a browser keeps them (8 bits, premultiplied by alpha) and read out
 // as a browser gives them. Nothing here throws for the page's sake: bad numbers draw nothing, bad
 // styles are refused.
 //
@@ -17,12 +19,9 @@
   const MAX_PIXELS = 1 << 26;
   const TABLE = 1024;
 
-  const SOURCE_OVER = "source-over", DESTINATION_OUT = "destination-out";
-  const OPS = new Map([[SOURCE_OVER, 0], ["source-in", 1], ["copy", 2], ["lighter", 3], [DESTINATION_OUT, 4]]);
   const BLACK = "#000000";
   const LINEAR = "linear";
   const REPEAT = "repeat";
-  const OP_OVER = 0, OP_IN = 1, OP_COPY = 2, OP_LIGHTER = 3, OP_OUT = 4;
 
   const NOTE_TEXT = "text";
   const NOTE_CLIP = "clip";
@@ -202,11 +201,10 @@
 
   // ---- the context ----
 
+  // The script's part of the state (the native part is kept and saved beside it); m is the
+  // transform the native side holds too, kept here for the calls that read it.
   function freshState() {
     return {
-      // (fp, sp: the fill's and the stroke's paints where they are colour texts, else null)
-      fill: BLACK, stroke: BLACK, fp: solidOf(BLACK), sp: solidOf(BLACK),
-      alpha: 1, op: SOURCE_OVER, opn: OP_OVER, smooth: true, lineWidth: 1,
       lineJoin: "miter", lineCap: "butt", font: "10px sans-serif", textAlign: "start",
       textBaseline: "alphabetic", m: [1, 0, 0, 1, 0, 0],
     };
@@ -226,11 +224,6 @@
     return [a, b, c, d, -(a * m[4] + c * m[5]), -(b * m[4] + d * m[5])];
   }
 
-  function scaleOf(m) {
-    const s = Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]));
-    return s === 0 || !Number.isFinite(s) ? 1 : s;
-  }
-
   // Whether the options ask for a canvas without alpha, read as a browser reads them.
   function opaqueAsked(options) {
     try {
@@ -241,24 +234,27 @@
   }
 
   // A context is made natively: it holds its current path, which its path calls (native, from
-  // N.pathCalls) build (see src/js/pixels_path.h).
+  // N.pathCalls) build (see src/js/pixels_path.h), and the state its drawing calls (native, from
+  // N.contextCalls) read (src/js/pixels_context.h). Its version (native, read only) counts every
+  // change of the pixels (drawing, putImageData, clearRect, a new size), so the capture can tell a
+  // picture that changed from one that did not.
   function C2D(canvas, options) {
     const self = N.context(proto);
     self.canvas = canvas;
     // Opaque, as a browser makes a context with alpha false: every pixel keeps alpha 255.
     self.opaque = opaqueAsked(options);
-    // Counts every change of the pixels (drawing, putImageData, clearRect, a new size), so the
-    // capture can tell a picture that changed from one that did not.
-    self.version = 0;
     self.s = freshState();
     self.stack = [];
     self.said = {};
+    self.fillStyle = BLACK;
+    self.strokeStyle = BLACK;
     self.__store();
     return self;
   }
 
   const proto = C2D.prototype;
-  Object.assign(proto, N.pathCalls);
+  Object.assign(proto, N.pathCalls, N.contextCalls);
+  N.defineState(proto);
   // The path as a list of { pts, closed } in device pixels, for looking into it.
   Object.defineProperty(proto, "path", { get() { return N.subpaths(this); }, configurable: true });
 
@@ -276,13 +272,14 @@
     }
     // An opaque canvas starts black.
     if (this.opaque) for (let i = 3; i < this.px.length; i += 4) this.px[i] = 255;
-    this.version++;
+    N.store(this, this.px, this.W, this.H, this.opaque);
   };
 
   proto.__resize = function () {
     this.__store();
     this.__setM([1, 0, 0, 1, 0, 0]);
     this.stack = [];
+    N.forgetSaved(this);
     this.beginPath();
   };
 
@@ -291,37 +288,8 @@
   function prop(name, get, set) {
     Object.defineProperty(proto, name, { get, set, enumerable: true, configurable: true });
   }
-  // A style and the paint kept beside it, so a fill or a stroke reads the paint without a call
-  // (a colour met before is taken from the table without one either).
-  function paintProp(name, key, paintKey) {
-    prop(name, function () { return this.s[key]; },
-      function (v) {
-        let p = null;
-        if (typeof v === "string") {
-          p = solids.get(v);
-          if (p === undefined && (p = solidOf(v)) === undefined) return;
-        }
-        this.s[key] = v;
-        this.s[paintKey] = p;
-      });
-  }
-  paintProp("fillStyle", "fill", "fp");
-  paintProp("strokeStyle", "stroke", "sp");
-  prop("globalAlpha", function () { return this.s.alpha; },
-    function (v) { if (typeof v === "number" && v >= 0 && v <= 1) this.s.alpha = v; });
-  // (opn: the operation as the native side takes it, an unknown one as source-over)
-  prop("globalCompositeOperation", function () { return this.s.op; },
-    function (v) {
-      const t = str(v);
-      if (t === null) return;
-      const n = OPS.get(t);
-      this.s.op = t;
-      this.s.opn = n === undefined ? OP_OVER : n;
-    });
-  prop("imageSmoothingEnabled", function () { return this.s.smooth; },
-    function (v) { this.s.smooth = !!v; });
-  prop("lineWidth", function () { return this.s.lineWidth; },
-    function (v) { if (typeof v === "number" && v > 0 && v !== Infinity) this.s.lineWidth = v; });
+  // fillStyle, strokeStyle, globalAlpha, globalCompositeOperation, lineWidth and
+  // imageSmoothingEnabled are native (N.defineState, above).
   for (const key of ["lineJoin", "lineCap", "font", "textAlign", "textBaseline"]) {
     prop(key, function () { return this.s[key]; }, function (v) { const t = str(v); if (t !== null) this.s[key] = t; });
   }
@@ -334,12 +302,15 @@
     N.transform(this, m[0], m[1], m[2], m[3], m[4], m[5]);
   };
 
-  proto.save = function () { this.stack.push(copyState(this.s)); };
+  // The state's script part is saved here, its native part (the transform with it) beside it.
+  proto.save = function () {
+    this.stack.push(copyState(this.s));
+    N.save(this);
+  };
   proto.restore = function () {
     if (this.stack.length === 0) return;
     this.s = this.stack.pop();
-    const m = this.s.m;
-    N.transform(this, m[0], m[1], m[2], m[3], m[4], m[5]);
+    N.restore(this);
   };
 
   function six(args) {
@@ -398,10 +369,10 @@
   function solidPaint(r, g, b, a) {
     return { kind: 0, num: new Float64Array([r, g, b, a]), data: null };
   }
-  const CLEAR = solidPaint(0, 0, 0, 255);
 
   // Paints of colour texts, which never change, kept as the colours are (undefined for a text
-  // that is no colour).
+  // that is no colour); the native side keeps each context's colours' numbers too, asking
+  // __solid for one it has not met.
   const solids = new Map();
   function solidOf(text) {
     let p = solids.get(text);
@@ -413,7 +384,13 @@
     return p;
   }
 
-  // The paint of a style for one drawing call; null paints nothing at all.
+  proto.__solid = function (text) {
+    const p = solidOf(text);
+    return p ? p.num : undefined;
+  };
+
+  // The paint of a style for one drawing call, for a style that is no colour text; null paints
+  // nothing at all.
   proto.__paint = function (style) {
     if (typeof style === "string") return solidOf(style) || solidOf(BLACK);
     if (style instanceof Gradient) {
@@ -449,35 +426,8 @@
 
   // ---- rectangles ----
 
-  // The rectangles are laid natively, through the transform the path calls take (a turned one as
-  // a polygon); the numbers are read here, as unary plus reads them (a call a number costs in an
-  // interpreter, so numbers are taken as they are).
-  proto.fillRect = function (x, y, w, h) {
-    const s = this.s, p = s.fp || this.__paint(s.fill);
-    if (p && N.fillRect(this, typeof x === "number" ? x : num(x), typeof y === "number" ? y : num(y),
-      typeof w === "number" ? w : num(w), typeof h === "number" ? h : num(h), this.px, this.W, this.H, this.opaque,
-      p.kind, p.num, p.data, s.opn, s.alpha)) {
-      this.version++;
-    }
-  };
-
-  proto.clearRect = function (x, y, w, h) {
-    if (N.fillRect(this, typeof x === "number" ? x : num(x), typeof y === "number" ? y : num(y),
-      typeof w === "number" ? w : num(w), typeof h === "number" ? h : num(h), this.px, this.W, this.H, this.opaque,
-      CLEAR.kind, CLEAR.num, CLEAR.data, OP_OUT, 1)) {
-      this.version++;
-    }
-  };
-
-  // strokeRect strokes the rectangle's four sides without touching the current path.
-  proto.strokeRect = function (x, y, w, h) {
-    x = num(x); y = num(y); w = num(w); h = num(h);
-    const s = this.s, p = s.sp || this.__paint(s.stroke);
-    if (p && N.strokeRect(this, x, y, w, h, this.__half(), this.px, this.W, this.H, this.opaque,
-      p.kind, p.num, p.data, s.opn, s.alpha)) {
-      this.version++;
-    }
-  };
+  // fillRect, clearRect and strokeRect are native (N.contextCalls, taken by the prototype above):
+  // laid through the transform the path calls take, a turned rectangle as a polygon.
 
   // ---- paths ----
 
@@ -500,24 +450,8 @@
     this.restore();
   };
 
-  proto.fill = function () {
-    const s = this.s, p = s.fp || this.__paint(s.fill);
-    if (p && N.fillPath(this, this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data, s.opn, s.alpha)) {
-      this.version++;
-    }
-  };
-
-  // Half a stroke's width in device pixels.
-  proto.__half = function () { return this.s.lineWidth * scaleOf(this.s.m) / 2; };
-
-  // Every segment becomes a quadrilateral around it; all are filled together so overlaps paint once.
-  proto.stroke = function () {
-    const s = this.s, p = s.sp || this.__paint(s.stroke);
-    if (p && N.strokePath(this, s.lineWidth * scaleOf(s.m) / 2, this.px, this.W, this.H, this.opaque, p.kind, p.num, p.data,
-      s.opn, s.alpha)) {
-      this.version++;
-    }
-  };
+  // fill and stroke are native too (N.contextCalls): a stroke's every segment becomes a
+  // quadrilateral around it, all filled together so overlaps paint once.
 
   // ---- pixels ----
 
@@ -536,7 +470,7 @@
     if (data.length < iw * ih * 4) return;
     // Anything but the clamped bytes an ImageData holds is read as the store would write it.
     if (!(data instanceof Uint8ClampedArray)) data = Uint8ClampedArray.from(Array.prototype.slice.call(data, 0, iw * ih * 4));
-    this.version++;
+    N.changed(this);
     N.write(this.px, this.W, this.H, this.opaque, data, iw, ih, dx, dy);
   };
 
@@ -555,56 +489,10 @@
 
   // ---- pictures ----
 
-  // What the native side reads of a picture: sx, sy, sw, sh, dx, dy, dw, dh, the transform, its
-  // inverse and smoothing; one array, filled for each call.
-  const PICTURE = new Float64Array(21);
-  let pictureM = null;  // the transform PICTURE holds
-
-  proto.drawImage = function (source, a1, a2, a3, a4, a5, a6, a7, a8) {
-    if (!source || typeof source !== "object") return;
-    const src = source.__ctx;
-    if (!(src instanceof C2D)) {
-      if (source.__kind === "webgl") note(this, NOTE_WEBGL);
-      return;
-    }
-    const SW = src.W, SH = src.H;
-    let sx = 0, sy = 0, sw = SW, sh = SH, dx, dy, dw, dh;
-    // (numbers are taken as they are: a call a number costs in an interpreter)
-    if (arguments.length > 5) {
-      sx = typeof a1 === "number" ? a1 : num(a1); sy = typeof a2 === "number" ? a2 : num(a2);
-      sw = typeof a3 === "number" ? a3 : a3 === undefined ? SW : num(a3);
-      sh = typeof a4 === "number" ? a4 : a4 === undefined ? SH : num(a4);
-      dx = typeof a5 === "number" ? a5 : num(a5); dy = typeof a6 === "number" ? a6 : num(a6);
-      dw = typeof a7 === "number" ? a7 : a7 === undefined ? SW : num(a7);
-      dh = typeof a8 === "number" ? a8 : a8 === undefined ? SH : num(a8);
-    } else {
-      dx = typeof a1 === "number" ? a1 : num(a1); dy = typeof a2 === "number" ? a2 : num(a2);
-      dw = typeof a3 === "number" ? a3 : a3 === undefined ? SW : num(a3);
-      dh = typeof a4 === "number" ? a4 : a4 === undefined ? SH : num(a4);
-    }
-    if (!Number.isFinite(sx + sy + sw + sh + dx + dy + dw + dh)) return;
-    if (sw === 0 || sh === 0 || dw === 0 || dh === 0 || SW === 0 || SH === 0) return;
-    // negative sizes name the same rectangle from its other corner, as a browser reads them
-    if (sw < 0) { sx += sw; sw = -sw; }
-    if (sh < 0) { sy += sh; sh = -sh; }
-    if (dw < 0) { dx += dw; dw = -dw; }
-    if (dh < 0) { dy += dh; dh = -dh; }
-    const m = this.s.m, n = PICTURE;
-    // The transform and its inverse are written again only when the transform changed (a new
-    // transform is always a new array).
-    if (m !== pictureM) {
-      const inv = invert(m);
-      if (!inv) return;
-      pictureM = m;
-      n[8] = m[0]; n[9] = m[1]; n[10] = m[2]; n[11] = m[3]; n[12] = m[4]; n[13] = m[5];
-      n[14] = inv[0]; n[15] = inv[1]; n[16] = inv[2]; n[17] = inv[3]; n[18] = inv[4]; n[19] = inv[5];
-    }
-    this.version++;
-    // drawn from a snapshot when the canvas draws itself
-    const spx = src === this ? this.px.slice() : src.px;
-    n[0] = sx; n[1] = sy; n[2] = sw; n[3] = sh; n[4] = dx; n[5] = dy; n[6] = dw; n[7] = dh;
-    n[20] = this.s.smooth ? 1 : 0;
-    N.image(this.px, this.W, this.H, this.opaque, spx, SW, SH, n, this.s.opn, this.s.alpha);
+  // drawImage is native (N.contextCalls): a picture from another 2D canvas, or from a snapshot
+  // of this one; a source of any other kind comes here.
+  proto.__notDrawn = function (source) {
+    if (source.__kind === "webgl") note(this, NOTE_WEBGL);
   };
 
   // ---- what is not drawn ----

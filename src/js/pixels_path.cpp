@@ -60,6 +60,16 @@ std::array<double, 8> Path::corners(double x, double y, double w, double h) cons
   return {a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]};
 }
 
+double Path::half_width(double line_width) const { return line_width * scale_of(m_) / 2; }
+
+std::optional<std::array<double, 6>> Path::inverse() const {
+  const std::array<double, 6>& m = m_;
+  const double det = m[0] * m[3] - m[1] * m[2];
+  if (det == 0 || !std::isfinite(det)) return std::nullopt;
+  const double a = m[3] / det, b = -m[1] / det, c = -m[2] / det, d = m[0] / det;
+  return std::array<double, 6>{a, b, c, d, -(a * m[4] + c * m[5]), -(b * m[4] + d * m[5])};
+}
+
 void Path::begin() {
   points_.clear();
   subs_.clear();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,12 @@ class Path {
 
   // The transform (a, b, c, d, e, f) later points are taken through.
   void set_transform(const std::array<double, 6>& m) { m_ = m; }
+  const std::array<double, 6>& transform() const { return m_; }
+  // Half a stroke of that line width in device pixels: scaled by the square root of the
+  // transform's determinant's size (by 1 where that is 0 or not finite).
+  double half_width(double line_width) const;
+  // The transform's inverse; none where it can't be inverted (a determinant 0 or not finite).
+  std::optional<std::array<double, 6>> inverse() const;
 
   // beginPath: no subpaths.
   void begin();

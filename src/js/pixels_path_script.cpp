@@ -1,6 +1,6 @@
 // The 2D canvas's path calls as native methods of its context objects: a context made by
-// KRPixels.context is an object of a class of its own whose opaque pointer is its pixels::Path, so
-// moveTo or arc costs the page one native call and no arrays.
+// KRPixels.context is an object of a class of its own whose opaque pointer is its CanvasContext
+// (pixels_context.h), so moveTo or arc costs the page one native call and no arrays.
 #include "js/pixels_path_script.h"
 
 #include <array>
@@ -8,6 +8,9 @@
 #include <mutex>
 
 #include "js/binding.h"
+#include "js/pixels_context.h"
+#include "js/pixels_context_script.h"
+#include "js/pixels_values.h"
 
 namespace js {
 namespace {
@@ -17,24 +20,21 @@ namespace {
 JSClassID path_class = 0;
 std::once_flag path_class_made;
 
-void finalize_path(JSRuntime*, JSValueConst value) { delete static_cast<pixels::Path*>(JS_GetOpaque(value, path_class)); }
-
-const JSClassDef kPathClass = {"CanvasRenderingContext2D", finalize_path, nullptr, nullptr, nullptr};
-
-// A number as the script's unary plus makes it, NaN where that throws (the error dropped, as the
-// script's own readers drop it). An error no script may catch (the page's time is up) is kept
-// and gives false.
-bool plus(JSContext* ctx, JSValueConst value, double& out) {
-  if (JS_ToFloat64(ctx, &out, value) == 0) return true;
-  JSValue error = JS_GetException(ctx);
-  if (JS_IsUncatchableError(error)) {
-    JS_Throw(ctx, error);
-    return false;
-  }
-  JS_FreeValue(ctx, error);
-  out = NAN;
-  return true;
+void finalize_context(JSRuntime* rt, JSValueConst value) {
+  auto* context = static_cast<CanvasContext*>(JS_GetOpaque(value, path_class));
+  if (context == nullptr) return;
+  each_held_value(*context, [rt](JSValue& held) { JS_FreeValueRT(rt, held); });
+  delete context;
 }
+
+// A context's styles may hold a pattern of a canvas that holds the context: marked, such a ring
+// is freed with the page.
+void mark_context(JSRuntime* rt, JSValueConst value, JS_MarkFunc* mark) {
+  auto* context = static_cast<CanvasContext*>(JS_GetOpaque(value, path_class));
+  if (context != nullptr) each_held_value(*context, [rt, mark](JSValue& held) { JS_MarkValue(rt, held, mark); });
+}
+
+const JSClassDef kPathClass = {"CanvasRenderingContext2D", finalize_context, mark_context, nullptr, nullptr};
 
 // A path call of `count` numbers: `call(path, numbers, argc, argv)` on this's path.
 template <std::size_t kCount, auto kCall>
@@ -84,17 +84,19 @@ const Call kCalls[] = {
      }>},
 };
 
-// context(proto): a new context object of that prototype (an object), holding an empty path.
+// context(proto): a new context object of that prototype (an object), holding an empty path
+// and the native state as a new context starts.
 JSValue make_context(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
   if (argc < 1 || !JS_IsObject(argv[0])) return JS_ThrowTypeError(ctx, "expected a prototype");
   JSValue made = JS_NewObjectProtoClass(ctx, argv[0], path_class);
   if (JS_IsException(made)) return made;
-  auto* path = new (std::nothrow) pixels::Path();
-  if (path == nullptr) {
+  auto* context = new (std::nothrow) CanvasContext();
+  if (context == nullptr) {
     JS_FreeValue(ctx, made);
     return JS_ThrowOutOfMemory(ctx);
   }
-  JS_SetOpaque(made, path);
+  context->state.op_text = new_operation_text(ctx);
+  JS_SetOpaque(made, context);
   return made;
 }
 
@@ -122,7 +124,9 @@ JSValue subpaths(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
   return list.release();
 }
 
-Result<void> define(JSContext* ctx, JSValueConst object, const char* name, JSValue value) {
+}  // namespace
+
+Result<void> define_value(JSContext* ctx, JSValueConst object, const char* name, JSValue value) {
   if (JS_IsException(value)) return std::unexpected(exception_text(ctx));
   if (JS_DefinePropertyValueStr(ctx, object, name, value, JS_PROP_C_W_E) < 0) {
     return std::unexpected(exception_text(ctx));
@@ -130,10 +134,13 @@ Result<void> define(JSContext* ctx, JSValueConst object, const char* name, JSVal
   return {};
 }
 
-}  // namespace
+CanvasContext* context_of(JSValueConst value) {
+  return path_class == 0 ? nullptr : static_cast<CanvasContext*>(JS_GetOpaque(value, path_class));
+}
 
 pixels::Path* path_of(JSValueConst context) {
-  return path_class == 0 ? nullptr : static_cast<pixels::Path*>(JS_GetOpaque(context, path_class));
+  CanvasContext* c = context_of(context);
+  return c == nullptr ? nullptr : &c->path;
 }
 
 Result<void> install_path_calls(JSContext* ctx, JSValueConst pixels) {
@@ -142,12 +149,12 @@ Result<void> install_path_calls(JSContext* ctx, JSValueConst pixels) {
   if (!JS_IsRegisteredClass(rt, path_class) && JS_NewClass(rt, path_class, &kPathClass) < 0) {
     return std::unexpected(exception_text(ctx));
   }
-  TRY(define(ctx, pixels, "context", JS_NewCFunction(ctx, make_context, "context", 1)));
-  TRY(define(ctx, pixels, "subpaths", JS_NewCFunction(ctx, subpaths, "subpaths", 1)));
+  TRY(define_value(ctx, pixels, "context", JS_NewCFunction(ctx, make_context, "context", 1)));
+  TRY(define_value(ctx, pixels, "subpaths", JS_NewCFunction(ctx, subpaths, "subpaths", 1)));
   Value calls(ctx, JS_NewObject(ctx));
   if (calls.is_exception()) return std::unexpected(exception_text(ctx));
-  for (const Call& c : kCalls) TRY(define(ctx, calls.get(), c.name, JS_NewCFunction(ctx, c.function, c.name, c.length)));
-  return define(ctx, pixels, "pathCalls", calls.release());
+  for (const Call& c : kCalls) TRY(define_value(ctx, calls.get(), c.name, JS_NewCFunction(ctx, c.function, c.name, c.length)));
+  return define_value(ctx, pixels, "pathCalls", calls.release());
 }
 
 }  // namespace js

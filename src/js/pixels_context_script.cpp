@@ -1,0 +1,460 @@
+// The 2D context's state and its drawing calls as native members of its context objects (see
+// pixels_context.h): fillRect, a colour fillStyle or drawImage of a sprite costs the page one
+// native call, with no script around it. Numbers are read as the script's unary plus reads them,
+// in the order the script read them, and nothing throws for the page's sake.
+#include "js/pixels_context_script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "js/binding.h"
+#include "js/pixels_context.h"
+#include "js/pixels_values.h"
+
+namespace js {
+namespace {
+
+using Solid = std::optional<std::array<double, 4>>;
+
+// The composite operations by name, numbered as pixels::Op; a name not here draws as the first.
+struct NamedOp {
+  std::string_view name;
+  pixels::Op op;
+};
+constexpr NamedOp kOps[] = {{"source-over", pixels::Op::over},
+                            {"source-in", pixels::Op::in},
+                            {"copy", pixels::Op::copy},
+                            {"lighter", pixels::Op::lighter},
+                            {"destination-out", pixels::Op::out}};
+
+// Colour texts' paints kept by a context before it forgets them all.
+constexpr std::size_t kMaxSolids = 4096;
+
+void replace(JSContext* ctx, JSValue& held, JSValueConst value) {
+  JSValue old = held;
+  held = JS_DupValue(ctx, value);
+  JS_FreeValue(ctx, old);
+}
+
+// The paint of a colour text: from the context's table, else made by the script's
+// `__solid(text)` (premultiplied r, g, b, a as a Float64Array, undefined for no colour). False
+// with the script's exception pending.
+bool solid_of(JSContext* ctx, JSValueConst self, CanvasContext& c, JSValueConst text, Solid& out) {
+  std::size_t length = 0;
+  const char* chars = JS_ToCStringLen(ctx, &length, text);
+  if (chars == nullptr) return false;
+  const std::string_view key(chars, length);
+  if (auto known = c.solids.find(key); known != c.solids.end()) {
+    out = known->second;
+    JS_FreeCString(ctx, chars);
+    return true;
+  }
+  Value maker(ctx, JS_GetPropertyStr(ctx, self, "__solid"));
+  Value made(ctx, JS_Call(ctx, maker.get(), self, 1, &text));
+  if (made.is_exception()) {
+    JS_FreeCString(ctx, chars);
+    return false;
+  }
+  std::span<const double> n = doubles_of(ctx, made.get());
+  out = n.size() >= 4 ? Solid(std::array<double, 4>{n[0], n[1], n[2], n[3]}) : std::nullopt;
+  if (c.solids.size() >= kMaxSolids) c.solids.clear();
+  c.solids.emplace(std::string(key), out);
+  JS_FreeCString(ctx, chars);
+  return true;
+}
+
+// ---- state properties ----
+
+template <DrawStyle DrawState::* kStyle>
+JSValue get_style(JSContext* ctx, JSValueConst self) {
+  CanvasContext* c = context_of(self);
+  return c == nullptr ? JS_UNDEFINED : JS_DupValue(ctx, (c->state.*kStyle).value);
+}
+
+// A colour text is taken with its paint; a text that is no colour is refused; anything else is
+// kept and painted by the script at each call.
+template <DrawStyle DrawState::* kStyle>
+JSValue set_style(JSContext* ctx, JSValueConst self, JSValueConst value) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  Solid solid;
+  if (JS_IsString(value)) {
+    if (!solid_of(ctx, self, *c, value, solid)) return JS_EXCEPTION;
+    if (!solid) return JS_UNDEFINED;
+  }
+  DrawStyle& style = c->state.*kStyle;
+  replace(ctx, style.value, value);
+  style.solid = solid;
+  return JS_UNDEFINED;
+}
+
+JSValue get_alpha(JSContext* ctx, JSValueConst self) {
+  CanvasContext* c = context_of(self);
+  return c == nullptr ? JS_UNDEFINED : JS_NewNumber(ctx, c->state.alpha);
+}
+
+// Only a number from 0 to 1 is taken.
+JSValue set_alpha(JSContext* ctx, JSValueConst self, JSValueConst value) {
+  CanvasContext* c = context_of(self);
+  double alpha = 0;
+  if (c != nullptr && JS_IsNumber(value) && JS_ToFloat64(ctx, &alpha, value) == 0 && alpha >= 0 && alpha <= 1) {
+    c->state.alpha = alpha;
+  }
+  return JS_UNDEFINED;
+}
+
+JSValue get_operation(JSContext* ctx, JSValueConst self) {
+  CanvasContext* c = context_of(self);
+  return c == nullptr ? JS_UNDEFINED : JS_DupValue(ctx, c->state.op_text);
+}
+
+// Any value's text is kept (an unknown one draws as source-over); a value whose text throws is
+// refused.
+JSValue set_operation(JSContext* ctx, JSValueConst self, JSValueConst value) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  Value text(ctx, JS_ToString(ctx, value));
+  if (text.is_exception()) return drop_catchable(ctx) ? JS_UNDEFINED : JS_EXCEPTION;
+  std::size_t length = 0;
+  const char* chars = JS_ToCStringLen(ctx, &length, text.get());
+  if (chars == nullptr) return JS_EXCEPTION;
+  pixels::Op op = pixels::Op::over;
+  for (const NamedOp& named : kOps) {
+    if (named.name == std::string_view(chars, length)) op = named.op;
+  }
+  JS_FreeCString(ctx, chars);
+  replace(ctx, c->state.op_text, text.get());
+  c->state.op = op;
+  return JS_UNDEFINED;
+}
+
+JSValue get_line_width(JSContext* ctx, JSValueConst self) {
+  CanvasContext* c = context_of(self);
+  return c == nullptr ? JS_UNDEFINED : JS_NewNumber(ctx, c->state.line_width);
+}
+
+// Only a finite number above 0 is taken.
+JSValue set_line_width(JSContext* ctx, JSValueConst self, JSValueConst value) {
+  CanvasContext* c = context_of(self);
+  double width = 0;
+  if (c != nullptr && JS_IsNumber(value) && JS_ToFloat64(ctx, &width, value) == 0 && width > 0 && width != INFINITY) {
+    c->state.line_width = width;
+  }
+  return JS_UNDEFINED;
+}
+
+JSValue get_smoothing(JSContext* ctx, JSValueConst self) {
+  CanvasContext* c = context_of(self);
+  return c == nullptr ? JS_UNDEFINED : JS_NewBool(ctx, c->state.smooth);
+}
+
+JSValue set_smoothing(JSContext* ctx, JSValueConst self, JSValueConst value) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  const int truth = JS_ToBool(ctx, value);
+  if (truth < 0) return JS_EXCEPTION;
+  c->state.smooth = truth > 0;
+  return JS_UNDEFINED;
+}
+
+// Counts every change of the pixels (drawing, putImageData, clearRect, a new size), so the
+// capture can tell a picture that changed from one that did not.
+JSValue get_version(JSContext* ctx, JSValueConst self) {
+  CanvasContext* c = context_of(self);
+  return c == nullptr ? JS_UNDEFINED : JS_NewNumber(ctx, c->version);
+}
+
+constexpr int kMember = JS_PROP_CONFIGURABLE | JS_PROP_ENUMERABLE;
+const JSCFunctionListEntry kStateProperties[] = {
+    JS_CGETSET_DEF2("fillStyle", get_style<&DrawState::fill>, set_style<&DrawState::fill>, kMember),
+    JS_CGETSET_DEF2("strokeStyle", get_style<&DrawState::stroke>, set_style<&DrawState::stroke>, kMember),
+    JS_CGETSET_DEF2("globalAlpha", get_alpha, set_alpha, kMember),
+    JS_CGETSET_DEF2("globalCompositeOperation", get_operation, set_operation, kMember),
+    JS_CGETSET_DEF2("lineWidth", get_line_width, set_line_width, kMember),
+    JS_CGETSET_DEF2("imageSmoothingEnabled", get_smoothing, set_smoothing, kMember),
+    JS_CGETSET_DEF2("version", get_version, nullptr, kMember),
+};
+
+// ---- drawing ----
+
+// The paint of a style for one call. A colour's comes from the state; any other style's is made
+// by the script's `__paint(style)` ({ kind, num, data } as pixels_values.h reads them, null for
+// none) and kept alive in `made` while it is drawn.
+struct CallPaint {
+  pixels::Paint paint;
+  Value made;
+  bool none = false;
+};
+
+// False with the script's exception pending.
+bool paint_for(JSContext* ctx, JSValueConst self, const DrawStyle& style, CallPaint& out) {
+  if (style.solid) {
+    std::copy(style.solid->begin(), style.solid->end(), out.paint.num.begin());
+    return true;
+  }
+  Value held = Value::dup(ctx, style.value);
+  Value maker(ctx, JS_GetPropertyStr(ctx, self, "__paint"));
+  JSValueConst arg = held.get();
+  out.made = Value(ctx, JS_Call(ctx, maker.get(), self, 1, &arg));
+  if (out.made.is_exception()) return false;
+  if (!JS_IsObject(out.made.get())) {
+    out.none = true;
+    return true;
+  }
+  Value kind(ctx, JS_GetPropertyStr(ctx, out.made.get(), "kind"));
+  Value num(ctx, JS_GetPropertyStr(ctx, out.made.get(), "num"));
+  Value data(ctx, JS_GetPropertyStr(ctx, out.made.get(), "data"));
+  if (kind.is_exception() || num.is_exception() || data.is_exception()) return false;
+  double k = NAN;
+  if (JS_IsNumber(kind.get())) JS_ToFloat64(ctx, &k, kind.get());
+  // (the paint's arrays stay alive with the object that holds them)
+  out.paint = paint_of(ctx, k, num.get(), data.get());
+  return true;
+}
+
+pixels::Store store_of(JSContext* ctx, const CanvasContext& c) {
+  return {bytes_of(ctx, c.store), c.width, c.height, c.opaque};
+}
+
+pixels::Blend blend_of(const CanvasContext& c) { return {c.state.op, c.state.alpha}; }
+
+// The first `count` arguments as numbers; false with an uncatchable error pending.
+template <std::size_t kCount>
+bool numbers(JSContext* ctx, JSValueConst* argv, std::array<double, kCount>& out) {
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (!plus(ctx, argv[i], out[i])) return false;
+  }
+  return true;
+}
+
+// fillRect(x, y, w, h): through the transform, a turned one as a polygon.
+JSValue fill_rect(JSContext* ctx, JSValueConst self, int, JSValueConst* argv) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  CallPaint p;
+  if (!paint_for(ctx, self, c->state.fill, p)) return JS_EXCEPTION;
+  if (p.none) return JS_UNDEFINED;
+  std::array<double, 4> n{};
+  if (!numbers(ctx, argv, n)) return JS_EXCEPTION;
+  if (c->path.fill_rect(store_of(ctx, *c), p.paint, blend_of(*c), n[0], n[1], n[2], n[3])) ++c->version;
+  return JS_UNDEFINED;
+}
+
+// clearRect(x, y, w, h): every pixel's share the rectangle covers taken out.
+JSValue clear_rect(JSContext* ctx, JSValueConst self, int, JSValueConst* argv) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  std::array<double, 4> n{};
+  if (!numbers(ctx, argv, n)) return JS_EXCEPTION;
+  pixels::Paint clear;
+  clear.num[3] = 255;
+  if (c->path.fill_rect(store_of(ctx, *c), clear, {pixels::Op::out, 1}, n[0], n[1], n[2], n[3])) ++c->version;
+  return JS_UNDEFINED;
+}
+
+// strokeRect(x, y, w, h): the rectangle's four sides, the current path left as it is.
+JSValue stroke_rect(JSContext* ctx, JSValueConst self, int, JSValueConst* argv) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  std::array<double, 4> n{};
+  if (!numbers(ctx, argv, n)) return JS_EXCEPTION;
+  CallPaint p;
+  if (!paint_for(ctx, self, c->state.stroke, p)) return JS_EXCEPTION;
+  if (p.none) return JS_UNDEFINED;
+  const double half = c->path.half_width(c->state.line_width);
+  if (c->path.stroke_rect(store_of(ctx, *c), p.paint, blend_of(*c), half, n[0], n[1], n[2], n[3])) ++c->version;
+  return JS_UNDEFINED;
+}
+
+// fill(): the current path by the nonzero rule.
+JSValue fill(JSContext* ctx, JSValueConst self, int, JSValueConst*) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  CallPaint p;
+  if (!paint_for(ctx, self, c->state.fill, p)) return JS_EXCEPTION;
+  if (!p.none && c->path.fill(store_of(ctx, *c), p.paint, blend_of(*c))) ++c->version;
+  return JS_UNDEFINED;
+}
+
+// stroke(): every segment of the current path widened to a quadrilateral, filled together so
+// overlaps paint once.
+JSValue stroke(JSContext* ctx, JSValueConst self, int, JSValueConst*) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  CallPaint p;
+  if (!paint_for(ctx, self, c->state.stroke, p)) return JS_EXCEPTION;
+  if (p.none) return JS_UNDEFINED;
+  const double half = c->path.half_width(c->state.line_width);
+  if (c->path.stroke(store_of(ctx, *c), p.paint, blend_of(*c), half)) ++c->version;
+  return JS_UNDEFINED;
+}
+
+// A drawImage number: unary plus, or `absent` for undefined where the call may leave it out.
+bool picture_number(JSContext* ctx, JSValueConst value, double absent, double& out) {
+  if (JS_IsUndefined(value)) {
+    out = absent;
+    return true;
+  }
+  return plus(ctx, value, out);
+}
+
+// drawImage(source, dx, dy[, dw, dh]) or (source, sx, sy, sw, sh, dx, dy, dw, dh): a picture
+// from another 2D canvas (or this one, from a snapshot); a source of any other kind is handed to
+// the script's `__notDrawn(source)`.
+JSValue draw_image(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
+  CanvasContext* c = context_of(self);
+  JSValueConst source = argv[0];
+  if (c == nullptr || !JS_IsObject(source) || JS_IsFunction(ctx, source)) return JS_UNDEFINED;
+  Value held(ctx, JS_GetPropertyStr(ctx, source, "__ctx"));
+  if (held.is_exception()) return JS_EXCEPTION;
+  const CanvasContext* src = context_of(held.get());
+  if (src == nullptr) {
+    Value told(ctx, JS_GetPropertyStr(ctx, self, "__notDrawn"));
+    Value done(ctx, JS_Call(ctx, told.get(), self, 1, &source));
+    return done.is_exception() ? JS_EXCEPTION : JS_UNDEFINED;
+  }
+  const double sw0 = src->width, sh0 = src->height;
+  pixels::Picture pic{0, 0, sw0, sh0, 0, 0, 0, 0, {}, {}, true};
+  const bool with_source = argc > 5;
+  const bool read = with_source
+                        ? plus(ctx, argv[1], pic.sx) && plus(ctx, argv[2], pic.sy) &&
+                              picture_number(ctx, argv[3], sw0, pic.sw) && picture_number(ctx, argv[4], sh0, pic.sh) &&
+                              plus(ctx, argv[5], pic.dx) && plus(ctx, argv[6], pic.dy) &&
+                              picture_number(ctx, argv[7], sw0, pic.dw) && picture_number(ctx, argv[8], sh0, pic.dh)
+                        : plus(ctx, argv[1], pic.dx) && plus(ctx, argv[2], pic.dy) &&
+                              picture_number(ctx, argv[3], sw0, pic.dw) && picture_number(ctx, argv[4], sh0, pic.dh);
+  if (!read) return JS_EXCEPTION;
+  if (!std::isfinite(pic.sx + pic.sy + pic.sw + pic.sh + pic.dx + pic.dy + pic.dw + pic.dh)) return JS_UNDEFINED;
+  if (pic.sw == 0 || pic.sh == 0 || pic.dw == 0 || pic.dh == 0 || src->width == 0 || src->height == 0) {
+    return JS_UNDEFINED;
+  }
+  // negative sizes name the same rectangle from its other corner, as a browser reads them
+  const auto upright = [](double& at, double& size) {
+    if (size < 0) {
+      at += size;
+      size = -size;
+    }
+  };
+  upright(pic.sx, pic.sw);
+  upright(pic.sy, pic.sh);
+  upright(pic.dx, pic.dw);
+  upright(pic.dy, pic.dh);
+  const std::optional<std::array<double, 6>> inv = c->path.inverse();
+  if (!inv) return JS_UNDEFINED;
+  pic.m = c->path.transform();
+  pic.inv = *inv;
+  pic.smooth = c->state.smooth;
+  ++c->version;
+  const pixels::Store store = store_of(ctx, *c);
+  std::span<const std::uint8_t> from = bytes_of(ctx, src->store);
+  // a canvas drawn into itself is drawn from a snapshot
+  std::vector<std::uint8_t> snapshot;
+  if (src == c) {
+    snapshot.assign(from.begin(), from.end());
+    from = snapshot;
+  }
+  pixels::draw_picture(store, from, src->width, src->height, pic, blend_of(*c));
+  return JS_UNDEFINED;
+}
+
+struct Method {
+  const char* name;
+  int length;
+  JSCFunction* function;
+};
+
+const Method kMethods[] = {
+    {"fillRect", 4, fill_rect}, {"clearRect", 4, clear_rect}, {"strokeRect", 4, stroke_rect},
+    {"fill", 0, fill},          {"stroke", 0, stroke},        {"drawImage", 9, draw_image},
+};
+
+// ---- the state's native part, for the script ----
+
+DrawState copied(JSContext* ctx, const DrawState& s) {
+  DrawState c = s;
+  c.fill.value = JS_DupValue(ctx, s.fill.value);
+  c.stroke.value = JS_DupValue(ctx, s.stroke.value);
+  c.op_text = JS_DupValue(ctx, s.op_text);
+  return c;
+}
+
+void release(JSContext* ctx, DrawState& s) {
+  JS_FreeValue(ctx, s.fill.value);
+  JS_FreeValue(ctx, s.stroke.value);
+  JS_FreeValue(ctx, s.op_text);
+}
+
+// A function of KRPixels whose first argument is a context.
+template <auto kBody>
+JSValue on_context(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
+  CanvasContext* c = argc > 0 ? context_of(argv[0]) : nullptr;
+  if (c != nullptr) kBody(ctx, *c, argc, argv);
+  return JS_UNDEFINED;
+}
+
+// A side of a store: 0 unless a whole number from 0 to 2^31.
+std::uint32_t side_of(JSContext* ctx, JSValueConst value) {
+  double d = 0;
+  if (!JS_IsNumber(value) || JS_ToFloat64(ctx, &d, value) != 0) return 0;
+  if (!(d >= 0 && d <= 2147483647.0) || std::trunc(d) != d) return 0;
+  return static_cast<std::uint32_t>(d);
+}
+
+const Method kFunctions[] = {
+    // save(context): the native state pushed with its transform.
+    {"save", 1,
+     on_context<[](JSContext* ctx, CanvasContext& c, int, JSValueConst*) {
+       DrawState kept = copied(ctx, c.state);
+       kept.m = c.path.transform();
+       c.stack.push_back(kept);
+     }>},
+    // restore(context): the last state saved taken back, its transform with it.
+    {"restore", 1,
+     on_context<[](JSContext* ctx, CanvasContext& c, int, JSValueConst*) {
+       if (c.stack.empty()) return;
+       release(ctx, c.state);
+       c.state = c.stack.back();
+       c.stack.pop_back();
+       c.path.set_transform(c.state.m);
+     }>},
+    // forgetSaved(context): no state saved (a canvas given a new size).
+    {"forgetSaved", 1,
+     on_context<[](JSContext* ctx, CanvasContext& c, int, JSValueConst*) {
+       for (DrawState& s : c.stack) release(ctx, s);
+       c.stack.clear();
+     }>},
+    // store(context, px, W, H, opaque): the pixels drawn into from now on; counts a change.
+    {"store", 5,
+     on_context<[](JSContext* ctx, CanvasContext& c, int, JSValueConst* argv) {
+       replace(ctx, c.store, argv[1]);
+       c.width = side_of(ctx, argv[2]);
+       c.height = side_of(ctx, argv[3]);
+       c.opaque = JS_ToBool(ctx, argv[4]) > 0;
+       ++c.version;
+     }>},
+    // changed(context): counts a change of the pixels made by the script.
+    {"changed", 1, on_context<[](JSContext*, CanvasContext& c, int, JSValueConst*) { ++c.version; }>},
+};
+
+// defineState(proto): the state properties as accessors of the prototype given.
+JSValue define_state(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
+  if (argc < 1 || !JS_IsObject(argv[0])) return JS_ThrowTypeError(ctx, "expected a prototype");
+  if (JS_SetPropertyFunctionList(ctx, argv[0], kStateProperties, std::size(kStateProperties)) < 0) return JS_EXCEPTION;
+  return JS_UNDEFINED;
+}
+
+}  // namespace
+
+JSValue new_operation_text(JSContext* ctx) { return JS_NewStringLen(ctx, kOps[0].name.data(), kOps[0].name.size()); }
+
+Result<void> install_context_calls(JSContext* ctx, JSValueConst pixels) {
+  Value calls(ctx, JS_NewObject(ctx));
+  if (calls.is_exception()) return std::unexpected(exception_text(ctx));
+  for (const Method& m : kMethods) TRY(define_value(ctx, calls.get(), m.name, JS_NewCFunction(ctx, m.function, m.name, m.length)));
+  TRY(define_value(ctx, pixels, "contextCalls", calls.release()));
+  for (const Method& f : kFunctions) TRY(define_value(ctx, pixels, f.name, JS_NewCFunction(ctx, f.function, f.name, f.length)));
+  return define_value(ctx, pixels, "defineState", JS_NewCFunction(ctx, define_state, "defineState", 1));
+}
+
+}  // namespace js

@@ -1,0 +1,22 @@
+// Internal to js: the 2D context's state and drawing calls as the page's host scripts reach them
+// (pixels_script.cpp installs them).
+#pragma once
+
+#include <qjs/quickjs.h>
+
+#include "common/result.h"
+
+namespace js {
+
+// Adds to KRPixels (`pixels`): contextCalls, the drawing calls for the context prototype to take
+// (fillRect, clearRect, strokeRect, fill, stroke, drawImage), each working on its `this` and doing
+// nothing for any other `this`; defineState(proto), which gives the prototype the state
+// properties (fillStyle, strokeStyle, globalAlpha, globalCompositeOperation, lineWidth,
+// imageSmoothingEnabled, and version, read only); and save, restore, forgetSaved, store and
+// changed, each taking a context first. Fails only with the engine's error text (out of memory).
+Result<void> install_context_calls(JSContext* ctx, JSValueConst pixels);
+
+// The composite operation a new context starts with, as its text.
+JSValue new_operation_text(JSContext* ctx);
+
+}  // namespace js
