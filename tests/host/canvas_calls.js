@@ -54,6 +54,16 @@ var CanvasCalls = (function () {
     return c;
   }
 
+  // An 8 x 8 sprite: a see-through square with an opaque middle.
+  function sprite(make) {
+    const c = make(8, 8), g = c.getContext("2d");
+    g.fillStyle = "rgba(255, 200, 40, 0.7)";
+    g.fillRect(0, 0, 8, 8);
+    g.fillStyle = "#3a6040";
+    g.fillRect(2, 2, 4, 4);
+    return c;
+  }
+
   function gradientFill(x0, y0, x1, y1) {
     return (g) => {
       const gr = g.createLinearGradient(x0, y0, x1, y1);
@@ -127,6 +137,12 @@ var CanvasCalls = (function () {
         g.fillRect(20 + (i % 20) * 62, 20 + (i / 20 | 0) * 68, 8, 8);
       }
     }, true],
+    ["500 rectangles 4x4, a colour each", 500 * 16, (g) => {
+      for (let i = 0; i < 500; i++) {
+        g.fillStyle = SMALL_COLOURS[i & 3];
+        g.fillRect(10 + (i % 40) * 31, 12 + (i / 40 | 0) * 55, 4, 4);
+      }
+    }, true],
     ["200 paths of a rectangle 8x8", 200 * 64, (g) => {
       g.fillStyle = "#336699";
       for (let i = 0; i < 200; i++) {
@@ -155,6 +171,13 @@ var CanvasCalls = (function () {
     ["200 sprites 16x16 at 1:1", 200 * 256, (g, s) => {
       for (let i = 0; i < 200; i++) g.drawImage(s.tile, 20 + (i % 20) * 62, 20 + (i / 20 | 0) * 68);
     }, true],
+    ["200 sprites 8x8 at 1:1, every other see-through", 200 * 64, (g, s) => {
+      for (let i = 0; i < 200; i++) {
+        g.globalAlpha = i & 1 ? 0.5 : 1;
+        g.drawImage(s.small, 20 + (i % 20) * 62, 20 + (i / 20 | 0) * 68);
+      }
+      g.globalAlpha = 1;
+    }, true],
     ["200 sprites 16x16 at 24x24, smoothed", 200 * 576, (g, s) => {
       g.imageSmoothingEnabled = true;
       for (let i = 0; i < 200; i++) g.drawImage(s.tile, 20.25 + (i % 20) * 62, 20.5 + (i / 20 | 0) * 68, 24, 24);
@@ -163,7 +186,7 @@ var CanvasCalls = (function () {
 
   function run(make, now, seconds, take) {
     const picture = varied(make), noisy = noise(make);
-    const shared = { tile: tile(make), picture, image: picture.getContext("2d").getImageData(0, 0, W, H) };
+    const shared = { tile: tile(make), small: sprite(make), picture, image: picture.getContext("2d").getImageData(0, 0, W, H) };
     const canvas = make(W, H), g = canvas.getContext("2d");
     const flush = () => g.getImageData(0, 0, 1, 1);
     const results = [];
