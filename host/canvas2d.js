@@ -210,10 +210,12 @@
     };
   }
 
+  // (a transform is never changed in place, only replaced, so the copy shares it)
   function copyState(s) {
-    const c = Object.assign({}, s);
-    c.m = s.m.slice();
-    return c;
+    return {
+      lineJoin: s.lineJoin, lineCap: s.lineCap, font: s.font, textAlign: s.textAlign,
+      textBaseline: s.textBaseline, m: s.m,
+    };
   }
 
   // The inverse of transform m, or null when it cannot be inverted.

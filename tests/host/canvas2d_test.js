@@ -338,6 +338,29 @@
     eq(ctx.getTransform().e, 5, "a transform with NaN is not taken");
   });
 
+  test("restore gives back the drawing state with the transform, and the calls draw with it", () => {
+    const { ctx } = ctxOf(4, 1);
+    const grad = ctx.createLinearGradient(0, 0, 4, 0);
+    const state = () => [ctx.fillStyle, ctx.strokeStyle, ctx.globalAlpha, ctx.globalCompositeOperation, ctx.lineWidth,
+      ctx.imageSmoothingEnabled, ctx.getTransform().e];
+    ctx.fillStyle = "#ff0000"; ctx.strokeStyle = grad; ctx.globalAlpha = 0.5; ctx.lineWidth = 3;
+    ctx.save();
+    const saved = state();
+    ctx.fillStyle = "#0000ff"; ctx.strokeStyle = "red"; ctx.globalAlpha = 1; ctx.globalCompositeOperation = "copy";
+    ctx.lineWidth = 7; ctx.imageSmoothingEnabled = false; ctx.translate(2, 0);
+    ctx.save(); ctx.fillStyle = "#00ff00"; ctx.restore();
+    eq(ctx.fillStyle, "#0000ff", "the inner save gives back the outer one's changes");
+    ctx.restore();
+    eq(state(), saved);
+    eq(saved, ["#ff0000", grad, 0.5, "source-over", 3, true, 0]);
+    const before = ctx.version;
+    ctx.fillRect(0, 0, 1, 1);
+    eq(stored(ctx, 0, 0), [128, 0, 0, 128], "red at half alpha, not the blue or the copy set after save");
+    ok(ctx.version > before, "a drawing call counts a change");
+    noThrow(() => { ctx.fillRect.call({}, 0, 0, 1, 1); ctx.fill.call(null); ctx.drawImage.call(ctx.canvas, ctx.canvas, 0, 0); });
+    eq(stored(ctx, 1, 0), [0, 0, 0, 0], "drawing calls on anything but a context do nothing");
+  });
+
   test("arcs and curves are cut into the fixed numbers of segments", () => {
     const { ctx } = ctxOf(64, 64);
     ctx.arc(32, 32, 1, 0, Math.PI * 2);
