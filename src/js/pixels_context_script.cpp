@@ -89,20 +89,23 @@ JSValue set_style(JSContext* ctx, JSValueConst self, JSValueConst value) {
   return JS_UNDEFINED;
 }
 
-JSValue get_alpha(JSContext* ctx, JSValueConst self) {
+// A number of the state (globalAlpha, lineWidth), set only to a number `kTaken` accepts.
+template <double DrawState::* kField>
+JSValue get_number(JSContext* ctx, JSValueConst self) {
   CanvasContext* c = context_of(self);
-  return c == nullptr ? JS_UNDEFINED : JS_NewNumber(ctx, c->state.alpha);
+  return c == nullptr ? JS_UNDEFINED : JS_NewNumber(ctx, c->state.*kField);
 }
 
-// Only a number from 0 to 1 is taken.
-JSValue set_alpha(JSContext* ctx, JSValueConst self, JSValueConst value) {
+template <double DrawState::* kField, bool (*kTaken)(double)>
+JSValue set_number(JSContext* ctx, JSValueConst self, JSValueConst value) {
   CanvasContext* c = context_of(self);
-  double alpha = 0;
-  if (c != nullptr && JS_IsNumber(value) && JS_ToFloat64(ctx, &alpha, value) == 0 && alpha >= 0 && alpha <= 1) {
-    c->state.alpha = alpha;
-  }
+  double n = 0;
+  if (c != nullptr && JS_IsNumber(value) && JS_ToFloat64(ctx, &n, value) == 0 && kTaken(n)) c->state.*kField = n;
   return JS_UNDEFINED;
 }
+
+bool alpha_taken(double alpha) { return alpha >= 0 && alpha <= 1; }
+bool line_width_taken(double width) { return width > 0 && width != INFINITY; }
 
 JSValue get_operation(JSContext* ctx, JSValueConst self) {
   CanvasContext* c = context_of(self);
@@ -126,21 +129,6 @@ JSValue set_operation(JSContext* ctx, JSValueConst self, JSValueConst value) {
   JS_FreeCString(ctx, chars);
   replace(ctx, c->state.op_text, text.get());
   c->state.op = op;
-  return JS_UNDEFINED;
-}
-
-JSValue get_line_width(JSContext* ctx, JSValueConst self) {
-  CanvasContext* c = context_of(self);
-  return c == nullptr ? JS_UNDEFINED : JS_NewNumber(ctx, c->state.line_width);
-}
-
-// Only a finite number above 0 is taken.
-JSValue set_line_width(JSContext* ctx, JSValueConst self, JSValueConst value) {
-  CanvasContext* c = context_of(self);
-  double width = 0;
-  if (c != nullptr && JS_IsNumber(value) && JS_ToFloat64(ctx, &width, value) == 0 && width > 0 && width != INFINITY) {
-    c->state.line_width = width;
-  }
   return JS_UNDEFINED;
 }
 
@@ -169,9 +157,10 @@ constexpr int kMember = JS_PROP_CONFIGURABLE | JS_PROP_ENUMERABLE;
 const JSCFunctionListEntry kStateProperties[] = {
     JS_CGETSET_DEF2("fillStyle", get_style<&DrawState::fill>, set_style<&DrawState::fill>, kMember),
     JS_CGETSET_DEF2("strokeStyle", get_style<&DrawState::stroke>, set_style<&DrawState::stroke>, kMember),
-    JS_CGETSET_DEF2("globalAlpha", get_alpha, set_alpha, kMember),
+    JS_CGETSET_DEF2("globalAlpha", get_number<&DrawState::alpha>, (set_number<&DrawState::alpha, alpha_taken>), kMember),
     JS_CGETSET_DEF2("globalCompositeOperation", get_operation, set_operation, kMember),
-    JS_CGETSET_DEF2("lineWidth", get_line_width, set_line_width, kMember),
+    JS_CGETSET_DEF2("lineWidth", get_number<&DrawState::line_width>, (set_number<&DrawState::line_width, line_width_taken>),
+                    kMember),
     JS_CGETSET_DEF2("imageSmoothingEnabled", get_smoothing, set_smoothing, kMember),
     JS_CGETSET_DEF2("version", get_version, nullptr, kMember),
 };
