@@ -2,9 +2,9 @@
 // script keeps the rules and the state no drawing call reads; the current path, the drawing calls
 // and the state they read (the styles, globalAlpha, the composite operation, the transform, the
 // line width, smoothing), with save()'s stack of it, are native, as is the per-pixel work
-// (KRPixels, given by the page host). Pixels are kept as a browser keeps them (8 bits, premultiplied by alpha) and read out
-// as a browser gives them. Nothing here throws for the page's sake: bad numbers draw nothing, bad
-// styles are refused.
+// (KRPixels, given by the page host). Pixels are kept as a browser keeps them (8 bits,
+// premultiplied by alpha) and read out as a browser gives them. Nothing here throws for the page's
+// sake: bad numbers draw nothing, bad styles are refused.
 //
 // Sections, in order; each opens with "// ---- " and its title:
 //   colours; ImageData; gradients and patterns; the context; state properties; transform;
