@@ -1283,8 +1283,14 @@
     const run = state.run;
     state.run = null;
     if (!run) return;
-    const kept = run.items.some((it) => it.kind !== "text" || /\S/.test(it.text));
-    if (kept) box.kids.push(run);
+    const items = run.items;
+    for (let k = 0; k < items.length; k++) {
+      const it = items[k];
+      if (it.kind !== "text" || /\S/.test(it.text)) {
+        box.kids.push(run);
+        return;
+      }
+    }
   }
 
   function addItem(state, item) {
@@ -1514,10 +1520,17 @@
   // menu's texts between its boxes are mostly the same few.
   const piecesByText = new Map();
 
+  // Blanks other than one space, which are made one space: most texts have none, and splitting at
+  // a pattern costs several times splitting at a space.
+  const OTHER_BLANKS = /[\t\n\r\f]| {2}/;
+
   function piecesOf(text) {
     let made = piecesByText.get(text);
     if (made === undefined) {
-      made = text.replace(/[ \t\n\r\f]+/g, " ").split(/( )/);
+      const one = OTHER_BLANKS.test(text) ? text.replace(/[ \t\n\r\f]+/g, " ") : text;
+      const words = one.split(" ");
+      made = [words[0]]; // the words with a blank between each two
+      for (let k = 1; k < words.length; k++) made.push(" ", words[k]);
       if (piecesByText.size >= FIXED_LIMIT) piecesByText.clear();
       piecesByText.set(text, made);
     }
