@@ -434,6 +434,7 @@
 
   // A property of a computed style as a length, em against the style's own font size.
   function len(s, name, basis) {
+    if (s[name] === undefined) return null; // most properties are never set
     const kept = lookOf(s).lengths;
     let byBasis = kept.get(name);
     if (byBasis === undefined) {
@@ -774,6 +775,9 @@
   }
   const lower = (v) => (v === undefined || v === null ? "" : String(v).trim().toLowerCase());
 
+  const NO_BOXES = Object.freeze([]); // the boxes escaping from a box where none do
+  const NO_EDGES = [0, 0, 0, 0]; // the sides of a box not yet laid out, of a table's rows and groups
+
   function Box(el, st, display) {
     this.el = el;
     this.st = st;
@@ -784,9 +788,10 @@
     this.y = 0;
     this.w = 0;
     this.h = 0;
-    this.m = [0, 0, 0, 0];
-    this.p = [0, 0, 0, 0];
-    this.b = [0, 0, 0, 0];
+    // Its margins, paddings and borders: a style's own (edgesOf), shared and never written in.
+    this.m = NO_EDGES;
+    this.p = NO_EDGES;
+    this.b = NO_EDGES;
     const pos = positionOf(st);
     this.absolute = pos === "absolute" || pos === "fixed";
     this.positioned = this.absolute || pos === "relative";
@@ -803,7 +808,7 @@
     this.maxForBefore = undefined;
     this.maxWBefore = 0;
     this.maxContentBefore = null;
-    this.escaping = []; // absolutely placed boxes below it that a box above it holds
+    this.escaping = NO_BOXES; // absolutely placed boxes below it that a box above it holds
     this.items = null; // a flex or grid container's items, once made
     this.flexLines = null; // a flex row's FlexLine records, once laid out
     this.gridCols = null; // a grid's column widths, once laid out
@@ -883,7 +888,7 @@
     this.w = w;
   }
 
-  const hidden = (el, d) => d === "none" || el.hasAttribute("hidden");
+  const hidden = (el, d) => d === "none" || el.hidden;
 
   // ---- Keeping styles and boxes from one layout to the next --------------------------------------------
   //
@@ -1021,11 +1026,9 @@
   function takeMeasures(box, kept) {
     box.restyled = true;
     box.edgesFor = kept.edgesFor;
-    for (let k = 0; k < 4; k++) {
-      box.m[k] = kept.m[k];
-      box.p[k] = kept.p[k];
-      box.b[k] = kept.b[k];
-    }
+    box.m = kept.m;
+    box.p = kept.p;
+    box.b = kept.b;
     box.maxFor = kept.maxFor;
     box.maxW = kept.maxW;
     box.maxContent = kept.maxContent;
@@ -1262,7 +1265,7 @@
       const state = { run: null };
       walk(el, st, box, holds, state, d === "flex" || d === "grid", force);
       endRun(box, state);
-      if (holds !== box) box.escaping = holder.abs.slice(from);
+      if (holds !== box && holder.abs.length > from) box.escaping = holder.abs.slice(from);
     }
     const made = kept !== null && recolours === recoloursBefore && sameBox(kept, box) ? kept : box;
     if (made === box) el.__before = kept;
@@ -1280,8 +1283,14 @@
     const run = state.run;
     state.run = null;
     if (!run) return;
-    const kept = run.items.some((it) => it.kind !== "text" || /\S/.test(it.text));
-    if (kept) box.kids.push(run);
+    const items = run.items;
+    for (let k = 0; k < items.length; k++) {
+      const it = items[k];
+      if (it.kind !== "text" || /\S/.test(it.text)) {
+        box.kids.push(run);
+        return;
+      }
+    }
   }
 
   function addItem(state, item) {
@@ -1452,11 +1461,9 @@
     const s = box.st;
     box.edgesFor = fixedEdges(s) ? ANY_WIDTH : cbW;
     const e = edgesOf(s, cbW);
-    for (let k = 0; k < 4; k++) {
-      box.m[k] = e[k];
-      box.p[k] = e[4 + k];
-      box.b[k] = e[8 + k];
-    }
+    box.m = e.m;
+    box.p = e.p;
+    box.b = e.b;
   }
 
   const MARGINS = SIDES.map((side) => "margin-" + side);
@@ -1465,17 +1472,17 @@
   const BORDER_WIDTHS = SIDES.map((side) => "border-" + side + "-width");
 
   // A style's margins, paddings and borders (each top, right, bottom, left) against a containing
-  // width, worked out once for each and kept with the style.
+  // width, worked out once for each and kept with the style; the boxes of the style share them.
   function edgesOf(s, cbW) {
     const kept = keptWith(s, "edges");
     let e = kept.get(cbW);
     if (e === undefined) {
-      e = new Array(12);
+      e = { m: [0, 0, 0, 0], p: [0, 0, 0, 0], b: [0, 0, 0, 0] };
       for (let k = 0; k < 4; k++) {
-        e[k] = len(s, MARGINS[k], cbW) || 0;
-        e[4 + k] = Math.max(0, len(s, PADDINGS[k], cbW) || 0);
+        e.m[k] = len(s, MARGINS[k], cbW) || 0;
+        e.p[k] = Math.max(0, len(s, PADDINGS[k], cbW) || 0);
         const style = lower(s[BORDER_STYLES[k]]);
-        e[8 + k] = style === "none" || style === "hidden" ? 0 : Math.max(0, len(s, BORDER_WIDTHS[k], cbW) || 0);
+        e.b[k] = style === "none" || style === "hidden" ? 0 : Math.max(0, len(s, BORDER_WIDTHS[k], cbW) || 0);
       }
       if (kept.size >= SHARED_LIMIT) kept.clear();
       kept.set(cbW, e);
@@ -1513,10 +1520,17 @@
   // menu's texts between its boxes are mostly the same few.
   const piecesByText = new Map();
 
+  // Blanks other than one space, which are made one space: most texts have none, and splitting at
+  // a pattern costs several times splitting at a space.
+  const OTHER_BLANKS = /[\t\n\r\f]| {2}/;
+
   function piecesOf(text) {
     let made = piecesByText.get(text);
     if (made === undefined) {
-      made = text.replace(/[ \t\n\r\f]+/g, " ").split(/( )/);
+      const one = OTHER_BLANKS.test(text) ? text.replace(/[ \t\n\r\f]+/g, " ") : text;
+      const words = one.split(" ");
+      made = [words[0]]; // the words with a blank between each two
+      for (let k = 1; k < words.length; k++) made.push(" ", words[k]);
       if (piecesByText.size >= FIXED_LIMIT) piecesByText.clear();
       piecesByText.set(text, made);
     }
@@ -1527,17 +1541,17 @@
   function runMaxW(run, cbW) {
     let widest = 0;
     let line = 0;
-    for (const it of run.items) {
+    const items = run.items;
+    for (let n = 0; n < items.length; n++) {
+      const it = items[n];
       if (it.kind === "br") {
         widest = Math.max(widest, line);
         line = 0;
       } else if (it.kind === "box") {
         line += maxW(it.box, cbW) + marH(it.box);
       } else {
-        for (const piece of piecesOf(it.text)) {
-          if (piece === "") continue;
-          line += word(piece, it.st).width;
-        }
+        const pieces = piecesOf(it.text);
+        for (let p = 0; p < pieces.length; p++) if (pieces[p] !== "") line += word(pieces[p], it.st).width;
       }
     }
     return Math.max(widest, line);
@@ -1579,7 +1593,9 @@
     } else if (box.display === "table") {
       content = tableCols(box, 0).reduce((a, b) => a + b, 0);
     } else {
-      for (const kid of box.kids) {
+      const kids = box.kids;
+      for (let k = 0; k < kids.length; k++) {
+        const kid = kids[k];
         content = Math.max(content, kid.run ? runMaxW(kid, cbW) : maxW(kid, cbW) + marH(kid));
       }
       box.maxContent = content;
@@ -1996,7 +2012,8 @@
         continue;
       }
       lay(kid, innerW, innerW, null, false);
-      const centred = lower(kid.st["margin-left"]) === "auto" && lower(kid.st["margin-right"]) === "auto";
+      const left = kid.st["margin-left"];
+      const centred = left !== undefined && lower(left) === "auto" && lower(kid.st["margin-right"]) === "auto";
       kid.x = centred ? (innerW - kid.w) / 2 : kid.m[3];
       kid.y = y + kid.m[0];
       y = kid.y + kid.h + kid.m[2];
@@ -2041,7 +2058,9 @@
   // What breaking lines reads of a text's style, read from it once.
   function textOf(s) {
     const look = lookOf(s);
-    if (look.text === null) look.text = { lineH: lineH(s), pre: lower(s["white-space"]).startsWith("pre"), wraps: wraps(s) };
+    if (look.text === null) {
+      look.text = { lineH: lineH(s), pre: lower(s["white-space"]).startsWith("pre"), wraps: wraps(s), align: lower(s["text-align"]) };
+    }
     return look.text;
   }
 
@@ -2056,9 +2075,10 @@
   // after `last` at a piece one of old's lines started at is that line, and the lines after it are
   // old's (keepLines). Sets the run's height.
   function breakLines(run, box, innerW, n, p, old, last) {
-    const boxWraps = wraps(box.st);
-    const align = lower(box.st["text-align"]);
-    const own = lineH(box.st);
+    const boxText = textOf(box.st);
+    const boxWraps = boxText.wraps;
+    const align = boxText.align;
+    const own = boxText.lineH;
     const lines = run.lines;
     const items = run.items;
     const oldLines = old === null ? null : old.lines;
@@ -2520,9 +2540,9 @@
           g.y = y;
           g.w = width;
           g.laidWith = new GroupLaid(width);
-          g.m = [0, 0, 0, 0];
-          g.p = [0, 0, 0, 0];
-          g.b = [0, 0, 0, 0];
+          g.m = NO_EDGES;
+          g.p = NO_EDGES;
+          g.b = NO_EDGES;
         }
       }
       y += layRow(row, cols, width, g ? y - groupTop : y);
@@ -2551,9 +2571,9 @@
       cell.y = 0;
       x += cols[c] || 0;
     });
-    row.m = [0, 0, 0, 0];
-    row.p = [0, 0, 0, 0];
-    row.b = [0, 0, 0, 0];
+    row.m = NO_EDGES;
+    row.p = NO_EDGES;
+    row.b = NO_EDGES;
     row.x = 0;
     row.y = y;
     row.w = width;
@@ -2609,6 +2629,7 @@
   }
 
   function layAbs(holder) {
+    if (holder.abs.length === 0) return;
     const pw = Math.max(0, holder.w - holder.b[1] - holder.b[3]);
     const ph = Math.max(0, holder.h - holder.b[0] - holder.b[2]);
     for (const a of holder.abs) {
