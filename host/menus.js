@@ -2962,6 +2962,7 @@
       moveWords(box, x, y, opacity, was);
       return;
     }
+    if (!again && was !== null && recolouredWords(box, x, y, opacity, was)) return;
     beginHolder();
     const rects = again ? paintAgain(box, x, y, opacity, was) :
       (was !== null && paintRecoloured(box, x, y, opacity, was)) || paintNow(box, x, y, opacity);
@@ -3147,6 +3148,16 @@
     }
   }
 
+  // The top and the left of a box's own rectangles at (x, y) noted as ink, as placeRects notes them.
+  function inkOfRects(rects, x, y) {
+    for (let r = 0; r < rects.length; r += 6) {
+      const rx = x + rects[r] + rects[r + 1];
+      const ry = y + rects[r + 2] + rects[r + 3];
+      if (ry < inkTop) inkTop = ry;
+      if (rx < inkLeft) inkLeft = rx;
+    }
+  }
+
   // A box recoloured since the last paint (recolour), holding words alone, laid out as then and
   // at the same place and opacity: its quads are the last paint's in its new colours. Its own
   // rectangles are copied where its new look draws them as the last paint did (else, as when a
@@ -3167,7 +3178,7 @@
       return null;
     }
     flushCopies();
-    const colours = ownColours(box, look, op, was.rects);
+    const colours = sameNumbers(rectNotes(box, look, op), was.rects) ? noted.colours : null;
     const rects = colours === null ? ownRects(box, x, y, look, op) : was.rects;
     const count = colours === null ? 0 : rects.length / 6;
     const first = ui.n;
@@ -3201,37 +3212,179 @@
     return rects;
   }
 
-  // The colours (colour number, alpha) of the rectangles paintNow draws for a box in `look` at
-  // opacity op, or null when they don't lie as `rects` note. Kept in one list from box to box.
-  const recoloured = [];
+  // A box recoloured since the last paint (recolour) that holds words alone, laid out as then,
+  // with the same opacity, whose quads there were its own rectangles and then its words' in
+  // order: those quads copied in one run in its new colours and placed as moveWords places them,
+  // at its place now. The rectangles its new look draws are put in place of the old ones where
+  // they differ (a border coming out of full transparency or going into it), as ownRect draws
+  // them. Its record and its words' are kept, brought up to this paint. False (having drawn
+  // nothing) when it can't be so.
+  function recolouredWords(box, x, y, opacity, was) {
+    if (was.recolouredIn !== painting - 1 || lastQuads === null || was.opacity !== opacity ||
+        was.laid !== box.laidWith || was.rects === null || box.abs.length > 0 || box.atom) return false;
+    const look = paintOf(box.st);
+    const op = opacity * look.opacity;
+    if (!look.visible || !(op > 0) || look.clips) return false;
+    was.paint = was.recolouredFrom;
+    if (!carried(was)) {
+      was.paint = -1;
+      return false;
+    }
+    const old = was.rects.length / 6;
+    if (!wordsFollow(box, op, was.first + old, was.end)) return false;
+    const rects = rectNotes(box, look, op);
+    const colours = noted.colours;
+    const made = rects.length / 6;
+    const same = sameNumbers(rects, was.rects);
+    // Unmoved, its rectangles are the quads copied, as they are.
+    const moved = !same || x !== was.x || y !== was.y;
+    // A rectangle's quad as the letter list makes one holds the sheet's block, as the old ones do.
+    if (!same && made > 0 && old === 0) return false;
+    was.recolouredIn = -1;
+    flushCopies();
+    const first = ui.n;
+    const count = made + was.end - was.first - old;
+    roomFor(first + count);
+    const q = ui.q;
+    if (same) {
+      q.set(lastQuads.subarray(was.first * 16, was.end * 16), first * 16);
+    } else {
+      q.set(lastQuads.subarray((was.first + old) * 16, was.end * 16), (first + made) * 16);
+      for (let r = 0, at = first * 16, from = was.first * 16; r < made; r++, at += 16) {
+        for (let k = 8; k < 12; k++) q[at + k] = lastQuads[from + k];
+        q[at + 14] = 0;
+        q[at + 15] = 0;
+      }
+    }
+    const outer = inkTop;
+    const outerLeft = inkLeft;
+    inkTop = Infinity;
+    inkLeft = Infinity;
+    if (moved) placeRects(rects, x, y, first);
+    else inkOfRects(rects, x, y);
+    for (let r = 0, at = first * 16; r < made; r++, at += 16) {
+      q[at + 12] = colours[r * 2];
+      q[at + 13] = colours[r * 2 + 1];
+    }
+    // As paintInside and drawText place and colour them (recolouredWord).
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const shift = first + made - was.first - old;
+    const from = held.length;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      const oy = cy + kid.y;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        const w = it.drawn;
+        if (it.blank || w === null) continue;
+        const wx = Math.round(cx + it.x);
+        const wy = Math.round(oy + it.y + (it.h - 7 * it.word.k) / 2);
+        const wFirst = w.first + shift;
+        const wEnd = w.end + shift;
+        moveQuads(q, wFirst, wEnd, wx - w.x, wy - w.y);
+        const wl = paintOf(it.st);
+        const c = wl.colour;
+        const shadow = wl.textShadow;
+        const shade = shadow ? wFirst + (wEnd - wFirst) / 2 : wFirst;
+        const rgb = c.rgb === undefined ? rgbOf(c) : c.rgb;
+        const a = c.a * op;
+        const shadeRgb = shadow ? rgbOf(shadow.colour) : 0;
+        const shadeA = shadow ? shadow.colour.a * c.a * op : 0;
+        for (let m = wFirst, at = wFirst * 16; m < wEnd; m++, at += 16) {
+          q[at + 12] = m < shade ? shadeRgb : rgb;
+          q[at + 13] = m < shade ? shadeA : a;
+        }
+        w.look = wl;
+        wordMoved(w, wFirst, wx, wy);
+      }
+    }
+    ui.n = first + count;
+    ui.dirty = true;
+    was.paint = painting;
+    was.first = first;
+    was.end = first + count;
+    was.x = x;
+    was.y = y;
+    if (!same) was.rects = rects.slice();
+    was.inkTop = inkTop - y;
+    was.inkLeft = inkLeft - x;
+    holdAll(was, from);
+    held.length = from;
+    held.push(was);
+    if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
+    return true;
+  }
 
-  function ownColours(box, look, op, rects) {
-    recoloured.length = 0;
+  // Whether a box's runs hold words alone, shown at opacity op in their looks now, whose quads in
+  // the last paint ran from `at` to `end` in order, each with its text shadow where it lies now.
+  function wordsFollow(box, op, at, end) {
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (!kid.run) return false;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (it.kind !== "text") return false;
+        if (it.blank) continue;
+        const w = it.drawn;
+        if (w === null) {
+          if (it.word.inked) return false;
+          continue;
+        }
+        if (w.opacity !== op || !wordCarried(w) || w.first !== at) return false;
+        const shadow = paintOf(it.st).textShadow;
+        const was = w.look.textShadow;
+        if (!shadow !== !was || (shadow && (Math.round(shadow.x) !== Math.round(was.x) ||
+            Math.round(shadow.y) !== Math.round(was.y)))) return false;
+        at = w.end;
+      }
+    }
+    return at === end;
+  }
+
+  // Whether two lists of numbers are the same (a loop: this runs for every box recoloured).
+  function sameNumbers(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) if (a[k] !== b[k]) return false;
+    return true;
+  }
+
+  // The rectangles ownRects would draw for a box in `look` at opacity op, without drawing them:
+  // their notes (as ownRect notes them) and their colours (colour number, alpha). Kept in one
+  // record from box to box.
+  const noted = { rects: [], colours: [] };
+
+  function rectNotes(box, look, op) {
+    const rects = noted.rects;
+    rects.length = 0;
+    noted.colours.length = 0;
     if (look.visible && op > 0) {
       const shadow = look.shadow;
       const w = box.w;
       const h = box.h;
       const b = box.b;
+      const bt = b[0], br = b[1], bb = b[2], bl = b[3];
       const sides = look.sides;
-      if ((shadow && !ownColour(rects, shadow.colour, op, shadow.x, 0, shadow.y, 0, w, h)) ||
-          !ownColour(rects, look.background, op, 0, 0, 0, 0, w, h) ||
-          (b[0] > 0 && !ownColour(rects, sides[0], op, 0, 0, 0, 0, w, b[0])) ||
-          (b[2] > 0 && !ownColour(rects, sides[2], op, 0, 0, h, -b[2], w, b[2])) ||
-          (b[3] > 0 && !ownColour(rects, sides[3], op, 0, 0, b[0], 0, b[3], h - b[0] - b[2])) ||
-          (b[1] > 0 && !ownColour(rects, sides[1], op, w, -b[1], b[0], 0, b[1], h - b[0] - b[2]))) return null;
+      if (shadow) noteRect(shadow.colour, op, shadow.x, 0, shadow.y, 0, w, h);
+      noteRect(look.background, op, 0, 0, 0, 0, w, h);
+      if (bt > 0) noteRect(sides[0], op, 0, 0, 0, 0, w, bt);
+      if (bb > 0) noteRect(sides[2], op, 0, 0, h, -bb, w, bb);
+      if (bl > 0) noteRect(sides[3], op, 0, 0, bt, 0, bl, h - bt - bb);
+      if (br > 0) noteRect(sides[1], op, w, -br, bt, 0, br, h - bt - bb);
     }
-    return recoloured.length * 3 === rects.length ? recoloured : null;
+    return rects;
   }
 
-  // Notes the colour of a rectangle ownRect would draw in colour c; false when the rectangle
-  // isn't the next one `rects` notes.
-  function ownColour(rects, c, op, ax, bx, ay, by, w, h) {
-    if (!(c && c.a > 0) || w <= 0 || h <= 0) return true;
-    const at = recoloured.length * 3;
-    if (at + 6 > rects.length || rects[at] !== ax || rects[at + 1] !== bx || rects[at + 2] !== ay ||
-        rects[at + 3] !== by || rects[at + 4] !== w || rects[at + 5] !== h) return false;
-    recoloured.push(c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * op);
-    return true;
+  // Notes a rectangle ownRect would draw in colour c.
+  function noteRect(c, op, ax, bx, ay, by, w, h) {
+    if (!(c && c.a > 0) || w <= 0 || h <= 0) return;
+    noted.rects.push(ax, bx, ay, by, w, h);
+    noted.colours.push(c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * op);
   }
 
   // A recoloured box's word (see drawText) painted in the last paint with the same opacity, at

@@ -217,6 +217,12 @@
     ["an item's background and top border made fully transparent", () => $("rc1").classList.add("clear"), true],
     ["an item's background and top border made fully transparent and back", classInTurn("rc1", "clear", 2), true],
     ["an item recoloured back and forth", classInTurn("rc2", "hl", 4), true],
+    ["an item's transparent border made visible, transparent again and visible again", () => {
+      for (let n = 0; n < 3; n++) {
+        if (n > 0) KRMenus.frame();
+        $("m").children[0].classList.toggle("on");
+      }
+    }, true],
     ["an item recoloured, a frame left still, recoloured back", () => {
       $("rc2").classList.add("hl");
       KRMenus.frame();
@@ -381,6 +387,20 @@
     ["a box recoloured in a line kept as it was", () => $("cw5").classList.add("lit"), true],
     ["lines moved by part of a pixel, then a box in one recoloured", inFrames(chipPad("1.5px"), () => $("ww7").classList.add("lit")), true],
     ["a box wider in lines moved by part of a pixel", inFrames(chipPad("1.5px"), () => ($("ww2").textContent = "cccccc")), true],
+    // Boxes recoloured and moved in the same frame, by whole pixels and by part of one.
+    ["every box in lines recoloured and moved by whole pixels, twice",
+      inFrames(chipPad("4px"), () => {
+        for (let k = 0; k < 10; k++) $("cw" + k).classList.add("hl");
+        chipPad("10px")();
+      }, () => {
+        for (let k = 0; k < 10; k++) $("cw" + k).classList.remove("hl");
+        chipPad("7px")();
+      }), true],
+    ["every box in lines recoloured and moved by part of a pixel",
+      inFrames(chipPad("1.5px"), () => {
+        for (let k = 0; k < 11; k++) $("ww" + k).classList.add("lit");
+        chipPad("2.25px")();
+      }), true],
     ["the page made see-through: its lines painted again", () => document.body.classList.add("faint"), true],
   ];
 
