@@ -661,11 +661,31 @@
     }
     const parent = el.parentNode;
     const kept = alikeRules.get(key);
-    if (kept !== undefined && kept.parent === parent) return kept.matched;
+    if (kept !== undefined && (kept.parent === parent || parentsAlike(kept.parent, parent))) {
+      kept.parent = parent;
+      return kept.matched;
+    }
     const matched = matchedRules(el);
     if (alikeRules.size >= SHARED_LIMIT) alikeRules.clear();
     alikeRules.set(key, { parent, matched });
     return matched;
+  }
+
+  // Whether two elements under one parent look the same to every rule (tag, classes, no id, the
+  // attributes rules ask for and, where rules ask, both first, last or neither): what the rules
+  // read above an element under either is the same, so the same rules match elements alike
+  // under them (a table's cells row after row).
+  function parentsAlike(a, b) {
+    if (a === null || b === null || a.nodeType !== 1 || b.nodeType !== 1 || a.parentNode !== b.parentNode) return false;
+    if (a.id !== "" || b.id !== "" || a.tagName !== b.tagName) return false;
+    const ca = a.classList.a;
+    const cb = b.classList.a;
+    if (ca.length !== cb.length) return false;
+    for (let k = 0; k < ca.length; k++) if (ca[k] !== cb[k]) return false;
+    for (let k = 0; k < askedAttributes.length; k++) {
+      if (a.getAttribute(askedAttributes[k]) !== b.getAttribute(askedAttributes[k])) return false;
+    }
+    return !structural || placeAmongSiblings(a) === placeAmongSiblings(b);
   }
 
   // Whether an element is its parent's first element, its last, both or neither, as a key's end.

@@ -31,6 +31,7 @@
     .shown { display: var(--d, block) }
     #r [data-on], .grid > [data-on] { background: #808 }
     td { background: #060; font-size: 9px }
+    .odd > td { color: #f0f }
     .lit { color: #f80 }
     .chip { display: inline-block; padding: 2px; background: #246 }
     .tall { padding: 6px 2px }
@@ -186,6 +187,11 @@
     ["a wrapped item's colour", () => $("fw3").classList.add("lit"), true],
     ["a column's first item's colour", () => $("fc0").classList.add("lit"), true],
     ["a table cell's colour", () => $("t1").classList.add("lit"), true],
+    // Cells alike in rows alike match the same rules; a row with a class of its own, others.
+    ["every table cell's colour, one row's class with it", () => {
+      for (const cell of $("t").getElementsByTagName("td")) cell.classList.add("lit");
+      $("t").getElementsByTagName("tr")[1].classList.add("odd");
+    }, true],
     ["a wrapped row's colour, taken by its items", () => $("fw").classList.add("lit"), true],
     ["a block of words in three styles, its colour", () => $("d").classList.add("lit"), true],
     ["one of two words of one style, its colour", () => $("two2").classList.add("lit"), true],
