@@ -2670,6 +2670,10 @@
   let painting = 0; // paints so far
   let lastQuads = null; // the quads of the last paint
   let quadStore = null; // what lastQuads is a view of, kept from paint to paint and grown as needed
+  // The quads of the paint before the last, for a box whose class went back and forth (boxBefore)
+  // to copy from, and the store they are a view of (the two stores take turns).
+  let olderQuads = null;
+  let olderStore = null;
   let canvases = 0; // canvas boxes met in painting
   // Copies are gathered into runs (runs of neighbouring boxes are usually one) and made a run at a
   // time: before new quads are drawn, and at the end.
@@ -2747,9 +2751,13 @@
   }
 
   // The list's quads kept as the last paint's, in a store that outlives the paint, so a frame
-  // makes no new one.
+  // makes no new one; the last paint's kept as the one before it.
   function keepQuads() {
     const floats = ui.n * 16;
+    const spare = olderStore;
+    olderStore = quadStore;
+    olderQuads = lastQuads;
+    quadStore = spare;
     if (quadStore === null || quadStore.length < floats) {
       quadStore = new Float32Array(Math.max(floats, quadStore === null ? 0 : quadStore.length * 2));
     }
@@ -3245,13 +3253,19 @@
     const look = paintOf(box.st);
     const op = opacity * look.opacity;
     if (!look.visible || !(op > 0) || look.clips) return false;
-    was.paint = was.recolouredFrom;
-    if (!carried(was)) {
-      was.paint = -1;
-      return false;
+    // A box taken back from before the last paint (boxBefore) copies from the paint before it,
+    // where it and its words were painted themselves.
+    const older = was.recolouredFrom === painting - 2 && olderQuads !== null;
+    const source = older ? olderQuads : lastQuads;
+    if (!older) {
+      was.paint = was.recolouredFrom;
+      if (!carried(was)) {
+        was.paint = -1;
+        return false;
+      }
     }
     const old = was.rects.length / 6;
-    if (!wordsFollow(box, op, was.first + old, was.end)) return false;
+    if (!wordsFollow(box, op, was.first + old, was.end, older)) return false;
     const rects = rectNotes(box, look, op);
     const colours = noted.colours;
     const made = rects.length / 6;
@@ -3267,11 +3281,11 @@
     roomFor(first + count);
     const q = ui.q;
     if (same) {
-      q.set(lastQuads.subarray(was.first * 16, was.end * 16), first * 16);
+      q.set(source.subarray(was.first * 16, was.end * 16), first * 16);
     } else {
-      q.set(lastQuads.subarray((was.first + old) * 16, was.end * 16), (first + made) * 16);
-      for (let r = 0, at = first * 16, from = was.first * 16; r < made; r++, at += 16) {
-        for (let k = 8; k < 12; k++) q[at + k] = lastQuads[from + k];
+      q.set(source.subarray((was.first + old) * 16, was.end * 16), (first + made) * 16);
+      for (let r = 0, at = first * 16, block = was.first * 16; r < made; r++, at += 16) {
+        for (let k = 8; k < 12; k++) q[at + k] = source[block + k];
         q[at + 14] = 0;
         q[at + 15] = 0;
       }
@@ -3340,8 +3354,9 @@
   }
 
   // Whether a box's runs hold words alone, shown at opacity op in their looks now, whose quads in
-  // the last paint ran from `at` to `end` in order, each with its text shadow where it lies now.
-  function wordsFollow(box, op, at, end) {
+  // the last paint (or, `older`, painted themselves in the one before it) ran from `at` to `end` in
+  // order, each with its text shadow where it lies now.
+  function wordsFollow(box, op, at, end, older) {
     const kids = box.kids;
     for (let k = 0; k < kids.length; k++) {
       const kid = kids[k];
@@ -3356,7 +3371,7 @@
           if (it.word.inked) return false;
           continue;
         }
-        if (w.opacity !== op || !wordCarried(w) || w.first !== at) return false;
+        if (w.opacity !== op || !(older ? w.paint === painting - 2 : wordCarried(w)) || w.first !== at) return false;
         const shadow = paintOf(it.st).textShadow;
         const was = w.look.textShadow;
         if (!shadow !== !was || (shadow && (Math.round(shadow.x) !== Math.round(was.x) ||
@@ -3585,6 +3600,7 @@
   // The next paint copies nothing: what the last one left may be half made.
   function forgetPaint() {
     lastQuads = null;
+    olderQuads = null;
   }
 
   // ===================================================================================================

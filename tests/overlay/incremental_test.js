@@ -402,6 +402,15 @@
         for (let k = 0; k < 10; k++) $("cw" + k).classList.remove("hl");
         chipPad("7px")();
       }), true],
+    // Boxes taken back copy their quads from the paint before the last.
+    ["every box in lines padded and recoloured, and back, a box above recoloured", () => {
+      for (let n = 0; n < 2; n++) {
+        if (n > 0) KRMenus.frame();
+        for (let k = 0; k < 10; k++) $("cw" + k).classList.toggle("tall");
+        for (let k = 0; k < 10; k++) $("cw" + k).classList.toggle("hl");
+      }
+      $("c2").classList.add("lit");
+    }, true],
     ["every box in lines recoloured and moved by part of a pixel",
       inFrames(chipPad("1.5px"), () => {
         for (let k = 0; k < 11; k++) $("ww" + k).classList.add("lit");
