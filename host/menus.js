@@ -3080,26 +3080,7 @@
     const look = paintOf(box.st);
     const op = opacity * look.opacity;
     if (!look.visible || !(op > 0) || look.clips) return false;
-    let at = was.first + was.rects.length / 6;
-    const kids = box.kids;
-    for (let k = 0; k < kids.length; k++) {
-      const kid = kids[k];
-      if (!kid.run) return false;
-      const placed = kid.placed;
-      for (let n = 0; n < placed.length; n++) {
-        const it = placed[n];
-        if (it.kind !== "text") return false;
-        if (it.blank) continue;
-        const w = it.drawn;
-        if (w === null) {
-          if (it.word.inked) return false;
-          continue;
-        }
-        if (w.opacity !== op || w.look !== paintOf(it.st) || !wordCarried(w) || w.first !== at) return false;
-        at = w.end;
-      }
-    }
-    return at === was.end;
+    return wordsFollow(box, op, was.first + was.rects.length / 6, was.end, false, false);
   }
 
   // A box that holds words alone (wordsAsBefore) moved by part of a pixel, as paintAgain paints
@@ -3118,28 +3099,14 @@
     inkTop = Infinity;
     inkLeft = Infinity;
     placeRects(was.rects, x, y, first);
-    // As paintInside and drawText place them.
-    const cx = x + box.b[3] + box.p[3];
-    const cy = y + box.b[0] + box.p[0];
     const from = held.length;
-    const kids = box.kids;
-    for (let k = 0; k < kids.length; k++) {
-      const kid = kids[k];
-      const oy = cy + kid.y;
-      const placed = kid.placed;
-      for (let n = 0; n < placed.length; n++) {
-        const it = placed[n];
-        const w = it.drawn;
-        if (it.blank || w === null) continue;
-        const wx = Math.round(cx + it.x);
-        const wy = Math.round(oy + it.y + (it.h - 7 * it.word.k) / 2);
-        const dx = wx - w.x;
-        const dy = wy - w.y;
-        const wFirst = first + w.first - was.first;
-        moveQuads(q, wFirst, wFirst + w.end - w.first, dx, dy);
-        wordMoved(w, wFirst, wx, wy);
-      }
-    }
+    wordsPlacedAgain(box, x, y, first - was.first, 0, false);
+    paintedAgain(was, x, y, first, count, from, outer, outerLeft);
+  }
+
+  // A box's record brought up to this paint: its quads, first..first + count, at (x, y), holding
+  // the records painted since `from`; its ink joined to what is around it (outer, outerLeft).
+  function paintedAgain(was, x, y, first, count, from, outer, outerLeft) {
     ui.n = first + count;
     ui.dirty = true;
     was.paint = painting;
@@ -3265,7 +3232,7 @@
       }
     }
     const old = was.rects.length / 6;
-    if (!wordsFollow(box, op, was.first + old, was.end, older)) return false;
+    if (!wordsFollow(box, op, was.first + old, was.end, true, older)) return false;
     const rects = rectNotes(box, look, op);
     const colours = noted.colours;
     const made = rects.length / 6;
@@ -3300,11 +3267,21 @@
       q[at + 12] = colours[r * 2];
       q[at + 13] = colours[r * 2 + 1];
     }
-    // As paintInside and drawText place and colour them (recolouredWord).
+    const from = held.length;
+    wordsPlacedAgain(box, x, y, first + made - was.first - old, op, true);
+    if (!same) was.rects = rects.slice();
+    paintedAgain(was, x, y, first, count, from, outer, outerLeft);
+    return true;
+  }
+
+  // The words of a box at (x, y) that holds words alone (wordsFollow), their quads copied `shift`
+  // quads on from where their records say, moved to the whole pixels they now lie at, as
+  // paintInside and drawText place them, and, `recolour`, put in their looks' colours at opacity
+  // op, as drawText colours them; their records brought up to this paint.
+  function wordsPlacedAgain(box, x, y, shift, op, recolour) {
+    const q = ui.q;
     const cx = x + box.b[3] + box.p[3];
     const cy = y + box.b[0] + box.p[0];
-    const shift = first + made - was.first - old;
-    const from = held.length;
     const kids = box.kids;
     for (let k = 0; k < kids.length; k++) {
       const kid = kids[k];
@@ -3319,44 +3296,33 @@
         const wFirst = w.first + shift;
         const wEnd = w.end + shift;
         moveQuads(q, wFirst, wEnd, wx - w.x, wy - w.y);
-        const wl = paintOf(it.st);
-        const c = wl.colour;
-        const shadow = wl.textShadow;
-        const shade = shadow ? wFirst + (wEnd - wFirst) / 2 : wFirst;
-        const rgb = c.rgb === undefined ? rgbOf(c) : c.rgb;
-        const a = c.a * op;
-        const shadeRgb = shadow ? rgbOf(shadow.colour) : 0;
-        const shadeA = shadow ? shadow.colour.a * c.a * op : 0;
-        for (let m = wFirst, at = wFirst * 16; m < wEnd; m++, at += 16) {
-          q[at + 12] = m < shade ? shadeRgb : rgb;
-          q[at + 13] = m < shade ? shadeA : a;
-        }
-        w.look = wl;
+        if (recolour) recolourWord(q, w, paintOf(it.st), wFirst, wEnd, op);
         wordMoved(w, wFirst, wx, wy);
       }
     }
-    ui.n = first + count;
-    ui.dirty = true;
-    was.paint = painting;
-    was.first = first;
-    was.end = first + count;
-    was.x = x;
-    was.y = y;
-    if (!same) was.rects = rects.slice();
-    was.inkTop = inkTop - y;
-    was.inkLeft = inkLeft - x;
-    holdAll(was, from);
-    held.length = from;
-    held.push(was);
-    if (outer < inkTop) inkTop = outer;
-    if (outerLeft < inkLeft) inkLeft = outerLeft;
-    return true;
   }
 
-  // Whether a box's runs hold words alone, shown at opacity op in their looks now, whose quads in
-  // the last paint (or, `older`, painted themselves in the one before it) ran from `at` to `end` in
-  // order, each with its text shadow where it lies now.
-  function wordsFollow(box, op, at, end, older) {
+  // A word's quads first..end in the colours of `look` at opacity op, its text shadow's letters
+  // (the first half, where it has one) in the shadow's.
+  function recolourWord(q, w, look, first, end, op) {
+    const c = look.colour;
+    const shadow = look.textShadow;
+    const shade = shadow ? first + (end - first) / 2 : first;
+    const rgb = c.rgb === undefined ? rgbOf(c) : c.rgb;
+    const a = c.a * op;
+    const shadeRgb = shadow ? rgbOf(shadow.colour) : 0;
+    const shadeA = shadow ? shadow.colour.a * c.a * op : 0;
+    for (let m = first, at = first * 16; m < end; m++, at += 16) {
+      q[at + 12] = m < shade ? shadeRgb : rgb;
+      q[at + 13] = m < shade ? shadeA : a;
+    }
+    w.look = look;
+  }
+
+  // Whether a box's runs hold words alone, shown at opacity op, whose quads in the last paint (or,
+  // `older`, painted themselves in the one before it) ran from `at` to `end` in order, each in its
+  // look now, or, `recoloured`, with its text shadow where it lies now.
+  function wordsFollow(box, op, at, end, recoloured, older) {
     const kids = box.kids;
     for (let k = 0; k < kids.length; k++) {
       const kid = kids[k];
@@ -3371,8 +3337,10 @@
           if (it.word.inked) return false;
           continue;
         }
-        if (w.opacity !== op || !(older ? w.paint === painting - 2 : wordCarried(w)) || w.first !== at) return false;
-        const shadow = paintOf(it.st).textShadow;
+        const look = paintOf(it.st);
+        if (w.opacity !== op || (!recoloured && w.look !== look)) return false;
+        if (!(older ? w.paint === painting - 2 : wordCarried(w)) || w.first !== at) return false;
+        const shadow = look.textShadow;
         const was = w.look.textShadow;
         if (!shadow !== !was || (shadow && (Math.round(shadow.x) !== Math.round(was.x) ||
             Math.round(shadow.y) !== Math.round(was.y)))) return false;
@@ -3438,27 +3406,17 @@
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     if (!wordCarried(was) || was.x !== x || was.y !== y) return false;
     const count = was.end - was.first;
-    const shade = shadow ? count / 2 : 0;
-    const c = look.colour;
     flushCopies();
     const start = ui.n;
     roomFor(start + count);
     const q = ui.q;
     q.set(lastQuads.subarray(was.first * 16, was.end * 16), start * 16);
-    const rgb = rgbOf(c);
-    const a = c.a * opacity;
-    const shadeRgb = shadow ? rgbOf(shadow.colour) : 0;
-    const shadeA = shadow ? shadow.colour.a * c.a * opacity : 0;
-    for (let n = 0, at = start * 16; n < count; n++, at += 16) {
-      q[at + 12] = n < shade ? shadeRgb : rgb;
-      q[at + 13] = n < shade ? shadeA : a;
-    }
+    recolourWord(q, was, look, start, start + count, opacity);
     ui.n = start + count;
     ui.dirty = true;
     if (was.top < inkTop) inkTop = was.top;
     if (was.left < inkLeft) inkLeft = was.left;
     was.paint = painting;
-    was.look = look;
     was.first = start;
     was.end = start + count;
     held.push(was);
