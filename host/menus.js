@@ -3340,10 +3340,12 @@
         const look = paintOf(it.st);
         if (w.opacity !== op || (!recoloured && w.look !== look)) return false;
         if (!(older ? w.paint === painting - 2 : wordCarried(w)) || w.first !== at) return false;
-        const shadow = look.textShadow;
-        const was = w.look.textShadow;
-        if (!shadow !== !was || (shadow && (Math.round(shadow.x) !== Math.round(was.x) ||
-            Math.round(shadow.y) !== Math.round(was.y)))) return false;
+        if (recoloured) {
+          const shadow = look.textShadow;
+          const was = w.look.textShadow;
+          if (!shadow !== !was || (shadow && (Math.round(shadow.x) !== Math.round(was.x) ||
+              Math.round(shadow.y) !== Math.round(was.y)))) return false;
+        }
         at = w.end;
       }
     }
