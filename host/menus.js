@@ -662,11 +662,31 @@
     }
     const parent = el.parentNode;
     const kept = alikeRules.get(key);
-    if (kept !== undefined && kept.parent === parent) return kept.matched;
+    if (kept !== undefined && (kept.parent === parent || parentsAlike(kept.parent, parent))) {
+      kept.parent = parent;
+      return kept.matched;
+    }
     const matched = matchedRules(el);
     if (alikeRules.size >= SHARED_LIMIT) alikeRules.clear();
     alikeRules.set(key, { parent, matched });
     return matched;
+  }
+
+  // Whether two elements under one parent look the same to every rule (tag, classes, no id, the
+  // attributes rules ask for and, where rules ask, both first, last or neither): what the rules
+  // read above an element under either is the same, so the same rules match elements alike
+  // under them (a table's cells row after row).
+  function parentsAlike(a, b) {
+    if (a === null || b === null || a.nodeType !== 1 || b.nodeType !== 1 || a.parentNode !== b.parentNode) return false;
+    if (a.id !== "" || b.id !== "" || a.tagName !== b.tagName) return false;
+    const ca = a.classList.a;
+    const cb = b.classList.a;
+    if (ca.length !== cb.length) return false;
+    for (let k = 0; k < ca.length; k++) if (ca[k] !== cb[k]) return false;
+    for (let k = 0; k < askedAttributes.length; k++) {
+      if (a.getAttribute(askedAttributes[k]) !== b.getAttribute(askedAttributes[k])) return false;
+    }
+    return !structural || placeAmongSiblings(a) === placeAmongSiblings(b);
   }
 
   // Whether an element is its parent's first element, its last, both or neither, as a key's end.
@@ -2671,6 +2691,10 @@
   let painting = 0; // paints so far
   let lastQuads = null; // the quads of the last paint
   let quadStore = null; // what lastQuads is a view of, kept from paint to paint and grown as needed
+  // The quads of the paint before the last, for a box whose class went back and forth (boxBefore)
+  // to copy from, and the store they are a view of (the two stores take turns).
+  let olderQuads = null;
+  let olderStore = null;
   let canvases = 0; // canvas boxes met in painting
   // Copies are gathered into runs (runs of neighbouring boxes are usually one) and made a run at a
   // time: before new quads are drawn, and at the end.
@@ -2748,9 +2772,13 @@
   }
 
   // The list's quads kept as the last paint's, in a store that outlives the paint, so a frame
-  // makes no new one.
+  // makes no new one; the last paint's kept as the one before it.
   function keepQuads() {
     const floats = ui.n * 16;
+    const spare = olderStore;
+    olderStore = quadStore;
+    olderQuads = lastQuads;
+    quadStore = spare;
     if (quadStore === null || quadStore.length < floats) {
       quadStore = new Float32Array(Math.max(floats, quadStore === null ? 0 : quadStore.length * 2));
     }
@@ -2983,6 +3011,7 @@
       moveWords(box, x, y, opacity, was);
       return;
     }
+    if (!again && was !== null && recolouredWords(box, x, y, opacity, was)) return;
     beginHolder();
     const rects = again ? paintAgain(box, x, y, opacity, was) :
       (was !== null && paintRecoloured(box, x, y, opacity, was)) || paintNow(box, x, y, opacity);
@@ -3072,26 +3101,7 @@
     const look = paintOf(box.st);
     const op = opacity * look.opacity;
     if (!look.visible || !(op > 0) || look.clips) return false;
-    let at = was.first + was.rects.length / 6;
-    const kids = box.kids;
-    for (let k = 0; k < kids.length; k++) {
-      const kid = kids[k];
-      if (!kid.run) return false;
-      const placed = kid.placed;
-      for (let n = 0; n < placed.length; n++) {
-        const it = placed[n];
-        if (it.kind !== "text") return false;
-        if (it.blank) continue;
-        const w = it.drawn;
-        if (w === null) {
-          if (it.word.inked) return false;
-          continue;
-        }
-        if (w.opacity !== op || w.look !== paintOf(it.st) || !wordCarried(w) || w.first !== at) return false;
-        at = w.end;
-      }
-    }
-    return at === was.end;
+    return wordsFollow(box, op, was.first + was.rects.length / 6, was.end, false, false);
   }
 
   // A box that holds words alone (wordsAsBefore) moved by part of a pixel, as paintAgain paints
@@ -3110,28 +3120,14 @@
     inkTop = Infinity;
     inkLeft = Infinity;
     placeRects(was.rects, x, y, first);
-    // As paintInside and drawText place them.
-    const cx = x + box.b[3] + box.p[3];
-    const cy = y + box.b[0] + box.p[0];
     const from = held.length;
-    const kids = box.kids;
-    for (let k = 0; k < kids.length; k++) {
-      const kid = kids[k];
-      const oy = cy + kid.y;
-      const placed = kid.placed;
-      for (let n = 0; n < placed.length; n++) {
-        const it = placed[n];
-        const w = it.drawn;
-        if (it.blank || w === null) continue;
-        const wx = Math.round(cx + it.x);
-        const wy = Math.round(oy + it.y + (it.h - 7 * it.word.k) / 2);
-        const dx = wx - w.x;
-        const dy = wy - w.y;
-        const wFirst = first + w.first - was.first;
-        moveQuads(q, wFirst, wFirst + w.end - w.first, dx, dy);
-        wordMoved(w, wFirst, wx, wy);
-      }
-    }
+    wordsPlacedAgain(box, x, y, first - was.first, 0, false);
+    paintedAgain(was, x, y, first, count, from, outer, outerLeft);
+  }
+
+  // A box's record brought up to this paint: its quads, first..first + count, at (x, y), holding
+  // the records painted since `from`; its ink joined to what is around it (outer, outerLeft).
+  function paintedAgain(was, x, y, first, count, from, outer, outerLeft) {
     ui.n = first + count;
     ui.dirty = true;
     was.paint = painting;
@@ -3168,6 +3164,16 @@
     }
   }
 
+  // The top and the left of a box's own rectangles at (x, y) noted as ink, as placeRects notes them.
+  function inkOfRects(rects, x, y) {
+    for (let r = 0; r < rects.length; r += 6) {
+      const rx = x + rects[r] + rects[r + 1];
+      const ry = y + rects[r + 2] + rects[r + 3];
+      if (ry < inkTop) inkTop = ry;
+      if (rx < inkLeft) inkLeft = rx;
+    }
+  }
+
   // A box recoloured since the last paint (recolour), holding words alone, laid out as then and
   // at the same place and opacity: its quads are the last paint's in its new colours. Its own
   // rectangles are copied where its new look draws them as the last paint did (else, as when a
@@ -3188,7 +3194,7 @@
       return null;
     }
     flushCopies();
-    const colours = ownColours(box, look, op, was.rects);
+    const colours = sameNumbers(rectNotes(box, look, op), was.rects) ? noted.colours : null;
     const rects = colours === null ? ownRects(box, x, y, look, op) : was.rects;
     const count = colours === null ? 0 : rects.length / 6;
     const first = ui.n;
@@ -3222,37 +3228,189 @@
     return rects;
   }
 
-  // The colours (colour number, alpha) of the rectangles paintNow draws for a box in `look` at
-  // opacity op, or null when they don't lie as `rects` note. Kept in one list from box to box.
-  const recoloured = [];
+  // A box recoloured since the last paint (recolour) that holds words alone, laid out as then,
+  // with the same opacity, whose quads there were its own rectangles and then its words' in
+  // order: those quads copied in one run in its new colours and placed as moveWords places them,
+  // at its place now. The rectangles its new look draws are put in place of the old ones where
+  // they differ (a border coming out of full transparency or going into it), as ownRect draws
+  // them. Its record and its words' are kept, brought up to this paint. False (having drawn
+  // nothing) when it can't be so.
+  function recolouredWords(box, x, y, opacity, was) {
+    if (was.recolouredIn !== painting - 1 || lastQuads === null || was.opacity !== opacity ||
+        was.laid !== box.laidWith || was.rects === null || box.abs.length > 0 || box.atom) return false;
+    const look = paintOf(box.st);
+    const op = opacity * look.opacity;
+    if (!look.visible || !(op > 0) || look.clips) return false;
+    // A box taken back from before the last paint (boxBefore) copies from the paint before it,
+    // where it and its words were painted themselves.
+    const older = was.recolouredFrom === painting - 2 && olderQuads !== null;
+    const source = older ? olderQuads : lastQuads;
+    if (!older) {
+      was.paint = was.recolouredFrom;
+      if (!carried(was)) {
+        was.paint = -1;
+        return false;
+      }
+    }
+    const old = was.rects.length / 6;
+    if (!wordsFollow(box, op, was.first + old, was.end, true, older)) return false;
+    const rects = rectNotes(box, look, op);
+    const colours = noted.colours;
+    const made = rects.length / 6;
+    const same = sameNumbers(rects, was.rects);
+    // Unmoved, its rectangles are the quads copied, as they are.
+    const moved = !same || x !== was.x || y !== was.y;
+    // A rectangle's quad as the letter list makes one holds the sheet's block, as the old ones do.
+    if (!same && made > 0 && old === 0) return false;
+    was.recolouredIn = -1;
+    flushCopies();
+    const first = ui.n;
+    const count = made + was.end - was.first - old;
+    roomFor(first + count);
+    const q = ui.q;
+    if (same) {
+      q.set(source.subarray(was.first * 16, was.end * 16), first * 16);
+    } else {
+      q.set(source.subarray((was.first + old) * 16, was.end * 16), (first + made) * 16);
+      for (let r = 0, at = first * 16, block = was.first * 16; r < made; r++, at += 16) {
+        for (let k = 8; k < 12; k++) q[at + k] = source[block + k];
+        q[at + 14] = 0;
+        q[at + 15] = 0;
+      }
+    }
+    const outer = inkTop;
+    const outerLeft = inkLeft;
+    inkTop = Infinity;
+    inkLeft = Infinity;
+    if (moved) placeRects(rects, x, y, first);
+    else inkOfRects(rects, x, y);
+    for (let r = 0, at = first * 16; r < made; r++, at += 16) {
+      q[at + 12] = colours[r * 2];
+      q[at + 13] = colours[r * 2 + 1];
+    }
+    const from = held.length;
+    wordsPlacedAgain(box, x, y, first + made - was.first - old, op, true);
+    if (!same) was.rects = rects.slice();
+    paintedAgain(was, x, y, first, count, from, outer, outerLeft);
+    return true;
+  }
 
-  function ownColours(box, look, op, rects) {
-    recoloured.length = 0;
+  // The words of a box at (x, y) that holds words alone (wordsFollow), their quads copied `shift`
+  // quads on from where their records say, moved to the whole pixels they now lie at, as
+  // paintInside and drawText place them, and, `recolour`, put in their looks' colours at opacity
+  // op, as drawText colours them; their records brought up to this paint.
+  function wordsPlacedAgain(box, x, y, shift, op, recolour) {
+    const q = ui.q;
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      const oy = cy + kid.y;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        const w = it.drawn;
+        if (it.blank || w === null) continue;
+        const wx = Math.round(cx + it.x);
+        const wy = Math.round(oy + it.y + (it.h - 7 * it.word.k) / 2);
+        const wFirst = w.first + shift;
+        const wEnd = w.end + shift;
+        moveQuads(q, wFirst, wEnd, wx - w.x, wy - w.y);
+        if (recolour) recolourWord(q, w, paintOf(it.st), wFirst, wEnd, op);
+        wordMoved(w, wFirst, wx, wy);
+      }
+    }
+  }
+
+  // A word's quads first..end in the colours of `look` at opacity op, its text shadow's letters
+  // (the first half, where it has one) in the shadow's.
+  function recolourWord(q, w, look, first, end, op) {
+    const c = look.colour;
+    const shadow = look.textShadow;
+    const shade = shadow ? first + (end - first) / 2 : first;
+    const rgb = c.rgb === undefined ? rgbOf(c) : c.rgb;
+    const a = c.a * op;
+    const shadeRgb = shadow ? rgbOf(shadow.colour) : 0;
+    const shadeA = shadow ? shadow.colour.a * c.a * op : 0;
+    for (let m = first, at = first * 16; m < end; m++, at += 16) {
+      q[at + 12] = m < shade ? shadeRgb : rgb;
+      q[at + 13] = m < shade ? shadeA : a;
+    }
+    w.look = look;
+  }
+
+  // Whether a box's runs hold words alone, shown at opacity op, whose quads in the last paint (or,
+  // `older`, painted themselves in the one before it) ran from `at` to `end` in order, each in its
+  // look now, or, `recoloured`, with its text shadow where it lies now.
+  function wordsFollow(box, op, at, end, recoloured, older) {
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (!kid.run) return false;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (it.kind !== "text") return false;
+        if (it.blank) continue;
+        const w = it.drawn;
+        if (w === null) {
+          if (it.word.inked) return false;
+          continue;
+        }
+        const look = paintOf(it.st);
+        if (w.opacity !== op || (!recoloured && w.look !== look)) return false;
+        if (!(older ? w.paint === painting - 2 : wordCarried(w)) || w.first !== at) return false;
+        if (recoloured) {
+          const shadow = look.textShadow;
+          const was = w.look.textShadow;
+          if (!shadow !== !was || (shadow && (Math.round(shadow.x) !== Math.round(was.x) ||
+              Math.round(shadow.y) !== Math.round(was.y)))) return false;
+        }
+        at = w.end;
+      }
+    }
+    return at === end;
+  }
+
+  // Whether two lists of numbers are the same (a loop: this runs for every box recoloured).
+  function sameNumbers(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) if (a[k] !== b[k]) return false;
+    return true;
+  }
+
+  // The rectangles ownRects would draw for a box in `look` at opacity op, without drawing them:
+  // their notes (as ownRect notes them) and their colours (colour number, alpha). Kept in one
+  // record from box to box.
+  const noted = { rects: [], colours: [] };
+
+  function rectNotes(box, look, op) {
+    const rects = noted.rects;
+    rects.length = 0;
+    noted.colours.length = 0;
     if (look.visible && op > 0) {
       const shadow = look.shadow;
       const w = box.w;
       const h = box.h;
       const b = box.b;
+      const bt = b[0], br = b[1], bb = b[2], bl = b[3];
       const sides = look.sides;
-      if ((shadow && !ownColour(rects, shadow.colour, op, shadow.x, 0, shadow.y, 0, w, h)) ||
-          !ownColour(rects, look.background, op, 0, 0, 0, 0, w, h) ||
-          (b[0] > 0 && !ownColour(rects, sides[0], op, 0, 0, 0, 0, w, b[0])) ||
-          (b[2] > 0 && !ownColour(rects, sides[2], op, 0, 0, h, -b[2], w, b[2])) ||
-          (b[3] > 0 && !ownColour(rects, sides[3], op, 0, 0, b[0], 0, b[3], h - b[0] - b[2])) ||
-          (b[1] > 0 && !ownColour(rects, sides[1], op, w, -b[1], b[0], 0, b[1], h - b[0] - b[2]))) return null;
+      if (shadow) noteRect(shadow.colour, op, shadow.x, 0, shadow.y, 0, w, h);
+      noteRect(look.background, op, 0, 0, 0, 0, w, h);
+      if (bt > 0) noteRect(sides[0], op, 0, 0, 0, 0, w, bt);
+      if (bb > 0) noteRect(sides[2], op, 0, 0, h, -bb, w, bb);
+      if (bl > 0) noteRect(sides[3], op, 0, 0, bt, 0, bl, h - bt - bb);
+      if (br > 0) noteRect(sides[1], op, w, -br, bt, 0, br, h - bt - bb);
     }
-    return recoloured.length * 3 === rects.length ? recoloured : null;
+    return rects;
   }
 
-  // Notes the colour of a rectangle ownRect would draw in colour c; false when the rectangle
-  // isn't the next one `rects` notes.
-  function ownColour(rects, c, op, ax, bx, ay, by, w, h) {
-    if (!(c && c.a > 0) || w <= 0 || h <= 0) return true;
-    const at = recoloured.length * 3;
-    if (at + 6 > rects.length || rects[at] !== ax || rects[at + 1] !== bx || rects[at + 2] !== ay ||
-        rects[at + 3] !== by || rects[at + 4] !== w || rects[at + 5] !== h) return false;
-    recoloured.push(c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * op);
-    return true;
+  // Notes a rectangle ownRect would draw in colour c.
+  function noteRect(c, op, ax, bx, ay, by, w, h) {
+    if (!(c && c.a > 0) || w <= 0 || h <= 0) return;
+    noted.rects.push(ax, bx, ay, by, w, h);
+    noted.colours.push(c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * op);
   }
 
   // A recoloured box's word (see drawText) painted in the last paint with the same opacity, at
@@ -3271,27 +3429,17 @@
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     if (!wordCarried(was) || was.x !== x || was.y !== y) return false;
     const count = was.end - was.first;
-    const shade = shadow ? count / 2 : 0;
-    const c = look.colour;
     flushCopies();
     const start = ui.n;
     roomFor(start + count);
     const q = ui.q;
     q.set(lastQuads.subarray(was.first * 16, was.end * 16), start * 16);
-    const rgb = rgbOf(c);
-    const a = c.a * opacity;
-    const shadeRgb = shadow ? rgbOf(shadow.colour) : 0;
-    const shadeA = shadow ? shadow.colour.a * c.a * opacity : 0;
-    for (let n = 0, at = start * 16; n < count; n++, at += 16) {
-      q[at + 12] = n < shade ? shadeRgb : rgb;
-      q[at + 13] = n < shade ? shadeA : a;
-    }
+    recolourWord(q, was, look, start, start + count, opacity);
     ui.n = start + count;
     ui.dirty = true;
     if (was.top < inkTop) inkTop = was.top;
     if (was.left < inkLeft) inkLeft = was.left;
     was.paint = painting;
-    was.look = look;
     was.first = start;
     was.end = start + count;
     held.push(was);
@@ -3433,6 +3581,7 @@
   // The next paint copies nothing: what the last one left may be half made.
   function forgetPaint() {
     lastQuads = null;
+    olderQuads = null;
   }
 
   // ===================================================================================================

@@ -31,6 +31,7 @@
     .shown { display: var(--d, block) }
     #r [data-on], .grid > [data-on] { background: #808 }
     td { background: #060; font-size: 9px }
+    .odd > td { color: #f0f }
     .lit { color: #f80 }
     .chip { display: inline-block; padding: 2px; background: #246 }
     .tall { padding: 6px 2px }
@@ -186,6 +187,11 @@
     ["a wrapped item's colour", () => $("fw3").classList.add("lit"), true],
     ["a column's first item's colour", () => $("fc0").classList.add("lit"), true],
     ["a table cell's colour", () => $("t1").classList.add("lit"), true],
+    // Cells alike in rows alike match the same rules; a row with a class of its own, others.
+    ["every table cell's colour, one row's class with it", () => {
+      for (const cell of $("t").getElementsByTagName("td")) cell.classList.add("lit");
+      $("t").getElementsByTagName("tr")[1].classList.add("odd");
+    }, true],
     ["a wrapped row's colour, taken by its items", () => $("fw").classList.add("lit"), true],
     ["a block of words in three styles, its colour", () => $("d").classList.add("lit"), true],
     ["one of two words of one style, its colour", () => $("two2").classList.add("lit"), true],
@@ -217,6 +223,12 @@
     ["an item's background and top border made fully transparent", () => $("rc1").classList.add("clear"), true],
     ["an item's background and top border made fully transparent and back", classInTurn("rc1", "clear", 2), true],
     ["an item recoloured back and forth", classInTurn("rc2", "hl", 4), true],
+    ["an item's transparent border made visible, transparent again and visible again", () => {
+      for (let n = 0; n < 3; n++) {
+        if (n > 0) KRMenus.frame();
+        $("m").children[0].classList.toggle("on");
+      }
+    }, true],
     ["an item recoloured, a frame left still, recoloured back", () => {
       $("rc2").classList.add("hl");
       KRMenus.frame();
@@ -381,6 +393,29 @@
     ["a box recoloured in a line kept as it was", () => $("cw5").classList.add("lit"), true],
     ["lines moved by part of a pixel, then a box in one recoloured", inFrames(chipPad("1.5px"), () => $("ww7").classList.add("lit")), true],
     ["a box wider in lines moved by part of a pixel", inFrames(chipPad("1.5px"), () => ($("ww2").textContent = "cccccc")), true],
+    // Boxes recoloured and moved in the same frame, by whole pixels and by part of one.
+    ["every box in lines recoloured and moved by whole pixels, twice",
+      inFrames(chipPad("4px"), () => {
+        for (let k = 0; k < 10; k++) $("cw" + k).classList.add("hl");
+        chipPad("10px")();
+      }, () => {
+        for (let k = 0; k < 10; k++) $("cw" + k).classList.remove("hl");
+        chipPad("7px")();
+      }), true],
+    // Boxes taken back copy their quads from the paint before the last.
+    ["every box in lines padded and recoloured, and back, a box above recoloured", () => {
+      for (let n = 0; n < 2; n++) {
+        if (n > 0) KRMenus.frame();
+        for (let k = 0; k < 10; k++) $("cw" + k).classList.toggle("tall");
+        for (let k = 0; k < 10; k++) $("cw" + k).classList.toggle("hl");
+      }
+      $("c2").classList.add("lit");
+    }, true],
+    ["every box in lines recoloured and moved by part of a pixel",
+      inFrames(chipPad("1.5px"), () => {
+        for (let k = 0; k < 11; k++) $("ww" + k).classList.add("lit");
+        chipPad("2.25px")();
+      }), true],
     ["the page made see-through: its lines painted again", () => document.body.classList.add("faint"), true],
   ];
 
