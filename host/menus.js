@@ -2083,6 +2083,50 @@
       const wd = word(text, s);
       return { kind: "text", word: wd, st: s, item, piece, x: 0, y: 0, w: wd.width, h, blank, drawn: null };
     };
+    // After old's entry e, just put on the line and after `last`, old's entries to the end of
+    // e's old line follow it as they did there: each is taken over as it is, with no look at its
+    // piece, until one would break the line (checked as below), which is then met as usual. The
+    // loops go on from there (the item before it, as the loop over items steps on, and
+    // resumePiece); false when nothing was taken.
+    let oldLine = 0; // the first of old's lines that starts after the entry taken last
+    let resumePiece = -1;
+    let breaksSt = null; // the style whose words' breaking `breaks` says
+    let breaks = false;
+    const takeRest = (e) => {
+      if (n <= last || was === null || was[o] !== e) return false;
+      while (oldLine < oldLines.length && oldLines[oldLine].at <= o) oldLine++;
+      const end = oldLine < oldLines.length ? oldLines[oldLine].at : was.length;
+      let i = o + 1;
+      for (; i < end; i++) {
+        const f = was[i];
+        if (f.kind === "box") {
+          if (x + f.w > innerW + 0.5) break;
+          f.box = items[f.item].box;
+        } else if (!f.blank) {
+          if (f.st !== breaksSt) {
+            breaksSt = f.st;
+            const text = textOf(f.st);
+            breaks = boxWraps && text.wraps && !text.pre;
+          }
+          if (breaks && x + f.w > innerW + 0.5) break;
+        }
+        f.x = x;
+        l.push(f);
+        x += f.w;
+      }
+      if (i === o + 1) return false;
+      o = i;
+      if (i < end) {
+        n = was[i].item - 1;
+        resumePiece = was[i].piece;
+      } else {
+        const f = was[i - 1];
+        const next = f.kind === "box" || textOf(f.st).pre;
+        n = next ? f.item : f.item - 1;
+        resumePiece = next ? 0 : f.piece + 1;
+      }
+      return true;
+    };
     // Ends the line, which is followed by item `item`'s piece `piece`; true when old's lines from
     // there were taken.
     const endLine = (item, piece) => {
@@ -2103,7 +2147,11 @@
       run.h = end.top + end.height;
       return true;
     };
-    for (; n < items.length; n++, p = 0) {
+    items: for (; n < items.length; n++, p = 0) {
+      if (resumePiece >= 0) {
+        p = resumePiece;
+        resumePiece = -1;
+      }
       const it = items[n];
       if (it.kind === "br") {
         if (endLine(n + 1, 0)) return;
@@ -2126,6 +2174,7 @@
           l.push(e);
         }
         x += width;
+        if (e !== null) takeRest(e);
         continue;
       }
       const s = it.st;
@@ -2136,6 +2185,7 @@
         e.x = x;
         l.push(e);
         x += e.w;
+        takeRest(e);
         continue;
       }
       const textWraps = boxWraps && text.wraps;
@@ -2149,6 +2199,7 @@
           e.x = x;
           l.push(e);
           x += e.w;
+          if (takeRest(e)) continue items;
           continue;
         }
         const e = wordAt(n, p, piece, s, h, false);
@@ -2156,6 +2207,7 @@
         e.x = x;
         l.push(e);
         x += e.w;
+        if (takeRest(e)) continue items;
       }
     }
     // The last line, unless an empty one after others.
