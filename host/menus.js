@@ -1701,13 +1701,17 @@
     const was = old.items;
     if (items.length !== was.length) return false;
     const replaced = []; // the items whose box is new
+    const recoloured = []; // the items whose box is kept, recoloured since the last paint
     let resized = -1; // the first box that came out another size
     let lastResized = -1;
     for (let k = 0; k < items.length; k++) {
       const a = items[k];
       const b = was[k];
       if (a.kind !== b.kind || a.text !== b.text || a.st !== b.st) return false;
-      if (a.box === b.box) continue;
+      if (a.box === b.box) {
+        if (a.box !== null && a.box.drawn !== null && a.box.drawn.recolouredIn === painting) recoloured.push(k);
+        continue;
+      }
       if (a.box === null || b.box === null) return false;
       const laid = laidAs(a.box, b.box, wideFor, null);
       if (laid === NOT_LAID) return false;
@@ -1720,8 +1724,9 @@
     if (resized >= 0 && wideFor !== null) return false;
     run.y = old.y;
     const lines = old.lines;
-    // A line that holds a new box holds other quads than it did.
+    // A line that holds a new box, or one recoloured, holds other quads than it did.
     if (lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
+    if (lines.length) for (const k of recoloured) lineOf(lines, k).drawn = null;
     if (resized < 0) {
       run.placed = old.placed;
       run.lines = lines;
