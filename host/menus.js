@@ -1737,13 +1737,17 @@
     const was = old.items;
     if (items.length !== was.length) return false;
     const replaced = []; // the items whose box is new
+    const recoloured = []; // the items whose box is kept, recoloured since the last paint
     let resized = -1; // the first box that came out another size
     let lastResized = -1;
     for (let k = 0; k < items.length; k++) {
       const a = items[k];
       const b = was[k];
       if (a.kind !== b.kind || a.text !== b.text || a.st !== b.st) return false;
-      if (a.box === b.box) continue;
+      if (a.box === b.box) {
+        if (a.box !== null && a.box.drawn !== null && a.box.drawn.recolouredIn === painting) recoloured.push(k);
+        continue;
+      }
       if (a.box === null || b.box === null) return false;
       const laid = laidAs(a.box, b.box, wideFor, null);
       if (laid === NOT_LAID) return false;
@@ -1756,8 +1760,9 @@
     if (resized >= 0 && wideFor !== null) return false;
     run.y = old.y;
     const lines = old.lines;
-    // A line that holds a new box holds other quads than it did.
+    // A line that holds a new box, or one recoloured, holds other quads than it did.
     if (lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
+    if (lines.length) for (const k of recoloured) lineOf(lines, k).drawn = null;
     if (resized < 0) {
       run.placed = old.placed;
       run.lines = lines;
@@ -2123,6 +2128,50 @@
       const wd = word(text, s);
       return { kind: "text", word: wd, st: s, item, piece, x: 0, y: 0, w: wd.width, h, blank, drawn: null };
     };
+    // After old's entry e, just put on the line and after `last`, old's entries to the end of
+    // e's old line follow it as they did there: each is taken over as it is, with no look at its
+    // piece, until one would break the line (checked as below), which is then met as usual. The
+    // loops go on from there (the item before it, as the loop over items steps on, and
+    // resumePiece); false when nothing was taken.
+    let oldLine = 0; // the first of old's lines that starts after the entry taken last
+    let resumePiece = -1;
+    let breaksSt = null; // the style whose words' breaking `breaks` says
+    let breaks = false;
+    const takeRest = (e) => {
+      if (n <= last || was === null || was[o] !== e) return false;
+      while (oldLine < oldLines.length && oldLines[oldLine].at <= o) oldLine++;
+      const end = oldLine < oldLines.length ? oldLines[oldLine].at : was.length;
+      let i = o + 1;
+      for (; i < end; i++) {
+        const f = was[i];
+        if (f.kind === "box") {
+          if (x + f.w > innerW + 0.5) break;
+          f.box = items[f.item].box;
+        } else if (!f.blank) {
+          if (f.st !== breaksSt) {
+            breaksSt = f.st;
+            const text = textOf(f.st);
+            breaks = boxWraps && text.wraps && !text.pre;
+          }
+          if (breaks && x + f.w > innerW + 0.5) break;
+        }
+        f.x = x;
+        l.push(f);
+        x += f.w;
+      }
+      if (i === o + 1) return false;
+      o = i;
+      if (i < end) {
+        n = was[i].item - 1;
+        resumePiece = was[i].piece;
+      } else {
+        const f = was[i - 1];
+        const next = f.kind === "box" || textOf(f.st).pre;
+        n = next ? f.item : f.item - 1;
+        resumePiece = next ? 0 : f.piece + 1;
+      }
+      return true;
+    };
     // Ends the line, which is followed by item `item`'s piece `piece`; true when old's lines from
     // there were taken.
     const endLine = (item, piece) => {
@@ -2143,7 +2192,11 @@
       run.h = end.top + end.height;
       return true;
     };
-    for (; n < items.length; n++, p = 0) {
+    items: for (; n < items.length; n++, p = 0) {
+      if (resumePiece >= 0) {
+        p = resumePiece;
+        resumePiece = -1;
+      }
       const it = items[n];
       if (it.kind === "br") {
         if (endLine(n + 1, 0)) return;
@@ -2166,6 +2219,7 @@
           l.push(e);
         }
         x += width;
+        if (e !== null) takeRest(e);
         continue;
       }
       const s = it.st;
@@ -2176,6 +2230,7 @@
         e.x = x;
         l.push(e);
         x += e.w;
+        takeRest(e);
         continue;
       }
       const textWraps = boxWraps && text.wraps;
@@ -2189,6 +2244,7 @@
           e.x = x;
           l.push(e);
           x += e.w;
+          if (takeRest(e)) continue items;
           continue;
         }
         const e = wordAt(n, p, piece, s, h, false);
@@ -2196,6 +2252,7 @@
         e.x = x;
         l.push(e);
         x += e.w;
+        if (takeRest(e)) continue items;
       }
     }
     // The last line, unless an empty one after others.
@@ -3055,6 +3112,12 @@
   function copyAgain(was, x, y, dx, dy) {
     const start = quadsSoFar();
     copyQuads(was.first, was.end, dx, dy);
+    copiedAt(was, start, x, y);
+  }
+
+  // A record whose last quads were copied whole to `start` in this paint, for what now lies at
+  // (x, y).
+  function copiedAt(was, start, x, y) {
     was.paint = painting;
     was.end = start + was.end - was.first;
     was.first = start;
@@ -3113,8 +3176,16 @@
     const first = ui.n;
     const count = was.end - was.first;
     roomFor(first + count);
-    const q = ui.q;
-    q.set(lastQuads.subarray(was.first * 16, was.end * 16), first * 16);
+    ui.q.set(lastQuads.subarray(was.first * 16, was.end * 16), first * 16);
+    ui.n = first + count;
+    ui.dirty = true;
+    wordsMoved(box, x, y, was, first);
+  }
+
+  // What moveWords does once a box's last quads are copied to `first`: its own rectangles and
+  // words moved where they now lie, its records and its words' brought up to this paint.
+  function wordsMoved(box, x, y, was, first) {
+    const count = was.end - was.first;
     const outer = inkTop;
     const outerLeft = inkLeft;
     inkTop = Infinity;
@@ -3547,12 +3618,104 @@
     beginHolder();
     const placed = run.placed;
     const words = look.visible && op > 0;
+    const oy = cy + run.y;
     for (let n = line.at; n < end; n++) {
       const it = placed[n];
-      if (it.kind === "box") paint(it.box, cx, cy, op);
-      else if (words) drawText(it, cx, cy + run.y, op);
+      if (it.kind === "box") {
+        if (!boxInBatch(it.box, cx, cy, op)) {
+          flushBatch();
+          paint(it.box, cx, cy, op);
+        }
+      } else if (words && !it.blank && !wordInBatch(it, cx, oy, op)) {
+        flushBatch();
+        drawText(it, cx, oy, op);
+      }
     }
+    flushBatch();
     line.drawn = endHolder(x, y, op, look, null);
+  }
+
+  // A line broken again, or moved by part of a pixel, holds entries whose quads mostly follow one
+  // another in the last paint (the entries of one or two of its old lines), each moved by its
+  // own whole pixels or placed again by its sums: such entries are gathered into a batch, copied
+  // in one go and moved in place, as paint and drawText would have copied and moved them one by
+  // one. The batch: [what, the record, the box, x, y, dx, dy] for each entry; what is BATCH_WORD
+  // (a word moved to x, y), BATCH_WHOLE (a box at x, y moved by whole pixels dx, dy) or
+  // BATCH_WORDS (a box holding words alone moved by part of a pixel to x, y, see moveWords).
+  const BATCH_WORD = 0;
+  const BATCH_WHOLE = 1;
+  const BATCH_WORDS = 2;
+  const batch = [];
+  let batchFrom = 0; // the batch's first quad in the last paint
+  let batchEnd = 0; // the quad after its last
+
+  // Puts a record's quads into the batch; false when they don't follow the batch's.
+  function intoBatch(what, was, box, x, y, dx, dy) {
+    if (batch.length === 0) batchFrom = batchEnd = was.first;
+    else if (was.first !== batchEnd) return false;
+    batchEnd = was.end;
+    batch.push(what, was, box, x, y, dx, dy);
+    return true;
+  }
+
+  // A word that drawText would copy from the last paint, put into the batch instead.
+  function wordInBatch(item, ox, oy, opacity) {
+    const was = item.drawn;
+    if (was === null) return !item.word.inked; // nothing to draw
+    if (lastQuads === null || was.opacity !== opacity || was.look !== paintOf(item.st) || !wordCarried(was)) return false;
+    const x = Math.round(ox + item.x);
+    const y = Math.round(oy + item.y + (item.h - 7 * item.word.k) / 2);
+    if (intoBatch(BATCH_WORD, was, null, x, y, 0, 0)) return true;
+    flushBatch();
+    return intoBatch(BATCH_WORD, was, null, x, y, 0, 0);
+  }
+
+  // A box that paint would copy whole or move as a box of words (moveWords), put into the batch
+  // instead.
+  function boxInBatch(box, ox, oy, opacity) {
+    const was = box.drawn;
+    if (was === null || lastQuads === null || was.opacity !== opacity || was.laid !== box.laidWith) return false;
+    const x = ox + box.x;
+    const y = oy + box.y;
+    if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1 || !carried(was)) return false;
+    const dx = Math.round(x - was.x);
+    const dy = Math.round(y - was.y);
+    let what;
+    if (movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) what = BATCH_WHOLE;
+    else if (wordsAsBefore(box, was, opacity)) what = BATCH_WORDS;
+    else return false;
+    if (intoBatch(what, was, box, x, y, dx, dy)) return true;
+    flushBatch();
+    return intoBatch(what, was, box, x, y, dx, dy);
+  }
+
+  // The batch copied from the last paint and each of its entries moved where it now lies.
+  function flushBatch() {
+    if (batch.length === 0) return;
+    flushCopies();
+    const first = ui.n;
+    const count = batchEnd - batchFrom;
+    roomFor(first + count);
+    const q = ui.q;
+    q.set(lastQuads.subarray(batchFrom * 16, batchEnd * 16), first * 16);
+    ui.n = first + count;
+    ui.dirty = true;
+    for (let n = 0; n < batch.length; n += 7) {
+      const was = batch[n + 1];
+      const x = batch[n + 3];
+      const y = batch[n + 4];
+      const at = first + was.first - batchFrom;
+      if (batch[n] === BATCH_WORD) {
+        moveQuads(q, at, at + was.end - was.first, x - was.x, y - was.y);
+        wordMoved(was, at, x, y);
+      } else if (batch[n] === BATCH_WHOLE) {
+        moveQuads(q, at, at + was.end - was.first, batch[n + 5], batch[n + 6]);
+        copiedAt(was, at, x, y);
+      } else {
+        wordsMoved(batch[n + 2], x, y, was, at);
+      }
+    }
+    batch.length = 0;
   }
 
   // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
@@ -3572,6 +3735,7 @@
     pending = null;
     held.length = 0;
     holders.length = 0;
+    batch.length = 0;
     if (root) paint(root, 0, 0, 1);
     flushCopies();
     keepQuads();

@@ -417,6 +417,14 @@
         chipPad("2.25px")();
       }), true],
     ["the page made see-through: its lines painted again", () => document.body.classList.add("faint"), true],
+    // Lines broken again after a box among words grows take the rest of each old line's entries
+    // over, and copy their quads in runs, each entry moved.
+    ["the first box among words wider, every line after it broken again", () => ($("ww0").textContent = "a wider one"), true],
+    ["a box among words wider and narrower in turn", inTurn("ww1", "a wider one", "bb", 3), true],
+    ["a box among words wider as a box in a line after it is recoloured", () => {
+      $("ww1").textContent = "a wider one";
+      $("ww6").classList.add("lit");
+    }, true],
   ];
 
   // Elements whose style was worked out with another's (siblings alike, a style shared) whose
