@@ -3199,8 +3199,6 @@
   // A box's record brought up to this paint: its quads, first..first + count, at (x, y), holding
   // the records painted since `from`; its ink joined to what is around it (outer, outerLeft).
   function paintedAgain(was, x, y, first, count, from, outer, outerLeft) {
-    ui.n = first + count;
-    ui.dirty = true;
     was.paint = painting;
     was.first = first;
     was.end = first + count;
@@ -3362,6 +3360,8 @@
     const from = held.length;
     wordsPlacedAgain(box, x, y, first + made - was.first - old, op, true);
     if (!same) was.rects = rects.slice();
+    ui.n = first + count;
+    ui.dirty = true;
     paintedAgain(was, x, y, first, count, from, outer, outerLeft);
     return true;
   }
