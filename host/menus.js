@@ -3468,7 +3468,8 @@
       if (root === shownRoot) return false;
       const game = paintPage(root, W, H);
       if (KRTap.shows) KRTap.shows(game ? game.el : null);
-      if (!sheetPicture) sheetPicture = ui.sheet();
+      // (the sheet's pixels alone where the engine gives them: no canvas to put them in and read back)
+      if (!sheetPicture) sheetPicture = typeof ui.sheetPixels === "function" ? ui.sheetPixels() : ui.sheet();
       KRTap.overlay(ui, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copied);
       shownRoot = root;
       return true;
