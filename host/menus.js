@@ -2948,6 +2948,7 @@
         (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
       was.paint = -1;
       leftOut++;
+      inkFrom(y + was.inkTop, x + was.inkLeft);
       return;
     }
     const again = was !== null && was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null &&
@@ -2962,10 +2963,90 @@
       moveWords(box, x, y, opacity, was);
       return;
     }
+    if (!again && !paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
     beginHolder();
     const rects = again ? paintAgain(box, x, y, opacity, was) :
       (was !== null && paintRecoloured(box, x, y, opacity, was)) || paintNow(box, x, y, opacity);
     box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+  }
+
+  // A box with nothing to copy whose drawing would start below the page or right of it is left
+  // out without painting it: its record notes where its drawing starts, so later paints leave it
+  // out as one painted before (paint). False (having noted nothing) where some of it may show.
+  // A paint of every box (layout) leaves out none.
+  let paintsAll = false;
+
+  function leftOutAnew(box, x, y, opacity, was) {
+    reachTop = Infinity;
+    reachLeft = Infinity;
+    reach(box, x, y);
+    if (!(reachTop >= pageBottom + 1 || reachLeft >= pageRight + 1)) return false;
+    if (was !== null) was.paint = -1;
+    box.drawn = new Drawn(-1, x, y, opacity, box.laidWith, 0, 0, reachTop - y, reachLeft - x, false, null);
+    leftOut++;
+    inkFrom(reachTop, reachLeft);
+    return true;
+  }
+
+  // What is left out still counts where its drawing would start in the ink of what holds it, so
+  // a holder's record starts its drawing no lower and no further right than all it holds: a
+  // holder moved so that what it painted lies beyond the page leaves out what it holds only
+  // where none of it shows.
+  function inkFrom(top, left) {
+    if (top < inkTop) inkTop = top;
+    if (left < inkLeft) inkLeft = left;
+  }
+
+  // How far up and left the drawing of a box painted at (x, y) could reach, no further down or
+  // right than painting it would take its quads' top and left (inkTop, inkLeft): its own
+  // rectangles and its shadow's, shown or not, its words' letters and their shadows', and what it
+  // holds as paintInside places it. A canvas inside, which painting must meet, reaches everywhere.
+  // Stops once the drawing reaches into the page both ways.
+  let reachTop = Infinity;
+  let reachLeft = Infinity;
+
+  function reach(box, x, y) {
+    if (box.canvas) {
+      reachTop = -Infinity;
+      reachLeft = -Infinity;
+      return;
+    }
+    const look = paintOf(box.st);
+    const shadow = look.shadow;
+    const top = shadow && shadow.y < 0 ? y + shadow.y : y;
+    const left = shadow && shadow.x < 0 ? x + shadow.x : x;
+    if (top < reachTop) reachTop = top;
+    if (left < reachLeft) reachLeft = left;
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      if (reachTop < pageBottom + 1 && reachLeft < pageRight + 1) return;
+      const kid = kids[k];
+      if (!kid.run) {
+        reach(kid, cx + kid.x, cy + kid.y);
+        continue;
+      }
+      const oy = cy + kid.y;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (it.kind === "box") reach(it.box, cx + it.box.x, cy + it.box.y);
+        else if (!it.blank) reachWord(it, cx, oy);
+      }
+    }
+    for (const a of box.abs) reach(a, x + a.x, y + a.y);
+  }
+
+  // As drawText and putWord place a word's letters and its text shadow's.
+  function reachWord(item, ox, oy) {
+    const x = Math.round(ox + item.x);
+    const y = Math.round(oy + item.y + (item.h - 7 * item.word.k) / 2);
+    const shadow = paintOf(item.st).textShadow;
+    const sx = shadow ? Math.min(0, Math.round(shadow.x)) : 0;
+    const sy = shadow ? Math.min(0, Math.round(shadow.y)) : 0;
+    if (y + sy - 1 < reachTop) reachTop = y + sy - 1;
+    if (x + sx - 1 < reachLeft) reachLeft = x + sx - 1;
   }
 
   // What painting a box or a line from beginHolder to endHolder notes: where its quads start,
@@ -3364,6 +3445,7 @@
       if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1) {
         was.paint = -1;
         leftOut++;
+        inkFrom(y + was.inkTop, x + was.inkLeft);
         return;
       }
       if (lastQuads !== null && carried(was)) {
@@ -3482,12 +3564,18 @@
     }
   }
 
-  // Lays out everything again from nothing and sends the overlay.
+  // Lays out everything again from nothing and sends the overlay, every box painted, those that
+  // can't show too (a layout to compare with, and to find boxes in by their quads).
   function layout() {
     shownVersion = -1;
     shownRoot = undefined;
     generation++;
-    return frame();
+    paintsAll = true;
+    try {
+      return frame();
+    } finally {
+      paintsAll = false;
+    }
   }
 
   const r = Math.round;

@@ -405,11 +405,11 @@
     const o = overlayOf(take);
     return o === null ? null : o.quads.map((q) => [q.x, q.y, q.w, q.h, q.rgb, q.a]);
   };
-  // The quads that can show on the page (640 x 360): boxes below it or right of it are painted in
-  // a layout from nothing but left out once their drawing is known to start there.
-  const shownOf = (take) => {
+  // The quads that can show on the page (640 x 360 unless given): boxes below it or right of it
+  // are painted in a layout from nothing but left out once their drawing is known to start there.
+  const shownOf = (take, W = 640, H = 360) => {
     const quads = quadsOf(take);
-    return quads === null ? null : quads.filter((q) => q[1] < 360 && q[0] < 640);
+    return quads === null ? null : quads.filter((q) => q[1] < H && q[0] < W);
   };
 
   // Lays out `page`, makes each case's change and lays out what changed: the overlay sent and
@@ -622,9 +622,9 @@
     FAKE.screen = [800, 600, 1];
     KRTap.take();
     same(KRMenus.frame(), true, "sent");
-    const after = quadsOf(KRTap.take());
+    const after = shownOf(KRTap.take(), 800, 600);
     KRMenus.layout();
-    same(after, quadsOf(KRTap.take()), "quads");
+    same(after, shownOf(KRTap.take(), 800, 600), "quads");
     FAKE.screen = [640, 360, 1];
   });
 })(this);
