@@ -150,11 +150,16 @@
       const open = css.indexOf("{", at);
       if (open < 0) break;
       const selector = css.slice(at, open).trim();
-      let depth = 0;
+      // (from brace to brace by indexOf, not a character at a time)
+      let depth = 1;
       let close = css.length;
-      for (let k = open; k < css.length; k++) {
-        if (css[k] === "{") depth++;
-        else if (css[k] === "}" && --depth === 0) {
+      let nextOpen = css.indexOf("{", open + 1);
+      for (let k = css.indexOf("}", open + 1); k >= 0; k = css.indexOf("}", k + 1)) {
+        while (nextOpen >= 0 && nextOpen < k) {
+          depth++;
+          nextOpen = css.indexOf("{", nextOpen + 1);
+        }
+        if (--depth === 0) {
           close = k;
           break;
         }
