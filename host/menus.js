@@ -2862,8 +2862,8 @@
     if (px - 1 < inkLeft) inkLeft = px - 1;
     const glyphs = typeof ui.glyphs === "function";
     if (!wd.ls) {
-      if (glyphs) ui.glyphs(wd.text, px, py, k, col, a);
-      else ui.text(wd.text, px, py, k, col, a);
+      if (glyphs && !nativeGlyphs(wd.text, px, py, k, col, a)) ui.glyphs(wd.text, px, py, k, col, a);
+      else if (!glyphs) ui.text(wd.text, px, py, k, col, a);
       return;
     }
     let at = px;
@@ -2872,6 +2872,57 @@
       else ui.text(ch, at, py, k, col, a);
       at += letters().width(ch, k) + k + wd.ls;
     }
+  }
+
+  // A word's letters written natively (KRQuads.glyphs) as ui.glyphs writes them, from a table of
+  // the engine's own letters; false (having written nothing) where the script is to write them.
+  function nativeGlyphs(text, x, y, k, col, a) {
+    if (glyphTable === null) glyphTable = glyphTableOf();
+    if (glyphTable === false) return false;
+    roomFor(ui.n + text.length);
+    const end = KRQuads.glyphs(ui.q, ui.n, text, x, y, k, col, a, glyphTable);
+    if (end < 0) return false;
+    ui.n = end;
+    ui.dirty = true;
+    return true;
+  }
+
+  // The table KRQuads.glyphs reads (7 numbers for each character code below 128): each code's
+  // letter drawn alone by ui.glyphs at size 1 gives its width and height, its sheet rectangle and
+  // the pen's move (a width of -1 where it draws none). False where the engine's letters don't
+  // scale with the size as the table has them, tried on every code at size 3.
+  let glyphTable = null;
+  const GLYPH_FIELDS = 7;
+
+  function glyphTableOf() {
+    if (typeof KRQuads !== "object" || typeof KRQuads.glyphs !== "function") return false;
+    const table = new Float64Array(128 * GLYPH_FIELDS);
+    const start = ui.n;
+    let all = "";
+    for (let code = 0; code < 128; code++) {
+      const ch = String.fromCharCode(code);
+      all += ch;
+      ui.n = start;
+      const move = ui.glyphs(ch, 0, 0, 1, 0, 1);
+      const q = ui.q;
+      const at = start * 16;
+      const row = code * GLYPH_FIELDS;
+      const drew = ui.n === start + 1;
+      table[row] = drew ? q[at + 2] - q[at] : -1;
+      table[row + 1] = drew ? q[at + 5] - q[at + 1] : 0;
+      for (let f = 0; f < 4; f++) table[row + 2 + f] = drew ? q[at + 8 + f] : 0;
+      table[row + 6] = move;
+    }
+    ui.n = start;
+    ui.glyphs(all, 5, 7, 3, 0x123456, 0.5);
+    const made = ui.q.slice(start * 16, ui.n * 16);
+    ui.n = start;
+    roomFor(start + all.length);
+    const end = KRQuads.glyphs(ui.q, start, all, 5, 7, 3, 0x123456, 0.5, table);
+    const same = end === start + made.length / 16 && made.every((v, i) => Object.is(v, ui.q[start * 16 + i]));
+    ui.n = start;
+    ui.dirty = true;
+    return same ? table : false;
   }
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
