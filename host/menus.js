@@ -3513,6 +3513,7 @@
         }
       }
     }
+    if (!paintsAll && y >= pageBottom + 1 && lineLeftOut(run, line, end, cx, cy, op, look)) return;
     beginHolder();
     const placed = run.placed;
     const words = look.visible && op > 0;
@@ -3522,6 +3523,28 @@
       else if (words) drawText(it, cx, cy + run.y, op);
     }
     line.drawn = endHolder(x, y, op, look, null);
+  }
+
+  // A line (see paintLine) with nothing to copy whose drawing would start below the page is left
+  // out without painting it, as a box is (leftOutAnew). False (having noted nothing) where some of
+  // it may show.
+  function lineLeftOut(run, line, end, cx, cy, op, look) {
+    reachTop = Infinity;
+    reachLeft = Infinity;
+    const placed = run.placed;
+    for (let n = line.at; n < end; n++) {
+      if (reachTop < pageBottom + 1) return false;
+      const it = placed[n];
+      if (it.kind === "box") reach(it.box, cx + it.box.x, cy + it.box.y);
+      else if (!it.blank) reachWord(it, cx, cy + run.y);
+    }
+    if (!(reachTop >= pageBottom + 1)) return false;
+    const y = cy + run.y + line.top;
+    if (line.drawn !== null) line.drawn.paint = -1;
+    line.drawn = new Drawn(-1, cx, y, op, look, 0, 0, reachTop - y, reachLeft - cx, false, null);
+    leftOut++;
+    inkFrom(reachTop, reachLeft);
+    return true;
   }
 
   // Paints the page's boxes (none when root is null) into the list at the page's size, the quads

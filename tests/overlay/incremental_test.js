@@ -439,13 +439,20 @@
   test("lines of runs laid out again are the layout from nothing", () => laidOutAsFromNothing(LINES_PAGE, LINE_CASES));
 
   // Lays out `html` and makes each step's change: what shows is what a layout from nothing shows,
-  // from fewer quads, with the shadow of the far box (red) reaching back into the page drawn.
+  // from fewer quads, with the shadow of the far box (red) reaching back into the page drawn. So
+  // does the first paint, which has no paint to learn where boxes' drawings start from.
   function leftOutRun(html, steps) {
-    document.body.innerHTML = html;
     const shown = (quads) => quads.filter((q) => q[0] < 640 && q[1] < 360); // [x, y, w, h, rgb, a]
+    document.body.innerHTML = html;
     KRTap.take();
+    KRMenus.layout();
+    const whole = quadsOf(KRTap.take());
+    document.body.innerHTML = html;
     KRMenus.frame();
-    KRTap.take();
+    const first = quadsOf(KRTap.take());
+    same(shown(first), shown(whole), "a first paint: what shows");
+    ok(first.length < whole.length, "a first paint: fewer quads sent than a layout from nothing paints");
+    ok(first.some((q) => q[4] === 0xff0000 && q[0] < 640 && q[1] < 360), "a first paint: the shadow reaching back is drawn");
     for (const [what, change] of steps) {
       change();
       KRTap.take();
@@ -470,6 +477,8 @@
   test("boxes drawn below the page are left out, and what shows is the layout from nothing", () => {
     const list = [];
     for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
+    // One item below the page holds a tall box pulled up over the page by its margin.
+    list.push('<div class="item"><div style="margin-top: -3000px; height: 3000px; background: #00f">Up</div></div>');
     // The last item lies far below the page, but its shadow (as tall as it) reaches up over it.
     list.push('<div class="item" style="height: 2000px; box-shadow: 0 -2000px 0 #f00">Far</div>');
     leftOutRun('<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>", [
