@@ -133,7 +133,8 @@ Result<void> install_quad_vertices(JSContext* ctx) {
         write_glyph_quads(quads, *first, std::string_view(text, length), number_at(a, 3), number_at(a, 4),
                           number_at(a, 5), to_int32(number_at(a, 6)) & 0xffffff, number_at(a, 7), table);
     JS_FreeCString(a.ctx(), text);
-    return end ? JS_NewFloat64(a.ctx(), static_cast<double>(*end)) : JS_NewInt32(a.ctx(), -1);
+    // (a whole number as the engine keeps one: a float would slow every use of the count after it)
+    return JS_NewInt64(a.ctx(), end ? static_cast<std::int64_t>(*end) : -1);
   }));
   TRY(set_member(ctx, object.get(), "glyphs", std::move(glyphs)));
   Value global(ctx, JS_GetGlobalObject(ctx));
