@@ -150,11 +150,16 @@
       const open = css.indexOf("{", at);
       if (open < 0) break;
       const selector = css.slice(at, open).trim();
-      let depth = 0;
+      // (from brace to brace by indexOf, not a character at a time)
+      let depth = 1;
       let close = css.length;
-      for (let k = open; k < css.length; k++) {
-        if (css[k] === "{") depth++;
-        else if (css[k] === "}" && --depth === 0) {
+      let nextOpen = css.indexOf("{", open + 1);
+      for (let k = css.indexOf("}", open + 1); k >= 0; k = css.indexOf("}", k + 1)) {
+        while (nextOpen >= 0 && nextOpen < k) {
+          depth++;
+          nextOpen = css.indexOf("{", nextOpen + 1);
+        }
+        if (--depth === 0) {
           close = k;
           break;
         }
@@ -2963,8 +2968,8 @@
     if (px - 1 < inkLeft) inkLeft = px - 1;
     const glyphs = typeof ui.glyphs === "function";
     if (!wd.ls) {
-      if (glyphs) ui.glyphs(wd.text, px, py, k, col, a);
-      else ui.text(wd.text, px, py, k, col, a);
+      if (glyphs && !nativeGlyphs(wd.text, px, py, k, col, a)) ui.glyphs(wd.text, px, py, k, col, a);
+      else if (!glyphs) ui.text(wd.text, px, py, k, col, a);
       return;
     }
     let at = px;
@@ -2973,6 +2978,57 @@
       else ui.text(ch, at, py, k, col, a);
       at += letters().width(ch, k) + k + wd.ls;
     }
+  }
+
+  // A word's letters written natively (KRQuads.glyphs) as ui.glyphs writes them, from a table of
+  // the engine's own letters; false (having written nothing) where the script is to write them.
+  function nativeGlyphs(text, x, y, k, col, a) {
+    if (glyphTable === null) glyphTable = glyphTableOf();
+    if (glyphTable === false) return false;
+    roomFor(ui.n + text.length);
+    const end = KRQuads.glyphs(ui.q, ui.n, text, x, y, k, col, a, glyphTable);
+    if (end < 0) return false;
+    ui.n = end;
+    ui.dirty = true;
+    return true;
+  }
+
+  // The table KRQuads.glyphs reads (7 numbers for each character code below 128): each code's
+  // letter drawn alone by ui.glyphs at size 1 gives its width and height, its sheet rectangle and
+  // the pen's move (a width of -1 where it draws none). False where the engine's letters don't
+  // scale with the size as the table has them, tried on every code at size 3.
+  let glyphTable = null;
+  const GLYPH_FIELDS = 7;
+
+  function glyphTableOf() {
+    if (typeof KRQuads !== "object" || typeof KRQuads.glyphs !== "function") return false;
+    const table = new Float64Array(128 * GLYPH_FIELDS);
+    const start = ui.n;
+    let all = "";
+    for (let code = 0; code < 128; code++) {
+      const ch = String.fromCharCode(code);
+      all += ch;
+      ui.n = start;
+      const move = ui.glyphs(ch, 0, 0, 1, 0, 1);
+      const q = ui.q;
+      const at = start * 16;
+      const row = code * GLYPH_FIELDS;
+      const drew = ui.n === start + 1;
+      table[row] = drew ? q[at + 2] - q[at] : -1;
+      table[row + 1] = drew ? q[at + 5] - q[at + 1] : 0;
+      for (let f = 0; f < 4; f++) table[row + 2 + f] = drew ? q[at + 8 + f] : 0;
+      table[row + 6] = move;
+    }
+    ui.n = start;
+    ui.glyphs(all, 5, 7, 3, 0x123456, 0.5);
+    const made = ui.q.slice(start * 16, ui.n * 16);
+    ui.n = start;
+    roomFor(start + all.length);
+    const end = KRQuads.glyphs(ui.q, start, all, 5, 7, 3, 0x123456, 0.5, table);
+    const same = end === start + made.length / 16 && made.every((v, i) => Object.is(v, ui.q[start * 16 + i]));
+    ui.n = start;
+    ui.dirty = true;
+    return same ? table : false;
   }
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
@@ -3054,6 +3110,7 @@
         (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
       was.paint = -1;
       leftOut++;
+      inkFrom(y + was.inkTop, x + was.inkLeft);
       return;
     }
     const again = was !== null && was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null &&
@@ -3068,11 +3125,91 @@
       moveWords(box, x, y, opacity, was);
       return;
     }
+    if (!again && !paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
     if (!again && was !== null && recolouredWords(box, x, y, opacity, was)) return;
     beginHolder();
     const rects = again ? paintAgain(box, x, y, opacity, was) :
       (was !== null && paintRecoloured(box, x, y, opacity, was)) || paintNow(box, x, y, opacity);
     box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+  }
+
+  // A box with nothing to copy whose drawing would start below the page or right of it is left
+  // out without painting it: its record notes where its drawing starts, so later paints leave it
+  // out as one painted before (paint). False (having noted nothing) where some of it may show.
+  // A paint of every box (layout) leaves out none.
+  let paintsAll = false;
+
+  function leftOutAnew(box, x, y, opacity, was) {
+    reachTop = Infinity;
+    reachLeft = Infinity;
+    reach(box, x, y);
+    if (!(reachTop >= pageBottom + 1 || reachLeft >= pageRight + 1)) return false;
+    if (was !== null) was.paint = -1;
+    box.drawn = new Drawn(-1, x, y, opacity, box.laidWith, 0, 0, reachTop - y, reachLeft - x, false, null);
+    leftOut++;
+    inkFrom(reachTop, reachLeft);
+    return true;
+  }
+
+  // What is left out still counts where its drawing would start in the ink of what holds it, so
+  // a holder's record starts its drawing no lower and no further right than all it holds: a
+  // holder moved so that what it painted lies beyond the page leaves out what it holds only
+  // where none of it shows.
+  function inkFrom(top, left) {
+    if (top < inkTop) inkTop = top;
+    if (left < inkLeft) inkLeft = left;
+  }
+
+  // How far up and left the drawing of a box painted at (x, y) could reach, no further down or
+  // right than painting it would take its quads' top and left (inkTop, inkLeft): its own
+  // rectangles and its shadow's, shown or not, its words' letters and their shadows', and what it
+  // holds as paintInside places it. A canvas inside, which painting must meet, reaches everywhere.
+  // Stops once the drawing reaches into the page both ways.
+  let reachTop = Infinity;
+  let reachLeft = Infinity;
+
+  function reach(box, x, y) {
+    if (box.canvas) {
+      reachTop = -Infinity;
+      reachLeft = -Infinity;
+      return;
+    }
+    const look = paintOf(box.st);
+    const shadow = look.shadow;
+    const top = shadow && shadow.y < 0 ? y + shadow.y : y;
+    const left = shadow && shadow.x < 0 ? x + shadow.x : x;
+    if (top < reachTop) reachTop = top;
+    if (left < reachLeft) reachLeft = left;
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      if (reachTop < pageBottom + 1 && reachLeft < pageRight + 1) return;
+      const kid = kids[k];
+      if (!kid.run) {
+        reach(kid, cx + kid.x, cy + kid.y);
+        continue;
+      }
+      const oy = cy + kid.y;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (it.kind === "box") reach(it.box, cx + it.box.x, cy + it.box.y);
+        else if (!it.blank) reachWord(it, cx, oy);
+      }
+    }
+    for (const a of box.abs) reach(a, x + a.x, y + a.y);
+  }
+
+  // As drawText and putWord place a word's letters and its text shadow's.
+  function reachWord(item, ox, oy) {
+    const x = Math.round(ox + item.x);
+    const y = Math.round(oy + item.y + (item.h - 7 * item.word.k) / 2);
+    const shadow = paintOf(item.st).textShadow;
+    const sx = shadow ? Math.min(0, Math.round(shadow.x)) : 0;
+    const sy = shadow ? Math.min(0, Math.round(shadow.y)) : 0;
+    if (y + sy - 1 < reachTop) reachTop = y + sy - 1;
+    if (x + sx - 1 < reachLeft) reachLeft = x + sx - 1;
   }
 
   // What painting a box or a line from beginHolder to endHolder notes: where its quads start,
@@ -3604,6 +3741,7 @@
       if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1) {
         was.paint = -1;
         leftOut++;
+        inkFrom(y + was.inkTop, x + was.inkLeft);
         return;
       }
       if (lastQuads !== null && carried(was)) {
@@ -3615,6 +3753,7 @@
         }
       }
     }
+    if (!paintsAll && y >= pageBottom + 1 && lineLeftOut(run, line, end, cx, cy, op, look)) return;
     beginHolder();
     const placed = run.placed;
     const words = look.visible && op > 0;
@@ -3718,6 +3857,28 @@
     batch.length = 0;
   }
 
+  // A line (see paintLine) with nothing to copy whose drawing would start below the page is left
+  // out without painting it, as a box is (leftOutAnew). False (having noted nothing) where some of
+  // it may show.
+  function lineLeftOut(run, line, end, cx, cy, op, look) {
+    reachTop = Infinity;
+    reachLeft = Infinity;
+    const placed = run.placed;
+    for (let n = line.at; n < end; n++) {
+      if (reachTop < pageBottom + 1) return false;
+      const it = placed[n];
+      if (it.kind === "box") reach(it.box, cx + it.box.x, cy + it.box.y);
+      else if (!it.blank) reachWord(it, cx, cy + run.y);
+    }
+    if (!(reachTop >= pageBottom + 1)) return false;
+    const y = cy + run.y + line.top;
+    if (line.drawn !== null) line.drawn.paint = -1;
+    line.drawn = new Drawn(-1, cx, y, op, look, 0, 0, reachTop - y, reachLeft - cx, false, null);
+    leftOut++;
+    inkFrom(reachTop, reachLeft);
+    return true;
+  }
+
   // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
   // of boxes painted as before copied from the last paint, and keeps the quads for the next one.
   // Gives the game's canvas met in painting, { el, at, under }, or null; `copied` holds the runs
@@ -3802,7 +3963,8 @@
       if (root === shownRoot) return false;
       const game = paintPage(root, W, H);
       if (KRTap.shows) KRTap.shows(game ? game.el : null);
-      if (!sheetPicture) sheetPicture = ui.sheet();
+      // (the sheet's pixels alone where the engine gives them: no canvas to put them in and read back)
+      if (!sheetPicture) sheetPicture = typeof ui.sheetPixels === "function" ? ui.sheetPixels() : ui.sheet();
       KRTap.overlay(ui, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copied);
       shownRoot = root;
       return true;
@@ -3815,12 +3977,18 @@
     }
   }
 
-  // Lays out everything again from nothing and sends the overlay.
+  // Lays out everything again from nothing and sends the overlay, every box painted, those that
+  // can't show too (a layout to compare with, and to find boxes in by their quads).
   function layout() {
     shownVersion = -1;
     shownRoot = undefined;
     generation++;
-    return frame();
+    paintsAll = true;
+    try {
+      return frame();
+    } finally {
+      paintsAll = false;
+    }
   }
 
   const r = Math.round;

@@ -545,13 +545,14 @@
     return bytes;
   }
 
-  // The overlay: the letter list u over the sheet, the page's size W x H, the canvas's place `at`
-  // ({ x, y, width, height }, or none) and the number of quads under it; `same` as quadVertices
-  // takes it.
+  // The overlay: the letter list u over the sheet (its canvas, or its pixels as Mur3D's
+  // UI.sheetPixels gives them: { px, width, height }), the page's size W x H, the canvas's place
+  // `at` ({ x, y, width, height }, or none) and the number of quads under it; `same` as
+  // quadVertices takes it.
   function overlay(u, sheet, W, H, at, under, same) {
     const overlayPic = S.overlayPic;
     if (!overlayPic.__kr) {
-      const { px, width, height } = canvasPixels(sheet, false);
+      const { px, width, height } = sheet.px instanceof Uint8Array ? sheet : canvasPixels(sheet, false);
       overlayPic.__kr = OVERLAY_SHEET;
       pictureWords(OVERLAY_SHEET, px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
     }

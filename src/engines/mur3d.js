@@ -2156,18 +2156,19 @@ void main() {
 
     drawSheet() {
       const px = new Uint8Array(SHEET_W * SHEET_H * 4);
-      const set = (x, y, a) => {
-        const i = (y * SHEET_W + x) * 4;
-        px[i] = 255; px[i + 1] = 255; px[i + 2] = 255;
-        px[i + 3] = Math.max(px[i + 3], Math.round(a * 255));
-      };
-      this.rows.forEach((rows, g) => {
+      // A letter's pixels and the block's are wholly in: every byte 255.
+      const letters = this.rows;
+      for (let g = 0; g < letters.length; g++) {
         const x0 = (g % CELLS_A_ROW) * CELL_W, y0 = Math.floor(g / CELLS_A_ROW) * CELL_H;
-        rows.forEach((r, y) => {
-          for (let c = 0; c < 5; c++) if (r & (16 >> c)) set(x0 + c, y0 + y, 1);
-        });
-      });
-      for (let y = 40; y < 48; y++) for (let x = 0; x < 8; x++) set(x, y, 1);
+        const rows = letters[g];
+        for (let y = 0; y < rows.length; y++) {
+          const r = rows[y];
+          for (let c = 0, i = ((y0 + y) * SHEET_W + x0) * 4; c < 5; c++, i += 4) if (r & (16 >> c)) {
+            px[i] = 255; px[i + 1] = 255; px[i + 2] = 255; px[i + 3] = 255;
+          }
+        }
+      }
+      for (let y = 40; y < 48; y++) px.fill(255, y * SHEET_W * 4, (y * SHEET_W + 8) * 4);
       // Shapes drawn with 4 x 4 samples a pixel for smooth edges: each row of samples gives its
       // runs of samples inside (count), and each pixel takes the part of its 16 samples counted.
       // A run adds its two end pixels' samples and marks the whole pixels between by their ends
@@ -2411,6 +2412,10 @@ void main() {
       this.sheetCanvas = c;
       return c;
     }
+
+    // The sheet's RGBA bytes, white letters and shapes on transparent, and its size: the pixels
+    // sheet() puts into its canvas, for a host that hands them on without one.
+    sheetPixels() { return { px: this.L.pixels(), width: SHEET_W, height: SHEET_H }; }
 
     // The list's vertices: six a quad in UI.ORD order, x, y, u, v as floats and the colour bytes.
     build() {

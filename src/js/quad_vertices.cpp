@@ -62,6 +62,36 @@ bool write_quad_vertices(std::span<const float> quads, std::size_t first, std::s
   return true;
 }
 
+std::optional<std::size_t> write_glyph_quads(std::span<float> quads, std::size_t first, std::string_view text, double x,
+                                             double y, double k, std::int32_t colour, double alpha,
+                                             std::span<const double> table) {
+  if (table.size() < kGlyphCodes * kGlyphFields || first > quads.size() / kQuadFloats) return std::nullopt;
+  std::size_t letters = 0;
+  for (const char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code >= kGlyphCodes) return std::nullopt;
+    if (table[code * kGlyphFields] >= 0) ++letters;
+  }
+  if (letters > quads.size() / kQuadFloats - first) return std::nullopt;
+  const auto shade = static_cast<float>(colour);
+  const auto opacity = static_cast<float>(alpha);
+  float* q = quads.data() + first * kQuadFloats;
+  for (const char ch : text) {
+    const double* g = table.data() + static_cast<unsigned char>(ch) * kGlyphFields;
+    if (g[0] >= 0) {
+      const auto x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+      const auto x1 = static_cast<float>(x + g[0] * k), y1 = static_cast<float>(y + g[1] * k);
+      const float quad[kQuadFloats] = {x0, y0, x1, y0, x1, y1, x0, y1,
+                                       static_cast<float>(g[2]), static_cast<float>(g[3]),
+                                       static_cast<float>(g[4]), static_cast<float>(g[5]), shade, opacity, 0, 0};
+      std::memcpy(q, quad, sizeof quad);
+      q += kQuadFloats;
+    }
+    x += g[6] * k;
+  }
+  return first + letters;
+}
+
 Result<void> install_quad_vertices(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
@@ -81,6 +111,32 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     return JS_NewBool(a.ctx(), wrote);
   }));
   TRY(set_member(ctx, object.get(), "vertices", std::move(made)));
+  // glyphs(q, first, text, x, y, k, colour, alpha, table): q a Float32Array, table a Float64Array;
+  // gives the quad after the last written, or -1 where the script is to write them itself.
+  Value glyphs = TRY(make_native(ctx, "glyphs", 9, [](Args& a) -> JSValue {
+    const std::optional<std::span<const std::uint8_t>> floats =
+        is_typed_array(a.at(0), JS_TYPED_ARRAY_FLOAT32) ? typed_array_bytes(a.ctx(), a.at(0)) : std::nullopt;
+    const std::optional<std::span<const std::uint8_t>> rows =
+        is_typed_array(a.at(8), JS_TYPED_ARRAY_FLOAT64) ? typed_array_bytes(a.ctx(), a.at(8)) : std::nullopt;
+    const std::optional<std::size_t> first = count_at(a, 1);
+    if (!floats || !rows || !first || !JS_IsString(a.at(2)) ||
+        reinterpret_cast<std::uintptr_t>(floats->data()) % alignof(float) != 0 ||
+        reinterpret_cast<std::uintptr_t>(rows->data()) % alignof(double) != 0)
+      return JS_NewInt32(a.ctx(), -1);
+    std::size_t length = 0;
+    const char* text = JS_ToCStringLen(a.ctx(), &length, a.at(2));
+    if (text == nullptr) return JS_EXCEPTION;
+    const std::span<float> quads(reinterpret_cast<float*>(const_cast<std::uint8_t*>(floats->data())),
+                                 floats->size() / sizeof(float));
+    const std::span<const double> table(reinterpret_cast<const double*>(rows->data()), rows->size() / sizeof(double));
+    const std::optional<std::size_t> end =
+        write_glyph_quads(quads, *first, std::string_view(text, length), number_at(a, 3), number_at(a, 4),
+                          number_at(a, 5), to_int32(number_at(a, 6)) & 0xffffff, number_at(a, 7), table);
+    JS_FreeCString(a.ctx(), text);
+    // (a whole number as the engine keeps one: a float would slow every use of the count after it)
+    return JS_NewInt64(a.ctx(), end ? static_cast<std::int64_t>(*end) : -1);
+  }));
+  TRY(set_member(ctx, object.get(), "glyphs", std::move(glyphs)));
   Value global(ctx, JS_GetGlobalObject(ctx));
   // Not enumerable, as the host's other names on the global object.
   if (JS_DefinePropertyValueStr(ctx, global.get(), "KRQuads", object.release(), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE) < 0) {

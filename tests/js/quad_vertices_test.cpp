@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +68,44 @@ TEST(QuadVertices, TheScriptsCallTakesOnlyAFloatListAndAByteBlock) {
     EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), -1, 1.5, new Uint8Array(120), 1, 1)"), "false");
     EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), 0, 2, new Uint8Array(120), 1, 1)"), "false");
   });
+}
+
+// A table where 'A' is a 3 x 7 letter at (12, 0) of the sheet moving the pen 4, and every other
+// code a blank moving it 4.
+std::vector<double> glyph_table() {
+  std::vector<double> table(js::kGlyphCodes * js::kGlyphFields, 0);
+  for (std::size_t code = 0; code < js::kGlyphCodes; ++code) {
+    table[code * js::kGlyphFields] = -1;
+    table[code * js::kGlyphFields + 6] = 4;
+  }
+  const std::array<double, 7> a = {3, 7, 12, 0, 15, 7, 4};
+  std::copy(a.begin(), a.end(), table.begin() + 'A' * js::kGlyphFields);
+  return table;
+}
+
+TEST(QuadVertices, GlyphsAreWrittenAtThePenScaledWithBlanksMovingItAlone) {
+  const std::vector<double> table = glyph_table();
+  std::vector<float> quads(4 * js::kQuadFloats, -5);
+  const std::optional<std::size_t> end = js::write_glyph_quads(quads, 1, "A A", 10, 20, 2, 0x336699, 0.5, table);
+  ASSERT_EQ(end, 3u);
+  EXPECT_EQ(quads[0], -5) << "quads before `first` are left as they were";
+  const auto quad = [&](std::size_t k) { return std::vector<float>(quads.begin() + k * 16, quads.begin() + k * 16 + 16); };
+  EXPECT_EQ(quad(1), (std::vector<float>{10, 20, 16, 20, 16, 34, 10, 34, 12, 0, 15, 7, 0x336699, 0.5, 0, 0}));
+  EXPECT_EQ(quad(2), (std::vector<float>{26, 20, 32, 20, 32, 34, 26, 34, 12, 0, 15, 7, 0x336699, 0.5, 0, 0}))
+      << "the pen moved 4 x 2 by the letter and 4 x 2 by the blank";
+  EXPECT_EQ(quads[3 * 16], -5) << "nothing written after the last letter";
+}
+
+TEST(QuadVertices, GlyphsOutsideTheTableOrWithoutRoomWriteNothing) {
+  const std::vector<double> table = glyph_table();
+  std::vector<float> quads(2 * js::kQuadFloats, -5);
+  EXPECT_EQ(js::write_glyph_quads(quads, 0, "A\xc3\xa9", 0, 0, 1, 0, 1, table), std::nullopt) << "a code of 128 or above";
+  EXPECT_EQ(js::write_glyph_quads(quads, 0, "AAA", 0, 0, 1, 0, 1, table), std::nullopt) << "no room";
+  EXPECT_EQ(js::write_glyph_quads(quads, 3, "", 0, 0, 1, 0, 1, table), std::nullopt) << "first past the list";
+  EXPECT_EQ(js::write_glyph_quads(quads, 0, "A", 0, 0, 1, 0, 1, std::span(table).first(100)), std::nullopt)
+      << "a short table";
+  EXPECT_TRUE(std::ranges::all_of(quads, [](float v) { return v == -5; }));
+  EXPECT_EQ(js::write_glyph_quads(quads, 1, "A  ", 0, 0, 1, 0, 1, table), 2u) << "blanks need no room";
 }
 
 }  // namespace

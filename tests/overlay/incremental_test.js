@@ -448,11 +448,11 @@
     const o = overlayOf(take);
     return o === null ? null : o.quads.map((q) => [q.x, q.y, q.w, q.h, q.rgb, q.a]);
   };
-  // The quads that can show on the page (640 x 360): boxes below it or right of it are painted in
-  // a layout from nothing but left out once their drawing is known to start there.
-  const shownOf = (take) => {
+  // The quads that can show on the page (640 x 360 unless given): boxes below it or right of it
+  // are painted in a layout from nothing but left out once their drawing is known to start there.
+  const shownOf = (take, W = 640, H = 360) => {
     const quads = quadsOf(take);
-    return quads === null ? null : quads.filter((q) => q[1] < 360 && q[0] < 640);
+    return quads === null ? null : quads.filter((q) => q[1] < H && q[0] < W);
   };
 
   // Lays out `page`, makes each case's change and lays out what changed: the overlay sent and
@@ -482,13 +482,20 @@
   test("lines of runs laid out again are the layout from nothing", () => laidOutAsFromNothing(LINES_PAGE, LINE_CASES));
 
   // Lays out `html` and makes each step's change: what shows is what a layout from nothing shows,
-  // from fewer quads, with the shadow of the far box (red) reaching back into the page drawn.
+  // from fewer quads, with the shadow of the far box (red) reaching back into the page drawn. So
+  // does the first paint, which has no paint to learn where boxes' drawings start from.
   function leftOutRun(html, steps) {
-    document.body.innerHTML = html;
     const shown = (quads) => quads.filter((q) => q[0] < 640 && q[1] < 360); // [x, y, w, h, rgb, a]
+    document.body.innerHTML = html;
     KRTap.take();
+    KRMenus.layout();
+    const whole = quadsOf(KRTap.take());
+    document.body.innerHTML = html;
     KRMenus.frame();
-    KRTap.take();
+    const first = quadsOf(KRTap.take());
+    same(shown(first), shown(whole), "a first paint: what shows");
+    ok(first.length < whole.length, "a first paint: fewer quads sent than a layout from nothing paints");
+    ok(first.some((q) => q[4] === 0xff0000 && q[0] < 640 && q[1] < 360), "a first paint: the shadow reaching back is drawn");
     for (const [what, change] of steps) {
       change();
       KRTap.take();
@@ -513,6 +520,8 @@
   test("boxes drawn below the page are left out, and what shows is the layout from nothing", () => {
     const list = [];
     for (let k = 0; k < 40; k++) list.push('<div class="item">Item ' + k + "</div>");
+    // One item below the page holds a tall box pulled up over the page by its margin.
+    list.push('<div class="item"><div style="margin-top: -3000px; height: 3000px; background: #00f">Up</div></div>');
     // The last item lies far below the page, but its shadow (as tall as it) reaches up over it.
     list.push('<div class="item" style="height: 2000px; box-shadow: 0 -2000px 0 #f00">Far</div>');
     leftOutRun('<div id="top" style="height: 100px"></div><div id="m" class="menu">' + list.join("") + "</div>", [
@@ -665,9 +674,9 @@
     FAKE.screen = [800, 600, 1];
     KRTap.take();
     same(KRMenus.frame(), true, "sent");
-    const after = quadsOf(KRTap.take());
+    const after = shownOf(KRTap.take(), 800, 600);
     KRMenus.layout();
-    same(after, quadsOf(KRTap.take()), "quads");
+    same(after, shownOf(KRTap.take(), 800, 600), "quads");
     FAKE.screen = [640, 360, 1];
   });
 })(this);
