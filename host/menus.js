@@ -1767,7 +1767,7 @@
     const lines = old.lines;
     // A line that holds a new box, or one recoloured, holds other quads than it did.
     if (lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
-    if (lines.length) for (const k of recoloured) lineOf(lines, k).drawn = null;
+    if (resized >= 0 && lines.length) for (const k of recoloured) lineOf(lines, k).drawn = null;
     if (resized < 0) {
       run.placed = old.placed;
       run.lines = lines;
