@@ -382,14 +382,6 @@ JSValue on_context(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
   return JS_UNDEFINED;
 }
 
-// A side of a store: 0 unless a whole number from 0 to 2^31.
-std::uint32_t side_of(JSContext* ctx, JSValueConst value) {
-  double d = 0;
-  if (!JS_IsNumber(value) || JS_ToFloat64(ctx, &d, value) != 0) return 0;
-  if (!(d >= 0 && d <= 2147483647.0) || std::trunc(d) != d) return 0;
-  return static_cast<std::uint32_t>(d);
-}
-
 const Method kFunctions[] = {
     // save(context): the native state pushed with its transform.
     {"save", 1,

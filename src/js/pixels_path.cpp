@@ -148,11 +148,10 @@ void Path::arc(double x, double y, double r, double a0, double a1, bool anticloc
 
 std::array<double, 2> Path::last_in_user() const {
   const double x = points_[points_.size() - 2], y = points_[points_.size() - 1];
-  const double det = m_[0] * m_[3] - m_[1] * m_[2];
-  if (det == 0 || !std::isfinite(det)) return {x, y};
-  const double a = m_[3] / det, b = -m_[1] / det, c = -m_[2] / det, d = m_[0] / det;
-  const double e = -(a * m_[4] + c * m_[5]), f = -(b * m_[4] + d * m_[5]);
-  return {a * x + c * y + e, b * x + d * y + f};
+  const auto inv = inverse();
+  if (!inv) return {x, y};
+  const std::array<double, 6>& v = *inv;
+  return {v[0] * x + v[2] * y + v[4], v[1] * x + v[3] * y + v[5]};
 }
 
 void Path::quadratic_to(double cx, double cy, double x, double y) {

@@ -35,12 +35,7 @@ std::int64_t whole(Args& a, int i) {
   return common::saturate<std::int64_t>(std::clamp(number(a, i), -kReach, kReach));
 }
 
-// A side of a store or an image: 0 when not a whole number from 0 to 2^31.
-std::uint32_t side(Args& a, int i) {
-  const double d = number(a, i);
-  if (!(d >= 0 && d <= 2147483647.0) || std::trunc(d) != d) return 0;
-  return static_cast<std::uint32_t>(d);
-}
+std::uint32_t side(Args& a, int i) { return side_of(a.ctx(), a.at(i)); }
 
 // The store of the first four arguments: bytes, width, height, opaque.
 pixels::Store store_at(Args& a, int first) {
@@ -66,6 +61,13 @@ std::span<double> doubles_of(JSContext* ctx, JSValueConst value) {
   std::span<std::uint8_t> bytes = bytes_of(ctx, value);
   if (reinterpret_cast<std::uintptr_t>(bytes.data()) % alignof(double) != 0) return {};
   return {reinterpret_cast<double*>(bytes.data()), bytes.size() / sizeof(double)};
+}
+
+std::uint32_t side_of(JSContext* ctx, JSValueConst value) {
+  double d = 0;
+  if (!JS_IsNumber(value) || JS_ToFloat64(ctx, &d, value) != 0) return 0;
+  if (!(d >= 0 && d <= 2147483647.0) || std::trunc(d) != d) return 0;
+  return static_cast<std::uint32_t>(d);
 }
 
 bool drop_catchable(JSContext* ctx) {

@@ -18,6 +18,9 @@ std::span<std::uint8_t> bytes_of(JSContext* ctx, JSValueConst value);
 // A Float64Array's numbers, writable, or none.
 std::span<double> doubles_of(JSContext* ctx, JSValueConst value);
 
+// A side of a store or an image: 0 unless a whole number from 0 to 2^31.
+std::uint32_t side_of(JSContext* ctx, JSValueConst value);
+
 // Drops a pending exception the page could catch (as the script's readers drop them); false when
 // it is one no script may catch, which stays pending.
 bool drop_catchable(JSContext* ctx);

@@ -37,6 +37,16 @@ std::optional<std::size_t> count_at(Args& a, int i) {
   return static_cast<std::size_t>(d);
 }
 
+// The numbers a typed array of `kind` views (T its element), or none where it is not one, is
+// detached or is not aligned for T.
+template <typename T>
+std::optional<std::span<T>> elements_of(JSContext* ctx, JSValueConst value, JSTypedArrayEnum kind) {
+  if (!is_typed_array(value, kind)) return std::nullopt;
+  const std::optional<std::span<const std::uint8_t>> bytes = typed_array_bytes(ctx, value);
+  if (!bytes || reinterpret_cast<std::uintptr_t>(bytes->data()) % alignof(T) != 0) return std::nullopt;
+  return std::span<T>(reinterpret_cast<T*>(const_cast<std::uint8_t*>(bytes->data())), bytes->size() / sizeof(T));
+}
+
 }  // namespace
 
 bool write_quad_vertices(std::span<const float> quads, std::size_t first, std::size_t end, std::span<std::uint8_t> block,
@@ -97,41 +107,28 @@ Result<void> install_quad_vertices(JSContext* ctx) {
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
   // vertices(q, first, end, bytes, sheetW, sheetH): q a Float32Array, bytes a Uint8Array.
   Value made = TRY(make_native(ctx, "vertices", 6, [](Args& a) -> JSValue {
-    JSValueConst q = a.at(0);
-    const std::optional<std::span<const std::uint8_t>> floats =
-        is_typed_array(q, JS_TYPED_ARRAY_FLOAT32) ? typed_array_bytes(a.ctx(), q) : std::nullopt;
-    const std::optional<std::span<const std::uint8_t>> bytes =
-        is_typed_array(a.at(3), JS_TYPED_ARRAY_UINT8) ? typed_array_bytes(a.ctx(), a.at(3)) : std::nullopt;
+    const std::optional<std::span<float>> quads = elements_of<float>(a.ctx(), a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::span<std::uint8_t>> block =
+        elements_of<std::uint8_t>(a.ctx(), a.at(3), JS_TYPED_ARRAY_UINT8);
     const std::optional<std::size_t> first = count_at(a, 1), end = count_at(a, 2);
-    if (!floats || !bytes || !first || !end || reinterpret_cast<std::uintptr_t>(floats->data()) % alignof(float) != 0)
-      return JS_FALSE;
-    const std::span<const float> quads(reinterpret_cast<const float*>(floats->data()), floats->size() / sizeof(float));
-    const std::span<std::uint8_t> block(const_cast<std::uint8_t*>(bytes->data()), bytes->size());
-    const bool wrote = write_quad_vertices(quads, *first, *end, block, number_at(a, 4), number_at(a, 5));
+    if (!quads || !block || !first || !end) return JS_FALSE;
+    const bool wrote = write_quad_vertices(*quads, *first, *end, *block, number_at(a, 4), number_at(a, 5));
     return JS_NewBool(a.ctx(), wrote);
   }));
   TRY(set_member(ctx, object.get(), "vertices", std::move(made)));
   // glyphs(q, first, text, x, y, k, colour, alpha, table): q a Float32Array, table a Float64Array;
   // gives the quad after the last written, or -1 where the script is to write them itself.
   Value glyphs = TRY(make_native(ctx, "glyphs", 9, [](Args& a) -> JSValue {
-    const std::optional<std::span<const std::uint8_t>> floats =
-        is_typed_array(a.at(0), JS_TYPED_ARRAY_FLOAT32) ? typed_array_bytes(a.ctx(), a.at(0)) : std::nullopt;
-    const std::optional<std::span<const std::uint8_t>> rows =
-        is_typed_array(a.at(8), JS_TYPED_ARRAY_FLOAT64) ? typed_array_bytes(a.ctx(), a.at(8)) : std::nullopt;
+    const std::optional<std::span<float>> quads = elements_of<float>(a.ctx(), a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::span<double>> table = elements_of<double>(a.ctx(), a.at(8), JS_TYPED_ARRAY_FLOAT64);
     const std::optional<std::size_t> first = count_at(a, 1);
-    if (!floats || !rows || !first || !JS_IsString(a.at(2)) ||
-        reinterpret_cast<std::uintptr_t>(floats->data()) % alignof(float) != 0 ||
-        reinterpret_cast<std::uintptr_t>(rows->data()) % alignof(double) != 0)
-      return JS_NewInt32(a.ctx(), -1);
+    if (!quads || !table || !first || !JS_IsString(a.at(2))) return JS_NewInt32(a.ctx(), -1);
     std::size_t length = 0;
     const char* text = JS_ToCStringLen(a.ctx(), &length, a.at(2));
     if (text == nullptr) return JS_EXCEPTION;
-    const std::span<float> quads(reinterpret_cast<float*>(const_cast<std::uint8_t*>(floats->data())),
-                                 floats->size() / sizeof(float));
-    const std::span<const double> table(reinterpret_cast<const double*>(rows->data()), rows->size() / sizeof(double));
     const std::optional<std::size_t> end =
-        write_glyph_quads(quads, *first, std::string_view(text, length), number_at(a, 3), number_at(a, 4),
-                          number_at(a, 5), to_int32(number_at(a, 6)) & 0xffffff, number_at(a, 7), table);
+        write_glyph_quads(*quads, *first, std::string_view(text, length), number_at(a, 3), number_at(a, 4),
+                          number_at(a, 5), to_int32(number_at(a, 6)) & 0xffffff, number_at(a, 7), *table);
     JS_FreeCString(a.ctx(), text);
     // (a whole number as the engine keeps one: a float would slow every use of the count after it)
     return JS_NewInt64(a.ctx(), end ? static_cast<std::int64_t>(*end) : -1);
