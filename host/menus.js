@@ -10,7 +10,9 @@
 //   Layout: keeping styles and boxes from one layout to the next; measures; laying out again only
 //     what changed (lay); a box made again, laid out as the one it replaces; laying boxes out
 //     (measure … layAbs)
-//   Drawing: painting boxes, copying what a box painted before; the page's paint (paintPage)
+//   Drawing: painting boxes, copying what a box, a word or a line painted before (moved, in
+//     batches of entries, or recoloured); leaving out what lies beyond the page; the page's paint
+//     (paintPage)
 //   Each tick
 (function (global) {
   "use strict";
@@ -1116,10 +1118,12 @@
     drawn: p.drawn,
   });
 
-  // A box made again in other colours, laid out as `prev`, has nothing of it in the last paint to
-  // copy; where its drawing starts is the old one's when its shadows, visibility and opacity are
-  // (inkAsBefore): its colours may show borders the old one had see-through, which start no
-  // higher than its top and no further left than its left.
+  // A box made again in other colours, laid out as `prev`: a box kept and recoloured in place keeps
+  // its record for its last quads to be copied in its new colours (recolouredWords,
+  // paintRecoloured); a new box has nothing of it in the last paint to copy. Where its drawing
+  // starts is the old one's when its shadows, visibility and opacity are (inkAsBefore): its
+  // colours may show borders the old one had see-through, which start no higher than its top and
+  // no further left than its left.
   function recolouredDrawn(box, prev, inkAsBefore) {
     const drawn = prev.drawn;
     if (box === prev && inkAsBefore && drawn !== null && drawn.laid === box.laidWith) {
@@ -1765,7 +1769,9 @@
     if (resized >= 0 && wideFor !== null) return false;
     run.y = old.y;
     const lines = old.lines;
-    // A line that holds a new box, or one recoloured, holds other quads than it did.
+    // A line that holds a new box holds other quads than it did; so does one holding a box
+    // recoloured in place where a box before it changed size (a line kept as it was copies a
+    // recoloured box in its new colours, but lines broken again take over old lines' records).
     if (lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
     if (resized >= 0 && lines.length) for (const k of recoloured) lineOf(lines, k).drawn = null;
     if (resized < 0) {
@@ -2748,7 +2754,8 @@
   // A box keeps where its quads went in the last paint (box.drawn): painted again at the same
   // place, with the same opacity and laid out with the same inputs, its quads are those quads, and
   // are copied over whole (moved, where it moved by whole pixels; where it moved by part of one,
-  // its own rectangles are placed again, see paintAgain). A word keeps its quads too (item.drawn).
+  // its own rectangles are placed again, see paintAgain). A word keeps its quads too (item.drawn),
+  // and so does a line of a run (line.drawn); a recoloured box copies its quads in its new colours.
   // A box with a canvas below it is always painted, as the canvas's place is found in painting.
   let painting = 0; // paints so far
   let lastQuads = null; // the quads of the last paint
@@ -3097,10 +3104,12 @@
 
   let leftOut = 0; // boxes left out below the page or right of it so far
 
-  // A box moved by whole pixels, or by nothing, has the quads it had, moved; one moved up or left
-  // can't where a box inside it was left out below the page or right of it, as that box may now show.
-  const movedWhole = (was, dx, dy) =>
-    Number.isInteger(dx) && Number.isInteger(dy) && ((dy >= 0 && dx >= 0) || !was.leftOut);
+  // A box now at (x, y) moved by whole pixels (dx, dy), or by nothing, has the quads it had,
+  // moved; one moved up or left can't where a box inside it was left out below the page or right
+  // of it, as that box may now show.
+  const movedWhole = (was, x, y, dx, dy) =>
+    Number.isInteger(dx) && Number.isInteger(dy) && ((dy >= 0 && dx >= 0) || !was.leftOut) &&
+    Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9;
 
   function paint(box, ox, oy, opacity) {
     const x = ox + box.x;
@@ -3117,7 +3126,7 @@
       carried(was);
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
-    if (again && movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
+    if (again && movedWhole(was, x, y, dx, dy)) {
       copyAgain(was, x, y, dx, dy);
       return;
     }
@@ -3645,12 +3654,7 @@
     recolourWord(q, was, look, start, start + count, opacity);
     ui.n = start + count;
     ui.dirty = true;
-    if (was.top < inkTop) inkTop = was.top;
-    if (was.left < inkLeft) inkLeft = was.left;
-    was.paint = painting;
-    was.first = start;
-    was.end = start + count;
-    held.push(was);
+    wordMoved(was, start, x, y);
     return true;
   }
 
@@ -3747,7 +3751,7 @@
       if (lastQuads !== null && carried(was)) {
         const dx = Math.round(x - was.x);
         const dy = Math.round(y - was.y);
-        if (movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) {
+        if (movedWhole(was, x, y, dx, dy)) {
           copyAgain(was, x, y, dx, dy);
           return;
         }
@@ -3820,7 +3824,7 @@
     const dx = Math.round(x - was.x);
     const dy = Math.round(y - was.y);
     let what;
-    if (movedWhole(was, dx, dy) && Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9) what = BATCH_WHOLE;
+    if (movedWhole(was, x, y, dx, dy)) what = BATCH_WHOLE;
     else if (wordsAsBefore(box, was, opacity)) what = BATCH_WORDS;
     else return false;
     if (intoBatch(what, was, box, x, y, dx, dy)) return true;
