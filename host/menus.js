@@ -2859,7 +2859,64 @@
     if (w <= 0 || h <= 0) return;
     if (y < inkTop) inkTop = y;
     if (x < inkLeft) inkLeft = x;
-    ui.rect(x, y, w, h, c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * opacity);
+    const col = c.rgb === undefined ? rgbOf(c) : c.rgb;
+    if (blockPlace === null) blockPlace = blockPlaceOf();
+    if (blockPlace === false) {
+      ui.rect(x, y, w, h, col, c.a * opacity);
+      return;
+    }
+    putRect(x, y, w, h, col, c.a * opacity);
+  }
+
+  // A rectangle's quad written as ui.rect writes it (its corners, the sheet's block, the colour
+  // and alpha), without the engine's three calls a rectangle.
+  function putRect(x, y, w, h, col, a) {
+    roomFor(ui.n + 1);
+    const q = ui.q;
+    const at = ui.n * 16;
+    const x1 = x + w;
+    const y1 = y + h;
+    q[at] = x;
+    q[at + 1] = y;
+    q[at + 2] = x1;
+    q[at + 3] = y;
+    q[at + 4] = x1;
+    q[at + 5] = y1;
+    q[at + 6] = x;
+    q[at + 7] = y1;
+    q[at + 8] = blockPlace[0];
+    q[at + 9] = blockPlace[1];
+    q[at + 10] = blockPlace[2];
+    q[at + 11] = blockPlace[3];
+    q[at + 12] = col;
+    q[at + 13] = a;
+    q[at + 14] = 0;
+    q[at + 15] = 0;
+    ui.n++;
+    ui.dirty = true;
+  }
+
+  // The sheet's block as ui.rect draws it (its four numbers), learned from one rectangle the engine
+  // draws at each paint's first rectangle; false where putRect doesn't write that rectangle as the
+  // engine does.
+  let blockPlace = null;
+
+  function blockPlaceOf() {
+    const start = ui.n;
+    ui.rect(5.25, 7.5, 11.125, 13.75, 0x123456, 0.375);
+    if (ui.n !== start + 1) {
+      ui.n = start;
+      return false;
+    }
+    const made = ui.q.slice(start * 16, (start + 1) * 16);
+    ui.n = start;
+    blockPlace = [made[8], made[9], made[10], made[11]];
+    putRect(5.25, 7.5, 11.125, 13.75, 0x123456, 0.375);
+    const q = ui.q;
+    let same = true;
+    for (let i = 0; i < 16; i++) if (!Object.is(made[i], q[start * 16 + i])) same = false;
+    ui.n = start;
+    return same ? blockPlace : false;
   }
 
   // A colour read for drawing, with its colour number worked out once.
@@ -3032,7 +3089,11 @@
     ui.n = start;
     roomFor(start + all.length);
     const end = KRQuads.glyphs(ui.q, start, all, 5, 7, 3, 0x123456, 0.5, table);
-    const same = end === start + made.length / 16 && made.every((v, i) => Object.is(v, ui.q[start * 16 + i]));
+    // (compared bit for bit, a loop over whole numbers: a call a float would cost more than the table)
+    const madeBits = new Uint32Array(made.buffer, made.byteOffset, made.length);
+    const bits = new Uint32Array(ui.q.buffer, ui.q.byteOffset + start * 64, made.length);
+    let same = end === start + made.length / 16;
+    for (let i = 0; same && i < madeBits.length; i++) if (madeBits[i] !== bits[i]) same = false;
     ui.n = start;
     ui.dirty = true;
     return same ? table : false;
@@ -3901,6 +3962,7 @@
     held.length = 0;
     holders.length = 0;
     batch.length = 0;
+    blockPlace = null;
     if (root) paint(root, 0, 0, 1);
     flushCopies();
     keepQuads();
