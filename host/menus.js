@@ -1533,6 +1533,7 @@
   }
 
   function clampW(box, w, cbW) {
+    if (box.st["max-width"] === undefined && box.st["min-width"] === undefined) return w; // mostly neither is set
     const extra = padH(box);
     const max = sizeOf(box, "max-width", cbW, extra);
     const min = sizeOf(box, "min-width", cbW, extra);
@@ -2101,8 +2102,9 @@
   }
 
   function layLines(run, box, innerW) {
-    run.placed = [];
-    run.lines = [];
+    // (a run laid out for the first time keeps the empty lists it was made with)
+    if (run.placed.length !== 0) run.placed = [];
+    if (run.lines.length !== 0) run.lines = [];
     breakLines(run, box, innerW, 0, 0, null, -1);
   }
 
@@ -2128,16 +2130,10 @@
     // pieces, moved: a word keeps its measure and the quads it was drawn with.
     const was = old === null ? null : old.placed;
     let o = run.placed.length;
-    const entry = (item, piece) => {
-      if (was === null) return null;
+    // (the closures that take old's entries over are made only where there is an old run)
+    const entry = was === null ? null : (item, piece) => {
       while (o < was.length && (was[o].item < item || (was[o].item === item && was[o].piece < piece))) o++;
       return o < was.length && was[o].item === item && was[o].piece === piece ? was[o] : null;
-    };
-    const wordAt = (item, piece, text, s, h, blank) => {
-      const e = entry(item, piece);
-      if (e !== null) return e;
-      const wd = word(text, s);
-      return { kind: "text", word: wd, st: s, item, piece, x: 0, y: 0, w: wd.width, h, blank, drawn: null };
     };
     // After old's entry e, just put on the line and after `last`, old's entries to the end of
     // e's old line follow it as they did there: each is taken over as it is, with no look at its
@@ -2148,8 +2144,8 @@
     let resumePiece = -1;
     let breaksSt = null; // the style whose words' breaking `breaks` says
     let breaks = false;
-    const takeRest = (e) => {
-      if (n <= last || was === null || was[o] !== e) return false;
+    const takeRest = was === null ? null : (e) => {
+      if (n <= last || was[o] !== e) return false;
       while (oldLine < oldLines.length && oldLines[oldLine].at <= o) oldLine++;
       const end = oldLine < oldLines.length ? oldLines[oldLine].at : was.length;
       let i = o + 1;
@@ -2219,7 +2215,7 @@
         const m = b.m;
         const width = b.w + m[1] + m[3];
         if (l.length && x + width > innerW + 0.5 && endLine(n, 0)) return;
-        const e = entry(n, 0);
+        const e = entry === null ? null : entry(n, 0);
         if (e === null) {
           l.push({ kind: "box", box: b, item: n, piece: 0, x, y: 0, w: width, h: b.h + m[0] + m[2] });
         } else {
@@ -2237,11 +2233,11 @@
       const text = textOf(s);
       const h = text.lineH;
       if (text.pre) {
-        const e = wordAt(n, 0, it.text, s, h, false);
+        const e = (entry !== null && entry(n, 0)) || textEntry(n, 0, it.text, s, h, false);
         e.x = x;
         l.push(e);
         x += e.w;
-        takeRest(e);
+        if (takeRest !== null) takeRest(e);
         continue;
       }
       const textWraps = boxWraps && text.wraps;
@@ -2251,19 +2247,19 @@
         if (piece === "") continue;
         if (piece === " ") {
           if (l.length === 0 || l[l.length - 1].blank) continue;
-          const e = wordAt(n, p, " ", s, h, true);
+          const e = (entry !== null && entry(n, p)) || textEntry(n, p, " ", s, h, true);
           e.x = x;
           l.push(e);
           x += e.w;
-          if (takeRest(e)) continue items;
+          if (takeRest !== null && takeRest(e)) continue items;
           continue;
         }
-        const e = wordAt(n, p, piece, s, h, false);
+        const e = (entry !== null && entry(n, p)) || textEntry(n, p, piece, s, h, false);
         if (textWraps && l.length && x + e.w > innerW + 0.5 && endLine(n, p)) return;
         e.x = x;
         l.push(e);
         x += e.w;
-        if (takeRest(e)) continue items;
+        if (takeRest !== null && takeRest(e)) continue items;
       }
     }
     // The last line, unless an empty one after others.
@@ -2271,6 +2267,12 @@
     if (l.length || lines.length === 0) endLine(items.length, 0);
     const end = lines[lines.length - 1];
     run.h = end.top + end.height;
+  }
+
+  // A line's entry for a piece of text item `item` (a word or a blank) in the style s, measured.
+  function textEntry(item, piece, text, s, h, blank) {
+    const wd = word(text, s);
+    return { kind: "text", word: wd, st: s, item, piece, x: 0, y: 0, w: wd.width, h, blank, drawn: null };
   }
 
   function alignOf(item, container) {
