@@ -1587,16 +1587,32 @@
     return Math.max(widest, line);
   }
 
-  // Max-content width, border box; kept for the last two containing widths it was worked out for.
+  // Whether the max-content widths worked out since it was last cleared read the containing width
+  // they were asked against (a percentage in a box's edges, widths or gap, or in a box below it).
+  let maxReadWidth = false;
+
+  // Max-content width, border box; kept for the last two containing widths it was worked out for,
+  // and for any width where working it out read none (box.maxAny: a table asks for its cells'
+  // widths against none when it is measured and against its width when it is laid out).
   function maxW(box, cbW) {
-    if (box.maxFor === cbW) return box.maxW;
+    if (box.maxFor === cbW) {
+      if (box.maxAny !== true) maxReadWidth = true;
+      return box.maxW;
+    }
     const { maxFor, maxW: w, maxContent } = box;
-    if (box.maxForBefore === cbW) {
+    if (box.maxAny === true && maxFor !== undefined) {
+      // (the same against this width: kept for it as for the last)
+    } else if (box.maxForBefore === cbW) {
       box.maxW = box.maxWBefore;
       box.maxContent = box.maxContentBefore;
+      maxReadWidth = true;
     } else {
       box.maxContent = null;
+      const outer = maxReadWidth;
+      maxReadWidth = false;
       box.maxW = maxWidth(box, cbW);
+      box.maxAny = !maxReadWidth;
+      maxReadWidth = outer || maxReadWidth;
     }
     box.maxFor = cbW;
     box.maxForBefore = maxFor;
@@ -1606,6 +1622,7 @@
   }
 
   function maxWidth(box, cbW) {
+    if (readsWidth(box.st)) maxReadWidth = true;
     edges(box, cbW);
     const extra = padH(box);
     const own = sizeOf(box, "width", cbW, extra);
@@ -1631,6 +1648,21 @@
       box.maxContent = content;
     }
     return clampW(box, content + extra, cbW);
+  }
+
+  // Whether a style's max-content width reads its containing width: its margins, paddings or
+  // borders, widths or column gap hold a percentage. Kept with the style.
+  function readsWidth(s) {
+    const look = lookOf(s);
+    let reads = look.readsWidth;
+    if (reads === undefined) {
+      reads = !fixedEdges(s) || ["width", "min-width", "max-width", "column-gap"].some((name) => {
+        const v = s[name];
+        return v !== undefined && v !== null && subst(s, v).includes("%");
+      });
+      look.readsWidth = reads;
+    }
+    return reads;
   }
 
   // The containing block's height a box is laid out against: none where its heights hold no

@@ -81,6 +81,11 @@
     const { quads } = show('<table style="width: 300px"><tr><td style="width: 400px; height: 10px; background: #f00"></td>' +
       '<td style="width: 200px; height: 10px; background: #0f0"></td></tr></table>');
     same(quads.map(rect), [[0, 0, 200, 10], [200, 0, 100, 10]], "every column halved");
+    // Measured against no width the table is 200 wide; against that, the first cell's padding
+    // makes it 120, so the columns are 220 scaled to 200.
+    const cell = (style) => '<td style="background: #f00"><div style="width: 100px; height: 10px' + style + '"></div></td>';
+    const scaled = show("<table><tr>" + cell("; padding-left: 10%") + cell("") + "</tr></table>").quads;
+    ok(Math.abs(scaled[1].x - (120 * 200) / 220) < 0.01, "a cell holding a percentage measured again against the table's width: " + scaled[1].x);
   });
 
   test("overflow hidden and visibility", () => {
