@@ -3150,13 +3150,16 @@
     this.inkLeft = inkLeft;
     this.leftOut = leftOut;
     this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
-    this.recolouredFrom = -1; // the paint it was in when recoloured after it (recolouredDrawn)
-    this.recolouredIn = -1; // the paint after which it was recoloured
     this.up = null; // see holdAll
     this.rel = 0;
     this.relX = 0;
     this.relY = 0;
   }
+
+  // Of the few records recoloured, set on the record where it is (a field fewer to make for every
+  // box painted from nothing).
+  Drawn.prototype.recolouredFrom = -1; // the paint it was in when recoloured after it (recolouredDrawn)
+  Drawn.prototype.recolouredIn = -1; // the paint after which it was recoloured
 
   // A box or word painted inside a box notes the box's Drawn (up) and where its quads and place
   // lay from the box's when the box was painted. A box copied whole moves what it holds with it
@@ -3755,7 +3758,7 @@
 
   // Paints a box from nothing; gives its rectangles' notes (ownRect).
   function paintNow(box, x, y, opacity) {
-    flushCopies();
+    if (pending !== null) flushCopies();
     const look = paintOf(box.st);
     const op = opacity * look.opacity;
     if (box.canvas) {
