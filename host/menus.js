@@ -871,8 +871,10 @@
     this.at = at;
     this.top = top;
     this.height = height;
-    this.drawn = null;
   }
+
+  // (a line alone in its run is painted with its box: its record is set only where it has one)
+  LineStart.prototype.drawn = null;
 
   // The line of `lines` that holds item k (a box: its piece is 0).
   function lineOf(lines, k) {
@@ -2219,7 +2221,7 @@
       const height = placeLine(run, l, top, own, align, innerW);
       lines.push(new LineStart(startItem, startPiece, at, top, height));
       top += height;
-      l = [];
+      l.length = 0; // (placeLine took its entries)
       x = 0;
       startItem = item;
       startPiece = piece;
