@@ -3030,7 +3030,7 @@
       return;
     }
     if (!wd.inked) return;
-    flushCopies();
+    if (pending !== null) flushCopies();
     const start = ui.n;
     const outer = inkTop;
     const outerLeft = inkLeft;
