@@ -1696,8 +1696,7 @@
   // width follows its content, as wide at most), every child stays where it was: the new children
   // take the old ones' places, and the box the old one's size.
 
-  // Whether a box was taken back, laid out, in this layout (boxBefore): a box made before the one
-  // it replaces, laid out as a new one is.
+  // Whether a box was taken back, laid out, in this layout (boxBefore).
   const takenBack = (box) => box.takenBack === painting;
 
   // How a new child came out laid out as the old one was.
@@ -1711,7 +1710,7 @@
   // old one not its container's widest, the new one no wider, so the container is as wide.
   function laidAs(kid, old, wideFor, widest) {
     const w = old.laidWith;
-    if ((kid.laidWith !== null && !takenBack(kid)) || !(w instanceof Laid) || w.wFix !== null || kid.wFix !== null) return NOT_LAID;
+    if (kid.laidWith !== null || !(w instanceof Laid) || w.wFix !== null || kid.wFix !== null) return NOT_LAID;
     // Read before it is laid out, which a container made wider would only undo.
     if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_LAID;
     if (w.hFix !== null) {
@@ -1764,7 +1763,7 @@
         continue;
       }
       if (a.box === null || b.box === null) return false;
-      const laid = laidAs(a.box, b.box, wideFor, null);
+      const laid = takenBack(a.box) ? laidInRun(a.box, b.box, wideFor, innerW) : laidAs(a.box, b.box, wideFor, null);
       if (laid === NOT_LAID) return false;
       if (laid === RESIZED) {
         if (resized < 0) resized = k;
@@ -1806,6 +1805,17 @@
       if (lo < placed.length && placed[lo].kind === "box") placed[lo].box = items[k].box;
     }
     return true;
+  }
+
+  // A box taken back (laid out before) in place of `old` in a run, laid out as breakLines lays it
+  // out, in a block whose width doesn't follow its content.
+  function laidInRun(kid, old, wideFor, innerW) {
+    if (wideFor !== null) return NOT_LAID;
+    lay(kid, innerW, innerW, null, true);
+    if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
+    kid.x = old.x;
+    kid.y = old.y;
+    return AS_BEFORE;
   }
 
   // The old run's lines from its line `from` on, as the run's next lines, moved down by dy: its
