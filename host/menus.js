@@ -847,6 +847,7 @@
     this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
     this.prev = null; // the box it replaces, until it is first laid out (see laidAsBefore)
     this.restyled = false; // it differs from prev in what is read in drawing only (see restyledAs)
+    this.takenBack = -1; // the paints made when it was last taken back (boxBefore)
     this.inLine = null; // its item in a line, once it is in one
   }
 
@@ -1192,6 +1193,7 @@
     }
     recolouredDrawn(before, before, true);
     if (before.items !== null) for (const wrap of before.items) recolouredDrawn(wrap, wrap, true);
+    before.takenBack = painting;
     return before;
   }
 
@@ -1729,6 +1731,9 @@
   // width follows its content, as wide at most), every child stays where it was: the new children
   // take the old ones' places, and the box the old one's size.
 
+  // Whether a box was taken back, laid out, in this layout (boxBefore).
+  const takenBack = (box) => box.takenBack === painting;
+
   // How a new child came out laid out as the old one was.
   const NOT_LAID = 0; // it couldn't be laid out so, or its widest isn't the old one's
   const RESIZED = 1; // laid out so, another size
@@ -1793,7 +1798,7 @@
         continue;
       }
       if (a.box === null || b.box === null) return false;
-      const laid = laidAs(a.box, b.box, wideFor, null);
+      const laid = takenBack(a.box) ? laidInRun(a.box, b.box, wideFor, innerW) : laidAs(a.box, b.box, wideFor, null);
       if (laid === NOT_LAID) return false;
       if (laid === RESIZED) {
         if (resized < 0) resized = k;
@@ -1835,6 +1840,17 @@
       if (lo < placed.length && placed[lo].kind === "box") placed[lo].box = items[k].box;
     }
     return true;
+  }
+
+  // A box taken back (laid out before) in place of `old` in a run, laid out as breakLines lays it
+  // out, in a block whose width doesn't follow its content.
+  function laidInRun(kid, old, wideFor, innerW) {
+    if (wideFor !== null) return NOT_LAID;
+    lay(kid, innerW, innerW, null, true);
+    if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
+    kid.x = old.x;
+    kid.y = old.y;
+    return AS_BEFORE;
   }
 
   // The old run's lines from its line `from` on, as the run's next lines, moved down by dy: its
@@ -3235,6 +3251,7 @@
       return;
     }
     if (!again && !paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
+    if (!again && was !== null && olderCopied(box, x, y, opacity, was)) return;
     if (!again && was !== null && recolouredWords(box, x, y, opacity, was)) return;
     beginHolder();
     const rects = again ? paintAgain(box, x, y, opacity, was) :
@@ -3541,6 +3558,29 @@
       }
     }
     return rects;
+  }
+
+  // A box taken back from before the last paint (boxBefore) is as it was in the paint before the
+  // last, where it and all it holds were painted: laid out as then and with the same opacity, at a
+  // place moved by whole pixels, its quads there are its quads, copied whole and moved; its
+  // records inside it move with its own, as when a box is copied whole from the last paint.
+  // False (having drawn nothing) when it can't be so.
+  function olderCopied(box, x, y, opacity, was) {
+    if (box.takenBack !== painting - 1 || was.recolouredIn !== painting - 1 || was.recolouredFrom !== painting - 2 ||
+        olderQuads === null || was.opacity !== opacity || was.laid !== box.laidWith) return false;
+    const dx = Math.round(x - was.x);
+    const dy = Math.round(y - was.y);
+    if (!movedWhole(was, x, y, dx, dy)) return false;
+    was.recolouredIn = -1;
+    flushCopies();
+    const start = ui.n;
+    roomFor(start + was.end - was.first);
+    ui.q.set(olderQuads.subarray(was.first * 16, was.end * 16), start * 16);
+    ui.n = start + was.end - was.first;
+    ui.dirty = true;
+    moveQuads(ui.q, start, ui.n, dx, dy);
+    copiedAt(was, start, x, y);
+    return true;
   }
 
   // A box recoloured since the last paint (recolour) that holds words alone, laid out as then,

@@ -54,6 +54,7 @@
     .rc.hl { background: #a45 }
     .rc.glass { background: rgba(255, 0, 0, 0.5) }
     .rc.clear { background: transparent }
+    div.wide, span.wide, td.wide { padding: 2px 7px }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -142,6 +143,20 @@
     });
   };
   const chipPad = (px) => () => ($("c2").style.paddingTop = px);
+  // The class `name` put on and taken off the elements `els()` in turn, `times` times in all, a
+  // frame laid out between each two, with the lines above moved by each of `pads` in turn (none
+  // when absent).
+  const everyInTurn = (els, name, times, pads) => () => {
+    for (let n = 0; n < times; n++) {
+      if (n > 0) KRMenus.frame();
+      for (const el of els()) el.classList.toggle(name);
+      if (pads) chipPad(pads[n % pads.length])();
+    }
+  };
+  // The elements of ids `id`0 to `id`(n - 1), every `step`th.
+  const every = (id, n, step) => () => Array.from({ length: Math.ceil(n / step) }, (_, k) => $(id + k * step));
+  const both = (a, b) => () => a().concat(b());
+  const cellsOf = (id) => () => Array.from($(id).getElementsByTagName("td"));
   const CASES = [
     ["a text that grows", () => ($("m").children[1].textContent = "Two and a longer text"), true],
     ["a class on an item", () => $("m").children[0].classList.add("on"), true],
@@ -267,6 +282,11 @@
         for (const el of $("m").children) el.classList.toggle("tall");
       }
     }, true],
+    ["every wrapped item padded wider, back and forth", everyInTurn(every("fw", 12, 1), "wide", 3), true],
+    ["every item of a grid of auto columns padded wider, back and forth", everyInTurn(every("ag", 9, 1), "wide", 3), true],
+    ["every item of a column padded wider, back and forth", everyInTurn(every("fc", 3, 1), "wide", 3), true],
+    ["every table cell padded wider, back and forth", everyInTurn(cellsOf("t"), "wide", 3), true],
+    ["every cell of a table in a centred column padded wider, back and forth", everyInTurn(cellsOf("ct"), "wide", 4), true],
     ["an item recoloured, then its text changed", () => {
       $("fw3").classList.add("lit");
       KRMenus.frame();
@@ -416,6 +436,14 @@
         for (let k = 0; k < 11; k++) $("ww" + k).classList.add("lit");
         chipPad("2.25px")();
       }), true],
+    // Boxes padded back and forth take back the boxes they had: the lines they are in are broken
+    // again around them, and they copy their quads from the paint before the last.
+    ["every box among words padded wider, back and forth", everyInTurn(every("ww", 11, 1), "wide", 3), true],
+    ["every other box among words padded wider, back and forth", everyInTurn(every("ww", 11, 2), "wide", 4), true],
+    ["every box in lines padded wider, back and forth, the lines moved up by whole pixels",
+      everyInTurn(both(every("ww", 11, 1), every("cw", 10, 1)), "wide", 3, ["6px", "", "3px"]), true],
+    ["every box in lines padded wider, back and forth, the lines moved down by part of a pixel",
+      everyInTurn(both(every("ww", 11, 1), every("cw", 10, 1)), "wide", 3, ["3px", "", "4.5px"]), true],
     ["the page made see-through: its lines painted again", () => document.body.classList.add("faint"), true],
     // Lines broken again after a box among words grows take the rest of each old line's entries
     // over, and copy their quads in runs, each entry moved.
@@ -620,6 +648,11 @@
       (el) => ((el.style.width = pick(sizes)), "width"),
       (el) => ((el.style.height = pick(sizes)), "height"),
       (el) => ((el.style.padding = pick(sizes)), "padding"),
+      // Every item beside it padded wider or back (most often back and forth, taking back boxes).
+      (el) => {
+        for (const sibling of el.parentNode.children) sibling.classList.toggle("wide");
+        return "wide with its siblings";
+      },
     ];
     KRTap.take();
     KRMenus.frame();
