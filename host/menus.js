@@ -1315,7 +1315,7 @@
     const items = run.items;
     for (let k = 0; k < items.length; k++) {
       const it = items[k];
-      if (it.kind !== "text" || /\S/.test(it.text)) {
+      if (it.kind !== "text" || it.text.trim() !== "") { // (trim drops what \s matches)
         box.kids.push(run);
         return;
       }
@@ -1428,18 +1428,46 @@
   // The letters are capitals only, so whatever text-transform asks, a word is drawn in capitals.
   const wordText = (text) => text.toUpperCase();
 
-  // The letters' widths of words already measured, by size and text.
-  const widths = new Map();
+  // The engine's letters are as wide as the sum of their advances less one size's gap: each
+  // character's advance at a size (its width alone and the gap) is asked of the engine once, the
+  // first time the size is met, and kept in a table for the size by character code. A size whose
+  // table doesn't sum to the engine's own width of every code at once (letters that would not add
+  // up as the table has them) is measured by the engine word by word, as is a word with a code
+  // beyond the table.
+  const TABLE_CODES = 128;
+  const advancesBySize = new Map();
+
+  function advancesOf(k) {
+    let table = advancesBySize.get(k);
+    if (table === undefined) {
+      table = new Float64Array(TABLE_CODES);
+      let all = "";
+      for (let code = 0; code < TABLE_CODES; code++) {
+        const ch = String.fromCharCode(code);
+        table[code] = letters().width(ch, k) + k;
+        all += ch;
+      }
+      if (summedWidth(all, k, table) !== letters().width(all, k)) table = null;
+      advancesBySize.set(k, table);
+    }
+    return table;
+  }
+
+  // The width of t from the table, or -1 where a code lies beyond it.
+  function summedWidth(t, k, table) {
+    let sum = 0;
+    for (let i = 0; i < t.length; i++) {
+      const code = t.charCodeAt(i);
+      if (code >= TABLE_CODES) return -1;
+      sum += table[code];
+    }
+    return Math.max(0, sum - k);
+  }
 
   function lettersWidth(t, k) {
-    const key = k + ":" + t;
-    let w = widths.get(key);
-    if (w === undefined) {
-      w = letters().width(t, k);
-      if (widths.size >= FIXED_LIMIT) widths.clear();
-      widths.set(key, w);
-    }
-    return w;
+    const table = advancesOf(k);
+    const w = table === null ? -1 : summedWidth(t, k, table);
+    return w >= 0 ? w : letters().width(t, k);
   }
 
   // A word as drawn in a style, measured once for each style and text and kept with the style
@@ -1452,7 +1480,7 @@
       const k = kOf(s);
       const ls = spacingOf(s);
       const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
-      wd = { text: t, k, ls, width, inked: /\S/.test(t) };
+      wd = { text: t, k, ls, width, inked: t.trim() !== "" };
       if (words.size >= FIXED_LIMIT) words.clear();
       words.set(text, wd);
     }
