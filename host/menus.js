@@ -805,6 +805,9 @@
   const NO_BOXES = Object.freeze([]); // the boxes escaping from a box where none do
   const NO_EDGES = [0, 0, 0, 0]; // the sides of a box not yet laid out, of a table's rows and groups
 
+  // A box holds as its own fields only what every box is given when made; the rest start as the
+  // defaults on its prototype below and become its own when first set (most boxes never set most
+  // of them, and each field a box is made with costs about as much as a small object).
   function Box(el, st, display) {
     this.el = el;
     this.st = st;
@@ -820,35 +823,45 @@
     this.p = NO_EDGES;
     this.b = NO_EDGES;
     const pos = positionOf(st);
-    this.absolute = pos === "absolute" || pos === "fixed";
-    this.positioned = this.absolute || pos === "relative";
-    this.canvas = !!el && el.tagName === "CANVAS";
-    this.atom = !!el && isAtomTag(el);
-    this.hFix = null;
-    this.wFix = null; // a table cell's column width
-    this.edgesFor = undefined; // the containing width the edges were read against
-    this.maxFor = undefined; // the containing width the max-content width was worked out for
-    this.maxW = 0;
-    this.maxContent = null; // a block's or column's widest child (with its margins), for maxW
+    if (pos === "absolute" || pos === "fixed") this.absolute = this.positioned = true;
+    else if (pos === "relative") this.positioned = true;
+    if (el && isAtomTag(el)) {
+      this.atom = true;
+      this.canvas = el.tagName === "CANVAS";
+    }
+  }
+
+  Box.prototype = {
+    constructor: Box,
+    absolute: false,
+    positioned: false,
+    canvas: false,
+    atom: false,
+    hFix: null,
+    wFix: null, // a table cell's column width
+    edgesFor: undefined, // the containing width the edges were read against
+    maxFor: undefined, // the containing width the max-content width was worked out for
+    maxW: 0,
+    maxContent: null, // a block's or column's widest child (with its margins), for maxW
     // The one before, for another containing width: a table asks for its cells' widths against
     // none when it is measured and against its width when it is laid out, every layout.
-    this.maxForBefore = undefined;
-    this.maxWBefore = 0;
-    this.maxContentBefore = null;
-    this.escaping = NO_BOXES; // absolutely placed boxes below it that a box above it holds
-    this.items = null; // a flex or grid container's items, once made
-    this.flexLines = null; // a flex row's FlexLine records, once laid out
-    this.gridCols = null; // a grid's column widths, once laid out
-    this.gridBottoms = null; // the bottom of each of a grid's rows, once laid out
-    this.tableCols = null; // a table's column widths, once laid out
-    this.cellWidths = null; // a table row's cells' widths (cellWidths), once asked
-    this.laidWith = null; // a Laid: what it was last laid out with, and the size it came to
-    this.sizes = null; // Laid records of the sizes measured, by what they were measured with
-    this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
-    this.prev = null; // the box it replaces, until it is first laid out (see laidAsBefore)
-    this.restyled = false; // it differs from prev in what is read in drawing only (see restyledAs)
-    this.inLine = null; // its item in a line, once it is in one
-  }
+    maxForBefore: undefined,
+    maxWBefore: 0,
+    maxContentBefore: null,
+    escaping: NO_BOXES, // absolutely placed boxes below it that a box above it holds
+    items: null, // a flex or grid container's items, once made
+    flexLines: null, // a flex row's FlexLine records, once laid out
+    gridCols: null, // a grid's column widths, once laid out
+    gridBottoms: null, // the bottom of each of a grid's rows, once laid out
+    tableCols: null, // a table's column widths, once laid out
+    cellWidths: null, // a table row's cells' widths (cellWidths), once asked
+    laidWith: null, // a Laid: what it was last laid out with, and the size it came to
+    sizes: null, // Laid records of the sizes measured, by what they were measured with
+    drawn: null, // a Drawn: where its quads went in the last paint, and what they were painted with
+    prev: null, // the box it replaces, until it is first laid out (see laidAsBefore)
+    restyled: false, // it differs from prev in what is read in drawing only (see restyledAs)
+    inLine: null, // its item in a line, once it is in one
+  };
 
   function Run() {
     this.run = true;
