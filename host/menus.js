@@ -1441,38 +1441,35 @@
   // The letters are capitals only, so whatever text-transform asks, a word is drawn in capitals.
   const wordText = (text) => text.toUpperCase();
 
-  // The engine's letters are as wide as the sum of their advances less one size's gap: each
-  // character's advance at a size (its width alone and the gap) is asked of the engine once, the
-  // first time the size is met, and kept in a table for the size by character code. A size whose
-  // table doesn't sum to the engine's own width of every code at once (letters that would not add
-  // up as the table has them) is measured by the engine word by word, as is a word with a code
-  // beyond the table.
+  // The engine's letters are as wide as the sum of their advances less one size's gap: a
+  // character's advance at a size (its width alone and the gap) is asked of the engine the first
+  // time it is met at that size and kept in a table for the size by character code (NaN where not
+  // yet asked). A size where a few letters together don't measure as their advances say is
+  // measured by the engine word by word, as is a word with a code beyond the table.
   const TABLE_CODES = 128;
+  const TRIED_ON = "AW 1.:";
   const advancesBySize = new Map();
 
   function advancesOf(k) {
     let table = advancesBySize.get(k);
     if (table === undefined) {
-      table = new Float64Array(TABLE_CODES);
-      let all = "";
-      for (let code = 0; code < TABLE_CODES; code++) {
-        const ch = String.fromCharCode(code);
-        table[code] = letters().width(ch, k) + k;
-        all += ch;
-      }
-      if (summedWidth(all, k, table) !== letters().width(all, k)) table = null;
+      table = new Float64Array(TABLE_CODES).fill(NaN);
+      if (summedWidth(TRIED_ON, k, table) !== letters().width(TRIED_ON, k)) table = null;
       advancesBySize.set(k, table);
     }
     return table;
   }
 
-  // The width of t from the table, or -1 where a code lies beyond it.
+  // The width of t from the table (filled in where a code is met first), or -1 where a code lies
+  // beyond it.
   function summedWidth(t, k, table) {
     let sum = 0;
     for (let i = 0; i < t.length; i++) {
       const code = t.charCodeAt(i);
       if (code >= TABLE_CODES) return -1;
-      sum += table[code];
+      let advance = table[code];
+      if (advance !== advance) advance = table[code] = letters().width(t[i], k) + k; // (NaN: not asked yet)
+      sum += advance;
     }
     return Math.max(0, sum - k);
   }
