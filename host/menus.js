@@ -658,9 +658,20 @@
   // the same rules: the rules matched for the first are kept, with its parent, by all of those,
   // for one layout (classes above may change before the next).
   const alikeRules = new Map();
+  let lastRules = null; // the last element whose rules were asked for, and its rules
 
   function rulesOf(el) {
     if (el.id !== "") return matchedRules(el);
+    // (siblings alike one after the other, told without making the key)
+    if (lastRules !== null && parentsAlike(lastRules.el, el)) return lastRules.matched;
+    const matched = rulesByKey(el);
+    if (lastRules === null) lastRules = { el, matched };
+    lastRules.el = el;
+    lastRules.matched = matched;
+    return matched;
+  }
+
+  function rulesByKey(el) {
     let key = el.tagName + "\n" + el.classList.a.join(" ") + "\n";
     if (structural) key += placeAmongSiblings(el);
     for (let k = 0; k < askedAttributes.length; k++) {
@@ -980,6 +991,9 @@
   const SHARED_LIMIT = 256;
 
   function hasInlineStyle(el) {
+    // Every write to an element's style marks it (host/page.js), and only this file clears the
+    // marks, of elements it has styled: one never styled here and never marked has none.
+    if (el.__gen === undefined && !(el.__ch & CHANGED.STYLE)) return false;
     const style = el.style;
     if (!style) return false;
     for (const key of Object.keys(style)) {
@@ -3968,6 +3982,7 @@
     const doc = KRHost.doc;
     const html = doc.documentElement;
     alikeRules.clear();
+    lastRules = null;
     const force = (html.__ch & CHANGED.MATCH) !== 0;
     const top = styleFor(html, null, force);
     const body = doc.body;
