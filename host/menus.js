@@ -188,7 +188,9 @@
   let askedAttributes = []; // the attributes rules ask for
 
   function styleTexts(el, into) {
-    for (const child of el.childNodes) {
+    const children = el.childNodes;
+    for (let c = 0; c < children.length; c++) {
+      const child = children[c];
       if (child.nodeType !== 1) continue;
       if (child.tagName === "STYLE") into.push(child.textContent);
       else styleTexts(child, into);
@@ -874,14 +876,14 @@
     inLine: null, // its item in a line, once it is in one
   };
 
+  // A run of a box's lines: its items, and once laid out its placed entries and a LineStart for
+  // each of its lines (none until then: laying out gives it lists of its own).
   function Run() {
-    this.run = true;
     this.items = [];
-    this.placed = [];
-    this.lines = []; // a LineStart for each of its lines, once laid out
-    this.y = 0;
-    this.h = 0;
   }
+
+  const NO_ENTRIES = Object.freeze([]);
+  Run.prototype = { constructor: Run, run: true, placed: NO_ENTRIES, lines: NO_ENTRIES, y: 0, h: 0 };
 
   // Where a line of a run starts: the item and the piece of it (a word or a blank of its text; 0
   // for a box) it is broken from, its first placed entry, its top in the run and its height. A
