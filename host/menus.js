@@ -188,7 +188,9 @@
   let askedAttributes = []; // the attributes rules ask for
 
   function styleTexts(el, into) {
-    for (const child of el.childNodes) {
+    const children = el.childNodes;
+    for (let c = 0; c < children.length; c++) {
+      const child = children[c];
       if (child.nodeType !== 1) continue;
       if (child.tagName === "STYLE") into.push(child.textContent);
       else styleTexts(child, into);
@@ -658,9 +660,20 @@
   // the same rules: the rules matched for the first are kept, with its parent, by all of those,
   // for one layout (classes above may change before the next).
   const alikeRules = new Map();
+  let lastRules = null; // the last element whose rules were asked for, and its rules
 
   function rulesOf(el) {
     if (el.id !== "") return matchedRules(el);
+    // (siblings alike one after the other, told without making the key)
+    if (lastRules !== null && parentsAlike(lastRules.el, el)) return lastRules.matched;
+    const matched = rulesByKey(el);
+    if (lastRules === null) lastRules = { el, matched };
+    lastRules.el = el;
+    lastRules.matched = matched;
+    return matched;
+  }
+
+  function rulesByKey(el) {
     let key = el.tagName + "\n" + el.classList.a.join(" ") + "\n";
     if (structural) key += placeAmongSiblings(el);
     for (let k = 0; k < askedAttributes.length; k++) {
@@ -805,6 +818,9 @@
   const NO_BOXES = Object.freeze([]); // the boxes escaping from a box where none do
   const NO_EDGES = [0, 0, 0, 0]; // the sides of a box not yet laid out, of a table's rows and groups
 
+  // A box holds as its own fields only what every box is given when made; the rest start as the
+  // defaults on its prototype below and become its own when first set (most boxes never set most
+  // of them, and each field a box is made with costs about as much as a small object).
   function Box(el, st, display) {
     this.el = el;
     this.st = st;
@@ -820,45 +836,55 @@
     this.p = NO_EDGES;
     this.b = NO_EDGES;
     const pos = positionOf(st);
-    this.absolute = pos === "absolute" || pos === "fixed";
-    this.positioned = this.absolute || pos === "relative";
-    this.canvas = !!el && el.tagName === "CANVAS";
-    this.atom = !!el && isAtomTag(el);
-    this.hFix = null;
-    this.wFix = null; // a table cell's column width
-    this.edgesFor = undefined; // the containing width the edges were read against
-    this.maxFor = undefined; // the containing width the max-content width was worked out for
-    this.maxW = 0;
-    this.maxContent = null; // a block's or column's widest child (with its margins), for maxW
-    // The one before, for another containing width: a table asks for its cells' widths against
-    // none when it is measured and against its width when it is laid out, every layout.
-    this.maxForBefore = undefined;
-    this.maxWBefore = 0;
-    this.maxContentBefore = null;
-    this.escaping = NO_BOXES; // absolutely placed boxes below it that a box above it holds
-    this.items = null; // a flex or grid container's items, once made
-    this.flexLines = null; // a flex row's FlexLine records, once laid out
-    this.gridCols = null; // a grid's column widths, once laid out
-    this.gridBottoms = null; // the bottom of each of a grid's rows, once laid out
-    this.tableCols = null; // a table's column widths, once laid out
-    this.cellWidths = null; // a table row's cells' widths (cellWidths), once asked
-    this.laidWith = null; // a Laid: what it was last laid out with, and the size it came to
-    this.sizes = null; // Laid records of the sizes measured, by what they were measured with
-    this.drawn = null; // a Drawn: where its quads went in the last paint, and what they were painted with
-    this.prev = null; // the box it replaces, until it is first laid out (see laidAsBefore)
-    this.restyled = false; // it differs from prev in what is read in drawing only (see restyledAs)
-    this.takenBack = -1; // the paints made when it was last taken back (boxBefore)
-    this.inLine = null; // its item in a line, once it is in one
+    if (pos === "absolute" || pos === "fixed") this.absolute = this.positioned = true;
+    else if (pos === "relative") this.positioned = true;
+    if (el && isAtomTag(el)) {
+      this.atom = true;
+      this.canvas = el.tagName === "CANVAS";
+    }
   }
 
+  Box.prototype = {
+    constructor: Box,
+    absolute: false,
+    positioned: false,
+    canvas: false,
+    atom: false,
+    hFix: null,
+    wFix: null, // a table cell's column width
+    edgesFor: undefined, // the containing width the edges were read against
+    maxFor: undefined, // the containing width the max-content width was worked out for
+    maxW: 0,
+    maxContent: null, // a block's or column's widest child (with its margins), for maxW
+    // The one before, for another containing width: a table asks for its cells' widths against
+    // none when it is measured and against its width when it is laid out, every layout.
+    maxForBefore: undefined,
+    maxWBefore: 0,
+    maxContentBefore: null,
+    escaping: NO_BOXES, // absolutely placed boxes below it that a box above it holds
+    items: null, // a flex or grid container's items, once made
+    flexLines: null, // a flex row's FlexLine records, once laid out
+    gridCols: null, // a grid's column widths, once laid out
+    gridBottoms: null, // the bottom of each of a grid's rows, once laid out
+    tableCols: null, // a table's column widths, once laid out
+    cellWidths: null, // a table row's cells' widths (cellWidths), once asked
+    laidWith: null, // a Laid: what it was last laid out with, and the size it came to
+    sizes: null, // Laid records of the sizes measured, by what they were measured with
+    drawn: null, // a Drawn: where its quads went in the last paint, and what they were painted with
+    prev: null, // the box it replaces, until it is first laid out (see laidAsBefore)
+    restyled: false, // it differs from prev in what is read in drawing only (see restyledAs)
+    takenBack: -1, // the paints made when it was last taken back (boxBefore)
+    inLine: null, // its item in a line, once it is in one
+  };
+
+  // A run of a box's lines: its items, and once laid out its placed entries and a LineStart for
+  // each of its lines (none until then: laying out gives it lists of its own).
   function Run() {
-    this.run = true;
     this.items = [];
-    this.placed = [];
-    this.lines = []; // a LineStart for each of its lines, once laid out
-    this.y = 0;
-    this.h = 0;
   }
+
+  const NO_ENTRIES = Object.freeze([]);
+  Run.prototype = { constructor: Run, run: true, placed: NO_ENTRIES, lines: NO_ENTRIES, y: 0, h: 0 };
 
   // Where a line of a run starts: the item and the piece of it (a word or a blank of its text; 0
   // for a box) it is broken from, its first placed entry, its top in the run and its height. A
@@ -970,6 +996,9 @@
   const SHARED_LIMIT = 256;
 
   function hasInlineStyle(el) {
+    // Every write to an element's style marks it (host/page.js), and only this file clears the
+    // marks, of elements it has styled: one never styled here and never marked has none.
+    if (el.__gen === undefined && !(el.__ch & CHANGED.STYLE)) return false;
     const style = el.style;
     if (!style) return false;
     for (const key of Object.keys(style)) {
@@ -1319,7 +1348,7 @@
     const items = run.items;
     for (let k = 0; k < items.length; k++) {
       const it = items[k];
-      if (it.kind !== "text" || /\S/.test(it.text)) {
+      if (it.kind !== "text" || it.text.trim() !== "") { // (trim drops what \s matches)
         box.kids.push(run);
         return;
       }
@@ -1432,18 +1461,43 @@
   // The letters are capitals only, so whatever text-transform asks, a word is drawn in capitals.
   const wordText = (text) => text.toUpperCase();
 
-  // The letters' widths of words already measured, by size and text.
-  const widths = new Map();
+  // The engine's letters are as wide as the sum of their advances less one size's gap: a
+  // character's advance at a size (its width alone and the gap) is asked of the engine the first
+  // time it is met at that size and kept in a table for the size by character code (NaN where not
+  // yet asked). A size where a few letters together don't measure as their advances say is
+  // measured by the engine word by word, as is a word with a code beyond the table.
+  const TABLE_CODES = 128;
+  const TRIED_ON = "AW 1.:";
+  const advancesBySize = new Map();
+
+  function advancesOf(k) {
+    let table = advancesBySize.get(k);
+    if (table === undefined) {
+      table = new Float64Array(TABLE_CODES).fill(NaN);
+      if (summedWidth(TRIED_ON, k, table) !== letters().width(TRIED_ON, k)) table = null;
+      advancesBySize.set(k, table);
+    }
+    return table;
+  }
+
+  // The width of t from the table (filled in where a code is met first), or -1 where a code lies
+  // beyond it.
+  function summedWidth(t, k, table) {
+    let sum = 0;
+    for (let i = 0; i < t.length; i++) {
+      const code = t.charCodeAt(i);
+      if (code >= TABLE_CODES) return -1;
+      let advance = table[code];
+      if (advance !== advance) advance = table[code] = letters().width(t[i], k) + k; // (NaN: not asked yet)
+      sum += advance;
+    }
+    return Math.max(0, sum - k);
+  }
 
   function lettersWidth(t, k) {
-    const key = k + ":" + t;
-    let w = widths.get(key);
-    if (w === undefined) {
-      w = letters().width(t, k);
-      if (widths.size >= FIXED_LIMIT) widths.clear();
-      widths.set(key, w);
-    }
-    return w;
+    const table = advancesOf(k);
+    const w = table === null ? -1 : summedWidth(t, k, table);
+    return w >= 0 ? w : letters().width(t, k);
   }
 
   // A word as drawn in a style, measured once for each style and text and kept with the style
@@ -1456,7 +1510,7 @@
       const k = kOf(s);
       const ls = spacingOf(s);
       const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
-      wd = { text: t, k, ls, width, inked: /\S/.test(t) };
+      wd = { text: t, k, ls, width, inked: t.trim() !== "" };
       if (words.size >= FIXED_LIMIT) words.clear();
       words.set(text, wd);
     }
@@ -4071,6 +4125,7 @@
     const doc = KRHost.doc;
     const html = doc.documentElement;
     alikeRules.clear();
+    lastRules = null;
     const force = (html.__ch & CHANGED.MATCH) !== 0;
     const top = styleFor(html, null, force);
     const body = doc.body;

@@ -39,6 +39,37 @@
     same(quads.map((q) => q.y), [2, 2, 2, 2], "no wrapping");
   });
 
+  test("a word is as wide as the engine's letters say, at each size and with codes of every kind", () => {
+    const ui = new Mur3D.UI();
+    for (const [text, size] of [["W1:.", 20], ["AW 1", 30], ["A\u00d7B\u00e9\u2665", 20], ["A\tB", 9]]) {
+      show('<span style="display: inline-block; font-size: ' + size + 'px; white-space: pre">' + text + "</span>");
+      const line = KRMenus.dump().find((l) => l.trim().startsWith("span"));
+      const width = Number(line.trim().split(" ")[2].split(",")[2]);
+      const k = Math.max(1, Math.round(size / 10));
+      same(width, Math.round(ui.width(text.toUpperCase(), k) + k), JSON.stringify(text) + " at " + size + "px");
+    }
+  });
+
+  test("an element's inline style written before its first layout, in each way, is laid out", () => {
+    // Siblings alike share one style but where one has a style of its own.
+    document.body.innerHTML = "";
+    const made = [];
+    for (let k = 0; k < 6; k++) {
+      const el = document.createElement("div");
+      el.className = "on";
+      made.push(el);
+    }
+    made[1].style.height = "7px";
+    made[2].style.setProperty("height", "9px");
+    made[3].setAttribute("style", "height: 11px");
+    made[4].style.height = "5px";
+    made[4].style.height = "";
+    for (const el of made) document.body.appendChild(el);
+    ok(KRMenus.layout() === true, "a forced layout sends");
+    const heights = KRMenus.dump().slice(1).map((line) => Number(line.trim().split(" ")[2].split(",")[3]));
+    same(heights, [3, 7, 9, 11, 3, 3], "the sheet's height but where a style of its own says another");
+  });
+
   test("text colours and shadows", () => {
     let { quads } = show('<p style="font-size: 9px; color: #fff; text-shadow: 1px 2px rgba(0, 0, 0, 0.5)">A</p>');
     same(quads.map((q) => [q.x, q.y, q.rgb, q.a]), [[1, 4, 0, 127], [0, 2, WHITE, 255]], "the shadow first, its alpha times the text's");
