@@ -2206,9 +2206,9 @@
   }
 
   function layLines(run, box, innerW) {
-    // (a run laid out for the first time keeps the empty lists it was made with)
-    if (run.placed.length !== 0) run.placed = [];
-    if (run.lines.length !== 0) run.lines = [];
+    // (a run holds the shared empty lists until first laid out; lists of its own left empty are kept)
+    if (run.placed === NO_ENTRIES || run.placed.length !== 0) run.placed = [];
+    if (run.lines === NO_ENTRIES || run.lines.length !== 0) run.lines = [];
     breakLines(run, box, innerW, 0, 0, null, -1);
   }
 
