@@ -492,6 +492,31 @@ KESTRUNE_AVX2 std::int64_t write_row_avx2(const std::uint8_t* in, std::uint8_t* 
   return k;
 }
 
+namespace {
+
+// Eight stored pixels made straight, those whose alpha is 0 or 255 (`plain`) keeping their colour
+// bytes. A colour byte c of alpha a becomes the table's min(255, trunc(c · 255 / a + 0.5)), which is
+// min(255, floor((510 c + a) / (2 a))): the doubles are exact where that quotient is whole and
+// stray from it far less than the 1 / (2 a) >= 1/510 it keeps from a whole number elsewhere. Here
+// it is (510 c + a) · (1 / (2 a)) + 2^-10 in floats: below 256 their two roundings stray by less
+// than 2^-14, so the 2^-10 lifts a whole quotient clear of the rounding and leaves any other below
+// its next whole number; above 255 it gives 255 either way.
+KESTRUNE_AVX2 inline __m256i straight8(__m256i v, __m256i plain, __m256i set) {
+  const __m256i a = _mm256_srli_epi32(v, 24), byte = _mm256_set1_epi32(0xff);
+  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1), _mm256_cvtepi32_ps(_mm256_add_epi32(a, a)));
+  const __m256 lift = _mm256_set1_ps(1.0f / 1024), top = _mm256_set1_ps(255);
+  const auto channel = [&](int shift) KESTRUNE_AVX2_LAMBDA {
+    const __m256i c = _mm256_and_si256(_mm256_srlv_epi32(v, _mm256_set1_epi32(shift)), byte);
+    const __m256i times = _mm256_sub_epi32(_mm256_slli_epi32(c, 9), _mm256_add_epi32(c, c));  // 510 c
+    const __m256 q = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(times, a)), inverse, lift);
+    return _mm256_sllv_epi32(_mm256_cvttps_epi32(_mm256_min_ps(_mm256_floor_ps(q), top)), _mm256_set1_epi32(shift));
+  };
+  const __m256i made = _mm256_or_si256(_mm256_or_si256(channel(0), channel(8)), _mm256_or_si256(channel(16), _mm256_slli_epi32(a, 24)));
+  return _mm256_or_si256(_mm256_blendv_epi8(made, v, plain), set);
+}
+
+}  // namespace
+
 KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
                                       const std::uint8_t* table) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
@@ -501,11 +526,8 @@ KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, 
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     const __m256i a = _mm256_and_si256(v, alpha);
     const __m256i plain = _mm256_or_si256(_mm256_cmpeq_epi32(a, alpha), _mm256_cmpeq_epi32(a, zero));
-    if (_mm256_movemask_epi8(plain) == -1) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_or_si256(v, set));
-    } else {
-      for (std::size_t k = i; k < i + 32; k += 4) straight_pixel(in + k, to + k, table, opaque);
-    }
+    const __m256i made = _mm256_movemask_epi8(plain) == -1 ? _mm256_or_si256(v, set) : straight8(v, plain, set);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), made);
   }
   for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque);
 }
