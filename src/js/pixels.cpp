@@ -171,9 +171,18 @@ std::vector<T>& scratch(int which, std::size_t n) {
   return b;
 }
 
-inline double floor_of(double v) { return std::floor(v); }
+// std::floor without a call into the library (which a build for the baseline processor makes):
+// below 2^52 a double truncated to a whole number and back is exact, one less where truncating
+// went up; -0, NaN, the infinities and every double from 2^52 on are their own floor.
+inline double floor_of(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return v;
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t == v ? v : (t > v ? t - 1 : t);
+}
 
-inline bool is_whole(double v) { return std::isfinite(v) && std::floor(v) == v; }
+inline double ceil_of(double v) { return -floor_of(-v); }
+
+inline bool is_whole(double v) { return std::isfinite(v) && floor_of(v) == v; }
 
 // A whole number kept within lo..hi (NaN as lo), made an index only once it is in range.
 inline std::int64_t limit(double v, std::int64_t lo, std::int64_t hi) {
@@ -722,7 +731,7 @@ void narrow_span(double a, double down, double e, double lo, double hi, std::int
   const double b = down + e;
   double c0 = (lo - margin - b) / a, c1 = (hi + margin - b) / a;
   if (c0 > c1) std::swap(c0, c1);
-  const double first = std::floor(c0 - 0.5) - 1 - base, last = std::ceil(c1 - 0.5) + 1 - base;
+  const double first = floor_of(c0 - 0.5) - 1 - base, last = ceil_of(c1 - 0.5) + 1 - base;
   if (!(first < last)) return;
   if (first > static_cast<double>(from)) from = first >= static_cast<double>(to) ? to : static_cast<std::int64_t>(first);
   if (last + 1 < static_cast<double>(to)) to = last + 1 <= static_cast<double>(from) ? from : static_cast<std::int64_t>(last + 1);
@@ -879,10 +888,10 @@ void rect(const Store& store, const Paint& paint, Blend blend, double x0, double
   y1 = std::min(y1, static_cast<double>(store.height));
   if (!(x0 < x1) || !(y0 < y1)) return;
   const bool whole = is_whole(x0) && is_whole(x1);
-  const auto px0 = static_cast<std::int64_t>(floor_of(x0)), px1 = static_cast<std::int64_t>(std::ceil(x1));
+  const auto px0 = static_cast<std::int64_t>(floor_of(x0)), px1 = static_cast<std::int64_t>(ceil_of(x1));
   const std::span<const double> cov(scratch<double>(0, static_cast<std::size_t>(px1)).data(), static_cast<std::size_t>(px1));
   double* cover_of = scratch<double>(0, static_cast<std::size_t>(px1)).data();
-  for (auto row = static_cast<std::int64_t>(floor_of(y0)), last = static_cast<std::int64_t>(std::ceil(y1)); row < last;
+  for (auto row = static_cast<std::int64_t>(floor_of(y0)), last = static_cast<std::int64_t>(ceil_of(y1)); row < last;
        ++row) {
     const double r = static_cast<double>(row);
     const double cover = std::min(r + 1, y1) - std::max(r, y0);
@@ -906,15 +915,15 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   const auto W = static_cast<double>(store.width), H = static_cast<double>(store.height);
   const auto& m = pic.m;
   const auto& inv = pic.inv;
-  const double lox_f = std::max(floor_of(pic.sx), 0.0), hix_f = std::min(std::ceil(pic.sx + pic.sw) - 1, static_cast<double>(SW - 1));
-  const double loy_f = std::max(floor_of(pic.sy), 0.0), hiy_f = std::min(std::ceil(pic.sy + pic.sh) - 1, static_cast<double>(SH - 1));
+  const double lox_f = std::max(floor_of(pic.sx), 0.0), hix_f = std::min(ceil_of(pic.sx + pic.sw) - 1, static_cast<double>(SW - 1));
+  const double loy_f = std::max(floor_of(pic.sy), 0.0), hiy_f = std::min(ceil_of(pic.sy + pic.sh) - 1, static_cast<double>(SH - 1));
   // The device bounding box of the destination's four corners.
   const double ax = m[0] * pic.dx + m[2] * pic.dy + m[4], ay = m[1] * pic.dx + m[3] * pic.dy + m[5];
   const double ux = m[0] * pic.dw, uy = m[1] * pic.dw, vx = m[2] * pic.dh, vy = m[3] * pic.dh;
   const double bx0 = ax + std::min(0.0, ux) + std::min(0.0, vx), bx1 = ax + std::max(0.0, ux) + std::max(0.0, vx);
   const double by0 = ay + std::min(0.0, uy) + std::min(0.0, vy), by1 = ay + std::max(0.0, uy) + std::max(0.0, vy);
-  const double fx0 = std::max(0.0, floor_of(bx0)), fx1 = std::min(W, std::ceil(bx1));
-  const double fy0 = std::max(0.0, floor_of(by0)), fy1 = std::min(H, std::ceil(by1));
+  const double fx0 = std::max(0.0, floor_of(bx0)), fx1 = std::min(W, ceil_of(bx1));
+  const double fy0 = std::max(0.0, floor_of(by0)), fy1 = std::min(H, ceil_of(by1));
   if (!(fx0 < fx1) || !(fy0 < fy1)) return;
   const auto x0 = static_cast<std::int64_t>(fx0), x1 = static_cast<std::int64_t>(fx1);
   const auto y0 = static_cast<std::int64_t>(fy0), y1 = static_cast<std::int64_t>(fy1);
