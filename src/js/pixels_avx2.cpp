@@ -246,6 +246,16 @@ KESTRUNE_AVX2 inline void over_sample(std::uint8_t* px, __m256d sample, __m256d 
   if (opaque) px[3] = 255;
 }
 
+// 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11 over four stored pixels' bytes, added in that order as
+// the scalar sampler adds them.
+KESTRUNE_AVX2 inline __m256d bilinear_doubles(const std::uint8_t* p00, const std::uint8_t* p10, const std::uint8_t* p01,
+                                              const std::uint8_t* p11, double w00, double w10, double w01, double w11) {
+  __m256d sample = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(pixel_doubles(p00), _mm256_set1_pd(w00)));
+  sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(p10), _mm256_set1_pd(w10)));
+  sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(p01), _mm256_set1_pd(w01)));
+  return _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(p11), _mm256_set1_pd(w11)));
+}
+
 }  // namespace
 
 KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row,
@@ -260,11 +270,10 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
   const auto exact = [&](std::int64_t i) KESTRUNE_AVX2_LAMBDA {
     const PictureAxis& c = row.columns[i];
     const double w00 = c.rest * row.row.rest, w10 = c.t * row.row.rest, w01 = c.rest * row.row.t, w11 = c.t * row.row.t;
-    __m256d sample = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(pixel_doubles(row.upper + c.a * 4), _mm256_set1_pd(w00)));
-    sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(row.upper + c.b * 4), _mm256_set1_pd(w10)));
-    sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(row.lower + c.a * 4), _mm256_set1_pd(w01)));
-    sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(row.lower + c.b * 4), _mm256_set1_pd(w11)));
-    over_sample(px + i * 4, sample, alpha, opaque);
+    over_sample(px + i * 4,
+                bilinear_doubles(row.upper + c.a * 4, row.upper + c.b * 4, row.lower + c.a * 4, row.lower + c.b * 4, w00,
+                                 w10, w01, w11),
+                alpha, opaque);
   };
   std::int64_t lefts = 0;
   std::int64_t k = 0;
@@ -420,16 +429,9 @@ KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std:
     }
     for (unsigned todo = drawn; todo != 0; todo &= todo - 1) {
       const int i = __builtin_ctz(todo);
-      __m256d sample;
-      if ((blends >> i) & 1) {
-        // 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order
-        sample = _mm256_add_pd(zero, _mm256_mul_pd(pixel_doubles(at(xa[i], ya[i])), _mm256_set1_pd(w00[i])));
-        sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(at(xb[i], ya[i])), _mm256_set1_pd(w10[i])));
-        sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(at(xa[i], yb[i])), _mm256_set1_pd(w01[i])));
-        sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(at(xb[i], yb[i])), _mm256_set1_pd(w11[i])));
-      } else {
-        sample = pixel_doubles(at(nx[i], ny[i]));
-      }
+      const __m256d sample = (blends >> i) & 1 ? bilinear_doubles(at(xa[i], ya[i]), at(xb[i], ya[i]), at(xa[i], yb[i]),
+                                                                  at(xb[i], yb[i]), w00[i], w10[i], w01[i], w11[i])
+                                               : pixel_doubles(at(nx[i], ny[i]));
       over_sample(px + (c + i) * 4, sample, k, opaque);
     }
   }
