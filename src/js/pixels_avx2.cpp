@@ -326,12 +326,11 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
 
 namespace {
 
-// Four pixels' four bytes each as doubles, s k + d f with f each pixel's share (a lane of `shares`),
-// rounded to nearest as the store rounds (ties to even; below 0 and NaN as 0, above 255 as 255):
-// the words of the four pixels made.
-KESTRUNE_AVX2 inline __m128i blended4(const std::int32_t s[4], __m128i under, __m256d k, __m256d shares) {
-  const auto one = [&](std::int32_t word, __m128i d, __m256d f) KESTRUNE_AVX2_LAMBDA {
-    const __m256d sample = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))), k);
+// Four pixels' samples s (already times the alpha) laid as s + d f over the four pixels under them,
+// f each pixel's share (a lane of `shares`), rounded to nearest as the store rounds (ties to even;
+// below 0 and NaN as 0, above 255 as 255): the words of the four pixels made.
+KESTRUNE_AVX2 inline __m128i blended4(const __m256d s[4], __m128i under, __m256d shares) {
+  const auto one = [&](__m256d sample, __m128i d, __m256d f) KESTRUNE_AVX2_LAMBDA {
     const __m256d below = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(d)), f);
     return _mm256_cvtpd_epi32(_mm256_add_pd(sample, below));
   };
@@ -342,11 +341,29 @@ KESTRUNE_AVX2 inline __m128i blended4(const std::int32_t s[4], __m128i under, __
   return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
 }
 
+// The alphas of four samples, one a lane.
+KESTRUNE_AVX2 inline __m256d alphas_of(const __m256d s[4]) {
+  return _mm256_permute2f128_pd(_mm256_unpackhi_pd(s[0], s[1]), _mm256_unpackhi_pd(s[2], s[3]), 0x31);
+}
+
+// Four samples s (already times the alpha) laid by source-over as over_sample lays each: the pixels
+// whose share f = 1 - s.a / 255 is 1 are left as they were.
+KESTRUNE_AVX2 inline void over_samples4(std::uint8_t* px, const __m256d s[4], __m128i alpha_set) {
+  const __m256d one = _mm256_set1_pd(1);
+  const __m256d shares = _mm256_sub_pd(one, _mm256_div_pd(alphas_of(s), _mm256_set1_pd(255)));
+  const __m256d unchanged = _mm256_cmp_pd(shares, one, _CMP_EQ_OQ);
+  if (_mm256_movemask_pd(unchanged) == 0xf) return;
+  auto* to = reinterpret_cast<__m128i*>(px);
+  const __m128i under = _mm_loadu_si128(to);
+  const __m128i laid = _mm_or_si128(blended4(s, under, shares), alpha_set);
+  _mm_storeu_si128(to, _mm_blendv_epi8(laid, under, narrow(unchanged)));
+}
+
 }  // namespace
 
 KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t count, const NearestRow& row,
                                                bool opaque, std::int64_t* left) {
-  const __m256d k = _mm256_set1_pd(row.alpha), one = _mm256_set1_pd(1), c255 = _mm256_set1_pd(255);
+  const __m256d k = _mm256_set1_pd(row.alpha);
   const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   std::int64_t lefts = 0;
   std::int64_t k0 = 0;
@@ -357,19 +374,9 @@ KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t c
       for (int i = 0; i < 4; ++i) left[lefts++] = k0 + i;
       continue;
     }
-    std::int32_t s[4];
-    for (int i = 0; i < 4; ++i) std::memcpy(&s[i], row.from + c[i].nearest * 4, 4);
-    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    // f = 1 - s.a k / 255: 1 where the sample adds nothing, which leaves the pixel as it was
-    const __m256d shares =
-        _mm256_sub_pd(one, _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_srli_epi32(words, 24)), k), c255));
-    const __m256d unchanged = _mm256_cmp_pd(shares, one, _CMP_EQ_OQ);
-    const int kept = _mm256_movemask_pd(unchanged);
-    if (kept == 0xf) continue;
-    auto* to = reinterpret_cast<__m128i*>(px + k0 * 4);
-    const __m128i under = _mm_loadu_si128(to);
-    const __m128i laid = _mm_or_si128(blended4(s, under, k, shares), alpha_set);
-    _mm_storeu_si128(to, _mm_blendv_epi8(laid, under, narrow(unchanged)));
+    __m256d s[4];
+    for (int i = 0; i < 4; ++i) s[i] = _mm256_mul_pd(pixel_doubles(row.from + c[i].nearest * 4), k);
+    over_samples4(px + k0 * 4, s, alpha_set);
   }
   for (; k0 < count; ++k0) left[lefts++] = k0;
   return lefts;
@@ -389,6 +396,7 @@ KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std:
   const __m256d last_x = _mm256_set1_pd(static_cast<double>(pic.width - 1));
   const __m256d last_y = _mm256_set1_pd(static_cast<double>(pic.height - 1));
   const __m256d k = _mm256_set1_pd(alpha);
+  const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   const auto at = [&](std::int32_t x, std::int32_t y) {
     return pic.source + (static_cast<std::int64_t>(y) * pic.width + x) * 4;
   };
@@ -427,12 +435,21 @@ KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std:
       _mm_store_si128(reinterpret_cast<__m128i*>(nx), limited(_mm256_floor_pd(fx), zero, last_x));
       _mm_store_si128(reinterpret_cast<__m128i*>(ny), limited(_mm256_floor_pd(fy), zero, last_y));
     }
+    const auto sample_of = [&](int i) KESTRUNE_AVX2_LAMBDA {
+      return (blends >> i) & 1 ? bilinear_doubles(at(xa[i], ya[i]), at(xb[i], ya[i]), at(xa[i], yb[i]),
+                                                  at(xb[i], yb[i]), w00[i], w10[i], w01[i], w11[i])
+                               : pixel_doubles(at(nx[i], ny[i]));
+    };
+    if (lanes == 0xf) {
+      // the four pixels blended together, a lane not drawn as a clear sample, which leaves it
+      __m256d s[4];
+      for (int i = 0; i < 4; ++i) s[i] = (drawn >> i) & 1 ? _mm256_mul_pd(sample_of(i), k) : zero;
+      over_samples4(px + c * 4, s, alpha_set);
+      continue;
+    }
     for (unsigned todo = drawn; todo != 0; todo &= todo - 1) {
       const int i = __builtin_ctz(todo);
-      const __m256d sample = (blends >> i) & 1 ? bilinear_doubles(at(xa[i], ya[i]), at(xb[i], ya[i]), at(xa[i], yb[i]),
-                                                                  at(xb[i], yb[i]), w00[i], w10[i], w01[i], w11[i])
-                                               : pixel_doubles(at(nx[i], ny[i]));
-      over_sample(px + (c + i) * 4, sample, k, opaque);
+      over_sample(px + (c + i) * 4, sample_of(i), k, opaque);
     }
   }
 }
