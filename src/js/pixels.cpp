@@ -171,9 +171,18 @@ std::vector<T>& scratch(int which, std::size_t n) {
   return b;
 }
 
-inline double floor_of(double v) { return std::floor(v); }
+// std::floor without a call into the library (which a build for the baseline processor makes):
+// below 2^52 a double truncated to a whole number and back is exact, one less where truncating
+// went up; -0, NaN, the infinities and every double from 2^52 on are their own floor.
+inline double floor_of(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return v;
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t == v ? v : (t > v ? t - 1 : t);
+}
 
-inline bool is_whole(double v) { return std::isfinite(v) && std::floor(v) == v; }
+inline double ceil_of(double v) { return -floor_of(-v); }
+
+inline bool is_whole(double v) { return std::isfinite(v) && floor_of(v) == v; }
 
 // A whole number kept within lo..hi (NaN as lo), made an index only once it is in range.
 inline std::int64_t limit(double v, std::int64_t lo, std::int64_t hi) {
@@ -679,60 +688,92 @@ bool within(const Store& s, std::int64_t y, std::int64_t& x0, std::int64_t& x1) 
   return x0 < x1;
 }
 
-// A source pixel for the picture sampler.
-struct Sampler {
-  std::span<const std::uint8_t> px;
-  std::int64_t width = 0, height = 0;
-  const Picture* pic = nullptr;
-  double kx = 1, ky = 1;
-  bool smooth = false;
-  std::int64_t lox = 0, hix = 0, loy = 0, hiy = 0;
-
-  void at(double cx, double cy, Colour& out) const {
-    const auto& inv = pic->inv;
-    const double ux = inv[0] * cx + inv[2] * cy + inv[4], uy = inv[1] * cx + inv[3] * cy + inv[5];
-    const double fx = pic->sx + (ux - pic->dx) * kx, fy = pic->sy + (uy - pic->dy) * ky;
-    if (smooth) {
-      const double gx = fx - 0.5, gy = fy - 0.5, fx0 = floor_of(gx), fy0 = floor_of(gy);
-      const double tx = gx - fx0, ty = gy - fy0;
-      if (tx != 0 || ty != 0) {
-        const std::int64_t xa = limit(fx0, lox, hix), xb = limit(fx0 + 1, lox, hix);
-        const std::int64_t ya = limit(fy0, loy, hiy), yb = limit(fy0 + 1, loy, hiy);
-        out = {};
-        add(xa, ya, (1 - tx) * (1 - ty), out);
-        add(xb, ya, tx * (1 - ty), out);
-        add(xa, yb, (1 - tx) * ty, out);
-        add(xb, yb, tx * ty, out);
-        return;
-      }
-    }
-    const std::int64_t nx = limit(floor_of(fx), 0, width - 1), ny = limit(floor_of(fy), 0, height - 1);
-    const std::uint8_t* s = px.data() + (ny * width + nx) * 4;
-    out = {static_cast<double>(s[0]), static_cast<double>(s[1]), static_cast<double>(s[2]), static_cast<double>(s[3])};
-  }
-
-  void add(std::int64_t x, std::int64_t y, double w, Colour& out) const {
-    const std::uint8_t* s = px.data() + (y * width + x) * 4;
+// The sample of a picture drawn turned or skewed at the user point (ux, uy).
+void turned_sample(const TurnedPicture& t, double ux, double uy, Colour& out) {
+  const double fx = t.sx + (ux - t.left) * t.kx, fy = t.sy + (uy - t.top) * t.ky;
+  const auto add = [&](std::int64_t x, std::int64_t y, double w) {
+    const std::uint8_t* s = t.source + (y * t.width + x) * 4;
     out.r += s[0] * w;
     out.g += s[1] * w;
     out.b += s[2] * w;
     out.a += s[3] * w;
+  };
+  if (t.smooth) {
+    const double gx = fx - 0.5, gy = fy - 0.5, fx0 = floor_of(gx), fy0 = floor_of(gy);
+    const double tx = gx - fx0, ty = gy - fy0;
+    if (tx != 0 || ty != 0) {
+      const std::int64_t xa = limit(fx0, t.lox, t.hix), xb = limit(fx0 + 1, t.lox, t.hix);
+      const std::int64_t ya = limit(fy0, t.loy, t.hiy), yb = limit(fy0 + 1, t.loy, t.hiy);
+      out = {};
+      add(xa, ya, (1 - tx) * (1 - ty));
+      add(xb, ya, tx * (1 - ty));
+      add(xa, yb, (1 - tx) * ty);
+      add(xb, yb, tx * ty);
+      return;
+    }
   }
+  const std::int64_t nx = limit(floor_of(fx), 0, t.width - 1), ny = limit(floor_of(fy), 0, t.height - 1);
+  const std::uint8_t* s = t.source + (ny * t.width + nx) * 4;
+  out = {static_cast<double>(s[0]), static_cast<double>(s[1]), static_cast<double>(s[2]), static_cast<double>(s[3])};
+}
 
-};
+// Narrows the columns from <= k < to of a row, column k at x = x0 + k, to those whose centre
+// cx = x + 0.5 can take a user coordinate u = (a cx + down) + e within lo <= u < hi: the span the
+// exact coordinate keeps, widened by a pixel each side and by a margin far above what the sums'
+// rounding can stray, so every column left out surely fails the exact test. Leaves the span where a
+// is 0 (u is the same along the row) or a number is not finite.
+void narrow_span(double a, double down, double e, double lo, double hi, std::int64_t x0, std::int64_t& from,
+                 std::int64_t& to) {
+  if (a == 0 || !std::isfinite(a + down + e + lo + hi)) return;
+  const double base = static_cast<double>(x0);
+  const double reach = std::fabs(a) * (std::fabs(base) + static_cast<double>(to) + 1);
+  const double margin = 1e-7 * (reach + std::fabs(down) + std::fabs(e) + std::fabs(lo) + std::fabs(hi));
+  const double b = down + e;
+  double c0 = (lo - margin - b) / a, c1 = (hi + margin - b) / a;
+  if (c0 > c1) std::swap(c0, c1);
+  const double first = floor_of(c0 - 0.5) - 1 - base, last = ceil_of(c1 - 0.5) + 1 - base;
+  if (!(first < last)) return;
+  if (first > static_cast<double>(from)) from = first >= static_cast<double>(to) ? to : static_cast<std::int64_t>(first);
+  if (last + 1 < static_cast<double>(to)) to = last + 1 <= static_cast<double>(from) ? from : static_cast<std::int64_t>(last + 1);
+}
 
-// Lays the sampled picture over pixels x0 <= x < x1 of row y with a coverage for each, as the
-// script's general path does through its paint.
-void lay_picture_row(const Store& s, const Sampler& sampler, Blend blend, std::int64_t y, std::int64_t x0,
-                     std::int64_t x1, const double* cov, std::int64_t base) {
-  std::uint8_t* row = s.bytes.data() + static_cast<std::size_t>(y) * s.width * 4;
-  Colour sample;
-  for (std::int64_t x = x0; x < x1; ++x) {
-    const double c0 = cov[x - base];
-    if (!(c0 > 0)) continue;
-    const double c = c0 >= 1 ? 1 : c0;
-    sampler.at(static_cast<double>(x) + 0.5, static_cast<double>(y) + 0.5, sample);
-    lay_sample(row + x * 4, sample, c * blend.alpha, blend.op, s.opaque);
+// A picture drawn turned or skewed over the device box x0 <= x < x1, y0 <= y < y1: a pixel is
+// covered whole when its centre, taken back, lies inside. Each row is walked only over the columns
+// that can be inside, and a column's centre is taken back by two adds.
+void draw_turned(const Store& store, const Picture& pic, TurnedPicture t, Blend blend, std::int64_t x0,
+                 std::int64_t x1, std::int64_t y0, std::int64_t y1) {
+  const auto& inv = pic.inv;
+  const std::int64_t n = x1 - x0;
+  // inv[0] cx and inv[1] cx of each column, and four more for the AVX2 lanes past the last
+  double* across = scratch<double>(0, static_cast<std::size_t>(2 * (n + 4))).data();
+  std::fill(across, across + 2 * (n + 4), 0.0);
+  for (std::int64_t k = 0; k < n; ++k) {
+    const double cx = static_cast<double>(x0 + k) + 0.5;
+    across[k] = inv[0] * cx;
+    across[n + 4 + k] = inv[1] * cx;
+  }
+  t.across_x = across;
+  t.across_y = across + n + 4;
+  const bool fast = blend.op == Op::over && t.width < (1 << 30) && t.height < (1 << 30) && runs_avx2();
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const double cy = static_cast<double>(y) + 0.5;
+    const double down_x = inv[2] * cy, down_y = inv[3] * cy;
+    std::int64_t from = 0, to = n;
+    narrow_span(inv[0], down_x, inv[4], t.left, t.right, x0, from, to);
+    narrow_span(inv[1], down_y, inv[5], t.top, t.bottom, x0, from, to);
+    if (from >= to) continue;
+    std::uint8_t* row = store.bytes.data() + (static_cast<std::size_t>(y) * store.width + static_cast<std::size_t>(x0)) * 4;
+    if (fast) {
+      lay_turned_row_avx2(row, from, to, down_x, down_y, t, blend.alpha, store.opaque);
+      continue;
+    }
+    Colour sample;
+    for (std::int64_t k = from; k < to; ++k) {
+      const double ux = (t.across_x[k] + down_x) + inv[4], uy = (t.across_y[k] + down_y) + inv[5];
+      if (!(ux >= t.left && ux < t.right && uy >= t.top && uy < t.bottom)) continue;
+      turned_sample(t, ux, uy, sample);
+      lay_sample(row + k * 4, sample, blend.alpha, blend.op, store.opaque);
+    }
   }
 }
 
@@ -847,10 +888,10 @@ void rect(const Store& store, const Paint& paint, Blend blend, double x0, double
   y1 = std::min(y1, static_cast<double>(store.height));
   if (!(x0 < x1) || !(y0 < y1)) return;
   const bool whole = is_whole(x0) && is_whole(x1);
-  const auto px0 = static_cast<std::int64_t>(floor_of(x0)), px1 = static_cast<std::int64_t>(std::ceil(x1));
+  const auto px0 = static_cast<std::int64_t>(floor_of(x0)), px1 = static_cast<std::int64_t>(ceil_of(x1));
   const std::span<const double> cov(scratch<double>(0, static_cast<std::size_t>(px1)).data(), static_cast<std::size_t>(px1));
   double* cover_of = scratch<double>(0, static_cast<std::size_t>(px1)).data();
-  for (auto row = static_cast<std::int64_t>(floor_of(y0)), last = static_cast<std::int64_t>(std::ceil(y1)); row < last;
+  for (auto row = static_cast<std::int64_t>(floor_of(y0)), last = static_cast<std::int64_t>(ceil_of(y1)); row < last;
        ++row) {
     const double r = static_cast<double>(row);
     const double cover = std::min(r + 1, y1) - std::max(r, y0);
@@ -874,15 +915,15 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   const auto W = static_cast<double>(store.width), H = static_cast<double>(store.height);
   const auto& m = pic.m;
   const auto& inv = pic.inv;
-  const double lox_f = std::max(floor_of(pic.sx), 0.0), hix_f = std::min(std::ceil(pic.sx + pic.sw) - 1, static_cast<double>(SW - 1));
-  const double loy_f = std::max(floor_of(pic.sy), 0.0), hiy_f = std::min(std::ceil(pic.sy + pic.sh) - 1, static_cast<double>(SH - 1));
+  const double lox_f = std::max(floor_of(pic.sx), 0.0), hix_f = std::min(ceil_of(pic.sx + pic.sw) - 1, static_cast<double>(SW - 1));
+  const double loy_f = std::max(floor_of(pic.sy), 0.0), hiy_f = std::min(ceil_of(pic.sy + pic.sh) - 1, static_cast<double>(SH - 1));
   // The device bounding box of the destination's four corners.
   const double ax = m[0] * pic.dx + m[2] * pic.dy + m[4], ay = m[1] * pic.dx + m[3] * pic.dy + m[5];
   const double ux = m[0] * pic.dw, uy = m[1] * pic.dw, vx = m[2] * pic.dh, vy = m[3] * pic.dh;
   const double bx0 = ax + std::min(0.0, ux) + std::min(0.0, vx), bx1 = ax + std::max(0.0, ux) + std::max(0.0, vx);
   const double by0 = ay + std::min(0.0, uy) + std::min(0.0, vy), by1 = ay + std::max(0.0, uy) + std::max(0.0, vy);
-  const double fx0 = std::max(0.0, floor_of(bx0)), fx1 = std::min(W, std::ceil(bx1));
-  const double fy0 = std::max(0.0, floor_of(by0)), fy1 = std::min(H, std::ceil(by1));
+  const double fx0 = std::max(0.0, floor_of(bx0)), fx1 = std::min(W, ceil_of(bx1));
+  const double fy0 = std::max(0.0, floor_of(by0)), fy1 = std::min(H, ceil_of(by1));
   if (!(fx0 < fx1) || !(fy0 < fy1)) return;
   const auto x0 = static_cast<std::int64_t>(fx0), x1 = static_cast<std::int64_t>(fx1);
   const auto y0 = static_cast<std::int64_t>(fy0), y1 = static_cast<std::int64_t>(fy1);
@@ -992,6 +1033,9 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
 #endif
     // Smoothed over: a row at a time in floats where AVX2 runs (see pixels_avx2.h).
     const bool fast_smooth = smooth && blend.op == Op::over && runs_avx2();
+    // Every column at a whole place: a row at a whole place takes each pixel's nearest source pixel.
+    const bool columns_whole = !smooth || std::all_of(cols, cols + n, [](const Axis& c) { return c.t == 0; });
+    const bool fast_nearest = blend.op == Op::over && columns_whole && runs_avx2();
     for (std::int64_t y = y0; y < y1; ++y) {
       const double yy = static_cast<double>(y), cy = yy + 0.5;
       const double cover = std::min(yy + 1, by1) - std::max(yy, by0);
@@ -1002,10 +1046,12 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       const std::uint8_t* rb = src + row.b * SW * 4;
       const std::uint8_t* rn = src + row.nearest * SW * 4;
       std::uint8_t* const px_row = out + (y * stride + x0) * 4;
+      const bool nearest_row = fast_nearest && (!smooth || row.t == 0);
 #if defined(__SSE2__)
       // The two source rows blended, as doubles, kept while the next rows use them too.
-      const double* da = fast_smooth ? nullptr : doubles(row.a);
-      const double* db = fast_smooth ? nullptr : doubles(row.b);
+      const bool blends_doubles = !fast_smooth && !nearest_row;
+      const double* da = blends_doubles ? doubles(row.a) : nullptr;
+      const double* db = blends_doubles ? doubles(row.b) : nullptr;
 #endif
       const auto one = [&](std::int64_t k) {
         std::uint8_t* px = px_row + k * 4;
@@ -1014,21 +1060,19 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
         if (!(c0 > 0)) return;
         const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
 #if defined(__SSE2__)
-        // (the floats' left pixels are few: they read their four source pixels as bytes, as the
-        // blend below does, rather than have both source rows made doubles)
-        if (blend.op == Op::over && !fast_smooth) {
-          if (!smooth || (c.t == 0 && row.t == 0)) {
-            // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
-            // opaque one laid whole is the pixel (the pixel's share is 0).
-            const std::uint8_t* p = rn + c.nearest * 4;
-            if (p[3] == 0) return;
-            if (p[3] == 255 && kk == 1) {
-              std::memcpy(px, p, 4);
-              return;
-            }
-            over(px, pairs_of(p), kk, store.opaque);
+        if (blend.op == Op::over && (!smooth || (c.t == 0 && row.t == 0))) {
+          // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
+          // opaque one laid whole is the pixel (the pixel's share is 0).
+          const std::uint8_t* p = rn + c.nearest * 4;
+          if (p[3] == 0) return;
+          if (p[3] == 255 && kk == 1) {
+            std::memcpy(px, p, 4);
             return;
           }
+          over(px, pairs_of(p), kk, store.opaque);
+          return;
+        }
+        if (blend.op == Op::over && blends_doubles) {
           const double *q00 = da + c.a * 4, *q10 = da + c.b * 4, *q01 = db + c.a * 4, *q11 = db + c.b * 4;
           if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) return;
           if (smooth && (c.t != 0 || row.t != 0)) {
@@ -1038,6 +1082,8 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
           return;
         }
 #endif
+        // (the floats' left pixels are few: they read their four source pixels as bytes rather
+        // than have both source rows made doubles)
         Colour sample;
         if (smooth && (c.t != 0 || row.t != 0)) {
           const std::uint8_t *p00 = ra + c.a * 4, *p10 = ra + c.b * 4, *p01 = rb + c.a * 4, *p11 = rb + c.b * 4;
@@ -1052,6 +1098,13 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
         }
         lay_sample(px, sample, kk, blend.op, store.opaque);
       };
+      if (nearest_row) {
+        std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+        const NearestRow laid{cols, rn, cover, blend.alpha};
+        const std::int64_t lefts = lay_nearest_row_avx2(px_row, n, laid, store.opaque, left);
+        for (std::int64_t i = 0; i < lefts; ++i) one(left[i]);
+        continue;
+      }
       if (fast_smooth) {
         std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
         const SmoothRow laid{cols, ra, rb, row, cover, blend.alpha};
@@ -1063,21 +1116,9 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
     }
     return;
   }
-  // Turned or skewed: a pixel is covered whole when its centre, taken back, lies inside.
-  Sampler sampler{source, SW, SH, &pic, kx, ky, smooth, lox, hix, loy, hiy};
-  double* cov = scratch<double>(0, static_cast<std::size_t>(n)).data();
-  for (std::int64_t y = y0; y < y1; ++y) {
-    const double cy = static_cast<double>(y) + 0.5;
-    bool any = false;
-    for (std::int64_t x = x0; x < x1; ++x) {
-      const double cx = static_cast<double>(x) + 0.5;
-      const double px = inv[0] * cx + inv[2] * cy + inv[4], py = inv[1] * cx + inv[3] * cy + inv[5];
-      const bool inside = px >= pic.dx && px < pic.dx + pic.dw && py >= pic.dy && py < pic.dy + pic.dh;
-      cov[x - x0] = inside ? 1 : 0;
-      any = any || inside;
-    }
-    if (any) lay_picture_row(store, sampler, blend, y, x0, x1, cov, x0);
-  }
+  const TurnedPicture turned{source.data(), SW, SH, lox, hix, loy, hiy, nullptr, nullptr, inv[4], inv[5],
+                             pic.dx, pic.dx + pic.dw, pic.dy, pic.dy + pic.dh, pic.sx, pic.sy, kx, ky, smooth};
+  draw_turned(store, pic, turned, blend, x0, x1, y0, y1);
 }
 
 namespace {

@@ -86,14 +86,16 @@ KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n
 
 namespace {
 
+// A mask of four doubles as one of four 32-bit lanes.
+KESTRUNE_AVX2 inline __m128i narrow(__m256d mask) {
+  return _mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+}
+
 // Four t's places as table_place finds them, kNoPlace for NaN, in 32-bit lanes.
 KESTRUNE_AVX2 inline __m128i places_of(__m256d t) {
   constexpr double kTop = kTable - 1;
   const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1);
-  // a mask of four doubles as one of four 32-bit lanes
-  const auto narrow = [](__m256d mask) KESTRUNE_AVX2_LAMBDA {
-    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
-  };
   // (kept within 0 … 1 only so that every lane converts; the ends are chosen below)
   const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, zero), one);
   __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5)));
@@ -216,12 +218,63 @@ KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places
     if (places[i] != kNoPlace) exact(px + i * 4, table, places[i], opaque);
 }
 
+namespace {
+
+// Whole numbers kept within lo … hi as the scalar limit() keeps them (NaN as lo), as 32-bit lanes.
+KESTRUNE_AVX2 inline __m128i limited(__m256d v, __m256d lo, __m256d hi) {
+  v = _mm256_blendv_pd(lo, v, _mm256_cmp_pd(v, lo, _CMP_GE_OQ));
+  return _mm256_cvttpd_epi32(_mm256_blendv_pd(v, hi, _mm256_cmp_pd(v, hi, _CMP_GE_OQ)));
+}
+
+// A stored pixel's four bytes as doubles.
+KESTRUNE_AVX2 inline __m256d pixel_doubles(const std::uint8_t* p) {
+  std::int32_t word;
+  std::memcpy(&word, p, 4);
+  return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word)));
+}
+
+// The sample times k laid over the pixel at px by source-over as the scalar lay_sample lays it:
+// s k + px f with f = 1 - s.a k / 255, nothing where f is 1.
+KESTRUNE_AVX2 inline void over_sample(std::uint8_t* px, __m256d sample, __m256d k, bool opaque) {
+  const __m256d s = _mm256_mul_pd(sample, k);
+  const double f = 1 - _mm256_cvtsd_f64(_mm256_permute4x64_pd(s, 0xff)) / 255;
+  if (f == 1) return;
+  const __m128i v = _mm256_cvtpd_epi32(_mm256_add_pd(s, _mm256_mul_pd(pixel_doubles(px), _mm256_set1_pd(f))));
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+  const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+  std::memcpy(px, &word, 4);
+  if (opaque) px[3] = 255;
+}
+
+// 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11 over four stored pixels' bytes, added in that order as
+// the scalar sampler adds them.
+KESTRUNE_AVX2 inline __m256d bilinear_doubles(const std::uint8_t* p00, const std::uint8_t* p10, const std::uint8_t* p01,
+                                              const std::uint8_t* p11, double w00, double w10, double w01, double w11) {
+  __m256d sample = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(pixel_doubles(p00), _mm256_set1_pd(w00)));
+  sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(p10), _mm256_set1_pd(w10)));
+  sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(p01), _mm256_set1_pd(w01)));
+  return _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(p11), _mm256_set1_pd(w11)));
+}
+
+}  // namespace
+
 KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row,
                                               bool opaque, std::int64_t* left) {
   const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 1024), sign = _mm256_set1_ps(-0.0f);
   const __m256 faint = _mm256_set1_ps(1.0f / 256), one = _mm256_set1_ps(1), inverse = _mm256_set1_ps(1.0f / 255);
   const __m256i alpha_set = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   const __m256 rt = _mm256_set1_ps(static_cast<float>(row.row.t)), rr = _mm256_set1_ps(static_cast<float>(row.row.rest));
+  // The double blend of pixel i, covered whole and blended from four source pixels: the weights'
+  // products and the sum 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11 in the scalar code's order.
+  const __m256d alpha = _mm256_set1_pd(row.alpha);
+  const auto exact = [&](std::int64_t i) KESTRUNE_AVX2_LAMBDA {
+    const PictureAxis& c = row.columns[i];
+    const double w00 = c.rest * row.row.rest, w10 = c.t * row.row.rest, w01 = c.rest * row.row.t, w11 = c.t * row.row.t;
+    over_sample(px + i * 4,
+                bilinear_doubles(row.upper + c.a * 4, row.upper + c.b * 4, row.lower + c.a * 4, row.lower + c.b * 4, w00,
+                                 w10, w01, w11),
+                alpha, opaque);
+  };
   std::int64_t lefts = 0;
   std::int64_t k = 0;
   for (; k + 2 <= count; k += 2) {
@@ -256,8 +309,8 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
     const __m256 off = _mm256_andnot_ps(sign, _mm256_sub_ps(v, _mm256_cvtepi32_ps(rounded)));
     const __m256 good = _mm256_and_ps(_mm256_cmp_ps(off, sure, _CMP_LT_OQ), _mm256_cmp_ps(a, faint, _CMP_GE_OQ));
     if (_mm256_movemask_ps(good) != 0xff) {
-      left[lefts++] = k;
-      left[lefts++] = k + 1;
+      exact(k);
+      exact(k + 1);
       continue;
     }
     const __m256i words = _mm256_packs_epi32(rounded, rounded);
@@ -269,6 +322,136 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
   }
   for (; k < count; ++k) left[lefts++] = k;
   return lefts;
+}
+
+namespace {
+
+// Four pixels' samples s (already times the alpha) laid as s + d f over the four pixels under them,
+// f each pixel's share (a lane of `shares`), rounded to nearest as the store rounds (ties to even;
+// below 0 and NaN as 0, above 255 as 255): the words of the four pixels made.
+KESTRUNE_AVX2 inline __m128i blended4(const __m256d s[4], __m128i under, __m256d shares) {
+  const auto one = [&](__m256d sample, __m128i d, __m256d f) KESTRUNE_AVX2_LAMBDA {
+    const __m256d below = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(d)), f);
+    return _mm256_cvtpd_epi32(_mm256_add_pd(sample, below));
+  };
+  const __m128i p0 = one(s[0], under, _mm256_permute4x64_pd(shares, 0x00));
+  const __m128i p1 = one(s[1], _mm_srli_si128(under, 4), _mm256_permute4x64_pd(shares, 0x55));
+  const __m128i p2 = one(s[2], _mm_srli_si128(under, 8), _mm256_permute4x64_pd(shares, 0xaa));
+  const __m128i p3 = one(s[3], _mm_srli_si128(under, 12), _mm256_permute4x64_pd(shares, 0xff));
+  return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+}
+
+// The alphas of four samples, one a lane.
+KESTRUNE_AVX2 inline __m256d alphas_of(const __m256d s[4]) {
+  return _mm256_permute2f128_pd(_mm256_unpackhi_pd(s[0], s[1]), _mm256_unpackhi_pd(s[2], s[3]), 0x31);
+}
+
+// Four samples s (already times the alpha) laid by source-over as over_sample lays each: the pixels
+// whose share f = 1 - s.a / 255 is 1 are left as they were.
+KESTRUNE_AVX2 inline void over_samples4(std::uint8_t* px, const __m256d s[4], __m128i alpha_set) {
+  const __m256d one = _mm256_set1_pd(1);
+  const __m256d shares = _mm256_sub_pd(one, _mm256_div_pd(alphas_of(s), _mm256_set1_pd(255)));
+  const __m256d unchanged = _mm256_cmp_pd(shares, one, _CMP_EQ_OQ);
+  if (_mm256_movemask_pd(unchanged) == 0xf) return;
+  auto* to = reinterpret_cast<__m128i*>(px);
+  const __m128i under = _mm_loadu_si128(to);
+  const __m128i laid = _mm_or_si128(blended4(s, under, shares), alpha_set);
+  _mm_storeu_si128(to, _mm_blendv_epi8(laid, under, narrow(unchanged)));
+}
+
+}  // namespace
+
+KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t count, const NearestRow& row,
+                                               bool opaque, std::int64_t* left) {
+  const __m256d k = _mm256_set1_pd(row.alpha);
+  const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  std::int64_t lefts = 0;
+  std::int64_t k0 = 0;
+  for (; k0 + 4 <= count; k0 += 4) {
+    const PictureAxis* c = row.columns + k0;
+    if (!(c[0].cover * row.row_cover >= 1 && c[1].cover * row.row_cover >= 1 && c[2].cover * row.row_cover >= 1 &&
+          c[3].cover * row.row_cover >= 1)) {
+      for (int i = 0; i < 4; ++i) left[lefts++] = k0 + i;
+      continue;
+    }
+    __m256d s[4];
+    for (int i = 0; i < 4; ++i) s[i] = _mm256_mul_pd(pixel_doubles(row.from + c[i].nearest * 4), k);
+    over_samples4(px + k0 * 4, s, alpha_set);
+  }
+  for (; k0 < count; ++k0) left[lefts++] = k0;
+  return lefts;
+}
+
+KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std::int64_t to, double down_x,
+                                      double down_y, const TurnedPicture& pic, double alpha, bool opaque) {
+  const __m256d across_down = _mm256_set1_pd(down_x), along_down = _mm256_set1_pd(down_y);
+  const __m256d e = _mm256_set1_pd(pic.e), f = _mm256_set1_pd(pic.f);
+  const __m256d left = _mm256_set1_pd(pic.left), right = _mm256_set1_pd(pic.right);
+  const __m256d top = _mm256_set1_pd(pic.top), bottom = _mm256_set1_pd(pic.bottom);
+  const __m256d sx = _mm256_set1_pd(pic.sx), sy = _mm256_set1_pd(pic.sy);
+  const __m256d kx = _mm256_set1_pd(pic.kx), ky = _mm256_set1_pd(pic.ky);
+  const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1), zero = _mm256_setzero_pd();
+  const __m256d lox = _mm256_set1_pd(static_cast<double>(pic.lox)), hix = _mm256_set1_pd(static_cast<double>(pic.hix));
+  const __m256d loy = _mm256_set1_pd(static_cast<double>(pic.loy)), hiy = _mm256_set1_pd(static_cast<double>(pic.hiy));
+  const __m256d last_x = _mm256_set1_pd(static_cast<double>(pic.width - 1));
+  const __m256d last_y = _mm256_set1_pd(static_cast<double>(pic.height - 1));
+  const __m256d k = _mm256_set1_pd(alpha);
+  const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  const auto at = [&](std::int32_t x, std::int32_t y) {
+    return pic.source + (static_cast<std::int64_t>(y) * pic.width + x) * 4;
+  };
+  for (std::int64_t c = from; c < to; c += 4) {
+    // (the lanes past `to` read the columns' padding and are not laid)
+    const __m256d ux = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(pic.across_x + c), across_down), e);
+    const __m256d uy = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(pic.across_y + c), along_down), f);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(ux, left, _CMP_GE_OQ), _mm256_cmp_pd(ux, right, _CMP_LT_OQ)),
+                      _mm256_and_pd(_mm256_cmp_pd(uy, top, _CMP_GE_OQ), _mm256_cmp_pd(uy, bottom, _CMP_LT_OQ)));
+    const unsigned lanes = to - c >= 4 ? 0xfu : (1u << (to - c)) - 1;
+    const unsigned drawn = static_cast<unsigned>(_mm256_movemask_pd(inside)) & lanes;
+    if (drawn == 0) continue;
+    const __m256d fx = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(ux, left), kx));
+    const __m256d fy = _mm256_add_pd(sy, _mm256_mul_pd(_mm256_sub_pd(uy, top), ky));
+    alignas(32) std::int32_t nx[4], ny[4], xa[4], xb[4], ya[4], yb[4];
+    alignas(32) double w00[4], w10[4], w01[4], w11[4];
+    unsigned blends = 0;
+    if (pic.smooth) {
+      const __m256d gx = _mm256_sub_pd(fx, half), gy = _mm256_sub_pd(fy, half);
+      const __m256d fx0 = _mm256_floor_pd(gx), fy0 = _mm256_floor_pd(gy);
+      const __m256d tx = _mm256_sub_pd(gx, fx0), ty = _mm256_sub_pd(gy, fy0);
+      blends = static_cast<unsigned>(_mm256_movemask_pd(
+          _mm256_or_pd(_mm256_cmp_pd(tx, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(ty, zero, _CMP_NEQ_UQ))));
+      _mm_store_si128(reinterpret_cast<__m128i*>(xa), limited(fx0, lox, hix));
+      _mm_store_si128(reinterpret_cast<__m128i*>(xb), limited(_mm256_add_pd(fx0, one), lox, hix));
+      _mm_store_si128(reinterpret_cast<__m128i*>(ya), limited(fy0, loy, hiy));
+      _mm_store_si128(reinterpret_cast<__m128i*>(yb), limited(_mm256_add_pd(fy0, one), loy, hiy));
+      const __m256d rx = _mm256_sub_pd(one, tx), ry = _mm256_sub_pd(one, ty);
+      _mm256_store_pd(w00, _mm256_mul_pd(rx, ry));
+      _mm256_store_pd(w10, _mm256_mul_pd(tx, ry));
+      _mm256_store_pd(w01, _mm256_mul_pd(rx, ty));
+      _mm256_store_pd(w11, _mm256_mul_pd(tx, ty));
+    }
+    if ((drawn & ~blends) != 0) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(nx), limited(_mm256_floor_pd(fx), zero, last_x));
+      _mm_store_si128(reinterpret_cast<__m128i*>(ny), limited(_mm256_floor_pd(fy), zero, last_y));
+    }
+    const auto sample_of = [&](int i) KESTRUNE_AVX2_LAMBDA {
+      return (blends >> i) & 1 ? bilinear_doubles(at(xa[i], ya[i]), at(xb[i], ya[i]), at(xa[i], yb[i]),
+                                                  at(xb[i], yb[i]), w00[i], w10[i], w01[i], w11[i])
+                               : pixel_doubles(at(nx[i], ny[i]));
+    };
+    if (lanes == 0xf) {
+      // the four pixels blended together, a lane not drawn as a clear sample, which leaves it
+      __m256d s[4];
+      for (int i = 0; i < 4; ++i) s[i] = (drawn >> i) & 1 ? _mm256_mul_pd(sample_of(i), k) : zero;
+      over_samples4(px + c * 4, s, alpha_set);
+      continue;
+    }
+    for (unsigned todo = drawn; todo != 0; todo &= todo - 1) {
+      const int i = __builtin_ctz(todo);
+      over_sample(px + (c + i) * 4, sample_of(i), k, opaque);
+    }
+  }
 }
 
 KESTRUNE_AVX2 void over_stored_row_avx2(std::uint8_t* px, const std::uint8_t* s, std::int64_t count, bool opaque) {
@@ -328,6 +511,31 @@ KESTRUNE_AVX2 std::int64_t write_row_avx2(const std::uint8_t* in, std::uint8_t* 
   return k;
 }
 
+namespace {
+
+// Eight stored pixels made straight, those whose alpha is 0 or 255 (`plain`) keeping their colour
+// bytes. A colour byte c of alpha a becomes the table's min(255, trunc(c · 255 / a + 0.5)), which is
+// min(255, floor((510 c + a) / (2 a))): the doubles are exact where that quotient is whole and
+// stray from it far less than the 1 / (2 a) >= 1/510 it keeps from a whole number elsewhere. Here
+// it is (510 c + a) · (1 / (2 a)) + 2^-10 in floats: below 256 their two roundings stray by less
+// than 2^-14, so the 2^-10 lifts a whole quotient clear of the rounding and leaves any other below
+// its next whole number; above 255 it gives 255 either way.
+KESTRUNE_AVX2 inline __m256i straight8(__m256i v, __m256i plain, __m256i set) {
+  const __m256i a = _mm256_srli_epi32(v, 24), byte = _mm256_set1_epi32(0xff);
+  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1), _mm256_cvtepi32_ps(_mm256_add_epi32(a, a)));
+  const __m256 lift = _mm256_set1_ps(1.0f / 1024), top = _mm256_set1_ps(255);
+  const auto channel = [&](int shift) KESTRUNE_AVX2_LAMBDA {
+    const __m256i c = _mm256_and_si256(_mm256_srlv_epi32(v, _mm256_set1_epi32(shift)), byte);
+    const __m256i times = _mm256_sub_epi32(_mm256_slli_epi32(c, 9), _mm256_add_epi32(c, c));  // 510 c
+    const __m256 q = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(times, a)), inverse, lift);
+    return _mm256_sllv_epi32(_mm256_cvttps_epi32(_mm256_min_ps(_mm256_floor_ps(q), top)), _mm256_set1_epi32(shift));
+  };
+  const __m256i made = _mm256_or_si256(_mm256_or_si256(channel(0), channel(8)), _mm256_or_si256(channel(16), _mm256_slli_epi32(a, 24)));
+  return _mm256_or_si256(_mm256_blendv_epi8(made, v, plain), set);
+}
+
+}  // namespace
+
 KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
                                       const std::uint8_t* table) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
@@ -337,11 +545,8 @@ KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, 
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     const __m256i a = _mm256_and_si256(v, alpha);
     const __m256i plain = _mm256_or_si256(_mm256_cmpeq_epi32(a, alpha), _mm256_cmpeq_epi32(a, zero));
-    if (_mm256_movemask_epi8(plain) == -1) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_or_si256(v, set));
-    } else {
-      for (std::size_t k = i; k < i + 32; k += 4) straight_pixel(in + k, to + k, table, opaque);
-    }
+    const __m256i made = _mm256_movemask_epi8(plain) == -1 ? _mm256_or_si256(v, set) : straight8(v, plain, set);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), made);
   }
   for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque);
 }
@@ -371,6 +576,8 @@ void linear_places_avx2(const std::array<double, 12>&, double, std::int64_t, std
 void radial_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
 void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool, ExactLay) {}
 std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
+std::int64_t lay_nearest_row_avx2(std::uint8_t*, std::int64_t, const NearestRow&, bool, std::int64_t*) { return 0; }
+void lay_turned_row_avx2(std::uint8_t*, std::int64_t, std::int64_t, double, double, const TurnedPicture&, double, bool) {}
 void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
 void straight_rgba_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, const std::uint8_t*) {}
 std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }

@@ -70,9 +70,10 @@ struct PictureAxis {
 // One row of such a picture drawn smoothed by source-over: pixel k blends source pixels a and b of
 // column k in the two source rows (stored pixels) by the column's and the row's shares, times
 // the alpha. The float blend is taken where it is surely the double one's byte (its error stays
-// below 2^-11 for each channel; see above for the rounding); the pixels it can't tell, whose
-// sample is all but clear, whose coverage is partial or that take the nearest pixel are written
-// to `left` for the double blend. Gives their number.
+// below 2^-11 for each channel; see above for the rounding); the pixels it can't tell and those
+// whose sample is all but clear are blended in doubles, each operation the scalar blend's; those
+// whose coverage is partial or that take the nearest pixel are written to `left`. Gives their
+// number.
 struct SmoothRow {
   const PictureAxis* columns;
   const std::uint8_t* upper;
@@ -82,6 +83,40 @@ struct SmoothRow {
 };
 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row, bool opaque,
                                  std::int64_t* left);
+
+// One row of such a picture drawn by source-over where each pixel takes its nearest source pixel
+// (not smoothed, or smoothed at whole places): pixel k lays pixel columns[k].nearest of `from` times
+// the alpha, s k + d (1 - s.a k / 255) in doubles rounded as the store rounds, each operation the
+// scalar blend's, four pixels at a time. The pixels whose coverage is partial are written to
+// `left`. Gives their number.
+struct NearestRow {
+  const PictureAxis* columns;
+  const std::uint8_t* from;
+  double row_cover, alpha;
+};
+std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t count, const NearestRow& row, bool opaque,
+                                  std::int64_t* left);
+
+// A picture drawn turned or skewed, taken back from a row of device pixels: the centre of column k
+// is the user point ux = (across_x[k] + down_x) + e, uy = (across_y[k] + down_y) + f (the inverse
+// transform's sums in their order, its products with each column's centre worked out once), inside
+// when left <= ux < right and top <= uy < bottom; its source place is (sx + (ux - left) kx,
+// sy + (uy - top) ky), smoothed between the four source pixels around it (kept within lox … hix
+// and loy … hiy) or else the nearest one.
+struct TurnedPicture {
+  const std::uint8_t* source;
+  std::int64_t width, height, lox, hix, loy, hiy;
+  const double* across_x;
+  const double* across_y;
+  double e, f, left, right, top, bottom, sx, sy, kx, ky;
+  bool smooth;
+};
+
+// Columns from <= k < to of a row (px at column 0) whose centre is inside such a picture, laid by
+// source-over at the alpha; down_x and down_y are the row's inv[2] cy and inv[3] cy. Each operation
+// is the scalar sampler's and blend's, in doubles, the places of four pixels found at a time.
+void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std::int64_t to, double down_x, double down_y,
+                         const TurnedPicture& pic, double alpha, bool opaque);
 
 // `count` stored pixels from s laid over those from px on, each as over_stored lays it.
 void over_stored_row_avx2(std::uint8_t* px, const std::uint8_t* s, std::int64_t count, bool opaque);

@@ -1,0 +1,48 @@
+// The 2D canvas's picture as the GPU is given it (js::pixels::straight_rgba): every colour byte of
+// every alpha un-premultiplied as the script's arithmetic does it, however the pixels fall into the
+// runs the vector code takes at a time.
+#include "js/pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// min(255, trunc(c · 255 / a + 0.5)) in doubles; a clear pixel keeps its bytes.
+std::uint8_t straight_byte(unsigned c, unsigned a) {
+  if (a == 0) return static_cast<std::uint8_t>(c);
+  return static_cast<std::uint8_t>(std::min(255.0, std::trunc(c * 255.0 / a + 0.5)));
+}
+
+TEST(PixelsStraight, EveryColourByteOfEveryAlphaAsTheScriptMakesIt) {
+  // alpha changes fastest, so runs of pixels mix clear, opaque and see-through ones; three pixels
+  // more leave a tail shorter than a run
+  std::vector<std::uint8_t> store;
+  for (unsigned c = 0; c < 256; ++c) {
+    for (unsigned a = 0; a < 256; ++a) {
+      store.insert(store.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(255 - c),
+                                 static_cast<std::uint8_t>(c ^ 0x5a), static_cast<std::uint8_t>(a)});
+    }
+  }
+  store.insert(store.end(), {200, 100, 7, 201, 13, 0, 255, 0, 90, 91, 92, 255});
+  for (const bool opaque : {false, true}) {
+    std::vector<std::uint8_t> out(store.size(), 0xee);
+    js::pixels::straight_rgba(store, out, opaque);
+    int wrong = 0;
+    for (std::size_t i = 0; i < store.size(); i += 4) {
+      const unsigned a = store[i + 3];
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (out[i + k] == straight_byte(store[i + k], a)) continue;
+        if (++wrong <= 5) ADD_FAILURE() << "byte " << k << " of " << unsigned{store[i + k]} << " at alpha " << a;
+      }
+      EXPECT_EQ(out[i + 3], opaque ? 255 : a);
+    }
+    EXPECT_EQ(wrong, 0) << (opaque ? "opaque" : "with alpha");
+  }
+}
+
+}  // namespace
