@@ -2921,6 +2921,18 @@
     ui.dirty = true;
   }
 
+  // The quads first … end of a paint's store (lastQuads, or olderQuads for the paint before)
+  // added after the copies waiting, as they were there; gives where they start.
+  function quadsFrom(quads, first, end) {
+    flushCopies();
+    const start = ui.n;
+    roomFor(start + end - first);
+    ui.q.set(quads.subarray(first * 16, end * 16), start * 16);
+    ui.n = start + end - first;
+    ui.dirty = true;
+    return start;
+  }
+
   // Moves the quads first..end of `q` by dx, dy.
   function moveQuads(q, first, end, dx, dy) {
     const stop = end * 16;
@@ -3458,16 +3470,9 @@
   // the sums that placed them (ownRect), and what lies inside it is painted (or copied) again.
   // Gives its rectangles' notes.
   function paintAgain(box, x, y, opacity, was) {
-    flushCopies();
     const rects = was.rects;
-    const count = rects.length / 6;
-    const first = ui.n;
-    roomFor(first + count);
-    const q = ui.q;
-    q.set(lastQuads.subarray(was.first * 16, (was.first + count) * 16), first * 16);
+    const first = quadsFrom(lastQuads, was.first, was.first + rects.length / 6);
     placeRects(rects, x, y, first);
-    ui.n = first + count;
-    ui.dirty = true;
     const look = paintOf(box.st);
     paintInside(box, x, y, opacity * look.opacity, look);
     return rects;
@@ -3489,14 +3494,7 @@
   // them, each word moved to the whole pixels it now lies at; its records and its words' are
   // brought up to this paint.
   function moveWords(box, x, y, opacity, was) {
-    flushCopies();
-    const first = ui.n;
-    const count = was.end - was.first;
-    roomFor(first + count);
-    ui.q.set(lastQuads.subarray(was.first * 16, was.end * 16), first * 16);
-    ui.n = first + count;
-    ui.dirty = true;
-    wordsMoved(box, x, y, was, first);
+    wordsMoved(box, x, y, was, quadsFrom(lastQuads, was.first, was.end));
   }
 
   // What moveWords does once a box's last quads are copied to `first`: its own rectangles and
@@ -3626,12 +3624,7 @@
     const dy = Math.round(y - was.y);
     if (!movedWhole(was, x, y, dx, dy)) return false;
     was.recolouredIn = -1;
-    flushCopies();
-    const start = ui.n;
-    roomFor(start + was.end - was.first);
-    ui.q.set(olderQuads.subarray(was.first * 16, was.end * 16), start * 16);
-    ui.n = start + was.end - was.first;
-    ui.dirty = true;
+    const start = quadsFrom(olderQuads, was.first, was.end);
     moveQuads(ui.q, start, ui.n, dx, dy);
     copiedAt(was, start, x, y);
     return true;
@@ -3839,15 +3832,8 @@
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     if (!wordCarried(was) || was.x !== x || was.y !== y) return false;
-    const count = was.end - was.first;
-    flushCopies();
-    const start = ui.n;
-    roomFor(start + count);
-    const q = ui.q;
-    q.set(lastQuads.subarray(was.first * 16, was.end * 16), start * 16);
-    recolourWord(q, was, look, start, start + count, opacity);
-    ui.n = start + count;
-    ui.dirty = true;
+    const start = quadsFrom(lastQuads, was.first, was.end);
+    recolourWord(ui.q, was, look, start, ui.n, opacity);
     wordMoved(was, start, x, y);
     return true;
   }
@@ -4029,14 +4015,8 @@
   // The batch copied from the last paint and each of its entries moved where it now lies.
   function flushBatch() {
     if (batch.length === 0) return;
-    flushCopies();
-    const first = ui.n;
-    const count = batchEnd - batchFrom;
-    roomFor(first + count);
+    const first = quadsFrom(lastQuads, batchFrom, batchEnd);
     const q = ui.q;
-    q.set(lastQuads.subarray(batchFrom * 16, batchEnd * 16), first * 16);
-    ui.n = first + count;
-    ui.dirty = true;
     for (let n = 0; n < batch.length; n += 7) {
       const was = batch[n + 1];
       const x = batch[n + 3];
