@@ -662,8 +662,9 @@
   const alikeRules = new Map();
   let lastRules = null; // the last element whose rules were asked for, and its rules
 
+  // (ids read from the attributes, where an empty one is none: `id` is a getter)
   function rulesOf(el) {
-    if (el.id !== "") return matchedRules(el);
+    if (el.attrs.id) return matchedRules(el);
     // (siblings alike one after the other, told without making the key)
     if (lastRules !== null && parentsAlike(lastRules.el, el)) return lastRules.matched;
     const matched = rulesByKey(el);
@@ -698,7 +699,7 @@
   // under them (a table's cells row after row).
   function parentsAlike(a, b) {
     if (a === null || b === null || a.nodeType !== 1 || b.nodeType !== 1 || a.parentNode !== b.parentNode) return false;
-    if (a.id !== "" || b.id !== "" || a.tagName !== b.tagName) return false;
+    if (a.attrs.id || b.attrs.id || a.tagName !== b.tagName) return false;
     const ca = a.classList.a;
     const cb = b.classList.a;
     if (ca.length !== cb.length) return false;
@@ -826,7 +827,6 @@
     this.st = st;
     this.display = display;
     this.kids = [];
-    this.abs = [];
     this.x = 0;
     this.y = 0;
     this.w = 0;
@@ -861,6 +861,7 @@
     maxForBefore: undefined,
     maxWBefore: 0,
     maxContentBefore: null,
+    abs: NO_BOXES, // the absolutely placed boxes it holds (a list of its own from the first, holdAbs)
     escaping: NO_BOXES, // absolutely placed boxes below it that a box above it holds
     items: null, // a flex or grid container's items, once made
     flexLines: null, // a flex row's FlexLine records, once laid out
@@ -944,7 +945,8 @@
     this.w = w;
   }
 
-  const hidden = (el, d) => d === "none" || el.hidden;
+  // (the hidden attribute read from the element's attributes: `hidden` is a getter)
+  const hidden = (el, d) => d === "none" || "hidden" in el.attrs;
 
   // ---- Keeping styles and boxes from one layout to the next --------------------------------------------
   //
@@ -1305,7 +1307,7 @@
     }
     const kept = el.__boxGen === generation ? el.__box : null;
     if (kept !== null && !force && kept.st === st && kept.display === d && !(el.__ch & REBUILD)) {
-      if (kept.escaping.length) holder.abs.push(...kept.escaping);
+      if (kept.escaping.length) holdAbs(holder, kept.escaping);
       return kept;
     }
     if (kept !== null && kept.st !== st && kept.display === d && !(el.__ch & REBUILD)) {
@@ -1324,13 +1326,11 @@
     if (!box.atom) {
       const holds = box.positioned || !holder ? box : holder;
       const from = holds === box ? 0 : holder.abs.length;
-      const state = { run: null };
-      walk(el, st, box, holds, state, d === "flex" || d === "grid", force);
-      endRun(box, state);
+      endRun(box, walk(el, st, box, holds, null, d === "flex" || d === "grid", force));
       if (holds !== box && holder.abs.length > from) box.escaping = holder.abs.slice(from);
     }
     const made = kept !== null && recolours === recoloursBefore && sameBox(kept, box) ? kept : box;
-    if (made === box) el.__before = kept;
+    if (made === box && (kept !== null || el.__before !== undefined)) el.__before = kept;
     if (made === box && kept !== null) {
       box.prev = kept;
       kept.prev = null;
@@ -1341,37 +1341,41 @@
     return made;
   }
 
-  function endRun(box, state) {
-    const run = state.run;
-    state.run = null;
-    if (!run) return;
+  // The run of lines being made ends (a block comes, or the box): it goes into the box unless it
+  // holds only blanks. Gives the run to go on with: none.
+  function endRun(box, run) {
+    if (run === null) return null;
     const items = run.items;
     for (let k = 0; k < items.length; k++) {
       const it = items[k];
       if (it.kind !== "text" || it.text.trim() !== "") { // (trim drops what \s matches)
         box.kids.push(run);
-        return;
+        return null;
       }
     }
+    return null;
   }
 
-  function addItem(state, item) {
-    if (!state.run) state.run = new Run();
-    state.run.items.push(item);
+  // Gives the run the item went into, made for it when there was none.
+  function addItem(run, item) {
+    const into = run === null ? new Run() : run;
+    into.items.push(item);
+    return into;
   }
 
   // items: the children of a flex or grid container, each element of which is an item of its own
   // (as a browser makes them), not a piece of a line. The marks of what is walked are cleared; an
   // element that makes no box keeps its own, and one that was to be styled again with all below it
-  // keeps that too, for when it is shown.
-  function walk(el, st, box, holder, state, items, force) {
+  // keeps that too, for when it is shown. `run` is the run of lines being made (null for none);
+  // gives the one being made at the end.
+  function walk(el, st, box, holder, run, items, force) {
     const moved = structural && (el.__ch & CHANGED.CHILDREN) !== 0;
     const children = el.childNodes;
     for (let c = 0; c < children.length; c++) {
       const child = children[c];
       if (child.nodeType === 3) {
         child.__ch = 0;
-        addItem(state, { kind: "text", text: child.data, st, box: null });
+        run = addItem(run, { kind: "text", text: child.data, st, box: null });
         continue;
       }
       if (child.nodeType !== 1 || NO_BOX.has(child.tagName)) continue;
@@ -1379,8 +1383,8 @@
       if (kept !== null && !force && !moved && child.__ch === 0 && child.__under === el && child.__gen === generation &&
           child.__styleFrom === st && child.__style === kept.st && child.__boxItems === items) {
         // Nothing of it or below it changed: its box as it was, shown as it was.
-        if (kept.escaping.length) holder.abs.push(...kept.escaping);
-        place(kept, kept.display, box, holder, state, items);
+        if (kept.escaping.length) holdAbs(holder, kept.escaping);
+        run = place(kept, kept.display, box, holder, run, items);
         continue;
       }
       const below = force || moved || child.__under !== el || (child.__ch & CHANGED.MATCH) !== 0;
@@ -1397,35 +1401,44 @@
       if (absolute && (d === "inline" || d === "inline-block")) d = "block";
       if (d === "br") {
         child.__ch = 0;
-        addItem(state, { kind: "br", text: "", st: null, box: null });
+        run = addItem(run, { kind: "br", text: "", st: null, box: null });
         continue;
       }
       if (items && (d === "inline" || d === "inline-block")) d = "block";
       if (d === "inline" && !isAtomTag(child)) {
-        walk(child, cs, box, holder, state, false, below);
+        run = walk(child, cs, box, holder, run, false, below);
         child.__ch = 0;
         continue;
       }
       const kid = build(child, cs, d, holder, below);
       child.__ch = 0;
       child.__boxItems = items;
-      if (kid) place(kid, d, box, holder, state, items);
+      if (kid) run = place(kid, d, box, holder, run, items);
     }
+    return run;
   }
 
   // A child's box, shown as `d`, into its parent's box: held for absolute placing, in a line, or
-  // a block of its own.
-  function place(kid, d, box, holder, state, items) {
-    if (kid.absolute) holder.abs.push(kid);
-    else if (!items && (d === "inline-block" || kid.atom)) {
+  // a block of its own. Gives the run of lines being made after it.
+  function place(kid, d, box, holder, run, items) {
+    if (kid.absolute) {
+      holdAbs(holder, [kid]);
+      return run;
+    }
+    if (!items && (d === "inline-block" || kid.atom)) {
       // A box in a line is the same item every time its box is kept (items are never changed).
       if (kid.inLine === null) kid.inLine = { kind: "box", text: "", st: null, box: kid };
-      addItem(state, kid.inLine);
+      return addItem(run, kid.inLine);
     }
-    else {
-      endRun(box, state);
-      box.kids.push(kid);
-    }
+    endRun(box, run);
+    box.kids.push(kid);
+    return null;
+  }
+
+  // Absolutely placed boxes into the box that holds them, given a list of its own.
+  function holdAbs(holder, boxes) {
+    if (holder.abs === NO_BOXES) holder.abs = [];
+    holder.abs.push(...boxes);
   }
 
   // A flex or grid container's items: its boxes, each line run in a block of its own that takes
