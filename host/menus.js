@@ -987,7 +987,10 @@
     }
     el.__style = st;
     el.__styleFrom = parentSt;
-    el.__gen = generation;
+    if (el.__gen !== generation) {
+      el.__gen = generation;
+      el.__box = null; // a box is kept for the generation of its element's style
+    }
     return st;
   }
 
@@ -1305,7 +1308,7 @@
       el.__box = null;
       return null;
     }
-    const kept = el.__boxGen === generation ? el.__box : null;
+    const kept = el.__box; // (styled in this generation: null, or made in it)
     if (kept !== null && !force && kept.st === st && kept.display === d && !(el.__ch & REBUILD)) {
       if (kept.escaping.length) holdAbs(holder, kept.escaping);
       return kept;
@@ -1337,7 +1340,6 @@
       if (restyledOf(kept, box)) takeMeasures(box, kept);
     }
     el.__box = made;
-    el.__boxGen = generation;
     return made;
   }
 
@@ -1379,8 +1381,8 @@
         continue;
       }
       if (child.nodeType !== 1 || NO_BOX.has(child.tagName)) continue;
-      const kept = child.__boxGen === generation ? child.__box : null;
-      if (kept !== null && !force && !moved && child.__ch === 0 && child.__under === el && child.__gen === generation &&
+      const kept = child.__gen === generation ? child.__box : null;
+      if (kept !== null && !force && !moved && child.__ch === 0 && child.__under === el &&
           child.__styleFrom === st && child.__style === kept.st && child.__boxItems === items) {
         // Nothing of it or below it changed: its box as it was, shown as it was.
         if (kept.escaping.length) holdAbs(holder, kept.escaping);
