@@ -399,6 +399,13 @@
       $("s").style.setProperty("--d", "block");
     }, true],
     ["a custom property set to what it was", () => $("m").style.setProperty("--u", "4px"), false],
+    // A box is kept for the generation of its element's style: one made before a layout from
+    // nothing isn't taken after it.
+    ["an item shown inline across a layout from nothing, then a block again", inFrames(
+      () => ($("m").children[1].style.display = "inline"), () => KRMenus.layout(), () => ($("m").children[1].style.display = "")), true],
+    ["an item hidden across a layout from nothing, then shown again, recoloured", inFrames(
+      () => $("rc1").classList.add("hidden"), () => KRMenus.layout(), () => $("rc1").classList.remove("hidden"),
+      () => $("rc1").classList.add("hl")), true],
   ];
 
   // Changes to runs in lines at the top of the page, where their quads show.
