@@ -385,7 +385,7 @@
       const self = lower(s["align-self"]);
       const items = lower(s["align-items"]);
       look = {
-        lengths: new Map(), // by property, then by basis
+        lengths: new Map(), // by property (len)
         self: self !== "" && self !== "auto" ? self : null, // align-self
         items: items === "" || items === "normal" ? "stretch" : items, // align-items
         sized: null, // [has a width, has a height]
@@ -979,7 +979,8 @@
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
     const matched = rulesOf(el);
     const shareable = parentSt !== null && !hasInlineStyle(el);
-    let st = shareable ? sharedStyle(parentSt, matched) : undefined;
+    let st = undefined;
+    if (shareable) st = parentSt === lastShared.from && matched === lastShared.matched ? lastShared.st : sharedStyle(parentSt, matched);
     if (st === undefined) {
       const s = computeFrom(el, parentSt, matched);
       st = kept !== null && sameStyle(kept, s) ? kept : s;
@@ -1024,9 +1025,19 @@
     return key;
   }
 
+  // The last style shared, told again without its key for siblings alike one after another (a
+  // style shared stays shared with its parent style).
+  const lastShared = { from: null, matched: null, st: null };
+
   function sharedStyle(parentSt, matched) {
     const shared = parentSt.__shared;
-    return shared === undefined ? undefined : shared.get(sharedKey(matched));
+    const st = shared === undefined ? undefined : shared.get(sharedKey(matched));
+    if (st !== undefined) {
+      lastShared.from = parentSt;
+      lastShared.matched = matched;
+      lastShared.st = st;
+    }
+    return st;
   }
 
   function shareStyle(parentSt, matched, st) {
@@ -1035,7 +1046,12 @@
       shared = new Map();
       Object.defineProperty(parentSt, "__shared", { value: shared });
     }
-    if (shared.size < SHARED_LIMIT) shared.set(sharedKey(matched), st);
+    if (shared.size < SHARED_LIMIT) {
+      shared.set(sharedKey(matched), st);
+      lastShared.from = parentSt;
+      lastShared.matched = matched;
+      lastShared.st = st;
+    }
   }
 
   const sameList = (a, b) => a.length === b.length && a.every((x, k) => x === b[k]);
@@ -1383,7 +1399,7 @@
       if (child.nodeType !== 1 || NO_BOX.has(child.tagName)) continue;
       const kept = child.__gen === generation ? child.__box : null;
       if (kept !== null && !force && !moved && child.__ch === 0 && child.__under === el &&
-          child.__styleFrom === st && child.__style === kept.st && child.__boxItems === items) {
+          child.__styleFrom === st && child.__style === kept.st && (child.__boxItems === true) === items) {
         // Nothing of it or below it changed: its box as it was, shown as it was.
         if (kept.escaping.length) holdAbs(holder, kept.escaping);
         run = place(kept, kept.display, box, holder, run, items);
@@ -1414,7 +1430,7 @@
       }
       const kid = build(child, cs, d, holder, below);
       child.__ch = 0;
-      child.__boxItems = items;
+      if (items || child.__boxItems !== undefined) child.__boxItems = items; // (none: not an item)
       if (kid) run = place(kid, d, box, holder, run, items);
     }
     return run;
