@@ -385,7 +385,7 @@
       const self = lower(s["align-self"]);
       const items = lower(s["align-items"]);
       look = {
-        lengths: new Map(), // by property (len)
+        lengths: new Map(), // by property, then by basis
         self: self !== "" && self !== "auto" ? self : null, // align-self
         items: items === "" || items === "normal" ? "stretch" : items, // align-items
         sized: null, // [has a width, has a height]
@@ -395,6 +395,7 @@
         heightShares: null, // whether its heights hold a percentage (heightFor)
         layoutKey: 0, // the number of its properties but those read in drawing only (layoutKeyOf)
         edges: null, // margins, paddings and borders by containing width (edgesOf)
+        anyEdges: null, // the same, where they are the same against any width (edges)
         words: null, // words measured in it, by their text (word)
         display: null, // its display, when it has one, as layout reads it (displayOf)
         position: null, // its position, as layout reads it (positionOf)
@@ -1577,8 +1578,14 @@
   function edges(box, cbW) {
     if (box.edgesFor === cbW || box.edgesFor === ANY_WIDTH) return;
     const s = box.st;
-    box.edgesFor = fixedEdges(s) ? ANY_WIDTH : cbW;
-    const e = edgesOf(s, cbW);
+    const look = lookOf(s);
+    let e = look.anyEdges;
+    if (e === null) {
+      const fixed = fixedEdges(s);
+      e = edgesOf(s, cbW);
+      if (fixed) look.anyEdges = e;
+    }
+    box.edgesFor = look.anyEdges !== null ? ANY_WIDTH : cbW;
     box.m = e.m;
     box.p = e.p;
     box.b = e.b;
