@@ -885,6 +885,20 @@
     this.items = [];
   }
 
+  // An item of a run: a text in its style, a box, or a line break (kind, text, st, box). Text and
+  // box items take the fields they all share from their prototypes (a field made costs about as
+  // much as a small object).
+  function TextItem(text, st) {
+    this.text = text;
+    this.st = st;
+  }
+  TextItem.prototype = { constructor: TextItem, kind: "text", box: null };
+
+  function BoxItem(box) {
+    this.box = box;
+  }
+  BoxItem.prototype = { constructor: BoxItem, kind: "box", text: "", st: null };
+
   const NO_ENTRIES = Object.freeze([]);
   Run.prototype = { constructor: Run, run: true, placed: NO_ENTRIES, lines: NO_ENTRIES, y: 0, h: 0 };
 
@@ -1394,7 +1408,7 @@
       const child = children[c];
       if (child.nodeType === 3) {
         child.__ch = 0;
-        run = addItem(run, { kind: "text", text: child.data, st, box: null });
+        run = addItem(run, new TextItem(child.data, st));
         continue;
       }
       if (child.nodeType !== 1 || NO_BOX.has(child.tagName)) continue;
@@ -1446,7 +1460,7 @@
     }
     if (!items && (d === "inline-block" || kid.atom)) {
       // A box in a line is the same item every time its box is kept (items are never changed).
-      if (kid.inLine === null) kid.inLine = { kind: "box", text: "", st: null, box: kid };
+      if (kid.inLine === null) kid.inLine = new BoxItem(kid);
       return addItem(run, kid.inLine);
     }
     endRun(box, run);
