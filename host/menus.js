@@ -1044,14 +1044,16 @@
   // style shared stays shared with its parent style).
   const lastShared = { from: null, matched: null, st: null };
 
+  function noteShared(parentSt, matched, st) {
+    lastShared.from = parentSt;
+    lastShared.matched = matched;
+    lastShared.st = st;
+  }
+
   function sharedStyle(parentSt, matched) {
     const shared = parentSt.__shared;
     const st = shared === undefined ? undefined : shared.get(sharedKey(matched));
-    if (st !== undefined) {
-      lastShared.from = parentSt;
-      lastShared.matched = matched;
-      lastShared.st = st;
-    }
+    if (st !== undefined) noteShared(parentSt, matched, st);
     return st;
   }
 
@@ -1063,9 +1065,7 @@
     }
     if (shared.size < SHARED_LIMIT) {
       shared.set(sharedKey(matched), st);
-      lastShared.from = parentSt;
-      lastShared.matched = matched;
-      lastShared.st = st;
+      noteShared(parentSt, matched, st);
     }
   }
 
