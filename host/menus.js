@@ -3034,7 +3034,40 @@
     let same = true;
     for (let i = 0; i < 16; i++) if (!Object.is(made[i], q[start * 16 + i])) same = false;
     ui.n = start;
-    return same ? blockPlace : false;
+    if (!same) return false;
+    if (typeof KRQuads === "object" && typeof KRQuads.rects === "function") {
+      if (rectState === null) rectState = new Float64Array(6);
+      rectState.set(blockPlace);
+    }
+    return blockPlace;
+  }
+
+  // The sheet's block (blockPlace) and the ink's top and left as KRQuads.rects reads them and
+  // gives the ink back; null where there is no native call.
+  let rectState = null;
+
+  // What KRQuads.rects draws a look's own rectangles with: for its shadow, background and top,
+  // bottom, left and right borders, whether it is drawn (shown, in a colour not see-through), its
+  // colour number and alpha; then the shadow's move.
+  const BOX_INK_FIELDS = 20;
+
+  function boxInkOf(look) {
+    const ink = new Float64Array(BOX_INK_FIELDS);
+    const shadow = look.shadow;
+    const sides = look.sides;
+    const drawn = [shadow ? shadow.colour : null, look.background, sides[0], sides[2], sides[3], sides[1]];
+    for (let r = 0; r < drawn.length; r++) {
+      const c = drawn[r];
+      if (!look.visible || !c || !(c.a > 0)) continue;
+      ink[r * 3] = 1;
+      ink[r * 3 + 1] = c.rgb === undefined ? rgbOf(c) : c.rgb;
+      ink[r * 3 + 2] = c.a;
+    }
+    if (shadow) {
+      ink[18] = shadow.x;
+      ink[19] = shadow.y;
+    }
+    return ink;
   }
 
   // A colour read for drawing, with its colour number worked out once.
@@ -3059,6 +3092,7 @@
       sides: SIDES.map((side) => drawnColour(colourOf(s, s["border-" + side + "-color"] || "currentcolor"))),
       colour: drawnColour(colourOf(s, s.color) || DEFAULT_TEXT),
       textShadow: shadowOf(s, s["text-shadow"]),
+      ink: null, // what KRQuads.rects draws its own rectangles with (boxInkOf), made when first drawn
     };
     look.paint = p;
     return p;
@@ -3857,10 +3891,29 @@
   }
 
   // A box's own rectangles (its shadow, background and borders) painted from nothing; gives their
-  // notes (ownRect).
+  // notes (ownRect). Written in one native call (KRQuads.rects) where the sheet's block is known,
+  // by the same sums and in the same order as ownRect writes them.
   function ownRects(box, x, y, look, op) {
     const rects = [];
     if (look.visible && op > 0) {
+      if (blockPlace === null) blockPlace = blockPlaceOf();
+      if (rectState !== null && blockPlace !== false) {
+        roomFor(ui.n + 6);
+        rectState[4] = inkTop;
+        rectState[5] = inkLeft;
+        const b = box.b;
+        const ink = look.ink === null ? (look.ink = boxInkOf(look)) : look.ink;
+        const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, rectState);
+        if (made !== null) {
+          inkTop = rectState[4];
+          inkLeft = rectState[5];
+          if (made.length > 0) {
+            ui.n += made.length / 6;
+            ui.dirty = true;
+          }
+          return made;
+        }
+      }
       const shadow = look.shadow;
       if (shadow && shadow.colour.a > 0) ownRect(rects, x, shadow.x, 0, y, shadow.y, 0, box.w, box.h, shadow.colour, op);
       const bg = look.background;
