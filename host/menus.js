@@ -2875,7 +2875,11 @@
   // time: before new quads are drawn, and at the end.
   let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
   let pending = null; // the run not copied yet
-  const held = []; // the Drawn and WordDrawn records painted so far of what the boxes being painted hold (holdAll)
+  // The Drawn and WordDrawn records painted so far of what the boxes being painted hold (holdAll):
+  // the first heldCount of `held` (a count, not the list's length: a push and a length set are
+  // calls in this engine, made for every box and word).
+  const held = [];
+  let heldCount = 0;
   // A page shows nothing below its height or right of its width, so a box whose drawing starts
   // below the page or right of it is not painted (a long menu's items below the screen, a row's
   // past its right). Where a box's drawing starts is known from its last paint: the top and the
@@ -3111,11 +3115,14 @@
     this.end = end;
     this.top = top;
     this.left = left;
-    this.up = null; // see holdAll
-    this.rel = 0;
-    this.relX = 0;
-    this.relY = 0;
   }
+
+  // Where it lies from what holds it, set by holdAll on every record held (on the prototype until
+  // then: a field fewer to make for every word painted).
+  WordDrawn.prototype.up = null; // see holdAll
+  WordDrawn.prototype.rel = 0;
+  WordDrawn.prototype.relX = 0;
+  WordDrawn.prototype.relY = 0;
 
   // A word carried by its holder (carried) lies on whole pixels, as its ink does.
   function wordCarried(was) {
@@ -3156,8 +3163,9 @@
     const shadow = look.textShadow;
     if (shadow) putWord(wd, x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     putWord(wd, x, y, c.rgb, c.a * opacity);
-    item.drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n, inkTop, inkLeft);
-    held.push(item.drawn);
+    const drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n, inkTop, inkLeft);
+    item.drawn = drawn;
+    held[heldCount++] = drawn;
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
@@ -3173,7 +3181,7 @@
     was.first = first;
     was.x = x;
     was.y = y;
-    held.push(was);
+    held[heldCount++] = was;
   }
 
   // A word's letters at whole pixels (px, py): as the list's text puts them, without measuring
@@ -3182,6 +3190,19 @@
     const k = wd.k;
     if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
     if (px - 1 < inkLeft) inkLeft = px - 1;
+    if (!wd.ls && glyphTable !== null && glyphTable !== false) {
+      // (nativeGlyphs written out: this runs for every word painted from nothing)
+      const text = wd.text;
+      if ((ui.n + text.length) * 16 > ui.q.length) roomFor(ui.n + text.length);
+      const end = KRQuads.glyphs(ui.q, ui.n, text, px, py, k, col, a, glyphTable);
+      if (end >= 0) {
+        ui.n = end;
+        ui.dirty = true;
+      } else {
+        ui.glyphs(text, px, py, k, col, a);
+      }
+      return;
+    }
     const glyphs = typeof ui.glyphs === "function";
     if (!wd.ls) {
       if (glyphs && !nativeGlyphs(wd.text, px, py, k, col, a)) ui.glyphs(wd.text, px, py, k, col, a);
@@ -3266,13 +3287,19 @@
     this.end = end;
     this.inkTop = inkTop;
     this.inkLeft = inkLeft;
-    this.leftOut = leftOut;
-    this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
-    this.up = null; // see holdAll
-    this.rel = 0;
-    this.relX = 0;
-    this.relY = 0;
+    // (the rarely set ones only where set, their defaults on the prototype: fields made for every
+    // box painted from nothing cost it)
+    if (leftOut) this.leftOut = true;
+    if (rects !== null) this.rects = rects;
   }
+
+  Drawn.prototype.leftOut = false;
+  Drawn.prototype.rects = null; // how its own rectangles, its first quads, lie from its place (paintAgain)
+  // Where it lies from what holds it, as a word's record (WordDrawn).
+  Drawn.prototype.up = null; // see holdAll
+  Drawn.prototype.rel = 0;
+  Drawn.prototype.relX = 0;
+  Drawn.prototype.relY = 0;
 
   // Of the few records recoloured, set on the record where it is (a field fewer to make for every
   // box painted from nothing).
@@ -3285,7 +3312,7 @@
   // ...) is has its quads there, where they lie from that holder's now (carried). Those held by
   // the box just painted are `held`'s from `from` on.
   function holdAll(holder, from) {
-    for (let n = from; n < held.length; n++) {
+    for (let n = from; n < heldCount; n++) {
       const r = held[n];
       r.up = holder;
       r.rel = r.first - holder.first;
@@ -3442,9 +3469,17 @@
   // the canvases, held records and boxes left out so far, and the ink around it; a stack, as
   // boxes are painted inside boxes.
   const holders = [];
+  let holdersTop = 0; // the length of the stack (holders' own length is kept, see held)
 
   function beginHolder() {
-    holders.push(quadsSoFar(), canvases, held.length, inkTop, inkLeft, leftOut);
+    const at = holdersTop;
+    holders[at] = quadsSoFar();
+    holders[at + 1] = canvases;
+    holders[at + 2] = heldCount;
+    holders[at + 3] = inkTop;
+    holders[at + 4] = inkLeft;
+    holders[at + 5] = leftOut;
+    holdersTop = at + 6;
     inkTop = Infinity;
     inkLeft = Infinity;
   }
@@ -3452,19 +3487,19 @@
   // The Drawn of what was painted since beginHolder at (x, y) (null where a canvas was met), which
   // holds the records painted inside it.
   function endHolder(x, y, opacity, laid, rects) {
-    const at = holders.length - 6;
+    const at = holdersTop - 6;
     const start = holders[at];
     const seen = holders[at + 1];
     const from = holders[at + 2];
     const outer = holders[at + 3];
     const outerLeft = holders[at + 4];
     const leftBefore = holders[at + 5];
-    holders.length = at;
+    holdersTop = at;
     const drawn = canvases === seen ?
       new Drawn(painting, x, y, opacity, laid, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore, rects) : null;
     if (drawn !== null) holdAll(drawn, from);
-    held.length = from;
-    if (drawn !== null) held.push(drawn);
+    heldCount = from;
+    if (drawn !== null) held[heldCount++] = drawn;
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
     return drawn;
@@ -3488,7 +3523,7 @@
     was.y = y;
     if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
     if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
-    held.push(was);
+    held[heldCount++] = was;
   }
 
   // A box's own rectangle at ((x + ax) + bx, (y + ay) + by), w x h, as rect draws it, noted in
@@ -3540,7 +3575,7 @@
     inkTop = Infinity;
     inkLeft = Infinity;
     placeRects(was.rects, x, y, first);
-    const from = held.length;
+    const from = heldCount;
     wordsPlacedAgain(box, x, y, first - was.first, 0, false);
     paintedAgain(was, x, y, first, count, from, outer, outerLeft);
   }
@@ -3556,8 +3591,8 @@
     was.inkTop = inkTop - y;
     was.inkLeft = inkLeft - x;
     holdAll(was, from);
-    held.length = from;
-    held.push(was);
+    heldCount = from;
+    held[heldCount++] = was;
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
@@ -3724,7 +3759,7 @@
       q[at + 12] = colours[r * 2];
       q[at + 13] = colours[r * 2 + 1];
     }
-    const from = held.length;
+    const from = heldCount;
     wordsPlacedAgain(box, x, y, first + made - was.first - old, op, true);
     if (!same) was.rects = rects.slice();
     ui.n = first + count;
@@ -3962,7 +3997,8 @@
         else if (visible && op > 0) drawText(it, cx, cy + kid.y, op);
       }
     }
-    for (const a of box.abs) paint(a, x, y, op);
+    const abs = box.abs;
+    for (let k = 0; k < abs.length; k++) paint(abs[k], x, y, op);
   }
 
   // A line of a run, its entries from line.at to `end`, in a box whose content starts at (cx, cy)
@@ -3998,8 +4034,8 @@
     for (let n = line.at; n < end; n++) {
       const it = placed[n];
       if (it.kind === "box") {
-        if (!boxInBatch(it.box, cx, cy, op)) {
-          flushBatch();
+        if (it.box.drawn === null || !boxInBatch(it.box, cx, cy, op)) {
+          if (batch.length !== 0) flushBatch();
           paint(it.box, cx, cy, op);
         }
       } else if (words && !it.blank && !wordInBatch(it, cx, oy, op)) {
@@ -4126,7 +4162,8 @@
     copied = [];
     pending = null;
     held.length = 0;
-    holders.length = 0;
+    heldCount = 0;
+    holdersTop = 0;
     batch.length = 0;
     blockPlace = null;
     if (root) paint(root, 0, 0, 1);
