@@ -3082,7 +3082,9 @@
 
   // What drawing needs of a style, read from it once.
   function paintOf(s) {
-    const look = lookOf(s);
+    // (the look read straight where it is made: this runs for every box and word painted)
+    const made = s.__look;
+    const look = made === undefined ? lookOf(s) : made;
     let p = look.paint;
     if (p !== null) return p;
     const opacity = lower(s.opacity);
@@ -3473,7 +3475,7 @@
 
   function beginHolder() {
     const at = holdersTop;
-    holders[at] = quadsSoFar();
+    holders[at] = ui.n + (pending === null ? 0 : pending[2]); // (quadsSoFar, written out)
     holders[at + 1] = canvases;
     holders[at + 2] = heldCount;
     holders[at + 3] = inkTop;
@@ -3496,7 +3498,8 @@
     const leftBefore = holders[at + 5];
     holdersTop = at;
     const drawn = canvases === seen ?
-      new Drawn(painting, x, y, opacity, laid, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore, rects) : null;
+      new Drawn(painting, x, y, opacity, laid, start, ui.n + (pending === null ? 0 : pending[2]), inkTop - y, inkLeft - x,
+        leftOut !== leftBefore, rects) : null;
     if (drawn !== null) holdAll(drawn, from);
     heldCount = from;
     if (drawn !== null) held[heldCount++] = drawn;
