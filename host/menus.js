@@ -3106,8 +3106,9 @@
 
   // Where a word's quads went in a paint (item.drawn): the paint, its place in pixels, its
   // opacity, what it was drawn with (paintOf its style: a box made again in other colours keeps
-  // its words), its first quad and the quad after its last, and the top and the left of its quads.
-  function WordDrawn(paint, x, y, opacity, look, first, end, top, left) {
+  // its words), its first quad and the quad after its last. The top and the left of its quads
+  // follow from its place and its look's text shadow (wordInk).
+  function WordDrawn(paint, x, y, opacity, look, first, end) {
     this.paint = paint;
     this.look = look;
     this.x = x;
@@ -3115,8 +3116,20 @@
     this.opacity = opacity;
     this.first = first;
     this.end = end;
-    this.top = top;
-    this.left = left;
+  }
+
+  // The top and the left of a word's quads painted at (x, y) in `look` joined to the ink: as
+  // putWord inks its letters, a row above and a column left of them, and its text shadow's.
+  function wordInk(look, x, y) {
+    const shadow = look.textShadow;
+    if (shadow) {
+      const sx = x + Math.round(shadow.x);
+      const sy = y + Math.round(shadow.y);
+      if (sy - 1 < inkTop) inkTop = sy - 1;
+      if (sx - 1 < inkLeft) inkLeft = sx - 1;
+    }
+    if (y - 1 < inkTop) inkTop = y - 1;
+    if (x - 1 < inkLeft) inkLeft = x - 1;
   }
 
   // Where it lies from what holds it, set by holdAll on every record held (on the prototype until
@@ -3128,13 +3141,9 @@
 
   // A word carried by its holder (carried) lies on whole pixels, as its ink does.
   function wordCarried(was) {
-    const x = was.x;
-    const y = was.y;
     if (!carried(was)) return false;
     was.x = Math.round(was.x);
     was.y = Math.round(was.y);
-    was.top += was.y - y;
-    was.left += was.x - x;
     return true;
   }
 
@@ -3157,27 +3166,18 @@
     if (!wd.inked) return;
     if (pending !== null) flushCopies();
     const start = ui.n;
-    const outer = inkTop;
-    const outerLeft = inkLeft;
-    inkTop = Infinity;
-    inkLeft = Infinity;
     const c = look.colour;
     const shadow = look.textShadow;
     if (shadow) putWord(wd, x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     putWord(wd, x, y, c.rgb, c.a * opacity);
-    const drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n, inkTop, inkLeft);
+    const drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n);
     item.drawn = drawn;
     held[heldCount++] = drawn;
-    if (outer < inkTop) inkTop = outer;
-    if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
 
   // A word's record, its quads put at `first` in this paint moved to (x, y), held by what holds it.
   function wordMoved(was, first, x, y) {
-    was.top += y - was.y;
-    was.left += x - was.x;
-    if (was.top < inkTop) inkTop = was.top;
-    if (was.left < inkLeft) inkLeft = was.left;
+    wordInk(was.look, x, y);
     was.paint = painting;
     was.end = first + was.end - was.first;
     was.first = first;
@@ -4041,8 +4041,9 @@
           if (batch.length !== 0) flushBatch();
           paint(it.box, cx, cy, op);
         }
-      } else if (words && !it.blank && !wordInBatch(it, cx, oy, op)) {
-        flushBatch();
+      } else if (words && !it.blank && (it.drawn === null ? it.word.inked : !wordInBatch(it, cx, oy, op))) {
+        // (a word with no record has nothing to put into the batch: drawn from nothing, or nothing to draw)
+        if (batch.length !== 0) flushBatch();
         drawText(it, cx, oy, op);
       }
     }
