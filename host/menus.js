@@ -3360,15 +3360,22 @@
     const x = ox + box.x;
     const y = oy + box.y;
     const was = box.drawn;
-    if (was !== null && was.opacity === opacity && was.laid === box.laidWith &&
+    if (was === null) {
+      // (nothing painted before to copy or leave out as before: most boxes of a first paint)
+      if (!paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
+      beginHolder();
+      const rects = paintNow(box, x, y, opacity);
+      box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+      return;
+    }
+    if (was.opacity === opacity && was.laid === box.laidWith &&
         (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
       was.paint = -1;
       leftOut++;
       inkFrom(y + was.inkTop, x + was.inkLeft);
       return;
     }
-    const again = was !== null && was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null &&
-      carried(was);
+    const again = was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null && carried(was);
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
     if (again && movedWhole(was, x, y, dx, dy)) {
@@ -3380,11 +3387,11 @@
       return;
     }
     if (!again && !paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
-    if (!again && was !== null && olderCopied(box, x, y, opacity, was)) return;
-    if (!again && was !== null && recolouredWords(box, x, y, opacity, was)) return;
+    if (!again && olderCopied(box, x, y, opacity, was)) return;
+    if (!again && recolouredWords(box, x, y, opacity, was)) return;
     beginHolder();
     const rects = again ? paintAgain(box, x, y, opacity, was) :
-      (was !== null && paintRecoloured(box, x, y, opacity, was)) || paintNow(box, x, y, opacity);
+      paintRecoloured(box, x, y, opacity, was) || paintNow(box, x, y, opacity);
     box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
   }
 
@@ -3932,7 +3939,6 @@
   // notes (ownRect). Written in one native call (KRQuads.rects) where the sheet's block is known,
   // by the same sums and in the same order as ownRect writes them.
   function ownRects(box, x, y, look, op) {
-    const rects = [];
     if (look.visible && op > 0) {
       if (blockPlace === null) blockPlace = blockPlaceOf();
       if (rectState !== null && blockPlace !== false) {
@@ -3952,6 +3958,7 @@
           return made;
         }
       }
+      const rects = [];
       const shadow = look.shadow;
       if (shadow && shadow.colour.a > 0) ownRect(rects, x, shadow.x, 0, y, shadow.y, 0, box.w, box.h, shadow.colour, op);
       const bg = look.background;
@@ -3965,8 +3972,9 @@
       if (bb > 0 && bottom && bottom.a > 0) ownRect(rects, x, 0, 0, y, box.h, -bb, box.w, bb, bottom, op);
       if (bl > 0 && left && left.a > 0) ownRect(rects, x, 0, 0, y, bt, 0, bl, box.h - bt - bb, left, op);
       if (br > 0 && right && right.a > 0) ownRect(rects, x, box.w, -br, y, bt, 0, br, box.h - bt - bb, right, op);
+      return rects;
     }
-    return rects;
+    return [];
   }
 
   // What lies inside a box painted at (x, y) with opacity op: its children, its lines' words and
