@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <cstring>
+#include <format>
 #include <vector>
 
 #include "js/page_host.h"
@@ -67,6 +68,15 @@ TEST(QuadVertices, TheScriptsCallTakesOnlyAFloatListAndAByteBlock) {
     EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), 0, 1, new ArrayBuffer(120), 1, 1)"), "false");
     EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), -1, 1.5, new Uint8Array(120), 1, 1)"), "false");
     EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), 0, 2, new Uint8Array(120), 1, 1)"), "false");
+    // A box's rectangles: a background alone drawn at (1, 2), 4 x 3, gives its notes; other lists give null.
+    const char* ink = "(() => { const ink = new Float64Array(20); ink[3] = 1; ink[5] = 1; return ink; })()";
+    EXPECT_EQ(host->ask(std::format("String(KRQuads.rects(new Float32Array(96), 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, "
+                                    "new Float64Array(6)))", ink)),
+              "\"0,0,0,0,4,3\"");
+    EXPECT_EQ(host->ask(std::format("KRQuads.rects([0], 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, new Float64Array(6))", ink)),
+              "null");
+    EXPECT_EQ(host->ask(std::format("KRQuads.rects(new Float32Array(96), 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, [0, 0])", ink)),
+              "null");
   });
 }
 
