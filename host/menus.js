@@ -3156,7 +3156,9 @@
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     const was = item.drawn;
-    const look = paintOf(item.st);
+    // (paintOf without its call where the style's paint record is made: this runs for every word)
+    const styled = item.st.__look;
+    const look = styled !== undefined && styled.paint !== null ? styled.paint : paintOf(item.st);
     if (was !== null && was.opacity === opacity && was.look === look && lastQuads !== null && wordCarried(was)) {
       const start = quadsSoFar();
       copyQuads(was.first, was.end, x - was.x, y - was.y);
@@ -3920,7 +3922,9 @@
   // Paints a box from nothing; gives its rectangles' notes (ownRect).
   function paintNow(box, x, y, opacity) {
     if (pending !== null) flushCopies();
-    const look = paintOf(box.st);
+    // (paintOf without its call where the style's paint record is made: this runs for every box)
+    const styled = box.st.__look;
+    const look = styled !== undefined && styled.paint !== null ? styled.paint : paintOf(box.st);
     const op = opacity * look.opacity;
     if (box.canvas) {
       canvases++;
@@ -3942,7 +3946,7 @@
     if (look.visible && op > 0) {
       if (blockPlace === null) blockPlace = blockPlaceOf();
       if (rectState !== null && blockPlace !== false) {
-        roomFor(ui.n + 6);
+        if ((ui.n + 6) * 16 > ui.q.length) roomFor(ui.n + 6);
         rectState[4] = inkTop;
         rectState[5] = inkLeft;
         const b = box.b;
