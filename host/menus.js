@@ -3039,10 +3039,9 @@
     for (let i = 0; i < 16; i++) if (!Object.is(made[i], q[start * 16 + i])) same = false;
     ui.n = start;
     if (!same) return false;
-    if (typeof KRQuads === "object" && typeof KRQuads.rects === "function") {
-      if (rectState === null) rectState = new Float64Array(6);
-      rectState.set(blockPlace);
-    }
+    const native = typeof KRQuads === "object" && typeof KRQuads.rects === "function";
+    rectState = native ? rectState || new Float64Array(6) : null;
+    if (rectState !== null) rectState.set(blockPlace);
     return blockPlace;
   }
 
