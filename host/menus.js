@@ -2927,7 +2927,11 @@
   // time: before new quads are drawn, and at the end.
   let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
   let pending = null; // the run not copied yet
-  const held = []; // the Drawn and WordDrawn records painted so far of what the boxes being painted hold (holdAll)
+  // The Drawn and WordDrawn records painted so far of what the boxes being painted hold (holdAll):
+  // the first heldCount of `held` (a count, not the list's length: a push and a length set are
+  // calls in this engine, made for every box and word).
+  const held = [];
+  let heldCount = 0;
   // A page shows nothing below its height or right of its width, so a box whose drawing starts
   // below the page or right of it is not painted (a long menu's items below the screen, a row's
   // past its right). Where a box's drawing starts is known from its last paint: the top and the
@@ -3086,7 +3090,39 @@
     let same = true;
     for (let i = 0; i < 16; i++) if (!Object.is(made[i], q[start * 16 + i])) same = false;
     ui.n = start;
-    return same ? blockPlace : false;
+    if (!same) return false;
+    const native = typeof KRQuads === "object" && typeof KRQuads.rects === "function";
+    rectState = native ? rectState || new Float64Array(6) : null;
+    if (rectState !== null) rectState.set(blockPlace);
+    return blockPlace;
+  }
+
+  // The sheet's block (blockPlace) and the ink's top and left as KRQuads.rects reads them and
+  // gives the ink back; null where there is no native call.
+  let rectState = null;
+
+  // What KRQuads.rects draws a look's own rectangles with: for its shadow, background and top,
+  // bottom, left and right borders, whether it is drawn (shown, in a colour not see-through), its
+  // colour number and alpha; then the shadow's move.
+  const BOX_INK_FIELDS = 20;
+
+  function boxInkOf(look) {
+    const ink = new Float64Array(BOX_INK_FIELDS);
+    const shadow = look.shadow;
+    const sides = look.sides;
+    const drawn = [shadow ? shadow.colour : null, look.background, sides[0], sides[2], sides[3], sides[1]];
+    for (let r = 0; r < drawn.length; r++) {
+      const c = drawn[r];
+      if (!look.visible || !c || !(c.a > 0)) continue;
+      ink[r * 3] = 1;
+      ink[r * 3 + 1] = c.rgb === undefined ? rgbOf(c) : c.rgb;
+      ink[r * 3 + 2] = c.a;
+    }
+    if (shadow) {
+      ink[18] = shadow.x;
+      ink[19] = shadow.y;
+    }
+    return ink;
   }
 
   // A colour read for drawing, with its colour number worked out once.
@@ -3097,7 +3133,9 @@
 
   // What drawing needs of a style, read from it once.
   function paintOf(s) {
-    const look = lookOf(s);
+    // (the look read straight where it is made: this runs for every box and word painted)
+    const made = s.__look;
+    const look = made === undefined ? lookOf(s) : made;
     let p = look.paint;
     if (p !== null) return p;
     const opacity = lower(s.opacity);
@@ -3111,6 +3149,7 @@
       sides: SIDES.map((side) => drawnColour(colourOf(s, s["border-" + side + "-color"] || "currentcolor"))),
       colour: drawnColour(colourOf(s, s.color) || DEFAULT_TEXT),
       textShadow: shadowOf(s, s["text-shadow"]),
+      ink: null, // what KRQuads.rects draws its own rectangles with (boxInkOf), made when first drawn
     };
     look.paint = p;
     return p;
@@ -3118,8 +3157,9 @@
 
   // Where a word's quads went in a paint (item.drawn): the paint, its place in pixels, its
   // opacity, what it was drawn with (paintOf its style: a box made again in other colours keeps
-  // its words), its first quad and the quad after its last, and the top and the left of its quads.
-  function WordDrawn(paint, x, y, opacity, look, first, end, top, left) {
+  // its words), its first quad and the quad after its last. The top and the left of its quads
+  // follow from its place and its look's text shadow (wordInk).
+  function WordDrawn(paint, x, y, opacity, look, first, end) {
     this.paint = paint;
     this.look = look;
     this.x = x;
@@ -3127,23 +3167,34 @@
     this.opacity = opacity;
     this.first = first;
     this.end = end;
-    this.top = top;
-    this.left = left;
-    this.up = null; // see holdAll
-    this.rel = 0;
-    this.relX = 0;
-    this.relY = 0;
   }
+
+  // The top and the left of a word's quads painted at (x, y) in `look` joined to the ink: as
+  // putWord inks its letters, a row above and a column left of them, and its text shadow's.
+  function wordInk(look, x, y) {
+    const shadow = look.textShadow;
+    if (shadow) {
+      const sx = x + Math.round(shadow.x);
+      const sy = y + Math.round(shadow.y);
+      if (sy - 1 < inkTop) inkTop = sy - 1;
+      if (sx - 1 < inkLeft) inkLeft = sx - 1;
+    }
+    if (y - 1 < inkTop) inkTop = y - 1;
+    if (x - 1 < inkLeft) inkLeft = x - 1;
+  }
+
+  // Where it lies from what holds it, set by holdAll on every record held (on the prototype until
+  // then: a field fewer to make for every word painted).
+  WordDrawn.prototype.up = null; // see holdAll
+  WordDrawn.prototype.rel = 0;
+  WordDrawn.prototype.relX = 0;
+  WordDrawn.prototype.relY = 0;
 
   // A word carried by its holder (carried) lies on whole pixels, as its ink does.
   function wordCarried(was) {
-    const x = was.x;
-    const y = was.y;
     if (!carried(was)) return false;
     was.x = Math.round(was.x);
     was.y = Math.round(was.y);
-    was.top += was.y - y;
-    was.left += was.x - x;
     return true;
   }
 
@@ -3156,7 +3207,9 @@
     const x = Math.round(ox + item.x);
     const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
     const was = item.drawn;
-    const look = paintOf(item.st);
+    // (paintOf without its call where the style's paint record is made: this runs for every word)
+    const styled = item.st.__look;
+    const look = styled !== undefined && styled.paint !== null ? styled.paint : paintOf(item.st);
     if (was !== null && was.opacity === opacity && was.look === look && lastQuads !== null && wordCarried(was)) {
       const start = quadsSoFar();
       copyQuads(was.first, was.end, x - was.x, y - was.y);
@@ -3166,32 +3219,24 @@
     if (!wd.inked) return;
     if (pending !== null) flushCopies();
     const start = ui.n;
-    const outer = inkTop;
-    const outerLeft = inkLeft;
-    inkTop = Infinity;
-    inkLeft = Infinity;
     const c = look.colour;
     const shadow = look.textShadow;
     if (shadow) putWord(wd, x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
     putWord(wd, x, y, c.rgb, c.a * opacity);
-    item.drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n, inkTop, inkLeft);
-    held.push(item.drawn);
-    if (outer < inkTop) inkTop = outer;
-    if (outerLeft < inkLeft) inkLeft = outerLeft;
+    const drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n);
+    item.drawn = drawn;
+    held[heldCount++] = drawn;
   }
 
   // A word's record, its quads put at `first` in this paint moved to (x, y), held by what holds it.
   function wordMoved(was, first, x, y) {
-    was.top += y - was.y;
-    was.left += x - was.x;
-    if (was.top < inkTop) inkTop = was.top;
-    if (was.left < inkLeft) inkLeft = was.left;
+    wordInk(was.look, x, y);
     was.paint = painting;
     was.end = first + was.end - was.first;
     was.first = first;
     was.x = x;
     was.y = y;
-    held.push(was);
+    held[heldCount++] = was;
   }
 
   // A word's letters at whole pixels (px, py): as the list's text puts them, without measuring
@@ -3200,6 +3245,19 @@
     const k = wd.k;
     if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
     if (px - 1 < inkLeft) inkLeft = px - 1;
+    if (!wd.ls && glyphTable !== null && glyphTable !== false) {
+      // (nativeGlyphs written out: this runs for every word painted from nothing)
+      const text = wd.text;
+      if ((ui.n + text.length) * 16 > ui.q.length) roomFor(ui.n + text.length);
+      const end = KRQuads.glyphs(ui.q, ui.n, text, px, py, k, col, a, glyphTable);
+      if (end >= 0) {
+        ui.n = end;
+        ui.dirty = true;
+      } else {
+        ui.glyphs(text, px, py, k, col, a);
+      }
+      return;
+    }
     const glyphs = typeof ui.glyphs === "function";
     if (!wd.ls) {
       if (glyphs && !nativeGlyphs(wd.text, px, py, k, col, a)) ui.glyphs(wd.text, px, py, k, col, a);
@@ -3284,13 +3342,19 @@
     this.end = end;
     this.inkTop = inkTop;
     this.inkLeft = inkLeft;
-    this.leftOut = leftOut;
-    this.rects = rects; // how its own rectangles, its first quads, lie from its place (paintAgain)
-    this.up = null; // see holdAll
-    this.rel = 0;
-    this.relX = 0;
-    this.relY = 0;
+    // (the rarely set ones only where set, their defaults on the prototype: fields made for every
+    // box painted from nothing cost it)
+    if (leftOut) this.leftOut = true;
+    if (rects !== null) this.rects = rects;
   }
+
+  Drawn.prototype.leftOut = false;
+  Drawn.prototype.rects = null; // how its own rectangles, its first quads, lie from its place (paintAgain)
+  // Where it lies from what holds it, as a word's record (WordDrawn).
+  Drawn.prototype.up = null; // see holdAll
+  Drawn.prototype.rel = 0;
+  Drawn.prototype.relX = 0;
+  Drawn.prototype.relY = 0;
 
   // Of the few records recoloured, set on the record where it is (a field fewer to make for every
   // box painted from nothing).
@@ -3303,7 +3367,7 @@
   // ...) is has its quads there, where they lie from that holder's now (carried). Those held by
   // the box just painted are `held`'s from `from` on.
   function holdAll(holder, from) {
-    for (let n = from; n < held.length; n++) {
+    for (let n = from; n < heldCount; n++) {
       const r = held[n];
       r.up = holder;
       r.rel = r.first - holder.first;
@@ -3349,15 +3413,22 @@
     const x = ox + box.x;
     const y = oy + box.y;
     const was = box.drawn;
-    if (was !== null && was.opacity === opacity && was.laid === box.laidWith &&
+    if (was === null) {
+      // (nothing painted before to copy or leave out as before: most boxes of a first paint)
+      if (!paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
+      beginHolder();
+      const rects = paintNow(box, x, y, opacity);
+      box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+      return;
+    }
+    if (was.opacity === opacity && was.laid === box.laidWith &&
         (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
       was.paint = -1;
       leftOut++;
       inkFrom(y + was.inkTop, x + was.inkLeft);
       return;
     }
-    const again = was !== null && was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null &&
-      carried(was);
+    const again = was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null && carried(was);
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
     if (again && movedWhole(was, x, y, dx, dy)) {
@@ -3369,11 +3440,11 @@
       return;
     }
     if (!again && !paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
-    if (!again && was !== null && olderCopied(box, x, y, opacity, was)) return;
-    if (!again && was !== null && recolouredWords(box, x, y, opacity, was)) return;
+    if (!again && olderCopied(box, x, y, opacity, was)) return;
+    if (!again && recolouredWords(box, x, y, opacity, was)) return;
     beginHolder();
     const rects = again ? paintAgain(box, x, y, opacity, was) :
-      (was !== null && paintRecoloured(box, x, y, opacity, was)) || paintNow(box, x, y, opacity);
+      paintRecoloured(box, x, y, opacity, was) || paintNow(box, x, y, opacity);
     box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
   }
 
@@ -3460,9 +3531,17 @@
   // the canvases, held records and boxes left out so far, and the ink around it; a stack, as
   // boxes are painted inside boxes.
   const holders = [];
+  let holdersTop = 0; // the length of the stack (holders' own length is kept, see held)
 
   function beginHolder() {
-    holders.push(quadsSoFar(), canvases, held.length, inkTop, inkLeft, leftOut);
+    const at = holdersTop;
+    holders[at] = ui.n + (pending === null ? 0 : pending[2]); // (quadsSoFar, written out)
+    holders[at + 1] = canvases;
+    holders[at + 2] = heldCount;
+    holders[at + 3] = inkTop;
+    holders[at + 4] = inkLeft;
+    holders[at + 5] = leftOut;
+    holdersTop = at + 6;
     inkTop = Infinity;
     inkLeft = Infinity;
   }
@@ -3470,19 +3549,20 @@
   // The Drawn of what was painted since beginHolder at (x, y) (null where a canvas was met), which
   // holds the records painted inside it.
   function endHolder(x, y, opacity, laid, rects) {
-    const at = holders.length - 6;
+    const at = holdersTop - 6;
     const start = holders[at];
     const seen = holders[at + 1];
     const from = holders[at + 2];
     const outer = holders[at + 3];
     const outerLeft = holders[at + 4];
     const leftBefore = holders[at + 5];
-    holders.length = at;
+    holdersTop = at;
     const drawn = canvases === seen ?
-      new Drawn(painting, x, y, opacity, laid, start, quadsSoFar(), inkTop - y, inkLeft - x, leftOut !== leftBefore, rects) : null;
+      new Drawn(painting, x, y, opacity, laid, start, ui.n + (pending === null ? 0 : pending[2]), inkTop - y, inkLeft - x,
+        leftOut !== leftBefore, rects) : null;
     if (drawn !== null) holdAll(drawn, from);
-    held.length = from;
-    if (drawn !== null) held.push(drawn);
+    heldCount = from;
+    if (drawn !== null) held[heldCount++] = drawn;
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
     return drawn;
@@ -3506,7 +3586,7 @@
     was.y = y;
     if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
     if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
-    held.push(was);
+    held[heldCount++] = was;
   }
 
   // A box's own rectangle at ((x + ax) + bx, (y + ay) + by), w x h, as rect draws it, noted in
@@ -3558,7 +3638,7 @@
     inkTop = Infinity;
     inkLeft = Infinity;
     placeRects(was.rects, x, y, first);
-    const from = held.length;
+    const from = heldCount;
     wordsPlacedAgain(box, x, y, first - was.first, 0, false);
     paintedAgain(was, x, y, first, count, from, outer, outerLeft);
   }
@@ -3574,8 +3654,8 @@
     was.inkTop = inkTop - y;
     was.inkLeft = inkLeft - x;
     holdAll(was, from);
-    held.length = from;
-    held.push(was);
+    heldCount = from;
+    held[heldCount++] = was;
     if (outer < inkTop) inkTop = outer;
     if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
@@ -3742,7 +3822,7 @@
       q[at + 12] = colours[r * 2];
       q[at + 13] = colours[r * 2 + 1];
     }
-    const from = held.length;
+    const from = heldCount;
     wordsPlacedAgain(box, x, y, first + made - was.first - old, op, true);
     if (!same) was.rects = rects.slice();
     ui.n = first + count;
@@ -3893,7 +3973,9 @@
   // Paints a box from nothing; gives its rectangles' notes (ownRect).
   function paintNow(box, x, y, opacity) {
     if (pending !== null) flushCopies();
-    const look = paintOf(box.st);
+    // (paintOf without its call where the style's paint record is made: this runs for every box)
+    const styled = box.st.__look;
+    const look = styled !== undefined && styled.paint !== null ? styled.paint : paintOf(box.st);
     const op = opacity * look.opacity;
     if (box.canvas) {
       canvases++;
@@ -3909,10 +3991,29 @@
   }
 
   // A box's own rectangles (its shadow, background and borders) painted from nothing; gives their
-  // notes (ownRect).
+  // notes (ownRect). Written in one native call (KRQuads.rects) where the sheet's block is known,
+  // by the same sums and in the same order as ownRect writes them.
   function ownRects(box, x, y, look, op) {
-    const rects = [];
     if (look.visible && op > 0) {
+      if (blockPlace === null) blockPlace = blockPlaceOf();
+      if (rectState !== null && blockPlace !== false) {
+        if ((ui.n + 6) * 16 > ui.q.length) roomFor(ui.n + 6);
+        rectState[4] = inkTop;
+        rectState[5] = inkLeft;
+        const b = box.b;
+        const ink = look.ink === null ? (look.ink = boxInkOf(look)) : look.ink;
+        const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, rectState);
+        if (made !== null) {
+          inkTop = rectState[4];
+          inkLeft = rectState[5];
+          if (made.length > 0) {
+            ui.n += made.length / 6;
+            ui.dirty = true;
+          }
+          return made;
+        }
+      }
+      const rects = [];
       const shadow = look.shadow;
       if (shadow && shadow.colour.a > 0) ownRect(rects, x, shadow.x, 0, y, shadow.y, 0, box.w, box.h, shadow.colour, op);
       const bg = look.background;
@@ -3926,8 +4027,9 @@
       if (bb > 0 && bottom && bottom.a > 0) ownRect(rects, x, 0, 0, y, box.h, -bb, box.w, bb, bottom, op);
       if (bl > 0 && left && left.a > 0) ownRect(rects, x, 0, 0, y, bt, 0, bl, box.h - bt - bb, left, op);
       if (br > 0 && right && right.a > 0) ownRect(rects, x, box.w, -br, y, bt, 0, br, box.h - bt - bb, right, op);
+      return rects;
     }
-    return rects;
+    return [];
   }
 
   // What lies inside a box painted at (x, y) with opacity op: its children, its lines' words and
@@ -3961,7 +4063,8 @@
         else if (visible && op > 0) drawText(it, cx, cy + kid.y, op);
       }
     }
-    for (const a of box.abs) paint(a, x, y, op);
+    const abs = box.abs;
+    for (let k = 0; k < abs.length; k++) paint(abs[k], x, y, op);
   }
 
   // A line of a run, its entries from line.at to `end`, in a box whose content starts at (cx, cy)
@@ -3997,12 +4100,13 @@
     for (let n = line.at; n < end; n++) {
       const it = placed[n];
       if (it.kind === "box") {
-        if (!boxInBatch(it.box, cx, cy, op)) {
-          flushBatch();
+        if (it.box.drawn === null || !boxInBatch(it.box, cx, cy, op)) {
+          if (batch.length !== 0) flushBatch();
           paint(it.box, cx, cy, op);
         }
-      } else if (words && !it.blank && !wordInBatch(it, cx, oy, op)) {
-        flushBatch();
+      } else if (words && !it.blank && (it.drawn === null ? it.word.inked : !wordInBatch(it, cx, oy, op))) {
+        // (a word with no record has nothing to put into the batch: drawn from nothing, or nothing to draw)
+        if (batch.length !== 0) flushBatch();
         drawText(it, cx, oy, op);
       }
     }
@@ -4125,7 +4229,8 @@
     copied = [];
     pending = null;
     held.length = 0;
-    holders.length = 0;
+    heldCount = 0;
+    holdersTop = 0;
     batch.length = 0;
     blockPlace = null;
     if (root) paint(root, 0, 0, 1);

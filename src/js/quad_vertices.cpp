@@ -1,6 +1,7 @@
 #include "js/quad_vertices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -102,6 +103,51 @@ std::optional<std::size_t> write_glyph_quads(std::span<float> quads, std::size_t
   return first + letters;
 }
 
+std::optional<std::size_t> write_box_rects(std::span<float> quads, std::size_t first, const BoxPlace& box,
+                                           std::span<const double> ink, double opacity, RectInk& at,
+                                           std::span<double, kBoxRects * kRectNotes> notes) {
+  if (ink.size() < kBoxInkFields || first > quads.size() / kQuadFloats ||
+      quads.size() / kQuadFloats - first < kBoxRects) {
+    return std::nullopt;
+  }
+  if (!(opacity > 0)) return 0;
+  // Each rectangle as ax, bx, ay, by, w, h, in the order drawn (shadow, background, top, bottom,
+  // left, right); a border only where it has a width.
+  const double side_h = box.h - box.top - box.bottom;
+  const double shapes[kBoxRects][kRectNotes] = {
+      {ink[18], 0, ink[19], 0, box.w, box.h},
+      {0, 0, 0, 0, box.w, box.h},
+      {0, 0, 0, 0, box.w, box.top},
+      {0, 0, box.h, -box.bottom, box.w, box.bottom},
+      {0, 0, box.top, 0, box.left, side_h},
+      {box.w, -box.right, box.top, 0, box.right, side_h},
+  };
+  const bool has_width[kBoxRects] = {true, true, box.top > 0, box.bottom > 0, box.left > 0, box.right > 0};
+  std::size_t made = 0;
+  float* q = quads.data() + first * kQuadFloats;
+  for (std::size_t r = 0; r < kBoxRects; ++r) {
+    const double* shape = shapes[r];
+    const double w = shape[4], h = shape[5];
+    if (!has_width[r] || ink[r * 3] != 1 || w <= 0 || h <= 0) continue;
+    // (the sums in the order the script's rectangle makes them, so the floats are the same)
+    const double x = box.x + shape[0] + shape[1];
+    const double y = box.y + shape[2] + shape[3];
+    if (y < at.top) at.top = y;
+    if (x < at.left) at.left = x;
+    const auto x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+    const auto x1 = static_cast<float>(x + w), y1 = static_cast<float>(y + h);
+    const float quad[kQuadFloats] = {x0, y0, x1, y0, x1, y1, x0, y1,
+                                     static_cast<float>(at.block[0]), static_cast<float>(at.block[1]),
+                                     static_cast<float>(at.block[2]), static_cast<float>(at.block[3]),
+                                     static_cast<float>(ink[r * 3 + 1]), static_cast<float>(ink[r * 3 + 2] * opacity), 0, 0};
+    std::memcpy(q, quad, sizeof quad);
+    q += kQuadFloats;
+    std::copy(shape, shape + kRectNotes, notes.begin() + static_cast<std::ptrdiff_t>(made * kRectNotes));
+    ++made;
+  }
+  return made;
+}
+
 Result<void> install_quad_vertices(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
@@ -134,6 +180,36 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     return JS_NewInt64(a.ctx(), end ? static_cast<std::int64_t>(*end) : -1);
   }));
   TRY(set_member(ctx, object.get(), "glyphs", std::move(glyphs)));
+  // rects(q, first, x, y, w, h, top, right, bottom, left, ink, opacity, state): q a Float32Array,
+  // ink a Float64Array of kBoxInkFields, state a Float64Array of the sheet's block and the ink's
+  // top and left (updated); gives the rectangles' notes as a list, or null where the script is to
+  // draw them itself.
+  Value rects = TRY(make_native(ctx, "rects", 13, [](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    const std::optional<std::span<float>> quads = elements_of<float>(c, a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::span<double>> ink = elements_of<double>(c, a.at(10), JS_TYPED_ARRAY_FLOAT64);
+    const std::optional<std::span<double>> state = elements_of<double>(c, a.at(12), JS_TYPED_ARRAY_FLOAT64);
+    const std::optional<std::size_t> first = count_at(a, 1);
+    if (!quads || !ink || !state || state->size() < 6 || !first) return JS_NULL;
+    const BoxPlace box{number_at(a, 2), number_at(a, 3), number_at(a, 4), number_at(a, 5),
+                       number_at(a, 6), number_at(a, 7), number_at(a, 8), number_at(a, 9)};
+    RectInk at{{(*state)[0], (*state)[1], (*state)[2], (*state)[3]}, (*state)[4], (*state)[5]};
+    std::array<double, kBoxRects * kRectNotes> notes{};
+    const std::optional<std::size_t> written = write_box_rects(*quads, *first, box, *ink, number_at(a, 11), at, notes);
+    if (!written) return JS_NULL;
+    (*state)[4] = at.top;
+    (*state)[5] = at.left;
+    JSValue list = JS_NewArray(c);
+    if (JS_IsException(list)) return list;
+    for (std::size_t k = 0; k < *written * kRectNotes; ++k) {
+      if (JS_SetPropertyUint32(c, list, static_cast<std::uint32_t>(k), JS_NewNumber(c, notes[k])) < 0) {
+        JS_FreeValue(c, list);
+        return JS_EXCEPTION;
+      }
+    }
+    return list;
+  }));
+  TRY(set_member(ctx, object.get(), "rects", std::move(rects)));
   Value global(ctx, JS_GetGlobalObject(ctx));
   // Not enumerable, as the host's other names on the global object.
   if (JS_DefinePropertyValueStr(ctx, global.get(), "KRQuads", object.release(), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE) < 0) {

@@ -42,6 +42,38 @@ std::optional<std::size_t> write_glyph_quads(std::span<float> quads, std::size_t
                                              double y, double k, std::int32_t colour, double alpha,
                                              std::span<const double> table);
 
+// What a box's own rectangles are drawn with, read once from its style (kBoxInkFields numbers):
+// for each of its shadow, background and top, bottom, left and right borders in that order,
+// whether it is drawn (1, else 0: not shown, no colour or a see-through one), its colour as a
+// whole 0xRRGGBB and its alpha 0..1; then the shadow's move x, y.
+inline constexpr std::size_t kBoxInkFields = 20;
+inline constexpr std::size_t kBoxRects = 6;  // a box's rectangles at most
+inline constexpr std::size_t kRectNotes = 6;  // numbers noted for each rectangle
+
+// A box's place and size: (x, y), w x h, and its borders' widths top, right, bottom, left.
+struct BoxPlace {
+  double x, y, w, h;
+  double top, right, bottom, left;
+};
+
+// The sheet's block and the ink's top and left (kept, and lowered to each rectangle's top and
+// left), which write_box_rects reads and updates.
+struct RectInk {
+  double block[4];
+  double top, left;
+};
+
+// A box's own rectangles (its shadow, background and borders, those `ink` draws and whose width
+// and height are not 0 or less) written into the letter list `quads` from quad `first`, as the
+// letter list writes a rectangle (its corners from (x, y) to (x + w, y + h), `ink.block`, the
+// colour, its alpha times `opacity`, two zeros); none where `opacity` is not above 0. A
+// rectangle's corner is worked out as ((box.x + ax) + bx, (box.y + ay) + by), and noted in `notes`
+// as ax, bx, ay, by, w, h (kRectNotes numbers a rectangle). Gives how many it wrote, or none
+// (having written nothing) when the table is short or the list has no room for kBoxRects more.
+std::optional<std::size_t> write_box_rects(std::span<float> quads, std::size_t first, const BoxPlace& box,
+                                           std::span<const double> ink, double opacity, RectInk& at,
+                                           std::span<double, kBoxRects * kRectNotes> notes);
+
 // Fails only with the engine's error text (out of memory).
 Result<void> install_quad_vertices(JSContext* ctx);
 

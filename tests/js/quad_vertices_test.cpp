@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <cstring>
+#include <format>
 #include <vector>
 
 #include "js/page_host.h"
@@ -67,6 +68,15 @@ TEST(QuadVertices, TheScriptsCallTakesOnlyAFloatListAndAByteBlock) {
     EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), 0, 1, new ArrayBuffer(120), 1, 1)"), "false");
     EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), -1, 1.5, new Uint8Array(120), 1, 1)"), "false");
     EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), 0, 2, new Uint8Array(120), 1, 1)"), "false");
+    // A box's rectangles: a background alone drawn at (1, 2), 4 x 3, gives its notes; other lists give null.
+    const char* ink = "(() => { const ink = new Float64Array(20); ink[3] = 1; ink[5] = 1; return ink; })()";
+    EXPECT_EQ(host->ask(std::format("String(KRQuads.rects(new Float32Array(96), 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, "
+                                    "new Float64Array(6)))", ink)),
+              "\"0,0,0,0,4,3\"");
+    EXPECT_EQ(host->ask(std::format("KRQuads.rects([0], 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, new Float64Array(6))", ink)),
+              "null");
+    EXPECT_EQ(host->ask(std::format("KRQuads.rects(new Float32Array(96), 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, [0, 0])", ink)),
+              "null");
   });
 }
 
@@ -106,6 +116,56 @@ TEST(QuadVertices, GlyphsOutsideTheTableOrWithoutRoomWriteNothing) {
       << "a short table";
   EXPECT_TRUE(std::ranges::all_of(quads, [](float v) { return v == -5; }));
   EXPECT_EQ(js::write_glyph_quads(quads, 1, "A  ", 0, 0, 1, 0, 1, table), 2u) << "blanks need no room";
+}
+
+// A look drawing a shadow moved (-2, 3), a background and borders, but a see-through left one.
+std::vector<double> box_ink() {
+  std::vector<double> ink(js::kBoxInkFields, 0);
+  const std::array<double, 18> drawn = {1, 0x111111, 0.5, 1, 0x222222, 1,  1, 0x333333, 1,
+                                        1, 0x444444, 1,   0, 0,        0, 1, 0x666666, 0.25};
+  std::copy(drawn.begin(), drawn.end(), ink.begin());
+  ink[18] = -2;
+  ink[19] = 3;
+  return ink;
+}
+
+TEST(QuadVertices, BoxRectsAreItsShadowBackgroundAndBordersWithTheirNotes) {
+  const std::vector<double> ink = box_ink();
+  std::vector<float> quads(7 * js::kQuadFloats, -5);
+  js::RectInk at{{1, 2, 3, 4}, 100, 100};
+  std::array<double, js::kBoxRects * js::kRectNotes> notes{};
+  // At (10.5, 20), 40 x 30, borders 1 at the top, 2 right, 3 at the bottom, 0 left.
+  const std::optional<std::size_t> made =
+      js::write_box_rects(quads, 1, {10.5, 20, 40, 30, 1, 2, 3, 0}, ink, 0.5, at, notes);
+  ASSERT_EQ(made, 5u) << "no left border: no width, and see-through";
+  EXPECT_EQ(quads[0], -5) << "quads before `first` are left as they were";
+  const auto quad = [&](std::size_t k) { return std::vector<float>(quads.begin() + k * 16, quads.begin() + k * 16 + 16); };
+  EXPECT_EQ(quad(1), (std::vector<float>{8.5, 23, 48.5, 23, 48.5, 53, 8.5, 53, 1, 2, 3, 4, 0x111111, 0.25, 0, 0}));
+  EXPECT_EQ(quad(2), (std::vector<float>{10.5, 20, 50.5, 20, 50.5, 50, 10.5, 50, 1, 2, 3, 4, 0x222222, 0.5, 0, 0}));
+  EXPECT_EQ(quad(3), (std::vector<float>{10.5, 20, 50.5, 20, 50.5, 21, 10.5, 21, 1, 2, 3, 4, 0x333333, 0.5, 0, 0}));
+  EXPECT_EQ(quad(4), (std::vector<float>{10.5, 47, 50.5, 47, 50.5, 50, 10.5, 50, 1, 2, 3, 4, 0x444444, 0.5, 0, 0}));
+  EXPECT_EQ(quad(5), (std::vector<float>{48.5, 21, 50.5, 21, 50.5, 47, 48.5, 47, 1, 2, 3, 4, 0x666666, 0.125, 0, 0}));
+  EXPECT_EQ(quads[6 * 16], -5) << "nothing written after the last rectangle";
+  EXPECT_EQ(std::vector<double>(notes.begin(), notes.begin() + 30),
+            (std::vector<double>{-2, 0, 3, 0, 40, 30, 0, 0, 0, 0, 40, 30, 0, 0, 0, 0, 40, 1, 0, 0, 30, -3, 40, 3,
+                                 40, -2, 1, 0, 2, 26}));
+  EXPECT_EQ(at.top, 20) << "the ink's top and left lowered to the rectangles'";
+  EXPECT_EQ(at.left, 8.5);
+}
+
+TEST(QuadVertices, BoxRectsWithoutOpacityRoomOrSizeWriteNothing) {
+  const std::vector<double> ink = box_ink();
+  std::vector<float> quads(6 * js::kQuadFloats, -5);
+  js::RectInk at{{0, 0, 0, 0}, 0, 0};
+  std::array<double, js::kBoxRects * js::kRectNotes> notes{};
+  EXPECT_EQ(js::write_box_rects(quads, 0, {0, 0, 40, 30, 1, 1, 1, 1}, ink, 0, at, notes), 0u) << "opacity 0";
+  EXPECT_EQ(js::write_box_rects(quads, 0, {0, 0, 0, 30, 1, 1, 1, 1}, ink, 1, at, notes), 1u)
+      << "no width: only the right border, its own width";
+  EXPECT_EQ(js::write_box_rects(quads, 1, {0, 0, 40, 30, 1, 1, 1, 1}, ink, 1, at, notes), std::nullopt)
+      << "no room for six";
+  EXPECT_EQ(js::write_box_rects(quads, 0, {0, 0, 40, 30, 1, 1, 1, 1}, std::span(ink).first(10), 1, at, notes),
+            std::nullopt)
+      << "a short table";
 }
 
 }  // namespace

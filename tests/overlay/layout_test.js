@@ -89,6 +89,26 @@
     same(quads.length, 0, "opacity 0 draws nothing");
   });
 
+  test("a box's rectangles written natively are those the script writes", () => {
+    const html = '<div style="padding: 1.5px 2.25px; margin-left: 3.3px; font-size: 9px; color: #fff">' +
+      '<div style="width: 20.7px; height: 10.2px; border-style: solid; border-width: 1.5px 2px 3.25px 0.5px; ' +
+      'border-color: #00f rgba(0, 0, 0, 0) #0f0 #f0f; background: rgba(255, 0, 0, 0.4); box-shadow: -3px 4.5px 5px #0f0"></div>' +
+      '<div style="opacity: 0.6; width: 7.1px; height: 3.3px; border: 1px solid #123456; background: #0f0"></div>' +
+      '<div style="visibility: hidden; width: 5px; height: 5px; background: #f00"></div>' +
+      '<span style="display: inline-block; width: 9.9px; height: 4.4px; background: #abc; border-left: 2.5px solid #def">A</span></div>';
+    const native = show(html).quads;
+    const rects = KRQuads.rects;
+    KRQuads.rects = undefined;
+    let script;
+    try {
+      script = show(html).quads;
+    } finally {
+      KRQuads.rects = rects;
+    }
+    ok(native.length === 13, "shadows, backgrounds, borders and a letter: " + native.length);
+    same(native, script, "every quad alike");
+  });
+
   test("a script's style change wins over the style attribute", () => {
     show('<div id="m" style="display: block; height: 5px; background: #f00"></div><div id="n" style="display: none; height: 5px; background: #0f0"></div>');
     const m = document.getElementById("m");
