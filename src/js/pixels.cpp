@@ -754,7 +754,9 @@ void draw_turned(const Store& store, const Picture& pic, TurnedPicture t, Blend 
   }
   t.across_x = across;
   t.across_y = across + n + 4;
-  const bool fast = blend.op == Op::over && t.width < (1 << 30) && t.height < (1 << 30) && runs_avx2();
+  // (the AVX2 rows find a source pixel by its index, y width + x, in 32 bits)
+  const bool fast = blend.op == Op::over && t.width < (1 << 30) && t.height < (1 << 30) &&
+                    t.width * t.height <= (std::int64_t{1} << 31) && runs_avx2();
   for (std::int64_t y = y0; y < y1; ++y) {
     const double cy = static_cast<double>(y) + 0.5;
     const double down_x = inv[2] * cy, down_y = inv[3] * cy;

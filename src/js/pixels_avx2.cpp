@@ -220,10 +220,10 @@ KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places
 
 namespace {
 
-// Whole numbers kept within lo … hi as the scalar limit() keeps them (NaN as lo), as 32-bit lanes.
+// Whole numbers kept within lo … hi as the scalar limit() keeps them, as 32-bit lanes: max gives lo
+// where v is NaN or not above it, min gives hi where v is not below it.
 KESTRUNE_AVX2 inline __m128i limited(__m256d v, __m256d lo, __m256d hi) {
-  v = _mm256_blendv_pd(lo, v, _mm256_cmp_pd(v, lo, _CMP_GE_OQ));
-  return _mm256_cvttpd_epi32(_mm256_blendv_pd(v, hi, _mm256_cmp_pd(v, hi, _CMP_GE_OQ)));
+  return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, lo), hi));
 }
 
 // A stored pixel's four bytes as doubles.
@@ -247,10 +247,11 @@ KESTRUNE_AVX2 inline void over_sample(std::uint8_t* px, __m256d sample, __m256d 
 }
 
 // 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11 over four stored pixels' bytes, added in that order as
-// the scalar sampler adds them.
+// the scalar sampler adds them. The 0 is left out: adding it changes no sum but -0 to +0, and a
+// channel of -0 makes the byte +0 makes, an alpha of -0 the share 1 that +0 makes.
 KESTRUNE_AVX2 inline __m256d bilinear_doubles(const std::uint8_t* p00, const std::uint8_t* p10, const std::uint8_t* p01,
                                               const std::uint8_t* p11, double w00, double w10, double w01, double w11) {
-  __m256d sample = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(pixel_doubles(p00), _mm256_set1_pd(w00)));
+  __m256d sample = _mm256_mul_pd(pixel_doubles(p00), _mm256_set1_pd(w00));
   sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(p10), _mm256_set1_pd(w10)));
   sample = _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(p01), _mm256_set1_pd(w01)));
   return _mm256_add_pd(sample, _mm256_mul_pd(pixel_doubles(p11), _mm256_set1_pd(w11)));
@@ -396,10 +397,11 @@ KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std:
   const __m256d last_x = _mm256_set1_pd(static_cast<double>(pic.width - 1));
   const __m256d last_y = _mm256_set1_pd(static_cast<double>(pic.height - 1));
   const __m256d k = _mm256_set1_pd(alpha);
+  const bool whole = alpha == 1;  // (a sample times 1 is itself)
   const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
-  const auto at = [&](std::int32_t x, std::int32_t y) {
-    return pic.source + (static_cast<std::int64_t>(y) * pic.width + x) * 4;
-  };
+  const __m128i width = _mm_set1_epi32(static_cast<int>(pic.width));
+  // a source pixel by its index, y width + x (below 2^31)
+  const auto at = [&](std::uint32_t i) { return pic.source + static_cast<std::size_t>(i) * 4; };
   for (std::int64_t c = from; c < to; c += 4) {
     // (the lanes past `to` read the columns' padding and are not laid)
     const __m256d ux = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(pic.across_x + c), across_down), e);
@@ -412,7 +414,7 @@ KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std:
     if (drawn == 0) continue;
     const __m256d fx = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(ux, left), kx));
     const __m256d fy = _mm256_add_pd(sy, _mm256_mul_pd(_mm256_sub_pd(uy, top), ky));
-    alignas(32) std::int32_t nx[4], ny[4], xa[4], xb[4], ya[4], yb[4];
+    alignas(32) std::uint32_t near[4], i00[4], i10[4], i01[4], i11[4];  // source pixels' indices
     alignas(32) double w00[4], w10[4], w01[4], w11[4];
     unsigned blends = 0;
     if (pic.smooth) {
@@ -421,10 +423,13 @@ KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std:
       const __m256d tx = _mm256_sub_pd(gx, fx0), ty = _mm256_sub_pd(gy, fy0);
       blends = static_cast<unsigned>(_mm256_movemask_pd(
           _mm256_or_pd(_mm256_cmp_pd(tx, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(ty, zero, _CMP_NEQ_UQ))));
-      _mm_store_si128(reinterpret_cast<__m128i*>(xa), limited(fx0, lox, hix));
-      _mm_store_si128(reinterpret_cast<__m128i*>(xb), limited(_mm256_add_pd(fx0, one), lox, hix));
-      _mm_store_si128(reinterpret_cast<__m128i*>(ya), limited(fy0, loy, hiy));
-      _mm_store_si128(reinterpret_cast<__m128i*>(yb), limited(_mm256_add_pd(fy0, one), loy, hiy));
+      const __m128i xa = limited(fx0, lox, hix), xb = limited(_mm256_add_pd(fx0, one), lox, hix);
+      const __m128i ra = _mm_mullo_epi32(limited(fy0, loy, hiy), width);
+      const __m128i rb = _mm_mullo_epi32(limited(_mm256_add_pd(fy0, one), loy, hiy), width);
+      _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(ra, xa));
+      _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(ra, xb));
+      _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(rb, xa));
+      _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(rb, xb));
       const __m256d rx = _mm256_sub_pd(one, tx), ry = _mm256_sub_pd(one, ty);
       _mm256_store_pd(w00, _mm256_mul_pd(rx, ry));
       _mm256_store_pd(w10, _mm256_mul_pd(tx, ry));
@@ -432,18 +437,21 @@ KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std:
       _mm256_store_pd(w11, _mm256_mul_pd(tx, ty));
     }
     if ((drawn & ~blends) != 0) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(nx), limited(_mm256_floor_pd(fx), zero, last_x));
-      _mm_store_si128(reinterpret_cast<__m128i*>(ny), limited(_mm256_floor_pd(fy), zero, last_y));
+      _mm_store_si128(reinterpret_cast<__m128i*>(near),
+                      _mm_add_epi32(_mm_mullo_epi32(limited(_mm256_floor_pd(fy), zero, last_y), width),
+                                    limited(_mm256_floor_pd(fx), zero, last_x)));
     }
     const auto sample_of = [&](int i) KESTRUNE_AVX2_LAMBDA {
-      return (blends >> i) & 1 ? bilinear_doubles(at(xa[i], ya[i]), at(xb[i], ya[i]), at(xa[i], yb[i]),
-                                                  at(xb[i], yb[i]), w00[i], w10[i], w01[i], w11[i])
-                               : pixel_doubles(at(nx[i], ny[i]));
+      return (blends >> i) & 1 ? bilinear_doubles(at(i00[i]), at(i10[i]), at(i01[i]), at(i11[i]), w00[i], w10[i],
+                                                  w01[i], w11[i])
+                               : pixel_doubles(at(near[i]));
     };
     if (lanes == 0xf) {
       // the four pixels blended together, a lane not drawn as a clear sample, which leaves it
       __m256d s[4];
-      for (int i = 0; i < 4; ++i) s[i] = (drawn >> i) & 1 ? _mm256_mul_pd(sample_of(i), k) : zero;
+      for (int i = 0; i < 4; ++i) s[i] = (drawn >> i) & 1 ? sample_of(i) : zero;
+      if (!whole)
+        for (__m256d& one_sample : s) one_sample = _mm256_mul_pd(one_sample, k);
       over_samples4(px + c * 4, s, alpha_set);
       continue;
     }

@@ -114,7 +114,8 @@ struct TurnedPicture {
 
 // Columns from <= k < to of a row (px at column 0) whose centre is inside such a picture, laid by
 // source-over at the alpha; down_x and down_y are the row's inv[2] cy and inv[3] cy. Each operation
-// is the scalar sampler's and blend's, in doubles, the places of four pixels found at a time.
+// is the scalar sampler's and blend's, in doubles, the places of four pixels found at a time. A
+// source pixel is found by its index y width + x in 32 bits: width × height is at most 2^31.
 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std::int64_t to, double down_x, double down_y,
                          const TurnedPicture& pic, double alpha, bool opaque);
 
