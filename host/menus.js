@@ -48,41 +48,46 @@
 
   const isCustom = (name) => name.startsWith("--");
 
-  // Splits at blanks outside parentheses.
+  // Whether the character of code c in s at i is a blank as /\s/ tells one (the pattern asked
+  // only beyond ASCII: a pattern test costs as much as a few dozen steps here).
+  const isBlankAt = (s, i, c) => c === 32 || (c >= 9 && c <= 13) || (c > 127 && /\s/.test(s[i]));
+
+  // Splits at blanks outside parentheses (walked by character code, each piece sliced whole).
   function toks(v) {
+    const s = String(v);
     const out = [];
-    let cur = "";
     let depth = 0;
-    for (const ch of String(v)) {
-      if (ch === "(") depth++;
-      else if (ch === ")" && depth > 0) depth--;
-      if (depth === 0 && /\s/.test(ch)) {
-        if (cur !== "") out.push(cur);
-        cur = "";
-      } else {
-        cur += ch;
+    let start = 0; // the piece's first character
+    for (let i = 0; i < s.length; i++) {
+      const c = s.charCodeAt(i);
+      if (c === 40) depth++;
+      else if (c === 41 && depth > 0) depth--;
+      else if (depth === 0 && isBlankAt(s, i, c)) {
+        if (i > start) out.push(s.slice(start, i));
+        start = i + 1;
       }
     }
-    if (cur !== "") out.push(cur);
+    if (s.length > start) out.push(s.slice(start));
     return out;
   }
 
   // Splits at commas outside parentheses.
   function commas(v) {
+    const s = String(v);
+    if (!s.includes("(")) return s.split(",");
     const out = [];
-    let cur = "";
     let depth = 0;
-    for (const ch of String(v)) {
-      if (ch === "(") depth++;
-      else if (ch === ")" && depth > 0) depth--;
-      if (depth === 0 && ch === ",") {
-        out.push(cur);
-        cur = "";
-      } else {
-        cur += ch;
+    let start = 0;
+    for (let i = 0; i < s.length; i++) {
+      const c = s.charCodeAt(i);
+      if (c === 40) depth++;
+      else if (c === 41 && depth > 0) depth--;
+      else if (c === 44 && depth === 0) {
+        out.push(s.slice(start, i));
+        start = i + 1;
       }
     }
-    out.push(cur);
+    out.push(s.slice(start));
     return out;
   }
 
@@ -116,7 +121,37 @@
     return true;
   }
 
+  // A selector's weight: ids by 10,000, classes, attributes and pseudo-classes by 100, names by 1.
+  // One of names, ids, classes, `*`, ASCII blanks and combinators alone (almost every one) is
+  // counted in one walk, as the patterns below count it; any other by the patterns.
   function specOf(selector) {
+    const s = String(selector);
+    let ids = 0;
+    let classes = 0;
+    let names = 0;
+    for (let i = 0; i < s.length; i++) {
+      const c = s.charCodeAt(i);
+      if (isNameCode(c)) {
+        // (a name starts with a letter, first or after a blank or combinator)
+        if (((c | 32) >= 97 && (c | 32) <= 122) && (i === 0 || isCombinatorCode(s.charCodeAt(i - 1)))) names++;
+      } else if (c === 35 || c === 46) {
+        if (i + 1 < s.length && isNameCode(s.charCodeAt(i + 1))) {
+          if (c === 35) ids++;
+          else classes++;
+        }
+      } else if (c !== 42 && !isCombinatorCode(c)) {
+        return specByPatterns(s);
+      }
+    }
+    return ids * 10000 + classes * 100 + names;
+  }
+
+  // [\w-], and an ASCII blank or a combinator (>, + or ~).
+  const isNameCode = (c) =>
+    (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c === 95 || c === 45;
+  const isCombinatorCode = (c) => c === 32 || (c >= 9 && c <= 13) || c === 62 || c === 43 || c === 126;
+
+  function specByPatterns(selector) {
     let s = String(selector);
     s = s.replace(/:not\(([^)]*)\)/gi, "$1");
     s = s.replace(/::[\w-]+(\([^)]*\))?/g, "");
@@ -136,7 +171,7 @@
       if (colon < 0) continue;
       const name = part.slice(0, colon).trim().toLowerCase();
       let value = part.slice(colon + 1).trim();
-      const important = /!\s*important\s*$/i.exec(value);
+      const important = value.includes("!") ? /!\s*important\s*$/i.exec(value) : null;
       if (important) value = value.slice(0, important.index).trim();
       if (name !== "") decls.push([name, value, !!important]);
     }
@@ -146,7 +181,7 @@
   // The rules of a style text, appended to `rules` (a new list when none is given).
   function parseCSS(text, rules) {
     const out = rules || [];
-    const css = String(text).replace(/\/\*[\s\S]*?(\*\/|$)/g, "");
+    const css = String(text).includes("/*") ? String(text).replace(/\/\*[\s\S]*?(\*\/|$)/g, "") : String(text);
     let at = 0;
     while (at < css.length) {
       const open = css.indexOf("{", at);
@@ -208,11 +243,15 @@
       if (list) list.push(rule);
       else ruleIndex.set(key, [rule]);
     }
-    structural = rules.some((rule) => /:(first|last)-child/i.test(rule.text));
+    structural = rules.some((rule) => rule.text.includes(":") && /:(first|last)-child/i.test(rule.text));
     const asked = new Set();
-    for (const rule of rules) {
-      for (const steps of rule.sel) {
-        for (const { c } of steps) {
+    for (let r = 0; r < rules.length; r++) {
+      const sel = rules[r].sel;
+      for (let a = 0; a < sel.length; a++) {
+        const steps = sel[a];
+        for (let k = 0; k < steps.length; k++) {
+          const c = steps[k].c;
+          if (c.attrs.length === 0 && c.pseudos.length === 0) continue;
           for (const test of c.attrs) asked.add(test.name);
           for (const p of c.pseudos) if (p.not) for (const test of p.not.attrs) asked.add(test.name);
         }
