@@ -3222,7 +3222,7 @@
   const GLYPH_FIELDS = 7;
 
   function glyphTableOf() {
-    if (typeof KRQuads !== "object" || typeof KRQuads.glyphs !== "function") return false;
+    if (typeof KRQuads !== "object" || typeof KRQuads.glyphs !== "function" || typeof KRQuads.same !== "function") return false;
     const table = new Float64Array(128 * GLYPH_FIELDS);
     const start = ui.n;
     let all = "";
@@ -3246,11 +3246,8 @@
     ui.n = start;
     roomFor(start + all.length);
     const end = KRQuads.glyphs(ui.q, start, all, 5, 7, 3, 0x123456, 0.5, table);
-    // (compared bit for bit, a loop over whole numbers: a call a float would cost more than the table)
-    const madeBits = new Uint32Array(made.buffer, made.byteOffset, made.length);
-    const bits = new Uint32Array(ui.q.buffer, ui.q.byteOffset + start * 64, made.length);
-    let same = end === start + made.length / 16;
-    for (let i = 0; same && i < madeBits.length; i++) if (madeBits[i] !== bits[i]) same = false;
+    // (compared bit for bit natively: a loop over them here costs more than the table)
+    const same = end === start + made.length / 16 && KRQuads.same(made, ui.q.subarray(start * 16, end * 16));
     ui.n = start;
     ui.dirty = true;
     return same ? table : false;

@@ -70,6 +70,19 @@ TEST(QuadVertices, TheScriptsCallTakesOnlyAFloatListAndAByteBlock) {
   });
 }
 
+TEST(QuadVertices, SameTellsFloatListsOfTheSameBitsAlone) {
+  test_page::on_page_thread([] {
+    auto host = js::PageHost::open(test_page::html_settings("<p></p>"));
+    ASSERT_TRUE(host) << host.error();
+    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array([1, 2.5, NaN]), new Float32Array([1, 2.5, NaN]))"), "true");
+    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array(0), new Float32Array(0))"), "true");
+    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array([0]), new Float32Array([-0]))"), "false") << "bits, not ==";
+    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array([1, 2]), new Float32Array([1, 2, 0]))"), "false");
+    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array([1, 2]), new Float32Array([1, 3]).subarray(0, 2))"), "false");
+    EXPECT_EQ(host->ask("KRQuads.same([1], [1])"), "false") << "arrays that are not Float32Arrays";
+  });
+}
+
 // A table where 'A' is a 3 x 7 letter at (12, 0) of the sheet moving the pen 4, and every other
 // code a blank moving it 4.
 std::vector<double> glyph_table() {
