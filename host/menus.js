@@ -48,11 +48,9 @@
 
   const isCustom = (name) => name.startsWith("--");
 
-  // Whether the character of code c in s at i is a blank as /\s/ tells one (the pattern asked
-  // only beyond ASCII: a pattern test costs as much as a few dozen steps here).
-  const isBlankAt = (s, i, c) => c === 32 || (c >= 9 && c <= 13) || (c > 127 && /\s/.test(s[i]));
-
-  // Splits at blanks outside parentheses (walked by character code, each piece sliced whole).
+  // Splits at blanks outside parentheses (walked by character code, each piece sliced whole; a
+  // blank as /\s/ tells one, the pattern asked only beyond ASCII: a pattern test costs as much as
+  // a few dozen steps here, and a call a few).
   function toks(v) {
     const s = String(v);
     const out = [];
@@ -62,7 +60,7 @@
       const c = s.charCodeAt(i);
       if (c === 40) depth++;
       else if (c === 41 && depth > 0) depth--;
-      else if (depth === 0 && isBlankAt(s, i, c)) {
+      else if (depth === 0 && (c === 32 || (c >= 9 && c <= 13) || (c > 127 && /\s/.test(s[i])))) {
         if (i > start) out.push(s.slice(start, i));
         start = i + 1;
       }
@@ -129,27 +127,34 @@
     let ids = 0;
     let classes = 0;
     let names = 0;
+    // (each character is one of [\w-], a blank or a combinator, # . or *; the one before told
+    // which of those it was: a letter after a blank or combinator, or first, starts a name)
+    let after = 1; // 0: [\w-], 1: a blank or combinator (or the start), 2: # or ., 3: *
+    let kind = 0; // the mark before a name: 35 for #, 46 for ., 0 for none
     for (let i = 0; i < s.length; i++) {
       const c = s.charCodeAt(i);
-      if (isNameCode(c)) {
-        // (a name starts with a letter, first or after a blank or combinator)
-        if (((c | 32) >= 97 && (c | 32) <= 122) && (i === 0 || isCombinatorCode(s.charCodeAt(i - 1)))) names++;
-      } else if (c === 35 || c === 46) {
-        if (i + 1 < s.length && isNameCode(s.charCodeAt(i + 1))) {
-          if (c === 35) ids++;
+      const low = c | 32; // (a letter's lower case)
+      if ((low >= 97 && low <= 122) || (c >= 48 && c <= 57) || c === 95 || c === 45) {
+        if (after === 2) {
+          if (kind === 35) ids++;
           else classes++;
+        } else if (after === 1 && low >= 97 && low <= 122) {
+          names++;
         }
-      } else if (c !== 42 && !isCombinatorCode(c)) {
+        after = 0;
+      } else if (c === 35 || c === 46) {
+        after = 2;
+        kind = c;
+      } else if (c === 32 || (c >= 9 && c <= 13) || c === 62 || c === 43 || c === 126) {
+        after = 1;
+      } else if (c === 42) {
+        after = 3;
+      } else {
         return specByPatterns(s);
       }
     }
     return ids * 10000 + classes * 100 + names;
   }
-
-  // [\w-], and an ASCII blank or a combinator (>, + or ~).
-  const isNameCode = (c) =>
-    (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c === 95 || c === 45;
-  const isCombinatorCode = (c) => c === 32 || (c >= 9 && c <= 13) || c === 62 || c === 43 || c === 126;
 
   function specByPatterns(selector) {
     let s = String(selector);
