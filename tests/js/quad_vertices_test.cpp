@@ -71,16 +71,14 @@ TEST(QuadVertices, TheScriptsCallTakesOnlyAFloatListAndAByteBlock) {
 }
 
 TEST(QuadVertices, SameTellsFloatListsOfTheSameBitsAlone) {
-  test_page::on_page_thread([] {
-    auto host = js::PageHost::open(test_page::html_settings("<p></p>"));
-    ASSERT_TRUE(host) << host.error();
-    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array([1, 2.5, NaN]), new Float32Array([1, 2.5, NaN]))"), "true");
-    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array(0), new Float32Array(0))"), "true");
-    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array([0]), new Float32Array([-0]))"), "false") << "bits, not ==";
-    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array([1, 2]), new Float32Array([1, 2, 0]))"), "false");
-    EXPECT_EQ(host->ask("KRQuads.same(new Float32Array([1, 2]), new Float32Array([1, 3]).subarray(0, 2))"), "false");
-    EXPECT_EQ(host->ask("KRQuads.same([1], [1])"), "false") << "arrays that are not Float32Arrays";
-  });
+  // Lists alike (NaNs of one kind, and empty ones), then 0 and -0 either way (bits, not ==), two
+  // lengths, a view of other numbers, and arrays that are not Float32Arrays.
+  const char* calls =
+      "((f) => [KRQuads.same(f([1, 2.5, NaN]), f([1, 2.5, NaN])), KRQuads.same(f([]), f([])),"
+      " KRQuads.same(f([0]), f([-0])), KRQuads.same(f([-0]), f([0])), KRQuads.same(f([1, 2]), f([1, 2, 0])),"
+      " KRQuads.same(f([1, 2]), f([1, 3]).subarray(0, 2)), KRQuads.same([1], [1])].join())"
+      "((a) => new Float32Array(a))";
+  EXPECT_EQ(test_page::ask_html("<p></p>", calls).value_or("error"), "\"true,true,false,false,false,false,false\"");
 }
 
 // A table where 'A' is a 3 x 7 letter at (12, 0) of the sheet moving the pen 4, and every other
