@@ -2102,16 +2102,17 @@ void main() {
 
   class Letters {
     constructor() {
-      this.rows = GLYPH_ROWS.map((g) => g.slice(1));
+      this.rows = [];
       this.GI = new Int16Array(256).fill(-1);
-      this.GX = new Uint8Array(this.rows.length);
-      this.GW = new Uint8Array(this.rows.length);
+      this.GX = new Uint8Array(GLYPH_ROWS.length);
+      this.GW = new Uint8Array(GLYPH_ROWS.length);
       this.drawn = null; // the sheet's pixels (pixels)
-      GLYPH_ROWS.forEach((g, i) => { this.GI[g[0].charCodeAt(0)] = i; });
       // A letter's columns run from its rows' leftmost inked column to their rightmost: column c is
       // bit 16 >> c, so of the rows' bits together the highest gives the first, the lowest the last.
-      for (let i = 0; i < this.rows.length; i++) {
-        const rows = this.rows[i];
+      for (let i = 0; i < GLYPH_ROWS.length; i++) {
+        const rows = GLYPH_ROWS[i].slice(1);
+        this.rows.push(rows);
+        this.GI[GLYPH_ROWS[i][0].charCodeAt(0)] = i;
         let bits = 0;
         for (let y = 0; y < rows.length; y++) bits |= rows[y] & 31;
         if (bits === 0) { this.GX[i] = 0; this.GW[i] = 3; continue; }
@@ -2244,8 +2245,10 @@ void main() {
         // of it for the inner edge, `short`), counted with sign.
         const run = (dy2, r2, short, sign) => {
           const reach = Math.sqrt(r2 - dy2);
-          let a = Math.max(lo, Math.ceil(4 * (cx - reach) - 0.5));
-          let b = centred ? hi : Math.min(hi, Math.floor(4 * (cx + reach) - 0.5));
+          let a = Math.ceil(4 * (cx - reach) - 0.5);
+          if (a < lo) a = lo;
+          let b = hi;
+          if (!centred) b = Math.min(hi, Math.floor(4 * (cx + reach) - 0.5));
           let d;
           for (; a > lo; a--) {
             d = (a - 0.5) / 4 - cx;
@@ -2287,14 +2290,17 @@ void main() {
       const polygon = (x0, y0, x1, y1, points) => {
         const lo = 4 * x0, samples = 4 * (x1 - x0);
         const lefts = [];
+        const xs = points.map((p) => p[0]), ys = points.map((p) => p[1]);
         cover(x0, y0, x1, y1, (sampleY) => {
           lefts.length = 0;
-          for (let i = 0, j = points.length - 1; i < points.length; j = i++) {
-            const xi = points[i][0], yi = points[i][1], xj = points[j][0], yj = points[j][1];
+          for (let i = 0, j = xs.length - 1; i < xs.length; j = i++) {
+            const xi = xs[i], yi = ys[i], xj = xs[j], yj = ys[j];
             if ((yi > sampleY) === (yj > sampleY)) continue;
             const cross = ((xj - xi) * (sampleY - yi)) / (yj - yi) + xi;
             // How many samples lie left of the crossing, settled by testing them as placed.
-            let left = Math.min(samples, Math.max(0, Math.ceil(4 * cross - 0.5) - lo));
+            let left = Math.ceil(4 * cross - 0.5) - lo;
+            if (left < 0) left = 0;
+            else if (left > samples) left = samples;
             while (left > 0 && (lo + left - 1 + 0.5) / 4 >= cross) left--;
             while (left < samples && (lo + left + 0.5) / 4 < cross) left++;
             // (put in order as they come: a polygon's few)
