@@ -3222,16 +3222,20 @@
   // The table KRQuads.glyphs reads (7 numbers for each character code below 128): each code's
   // letter drawn alone by ui.glyphs at size 1 gives its width and height, its sheet rectangle and
   // the pen's move (a width of -1 where it draws none). False where the engine's letters don't
-  // scale with the size as the table has them, tried on every code at size 3.
+  // scale with the size as the table has them, tried on every code at size 3. Control codes are
+  // not asked (a move of NaN: a word holding one is written by the script), as a page's words
+  // hardly ever hold one and each code asked is a part of every first paint.
   let glyphTable = null;
   const GLYPH_FIELDS = 7;
+  const FIRST_GLYPH_CODE = 32;
 
   function glyphTableOf() {
     if (typeof KRQuads !== "object" || typeof KRQuads.glyphs !== "function" || typeof KRQuads.same !== "function") return false;
     const table = new Float64Array(128 * GLYPH_FIELDS);
+    for (let code = 0; code < FIRST_GLYPH_CODE; code++) table[code * GLYPH_FIELDS + 6] = NaN;
     const start = ui.n;
     let all = "";
-    for (let code = 0; code < 128; code++) {
+    for (let code = FIRST_GLYPH_CODE; code < 128; code++) {
       const ch = String.fromCharCode(code);
       all += ch;
       ui.n = start;

@@ -79,7 +79,7 @@ std::optional<std::size_t> write_glyph_quads(std::span<float> quads, std::size_t
   std::size_t letters = 0;
   for (const char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
-    if (code >= kGlyphCodes) return std::nullopt;
+    if (code >= kGlyphCodes || std::isnan(table[code * kGlyphFields + 6])) return std::nullopt;
     if (table[code * kGlyphFields] >= 0) ++letters;
   }
   if (letters > quads.size() / kQuadFloats - first) return std::nullopt;

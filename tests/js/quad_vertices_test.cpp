@@ -111,6 +111,9 @@ TEST(QuadVertices, GlyphsOutsideTheTableOrWithoutRoomWriteNothing) {
   const std::vector<double> table = glyph_table();
   std::vector<float> quads(2 * js::kQuadFloats, -5);
   EXPECT_EQ(js::write_glyph_quads(quads, 0, "A\xc3\xa9", 0, 0, 1, 0, 1, table), std::nullopt) << "a code of 128 or above";
+  std::vector<double> without_tab = table;
+  without_tab['\t' * js::kGlyphFields + 6] = NAN;
+  EXPECT_EQ(js::write_glyph_quads(quads, 0, "A\tA", 0, 0, 1, 0, 1, without_tab), std::nullopt) << "a code not held";
   EXPECT_EQ(js::write_glyph_quads(quads, 0, "AAA", 0, 0, 1, 0, 1, table), std::nullopt) << "no room";
   EXPECT_EQ(js::write_glyph_quads(quads, 3, "", 0, 0, 1, 0, 1, table), std::nullopt) << "first past the list";
   EXPECT_EQ(js::write_glyph_quads(quads, 0, "A", 0, 0, 1, 0, 1, std::span(table).first(100)), std::nullopt)
