@@ -48,41 +48,44 @@
 
   const isCustom = (name) => name.startsWith("--");
 
-  // Splits at blanks outside parentheses.
+  // Splits at blanks outside parentheses (walked by character code, each piece sliced whole; a
+  // blank as /\s/ tells one, the pattern asked only beyond ASCII: a pattern test costs as much as
+  // a few dozen steps here, and a call a few).
   function toks(v) {
+    const s = String(v);
     const out = [];
-    let cur = "";
     let depth = 0;
-    for (const ch of String(v)) {
-      if (ch === "(") depth++;
-      else if (ch === ")" && depth > 0) depth--;
-      if (depth === 0 && /\s/.test(ch)) {
-        if (cur !== "") out.push(cur);
-        cur = "";
-      } else {
-        cur += ch;
+    let start = 0; // the piece's first character
+    for (let i = 0; i < s.length; i++) {
+      const c = s.charCodeAt(i);
+      if (c === 40) depth++;
+      else if (c === 41 && depth > 0) depth--;
+      else if (depth === 0 && (c === 32 || (c >= 9 && c <= 13) || (c > 127 && /\s/.test(s[i])))) {
+        if (i > start) out.push(s.slice(start, i));
+        start = i + 1;
       }
     }
-    if (cur !== "") out.push(cur);
+    if (s.length > start) out.push(s.slice(start));
     return out;
   }
 
   // Splits at commas outside parentheses.
   function commas(v) {
+    const s = String(v);
+    if (!s.includes("(")) return s.split(",");
     const out = [];
-    let cur = "";
     let depth = 0;
-    for (const ch of String(v)) {
-      if (ch === "(") depth++;
-      else if (ch === ")" && depth > 0) depth--;
-      if (depth === 0 && ch === ",") {
-        out.push(cur);
-        cur = "";
-      } else {
-        cur += ch;
+    let start = 0;
+    for (let i = 0; i < s.length; i++) {
+      const c = s.charCodeAt(i);
+      if (c === 40) depth++;
+      else if (c === 41 && depth > 0) depth--;
+      else if (c === 44 && depth === 0) {
+        out.push(s.slice(start, i));
+        start = i + 1;
       }
     }
-    out.push(cur);
+    out.push(s.slice(start));
     return out;
   }
 
@@ -116,7 +119,44 @@
     return true;
   }
 
+  // A selector's weight: ids by 10,000, classes, attributes and pseudo-classes by 100, names by 1.
+  // One of names, ids, classes, `*`, ASCII blanks and combinators alone (almost every one) is
+  // counted in one walk, as the patterns below count it; any other by the patterns.
   function specOf(selector) {
+    const s = String(selector);
+    let ids = 0;
+    let classes = 0;
+    let names = 0;
+    // (each character is one of [\w-], a blank or a combinator, # . or *; the one before told
+    // which of those it was: a letter after a blank or combinator, or first, starts a name)
+    let after = 1; // 0: [\w-], 1: a blank or combinator (or the start), 2: # or ., 3: *
+    let kind = 0; // the mark before a name: 35 for #, 46 for ., 0 for none
+    for (let i = 0; i < s.length; i++) {
+      const c = s.charCodeAt(i);
+      const low = c | 32; // (a letter's lower case)
+      if ((low >= 97 && low <= 122) || (c >= 48 && c <= 57) || c === 95 || c === 45) {
+        if (after === 2) {
+          if (kind === 35) ids++;
+          else classes++;
+        } else if (after === 1 && low >= 97 && low <= 122) {
+          names++;
+        }
+        after = 0;
+      } else if (c === 35 || c === 46) {
+        after = 2;
+        kind = c;
+      } else if (c === 32 || (c >= 9 && c <= 13) || c === 62 || c === 43 || c === 126) {
+        after = 1;
+      } else if (c === 42) {
+        after = 3;
+      } else {
+        return specByPatterns(s);
+      }
+    }
+    return ids * 10000 + classes * 100 + names;
+  }
+
+  function specByPatterns(selector) {
     let s = String(selector);
     s = s.replace(/:not\(([^)]*)\)/gi, "$1");
     s = s.replace(/::[\w-]+(\([^)]*\))?/g, "");
@@ -136,7 +176,7 @@
       if (colon < 0) continue;
       const name = part.slice(0, colon).trim().toLowerCase();
       let value = part.slice(colon + 1).trim();
-      const important = /!\s*important\s*$/i.exec(value);
+      const important = value.includes("!") ? /!\s*important\s*$/i.exec(value) : null;
       if (important) value = value.slice(0, important.index).trim();
       if (name !== "") decls.push([name, value, !!important]);
     }
@@ -146,7 +186,7 @@
   // The rules of a style text, appended to `rules` (a new list when none is given).
   function parseCSS(text, rules) {
     const out = rules || [];
-    const css = String(text).replace(/\/\*[\s\S]*?(\*\/|$)/g, "");
+    const css = String(text).includes("/*") ? String(text).replace(/\/\*[\s\S]*?(\*\/|$)/g, "") : String(text);
     let at = 0;
     while (at < css.length) {
       const open = css.indexOf("{", at);
@@ -208,11 +248,15 @@
       if (list) list.push(rule);
       else ruleIndex.set(key, [rule]);
     }
-    structural = rules.some((rule) => /:(first|last)-child/i.test(rule.text));
+    structural = rules.some((rule) => rule.text.includes(":") && /:(first|last)-child/i.test(rule.text));
     const asked = new Set();
-    for (const rule of rules) {
-      for (const steps of rule.sel) {
-        for (const { c } of steps) {
+    for (let r = 0; r < rules.length; r++) {
+      const sel = rules[r].sel;
+      for (let a = 0; a < sel.length; a++) {
+        const steps = sel[a];
+        for (let k = 0; k < steps.length; k++) {
+          const c = steps[k].c;
+          if (c.attrs.length === 0 && c.pseudos.length === 0) continue;
           for (const test of c.attrs) asked.add(test.name);
           for (const p of c.pseudos) if (p.not) for (const test of p.not.attrs) asked.add(test.name);
         }
@@ -3288,16 +3332,20 @@
   // The table KRQuads.glyphs reads (7 numbers for each character code below 128): each code's
   // letter drawn alone by ui.glyphs at size 1 gives its width and height, its sheet rectangle and
   // the pen's move (a width of -1 where it draws none). False where the engine's letters don't
-  // scale with the size as the table has them, tried on every code at size 3.
+  // scale with the size as the table has them, tried on every code at size 3. Control codes are
+  // not asked (a move of NaN: a word holding one is written by the script), as a page's words
+  // hardly ever hold one and each code asked is a part of every first paint.
   let glyphTable = null;
   const GLYPH_FIELDS = 7;
+  const FIRST_GLYPH_CODE = 32;
 
   function glyphTableOf() {
-    if (typeof KRQuads !== "object" || typeof KRQuads.glyphs !== "function") return false;
+    if (typeof KRQuads !== "object" || typeof KRQuads.glyphs !== "function" || typeof KRQuads.same !== "function") return false;
     const table = new Float64Array(128 * GLYPH_FIELDS);
+    for (let code = 0; code < FIRST_GLYPH_CODE; code++) table[code * GLYPH_FIELDS + 6] = NaN;
     const start = ui.n;
     let all = "";
-    for (let code = 0; code < 128; code++) {
+    for (let code = FIRST_GLYPH_CODE; code < 128; code++) {
       const ch = String.fromCharCode(code);
       all += ch;
       ui.n = start;
@@ -3317,11 +3365,8 @@
     ui.n = start;
     roomFor(start + all.length);
     const end = KRQuads.glyphs(ui.q, start, all, 5, 7, 3, 0x123456, 0.5, table);
-    // (compared bit for bit, a loop over whole numbers: a call a float would cost more than the table)
-    const madeBits = new Uint32Array(made.buffer, made.byteOffset, made.length);
-    const bits = new Uint32Array(ui.q.buffer, ui.q.byteOffset + start * 64, made.length);
-    let same = end === start + made.length / 16;
-    for (let i = 0; same && i < madeBits.length; i++) if (madeBits[i] !== bits[i]) same = false;
+    // (compared bit for bit natively: a loop over them here costs more than the table)
+    const same = end === start + made.length / 16 && KRQuads.same(made, ui.q.subarray(start * 16, end * 16));
     ui.n = start;
     ui.dirty = true;
     return same ? table : false;

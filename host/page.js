@@ -597,38 +597,44 @@
   // { child, c } where child says the step hangs off its left neighbour as a child (else as a
   // descendant) and c is a compound: { tag, id, classes, attrs, pseudos, never }.
 
-  // Splits at runs of white space outside brackets, parentheses and quotes.
+  // Splits at runs of white space outside brackets, parentheses and quotes, walked by character
+  // code and each token sliced whole (white space beyond ASCII told by the pattern).
   function tokens(text) {
     const out = [];
-    let cur = "";
     let depth = 0;
-    let quote = "";
-    for (const ch of text) {
-      if (quote) {
-        if (ch === quote) quote = "";
-      } else if (ch === '"' || ch === "'") {
-        if (depth > 0) quote = ch;
-      } else if (ch === "[" || ch === "(") {
+    let quote = 0;
+    let start = 0; // the token's first character
+    for (let i = 0; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      if (quote !== 0) {
+        if (c === quote) quote = 0;
+      } else if (c === 34 || c === 39) {
+        if (depth > 0) quote = c;
+      } else if (c === 91 || c === 40) {
         depth++;
-      } else if ((ch === "]" || ch === ")") && depth > 0) {
+      } else if ((c === 93 || c === 41) && depth > 0) {
         depth--;
-      } else if (depth === 0 && /\s/.test(ch)) {
-        if (cur !== "") out.push(cur);
-        cur = "";
-        continue;
-      } else if (depth === 0 && ch === ">") {
-        if (cur !== "") out.push(cur);
-        out.push(">");
-        cur = "";
-        continue;
+      } else if (depth === 0 && (c === 62 || c === 32 || (c >= 9 && c <= 13) || (c > 127 && /\s/.test(text[i])))) {
+        if (i > start) out.push(text.slice(start, i));
+        if (c === 62) out.push(">");
+        start = i + 1;
       }
-      cur += ch;
     }
-    if (cur !== "") out.push(cur);
+    if (text.length > start) out.push(text.slice(start));
     return out;
   }
 
   const NAME = /^[\w-]+/;
+  const isLetterCode = (code) => (code | 32) >= 97 && (code | 32) <= 122; // [A-Za-z]
+  // The end of the run of [\w-] in text from `from` on.
+  function nameEnd(text, from) {
+    let i = from;
+    for (; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      if (!((c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c === 95 || c === 45)) break;
+    }
+    return i;
+  }
   const FIRST_CHILD = "first-child";
   const LAST_CHILD = "last-child";
   const NOT = "not";
@@ -652,22 +658,23 @@
   function parseCompound(text) {
     const c = { tag: null, id: null, classes: [], attrs: [], pseudos: [], never: false };
     let i = 0;
-    const lead = /^[A-Za-z][A-Za-z0-9-]*/.exec(text);
-    if (lead) {
-      c.tag = lead[0].toUpperCase();
-      i = lead[0].length;
+    // (a tag: a letter, then letters, digits and dashes)
+    if (isLetterCode(text.charCodeAt(0))) {
+      i = 1;
+      for (let code = text.charCodeAt(1); isLetterCode(code) || (code >= 48 && code <= 57) || code === 45; code = text.charCodeAt(++i));
+      c.tag = text.slice(0, i).toUpperCase();
     }
     while (i < text.length) {
       const ch = text[i];
       if (ch === "#" || ch === ".") {
-        const name = NAME.exec(text.slice(i + 1));
-        if (!name) {
+        const end = nameEnd(text, i + 1);
+        if (end === i + 1) {
           i++;
           continue;
         }
-        if (ch === "#") c.id = name[0];
-        else c.classes.push(name[0]);
-        i += 1 + name[0].length;
+        if (ch === "#") c.id = text.slice(i + 1, end);
+        else c.classes.push(text.slice(i + 1, end));
+        i = end;
       } else if (ch === "[") {
         const end = closing(text, i, "[", "]");
         const test = BRACKET.exec(text.slice(i + 1, end));

@@ -2102,21 +2102,24 @@ void main() {
 
   class Letters {
     constructor() {
-      this.rows = GLYPH_ROWS.map((g) => g.slice(1));
+      this.rows = [];
       this.GI = new Int16Array(256).fill(-1);
-      this.GX = new Uint8Array(this.rows.length);
-      this.GW = new Uint8Array(this.rows.length);
+      this.GX = new Uint8Array(GLYPH_ROWS.length);
+      this.GW = new Uint8Array(GLYPH_ROWS.length);
       this.drawn = null; // the sheet's pixels (pixels)
-      GLYPH_ROWS.forEach((g, i) => { this.GI[g[0].charCodeAt(0)] = i; });
-      this.rows.forEach((rows, i) => {
-        let lo = 5, hi = -1;
-        for (const r of rows) {
-          for (let c = 0; c < 5; c++) {
-            if (r & (16 >> c)) { if (c < lo) lo = c; if (c > hi) hi = c; }
-          }
-        }
-        if (hi < 0) { this.GX[i] = 0; this.GW[i] = 3; } else { this.GX[i] = lo; this.GW[i] = hi - lo + 1; }
-      });
+      // A letter's columns run from its rows' leftmost inked column to their rightmost: column c is
+      // bit 16 >> c, so of the rows' bits together the highest gives the first, the lowest the last.
+      for (let i = 0; i < GLYPH_ROWS.length; i++) {
+        const rows = GLYPH_ROWS[i].slice(1);
+        this.rows.push(rows);
+        this.GI[GLYPH_ROWS[i][0].charCodeAt(0)] = i;
+        let bits = 0;
+        for (let y = 0; y < rows.length; y++) bits |= rows[y] & 31;
+        if (bits === 0) { this.GX[i] = 0; this.GW[i] = 3; continue; }
+        const lo = Math.clz32(bits) - 27, hi = Math.clz32(bits & -bits) - 27;
+        this.GX[i] = lo;
+        this.GW[i] = hi - lo + 1;
+      }
     }
 
     code(s, i) {
@@ -2156,64 +2159,76 @@ void main() {
 
     drawSheet() {
       const px = new Uint8Array(SHEET_W * SHEET_H * 4);
-      // A letter's pixels and the block's are wholly in: every byte 255.
+      // A pixel wholly in has every byte 255: one word of all ones, whatever the bytes' order.
+      const words = new Uint32Array(px.buffer);
+      // A letter's pixels and the block's are wholly in. A row of a letter is one of 32 patterns
+      // of five pixels (column c is bit 16 >> c), each copied in whole from a row of its own.
+      const patterns = new Uint32Array(32 * 5);
+      const patternRows = [];
+      for (let r = 0; r < 32; r++) {
+        for (let c = 0; c < 5; c++) if (r & (16 >> c)) patterns[r * 5 + c] = 0xffffffff;
+        patternRows.push(patterns.subarray(r * 5, r * 5 + 5));
+      }
       const letters = this.rows;
       for (let g = 0; g < letters.length; g++) {
         const x0 = (g % CELLS_A_ROW) * CELL_W, y0 = Math.floor(g / CELLS_A_ROW) * CELL_H;
         const rows = letters[g];
         for (let y = 0; y < rows.length; y++) {
-          const r = rows[y];
-          for (let c = 0, i = ((y0 + y) * SHEET_W + x0) * 4; c < 5; c++, i += 4) if (r & (16 >> c)) {
-            px[i] = 255; px[i + 1] = 255; px[i + 2] = 255; px[i + 3] = 255;
-          }
+          const r = rows[y] & 31;
+          if (r !== 0) words.set(patternRows[r], (y0 + y) * SHEET_W + x0);
         }
       }
-      for (let y = 40; y < 48; y++) px.fill(255, y * SHEET_W * 4, (y * SHEET_W + 8) * 4);
+      for (let y = 40; y < 48; y++) words.fill(0xffffffff, y * SHEET_W, y * SHEET_W + 8);
       // Shapes drawn with 4 x 4 samples a pixel for smooth edges: each row of samples gives its
-      // runs of samples inside (count), and each pixel takes the part of its 16 samples counted.
-      // A run adds its two end pixels' samples and marks the whole pixels between by their ends
-      // alone, summed along the row once its four rows of samples are in.
-      // The alpha set gives each number of samples, for writing a shape's pixels in place.
-      const alphaOfHits = Array.from({ length: 17 }, (_, hit) => Math.round((hit / 16) * 255));
-      // A shape the same upside down about its rows' middle (mirrored) has its top half's rows
-      // written again below it.
+      // runs of samples inside (count). Along a row of pixels the samples in change only in the
+      // pixels that hold a run's end, so a row's ends are sorted and walked: each pixel holding one
+      // is counted alone, and the pixels between two such are all in, all out or in by whole rows
+      // of samples alike, written in one step. A shape the same upside down about its rows'
+      // middle (mirrored) has its top half's rows written again below it.
+      // A pixel with `hit` samples in, white at the alpha those give, as the word that holds its
+      // four bytes in this machine's byte order: each shape pixel is written once, in one step.
+      const littleEnd = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+      const wordOfHits = new Uint32Array(17);
+      for (let hit = 1; hit <= 16; hit++) {
+        const alpha = Math.round((hit / 16) * 255);
+        wordOfHits[hit] = littleEnd ? ((alpha << 24) | 0xffffff) >>> 0 : (0xffffff00 | alpha) >>> 0;
+      }
+      // A row's ends, each its sample times 4 plus 2 where a row of samples comes in there or 0
+      // where one goes out (a run ended before it): sorted natively, the slots left over held last.
+      const ends = new Int32Array(32);
+      let endCount = 0;
+      const count = (a, b, sign) => {
+        if (a > b) return;
+        ends[endCount++] = 4 * a + 1 + sign;
+        ends[endCount++] = 4 * (b + 1) + 1 - sign;
+      };
       const cover = (x0, y0, x1, y1, rowRuns, mirrored) => {
-        const hits = new Int16Array(x1 - x0), whole = new Int16Array(x1 - x0 + 1);
-        const count = (a, b, sign) => {
-          if (a > b) return;
-          const pa = a >> 2, pb = b >> 2;
-          if (pa === pb) { hits[pa - x0] += sign * (b - a + 1); return; }
-          hits[pa - x0] += sign * (4 * pa + 4 - a);
-          hits[pb - x0] += sign * (b - 4 * pb + 1);
-          whole[pa + 1 - x0] += 4 * sign;
-          whole[pb - x0] -= 4 * sign;
-        };
-        const put = (x, y, hit) => {
-          const i = (y * SHEET_W + x) * 4;
-          px[i] = 255; px[i + 1] = 255; px[i + 2] = 255;
-          px[i + 3] = Math.max(px[i + 3], alphaOfHits[hit]);
-        };
         const rowsEnd = mirrored ? y0 + ((y1 - y0) >> 1) : y1;
         for (let y = y0; y < rowsEnd; y++) {
-          hits.fill(0);
-          whole.fill(0);
+          endCount = 0;
           for (let sy = 0; sy < 4; sy++) rowRuns(y + (sy + 0.5) / 4, count);
+          ends.fill(0x7fffffff, endCount);
+          ends.sort();
           const below = y0 + y1 - 1 - y;
-          for (let x = x0, inside = 0; x < x1; x++) {
-            inside += whole[x - x0];
-            const hit = hits[x - x0] + inside;
-            if (!hit) continue;
-            if (hit < 16) {
-              put(x, y, hit);
-              if (mirrored) put(x, below, hit);
-              continue;
+          let rows = 0; // the rows of samples in across the pixels up to the next end's
+          for (let e = 0, x = x0; e < endCount;) {
+            const p = ends[e] >> 4;
+            if (rows !== 0 && p > x) {
+              words.fill(wordOfHits[4 * rows], y * SHEET_W + x, y * SHEET_W + p);
+              if (mirrored) words.fill(wordOfHits[4 * rows], below * SHEET_W + x, below * SHEET_W + p);
             }
-            // Whole pixels up to the next one partly in: every byte 255, whatever was there.
-            let end = x + 1;
-            while (end < x1 && hits[end - x0] + inside + whole[end - x0] === 16) inside += whole[end++ - x0];
-            px.fill(255, (y * SHEET_W + x) * 4, (y * SHEET_W + end) * 4);
-            if (mirrored) px.fill(255, (below * SHEET_W + x) * 4, (below * SHEET_W + end) * 4);
-            x = end - 1;
+            // (a row of samples coming in at sample s has 4p + 4 - s of pixel p's in)
+            let hit = 4 * rows;
+            for (; e < endCount && ends[e] >> 4 === p; e++) {
+              const sign = (ends[e] & 3) - 1;
+              hit += sign * (4 * p + 4 - (ends[e] >> 2));
+              rows += sign;
+            }
+            if (hit !== 0 && p < x1) {
+              words[y * SHEET_W + p] = wordOfHits[hit];
+              if (mirrored) words[below * SHEET_W + p] = wordOfHits[hit];
+            }
+            x = p + 1;
           }
         }
       };
@@ -2223,26 +2238,50 @@ void main() {
       // as testing every one (the big two alone are 130,000 tests, made as every page starts).
       const ring = (x0, y0, x1, y1, cx, cy, near, far) => {
         const lo = 4 * x0, hi = 4 * x1 - 1; // sample k sits at (k + 0.5) / 4
-        const inFar = (d) => d <= far, inNear = (d) => d < near;
-        // The samples k in [lo, hi] of a row at dy with in(squared distance), counted with sign.
-        const run = (dy, reach, isIn, count, sign) => {
-          const test = (k) => {
-            const dx = (k + 0.5) / 4 - cx;
-            return isIn(dx * dx + dy * dy);
-          };
-          let a = Math.max(lo, Math.ceil(4 * (cx - reach) - 0.5)), b = Math.min(hi, Math.floor(4 * (cx + reach) - 0.5));
-          while (a > lo && test(a - 1)) a--;
-          while (a <= b && !test(a)) a++;
-          while (b < hi && test(b + 1)) b++;
-          while (b >= a && !test(b)) b--;
+        // (in a box about the middle, sample lo + hi - k lies as far from it as sample k: a run
+        // ends at the mirror of its start)
+        const centred = x0 + x1 === 2 * cx;
+        // The samples k in [lo, hi] of a row dy2 = dy * dy from the middle within r2 of it (short
+        // of it for the inner edge, `short`), counted with sign.
+        const run = (dy2, r2, short, sign) => {
+          const reach = Math.sqrt(r2 - dy2);
+          let a = Math.ceil(4 * (cx - reach) - 0.5);
+          if (a < lo) a = lo;
+          let b = hi;
+          if (!centred) b = Math.min(hi, Math.floor(4 * (cx + reach) - 0.5));
+          let d;
+          for (; a > lo; a--) {
+            d = (a - 0.5) / 4 - cx;
+            d = d * d + dy2;
+            if (short ? d >= r2 : d > r2) break;
+          }
+          for (; a <= (centred ? lo + hi - a : b); a++) {
+            d = (a + 0.5) / 4 - cx;
+            d = d * d + dy2;
+            if (short ? d < r2 : d <= r2) break;
+          }
+          if (centred) {
+            count(a, lo + hi - a, sign);
+            return;
+          }
+          for (; b < hi; b++) {
+            d = (b + 1.5) / 4 - cx;
+            d = d * d + dy2;
+            if (short ? d >= r2 : d > r2) break;
+          }
+          for (; b >= a; b--) {
+            d = (b + 0.5) / 4 - cx;
+            d = d * d + dy2;
+            if (short ? d < r2 : d <= r2) break;
+          }
           count(a, b, sign);
         };
         // (a row dy below the middle has the samples of the row dy above it: dy * dy is the same)
         const mirrored = y0 + y1 === 2 * cy && (y1 - y0) % 2 === 0;
-        cover(x0, y0, x1, y1, (sampleY, count) => {
-          const dy = sampleY - cy;
-          if (far - dy * dy >= 0) run(dy, Math.sqrt(far - dy * dy), inFar, count, 1);
-          if (near - dy * dy > 0) run(dy, Math.sqrt(near - dy * dy), inNear, count, -1);
+        cover(x0, y0, x1, y1, (sampleY) => {
+          const dy2 = (sampleY - cy) * (sampleY - cy);
+          if (far - dy2 >= 0) run(dy2, far, false, 1);
+          if (near - dy2 > 0) run(dy2, near, true, -1);
         }, mirrored);
       };
       // A polygon: a sample is in when the edges it lies left of, among those crossing its row,
@@ -2250,27 +2289,32 @@ void main() {
       // the samples in lie between the crossings' runs' ends, taken in order.
       const polygon = (x0, y0, x1, y1, points) => {
         const lo = 4 * x0, samples = 4 * (x1 - x0);
-        const ends = [];
-        cover(x0, y0, x1, y1, (sampleY, count) => {
-          ends.length = 0;
-          for (let i = 0, j = points.length - 1; i < points.length; j = i++) {
-            const [xi, yi] = points[i], [xj, yj] = points[j];
+        const lefts = [];
+        const xs = points.map((p) => p[0]), ys = points.map((p) => p[1]);
+        cover(x0, y0, x1, y1, (sampleY) => {
+          lefts.length = 0;
+          for (let i = 0, j = xs.length - 1; i < xs.length; j = i++) {
+            const xi = xs[i], yi = ys[i], xj = xs[j], yj = ys[j];
             if ((yi > sampleY) === (yj > sampleY)) continue;
             const cross = ((xj - xi) * (sampleY - yi)) / (yj - yi) + xi;
             // How many samples lie left of the crossing, settled by testing them as placed.
-            let left = Math.min(samples, Math.max(0, Math.ceil(4 * cross - 0.5) - lo));
+            let left = Math.ceil(4 * cross - 0.5) - lo;
+            if (left < 0) left = 0;
+            else if (left > samples) left = samples;
             while (left > 0 && (lo + left - 1 + 0.5) / 4 >= cross) left--;
             while (left < samples && (lo + left + 0.5) / 4 < cross) left++;
-            ends.push(left);
+            // (put in order as they come: a polygon's few)
+            let at = lefts.length;
+            for (; at > 0 && lefts[at - 1] > left; at--) lefts[at] = lefts[at - 1];
+            lefts[at] = left;
           }
-          ends.sort((a, b) => a - b);
-          // Samples before ends[e] and from ends[e - 1] on lie left of ends.length - e crossings.
-          for (let e = 0, from = 0; e <= ends.length; e++) {
-            const to = e < ends.length ? ends[e] : samples;
-            if ((ends.length - e) % 2 === 1) count(lo + from, lo + to - 1, 1);
+          // Samples before lefts[e] and from lefts[e - 1] on lie left of lefts.length - e crossings.
+          for (let e = 0, from = 0; e <= lefts.length; e++) {
+            const to = e < lefts.length ? lefts[e] : samples;
+            if ((lefts.length - e) % 2 === 1) count(lo + from, lo + to - 1, 1);
             from = to;
           }
-        });
+        }, false);
       };
       ring(12, 40, 28, 56, 20, 48, 0, 7.5 * 7.5);
       polygon(32, 40, 48, 56, [[32, 55], [40, 41], [48, 55], [40, 51]]);

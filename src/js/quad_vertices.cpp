@@ -80,7 +80,7 @@ std::optional<std::size_t> write_glyph_quads(std::span<float> quads, std::size_t
   std::size_t letters = 0;
   for (const char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
-    if (code >= kGlyphCodes) return std::nullopt;
+    if (code >= kGlyphCodes || std::isnan(table[code * kGlyphFields + 6])) return std::nullopt;
     if (table[code * kGlyphFields] >= 0) ++letters;
   }
   if (letters > quads.size() / kQuadFloats - first) return std::nullopt;
@@ -210,6 +210,16 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     return list;
   }));
   TRY(set_member(ctx, object.get(), "rects", std::move(rects)));
+  // same(a, b): whether two Float32Arrays hold the same bits, as many of them (a loop over a few
+  // thousand numbers in script costs a page's first paint as much as its layout).
+  Value same = TRY(make_native(ctx, "same", 2, [](Args& a) -> JSValue {
+    const std::optional<std::span<float>> left = elements_of<float>(a.ctx(), a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::span<float>> right = elements_of<float>(a.ctx(), a.at(1), JS_TYPED_ARRAY_FLOAT32);
+    const bool equal = left && right && left->size() == right->size() &&
+                       (left->empty() || std::memcmp(left->data(), right->data(), left->size_bytes()) == 0);
+    return JS_NewBool(a.ctx(), equal);
+  }));
+  TRY(set_member(ctx, object.get(), "same", std::move(same)));
   Value global(ctx, JS_GetGlobalObject(ctx));
   // Not enumerable, as the host's other names on the global object.
   if (JS_DefinePropertyValueStr(ctx, global.get(), "KRQuads", object.release(), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE) < 0) {

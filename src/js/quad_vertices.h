@@ -28,7 +28,8 @@ bool write_quad_vertices(std::span<const float> quads, std::size_t first, std::s
 
 // A letter's measures in a glyph table, one row of kGlyphFields for each character code below
 // 128: its letter's width and height at size 1 (a width below 0: no letter, a blank), the
-// letter's sheet rectangle u0, v0, u1, v1 and how far it moves the pen at size 1.
+// letter's sheet rectangle u0, v0, u1, v1 and how far it moves the pen at size 1 (NaN: a code the
+// table doesn't hold).
 inline constexpr std::size_t kGlyphFields = 7;
 inline constexpr std::size_t kGlyphCodes = 128;
 
@@ -37,7 +38,8 @@ inline constexpr std::size_t kGlyphCodes = 128;
 // each letter x, y, x + w * k, y, x + w * k, y + h * k, x, y + h * k, its sheet rectangle, the
 // colour and alpha, two zeros, the pen moved on by its move times k. Gives the quad after the
 // last one written, or none (having written nothing) when the text holds a character of code 128
-// or above, the table is short or the list has no room for the letters.
+// or above or one the table doesn't hold, the table is short or the list has no room for the
+// letters.
 std::optional<std::size_t> write_glyph_quads(std::span<float> quads, std::size_t first, std::string_view text, double x,
                                              double y, double k, std::int32_t colour, double alpha,
                                              std::span<const double> table);

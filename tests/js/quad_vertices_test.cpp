@@ -80,6 +80,17 @@ TEST(QuadVertices, TheScriptsCallTakesOnlyAFloatListAndAByteBlock) {
   });
 }
 
+TEST(QuadVertices, SameTellsFloatListsOfTheSameBitsAlone) {
+  // Lists alike (NaNs of one kind, and empty ones), then 0 and -0 either way (bits, not ==), two
+  // lengths, a view of other numbers, and arrays that are not Float32Arrays.
+  const char* calls =
+      "((f) => [KRQuads.same(f([1, 2.5, NaN]), f([1, 2.5, NaN])), KRQuads.same(f([]), f([])),"
+      " KRQuads.same(f([0]), f([-0])), KRQuads.same(f([-0]), f([0])), KRQuads.same(f([1, 2]), f([1, 2, 0])),"
+      " KRQuads.same(f([1, 2]), f([1, 3]).subarray(0, 2)), KRQuads.same([1], [1])].join())"
+      "((a) => new Float32Array(a))";
+  EXPECT_EQ(test_page::ask_html("<p></p>", calls).value_or("error"), "\"true,true,false,false,false,false,false\"");
+}
+
 // A table where 'A' is a 3 x 7 letter at (12, 0) of the sheet moving the pen 4, and every other
 // code a blank moving it 4.
 std::vector<double> glyph_table() {
@@ -110,6 +121,9 @@ TEST(QuadVertices, GlyphsOutsideTheTableOrWithoutRoomWriteNothing) {
   const std::vector<double> table = glyph_table();
   std::vector<float> quads(2 * js::kQuadFloats, -5);
   EXPECT_EQ(js::write_glyph_quads(quads, 0, "A\xc3\xa9", 0, 0, 1, 0, 1, table), std::nullopt) << "a code of 128 or above";
+  std::vector<double> without_tab = table;
+  without_tab['\t' * js::kGlyphFields + 6] = NAN;
+  EXPECT_EQ(js::write_glyph_quads(quads, 0, "A\tA", 0, 0, 1, 0, 1, without_tab), std::nullopt) << "a code not held";
   EXPECT_EQ(js::write_glyph_quads(quads, 0, "AAA", 0, 0, 1, 0, 1, table), std::nullopt) << "no room";
   EXPECT_EQ(js::write_glyph_quads(quads, 3, "", 0, 0, 1, 0, 1, table), std::nullopt) << "first past the list";
   EXPECT_EQ(js::write_glyph_quads(quads, 0, "A", 0, 0, 1, 0, 1, std::span(table).first(100)), std::nullopt)
