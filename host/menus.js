@@ -1869,17 +1869,19 @@
     let shaped = resized >= 0 && lastResized - resized >= SHAPED_SPREAD;
     run.y = old.y;
     const lines = old.lines;
+    // (lines taken back from two layouts ago hold every box in its entry and are painted again)
+    const twoBefore = resized >= 0 && laidAsTwoBefore(run, old, box, innerW, lastResized - resized);
     // A line that holds a new box holds other quads than it did; so does one holding a box
     // recoloured in place where a box before it changed size (a line kept as it was copies a
     // recoloured box in its new colours, but lines broken again take over old lines' records).
-    if (lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
-    if (resized >= 0 && lines.length) for (const k of recoloured) lineOf(lines, k).drawn = null;
+    if (!twoBefore && lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
+    if (!twoBefore && resized >= 0 && lines.length) for (const k of recoloured) lineOf(lines, k).drawn = null;
     if (resized < 0) {
       run.placed = old.placed;
       run.lines = lines;
       run.h = old.h;
       if (old.shape !== null && old.shape.placed === old.placed && old.shape.lines === lines) run.shape = old.shape;
-    } else if (laidAsTwoBefore(run, old, box, innerW, lastResized - resized)) {
+    } else if (twoBefore) {
       shaped = true;
     } else {
       if (lines.length === 0) return false;
@@ -1892,7 +1894,7 @@
     }
     // The new boxes into their entries, found by their items (entries follow their items' order).
     const placed = run.placed;
-    for (const k of replaced) {
+    if (!twoBefore) for (const k of replaced) {
       let lo = 0;
       let hi = placed.length;
       while (lo < hi) {
@@ -1916,11 +1918,13 @@
   function RunShape(run, st, innerW) {
     const placed = run.placed;
     const lines = run.lines;
+    // (a word's or blank's size is its text's in its style, the same in every run that takes it over)
     const entries = new Float64Array(placed.length * 4);
     for (let n = 0, i = 0; n < placed.length; n++, i += 4) {
       const e = placed[n];
       entries[i] = e.x;
       entries[i + 1] = e.y;
+      if (e.kind !== "box") continue;
       entries[i + 2] = e.w;
       entries[i + 3] = e.h;
     }
@@ -1971,9 +1975,9 @@
       const e = placed[n];
       e.x = entries[i];
       e.y = entries[i + 1];
-      e.w = entries[i + 2];
-      e.h = entries[i + 3];
       if (e.kind === "box") {
+        e.w = entries[i + 2];
+        e.h = entries[i + 3];
         const b = items[e.item].box;
         e.box = b;
         b.x = e.x + b.m[3];
