@@ -944,7 +944,11 @@
   BoxItem.prototype = { constructor: BoxItem, kind: "box", text: "", st: null };
 
   const NO_ENTRIES = Object.freeze([]);
-  Run.prototype = { constructor: Run, run: true, placed: NO_ENTRIES, lines: NO_ENTRIES, y: 0, h: 0 };
+  Run.prototype = {
+    constructor: Run, run: true, placed: NO_ENTRIES, lines: NO_ENTRIES, y: 0, h: 0,
+    shape: null, // a RunShape of its lines, once laid out as the run it replaces (runLaidAs)
+    before: null, // that run, until the run that replaces it is laid out
+  };
 
   // Where a line of a run starts: the item and the piece of it (a word or a blank of its text; 0
   // for a box) it is broken from, its first placed entry, its top in the run and its height. A
@@ -1957,17 +1961,24 @@
       replaced.push(k);
     }
     if (resized >= 0 && wideFor !== null) return false;
+    // Where boxes over many items changed size, their class may go back (see laidAsTwoBefore).
+    let shaped = resized >= 0 && lastResized - resized >= SHAPED_SPREAD;
     run.y = old.y;
     const lines = old.lines;
+    // (lines taken back from two layouts ago hold every box in its entry and are painted again)
+    const twoBefore = resized >= 0 && laidAsTwoBefore(run, old, box, innerW, lastResized - resized);
     // A line that holds a new box holds other quads than it did; so does one holding a box
     // recoloured in place where a box before it changed size (a line kept as it was copies a
     // recoloured box in its new colours, but lines broken again take over old lines' records).
-    if (lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
-    if (resized >= 0 && lines.length) for (const k of recoloured) lineOf(lines, k).drawn = null;
+    if (!twoBefore && lines.length) for (const k of replaced) lineOf(lines, k).drawn = null;
+    if (!twoBefore && resized >= 0 && lines.length) for (const k of recoloured) lineOf(lines, k).drawn = null;
     if (resized < 0) {
       run.placed = old.placed;
       run.lines = lines;
       run.h = old.h;
+      if (old.shape !== null && old.shape.placed === old.placed && old.shape.lines === lines) run.shape = old.shape;
+    } else if (twoBefore) {
+      shaped = true;
     } else {
       if (lines.length === 0) return false;
       let from = 0;
@@ -1979,7 +1990,7 @@
     }
     // The new boxes into their entries, found by their items (entries follow their items' order).
     const placed = run.placed;
-    for (const k of replaced) {
+    if (!twoBefore) for (const k of replaced) {
       let lo = 0;
       let hi = placed.length;
       while (lo < hi) {
@@ -1989,6 +2000,109 @@
       }
       if (lo < placed.length && placed[lo].kind === "box") placed[lo].box = items[k].box;
     }
+    if (shaped && run.shape === null) run.shape = new RunShape(run, box.st, innerW);
+    run.before = old;
+    old.before = null; // (only the run before the last is taken back)
+    return true;
+  }
+
+  const SHAPED_SPREAD = 8;
+
+  // A run's entries and lines as runLaidAs left them: their places and sizes, kept apart from the
+  // entries and lines themselves, which the runs after it take over and move. Laid out in the
+  // container style `st` and inner width innerW.
+  function RunShape(run, st, innerW) {
+    const placed = run.placed;
+    const lines = run.lines;
+    // (a word's or blank's size is its text's in its style, the same in every run that takes it over)
+    const entries = new Float64Array(placed.length * 4);
+    for (let n = 0, i = 0; n < placed.length; n++, i += 4) {
+      const e = placed[n];
+      entries[i] = e.x;
+      entries[i + 1] = e.y;
+      if (e.kind !== "box") continue;
+      entries[i + 2] = e.w;
+      entries[i + 3] = e.h;
+    }
+    const starts = new Float64Array(lines.length * 3);
+    for (let n = 0, i = 0; n < lines.length; n++, i += 3) {
+      const l = lines[n];
+      starts[i] = l.at;
+      starts[i + 1] = l.top;
+      starts[i + 2] = l.height;
+    }
+    this.placed = placed;
+    this.lines = lines;
+    this.entries = entries;
+    this.starts = starts;
+    this.st = st;
+    this.innerW = innerW;
+    this.h = run.h;
+  }
+
+  // A run whose boxes came out other sizes than the old run's (`spread` items from the first to
+  // the last) but mostly the sizes of the run's two layouts ago (each item of a class going back
+  // and forth takes back the box it had then, see boxBefore): that run's lines are taken back as
+  // they were, and broken again only from the line of the first box whose size differs from
+  // its, as runLaidAs breaks them from the old run's. False when there is no such run, or its
+  // boxes differ over as many items.
+  function laidAsTwoBefore(run, old, box, innerW, spread) {
+    const older = old.before;
+    const shape = older === null ? null : older.shape;
+    if (shape === null || shape.st !== box.st || shape.innerW !== innerW || shape.lines.length === 0) return false;
+    if (older.placed !== shape.placed || older.lines !== shape.lines || older.items.length !== run.items.length) return false;
+    const items = run.items;
+    const placed = shape.placed;
+    const entries = shape.entries;
+    let first = -1; // the first item whose box's size differs from its size then
+    let last = -1;
+    for (let n = 0, i = 0; n < placed.length; n++, i += 4) {
+      const e = placed[n];
+      if (e.kind !== "box") continue;
+      const b = items[e.item].box;
+      const m = b.m;
+      if (b.w + m[1] + m[3] === entries[i + 2] && b.h + m[0] + m[2] === entries[i + 3]) continue;
+      if (first < 0) first = e.item;
+      last = e.item;
+    }
+    if (first >= 0 && last - first >= spread) return false;
+    // Its entries and lines as they were, holding the run's boxes where they were.
+    for (let n = 0, i = 0; n < placed.length; n++, i += 4) {
+      const e = placed[n];
+      e.x = entries[i];
+      e.y = entries[i + 1];
+      if (e.kind === "box") {
+        e.w = entries[i + 2];
+        e.h = entries[i + 3];
+        const b = items[e.item].box;
+        e.box = b;
+        b.x = e.x + b.m[3];
+        b.y = run.y + e.y + b.m[0];
+      }
+    }
+    const lines = shape.lines;
+    const starts = shape.starts;
+    // (its lines' records of their quads are two paints old: painted again)
+    for (let n = 0, i = 0; n < lines.length; n++, i += 3) {
+      const l = lines[n];
+      l.at = starts[i];
+      l.top = starts[i + 1];
+      l.height = starts[i + 2];
+      l.drawn = null;
+    }
+    if (first < 0) {
+      run.placed = placed;
+      run.lines = lines;
+      run.h = shape.h;
+      run.shape = shape;
+      return true;
+    }
+    let from = 0;
+    while (from + 1 < lines.length && lines[from + 1].item < first) from++;
+    const start = lines[from];
+    run.placed = placed.slice(0, start.at);
+    run.lines = lines.slice(0, from);
+    breakLines(run, box, innerW, start.item, start.piece, older, last);
     return true;
   }
 

@@ -145,12 +145,13 @@
   const chipPad = (px) => () => ($("c2").style.paddingTop = px);
   // The class `name` put on and taken off the elements `els()` in turn, `times` times in all, a
   // frame laid out between each two, with the lines above moved by each of `pads` in turn (none
-  // when absent).
-  const everyInTurn = (els, name, times, pads) => () => {
+  // when absent) and the change more[n] made in the n-th (from 0) where there is one.
+  const everyInTurn = (els, name, times, pads, more) => () => {
     for (let n = 0; n < times; n++) {
       if (n > 0) KRMenus.frame();
       for (const el of els()) el.classList.toggle(name);
       if (pads) chipPad(pads[n % pads.length])();
+      if (more && more[n]) more[n]();
     }
   };
   // The elements of ids `id`0 to `id`(n - 1), every `step`th.
@@ -451,6 +452,14 @@
       everyInTurn(both(every("ww", 11, 1), every("cw", 10, 1)), "wide", 3, ["6px", "", "3px"]), true],
     ["every box in lines padded wider, back and forth, the lines moved down by part of a pixel",
       everyInTurn(both(every("ww", 11, 1), every("cw", 10, 1)), "wide", 3, ["3px", "", "4.5px"]), true],
+    // Boxes back at the sizes they had two layouts ago take that layout's lines back, broken again
+    // from a box of another size, in the frame they go back or in one after.
+    ["every box among words padded back and forth, one wider as they go back", everyInTurn(every("ww", 11, 1), "wide", 3,
+      null, { 2: () => ($("ww5").textContent = "a wider one") }), true],
+    ["every box among words padded back and forth, the first wider between", everyInTurn(every("ww", 11, 1), "wide", 3,
+      null, { 1: () => ($("ww0").textContent = "a wider one") }), true],
+    ["every box among words padded back and forth five times, one narrower, then another wider", everyInTurn(every("ww", 11, 1),
+      "wide", 5, ["", "1px", "1px", "", "0.5px"], { 1: () => ($("ww3").textContent = "d"), 3: () => ($("ww9").textContent = "a wider one") }), true],
     ["the page made see-through: its lines painted again", () => document.body.classList.add("faint"), true],
     // Lines broken again after a box among words grows take the rest of each old line's entries
     // over, and copy their quads in runs, each entry moved.
