@@ -157,7 +157,8 @@ void* ScriptHeap::resize(void* block, size_t size) {
   const size_t old_size = kClassSize[class_of_block(block)];
   if (size <= old_size && (size > old_size / 2 || old_size == kClassSize.front())) return block;
   void* moved = allocate(size);
-  if (moved == nullptr) return nullptr;
+  // A block that shrinks never fails, as with the C library: it stays where it is.
+  if (moved == nullptr) return size <= old_size ? block : nullptr;
   std::memcpy(moved, block, std::min(old_size, size));
   give_back(block);
   return moved;
