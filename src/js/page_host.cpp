@@ -18,6 +18,8 @@ namespace js {
 namespace {
 
 constexpr size_t kPageStackLimit = size_t{16} << 20;
+// About what a 400-item menu page's first tick asks for, twice over.
+constexpr size_t kFirstTickBytes = size_t{8} << 20;
 
 // Pages may use 16 MiB of stack on a thread that has at least twice that. On a thread with
 // less (a caller that didn't use run_on_big_stack), half of what the thread has, so deep
@@ -99,6 +101,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   }
   loaded = host.watched(std::move(loaded));
   if (!loaded) return std::unexpected(loaded.error());
+  host.runtime_->ready_for(kFirstTickBytes);
   host.no_capture_ = std::move(loaded->no_capture);
   return host;
 }

@@ -3,6 +3,9 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <utility>
+
+#include "js/script_heap.h"
 
 namespace js {
 namespace {
@@ -35,28 +38,48 @@ constexpr JSMallocFunctions kRefusingAllocator{
 
 }  // namespace
 
+// A heap of the runtime's own where the address space can be had; else the C library.
 Result<Runtime> Runtime::make(RuntimeLimits limits) {
-  JSRuntime* rt = limits.stopping == nullptr
-                      ? JS_NewRuntime()
-                      : JS_NewRuntime2(&kRefusingAllocator, const_cast<std::atomic<bool>*>(limits.stopping));
-  if (rt == nullptr) return fail("the script engine could not make a runtime");
+  ScriptHeap* heap = ScriptHeap::make(limits.stopping);
+  JSRuntime* rt = nullptr;
+  if (heap != nullptr) {
+    rt = JS_NewRuntime2(&ScriptHeap::functions(), heap);
+  } else if (limits.stopping == nullptr) {
+    rt = JS_NewRuntime();
+  } else {
+    rt = JS_NewRuntime2(&kRefusingAllocator, const_cast<std::atomic<bool>*>(limits.stopping));
+  }
+  if (rt == nullptr) {
+    ScriptHeap::release(heap);
+    return fail("the script engine could not make a runtime");
+  }
   if (limits.stack != 0) JS_SetMaxStackSize(rt, limits.stack);
   if (limits.memory != 0) JS_SetMemoryLimit(rt, limits.memory);
-  return Runtime(rt);
+  return Runtime(rt, heap);
+}
+
+void Runtime::ready_for(size_t bytes) {
+  if (heap_ != nullptr) heap_->touch_ahead(bytes);
+  JS_SetGCThreshold(rt_, JS_GetGCThreshold(rt_) + bytes);
+}
+
+void Runtime::free() {
+  if (rt_ != nullptr) JS_FreeRuntime(rt_);
+  ScriptHeap::release(heap_);
+  rt_ = nullptr;
+  heap_ = nullptr;
 }
 
 Runtime& Runtime::operator=(Runtime&& other) noexcept {
   if (this != &other) {
-    if (rt_ != nullptr) JS_FreeRuntime(rt_);
-    rt_ = other.rt_;
-    other.rt_ = nullptr;
+    free();
+    rt_ = std::exchange(other.rt_, nullptr);
+    heap_ = std::exchange(other.heap_, nullptr);
   }
   return *this;
 }
 
-Runtime::~Runtime() {
-  if (rt_ != nullptr) JS_FreeRuntime(rt_);
-}
+Runtime::~Runtime() { free(); }
 
 Result<Context> Context::make(const Runtime& runtime) {
   JSContext* ctx = JS_NewContext(runtime.get());

@@ -13,6 +13,8 @@
 
 namespace js {
 
+class ScriptHeap;
+
 // One owned engine value (or none: undefined with no context).
 class Value {
  public:
@@ -65,21 +67,33 @@ struct RuntimeLimits {
 };
 
 // An owned engine runtime. It must be used on the thread that made it (the engine measures its
-// stack from there).
+// stack from there). Its small blocks come from a heap of its own (js/script_heap.h), given back
+// whole with the runtime.
 class Runtime {
  public:
   // Fails with "the script engine could not make a runtime" (no memory).
   static Result<Runtime> make(RuntimeLimits limits);
-  Runtime(Runtime&& other) noexcept : rt_(other.rt_) { other.rt_ = nullptr; }
+  Runtime(Runtime&& other) noexcept : rt_(other.rt_), heap_(other.heap_) {
+    other.rt_ = nullptr;
+    other.heap_ = nullptr;
+  }
   Runtime& operator=(Runtime&& other) noexcept;
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
   ~Runtime();
   JSRuntime* get() const { return rt_; }
+  // Readies the runtime for a burst of `bytes` of new blocks (a page's first tick, which makes most
+  // of its objects): has the system give its heap that much fresh memory now, and puts the
+  // collector's next run that much further off, so the burst neither waits for page faults nor
+  // stops for a collection of the objects it is making.
+  void ready_for(size_t bytes);
 
  private:
-  explicit Runtime(JSRuntime* rt) : rt_(rt) {}
+  Runtime(JSRuntime* rt, ScriptHeap* heap) : rt_(rt), heap_(heap) {}
+  // Frees the runtime, then its heap.
+  void free();
   JSRuntime* rt_ = nullptr;
+  ScriptHeap* heap_ = nullptr;  // none: the runtime's blocks are the C library's
 };
 
 // An owned full context (the standard global objects) of a runtime; drop it before its runtime.

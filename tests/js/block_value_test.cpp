@@ -71,6 +71,7 @@ TEST(BlockValue, ARunawayBlockIsStopped) {
   EXPECT_EQ(read("for (;;) {}", "X"), "error: the block ran for more than 3 seconds");
   EXPECT_LT(processor_time() - started, std::chrono::seconds(js::kBlockSeconds + 1));
   EXPECT_EQ(read("const a = []; for (;;) a.push(new Array(100000).fill(1.5));", "a"), "error: out of memory");
+  EXPECT_EQ(read("const a = []; for (;;) a.push({n: a.length});", "a"), "error: out of memory");
 }
 
 // A block that needs a fifth of its limit, read while five busy threads share its processor: the

@@ -73,6 +73,11 @@ TEST(PageWatch, EveryWayAScriptCanHoldTheProgramIsStopped) {
       {"a looping animation frame of big array fills",
        tap + "<script>requestAnimationFrame(function () { for (;;) { new Array(1e6).fill(1); } });</script>", tick},
       {"a loop of big typed-array sorts", "<script>for (;;) { new Float64Array(1e6).sort(); }</script>", nullptr},
+      // Each parse one native step making a great many small blocks (the last few kept).
+      {"an animation frame parsing texts into small objects without end",
+       tap + "<script>var text = '[' + '{\"a\":[1]},'.repeat(5e4) + '{}]', kept = [], n = 0;"
+             "requestAnimationFrame(function () { for (;;) { kept[n++ % 4] = JSON.parse(text); } });</script>",
+       tick},
   };
   for (const Hold& hold : holds) {
     on_page_thread([&] {
