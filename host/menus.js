@@ -929,6 +929,11 @@
     this.h = h;
   }
 
+  // A Laid made as a literal with its prototype: a constructor's fields are each looked for along
+  // the prototypes before they are added, a literal's are not (about a fifth cheaper here).
+  const laidRecord = (avail, cbW, cbH, shrink, hFix, wFix, w, h) =>
+    ({ __proto__: Laid.prototype, avail, cbW, cbH, shrink, hFix, wFix, w, h });
+
   const laidWithInputs = (laid, avail, cbW, cbH, shrink, hFix, wFix) =>
     laid.avail === avail && laid.cbW === cbW && laid.cbH === cbH && laid.shrink === shrink && laid.hFix === hFix &&
     laid.wFix === wFix;
@@ -1503,7 +1508,8 @@
   // A word as drawn in a style, measured once for each style and text and kept with the style
   // (words are never changed once made).
   function word(text, s) {
-    const words = keptWith(s, "words");
+    const look = lookOf(s);
+    const words = look.words === null ? (look.words = new Map()) : look.words;
     let wd = words.get(text);
     if (wd === undefined) {
       const t = wordText(text);
@@ -1665,7 +1671,7 @@
       box.maxContent = box.maxContentBefore;
       maxReadWidth = true;
     } else {
-      box.maxContent = null;
+      if (maxContent !== null) box.maxContent = null;
       const outer = maxReadWidth;
       maxReadWidth = false;
       box.maxW = maxWidth(box, cbW);
@@ -1673,9 +1679,11 @@
       maxReadWidth = outer || maxReadWidth;
     }
     box.maxFor = cbW;
-    box.maxForBefore = maxFor;
-    box.maxWBefore = w;
-    box.maxContentBefore = maxContent;
+    // (each written only where it changes: a box measured first holds the prototype's, and a
+    // field first set on a box costs about as much as a small object)
+    if (box.maxForBefore !== maxFor) box.maxForBefore = maxFor;
+    if (box.maxWBefore !== w) box.maxWBefore = w;
+    if (box.maxContentBefore !== maxContent) box.maxContentBefore = maxContent;
     return box.maxW;
   }
 
@@ -1758,14 +1766,14 @@
     if (was !== null && atOwnHeight(box, was) && laidWithInputs(was, avail, cbW, h, shrink, null, box.wFix)) {
       box.w = was.w;
       box.h = was.h;
-      box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
+      box.laidWith = laidRecord(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
       return;
     }
     const prev = box.prev;
-    box.prev = null;
+    if (prev !== null) box.prev = null; // (a box replacing none keeps the prototype's: a field first set costs)
     if (prev !== null && restyledAs(box, prev, avail, cbW, h, shrink)) return;
     if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
-    box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
+    box.laidWith = laidRecord(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
 
   // A block's children are laid out the same whatever height it is given (only a flex
@@ -2060,7 +2068,11 @@
     }
     lay(box, avail, cbW, h, shrink);
     if (sizes.length >= 8) sizes.length = 0;
-    sizes.push(new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
+    // (the record lay left is mostly one for these inputs and size: records are never changed
+    // once made, so both keep it)
+    const laid = box.laidWith;
+    const same = laidWithInputs(laid, avail, cbW, h, shrink, box.hFix, box.wFix) && laid.w === box.w && laid.h === box.h;
+    sizes.push(same ? laid : laidRecord(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
   }
 
   // A table is as wide as its columns (when they fit), as in a browser.
@@ -2209,7 +2221,42 @@
     // (a run holds the shared empty lists until first laid out; lists of its own left empty are kept)
     if (run.placed === NO_ENTRIES || run.placed.length !== 0) run.placed = [];
     if (run.lines === NO_ENTRIES || run.lines.length !== 0) run.lines = [];
-    breakLines(run, box, innerW, 0, 0, null, -1);
+    if (!layOneLine(run, box, innerW)) breakLines(run, box, innerW, 0, 0, null, -1);
+  }
+
+  // A run of words alone that needs no break (as a menu item's text mostly is) placed as its one
+  // line, as breakLines places it but with nothing made for breaking it; false, with nothing
+  // placed, where the run holds a box or a line break, keeps its blanks, or would break.
+  function layOneLine(run, box, innerW) {
+    const boxText = textOf(box.st);
+    const items = run.items;
+    const l = [];
+    let x = 0;
+    for (let n = 0; n < items.length; n++) {
+      const it = items[n];
+      if (it.kind !== "text") return false;
+      const s = it.st;
+      const text = textOf(s);
+      if (text.pre) return false;
+      const wraps = boxText.wraps && text.wraps;
+      const pieces = piecesOf(it.text);
+      for (let p = 0; p < pieces.length; p++) {
+        const piece = pieces[p];
+        if (piece === "") continue;
+        const blank = piece === " ";
+        if (blank && (l.length === 0 || l[l.length - 1].blank)) continue;
+        const e = textEntry(n, p, piece, s, text.lineH, blank);
+        if (wraps && !blank && l.length && x + e.w > innerW + 0.5) return false;
+        e.x = x;
+        l.push(e);
+        x += e.w;
+      }
+    }
+    while (l.length && l[l.length - 1].blank) l.pop();
+    const height = placeLine(run, l, 0, boxText.lineH, boxText.align, innerW);
+    run.lines.push(new LineStart(0, 0, 0, 0, height));
+    run.h = height;
+    return true;
   }
 
   // Breaks a run's lines from item n's piece p on and places them after the lines it has. With
