@@ -2079,7 +2079,8 @@
   function layNow(box, avail, cbW, cbH, shrink) {
     const s = box.st;
     edges(box, cbW);
-    const own = sizeOf(box, "width", cbW, padH(box));
+    const ph = padH(box);
+    const own = sizeOf(box, "width", cbW, ph);
     let w;
     if (box.wFix !== null) w = box.wFix;
     else if (own !== null) w = own;
@@ -2087,7 +2088,7 @@
     else w = Math.max(0, avail - marH(box));
     box.w = Math.max(0, box.wFix !== null ? w : clampW(box, w, cbW));
     const fixed = fixedH(box, cbH);
-    const innerW = Math.max(0, box.w - padH(box));
+    const innerW = Math.max(0, box.w - ph);
     const innerH = fixed === null ? null : Math.max(0, fixed - padV(box));
     let content;
     if (box.atom) {
@@ -2118,13 +2119,16 @@
   function finishH(box, content, fixed, cbH) {
     const s = box.st;
     let h = fixed === null ? content + padV(box) : fixed;
-    const basisH = cbH === null || cbH === undefined ? 0 : cbH;
-    const minH = len(s, "min-height", basisH);
-    const maxHv = len(s, "max-height", basisH);
-    if (maxHv !== null) h = Math.min(h, borderBox(s) ? maxHv : maxHv + padV(box));
-    if (minH !== null) h = Math.max(h, borderBox(s) ? minH : minH + padV(box));
+    // (mostly neither is set: looked for here, a call saved for each)
+    if (s["min-height"] !== undefined || s["max-height"] !== undefined) {
+      const basisH = cbH === null || cbH === undefined ? 0 : cbH;
+      const minH = len(s, "min-height", basisH);
+      const maxHv = len(s, "max-height", basisH);
+      if (maxHv !== null) h = Math.min(h, borderBox(s) ? maxHv : maxHv + padV(box));
+      if (minH !== null) h = Math.max(h, borderBox(s) ? minH : minH + padV(box));
+    }
     box.h = Math.max(0, h);
-    layAbs(box);
+    if (box.abs.length !== 0) layAbs(box);
   }
 
   const layBlock = (box, innerW) => placeBlockKids(box, innerW, 0, box.kids.length - 1, true);
