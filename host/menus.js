@@ -929,11 +929,6 @@
     this.h = h;
   }
 
-  // A Laid made as a literal with its prototype: a constructor's fields are each looked for along
-  // the prototypes before they are added, a literal's are not (about a fifth cheaper here).
-  const laidRecord = (avail, cbW, cbH, shrink, hFix, wFix, w, h) =>
-    ({ __proto__: Laid.prototype, avail, cbW, cbH, shrink, hFix, wFix, w, h });
-
   const laidWithInputs = (laid, avail, cbW, cbH, shrink, hFix, wFix) =>
     laid.avail === avail && laid.cbW === cbW && laid.cbH === cbH && laid.shrink === shrink && laid.hFix === hFix &&
     laid.wFix === wFix;
@@ -1766,14 +1761,14 @@
     if (was !== null && atOwnHeight(box, was) && laidWithInputs(was, avail, cbW, h, shrink, null, box.wFix)) {
       box.w = was.w;
       box.h = was.h;
-      box.laidWith = laidRecord(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
+      box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
       return;
     }
     const prev = box.prev;
     if (prev !== null) box.prev = null; // (a box replacing none keeps the prototype's: a field first set costs)
     if (prev !== null && restyledAs(box, prev, avail, cbW, h, shrink)) return;
     if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
-    box.laidWith = laidRecord(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
+    box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
 
   // A block's children are laid out the same whatever height it is given (only a flex
@@ -2072,7 +2067,7 @@
     // once made, so both keep it)
     const laid = box.laidWith;
     const same = laidWithInputs(laid, avail, cbW, h, shrink, box.hFix, box.wFix) && laid.w === box.w && laid.h === box.h;
-    sizes.push(same ? laid : laidRecord(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
+    sizes.push(same ? laid : new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
   }
 
   // A table is as wide as its columns (when they fit), as in a browser.
