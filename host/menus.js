@@ -2155,7 +2155,7 @@
       }
       if (kid.run) {
         if (fresh) {
-          kid.y = y;
+          if (kid.y !== y) kid.y = y; // (a block's first run keeps the prototype's 0: a field first set costs)
           layLines(kid, box, innerW);
         } else {
           moveDown(kid, y - kid.y);
