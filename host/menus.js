@@ -1597,7 +1597,8 @@
   // A word as drawn in a style, measured once for each style and text and kept with the style
   // (words are never changed once made).
   function word(text, s) {
-    const words = keptWith(s, "words");
+    const look = lookOf(s);
+    const words = look.words === null ? (look.words = new Map()) : look.words;
     let wd = words.get(text);
     if (wd === undefined) {
       const t = wordText(text);
@@ -1765,7 +1766,7 @@
       box.maxContent = box.maxContentBefore;
       maxReadWidth = true;
     } else {
-      box.maxContent = null;
+      if (maxContent !== null) box.maxContent = null;
       const outer = maxReadWidth;
       maxReadWidth = false;
       box.maxW = maxWidth(box, cbW);
@@ -1773,9 +1774,11 @@
       maxReadWidth = outer || maxReadWidth;
     }
     box.maxFor = cbW;
-    box.maxForBefore = maxFor;
-    box.maxWBefore = w;
-    box.maxContentBefore = maxContent;
+    // (each written only where it changes: a box measured first holds the prototype's, and a
+    // field first set on a box costs about as much as a small object)
+    if (box.maxForBefore !== maxFor) box.maxForBefore = maxFor;
+    if (box.maxWBefore !== w) box.maxWBefore = w;
+    if (box.maxContentBefore !== maxContent) box.maxContentBefore = maxContent;
     return box.maxW;
   }
 
@@ -1862,7 +1865,7 @@
       return;
     }
     const prev = box.prev;
-    box.prev = null;
+    if (prev !== null) box.prev = null; // (a box replacing none keeps the prototype's: a field first set costs)
     if (prev !== null && restyledAs(box, prev, avail, cbW, h, shrink)) return;
     if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
     box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
@@ -2270,14 +2273,19 @@
     }
     lay(box, avail, cbW, h, shrink);
     if (sizes.length >= 8) sizes.length = 0;
-    sizes.push(new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
+    // (the record lay left is mostly one for these inputs and size: records are never changed
+    // once made, so both keep it)
+    const laid = box.laidWith;
+    const same = laidWithInputs(laid, avail, cbW, h, shrink, box.hFix, box.wFix) && laid.w === box.w && laid.h === box.h;
+    sizes.push(same ? laid : new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
   }
 
   // A table is as wide as its columns (when they fit), as in a browser.
   function layNow(box, avail, cbW, cbH, shrink) {
     const s = box.st;
     edges(box, cbW);
-    const own = sizeOf(box, "width", cbW, padH(box));
+    const ph = padH(box);
+    const own = sizeOf(box, "width", cbW, ph);
     let w;
     if (box.wFix !== null) w = box.wFix;
     else if (own !== null) w = own;
@@ -2285,7 +2293,7 @@
     else w = Math.max(0, avail - marH(box));
     box.w = Math.max(0, box.wFix !== null ? w : clampW(box, w, cbW));
     const fixed = fixedH(box, cbH);
-    const innerW = Math.max(0, box.w - padH(box));
+    const innerW = Math.max(0, box.w - ph);
     const innerH = fixed === null ? null : Math.max(0, fixed - padV(box));
     let content;
     if (box.atom) {
@@ -2316,13 +2324,16 @@
   function finishH(box, content, fixed, cbH) {
     const s = box.st;
     let h = fixed === null ? content + padV(box) : fixed;
-    const basisH = cbH === null || cbH === undefined ? 0 : cbH;
-    const minH = len(s, "min-height", basisH);
-    const maxHv = len(s, "max-height", basisH);
-    if (maxHv !== null) h = Math.min(h, borderBox(s) ? maxHv : maxHv + padV(box));
-    if (minH !== null) h = Math.max(h, borderBox(s) ? minH : minH + padV(box));
+    // (mostly neither is set: looked for here, a call saved for each)
+    if (s["min-height"] !== undefined || s["max-height"] !== undefined) {
+      const basisH = cbH === null || cbH === undefined ? 0 : cbH;
+      const minH = len(s, "min-height", basisH);
+      const maxHv = len(s, "max-height", basisH);
+      if (maxHv !== null) h = Math.min(h, borderBox(s) ? maxHv : maxHv + padV(box));
+      if (minH !== null) h = Math.max(h, borderBox(s) ? minH : minH + padV(box));
+    }
     box.h = Math.max(0, h);
-    layAbs(box);
+    if (box.abs.length !== 0) layAbs(box);
   }
 
   const layBlock = (box, innerW) => placeBlockKids(box, innerW, 0, box.kids.length - 1, true);
@@ -2354,7 +2365,7 @@
       }
       if (kid.run) {
         if (fresh) {
-          kid.y = y;
+          if (kid.y !== y) kid.y = y; // (a block's first run keeps the prototype's 0: a field first set costs)
           layLines(kid, box, innerW);
         } else {
           moveDown(kid, y - kid.y);
@@ -2419,7 +2430,42 @@
     // (a run holds the shared empty lists until first laid out; lists of its own left empty are kept)
     if (run.placed === NO_ENTRIES || run.placed.length !== 0) run.placed = [];
     if (run.lines === NO_ENTRIES || run.lines.length !== 0) run.lines = [];
-    breakLines(run, box, innerW, 0, 0, null, -1);
+    if (!layOneLine(run, box, innerW)) breakLines(run, box, innerW, 0, 0, null, -1);
+  }
+
+  // A run of words alone that needs no break (as a menu item's text mostly is) placed as its one
+  // line, as breakLines places it but with nothing made for breaking it; false, with nothing
+  // placed, where the run holds a box or a line break, keeps its blanks, or would break.
+  function layOneLine(run, box, innerW) {
+    const boxText = textOf(box.st);
+    const items = run.items;
+    const l = [];
+    let x = 0;
+    for (let n = 0; n < items.length; n++) {
+      const it = items[n];
+      if (it.kind !== "text") return false;
+      const s = it.st;
+      const text = textOf(s);
+      if (text.pre) return false;
+      const wraps = boxText.wraps && text.wraps;
+      const pieces = piecesOf(it.text);
+      for (let p = 0; p < pieces.length; p++) {
+        const piece = pieces[p];
+        if (piece === "") continue;
+        const blank = piece === " ";
+        if (blank && (l.length === 0 || l[l.length - 1].blank)) continue;
+        const e = textEntry(n, p, piece, s, text.lineH, blank);
+        if (wraps && !blank && l.length && x + e.w > innerW + 0.5) return false;
+        e.x = x;
+        l.push(e);
+        x += e.w;
+      }
+    }
+    while (l.length && l[l.length - 1].blank) l.pop();
+    const height = placeLine(run, l, 0, boxText.lineH, boxText.align, innerW);
+    run.lines.push(new LineStart(0, 0, 0, 0, height));
+    run.h = height;
+    return true;
   }
 
   // Breaks a run's lines from item n's piece p on and places them after the lines it has. With

@@ -39,6 +39,31 @@
     same(quads.map((q) => q.y), [2, 2, 2, 2], "no wrapping");
   });
 
+  test("a run of words alone on one line lies as it does broken into lines", () => {
+    // A trailing line break leaves the lines as they are but has the run broken into lines: each
+    // case is laid out with it and without it, as wide as its words, two pixels narrower, at a
+    // width far too narrow, and wide.
+    const texts = [
+      "AA BB", "  lead  and   double  blanks  ", "A <span style=\"font-size: 20px\">B C</span> D ",
+      "A<span> </span> <b>B</b>", "W1:. \u00e9\u2665 X",
+    ];
+    const styles = ["", "text-align: center", "text-align: right", "white-space: nowrap", "letter-spacing: -4px",
+      "white-space: pre", "line-height: 3px"];
+    const quads = (html) => show(html).quads.map((q) => [q.x, q.y, q.w, q.h, q.rgb]).join(" ");
+    for (const text of texts) {
+      for (const style of styles) {
+        show('<div style="display: inline-block; font-size: 9px; ' + style + '">' + text + "</div>");
+        const wide = Number(KRMenus.dump().find((l) => l.trim().startsWith("div")).trim().split(" ")[2].split(",")[2]);
+        for (const width of ["display: inline-block", "width: " + (wide - 2) + "px", "width: 40px", "width: 400px"]) {
+          const div = (end) => '<div style="font-size: 9px; color: #fff; ' + width + "; " + style + '">' + text + end + "</div>";
+          const broken = quads(div("<br>"));
+          const brokenDump = KRMenus.dump();
+          same([quads(div("")), KRMenus.dump()], [broken, brokenDump], JSON.stringify([text, style, width]));
+        }
+      }
+    }
+  });
+
   test("a word is as wide as the engine's letters say, at each size and with codes of every kind", () => {
     const ui = new Mur3D.UI();
     for (const [text, size] of [["W1:.", 20], ["AW 1", 30], ["A\u00d7B\u00e9\u2665", 20], ["A\tB", 9]]) {
