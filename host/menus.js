@@ -209,7 +209,12 @@
       const body = css.slice(open + 1, close);
       at = close + 1;
       if (selector.startsWith("@")) {
-        if (/^@media\b/i.test(selector) && media(selector.slice(6))) parseCSS(body, out);
+        if (/^@media\b/i.test(selector)) {
+          const query = selector.slice(6);
+          const applies = media(query);
+          if (queriesReading !== null) queriesReading.push(query, applies);
+          if (applies) parseCSS(body, out);
+        }
         continue;
       }
       const decls = declarationsOf(body);
@@ -222,7 +227,15 @@
     return out;
   }
 
-  let sheet = null; // the page's rules, read once
+  // The page's rules, read again when a style element changes (KRHost.sheetVersion) or the width
+  // crosses a bound one of its media queries names: each query read is kept with whether it
+  // applied, and asked again when the width changes.
+  let sheet = null;
+  let sheetRead = -1; // KRHost.sheetVersion the sheet was read at
+  let sheetWidth = 0; // the width its queries were last asked at
+  let queriesRead = []; // [query, whether it applied, …]
+  let queriesReading = null; // the list the sheet being read puts its queries in
+  let sheetReads = 0; // how many times it was read
   let ruleIndex = null; // the sheet's rules by what an element must carry to match them
   let structural = false; // whether a rule asks for a first or last child
   let askedAttributes = []; // the attributes rules ask for
@@ -239,8 +252,17 @@
   }
 
   function readSheet() {
+    sheetReads++;
+    sheetRead = KRHost.sheetVersion;
+    sheetWidth = global.innerWidth;
     const rules = parseCSS(DEFAULT_SHEET);
-    for (const text of styleTexts(KRHost.doc.documentElement, [])) parseCSS(text, rules);
+    queriesReading = [];
+    try {
+      for (const text of styleTexts(KRHost.doc.documentElement, [])) parseCSS(text, rules);
+    } finally {
+      queriesRead = queriesReading;
+      queriesReading = null;
+    }
     ruleIndex = new Map();
     for (const rule of rules) {
       const key = KRHost.keyOf(rule.sel);
@@ -264,6 +286,17 @@
     }
     askedAttributes = [...asked];
     return rules;
+  }
+
+  // Whether the sheet read no longer holds: a style element changed, or the width now answers a
+  // media query read otherwise.
+  function sheetStale() {
+    if (KRHost.sheetVersion !== sheetRead) return true;
+    const width = global.innerWidth;
+    if (width === sheetWidth) return false;
+    for (let q = 0; q < queriesRead.length; q += 2) if (media(queriesRead[q]) !== queriesRead[q + 1]) return true;
+    sheetWidth = width;
+    return false;
   }
 
   // The rules that may match an element: those filed under its id, its classes, its tag or none.
@@ -4500,6 +4533,10 @@
     shownVersion = KRHost.version;
     if (size !== shownSize) generation++; // lengths against the page's size: everything again
     shownSize = size;
+    if (sheet !== null && sheetStale()) {
+      sheet = null; // every style worked out again under the rules read anew
+      generation++;
+    }
     try {
       const root = layoutPage(W, H);
       if (root === shownRoot) return false;
@@ -4525,6 +4562,7 @@
     shownVersion = -1;
     shownRoot = undefined;
     generation++;
+    sheet = null;
     paintsAll = true;
     try {
       return frame();
@@ -4569,6 +4607,9 @@
     layout,
     dump,
     parseCSS: (text) => parseCSS(text),
+    get sheetReads() {
+      return sheetReads;
+    },
     media,
     specOf,
     compute: (el, parent) => compute(el, parent || null),

@@ -54,13 +54,33 @@
   });
 
   let version = 0;
+  // sheetVersion counts changes to the page's style elements: one put in or taken out (or what
+  // holds one), its children or its text. The overlay reads the style sheet again only then.
+  let sheetVersion = 0;
+  const STYLE_TAG = "STYLE";
+  const STYLE_TEXT = CHANGED.CHILDREN | CHANGED.TEXT;
   function mark(node, what) {
     node.__ch |= what;
+    if ((what & STYLE_TEXT) !== 0) {
+      const el = node.nodeType === 3 ? node.parentNode : node;
+      if (el !== null && el.tagName === STYLE_TAG) sheetVersion++;
+    }
     for (let up = node.parentNode; up; up = up.parentNode) up.__ch |= CHANGED.BELOW;
   }
   function bump(node, what) {
     version++;
     mark(node, what);
+  }
+  // Whether the node is a style element or holds one: put in or taken out, it changes the sheet.
+  function holdsStyle(node) {
+    if (node.nodeType !== 1) return false;
+    if (node.tagName === STYLE_TAG) return true;
+    const kids = node.childNodes;
+    for (let k = 0; k < kids.length; k++) if (holdsStyle(kids[k])) return true;
+    return false;
+  }
+  function moved(node) {
+    if (holdsStyle(node)) sheetVersion++;
   }
 
   // ---- Events -------------------------------------------------------------------------------------
@@ -257,7 +277,10 @@
   }
 
   function emptyOut(el) {
-    for (const child of el.childNodes) child.parentNode = null;
+    for (const child of el.childNodes) {
+      child.parentNode = null;
+      moved(child);
+    }
     el.childNodes = [];
     bump(el, CHANGED.CHILDREN);
   }
@@ -293,6 +316,7 @@
   Object.assign(ElP, Events, {
     appendChild(node) {
       detach(node);
+      moved(node);
       node.__ch |= CHANGED.MATCH;
       this.childNodes.push(node);
       node.parentNode = this;
@@ -304,6 +328,7 @@
       if (at >= 0) {
         this.childNodes.splice(at, 1);
         node.parentNode = null;
+        moved(node);
         bump(this, CHANGED.CHILDREN);
       }
       return node;
@@ -311,6 +336,7 @@
     insertBefore(node, ref) {
       if (ref === null || ref === undefined) return this.appendChild(node);
       detach(node);
+      moved(node);
       node.__ch |= CHANGED.MATCH;
       const at = this.childNodes.indexOf(ref);
       if (at >= 0) this.childNodes.splice(at, 0, node);
@@ -1446,6 +1472,9 @@
     clock,
     get version() {
       return version;
+    },
+    get sheetVersion() {
+      return sheetVersion;
     },
     CHANGED,
     doc,

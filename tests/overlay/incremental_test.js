@@ -728,4 +728,66 @@
     same(after, shownOf(KRTap.take(), 800, 600), "quads");
     FAKE.screen = [640, 360, 1];
   });
+
+  // A style element changed or the width crossing a media query's bound reads the sheet again,
+  // and nothing else does; every style is then worked out again under the rules read anew.
+  test("the sheet is read again when a style element or a media query's answer changes", () => {
+    const head = document.head;
+    const kept = head.childNodes.length; // the page's own sheet
+    const styleOf = (text) => {
+      const e = document.createElement("style");
+      e.textContent = text;
+      return e;
+    };
+    const put = (text) => () => head.appendChild(styleOf(text));
+    const added = () => head.childNodes[kept];
+    const wide = (W) => () => (FAKE.screen = [W, 360, 1]);
+    const NARROW = "@media (max-width: 600px) { .item { padding: 11px; color: #00f } .menu { gap: 1px } }";
+    const page = '<div id="m" class="menu"><div class="item">One</div><div class="item on">Two</div></div>' +
+      '<div id="sx" class="sx">Sheet</div>';
+    // [what, before the first layout, the change, whether the sheet is read again]
+    const cases = [
+      ["a style element's text", put(".sx { color: #f00 }"), () => (added().textContent = ".sx { color: #0f0; padding: 9px }"), true],
+      ["a style element's text node", put(".sx { color: #f00 }"), () => (added().firstChild.textContent = ".item { padding: 0 }"), true],
+      ["a style element added", () => {}, put(".sx { padding: 7px } .menu { gap: 20px }"), true],
+      ["a style element removed", put(".sx { padding: 7px } .item { color: #f0f }"), () => added().remove(), true],
+      ["a block holding a style element put in the body", () => {}, () => {
+        const holder = document.createElement("div");
+        holder.appendChild(styleOf(".sx { padding: 5px; background: #080 }"));
+        document.body.appendChild(holder);
+      }, true],
+      ["the width across a max-width bound", put(NARROW), wide(560), true],
+      ["the width back across it", () => {
+        put(NARROW)();
+        wide(560)();
+      }, wide(640), true],
+      ["a width crossing no bound", put(NARROW), wide(620), false],
+      ["the page changed, no style element", put(NARROW), () => $("sx").classList.add("item"), false],
+    ];
+    for (const [what, before, change, readAgain] of cases) {
+      while (head.childNodes.length > kept) head.removeChild(added());
+      FAKE.screen = [640, 360, 1];
+      document.body.innerHTML = page;
+      before();
+      KRTap.take();
+      ok(KRMenus.frame() === true, what + ": first laid out");
+      const first = KRMenus.dump();
+      const reads = KRMenus.sheetReads;
+      change();
+      KRTap.take();
+      same(KRMenus.frame(), true, what + ": sent");
+      const [W, H] = [g.innerWidth, g.innerHeight];
+      const after = shownOf(KRTap.take(), W, H);
+      const dumped = KRMenus.dump();
+      same(KRMenus.sheetReads - reads, readAgain ? 1 : 0, what + ": sheets read");
+      if (readAgain) ok(JSON.stringify(dumped) !== JSON.stringify(first), what + ": laid out anew");
+      KRTap.take();
+      KRMenus.layout();
+      same(after, shownOf(KRTap.take(), W, H), what + ": quads");
+      same(dumped, KRMenus.dump(), what + ": boxes");
+    }
+    while (head.childNodes.length > kept) head.removeChild(added());
+    FAKE.screen = [640, 360, 1];
+    KRMenus.layout();
+  });
 })(this);
