@@ -1456,18 +1456,17 @@
   }
 
   // The run of lines being made ends (a block comes, or the box): it goes into the box unless it
-  // holds only blanks. Gives the run to go on with: none.
+  // holds only blanks.
   function endRun(box, run) {
-    if (run === null) return null;
+    if (run === null) return;
     const items = run.items;
     for (let k = 0; k < items.length; k++) {
       const it = items[k];
       if (it.kind !== "text" || it.text.trim() !== "") { // (trim drops what \s matches)
         box.kids.push(run);
-        return null;
+        return;
       }
     }
-    return null;
   }
 
   // Gives the run the item went into, made for it when there was none.

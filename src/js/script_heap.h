@@ -3,9 +3,10 @@
 // The engine asks for many blocks of 4 KiB or less (the pages of its own pools of small objects,
 // and property arrays, strings and the like). The C library serves a thread other than the
 // program's first from an arena that it grows a page at a time, each page faulted in alone, so a
-// page's first tick, which makes most of its objects, spent much of its time in the system. A heap instead reserves a stretch of address space once
-// (`kSpanBytes`, aligned to its size, taken from the system only as it is touched) advised for
-// huge pages, and carves it into runs of `kRunBytes`, each run holding blocks of one size class.
+// page's first tick, which makes most of its objects, spent much of its time in the system. A
+// heap instead reserves a stretch of address space once (`kSpanBytes`, aligned to its size, taken
+// from the system only as it is touched) advised for huge pages, and carves it into runs of
+// `kRunBytes`, each run holding blocks of one size class.
 // A class hands out its freed blocks first, then the untouched end of its run, then a fresh run.
 // Blocks above the largest class go to the C library, and so does every block once the stretch is
 // used up. A block's heap and class are told from its address alone (the engine's usable-size
