@@ -1018,13 +1018,17 @@
   function Laid(avail, cbW, cbH, shrink, hFix, wFix, w, h) {
     this.avail = avail;
     this.cbW = cbW;
-    this.cbH = cbH;
     this.shrink = shrink;
-    this.hFix = hFix;
-    this.wFix = wFix;
     this.w = w;
     this.h = h;
+    // (mostly none: the prototype's, as a field made costs about as much as a small object)
+    if (cbH !== null) this.cbH = cbH;
+    if (hFix !== null) this.hFix = hFix;
+    if (wFix !== null) this.wFix = wFix;
   }
+  Laid.prototype.cbH = null;
+  Laid.prototype.hFix = null;
+  Laid.prototype.wFix = null;
 
   const laidWithInputs = (laid, avail, cbW, cbH, shrink, hFix, wFix) =>
     laid.avail === avail && laid.cbW === cbW && laid.cbH === cbH && laid.shrink === shrink && laid.hFix === hFix &&
@@ -1815,10 +1819,12 @@
   }
 
   function maxWidth(box, cbW) {
-    if (readsWidth(box.st)) maxReadWidth = true;
-    edges(box, cbW);
+    const s = box.st;
+    const look = s.__look;
+    if (look !== undefined && look.readsWidth !== undefined ? look.readsWidth : readsWidth(s)) maxReadWidth = true;
+    if (box.edgesFor !== cbW && box.edgesFor !== ANY_WIDTH) edges(box, cbW);
     const extra = padH(box);
-    const own = sizeOf(box, "width", cbW, extra);
+    const own = s.width === undefined ? null : sizeOf(box, "width", cbW, extra);
     if (own !== null) return clampW(box, own, cbW);
     let content = 0;
     if (box.atom) {
@@ -1883,17 +1889,18 @@
   // to: its own boxes still hold that layout, since a box's layout is never changed once made
   // (only its colours, see recolour).
   function lay(box, avail, cbW, cbH, shrink) {
-    const h = heightFor(box, cbH);
+    const h = cbH === null || cbH === undefined ? null : heightFor(box, cbH);
     const was = box.laidWith;
     if (was !== null && laidWithInputs(was, avail, cbW, h, shrink, box.hFix, box.wFix)) {
       box.w = was.w;
       box.h = was.h;
       return;
     }
+    // (its record stays the one laid out with no height: given the height it came to, the box is
+    // as it was laid out then, and the record is what its paint and the boxes replacing it read)
     if (was !== null && atOwnHeight(box, was) && laidWithInputs(was, avail, cbW, h, shrink, null, box.wFix)) {
       box.w = was.w;
       box.h = was.h;
-      box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
       return;
     }
     const prev = box.prev;
@@ -2313,18 +2320,23 @@
   }
 
   // A table is as wide as its columns (when they fit), as in a browser.
+  // (the calls for what is mostly unset are made only where it is set: a call costs about as much
+  // as a small object here, and a menu's first layout lays out each of its items)
   function layNow(box, avail, cbW, cbH, shrink) {
     const s = box.st;
-    edges(box, cbW);
-    const ph = padH(box);
-    const own = sizeOf(box, "width", cbW, ph);
+    if (box.edgesFor !== cbW && box.edgesFor !== ANY_WIDTH) edges(box, cbW);
+    const p = box.p;
+    const b = box.b;
+    const m = box.m;
+    const ph = p[1] + p[3] + b[1] + b[3];
+    const wFix = box.wFix;
     let w;
-    if (box.wFix !== null) w = box.wFix;
-    else if (own !== null) w = own;
-    else if (shrink || box.atom || box.display === "table") w = Math.min(maxW(box, cbW), avail - marH(box));
-    else w = Math.max(0, avail - marH(box));
-    box.w = Math.max(0, box.wFix !== null ? w : clampW(box, w, cbW));
-    const fixed = fixedH(box, cbH);
+    if (wFix !== null) w = wFix;
+    else if (s.width !== undefined && (w = sizeOf(box, "width", cbW, ph)) !== null) w = clampW(box, w, cbW);
+    else if (shrink || box.atom || box.display === "table") w = clampW(box, Math.min(maxW(box, cbW), avail - (m[1] + m[3])), cbW);
+    else w = clampW(box, Math.max(0, avail - (m[1] + m[3])), cbW);
+    box.w = Math.max(0, w);
+    const fixed = box.hFix !== null || s.height !== undefined ? fixedH(box, cbH) : null;
     const innerW = Math.max(0, box.w - ph);
     const innerH = fixed === null ? null : Math.max(0, fixed - padV(box));
     let content;
@@ -2337,7 +2349,7 @@
     } else if (box.display === "table") {
       content = layTable(box, innerW);
     } else {
-      content = layBlock(box, innerW);
+      content = placeBlockKids(box, innerW, 0, box.kids.length - 1, true);
     }
     finishH(box, content, fixed, cbH);
   }
@@ -2737,11 +2749,6 @@
   const wrapsItems = (box) => lower(box.st["flex-wrap"]) === "wrap";
   const stretches = (it, box) => alignOf(it, box) === "stretch" && !hasHeight(it);
 
-  // An item's size before its line stretches it.
-  function flexItemSize(it, box, innerW, innerH) {
-    (stretches(it, box) ? measure : lay)(it, innerW, innerW, innerH, true);
-  }
-
   // A flex row's lines from line `from` on (box.flexLines holds those before it), broken again
   // and placed. With `was` (the lines of the box it replaces, every item after `last` as it was
   // there), a line that starts where one of `was` started, after `last`, starts the lines as
@@ -2757,6 +2764,8 @@
     let top = before === null ? 0 : before.top + before.height + rowGap;
     let old = from; // the first of `was` that may start where the next line does
     let kept = -1; // the first of `was` kept as it was
+    let sizedSt = null; // the style of the item sized last, and whether it stretches
+    let stretched = false;
     do {
       if (was !== null && k > last) {
         while (old < was.length && was[old].first < k) old++;
@@ -2770,11 +2779,18 @@
       let tallest = 0;
       for (; end < items.length; end++) {
         const it = items[end];
-        flexItemSize(it, box, innerW, innerH);
-        const outer = it.w + marH(it);
+        // (siblings mostly share a style: whether it stretches is asked once for each)
+        if (it.st !== sizedSt) {
+          sizedSt = it.st;
+          stretched = stretches(it, box);
+        }
+        if (stretched) measure(it, innerW, innerW, innerH, true);
+        else lay(it, innerW, innerW, innerH, true);
+        const m = it.m;
+        const outer = it.w + (m[1] + m[3]);
         if (wrap && end > k && x + outer > innerW + 0.01) break;
         x += outer + gap;
-        tallest = Math.max(tallest, it.h + marV(it));
+        tallest = Math.max(tallest, it.h + (m[0] + m[2]));
       }
       lines.push(new FlexLine(k, end, top, tallest));
       top += tallest + rowGap;
@@ -2822,10 +2838,13 @@
     const justify = lower(box.st["justify-content"]);
     const n = line.end - line.first;
     let total = 0;
-    for (let k = line.first; k < line.end; k++) total += items[k].w + marH(items[k]);
+    for (let k = line.first; k < line.end; k++) total += items[k].w + (items[k].m[1] + items[k].m[3]);
     total += gap * Math.max(0, n - 1);
     const free = Math.max(0, innerW - total);
     let x = 0;
+    let alignSt = null; // the style of the item placed last, its alignment and whether it stretches
+    let al = "";
+    let stretched = false;
     for (let k = line.first; k < line.end; k++) {
       const it = items[k];
       const i = k - line.first;
@@ -2834,11 +2853,16 @@
       else if (justify === "flex-end" || justify === "end") shift = free;
       else if (justify === "space-between" && n > 1) shift = (free / (n - 1)) * i;
       else if (justify === "space-around") shift = (free / n) * (i + 0.5);
-      it.x = x + shift + it.m[3];
-      x += it.w + marH(it) + gap;
-      const al = alignOf(it, box);
-      if (stretches(it, box)) {
-        it.hFix = Math.max(0, line.height - marV(it));
+      const m = it.m;
+      it.x = x + shift + m[3];
+      x += it.w + (m[1] + m[3]) + gap;
+      if (it.st !== alignSt) {
+        alignSt = it.st;
+        al = alignOf(it, box);
+        stretched = al === "stretch" && !hasHeight(it);
+      }
+      if (stretched) {
+        it.hFix = Math.max(0, line.height - (m[0] + m[2]));
         lay(it, innerW, innerW, innerH, true);
         it.hFix = null;
       }
@@ -2925,6 +2949,8 @@
     }
     let y = from === 0 ? 0 : bottoms[from - 1];
     const stretched = [];
+    let alignSt = null; // the style of the item laid out last, and whether it stretches
+    let stretches = false;
     for (let row = from, first = from * cols.length; first < items.length; row++, first += cols.length) {
       if (row > last) {
         const dy = y - was[row - 1];
@@ -2938,8 +2964,13 @@
       for (let k = first; k < end; k++) {
         const it = items[k];
         const c = k - first;
-        stretched[c] = alignOf(it, box) === "stretch" && !hasHeight(it);
-        (stretched[c] ? measure : lay)(it, cols[c], cols[c], null, false);
+        if (it.st !== alignSt) {
+          alignSt = it.st;
+          stretches = alignOf(it, box) === "stretch" && !hasHeight(it);
+        }
+        stretched[c] = stretches;
+        if (stretches) measure(it, cols[c], cols[c], null, false);
+        else lay(it, cols[c], cols[c], null, false);
         height = Math.max(height, it.h + it.m[0] + it.m[2]);
       }
       for (let k = first; k < end; k++) {
@@ -2984,12 +3015,22 @@
   }
 
   // A row's cells' max-content widths, kept with the row (its cells are its own while it is kept)
-  // for the last two containing widths, as a table asks at two.
+  // for the last two containing widths, as a table asks at two, or for any width where working
+  // them out read none.
   function cellWidths(row, innerW) {
     let kept = row.cellWidths;
-    if (kept === null) kept = row.cellWidths = [undefined, null, undefined, null];
-    if (kept[0] === innerW) return kept[1];
-    const widths = kept[2] === innerW ? kept[3] : cellsOf(row).map((cell) => maxW(cell, innerW));
+    if (kept === null) kept = row.cellWidths = [undefined, null, undefined, null, false];
+    if (kept[0] === innerW || kept[4]) return kept[1];
+    let widths;
+    if (kept[2] === innerW) {
+      widths = kept[3];
+    } else {
+      const outer = maxReadWidth;
+      maxReadWidth = false;
+      widths = cellsOf(row).map((cell) => maxW(cell, innerW));
+      kept[4] = !maxReadWidth;
+      maxReadWidth = outer || maxReadWidth;
+    }
     kept[2] = kept[0];
     kept[3] = kept[1];
     kept[0] = innerW;
