@@ -1677,7 +1677,8 @@
   function edges(box, cbW) {
     if (box.edgesFor === cbW || box.edgesFor === ANY_WIDTH) return;
     const s = box.st;
-    const look = lookOf(s);
+    let look = s.__look;
+    if (look === undefined) look = lookOf(s);
     let e = look.anyEdges;
     if (e === null) {
       const fixed = fixedEdges(s);
@@ -1823,7 +1824,9 @@
     const look = s.__look;
     if (look !== undefined && look.readsWidth !== undefined ? look.readsWidth : readsWidth(s)) maxReadWidth = true;
     if (box.edgesFor !== cbW && box.edgesFor !== ANY_WIDTH) edges(box, cbW);
-    const extra = padH(box);
+    const pad = box.p;
+    const border = box.b;
+    const extra = pad[1] + pad[3] + border[1] + border[3];
     const own = s.width === undefined ? null : sizeOf(box, "width", cbW, extra);
     if (own !== null) return clampW(box, own, cbW);
     let content = 0;
@@ -1846,7 +1849,7 @@
       }
       box.maxContent = content;
     }
-    return clampW(box, content + extra, cbW);
+    return s["max-width"] === undefined && s["min-width"] === undefined ? content + extra : clampW(box, content + extra, cbW);
   }
 
   // Whether a style's max-content width reads its containing width: its margins, paddings or
@@ -1917,6 +1920,23 @@
   const atOwnHeight = (box, was) =>
     box.hFix !== null && was.hFix === null && Math.abs(was.h - box.hFix) <= 1e-9 * Math.max(1, was.h) && !box.atom &&
     (box.display === "block" || box.display === "inline-block" || box.display === "table-cell");
+
+  // Lays a box out again at the height its parent sets (a stretched item, a table cell), as lay
+  // does with box.hFix set to hFix; one given the height it came to laid out with none takes its
+  // size back without its height set (most are: a row of items alike).
+  function layAtHeight(box, hFix, avail, cbW, cbH, shrink) {
+    const was = box.laidWith;
+    if (was !== null && was.hFix === null && Math.abs(was.h - hFix) <= 1e-9 * Math.max(1, was.h) && !box.atom &&
+      (box.display === "block" || box.display === "inline-block" || box.display === "table-cell") &&
+      laidWithInputs(was, avail, cbW, cbH === null || cbH === undefined ? null : heightFor(box, cbH), shrink, null, box.wFix)) {
+      box.w = was.w;
+      box.h = was.h;
+      return;
+    }
+    box.hFix = hFix;
+    lay(box, avail, cbW, cbH, shrink);
+    box.hFix = null;
+  }
 
   // ---- A box made again, laid out as the one it replaces -------------------------------------------------
   //
@@ -2325,16 +2345,18 @@
   function layNow(box, avail, cbW, cbH, shrink) {
     const s = box.st;
     if (box.edgesFor !== cbW && box.edgesFor !== ANY_WIDTH) edges(box, cbW);
-    const p = box.p;
-    const b = box.b;
+    const pad = box.p;
+    const border = box.b;
     const m = box.m;
-    const ph = p[1] + p[3] + b[1] + b[3];
-    const wFix = box.wFix;
-    let w;
-    if (wFix !== null) w = wFix;
-    else if (s.width !== undefined && (w = sizeOf(box, "width", cbW, ph)) !== null) w = clampW(box, w, cbW);
-    else if (shrink || box.atom || box.display === "table") w = clampW(box, Math.min(maxW(box, cbW), avail - (m[1] + m[3])), cbW);
-    else w = clampW(box, Math.max(0, avail - (m[1] + m[3])), cbW);
+    const ph = pad[1] + pad[3] + border[1] + border[3];
+    let w = box.wFix;
+    if (w === null) {
+      const own = s.width === undefined ? null : sizeOf(box, "width", cbW, ph);
+      if (own !== null) w = own;
+      else if (shrink || box.atom || box.display === "table") w = Math.min(maxW(box, cbW), avail - (m[1] + m[3]));
+      else w = Math.max(0, avail - (m[1] + m[3]));
+      if (s["max-width"] !== undefined || s["min-width"] !== undefined) w = clampW(box, w, cbW);
+    }
     box.w = Math.max(0, w);
     const fixed = box.hFix !== null || s.height !== undefined ? fixedH(box, cbH) : null;
     const innerW = Math.max(0, box.w - ph);
@@ -2862,9 +2884,7 @@
         stretched = al === "stretch" && !hasHeight(it);
       }
       if (stretched) {
-        it.hFix = Math.max(0, line.height - (m[0] + m[2]));
-        lay(it, innerW, innerW, innerH, true);
-        it.hFix = null;
+        layAtHeight(it, Math.max(0, line.height - (m[0] + m[2])), innerW, innerW, innerH, true);
       }
       let y;
       if (al === "center") y = it.m[0] + (line.height - it.h - marV(it)) / 2;
@@ -2977,9 +2997,7 @@
         const it = items[k];
         const c = k - first;
         if (stretched[c]) {
-          it.hFix = Math.max(0, height - it.m[0] - it.m[2]);
-          lay(it, cols[c], cols[c], null, false);
-          it.hFix = null;
+          layAtHeight(it, Math.max(0, height - it.m[0] - it.m[2]), cols[c], cols[c], null, false);
         }
         it.x = xs[c] + it.m[3];
         it.y = y + it.m[0];
@@ -3086,9 +3104,7 @@
     });
     let x = 0;
     cells.forEach((cell, c) => {
-      cell.hFix = height;
-      lay(cell, cols[c] || 0, cols[c] || 0, null, false);
-      cell.hFix = null;
+      layAtHeight(cell, height, cols[c] || 0, cols[c] || 0, null, false);
       cell.wFix = null;
       cell.x = x;
       cell.y = 0;
