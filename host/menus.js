@@ -1901,7 +1901,7 @@
     }
     // (its record stays the one laid out with no height: given the height it came to, the box is
     // as it was laid out then, and the record is what its paint and the boxes replacing it read)
-    if (was !== null && atOwnHeight(box, was) && laidWithInputs(was, avail, cbW, h, shrink, null, box.wFix)) {
+    if (was !== null && atOwnHeight(box, was, box.hFix) && laidWithInputs(was, avail, cbW, h, shrink, null, box.wFix)) {
       box.w = was.w;
       box.h = was.h;
       return;
@@ -1917,8 +1917,8 @@
   // container's share out what is left of it): given the height it came to laid out with no height
   // set (a stretched item or a table cell as tall as its line or row), it holds that layout. The
   // height given may differ from it in the last bit (a line's height less the item's margins).
-  const atOwnHeight = (box, was) =>
-    box.hFix !== null && was.hFix === null && Math.abs(was.h - box.hFix) <= 1e-9 * Math.max(1, was.h) && !box.atom &&
+  const atOwnHeight = (box, was, hFix) =>
+    hFix !== null && was.hFix === null && Math.abs(was.h - hFix) <= 1e-9 * Math.max(1, was.h) && !box.atom &&
     (box.display === "block" || box.display === "inline-block" || box.display === "table-cell");
 
   // Lays a box out again at the height its parent sets (a stretched item, a table cell), as lay
@@ -1926,8 +1926,7 @@
   // size back without its height set (most are: a row of items alike).
   function layAtHeight(box, hFix, avail, cbW, cbH, shrink) {
     const was = box.laidWith;
-    if (was !== null && was.hFix === null && Math.abs(was.h - hFix) <= 1e-9 * Math.max(1, was.h) && !box.atom &&
-      (box.display === "block" || box.display === "inline-block" || box.display === "table-cell") &&
+    if (was !== null && atOwnHeight(box, was, hFix) &&
       laidWithInputs(was, avail, cbW, cbH === null || cbH === undefined ? null : heightFor(box, cbH), shrink, null, box.wFix)) {
       box.w = was.w;
       box.h = was.h;
@@ -2339,9 +2338,9 @@
     sizes.push(same ? laid : new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
   }
 
-  // A table is as wide as its columns (when they fit), as in a browser.
-  // (the calls for what is mostly unset are made only where it is set: a call costs about as much
-  // as a small object here, and a menu's first layout lays out each of its items)
+  // A table is as wide as its columns (when they fit), as in a browser. (What is mostly unset is
+  // looked for before its call: a call costs about as much as a small object here, and a first
+  // layout lays out every item.)
   function layNow(box, avail, cbW, cbH, shrink) {
     const s = box.st;
     if (box.edgesFor !== cbW && box.edgesFor !== ANY_WIDTH) edges(box, cbW);
@@ -2401,8 +2400,6 @@
     box.h = Math.max(0, h);
     if (box.abs.length !== 0) layAbs(box);
   }
-
-  const layBlock = (box, innerW) => placeBlockKids(box, innerW, 0, box.kids.length - 1, true);
 
   // Where a block's child starts and ends down the block, with its margins.
   const topOf = (kid) => (kid.run ? kid.y : kid.y - kid.m[0]);
@@ -2970,7 +2967,7 @@
     let y = from === 0 ? 0 : bottoms[from - 1];
     const stretched = [];
     let alignSt = null; // the style of the item laid out last, and whether it stretches
-    let stretches = false;
+    let stretching = false;
     for (let row = from, first = from * cols.length; first < items.length; row++, first += cols.length) {
       if (row > last) {
         const dy = y - was[row - 1];
@@ -2986,10 +2983,10 @@
         const c = k - first;
         if (it.st !== alignSt) {
           alignSt = it.st;
-          stretches = alignOf(it, box) === "stretch" && !hasHeight(it);
+          stretching = alignOf(it, box) === "stretch" && !hasHeight(it);
         }
-        stretched[c] = stretches;
-        if (stretches) measure(it, cols[c], cols[c], null, false);
+        stretched[c] = stretching;
+        if (stretching) measure(it, cols[c], cols[c], null, false);
         else lay(it, cols[c], cols[c], null, false);
         height = Math.max(height, it.h + it.m[0] + it.m[2]);
       }
