@@ -1834,7 +1834,7 @@
       content = box.canvas ? 0 : box.st.fs * 1.3;
     } else if (box.display === "flex" && isRow(box)) {
       const items = itemsOf(box);
-      for (const it of items) content += maxW(it, cbW) + marH(it);
+      for (let k = 0; k < items.length; k++) content += maxW(items[k], cbW) + marH(items[k]);
       content += gapOf(box, "column-gap", cbW) * Math.max(0, items.length - 1);
     } else if (box.display === "grid") {
       const cols = gridCols(box, 0);
@@ -3005,25 +3005,43 @@
     return y;
   }
 
-  // The table's rows: its row children and the rows of its row groups, with the group each is in.
-  function rowsOf(table) {
+  // The table's rows: its row children and the rows of its row groups; with `groups`, the group
+  // each is in (null for none) put in it. (Walked by index, with no record a row and no callback:
+  // a table of one column has a row an item.)
+  function rowsOf(table, groups) {
     const rows = [];
-    for (const kid of table.kids) {
+    const kids = table.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
       if (kid.run) continue;
-      if (kid.display === "table-row") rows.push({ row: kid, group: null });
-      else if (kid.display.startsWith("table-") && kid.display.endsWith("-group")) {
-        for (const r of kid.kids) if (!r.run && r.display === "table-row") rows.push({ row: r, group: kid });
+      if (kid.display === "table-row") {
+        rows.push(kid);
+        if (groups !== null) groups.push(null);
+      } else if (kid.display.startsWith("table-") && kid.display.endsWith("-group")) {
+        const inner = kid.kids;
+        for (let n = 0; n < inner.length; n++) {
+          const r = inner[n];
+          if (r.run || r.display !== "table-row") continue;
+          rows.push(r);
+          if (groups !== null) groups.push(kid);
+        }
       }
     }
     return rows;
   }
 
-  const cellsOf = (row) => row.kids.filter((k) => !k.run);
+  function cellsOf(row) {
+    const cells = [];
+    const kids = row.kids;
+    for (let k = 0; k < kids.length; k++) if (!kids[k].run) cells.push(kids[k]);
+    return cells;
+  }
 
   function tableCols(table, innerW) {
     const cols = [];
-    for (const { row } of rowsOf(table)) {
-      const widths = cellWidths(row, innerW);
+    const rows = rowsOf(table, null);
+    for (let r = 0; r < rows.length; r++) {
+      const widths = cellWidths(rows[r], innerW);
       for (let c = 0; c < widths.length; c++) cols[c] = Math.max(cols[c] || 0, widths[c]);
     }
     return cols;
@@ -3042,7 +3060,9 @@
     } else {
       const outer = maxReadWidth;
       maxReadWidth = false;
-      widths = cellsOf(row).map((cell) => maxW(cell, innerW));
+      const cells = cellsOf(row);
+      widths = [];
+      for (let c = 0; c < cells.length; c++) widths.push(maxW(cells[c], innerW));
       kept[4] = !maxReadWidth;
       maxReadWidth = outer || maxReadWidth;
     }
@@ -3068,7 +3088,11 @@
     let y = 0;
     let group = null;
     let groupTop = 0;
-    for (const { row, group: g } of rowsOf(table)) {
+    const groups = [];
+    const rows = rowsOf(table, groups);
+    for (let r = 0; r < rows.length; r++) {
+      const row = rows[r];
+      const g = groups[r];
       if (g !== group) {
         if (group) group.h = y - groupTop;
         group = g;
@@ -3094,19 +3118,21 @@
   function layRow(row, cols, width, y) {
     const cells = cellsOf(row);
     let height = 0;
-    cells.forEach((cell, c) => {
+    for (let c = 0; c < cells.length; c++) {
+      const cell = cells[c];
       cell.wFix = cols[c] || 0;
       measure(cell, cols[c] || 0, cols[c] || 0, null, false);
       height = Math.max(height, cell.h);
-    });
+    }
     let x = 0;
-    cells.forEach((cell, c) => {
+    for (let c = 0; c < cells.length; c++) {
+      const cell = cells[c];
       layAtHeight(cell, height, cols[c] || 0, cols[c] || 0, null, false);
       cell.wFix = null;
       cell.x = x;
       cell.y = 0;
       x += cols[c] || 0;
-    });
+    }
     row.m = NO_EDGES;
     row.p = NO_EDGES;
     row.b = NO_EDGES;
