@@ -3030,10 +3030,14 @@
     return rows;
   }
 
+  // A row's cells (read, never changed: a row of cells alone gives its own list).
   function cellsOf(row) {
-    const cells = [];
     const kids = row.kids;
-    for (let k = 0; k < kids.length; k++) if (!kids[k].run) cells.push(kids[k]);
+    let k = 0;
+    while (k < kids.length && !kids[k].run) k++;
+    if (k === kids.length) return kids;
+    const cells = kids.slice(0, k);
+    for (; k < kids.length; k++) if (!kids[k].run) cells.push(kids[k]);
     return cells;
   }
 
