@@ -2728,6 +2728,9 @@
     const items = itemsOf(box);
     const gap = gapOf(box, "row-gap", innerW);
     let y = first === 0 ? 0 : bottomOf(items[first - 1]);
+    let alignSt = null; // the style of the item laid out last, its alignment and whether it shrinks
+    let al = "";
+    let shrinks = false;
     for (let k = first; k < items.length; k++) {
       const it = items[k];
       if (k > last) {
@@ -2735,8 +2738,12 @@
         if (dy !== 0) for (let n = k; n < items.length; n++) items[n].y += dy;
         return bottomOf(items[items.length - 1]);
       }
-      const al = alignOf(it, box);
-      lay(it, innerW, innerW, innerH, !(al === "stretch" && !hasWidth(it)));
+      if (it.st !== alignSt) {
+        alignSt = it.st;
+        al = alignOf(it, box);
+        shrinks = !(al === "stretch" && !hasWidth(it));
+      }
+      lay(it, innerW, innerW, innerH, shrinks);
       const m = it.m;
       if (al === "center") it.x = m[3] + (innerW - it.w - m[1] - m[3]) / 2;
       else if (al === "flex-end" || al === "end") it.x = innerW - it.w - m[1];
