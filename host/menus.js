@@ -1000,6 +1000,38 @@
   // (a line alone in its run is painted with its box: its record is set only where it has one)
   LineStart.prototype.drawn = null;
 
+  // The one line of a run broken nowhere: it starts at the run's first piece and entry, at its
+  // top, as LineStart's prototype says (a field made costs about as much as a small object).
+  function FirstLine(height) {
+    this.height = height;
+  }
+  FirstLine.prototype = Object.create(LineStart.prototype, {
+    constructor: { value: FirstLine, writable: true, configurable: true },
+  });
+  Object.assign(FirstLine.prototype, { item: 0, piece: 0, at: 0, top: 0 });
+
+  // A line's entry for a word or a blank of a text item in the style `st` (its word measured, h
+  // the text's line height), or for a box: its item and piece, its place in its line (x, set as
+  // it is put on the line, and y, set as the line is placed) and its size. What most entries
+  // share is on the prototypes (a blank's entry is marked as one once made).
+  function TextEntry(wd, st, item, piece, h) {
+    this.word = wd;
+    this.st = st;
+    this.item = item;
+    this.piece = piece;
+    this.w = wd.width;
+    this.h = h;
+  }
+  TextEntry.prototype = { constructor: TextEntry, kind: "text", blank: false, drawn: null };
+
+  function BoxEntry(box, item, w, h) {
+    this.box = box;
+    this.item = item;
+    this.w = w;
+    this.h = h;
+  }
+  BoxEntry.prototype = { constructor: BoxEntry, kind: "box", piece: 0, blank: false, drawn: null };
+
   // The line of `lines` that holds item k (a box: its piece is 0).
   function lineOf(lines, k) {
     let lo = 0;
@@ -1627,20 +1659,28 @@
   }
 
   // A word as drawn in a style, measured once for each style and text and kept with the style
-  // (words are never changed once made).
+  // (words are never changed once made). The last one asked is kept at hand too: a run's text is
+  // asked for when it is measured and again when it is laid out.
+  let lastWordText = "";
+  let lastWordSt = null;
+  let lastWord = null;
+
   function word(text, s) {
+    if (text === lastWordText && s === lastWordSt) return lastWord;
     const look = lookOf(s);
     const words = look.words === null ? (look.words = new Map()) : look.words;
     let wd = words.get(text);
     if (wd === undefined) {
       const t = wordText(text);
-      const k = kOf(s);
-      const ls = spacingOf(s);
+      const { k, ls } = look.text === null ? textOf(s) : look.text;
       const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
       wd = { text: t, k, ls, width, inked: t.trim() !== "" };
       if (words.size >= FIXED_LIMIT) words.clear();
       words.set(text, wd);
     }
+    lastWordText = text;
+    lastWordSt = s;
+    lastWord = wd;
     return wd;
   }
 
@@ -1745,7 +1785,11 @@
   // a pattern costs several times splitting at a space.
   const OTHER_BLANKS = /[\t\n\r\f]| {2}/;
 
+  let lastPiecesText = "";
+  let lastPieces = [""];
+
   function piecesOf(text) {
+    if (text === lastPiecesText) return lastPieces;
     let made = piecesByText.get(text);
     if (made === undefined) {
       const one = OTHER_BLANKS.test(text) ? text.replace(/[ \t\n\r\f]+/g, " ") : text;
@@ -1755,6 +1799,8 @@
       if (piecesByText.size >= FIXED_LIMIT) piecesByText.clear();
       piecesByText.set(text, made);
     }
+    lastPiecesText = text;
+    lastPieces = made;
     return made;
   }
 
@@ -2423,6 +2469,14 @@
   // Places one line's entries (made for this layout) at `top` in the run, aligned in innerW, as
   // the run's next placed entries; gives the line's height.
   function placeLine(run, l, top, own, align, innerW) {
+    const height = alignLine(run, l, top, own, align, innerW);
+    const placed = run.placed;
+    for (let n = 0; n < l.length; n++) placed.push(l[n]);
+    return height;
+  }
+
+  // Places one line's entries at `top` in the run, aligned in innerW; gives its height.
+  function alignLine(run, l, top, own, align, innerW) {
     let height = own;
     let width = 0;
     for (let n = 0; n < l.length; n++) {
@@ -2444,30 +2498,34 @@
         b.x = it.x + b.m[3];
         b.y = run.y + it.y + b.m[0];
       }
-      run.placed.push(it);
     }
     return height;
   }
 
-  // What breaking lines reads of a text's style, read from it once.
+  // What breaking lines and measuring words read of a text's style, read from it once.
   function textOf(s) {
     const look = lookOf(s);
     if (look.text === null) {
-      look.text = { lineH: lineH(s), pre: lower(s["white-space"]).startsWith("pre"), wraps: wraps(s), align: lower(s["text-align"]) };
+      look.text = {
+        lineH: lineH(s), pre: lower(s["white-space"]).startsWith("pre"), wraps: wraps(s), align: lower(s["text-align"]),
+        k: kOf(s), ls: spacingOf(s),
+      };
     }
     return look.text;
   }
 
   function layLines(run, box, innerW) {
+    if (layOneLine(run, box, innerW)) return;
     // (a run holds the shared empty lists until first laid out; lists of its own left empty are kept)
     if (run.placed === NO_ENTRIES || run.placed.length !== 0) run.placed = [];
     if (run.lines === NO_ENTRIES || run.lines.length !== 0) run.lines = [];
-    if (!layOneLine(run, box, innerW)) breakLines(run, box, innerW, 0, 0, null, -1);
+    breakLines(run, box, innerW, 0, 0, null, -1);
   }
 
   // A run of words alone that needs no break (as a menu item's text mostly is) placed as its one
-  // line, as breakLines places it but with nothing made for breaking it; false, with nothing
-  // placed, where the run holds a box or a line break, keeps its blanks, or would break.
+  // line, as breakLines places it but with nothing made for breaking it (the line's entries are
+  // the run's); false, with nothing placed, where the run holds a box or a line break, keeps its
+  // blanks, or would break.
   function layOneLine(run, box, innerW) {
     const boxText = textOf(box.st);
     const items = run.items;
@@ -2486,16 +2544,18 @@
         if (piece === "") continue;
         const blank = piece === " ";
         if (blank && (l.length === 0 || l[l.length - 1].blank)) continue;
-        const e = textEntry(n, p, piece, s, text.lineH, blank);
-        if (wraps && !blank && l.length && x + e.w > innerW + 0.5) return false;
+        const e = new TextEntry(word(piece, s), s, n, p, text.lineH);
+        if (blank) e.blank = true;
+        else if (wraps && l.length && x + e.w > innerW + 0.5) return false;
         e.x = x;
         l.push(e);
         x += e.w;
       }
     }
     while (l.length && l[l.length - 1].blank) l.pop();
-    const height = placeLine(run, l, 0, boxText.lineH, boxText.align, innerW);
-    run.lines.push(new LineStart(0, 0, 0, 0, height));
+    const height = alignLine(run, l, 0, boxText.lineH, boxText.align, innerW);
+    run.placed = l;
+    run.lines = [new FirstLine(height)];
     run.h = height;
     return true;
   }
@@ -2609,7 +2669,9 @@
         if (l.length && x + width > innerW + 0.5 && endLine(n, 0)) return;
         const e = entry === null ? null : entry(n, 0);
         if (e === null) {
-          l.push({ kind: "box", box: b, item: n, piece: 0, x, y: 0, w: width, h: b.h + m[0] + m[2] });
+          const made = new BoxEntry(b, n, width, b.h + m[0] + m[2]);
+          made.x = x;
+          l.push(made);
         } else {
           e.box = b;
           e.x = x;
@@ -2625,7 +2687,7 @@
       const text = textOf(s);
       const h = text.lineH;
       if (text.pre) {
-        const e = (entry !== null && entry(n, 0)) || textEntry(n, 0, it.text, s, h, false);
+        const e = (entry !== null && entry(n, 0)) || new TextEntry(word(it.text, s), s, n, 0, h);
         e.x = x;
         l.push(e);
         x += e.w;
@@ -2639,14 +2701,14 @@
         if (piece === "") continue;
         if (piece === " ") {
           if (l.length === 0 || l[l.length - 1].blank) continue;
-          const e = (entry !== null && entry(n, p)) || textEntry(n, p, " ", s, h, true);
+          const e = (entry !== null && entry(n, p)) || blankEntry(n, p, s, h);
           e.x = x;
           l.push(e);
           x += e.w;
           if (takeRest !== null && takeRest(e)) continue items;
           continue;
         }
-        const e = (entry !== null && entry(n, p)) || textEntry(n, p, piece, s, h, false);
+        const e = (entry !== null && entry(n, p)) || new TextEntry(word(piece, s), s, n, p, h);
         if (textWraps && l.length && x + e.w > innerW + 0.5 && endLine(n, p)) return;
         e.x = x;
         l.push(e);
@@ -2661,10 +2723,11 @@
     run.h = end.top + end.height;
   }
 
-  // A line's entry for a piece of text item `item` (a word or a blank) in the style s, measured.
-  function textEntry(item, piece, text, s, h, blank) {
-    const wd = word(text, s);
-    return { kind: "text", word: wd, st: s, item, piece, x: 0, y: 0, w: wd.width, h, blank, drawn: null };
+  // A line's entry for a blank, piece `piece` of text item `item` in the style s.
+  function blankEntry(item, piece, s, h) {
+    const e = new TextEntry(word(" ", s), s, item, piece, h);
+    e.blank = true;
+    return e;
   }
 
   function alignOf(item, container) {
