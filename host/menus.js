@@ -1659,14 +1659,8 @@
   }
 
   // A word as drawn in a style, measured once for each style and text and kept with the style
-  // (words are never changed once made). The last one asked is kept at hand too: a run's text is
-  // asked for when it is measured and again when it is laid out.
-  let lastWordText = "";
-  let lastWordSt = null;
-  let lastWord = null;
-
+  // (words are never changed once made).
   function word(text, s) {
-    if (text === lastWordText && s === lastWordSt) return lastWord;
     const look = lookOf(s);
     const words = look.words === null ? (look.words = new Map()) : look.words;
     let wd = words.get(text);
@@ -1678,9 +1672,6 @@
       if (words.size >= FIXED_LIMIT) words.clear();
       words.set(text, wd);
     }
-    lastWordText = text;
-    lastWordSt = s;
-    lastWord = wd;
     return wd;
   }
 
@@ -1785,11 +1776,7 @@
   // a pattern costs several times splitting at a space.
   const OTHER_BLANKS = /[\t\n\r\f]| {2}/;
 
-  let lastPiecesText = "";
-  let lastPieces = [""];
-
   function piecesOf(text) {
-    if (text === lastPiecesText) return lastPieces;
     let made = piecesByText.get(text);
     if (made === undefined) {
       const one = OTHER_BLANKS.test(text) ? text.replace(/[ \t\n\r\f]+/g, " ") : text;
@@ -1799,9 +1786,33 @@
       if (piecesByText.size >= FIXED_LIMIT) piecesByText.clear();
       piecesByText.set(text, made);
     }
-    lastPiecesText = text;
-    lastPieces = made;
     return made;
+  }
+
+  // The words of a text's pieces in the style s (null for an empty piece; a blank's word is " "),
+  // kept with the style by text, and the last asked kept at hand: a run's texts are measured for
+  // its widest line and then laid out, and a menu's texts between its boxes are mostly the same.
+  let lastWordsText = "";
+  let lastWordsSt = null;
+  let lastWords = null;
+
+  function wordsOf(text, s) {
+    if (text === lastWordsText && s === lastWordsSt) return lastWords;
+    const look = lookOf(s);
+    let byText = look.runWords;
+    if (byText === undefined) byText = look.runWords = new Map();
+    let words = byText.get(text);
+    if (words === undefined) {
+      const pieces = piecesOf(text);
+      words = [];
+      for (let p = 0; p < pieces.length; p++) words.push(pieces[p] === "" ? null : word(pieces[p], s));
+      if (byText.size >= FIXED_LIMIT) byText.clear();
+      byText.set(text, words);
+    }
+    lastWordsText = text;
+    lastWordsSt = s;
+    lastWords = words;
+    return words;
   }
 
   // Max-content width of a line run: its widest line.
@@ -1817,8 +1828,8 @@
       } else if (it.kind === "box") {
         line += maxW(it.box, cbW) + marH(it.box);
       } else {
-        const pieces = piecesOf(it.text);
-        for (let p = 0; p < pieces.length; p++) if (pieces[p] !== "") line += word(pieces[p], it.st).width;
+        const words = wordsOf(it.text, it.st);
+        for (let p = 0; p < words.length; p++) if (words[p] !== null) line += words[p].width;
       }
     }
     return Math.max(widest, line);
@@ -2535,16 +2546,16 @@
       const it = items[n];
       if (it.kind !== "text") return false;
       const s = it.st;
-      const text = textOf(s);
+      const text = s === box.st ? boxText : textOf(s);
       if (text.pre) return false;
       const wraps = boxText.wraps && text.wraps;
-      const pieces = piecesOf(it.text);
-      for (let p = 0; p < pieces.length; p++) {
-        const piece = pieces[p];
-        if (piece === "") continue;
-        const blank = piece === " ";
+      const words = wordsOf(it.text, s);
+      for (let p = 0; p < words.length; p++) {
+        const wd = words[p];
+        if (wd === null) continue;
+        const blank = wd.text === " ";
         if (blank && (l.length === 0 || l[l.length - 1].blank)) continue;
-        const e = new TextEntry(word(piece, s), s, n, p, text.lineH);
+        const e = new TextEntry(wd, s, n, p, text.lineH);
         if (blank) e.blank = true;
         else if (wraps && l.length && x + e.w > innerW + 0.5) return false;
         e.x = x;
@@ -2684,7 +2695,7 @@
         continue;
       }
       const s = it.st;
-      const text = textOf(s);
+      const text = s === box.st ? boxText : textOf(s);
       const h = text.lineH;
       if (text.pre) {
         const e = (entry !== null && entry(n, 0)) || new TextEntry(word(it.text, s), s, n, 0, h);
@@ -2695,20 +2706,20 @@
         continue;
       }
       const textWraps = boxWraps && text.wraps;
-      const pieces = piecesOf(it.text);
-      for (; p < pieces.length; p++) {
-        const piece = pieces[p];
-        if (piece === "") continue;
-        if (piece === " ") {
+      const words = wordsOf(it.text, s);
+      for (; p < words.length; p++) {
+        const wd = words[p];
+        if (wd === null) continue;
+        if (wd.text === " ") {
           if (l.length === 0 || l[l.length - 1].blank) continue;
-          const e = (entry !== null && entry(n, p)) || blankEntry(n, p, s, h);
+          const e = (entry !== null && entry(n, p)) || blankEntry(wd, n, p, s, h);
           e.x = x;
           l.push(e);
           x += e.w;
           if (takeRest !== null && takeRest(e)) continue items;
           continue;
         }
-        const e = (entry !== null && entry(n, p)) || new TextEntry(word(piece, s), s, n, p, h);
+        const e = (entry !== null && entry(n, p)) || new TextEntry(wd, s, n, p, h);
         if (textWraps && l.length && x + e.w > innerW + 0.5 && endLine(n, p)) return;
         e.x = x;
         l.push(e);
@@ -2723,9 +2734,9 @@
     run.h = end.top + end.height;
   }
 
-  // A line's entry for a blank, piece `piece` of text item `item` in the style s.
-  function blankEntry(item, piece, s, h) {
-    const e = new TextEntry(word(" ", s), s, item, piece, h);
+  // A line's entry for a blank (its word wd), piece `piece` of text item `item` in the style s.
+  function blankEntry(wd, item, piece, s, h) {
+    const e = new TextEntry(wd, s, item, piece, h);
     e.blank = true;
     return e;
   }
