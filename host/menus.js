@@ -2490,10 +2490,12 @@
   function alignLine(run, l, top, own, align, innerW) {
     let height = own;
     let width = 0;
+    // (compared, not Math.max: a call costs as much as the rest of the loop here)
     for (let n = 0; n < l.length; n++) {
       const it = l[n];
-      height = Math.max(height, it.h);
-      width = Math.max(width, it.x + it.w);
+      if (it.h > height) height = it.h;
+      const right = it.x + it.w;
+      if (right > width) width = right;
     }
     const start = l.length ? l[0].x : 0;
     const used = width - start;
