@@ -1768,30 +1768,14 @@
   const isRow = (box) => !lower(box.st["flex-direction"]).startsWith("column");
   const gapOf = (box, name, basis) => Math.max(0, len(box.st, name, basis) || 0);
 
-  // The pieces of a text item: its words and the blanks between them, kept by text, as a
-  // menu's texts between its boxes are mostly the same few.
-  const piecesByText = new Map();
-
   // Blanks other than one space, which are made one space: most texts have none, and splitting at
   // a pattern costs several times splitting at a space.
   const OTHER_BLANKS = /[\t\n\r\f]| {2}/;
 
-  function piecesOf(text) {
-    let made = piecesByText.get(text);
-    if (made === undefined) {
-      const one = OTHER_BLANKS.test(text) ? text.replace(/[ \t\n\r\f]+/g, " ") : text;
-      const words = one.split(" ");
-      made = [words[0]]; // the words with a blank between each two
-      for (let k = 1; k < words.length; k++) made.push(" ", words[k]);
-      if (piecesByText.size >= FIXED_LIMIT) piecesByText.clear();
-      piecesByText.set(text, made);
-    }
-    return made;
-  }
-
-  // The words of a text's pieces in the style s (null for an empty piece; a blank's word is " "),
-  // kept with the style by text, and the last asked kept at hand: a run's texts are measured for
-  // its widest line and then laid out, and a menu's texts between its boxes are mostly the same.
+  // The words of a text item's pieces (its words with a blank between each two) in the style s
+  // (null for an empty piece; a blank's word is " "), kept with the style by text, and the last
+  // asked kept at hand: a run's texts are measured for its widest line and then laid out, and a
+  // menu's texts between its boxes are mostly the same few.
   let lastWordsText = "";
   let lastWordsSt = null;
   let lastWords = null;
@@ -1803,9 +1787,11 @@
     if (byText === undefined) byText = look.runWords = new Map();
     let words = byText.get(text);
     if (words === undefined) {
-      const pieces = piecesOf(text);
-      words = [];
-      for (let p = 0; p < pieces.length; p++) words.push(pieces[p] === "" ? null : word(pieces[p], s));
+      const one = OTHER_BLANKS.test(text) ? text.replace(/[ \t\n\r\f]+/g, " ") : text;
+      const split = one.split(" ");
+      words = [split[0] === "" ? null : word(split[0], s)];
+      const blank = split.length > 1 ? word(" ", s) : null;
+      for (let k = 1; k < split.length; k++) words.push(blank, split[k] === "" ? null : word(split[k], s));
       if (byText.size >= FIXED_LIMIT) byText.clear();
       byText.set(text, words);
     }
