@@ -1013,7 +1013,9 @@
   // A line's entry for a word or a blank of a text item in the style `st` (its word measured, h
   // the text's line height), or for a box: its item and piece, its place in its line (x, set as
   // it is put on the line, and y, set as the line is placed) and its size. What most entries
-  // share is on the prototypes (a blank's entry is marked as one once made).
+  // share is on the prototypes (a blank's entry is marked as one once made). A blank no taller
+  // than its block's own line height gets no entry: the entry after it holds its width as `lead`,
+  // the room it takes before it where both are on one line.
   function TextEntry(wd, st, item, piece, h) {
     this.word = wd;
     this.st = st;
@@ -1022,7 +1024,7 @@
     this.w = wd.width;
     this.h = h;
   }
-  TextEntry.prototype = { constructor: TextEntry, kind: "text", blank: false, drawn: null };
+  TextEntry.prototype = { constructor: TextEntry, kind: "text", blank: false, drawn: null, lead: 0 };
 
   function BoxEntry(box, item, w, h) {
     this.box = box;
@@ -1030,7 +1032,7 @@
     this.w = w;
     this.h = h;
   }
-  BoxEntry.prototype = { constructor: BoxEntry, kind: "box", piece: 0, blank: false, drawn: null };
+  BoxEntry.prototype = { constructor: BoxEntry, kind: "box", piece: 0, blank: false, drawn: null, lead: 0 };
 
   // The line of `lines` that holds item k (a box: its piece is 0).
   function lineOf(lines, k) {
@@ -1296,7 +1298,7 @@
   // A word's entry in a line, in the style `st`.
   const entryIn = (p, st) => ({
     kind: "text", word: p.word, st, item: p.item, piece: p.piece, x: p.x, y: p.y, w: p.w, h: p.h, blank: p.blank,
-    drawn: p.drawn,
+    drawn: p.drawn, lead: p.lead,
   });
 
   // A box made again in other colours, laid out as `prev`: a box kept and recoloured in place keeps
@@ -2528,8 +2530,10 @@
   function layOneLine(run, box, innerW) {
     const boxText = textOf(box.st);
     const items = run.items;
+    const own = boxText.lineH;
     const l = [];
     let x = 0;
+    let lead = -1; // the width of the blank met since the last entry, or -1
     for (let n = 0; n < items.length; n++) {
       const it = items[n];
       if (it.kind !== "text") return false;
@@ -2542,13 +2546,20 @@
         const wd = words[p];
         if (wd === null) continue;
         const blank = wd.text === " ";
-        if (blank && (l.length === 0 || l[l.length - 1].blank)) continue;
+        if (blank && (l.length === 0 || lead >= 0 || l[l.length - 1].blank)) continue;
+        if (blank && text.lineH <= own) {
+          lead = wd.width;
+          continue;
+        }
         const e = new TextEntry(wd, s, n, p, text.lineH);
+        const at = lead >= 0 ? x + lead : x;
+        if (lead > 0) e.lead = lead;
+        lead = -1;
         if (blank) e.blank = true;
-        else if (wraps && l.length && x + e.w > innerW + 0.5) return false;
-        e.x = x;
+        else if (wraps && l.length && at + e.w > innerW + 0.5) return false;
+        e.x = at;
         l.push(e);
-        x += e.w;
+        x = at + e.w;
       }
     }
     while (l.length && l[l.length - 1].blank) l.pop();
@@ -2574,6 +2585,7 @@
     let top = lines.length === 0 ? 0 : lines[lines.length - 1].top + lines[lines.length - 1].height;
     let l = [];
     let x = 0;
+    let lead = -1; // the width of a blank met since the line's last entry that has no entry, or -1
     let startItem = n;
     let startPiece = p;
     let next = 0; // the first of old's lines that may start where the next line does
@@ -2602,8 +2614,9 @@
       let i = o + 1;
       for (; i < end; i++) {
         const f = was[i];
+        const at = x + f.lead;
         if (f.kind === "box") {
-          if (x + f.w > innerW + 0.5) break;
+          if (at + f.w > innerW + 0.5) break;
           f.box = items[f.item].box;
         } else if (!f.blank) {
           if (f.st !== breaksSt) {
@@ -2611,17 +2624,18 @@
             const text = textOf(f.st);
             breaks = boxWraps && text.wraps && !text.pre;
           }
-          if (breaks && x + f.w > innerW + 0.5) break;
+          if (breaks && at + f.w > innerW + 0.5) break;
         }
-        f.x = x;
+        f.x = at;
         l.push(f);
-        x += f.w;
+        x = at + f.w;
       }
       if (i === o + 1) return false;
       o = i;
       if (i < end) {
         n = was[i].item - 1;
         resumePiece = was[i].piece;
+        lead = was[i].lead > 0 ? was[i].lead : -1; // (its blank, met before it on the old line)
       } else {
         const f = was[i - 1];
         const next = f.kind === "box" || textOf(f.st).pre;
@@ -2640,6 +2654,7 @@
       top += height;
       l.length = 0; // (placeLine took its entries)
       x = 0;
+      lead = -1;
       startItem = item;
       startPiece = piece;
       if (oldLines === null || item <= last) return false;
@@ -2665,20 +2680,25 @@
         lay(b, innerW, innerW, null, true);
         const m = b.m;
         const width = b.w + m[1] + m[3];
-        if (l.length && x + width > innerW + 0.5 && endLine(n, 0)) return;
+        const blankW = lead > 0 ? lead : 0;
+        if (l.length && x + blankW + width > innerW + 0.5 && endLine(n, 0)) return;
+        const at = lead >= 0 ? x + lead : x;
+        lead = -1;
         const e = entry === null ? null : entry(n, 0);
         if (e === null) {
           const made = new BoxEntry(b, n, width, b.h + m[0] + m[2]);
-          made.x = x;
+          made.x = at;
+          if (blankW !== 0) made.lead = blankW;
           l.push(made);
         } else {
           e.box = b;
-          e.x = x;
+          e.x = at;
           e.w = width;
           e.h = b.h + m[0] + m[2];
+          if (e.lead !== blankW) e.lead = blankW;
           l.push(e);
         }
-        x += width;
+        x = at + width;
         if (e !== null) takeRest(e);
         continue;
       }
@@ -2687,9 +2707,12 @@
       const h = text.lineH;
       if (text.pre) {
         const e = (entry !== null && entry(n, 0)) || new TextEntry(word(it.text, s), s, n, 0, h);
-        e.x = x;
+        const blankW = lead > 0 ? lead : 0;
+        if (e.lead !== blankW) e.lead = blankW;
+        e.x = lead >= 0 ? x + lead : x;
+        lead = -1;
         l.push(e);
-        x += e.w;
+        x = e.x + e.w;
         if (takeRest !== null) takeRest(e);
         continue;
       }
@@ -2699,7 +2722,11 @@
         const wd = words[p];
         if (wd === null) continue;
         if (wd.text === " ") {
-          if (l.length === 0 || l[l.length - 1].blank) continue;
+          if (l.length === 0 || lead >= 0 || l[l.length - 1].blank) continue;
+          if (h <= own) {
+            lead = wd.width;
+            continue;
+          }
           const e = (entry !== null && entry(n, p)) || blankEntry(wd, n, p, s, h);
           e.x = x;
           l.push(e);
@@ -2708,10 +2735,13 @@
           continue;
         }
         const e = (entry !== null && entry(n, p)) || new TextEntry(wd, s, n, p, h);
-        if (textWraps && l.length && x + e.w > innerW + 0.5 && endLine(n, p)) return;
-        e.x = x;
+        const blankW = lead > 0 ? lead : 0;
+        if (textWraps && l.length && x + blankW + e.w > innerW + 0.5 && endLine(n, p)) return;
+        if (e.lead !== blankW) e.lead = blankW;
+        e.x = lead >= 0 ? x + lead : x;
+        lead = -1;
         l.push(e);
-        x += e.w;
+        x = e.x + e.w;
         if (takeRest !== null && takeRest(e)) continue items;
       }
     }
