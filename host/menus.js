@@ -1010,6 +1010,20 @@
   });
   Object.assign(FirstLine.prototype, { item: 0, piece: 0, at: 0, top: 0 });
 
+  // The lines of a run broken nowhere, one list shared by every such run of a height: its line is
+  // never changed (it holds no box, and a line alone in its run is painted with its box).
+  const oneLines = new Map();
+
+  function oneLineOf(height) {
+    let lines = oneLines.get(height);
+    if (lines === undefined) {
+      lines = Object.freeze([Object.freeze(new FirstLine(height))]);
+      if (oneLines.size >= FIXED_LIMIT) oneLines.clear();
+      oneLines.set(height, lines);
+    }
+    return lines;
+  }
+
   // A line's entry for a word or a blank of a text item in the style `st` (its word measured, h
   // the text's line height), or for a box: its item and piece, its place in its line (x, set as
   // it is put on the line, and y, set as the line is placed) and its size. What most entries
@@ -2565,7 +2579,7 @@
     while (l.length && l[l.length - 1].blank) l.pop();
     const height = alignLine(run, l, 0, boxText.lineH, boxText.align, innerW);
     run.placed = l;
-    run.lines = [new FirstLine(height)];
+    run.lines = oneLineOf(height);
     run.h = height;
     return true;
   }
