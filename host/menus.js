@@ -2599,7 +2599,10 @@
     let top = lines.length === 0 ? 0 : lines[lines.length - 1].top + lines[lines.length - 1].height;
     let l = [];
     let x = 0;
-    let lead = -1; // the width of a blank met since the line's last entry that has no entry, or -1
+    // The width of a blank met since the line's last entry that has no entry, or -1. An entry's
+    // lead is set as it is made: where breaking starts again at a line's first piece, the blank
+    // before it is not met, and an entry taken over keeps the lead it was made with.
+    let lead = -1;
     let startItem = n;
     let startPiece = p;
     let next = 0; // the first of old's lines that may start where the next line does
@@ -2709,7 +2712,6 @@
           e.x = at;
           e.w = width;
           e.h = b.h + m[0] + m[2];
-          if (e.lead !== blankW) e.lead = blankW;
           l.push(e);
         }
         x = at + width;
@@ -2720,9 +2722,11 @@
       const text = s === box.st ? boxText : textOf(s);
       const h = text.lineH;
       if (text.pre) {
-        const e = (entry !== null && entry(n, 0)) || new TextEntry(word(it.text, s), s, n, 0, h);
-        const blankW = lead > 0 ? lead : 0;
-        if (e.lead !== blankW) e.lead = blankW;
+        let e = entry === null ? null : entry(n, 0);
+        if (e === null) {
+          e = new TextEntry(word(it.text, s), s, n, 0, h);
+          if (lead > 0) e.lead = lead;
+        }
         e.x = lead >= 0 ? x + lead : x;
         lead = -1;
         l.push(e);
@@ -2748,10 +2752,12 @@
           if (takeRest !== null && takeRest(e)) continue items;
           continue;
         }
-        const e = (entry !== null && entry(n, p)) || new TextEntry(wd, s, n, p, h);
-        const blankW = lead > 0 ? lead : 0;
-        if (textWraps && l.length && x + blankW + e.w > innerW + 0.5 && endLine(n, p)) return;
-        if (e.lead !== blankW) e.lead = blankW;
+        let e = entry === null ? null : entry(n, p);
+        if (e === null) {
+          e = new TextEntry(wd, s, n, p, h);
+          if (lead > 0) e.lead = lead;
+        }
+        if (textWraps && l.length && x + (lead > 0 ? lead : 0) + e.w > innerW + 0.5 && endLine(n, p)) return;
         e.x = lead >= 0 ? x + lead : x;
         lead = -1;
         l.push(e);
