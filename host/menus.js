@@ -1000,6 +1000,54 @@
   // (a line alone in its run is painted with its box: its record is set only where it has one)
   LineStart.prototype.drawn = null;
 
+  // The one line of a run broken nowhere: it starts at the run's first piece and entry, at its
+  // top, as LineStart's prototype says (a field made costs about as much as a small object).
+  function FirstLine(height) {
+    this.height = height;
+  }
+  FirstLine.prototype = Object.create(LineStart.prototype, {
+    constructor: { value: FirstLine, writable: true, configurable: true },
+  });
+  Object.assign(FirstLine.prototype, { item: 0, piece: 0, at: 0, top: 0 });
+
+  // The lines of a run broken nowhere, one list shared by every such run of a height: its line is
+  // never changed (it holds no box, and a line alone in its run is painted with its box).
+  const oneLines = new Map();
+
+  function oneLineOf(height) {
+    let lines = oneLines.get(height);
+    if (lines === undefined) {
+      lines = Object.freeze([Object.freeze(new FirstLine(height))]);
+      if (oneLines.size >= FIXED_LIMIT) oneLines.clear();
+      oneLines.set(height, lines);
+    }
+    return lines;
+  }
+
+  // A line's entry for a word or a blank of a text item in the style `st` (its word measured, h
+  // the text's line height), or for a box: its item and piece, its place in its line (x, set as
+  // it is put on the line, and y, set as the line is placed) and its size. What most entries
+  // share is on the prototypes (a blank's entry is marked as one once made). A blank no taller
+  // than its block's own line height gets no entry: the entry after it holds its width as `lead`,
+  // the room it takes before it where both are on one line.
+  function TextEntry(wd, st, item, piece, h) {
+    this.word = wd;
+    this.st = st;
+    this.item = item;
+    this.piece = piece;
+    this.w = wd.width;
+    this.h = h;
+  }
+  TextEntry.prototype = { constructor: TextEntry, kind: "text", blank: false, drawn: null, lead: 0 };
+
+  function BoxEntry(box, item, w, h) {
+    this.box = box;
+    this.item = item;
+    this.w = w;
+    this.h = h;
+  }
+  BoxEntry.prototype = { constructor: BoxEntry, kind: "box", piece: 0, blank: false, drawn: null, lead: 0 };
+
   // The line of `lines` that holds item k (a box: its piece is 0).
   function lineOf(lines, k) {
     let lo = 0;
@@ -1268,7 +1316,7 @@
   // A word's entry in a line, in the style `st`.
   const entryIn = (p, st) => ({
     kind: "text", word: p.word, st, item: p.item, piece: p.piece, x: p.x, y: p.y, w: p.w, h: p.h, blank: p.blank,
-    drawn: p.drawn,
+    drawn: p.drawn, lead: p.lead,
   });
 
   // A box made again in other colours, laid out as `prev`: a box kept and recoloured in place keeps
@@ -1638,8 +1686,7 @@
     let wd = words.get(text);
     if (wd === undefined) {
       const t = wordText(text);
-      const k = kOf(s);
-      const ls = spacingOf(s);
+      const { k, ls } = look.text === null ? textOf(s) : look.text;
       const width = t === "" ? 0 : lettersWidth(t, k) + ls * t.length + k;
       wd = { text: t, k, ls, width, inked: t.trim() !== "" };
       if (words.size >= FIXED_LIMIT) words.clear();
@@ -1742,25 +1789,37 @@
   const isRow = (box) => !lower(box.st["flex-direction"]).startsWith("column");
   const gapOf = (box, name, basis) => Math.max(0, len(box.st, name, basis) || 0);
 
-  // The pieces of a text item: its words and the blanks between them, kept by text, as a
-  // menu's texts between its boxes are mostly the same few.
-  const piecesByText = new Map();
-
   // Blanks other than one space, which are made one space: most texts have none, and splitting at
   // a pattern costs several times splitting at a space.
   const OTHER_BLANKS = /[\t\n\r\f]| {2}/;
 
-  function piecesOf(text) {
-    let made = piecesByText.get(text);
-    if (made === undefined) {
+  // The words of a text item's pieces (its words with a blank between each two) in the style s
+  // (null for an empty piece; a blank's word is " "), kept with the style by text, and the last
+  // asked kept at hand: a run's texts are measured for its widest line and then laid out, and a
+  // menu's texts between its boxes are mostly the same few.
+  let lastWordsText = "";
+  let lastWordsSt = null;
+  let lastWords = null;
+
+  function wordsOf(text, s) {
+    if (text === lastWordsText && s === lastWordsSt) return lastWords;
+    const look = lookOf(s);
+    let byText = look.runWords;
+    if (byText === undefined) byText = look.runWords = new Map();
+    let words = byText.get(text);
+    if (words === undefined) {
       const one = OTHER_BLANKS.test(text) ? text.replace(/[ \t\n\r\f]+/g, " ") : text;
-      const words = one.split(" ");
-      made = [words[0]]; // the words with a blank between each two
-      for (let k = 1; k < words.length; k++) made.push(" ", words[k]);
-      if (piecesByText.size >= FIXED_LIMIT) piecesByText.clear();
-      piecesByText.set(text, made);
+      const split = one.split(" ");
+      words = [split[0] === "" ? null : word(split[0], s)];
+      const blank = split.length > 1 ? word(" ", s) : null;
+      for (let k = 1; k < split.length; k++) words.push(blank, split[k] === "" ? null : word(split[k], s));
+      if (byText.size >= FIXED_LIMIT) byText.clear();
+      byText.set(text, words);
     }
-    return made;
+    lastWordsText = text;
+    lastWordsSt = s;
+    lastWords = words;
+    return words;
   }
 
   // Max-content width of a line run: its widest line.
@@ -1776,8 +1835,8 @@
       } else if (it.kind === "box") {
         line += maxW(it.box, cbW) + marH(it.box);
       } else {
-        const pieces = piecesOf(it.text);
-        for (let p = 0; p < pieces.length; p++) if (pieces[p] !== "") line += word(pieces[p], it.st).width;
+        const words = wordsOf(it.text, it.st);
+        for (let p = 0; p < words.length; p++) if (words[p] !== null) line += words[p].width;
       }
     }
     return Math.max(widest, line);
@@ -2454,12 +2513,22 @@
   // Places one line's entries (made for this layout) at `top` in the run, aligned in innerW, as
   // the run's next placed entries; gives the line's height.
   function placeLine(run, l, top, own, align, innerW) {
+    const height = alignLine(run, l, top, own, align, innerW);
+    const placed = run.placed;
+    for (let n = 0; n < l.length; n++) placed.push(l[n]);
+    return height;
+  }
+
+  // Places one line's entries at `top` in the run, aligned in innerW; gives its height.
+  function alignLine(run, l, top, own, align, innerW) {
     let height = own;
     let width = 0;
+    // (compared, not Math.max: a call costs as much as the rest of the loop here)
     for (let n = 0; n < l.length; n++) {
       const it = l[n];
-      height = Math.max(height, it.h);
-      width = Math.max(width, it.x + it.w);
+      if (it.h > height) height = it.h;
+      const right = it.x + it.w;
+      if (right > width) width = right;
     }
     const start = l.length ? l[0].x : 0;
     const used = width - start;
@@ -2475,58 +2544,73 @@
         b.x = it.x + b.m[3];
         b.y = run.y + it.y + b.m[0];
       }
-      run.placed.push(it);
     }
     return height;
   }
 
-  // What breaking lines reads of a text's style, read from it once.
+  // What breaking lines and measuring words read of a text's style, read from it once.
   function textOf(s) {
     const look = lookOf(s);
     if (look.text === null) {
-      look.text = { lineH: lineH(s), pre: lower(s["white-space"]).startsWith("pre"), wraps: wraps(s), align: lower(s["text-align"]) };
+      look.text = {
+        lineH: lineH(s), pre: lower(s["white-space"]).startsWith("pre"), wraps: wraps(s), align: lower(s["text-align"]),
+        k: kOf(s), ls: spacingOf(s),
+      };
     }
     return look.text;
   }
 
   function layLines(run, box, innerW) {
+    if (layOneLine(run, box, innerW)) return;
     // (a run holds the shared empty lists until first laid out; lists of its own left empty are kept)
     if (run.placed === NO_ENTRIES || run.placed.length !== 0) run.placed = [];
     if (run.lines === NO_ENTRIES || run.lines.length !== 0) run.lines = [];
-    if (!layOneLine(run, box, innerW)) breakLines(run, box, innerW, 0, 0, null, -1);
+    breakLines(run, box, innerW, 0, 0, null, -1);
   }
 
   // A run of words alone that needs no break (as a menu item's text mostly is) placed as its one
-  // line, as breakLines places it but with nothing made for breaking it; false, with nothing
-  // placed, where the run holds a box or a line break, keeps its blanks, or would break.
+  // line, as breakLines places it but with nothing made for breaking it (the line's entries are
+  // the run's); false, with nothing placed, where the run holds a box or a line break, keeps its
+  // blanks, or would break.
   function layOneLine(run, box, innerW) {
     const boxText = textOf(box.st);
     const items = run.items;
+    const own = boxText.lineH;
     const l = [];
     let x = 0;
+    let lead = -1; // the width of the blank met since the last entry, or -1
     for (let n = 0; n < items.length; n++) {
       const it = items[n];
       if (it.kind !== "text") return false;
       const s = it.st;
-      const text = textOf(s);
+      const text = s === box.st ? boxText : textOf(s);
       if (text.pre) return false;
       const wraps = boxText.wraps && text.wraps;
-      const pieces = piecesOf(it.text);
-      for (let p = 0; p < pieces.length; p++) {
-        const piece = pieces[p];
-        if (piece === "") continue;
-        const blank = piece === " ";
-        if (blank && (l.length === 0 || l[l.length - 1].blank)) continue;
-        const e = textEntry(n, p, piece, s, text.lineH, blank);
-        if (wraps && !blank && l.length && x + e.w > innerW + 0.5) return false;
-        e.x = x;
+      const words = wordsOf(it.text, s);
+      for (let p = 0; p < words.length; p++) {
+        const wd = words[p];
+        if (wd === null) continue;
+        const blank = wd.text === " ";
+        if (blank && (l.length === 0 || lead >= 0 || l[l.length - 1].blank)) continue;
+        if (blank && text.lineH <= own) {
+          lead = wd.width;
+          continue;
+        }
+        const e = new TextEntry(wd, s, n, p, text.lineH);
+        const at = lead >= 0 ? x + lead : x;
+        if (lead > 0) e.lead = lead;
+        lead = -1;
+        if (blank) e.blank = true;
+        else if (wraps && l.length && at + e.w > innerW + 0.5) return false;
+        e.x = at;
         l.push(e);
-        x += e.w;
+        x = at + e.w;
       }
     }
     while (l.length && l[l.length - 1].blank) l.pop();
-    const height = placeLine(run, l, 0, boxText.lineH, boxText.align, innerW);
-    run.lines.push(new LineStart(0, 0, 0, 0, height));
+    const height = alignLine(run, l, 0, boxText.lineH, boxText.align, innerW);
+    run.placed = l;
+    run.lines = oneLineOf(height);
     run.h = height;
     return true;
   }
@@ -2546,6 +2630,10 @@
     let top = lines.length === 0 ? 0 : lines[lines.length - 1].top + lines[lines.length - 1].height;
     let l = [];
     let x = 0;
+    // The width of a blank met since the line's last entry that has no entry, or -1. An entry's
+    // lead is set as it is made: where breaking starts again at a line's first piece, the blank
+    // before it is not met, and an entry taken over keeps the lead it was made with.
+    let lead = -1;
     let startItem = n;
     let startPiece = p;
     let next = 0; // the first of old's lines that may start where the next line does
@@ -2574,8 +2662,9 @@
       let i = o + 1;
       for (; i < end; i++) {
         const f = was[i];
+        const at = x + f.lead;
         if (f.kind === "box") {
-          if (x + f.w > innerW + 0.5) break;
+          if (at + f.w > innerW + 0.5) break;
           f.box = items[f.item].box;
         } else if (!f.blank) {
           if (f.st !== breaksSt) {
@@ -2583,17 +2672,18 @@
             const text = textOf(f.st);
             breaks = boxWraps && text.wraps && !text.pre;
           }
-          if (breaks && x + f.w > innerW + 0.5) break;
+          if (breaks && at + f.w > innerW + 0.5) break;
         }
-        f.x = x;
+        f.x = at;
         l.push(f);
-        x += f.w;
+        x = at + f.w;
       }
       if (i === o + 1) return false;
       o = i;
       if (i < end) {
         n = was[i].item - 1;
         resumePiece = was[i].piece;
+        lead = was[i].lead > 0 ? was[i].lead : -1; // (its blank, met before it on the old line)
       } else {
         const f = was[i - 1];
         const next = f.kind === "box" || textOf(f.st).pre;
@@ -2612,6 +2702,7 @@
       top += height;
       l.length = 0; // (placeLine took its entries)
       x = 0;
+      lead = -1;
       startItem = item;
       startPiece = piece;
       if (oldLines === null || item <= last) return false;
@@ -2637,51 +2728,71 @@
         lay(b, innerW, innerW, null, true);
         const m = b.m;
         const width = b.w + m[1] + m[3];
-        if (l.length && x + width > innerW + 0.5 && endLine(n, 0)) return;
+        const blankW = lead > 0 ? lead : 0;
+        if (l.length && x + blankW + width > innerW + 0.5 && endLine(n, 0)) return;
+        const at = lead >= 0 ? x + lead : x;
+        lead = -1;
         const e = entry === null ? null : entry(n, 0);
         if (e === null) {
-          l.push({ kind: "box", box: b, item: n, piece: 0, x, y: 0, w: width, h: b.h + m[0] + m[2] });
+          const made = new BoxEntry(b, n, width, b.h + m[0] + m[2]);
+          made.x = at;
+          if (blankW !== 0) made.lead = blankW;
+          l.push(made);
         } else {
           e.box = b;
-          e.x = x;
+          e.x = at;
           e.w = width;
           e.h = b.h + m[0] + m[2];
           l.push(e);
         }
-        x += width;
+        x = at + width;
         if (e !== null) takeRest(e);
         continue;
       }
       const s = it.st;
-      const text = textOf(s);
+      const text = s === box.st ? boxText : textOf(s);
       const h = text.lineH;
       if (text.pre) {
-        const e = (entry !== null && entry(n, 0)) || textEntry(n, 0, it.text, s, h, false);
-        e.x = x;
+        let e = entry === null ? null : entry(n, 0);
+        if (e === null) {
+          e = new TextEntry(word(it.text, s), s, n, 0, h);
+          if (lead > 0) e.lead = lead;
+        }
+        e.x = lead >= 0 ? x + lead : x;
+        lead = -1;
         l.push(e);
-        x += e.w;
+        x = e.x + e.w;
         if (takeRest !== null) takeRest(e);
         continue;
       }
       const textWraps = boxWraps && text.wraps;
-      const pieces = piecesOf(it.text);
-      for (; p < pieces.length; p++) {
-        const piece = pieces[p];
-        if (piece === "") continue;
-        if (piece === " ") {
-          if (l.length === 0 || l[l.length - 1].blank) continue;
-          const e = (entry !== null && entry(n, p)) || textEntry(n, p, " ", s, h, true);
+      const words = wordsOf(it.text, s);
+      for (; p < words.length; p++) {
+        const wd = words[p];
+        if (wd === null) continue;
+        if (wd.text === " ") {
+          if (l.length === 0 || lead >= 0 || l[l.length - 1].blank) continue;
+          if (h <= own) {
+            lead = wd.width;
+            continue;
+          }
+          const e = (entry !== null && entry(n, p)) || blankEntry(wd, n, p, s, h);
           e.x = x;
           l.push(e);
           x += e.w;
           if (takeRest !== null && takeRest(e)) continue items;
           continue;
         }
-        const e = (entry !== null && entry(n, p)) || textEntry(n, p, piece, s, h, false);
-        if (textWraps && l.length && x + e.w > innerW + 0.5 && endLine(n, p)) return;
-        e.x = x;
+        let e = entry === null ? null : entry(n, p);
+        if (e === null) {
+          e = new TextEntry(wd, s, n, p, h);
+          if (lead > 0) e.lead = lead;
+        }
+        if (textWraps && l.length && x + (lead > 0 ? lead : 0) + e.w > innerW + 0.5 && endLine(n, p)) return;
+        e.x = lead >= 0 ? x + lead : x;
+        lead = -1;
         l.push(e);
-        x += e.w;
+        x = e.x + e.w;
         if (takeRest !== null && takeRest(e)) continue items;
       }
     }
@@ -2692,10 +2803,11 @@
     run.h = end.top + end.height;
   }
 
-  // A line's entry for a piece of text item `item` (a word or a blank) in the style s, measured.
-  function textEntry(item, piece, text, s, h, blank) {
-    const wd = word(text, s);
-    return { kind: "text", word: wd, st: s, item, piece, x: 0, y: 0, w: wd.width, h, blank, drawn: null };
+  // A line's entry for a blank (its word wd), piece `piece` of text item `item` in the style s.
+  function blankEntry(wd, item, piece, s, h) {
+    const e = new TextEntry(wd, s, item, piece, h);
+    e.blank = true;
+    return e;
   }
 
   function alignOf(item, container) {

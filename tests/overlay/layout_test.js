@@ -64,6 +64,28 @@
     }
   });
 
+  test("a blank between words takes its room on their line, and the line's height where it is taller", () => {
+    // [the div's text, its height, where B's first letter is]: a blank no taller than its block's
+    // line and a taller one, between words, before a box, at a line's end and where the line breaks.
+    const blank = (lh) => '<span style="line-height: ' + lh + 'px"> </span>';
+    const cases = [
+      ["A" + blank(4) + "B", 11, 10],
+      ["A" + blank(40) + "B", 40, 10],
+      ["A" + blank(4) + '<b style="display: inline-block">B</b>', 11, 10],
+      ["A" + blank(40) + '<b style="display: inline-block">B</b>', 40, 10],
+      ["A" + blank(40) + blank(4) + "B", 40, 10],
+      ["A" + blank(4) + blank(40) + "B", 11, 10],
+      ["AAAA" + blank(40) + "B", 40, 28],
+      ["AAAAAAAAA" + blank(40) + "B", 23, 0],
+      ["B" + blank(40), 11, 0],
+    ];
+    for (const [text, h, x] of cases) {
+      const { quads } = show('<div style="width: 60px; font-size: 9px; color: #fff">' + text + "</div>");
+      const height = Number(KRMenus.dump().find((l) => l.trim().startsWith("div")).trim().split(" ")[2].split(",")[3]);
+      same([height, quads[quads.length - 1].x], [h, x], text);
+    }
+  });
+
   test("a word is as wide as the engine's letters say, at each size and with codes of every kind", () => {
     const ui = new Mur3D.UI();
     for (const [text, size] of [["W1:.", 20], ["AW 1", 30], ["A\u00d7B\u00e9\u2665", 20], ["A\tB", 9]]) {
