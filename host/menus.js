@@ -3400,10 +3400,12 @@
     this.look = look;
     this.x = x;
     this.y = y;
-    this.opacity = opacity;
+    if (opacity !== 1) this.opacity = opacity; // (most words are drawn opaque: a field fewer to make)
     this.first = first;
     this.end = end;
   }
+
+  WordDrawn.prototype.opacity = 1;
 
   // The top and the left of a word's quads painted at (x, y) in `look` joined to the ink: as
   // putWord inks its letters, a row above and a column left of them, and its text shadow's.
@@ -3573,18 +3575,21 @@
     this.paint = paint;
     this.x = x;
     this.y = y;
-    this.opacity = opacity;
     this.laid = laid;
     this.first = first;
     this.end = end;
-    this.inkTop = inkTop;
-    this.inkLeft = inkLeft;
-    // (the rarely set ones only where set, their defaults on the prototype: fields made for every
-    // box painted from nothing cost it)
+    // (the ones most often at their defaults on the prototype, set only where they differ: fields
+    // made for every box painted from nothing cost it; a box's ink mostly starts at its place)
+    if (opacity !== 1) this.opacity = opacity;
+    if (inkTop !== 0) this.inkTop = inkTop;
+    if (inkLeft !== 0) this.inkLeft = inkLeft;
     if (leftOut) this.leftOut = true;
     if (rects !== null) this.rects = rects;
   }
 
+  Drawn.prototype.opacity = 1;
+  Drawn.prototype.inkTop = 0;
+  Drawn.prototype.inkLeft = 0;
   Drawn.prototype.leftOut = false;
   Drawn.prototype.rects = null; // how its own rectangles, its first quads, lie from its place (paintAgain)
   // Where it lies from what holds it, as a word's record (WordDrawn).
