@@ -3328,14 +3328,20 @@
     ui.n = start;
     if (!same) return false;
     const native = typeof KRQuads === "object" && typeof KRQuads.rects === "function";
-    rectState = native ? rectState || new Float64Array(6) : null;
-    if (rectState !== null) rectState.set(blockPlace);
+    rectState = native ? rectState || new Float64Array(RECT_STATE_FIELDS) : null;
+    if (rectState !== null) {
+      rectState.set(blockPlace);
+      rectState[6] = -1; // no notes given yet
+    }
     return blockPlace;
   }
 
   // The sheet's block (blockPlace) and the ink's top and left as KRQuads.rects reads them and
-  // gives the ink back; null where there is no native call.
+  // gives the ink back, then the notes it gave last (lastNotes: their count, then the numbers,
+  // six a rectangle for six at most); null where there is no native call.
   let rectState = null;
+  const RECT_STATE_FIELDS = 7 + 6 * 6;
+  let lastNotes = null;
 
   // What KRQuads.rects draws a look's own rectangles with: for its shadow, background and top,
   // bottom, left and right borders, whether it is drawn (shown, in a colour not see-through), its
@@ -4244,8 +4250,9 @@
         rectState[5] = inkLeft;
         const b = box.b;
         const ink = look.ink === null ? (look.ink = boxInkOf(look)) : look.ink;
-        const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, rectState);
+        const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, rectState, lastNotes);
         if (made !== null) {
+          lastNotes = made;
           inkTop = rectState[4];
           inkLeft = rectState[5];
           if (made.length > 0) {
