@@ -3531,14 +3531,20 @@
     ui.n = start;
     if (!same) return false;
     const native = typeof KRQuads === "object" && typeof KRQuads.rects === "function";
-    rectState = native ? rectState || new Float64Array(6) : null;
-    if (rectState !== null) rectState.set(blockPlace);
+    rectState = native ? rectState || new Float64Array(RECT_STATE_FIELDS) : null;
+    if (rectState !== null) {
+      rectState.set(blockPlace);
+      rectState[6] = -1; // no notes given yet
+    }
     return blockPlace;
   }
 
   // The sheet's block (blockPlace) and the ink's top and left as KRQuads.rects reads them and
-  // gives the ink back; null where there is no native call.
+  // gives the ink back, then the notes it gave last (lastNotes: their count, then the numbers,
+  // six a rectangle for six at most); null where there is no native call.
   let rectState = null;
+  const RECT_STATE_FIELDS = 7 + 6 * 6;
+  let lastNotes = null;
 
   // What KRQuads.rects draws a look's own rectangles with: for its shadow, background and top,
   // bottom, left and right borders, whether it is drawn (shown, in a colour not see-through), its
@@ -3603,10 +3609,12 @@
     this.look = look;
     this.x = x;
     this.y = y;
-    this.opacity = opacity;
+    if (opacity !== 1) this.opacity = opacity; // (most words are drawn opaque: a field fewer to make)
     this.first = first;
     this.end = end;
   }
+
+  WordDrawn.prototype.opacity = 1;
 
   // The top and the left of a word's quads painted at (x, y) in `look` joined to the ink: as
   // putWord inks its letters, a row above and a column left of them, and its text shadow's.
@@ -3776,18 +3784,21 @@
     this.paint = paint;
     this.x = x;
     this.y = y;
-    this.opacity = opacity;
     this.laid = laid;
     this.first = first;
     this.end = end;
-    this.inkTop = inkTop;
-    this.inkLeft = inkLeft;
-    // (the rarely set ones only where set, their defaults on the prototype: fields made for every
-    // box painted from nothing cost it)
+    // (the ones most often at their defaults on the prototype, set only where they differ: fields
+    // made for every box painted from nothing cost it; a box's ink mostly starts at its place)
+    if (opacity !== 1) this.opacity = opacity;
+    if (inkTop !== 0) this.inkTop = inkTop;
+    if (inkLeft !== 0) this.inkLeft = inkLeft;
     if (leftOut) this.leftOut = true;
     if (rects !== null) this.rects = rects;
   }
 
+  Drawn.prototype.opacity = 1;
+  Drawn.prototype.inkTop = 0;
+  Drawn.prototype.inkLeft = 0;
   Drawn.prototype.leftOut = false;
   Drawn.prototype.rects = null; // how its own rectangles, its first quads, lie from its place (paintAgain)
   // Where it lies from what holds it, as a word's record (WordDrawn).
@@ -4442,8 +4453,9 @@
         rectState[5] = inkLeft;
         const b = box.b;
         const ink = look.ink === null ? (look.ink = boxInkOf(look)) : look.ink;
-        const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, rectState);
+        const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, rectState, lastNotes);
         if (made !== null) {
+          lastNotes = made;
           inkTop = rectState[4];
           inkLeft = rectState[5];
           if (made.length > 0) {

@@ -180,10 +180,13 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     return JS_NewInt64(a.ctx(), end ? static_cast<std::int64_t>(*end) : -1);
   }));
   TRY(set_member(ctx, object.get(), "glyphs", std::move(glyphs)));
-  // rects(q, first, x, y, w, h, top, right, bottom, left, ink, opacity, state): q a Float32Array,
-  // ink a Float64Array of kBoxInkFields, state a Float64Array of the sheet's block and the ink's
-  // top and left (updated); gives the rectangles' notes as a list, or null where the script is to
-  // draw them itself.
+  // rects(q, first, x, y, w, h, top, right, bottom, left, ink, opacity, state[, last]): q a
+  // Float32Array, ink a Float64Array of kBoxInkFields, state a Float64Array of the sheet's block
+  // and the ink's top and left (updated); gives the rectangles' notes as a list, or null where the
+  // script is to draw them itself. A state of kRectStateFields keeps the notes last given after
+  // its first six numbers: given the list it gave last (`last`), notes the same give that list
+  // back, as boxes alike one after another draw alike (a list made is a part of every box
+  // painted; the script only reads them).
   Value rects = TRY(make_native(ctx, "rects", 13, [](Args& a) -> JSValue {
     JSContext* c = a.ctx();
     const std::optional<std::span<float>> quads = elements_of<float>(c, a.at(0), JS_TYPED_ARRAY_FLOAT32);
@@ -199,9 +202,20 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     if (!written) return JS_NULL;
     (*state)[4] = at.top;
     (*state)[5] = at.left;
+    const std::size_t count = *written * kRectNotes;
+    const bool keeps = state->size() >= kRectStateFields;
+    double* kept = keeps ? state->data() + (kRectStateFields - kBoxRects * kRectNotes) : nullptr;
+    if (keeps && JS_IsObject(a.at(13)) && (*state)[6] == static_cast<double>(count) &&
+        std::memcmp(kept, notes.data(), count * sizeof(double)) == 0) {
+      return JS_DupValue(c, a.at(13));
+    }
+    if (keeps) {
+      (*state)[6] = static_cast<double>(count);
+      std::copy_n(notes.begin(), count, kept);
+    }
     JSValue list = JS_NewArray(c);
     if (JS_IsException(list)) return list;
-    for (std::size_t k = 0; k < *written * kRectNotes; ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
       if (JS_SetPropertyUint32(c, list, static_cast<std::uint32_t>(k), JS_NewNumber(c, notes[k])) < 0) {
         JS_FreeValue(c, list);
         return JS_EXCEPTION;

@@ -51,6 +51,9 @@ std::optional<std::size_t> write_glyph_quads(std::span<float> quads, std::size_t
 inline constexpr std::size_t kBoxInkFields = 20;
 inline constexpr std::size_t kBoxRects = 6;  // a box's rectangles at most
 inline constexpr std::size_t kRectNotes = 6;  // numbers noted for each rectangle
+// The script's rectangle state: the sheet's block, the ink's top and left, then the count and
+// the numbers of the last notes given (see install_quad_vertices' rects).
+inline constexpr std::size_t kRectStateFields = 7 + kBoxRects * kRectNotes;
 
 // A box's place and size: (x, y), w x h, and its borders' widths top, right, bottom, left.
 struct BoxPlace {

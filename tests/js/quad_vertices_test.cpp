@@ -77,6 +77,16 @@ TEST(QuadVertices, TheScriptsCallTakesOnlyAFloatListAndAByteBlock) {
               "null");
     EXPECT_EQ(host->ask(std::format("KRQuads.rects(new Float32Array(96), 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, [0, 0])", ink)),
               "null");
+    // Given the list it gave last and a state that keeps its notes: the same notes give that list
+    // back, other notes (another height, then none at opacity 0) a new one, and so on from there.
+    EXPECT_EQ(host->ask(std::format("((ink) => {{ const q = new Float32Array(96), state = new Float64Array(43);"
+                                    " state[6] = -1; const r = (h, op, last) => KRQuads.rects(q, 0, 1, 2, 4, h, 0, 0, 0,"
+                                    " 0, ink, op, state, last); const a = r(3, 1, null), b = r(3, 1, a), c = r(5, 1, b),"
+                                    " d = r(5, 1, c), e = r(5, 0, d), f = r(3, 1, e);"
+                                    " return [a === b, b === c, c === d, String(c), e === d, e.length, f === a, String(f)]"
+                                    ".join(' '); }})({})",
+                                    ink)),
+              "\"true false true 0,0,0,0,4,5 false 0 false 0,0,0,0,4,3\"");
   });
 }
 
