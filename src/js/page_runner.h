@@ -31,7 +31,9 @@ class PageRunner {
   static Result<PageRunner> open(HostSettings settings);
 
   // PageHost's calls, on the page's thread; each fails as PageHost's does, or with the text the
-  // page was left behind with.
+  // page was left behind with. A tick's take borrows its canvas pictures from the page: the
+  // caller fills it (PageTake::fill, off the page's thread), or the runner does before its next
+  // call into the page.
   Result<PageTake> tick(double now);
   Result<std::string> ask(std::string_view expression);
   Result<bool> key(std::string_view type, std::string_view key, std::string_view code, bool repeat);
@@ -63,12 +65,15 @@ class PageRunner {
   template <class T>
   Result<T> call(std::function<Result<T>(PageHost&)> step);
   void close();
+  // Fills the last take's pictures, if nobody did, while the page's thread is idle.
+  void settle();
 
   std::unique_ptr<JobThread> thread_;
   std::shared_ptr<Page> page_;
   std::chrono::milliseconds limit_{};
   std::optional<std::string> left_behind_;
   std::unique_ptr<HostState> spare_state_;
+  std::shared_ptr<LentPictures> lent_;
 };
 
 }  // namespace js

@@ -72,6 +72,8 @@ void write_console(js::PageRunner& page, std::string_view label) {
 }
 
 Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer) {
+  // The canvas's picture is copied here, beside the renderer, while the page's thread is idle.
+  take.fill();
   const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs, take.buffer));
   return renderer.draw_frame(records);
 }
