@@ -86,8 +86,8 @@ HostState& PageRunner::state() {
   return *spare_state_;
 }
 
-Result<PageTake> PageRunner::tick(double now) {
-  Result<PageTake> take = call<PageTake>([now](PageHost& host) { return host.tick(now, false); });
+Result<PageTake> PageRunner::tick(double now, bool fill) {
+  Result<PageTake> take = call<PageTake>([now, fill](PageHost& host) { return host.tick(now, fill); });
   if (take) lent_ = take->lent;
   return take;
 }

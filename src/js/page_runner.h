@@ -31,10 +31,10 @@ class PageRunner {
   static Result<PageRunner> open(HostSettings settings);
 
   // PageHost's calls, on the page's thread; each fails as PageHost's does, or with the text the
-  // page was left behind with. A tick's take borrows its canvas pictures from the page: the
-  // caller fills it (PageTake::fill, off the page's thread), or the runner does before its next
-  // call into the page.
-  Result<PageTake> tick(double now);
+  // page was left behind with. With `fill` false a tick's take borrows its canvas pictures from
+  // the page: the caller fills it (PageTake::fill, off the page's thread), or the runner does
+  // before its next call into the page.
+  Result<PageTake> tick(double now, bool fill = true);
   Result<std::string> ask(std::string_view expression);
   Result<bool> key(std::string_view type, std::string_view key, std::string_view code, bool repeat);
   Result<bool> pointer(std::string_view kind, double x, double y, int32_t button, int32_t buttons,

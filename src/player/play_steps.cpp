@@ -36,7 +36,8 @@ TimedTick timed_tick(js::PageRunner& page, devices::SoundOutput* sound) {
   sync_sound_clock(page, sound);
   const double now = page.state().now();
   const auto ticked = std::chrono::steady_clock::now();
-  TimedTick timed{.take = page.tick(now)};
+  // The take's canvas picture is left to draw_take, so what is timed is the page's thread's work.
+  TimedTick timed{.take = page.tick(now, false)};
   timed.work_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ticked).count();
   return timed;
 }

@@ -221,7 +221,7 @@ TEST(CanvasCarry, APlayedPagesTakeShowsTheCanvasAsItWasAtItsTick) {
     SCOPED_TRACE(c.what);
     PlayedPage page;
     ASSERT_TRUE(page.runner);
-    Result<js::PageTake> take = page.runner->tick(1016);
+    Result<js::PageTake> take = page.runner->tick(1016, false);
     ASSERT_TRUE(take) << take.error();
     if (*c.between) {
       ASSERT_TRUE(page.runner->ask(c.between));
@@ -236,12 +236,12 @@ TEST(CanvasCarry, APlayedPagesTakeShowsTheCanvasAsItWasAtItsTick) {
 TEST(CanvasCarry, APlayedPagesNextTakeShowsWhatTheCanvasKept) {
   PlayedPage page;
   ASSERT_TRUE(page.runner);
-  Result<js::PageTake> first = page.runner->tick(1016);
+  Result<js::PageTake> first = page.runner->tick(1016, false);
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(PlayedPage::pixels(*first), (stream::Bytes{200, 100, 50, 255, 0, 0, 0, 255}));
   const char* drawn = "(g.fillStyle = '#0000ff', g.fillRect(1, 0, 1, 1), Array.from(g.getImageData(1, 0, 1, 1).data))";
   EXPECT_EQ(page.runner->ask(drawn), "[0,0,255,255]");
-  Result<js::PageTake> next = page.runner->tick(1032);
+  Result<js::PageTake> next = page.runner->tick(1032, false);
   ASSERT_TRUE(next) << next.error();
   EXPECT_EQ(PlayedPage::pixels(*next), (stream::Bytes{200, 100, 50, 255, 0, 0, 255, 255}));
   EXPECT_EQ(page.runner->ask("g.getImageData(0, 0, 1, 1).data[3]"), "102");
