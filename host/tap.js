@@ -39,6 +39,8 @@
       n: 0, // words written since the last take
       end: 0, // where the command being written must end
       data: [], // this take's byte blocks
+      lent: [], // places in data of canvas stores lent to the take, copied as it is filled
+      straight: [], // beside each: whether that store is premultiplied
       open: false, // a frame began since the last take
       nextMesh: 1,
       nextPic: 1,
@@ -155,6 +157,7 @@
   }
 
   // A picture command: its number, the block of its pixels, its size, wraps and filters.
+  // Gives the block's place in the take.
   function pictureWords(id, px, width, height, wrapS, wrapT, mag, min) {
     const at = put(px);
     cmd(OP.picture, 8);
@@ -166,6 +169,7 @@
     wi(wrapT);
     wi(mag);
     wi(min);
+    return at;
   }
 
   // A picture made again for the same texture lets go of the number it had, so the native side
@@ -584,7 +588,7 @@
   // nothing (so the renderer makes its targets and clears them), the pixels as a picture under
   // one number kept for the canvas, and one quad of the writing program over the whole picture.
   const QUAD_UV = [[0, 0], [1, 0], [1, 1], [0, 0], [1, 1], [0, 1]];
-  const game = { el: null, sent: -1, w: 0, h: 0, straight: null };
+  const game = { el: null, sent: -1, w: 0, h: 0 };
 
   // The element the page shows as its game: the canvas the overlay found, or none.
   function shows(el) {
@@ -605,15 +609,11 @@
     game.h = height;
     blankFrame(width, height);
     if (!idOf(game.el)) game.el.__kr = S.nextPic++;
-    // An opaque store is already what the GPU takes; another is made straight and opaque, into
-    // one array kept for it. Neither is copied here: the take copies its blocks as it is taken.
-    let px;
-    if (c.opaque && c.px) {
-      px = new Uint8Array(c.px.buffer, c.px.byteOffset, c.px.length);
-    } else {
-      px = game.straight = c.__rgba(true, game.straight);
-    }
-    pictureWords(game.el.__kr, px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
+    // The store is lent to the take, not copied here: the take copies it when it is filled (off
+    // the page's thread in the player), an opaque store as it is, another made straight and opaque.
+    const at = pictureWords(game.el.__kr, c.px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
+    S.lent.push(at);
+    S.straight.push(!c.opaque);
     wholeQuad(game.el.__kr, width, height);
   }
 
@@ -691,10 +691,13 @@
   function take() {
     if (S.n === S.end) carry();
     const wrong = S.n !== S.end;
-    const out = { f: new Float32Array(S.buf, 0, S.n), i: new Int32Array(S.buf, 0, S.n), n: S.n, data: S.data, frame: S.open };
+    const out = { f: new Float32Array(S.buf, 0, S.n), i: new Int32Array(S.buf, 0, S.n), n: S.n, data: S.data,
+                  frame: S.open, lent: S.lent, straight: S.straight };
     S.n = 0;
     S.end = 0;
     S.data = [];
+    S.lent = [];
+    S.straight = [];
     S.open = false;
     takes++;
     if (wrong) throw new Error(WRONG_LENGTH);

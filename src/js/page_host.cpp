@@ -34,6 +34,30 @@ size_t stack_limit_for_this_thread() {
   common::broken_invariant("already borrowed", where);
 }
 
+// The blocks a take names as canvas stores lent to it: `lent`, a list of block places, with
+// `straight` beside it saying which are premultiplied. A take naming none may leave both out.
+Result<std::vector<LentBlock>> lent_blocks(JSContext* ctx, JSValueConst take, size_t block_count) {
+  std::vector<LentBlock> lent;
+  Value places = TRY(get_member(ctx, take, "lent"));
+  if (JS_IsUndefined(places.get())) return lent;
+  Value straight = TRY(get_member(ctx, take, "straight"));
+  if (!JS_IsArray(places.get())) return std::unexpected(conversion_error(ctx, "array", places.get()));
+  if (!JS_IsArray(straight.get())) return std::unexpected(conversion_error(ctx, "array", straight.get()));
+  int64_t length = 0;
+  if (JS_GetLength(ctx, places.get(), &length) < 0) return std::unexpected(exception_text(ctx));
+  for (int64_t k = 0; k < length; ++k) {
+    const auto at = static_cast<uint32_t>(k);
+    Value place(ctx, JS_GetPropertyUint32(ctx, places.get(), at));
+    Value made_straight(ctx, JS_GetPropertyUint32(ctx, straight.get(), at));
+    const double index = TRY(to_number(ctx, place.get()));
+    if (!(index >= 0 && index < static_cast<double>(block_count)) || index != std::trunc(index)) {
+      return fail("a take lends block {} of its {}", index, block_count);
+    }
+    lent.push_back({static_cast<size_t>(index), TRY(to_bool(ctx, made_straight.get()))});
+  }
+  return lent;
+}
+
 }  // namespace
 
 PageHost::Hold::Hold(PageHost& host) : busy_(*host.busy_) {
@@ -123,13 +147,13 @@ void PageHost::run_jobs() {
   }
 }
 
-Result<PageTake> PageHost::tick(double now) {
+Result<PageTake> PageHost::tick(double now, bool fill) {
   ScriptWatch::Call call(*watch_);
   if (std::optional<std::string> over = call.refused()) return std::unexpected(std::move(*over));
-  return watched(tick_steps(now));
+  return watched(tick_steps(now, fill));
 }
 
-Result<PageTake> PageHost::tick_steps(double now) {
+Result<PageTake> PageHost::tick_steps(double now, bool fill) {
   state_->last_now = now;
   {
     Hold hold(*this);
@@ -144,6 +168,7 @@ Result<PageTake> PageHost::tick_steps(double now) {
     taken = take();
   }
   if (!taken) return taken;
+  if (fill) taken->fill();
   if (state_->kept_changed) {
     state_->kept_changed = false;
     save_kept(*state_);
@@ -203,10 +228,12 @@ Result<PageTake> PageHost::take() {
 
   Value frame = TRY(get_member(ctx, object, "frame"));
   const bool began = TRY(to_bool(ctx, frame.get()));
-  return make_take(word_view, blocks, began);
+  const std::vector<LentBlock> lent = TRY(lent_blocks(ctx, object, blocks.size()));
+  return make_take(word_view, blocks, began, lent);
 }
 
-PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<const uint8_t>> blocks, bool frame) {
+PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<const uint8_t>> blocks, bool frame,
+                   std::span<const LentBlock> lent) {
   const auto words_for = [](size_t bytes) { return (bytes + 3) / 4; };
   size_t total = words.size();
   for (std::span<const uint8_t> block : blocks) total += words_for(block.size());
@@ -217,13 +244,21 @@ PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<co
   take.words = std::span<const uint32_t>(buffer.get(), words.size());
   size_t at = words.size();
   take.blobs.reserve(blocks.size());
-  for (std::span<const uint8_t> block : blocks) {
+  std::vector<LentPicture> pictures;
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const std::span<const uint8_t> block = blocks[k];
     auto* into = reinterpret_cast<uint8_t*>(buffer.get() + at);
-    if (!block.empty()) std::memcpy(into, block.data(), block.size());
+    const auto lent_here = std::ranges::find(lent, k, &LentBlock::index);
+    if (lent_here != lent.end()) {
+      pictures.push_back({block, std::span<uint8_t>(into, block.size()), lent_here->straight});
+    } else if (!block.empty()) {
+      std::memcpy(into, block.data(), block.size());
+    }
     take.blobs.emplace_back(into, block.size());
     at += words_for(block.size());
   }
   take.buffer = std::move(buffer);
+  if (!pictures.empty()) take.lent = std::make_shared<LentPictures>(std::move(pictures), take.buffer);
   return take;
 }
 

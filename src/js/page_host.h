@@ -18,6 +18,7 @@
 #include "js/host_settings.h"
 #include "js/binding.h"
 #include "js/host_state.h"
+#include "js/lent_pictures.h"
 #include "js/script_watch.h"
 #include "js/value.h"
 
@@ -26,16 +27,31 @@ namespace js {
 // What one tick hands over for drawing: the draw stream and its byte blocks as views of one
 // buffer that the take shares (copies of a take share it too), filled by one copy out of the page.
 // Hand `buffer` to stream::decode, and its records keep the blocks alive without copying them.
+// A take may leave its canvas pictures to be copied later (see lent_pictures.h): `fill` them
+// before reading the blocks.
 struct PageTake {
   std::span<const uint32_t> words;                // the draw stream
   std::vector<std::span<const uint8_t>> blobs;    // byte blocks, named by their place in this list
   bool frame = false;                             // a frame began since the last take
   std::shared_ptr<const uint32_t[]> buffer;       // what the views are of
+  std::shared_ptr<LentPictures> lent;             // pictures not copied yet, when there are any
+
+  void fill() const {
+    if (lent) lent->fill();
+  }
+};
+
+// A block of a take that is a canvas's store lent to it: copied only when the take is filled,
+// made straight and opaque when `straight`.
+struct LentBlock {
+  size_t index = 0;
+  bool straight = false;
 };
 
 // A take holding copies of `words` and `blocks` in one buffer: the words, then each block from a
-// word's boundary on.
-PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<const uint8_t>> blocks, bool frame);
+// word's boundary on. The `lent` blocks get their places but are copied by the take's `fill`.
+PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<const uint8_t>> blocks, bool frame,
+                   std::span<const LentBlock> lent = {});
 
 // One script element cut out of the page's HTML.
 struct PageScript {
@@ -70,7 +86,9 @@ class PageHost {
   // jobs, and the take of what it drew; writes the kept values when the page kept one. Fails
   // with "tick: {error and stack}" when the tick throws, or with the take's error when what the
   // capture handed over is not a take ("a take's word count {} is …", a conversion error).
-  Result<PageTake> tick(double now);
+  // With `fill` false the take's canvas pictures are left to be filled (PageTake::fill) before
+  // anything runs on the page again.
+  Result<PageTake> tick(double now, bool fill = true);
   // The text JSON.stringify makes of the expression's value; jobs are not run. Fails with the
   // script's error text when the expression doesn't parse or throws, or the conversion error
   // when it has no JSON text (undefined, a function).
@@ -120,7 +138,7 @@ class PageHost {
   };
 
   Result<PageTake> take();
-  Result<PageTake> tick_steps(double now);
+  Result<PageTake> tick_steps(double now, bool fill);
 
   // The outcome of a call into the page, its error replaced by the watch's when the watch
   // stopped the call (a stopped call fails even when the page swallowed the stop).

@@ -48,12 +48,19 @@ PageRunner& PageRunner::operator=(PageRunner&& other) noexcept {
   limit_ = other.limit_;
   left_behind_ = std::move(other.left_behind_);
   spare_state_ = std::move(other.spare_state_);
+  lent_ = std::move(other.lent_);
   return *this;
 }
 
 PageRunner::~PageRunner() { close(); }
 
+void PageRunner::settle() {
+  if (lent_) lent_->fill();
+  lent_.reset();
+}
+
 void PageRunner::close() {
+  settle();
   // The last share of the page goes with a job that does nothing, so the page is freed where it ran.
   if (thread_ && page_) static_cast<void>(thread_->run([page = std::move(page_)] {}, limit_ + kLeaveGrace));
   page_.reset();
@@ -63,6 +70,7 @@ void PageRunner::close() {
 template <class T>
 Result<T> PageRunner::call(std::function<Result<T>(PageHost&)> step) {
   if (left_behind_) return std::unexpected(*left_behind_);
+  settle();
   auto answer = std::make_shared<Result<T>>(std::unexpected(std::string()));
   const JobThread::Outcome outcome =
       thread_->run([page = page_, answer, step = std::move(step)] { *answer = step(*page->host); }, limit_ + kLeaveGrace);
@@ -78,8 +86,10 @@ HostState& PageRunner::state() {
   return *spare_state_;
 }
 
-Result<PageTake> PageRunner::tick(double now) {
-  return call<PageTake>([now](PageHost& host) { return host.tick(now); });
+Result<PageTake> PageRunner::tick(double now, bool fill) {
+  Result<PageTake> take = call<PageTake>([now, fill](PageHost& host) { return host.tick(now, fill); });
+  if (take) lent_ = take->lent;
+  return take;
 }
 
 Result<std::string> PageRunner::ask(std::string_view expression) {

@@ -31,8 +31,10 @@ class PageRunner {
   static Result<PageRunner> open(HostSettings settings);
 
   // PageHost's calls, on the page's thread; each fails as PageHost's does, or with the text the
-  // page was left behind with.
-  Result<PageTake> tick(double now);
+  // page was left behind with. With `fill` false a tick's take borrows its canvas pictures from
+  // the page: the caller fills it (PageTake::fill, off the page's thread), or the runner does
+  // before its next call into the page.
+  Result<PageTake> tick(double now, bool fill = true);
   Result<std::string> ask(std::string_view expression);
   Result<bool> key(std::string_view type, std::string_view key, std::string_view code, bool repeat);
   Result<bool> pointer(std::string_view kind, double x, double y, int32_t button, int32_t buttons,
@@ -63,12 +65,15 @@ class PageRunner {
   template <class T>
   Result<T> call(std::function<Result<T>(PageHost&)> step);
   void close();
+  // Fills the last take's pictures, if nobody did, while the page's thread is idle.
+  void settle();
 
   std::unique_ptr<JobThread> thread_;
   std::shared_ptr<Page> page_;
   std::chrono::milliseconds limit_{};
   std::optional<std::string> left_behind_;
   std::unique_ptr<HostState> spare_state_;
+  std::shared_ptr<LentPictures> lent_;
 };
 
 }  // namespace js

@@ -36,7 +36,8 @@ TimedTick timed_tick(js::PageRunner& page, devices::SoundOutput* sound) {
   sync_sound_clock(page, sound);
   const double now = page.state().now();
   const auto ticked = std::chrono::steady_clock::now();
-  TimedTick timed{.take = page.tick(now)};
+  // The take's canvas picture is left to draw_take, so what is timed is the page's thread's work.
+  TimedTick timed{.take = page.tick(now, false)};
   timed.work_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ticked).count();
   return timed;
 }
@@ -72,6 +73,8 @@ void write_console(js::PageRunner& page, std::string_view label) {
 }
 
 Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer) {
+  // The canvas's picture is copied here, beside the renderer, while the page's thread is idle.
+  take.fill();
   const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs, take.buffer));
   return renderer.draw_frame(records);
 }

@@ -47,7 +47,8 @@ js::HostSettings played_page_settings(const PlayedPage& played, const render::Gp
                                       devices::SoundOutput* sound);
 
 // One tick of a played page, timed: the sound clock brought in step, the page clock read, the
-// tick, and how long it took in milliseconds.
+// tick, and how long it took in milliseconds (the page's thread's work; the take's canvas
+// picture is copied after, by draw_take).
 struct TimedTick {
   Result<js::PageTake> take = std::unexpected(std::string("the page was not ticked"));
   double work_ms = 0;
@@ -72,7 +73,7 @@ void rumble(js::PageRunner& page, devices::Pads* pads);
 // its other lines.
 void write_console(js::PageRunner& page, std::string_view label);
 
-// Decodes a tick's draw stream and draws it into the renderer.
+// Fills a tick's take, decodes its draw stream and draws it into the renderer.
 Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer);
 
 // The tick time a second of ticks reports: the element at n / 2 of the sorted times, 0 for none

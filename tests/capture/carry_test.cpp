@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "js/page_host.h"
+#include "js/page_runner.h"
 #include "js/test_page.h"
 #include "maker/val/read.h"
 #include "stream/decode.h"
@@ -173,6 +174,77 @@ TEST(CanvasCarry, ACanvasWithAlphaIsSentStraightAndOpaque) {
   const stream::Picture picture = carried(page.tick());
   EXPECT_EQ(picture.pixels, (stream::Bytes{200, 100, 50, 255, 0, 0, 0, 255}));
   EXPECT_EQ(picture.pixels, page.bytes("g.__rgba(true)"));
+}
+
+// A played page (on its runner) lends the canvas's store to the take, which its reader fills.
+class PlayedPage {
+ public:
+  PlayedPage() {
+    auto opened = js::PageRunner::open(test_page::html_settings(
+        page_head + "<canvas id=\"c\" width=\"2\" height=\"1\"></canvas><script>"
+                    "const c = document.getElementById('c'), g = c.getContext('2d');"
+                    "g.fillStyle = 'rgba(200, 100, 50, 0.4)'; g.fillRect(0, 0, 1, 1);</script>"));
+    EXPECT_TRUE(opened) << opened.error();
+    if (!opened) return;
+    opened->state().screen = {64, 32, 1};
+    runner.emplace(std::move(*opened));
+  }
+
+  // The picture a take carries, once filled.
+  static stream::Bytes pixels(const js::PageTake& take) {
+    take.fill();
+    auto records = stream::decode(take.words, take.blobs, take.buffer);
+    EXPECT_TRUE(records) << records.error();
+    if (!records) return {};
+    const stream::SharedBytes kept = carried(*records).pixels;
+    return stream::Bytes(kept.begin(), kept.end());
+  }
+
+  std::optional<js::PageRunner> runner;
+};
+
+// Whatever the caller does between a tick and filling its take, the take shows the canvas as it
+// was at the tick.
+TEST(CanvasCarry, APlayedPagesTakeShowsTheCanvasAsItWasAtItsTick) {
+  struct Case {
+    const char* what;
+    const char* between;  // asked of the page before the take is filled
+    bool closed;          // the page closed before the take is filled
+  };
+  const Case cases[] = {
+      {"filled at once", "", false},
+      {"drawn over before the fill", "g.fillStyle = '#00ff00', g.fillRect(0, 0, 2, 1), 1", false},
+      {"resized before the fill", "c.width = 5", false},
+      {"closed before the fill", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayedPage page;
+    ASSERT_TRUE(page.runner);
+    Result<js::PageTake> take = page.runner->tick(1016, false);
+    ASSERT_TRUE(take) << take.error();
+    if (*c.between) {
+      ASSERT_TRUE(page.runner->ask(c.between));
+    }
+    if (c.closed) page.runner.reset();
+    EXPECT_EQ(PlayedPage::pixels(*take), (stream::Bytes{200, 100, 50, 255, 0, 0, 0, 255}));
+  }
+}
+
+// A frame that draws part of the canvas shows the rest as kept, and the page reads its own pixels
+// back as it drew them.
+TEST(CanvasCarry, APlayedPagesNextTakeShowsWhatTheCanvasKept) {
+  PlayedPage page;
+  ASSERT_TRUE(page.runner);
+  Result<js::PageTake> first = page.runner->tick(1016, false);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(PlayedPage::pixels(*first), (stream::Bytes{200, 100, 50, 255, 0, 0, 0, 255}));
+  const char* drawn = "(g.fillStyle = '#0000ff', g.fillRect(1, 0, 1, 1), Array.from(g.getImageData(1, 0, 1, 1).data))";
+  EXPECT_EQ(page.runner->ask(drawn), "[0,0,255,255]");
+  Result<js::PageTake> next = page.runner->tick(1032, false);
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_EQ(PlayedPage::pixels(*next), (stream::Bytes{200, 100, 50, 255, 0, 0, 255, 255}));
+  EXPECT_EQ(page.runner->ask("g.getImageData(0, 0, 1, 1).data[3]"), "102");
 }
 
 TEST(CanvasCarry, TheGamesCanvasIsTheFirstShownWebGLCanvasElseTheFirstShown2D) {
