@@ -4522,6 +4522,42 @@
     return root;
   }
 
+  // The letter sheet as the capture takes it: its pixels alone where the engine gives them (no
+  // canvas to put them in and read back), else its canvas.
+  const sheetPictureOf = (list) => (typeof list.sheetPixels === "function" ? list.sheetPixels() : list.sheet());
+
+  // Whether a text that isn't blank lies below el (style elements' own left out).
+  function holdsText(el) {
+    const kids = el.childNodes;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (kid.nodeType === 3 ? kid.data.trim() !== "" : kid.nodeType === 1 && kid.tagName !== "STYLE" && holdsText(kid)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // What the first frame would do once for the page, done as it loads (the page host calls this
+  // when the page's scripts have run): the style sheet read, the letter list made with its sheet
+  // of pixels, and the table the letters' quads are written from. Only for a page whose body
+  // holds text, which the overlay will draw: a page of a canvas alone pays nothing more as it
+  // loads. The first frame reads the sheet again only where it no longer holds; what fails here
+  // is left to the first frame to do again and report.
+  function ready() {
+    const body = KRHost.doc.body;
+    if (!body || !holdsText(body)) return;
+    try {
+      if (!sheet) sheet = readSheet();
+      if (!ui) ui = new Mur3D.UI();
+      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
+      if (glyphTable === null) glyphTable = glyphTableOf();
+    } catch {
+      sheet = null;
+      glyphTable = null;
+    }
+  }
+
   // Lays out what changed and sends the overlay; false when nothing was sent: the document and
   // the page's size are as they were, or nothing that is shown changed.
   function frame() {
@@ -4541,8 +4577,7 @@
       if (root === shownRoot) return false;
       const game = paintPage(root, W, H);
       if (KRTap.shows) KRTap.shows(game ? game.el : null);
-      // (the sheet's pixels alone where the engine gives them: no canvas to put them in and read back)
-      if (!sheetPicture) sheetPicture = typeof ui.sheetPixels === "function" ? ui.sheetPixels() : ui.sheet();
+      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
       KRTap.overlay(ui, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copied);
       shownRoot = root;
       return true;
@@ -4605,6 +4640,7 @@
     frame,
     layout,
     dump,
+    ready,
     parseCSS: (text) => parseCSS(text),
     get sheetReads() {
       return sheetReads;
