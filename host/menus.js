@@ -119,6 +119,14 @@
     return true;
   }
 
+  // Whether a media query list (a media attribute's, an @media rule's) holds: an empty one always,
+  // else any of its queries.
+  function mediaListHolds(list) {
+    const text = String(list);
+    if (!text.includes(",")) return text.trim() === "" || media(text);
+    return text.split(",").some((query) => media(query));
+  }
+
   // A selector's weight: ids by 10,000, classes, attributes and pseudo-classes by 100, names by 1.
   // One of names, ids, classes, `*`, ASCII blanks and combinators alone (almost every one) is
   // counted in one walk, as the patterns below count it; any other by the patterns.
@@ -211,7 +219,7 @@
       if (selector.startsWith("@")) {
         if (/^@media\b/i.test(selector)) {
           const query = selector.slice(6);
-          const applies = media(query);
+          const applies = mediaListHolds(query);
           if (queriesReading !== null) queriesReading.push(query, applies);
           if (applies) parseCSS(body, out);
         }
@@ -240,13 +248,24 @@
   let structural = false; // whether a rule asks for a first or last child
   let askedAttributes = []; // the attributes rules ask for
 
+  // The texts of the style elements below el whose media attribute, where they have one, holds
+  // (kept with the queries read, as an @media block's).
   function styleTexts(el, into) {
     const children = el.childNodes;
     for (let c = 0; c < children.length; c++) {
       const child = children[c];
       if (child.nodeType !== 1) continue;
-      if (child.tagName === "STYLE") into.push(child.textContent);
-      else styleTexts(child, into);
+      if (child.tagName !== "STYLE") {
+        styleTexts(child, into);
+        continue;
+      }
+      const query = child.attrs.media;
+      if (query !== undefined) {
+        const applies = mediaListHolds(query);
+        if (queriesReading !== null) queriesReading.push(query, applies);
+        if (!applies) continue;
+      }
+      into.push(child.textContent);
     }
     return into;
   }
@@ -294,7 +313,7 @@
     if (KRHost.sheetVersion !== sheetRead) return true;
     const width = global.innerWidth;
     if (width === sheetWidth) return false;
-    for (let q = 0; q < queriesRead.length; q += 2) if (media(queriesRead[q]) !== queriesRead[q + 1]) return true;
+    for (let q = 0; q < queriesRead.length; q += 2) if (mediaListHolds(queriesRead[q]) !== queriesRead[q + 1]) return true;
     sheetWidth = width;
     return false;
   }
