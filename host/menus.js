@@ -119,6 +119,14 @@
     return true;
   }
 
+  // Whether a media query list (a media attribute's, an @media rule's) holds: an empty one always,
+  // else any of its queries.
+  function mediaListHolds(list) {
+    const text = String(list);
+    if (!text.includes(",")) return text.trim() === "" || media(text);
+    return text.split(",").some((query) => media(query));
+  }
+
   // A selector's weight: ids by 10,000, classes, attributes and pseudo-classes by 100, names by 1.
   // One of names, ids, classes, `*`, ASCII blanks and combinators alone (almost every one) is
   // counted in one walk, as the patterns below count it; any other by the patterns.
@@ -211,7 +219,7 @@
       if (selector.startsWith("@")) {
         if (/^@media\b/i.test(selector)) {
           const query = selector.slice(6);
-          const applies = media(query);
+          const applies = mediaListHolds(query);
           if (queriesReading !== null) queriesReading.push(query, applies);
           if (applies) parseCSS(body, out);
         }
@@ -240,13 +248,24 @@
   let structural = false; // whether a rule asks for a first or last child
   let askedAttributes = []; // the attributes rules ask for
 
+  // The texts of the style elements below el whose media attribute, where they have one, holds
+  // (kept with the queries read, as an @media block's).
   function styleTexts(el, into) {
     const children = el.childNodes;
     for (let c = 0; c < children.length; c++) {
       const child = children[c];
       if (child.nodeType !== 1) continue;
-      if (child.tagName === "STYLE") into.push(child.textContent);
-      else styleTexts(child, into);
+      if (child.tagName !== "STYLE") {
+        styleTexts(child, into);
+        continue;
+      }
+      const query = child.attrs.media;
+      if (query !== undefined) {
+        const applies = mediaListHolds(query);
+        if (queriesReading !== null) queriesReading.push(query, applies);
+        if (!applies) continue;
+      }
+      into.push(child.textContent);
     }
     return into;
   }
@@ -294,7 +313,7 @@
     if (KRHost.sheetVersion !== sheetRead) return true;
     const width = global.innerWidth;
     if (width === sheetWidth) return false;
-    for (let q = 0; q < queriesRead.length; q += 2) if (media(queriesRead[q]) !== queriesRead[q + 1]) return true;
+    for (let q = 0; q < queriesRead.length; q += 2) if (mediaListHolds(queriesRead[q]) !== queriesRead[q + 1]) return true;
     sheetWidth = width;
     return false;
   }
@@ -4737,6 +4756,42 @@
     return root;
   }
 
+  // The letter sheet as the capture takes it: its pixels alone where the engine gives them (no
+  // canvas to put them in and read back), else its canvas.
+  const sheetPictureOf = (list) => (typeof list.sheetPixels === "function" ? list.sheetPixels() : list.sheet());
+
+  // Whether a text that isn't blank lies below el (style elements' own left out).
+  function holdsText(el) {
+    const kids = el.childNodes;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (kid.nodeType === 3 ? kid.data.trim() !== "" : kid.nodeType === 1 && kid.tagName !== "STYLE" && holdsText(kid)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // What the first frame would do once for the page, done as it loads (the page host calls this
+  // when the page's scripts have run): the style sheet read, the letter list made with its sheet
+  // of pixels, and the table the letters' quads are written from. Only for a page whose body
+  // holds text, which the overlay will draw: a page of a canvas alone pays nothing more as it
+  // loads. The first frame reads the sheet again only where it no longer holds; what fails here
+  // is left to the first frame to do again and report.
+  function ready() {
+    const body = KRHost.doc.body;
+    if (!body || !holdsText(body)) return;
+    try {
+      if (!sheet) sheet = readSheet();
+      if (!ui) ui = new Mur3D.UI();
+      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
+      if (glyphTable === null) glyphTable = glyphTableOf();
+    } catch {
+      sheet = null;
+      glyphTable = null;
+    }
+  }
+
   // Lays out what changed and sends the overlay; false when nothing was sent: the document and
   // the page's size are as they were, or nothing that is shown changed.
   function frame() {
@@ -4756,8 +4811,7 @@
       if (root === shownRoot) return false;
       const game = paintPage(root, W, H);
       if (KRTap.shows) KRTap.shows(game ? game.el : null);
-      // (the sheet's pixels alone where the engine gives them: no canvas to put them in and read back)
-      if (!sheetPicture) sheetPicture = typeof ui.sheetPixels === "function" ? ui.sheetPixels() : ui.sheet();
+      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
       KRTap.overlay(ui, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copied);
       shownRoot = root;
       return true;
@@ -4820,6 +4874,7 @@
     frame,
     layout,
     dump,
+    ready,
     parseCSS: (text) => parseCSS(text),
     get sheetReads() {
       return sheetReads;

@@ -55,9 +55,11 @@
 
   let version = 0;
   // sheetVersion counts changes to the page's style elements: one put in or taken out (or what
-  // holds one), its children or its text. The overlay reads the style sheet again only then.
+  // holds one), its children, its text or its media attribute. The overlay reads the style sheet
+  // again only then.
   let sheetVersion = 0;
   const STYLE_TAG = "STYLE";
+  const MEDIA = "media";
   const STYLE_TEXT = CHANGED.CHILDREN | CHANGED.TEXT;
   function mark(node, what) {
     node.__ch |= what;
@@ -360,6 +362,7 @@
       const text = String(value);
       this.attrs[key] = text;
       bump(this, CHANGED.MATCH);
+      if (key === MEDIA && this.tagName === STYLE_TAG) sheetVersion++;
       if (key === CLASS) {
         this.classList.a = splitWords(text);
       } else if (key.startsWith(DATA)) {
@@ -391,6 +394,7 @@
       const key = String(name).toLowerCase();
       delete this.attrs[key];
       bump(this, CHANGED.MATCH);
+      if (key === MEDIA && this.tagName === STYLE_TAG) sheetVersion++;
       if (key === CLASS) this.classList.a = [];
       else if (key.startsWith(DATA)) delete this.dataset[camel(key.slice(DATA.length))];
     },

@@ -122,12 +122,20 @@ Result<PageHost> PageHost::open(HostSettings settings) {
       loaded = load_page(settings, index, html, state, host.context());
     }
     if (loaded) host.run_jobs();
+    if (loaded) host.ready_overlay();
   }
   loaded = host.watched(std::move(loaded));
   if (!loaded) return std::unexpected(loaded.error());
   host.runtime_->ready_for(kFirstTickBytes);
   host.no_capture_ = std::move(loaded->no_capture);
   return host;
+}
+
+void PageHost::ready_overlay() {
+  Hold hold(*this);
+  JSContext* ctx = context();
+  Result<Value> ready = global_function(ctx, "KRMenus", "ready");
+  if (ready) (void)call(ctx, ready->get(), {});
 }
 
 void PageHost::move_to_this_thread() { JS_UpdateStackTop(runtime_->get()); }

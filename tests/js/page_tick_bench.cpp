@@ -8,7 +8,7 @@
 // item changes size every frame, and with every item's class changed every frame (its colours, and
 // its colours and padding).
 // Prints the first tick, and the mean, the median and the fastest tick of each over many ticks
-// with a fixed clock. Given a hash of the menu fixture (`shape=...`, see fixtures/menus/menu) in
+// with a fixed clock, and the time the page took to open. Given a hash of the menu fixture (`shape=...`, see fixtures/menus/menu) in
 // place of the words, runs that page alone, ticks / 10 ticks, to try other shapes and proportions.
 //   tools/in-root build/tests/js/bench_page_tick [ticks [words of the cases to run | a hash]]
 #include <algorithm>
@@ -48,12 +48,14 @@ const char* only = nullptr;  // runs only the cases whose name holds this text
 
 void measure(const char* what, js::HostSettings settings, int ticks) {
   if (only != nullptr && std::string_view(what).find(only) == std::string_view::npos) return;
+  using clock = std::chrono::steady_clock;
+  const auto opening = clock::now();
   auto host = js::PageHost::open(std::move(settings));
+  const double opened_us = std::chrono::duration<double, std::micro>(clock::now() - opening).count();
   if (!host) {
     std::println(stderr, "{}: {}", what, host.error());
     std::exit(1);
   }
-  using clock = std::chrono::steady_clock;
   std::vector<double> times;
   times.reserve(static_cast<size_t>(ticks));
   for (int t = 1; t <= ticks; ++t) {
@@ -72,8 +74,9 @@ void measure(const char* what, js::HostSettings settings, int ticks) {
   for (double us : times) total += us;
   std::vector<double> sorted = times;
   std::ranges::sort(sorted);
-  std::println("{}: {:.1f} us a tick on average, {:.1f} us median, {:.1f} us at best, over {} ticks; the first {:.1f} us",
-               what, total / ticks, sorted[sorted.size() / 2], sorted.front(), ticks, times.front());
+  std::println("{}: {:.1f} us a tick on average, {:.1f} us median, {:.1f} us at best, over {} ticks; the first {:.1f} us; "
+               "opened in {:.1f} us",
+               what, total / ticks, sorted[sorted.size() / 2], sorted.front(), ticks, times.front(), opened_us);
 }
 
 }  // namespace

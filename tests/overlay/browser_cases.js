@@ -108,6 +108,15 @@ body { margin: 0 }
   <div class="wc" id="v0"><div id="v1"></div><div id="v2" style="height: 30px"></div><div id="v3"></div><div id="v4" style="width: 90px"></div><div id="v5"></div></div>
   <div class="ws" id="s0"><div id="s1"></div><div id="s2" style="height: 20px"></div><div id="s3"></div><div id="s4"></div><div id="s5" style="height: 10px"></div></div>
 </section>
+<section class="case" id="c13">
+  <style media="(max-width: 600px)">#c13 .w { width: 1px }</style>
+  <style media="(min-width: 601px)">#c13 .m { height: 11px }</style>
+  <style media="print, (min-width: 100px)">#c13 .l { width: 30px }</style>
+  <style media="print">#c13 .l { height: 40px }</style>
+  <div class="w" id="q1" style="height: 6px"></div>
+  <div class="m" id="q2" style="width: 20px"></div>
+  <div class="l" id="q3" style="height: 7px"></div>
+</section>
 <div id="menu">
   <div class="title" id="mt">KESTRUNE</div>
   <div class="item" id="mi1">PLAY</div>

@@ -739,7 +739,10 @@
       e.textContent = text;
       return e;
     };
-    const put = (text) => () => head.appendChild(styleOf(text));
+    const put = (text, query) => () => {
+      const e = head.appendChild(styleOf(text));
+      if (query !== undefined) e.setAttribute("media", query);
+    };
     const added = () => head.childNodes[kept];
     const wide = (W) => () => (FAKE.screen = [W, 360, 1]);
     const NARROW = "@media (max-width: 600px) { .item { padding: 11px; color: #00f } .menu { gap: 1px } }";
@@ -762,6 +765,8 @@
         wide(560)();
       }, wide(640), true],
       ["a width crossing no bound", put(NARROW), wide(620), false],
+      ["the width across a style element's media bound", put(".item { padding: 11px } .menu { gap: 1px }", "(max-width: 600px)"), wide(560), true],
+      ["a style element's media attribute changed", put(".sx { padding: 6px }", "print"), () => added().setAttribute("media", "screen, print"), true],
       ["the page changed, no style element", put(NARROW), () => $("sx").classList.add("item"), false],
     ];
     for (const [what, before, change, readAgain] of cases) {

@@ -97,4 +97,43 @@ TEST(ScenePage, TakesCarryTheSceneAndTheMenuOverlayWhenItChanges) {
   });
 }
 
+// A page with text to show has its style sheet read (and its letters drawn) as it loads, and its
+// first tick reads the sheet again only where a change made it stale, laying out as from nothing;
+// a page of a canvas alone does none of it until its first tick.
+TEST(ScenePage, APageWithTextReadsItsStyleSheetAsItLoads) {
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* reads_after_load;
+    const char* reads_after_tick;
+  };
+  const Case cases[] = {
+      {"text", R"(<div class="m">Play</div>)", "1", "1"},
+      {"text, a style element put in by the first frame",
+       R"(<div class="m">Play</div><script>requestAnimationFrame(() => {
+          const s = document.createElement("style"); s.textContent = ".m { padding: 3px }";
+          document.head.appendChild(s); });</script>)",
+       "1", "2"},
+      {"a canvas alone", "<canvas></canvas>", "0", "1"},
+  };
+  for (const Case& c : cases) {
+    test_page::on_page_thread([&] {
+      std::string html = std::string(R"(<html><head><style>.m { padding: 9px; color: #0f0 }</style></head><body>)") +
+                         R"(<script src="../mur3d.js"></script>)" + c.body + "</body></html>";
+      js::HostSettings settings = test_page::html_settings(std::move(html));
+      Result<js::PageHost> host = js::PageHost::open(std::move(settings));
+      ASSERT_TRUE(host) << c.what << ": " << host.error();
+      EXPECT_EQ(host->ask("KRMenus.sheetReads").value_or(""), c.reads_after_load) << c.what;
+      Result<js::PageTake> take = host->tick(1000);
+      ASSERT_TRUE(take) << c.what << ": " << take.error();
+      EXPECT_EQ(host->ask("KRMenus.sheetReads").value_or(""), c.reads_after_tick) << c.what;
+      EXPECT_EQ(host->ask("(() => { const shown = JSON.stringify(KRMenus.dump()); KRMenus.layout();"
+                          " return shown === JSON.stringify(KRMenus.dump()); })()")
+                    .value_or(""),
+                "true")
+          << c.what;
+    });
+  }
+}
+
 }  // namespace
