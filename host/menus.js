@@ -905,18 +905,11 @@
     this.st = st;
     this.display = display;
     this.kids = [];
-    this.x = 0;
-    this.y = 0;
-    this.w = 0;
-    this.h = 0;
-    // Its margins, paddings and borders: a style's own (edgesOf), shared and never written in.
-    this.m = NO_EDGES;
-    this.p = NO_EDGES;
-    this.b = NO_EDGES;
-    const pos = positionOf(st);
+    const look = st.__look;
+    const pos = look !== undefined && look.position !== null ? look.position : positionOf(st);
     if (pos === "absolute" || pos === "fixed") this.absolute = this.positioned = true;
     else if (pos === "relative") this.positioned = true;
-    if (el && isAtomTag(el)) {
+    if (el && (el.tagName === "CANVAS" || el.tagName === "SVG")) { // (isAtomTag)
       this.atom = true;
       this.canvas = el.tagName === "CANVAS";
     }
@@ -924,6 +917,15 @@
 
   Box.prototype = {
     constructor: Box,
+    // Its place and size, and its margins, paddings and borders: a style's own (edgesOf), shared
+    // and never written in (all set in laying it out; set here, they would be set twice).
+    x: 0,
+    y: 0,
+    w: 0,
+    h: 0,
+    m: NO_EDGES,
+    p: NO_EDGES,
+    b: NO_EDGES,
     absolute: false,
     positioned: false,
     canvas: false,
@@ -958,8 +960,8 @@
 
   // A run of a box's lines: its items, and once laid out its placed entries and a LineStart for
   // each of its lines (none until then: laying out gives it lists of its own).
-  function Run() {
-    this.items = [];
+  function Run(first) {
+    this.items = [first];
   }
 
   // An item of a run: a text in its style, a box, or a line break (kind, text, st, box). Text and
@@ -1041,9 +1043,6 @@
     this.w = w;
   }
 
-  // (the hidden attribute read from the element's attributes: `hidden` is a getter)
-  const hidden = (el, d) => d === "none" || "hidden" in el.attrs;
-
   // ---- Keeping styles and boxes from one layout to the next --------------------------------------------
   //
   // host/page.js marks what each change touched (KRHost.CHANGED) on the node, and BELOW on all its
@@ -1073,8 +1072,12 @@
   function styleFor(el, parentSt, force) {
     const kept = el.__gen === generation ? el.__style : null;
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
-    const matched = rulesOf(el);
-    const shareable = parentSt !== null && !hasInlineStyle(el);
+    // (rulesOf's way for siblings alike one after the other, and hasInlineStyle's answer for an
+    // element never styled nor marked, written out: a call or two an element saved)
+    const matched =
+      !el.attrs.id && lastRules !== null && parentsAlike(lastRules.el, el) ? lastRules.matched : rulesOf(el);
+    const shareable =
+      parentSt !== null && ((el.__gen === undefined && !(el.__ch & CHANGED.STYLE)) || !hasInlineStyle(el));
     let st = undefined;
     if (shareable) st = parentSt === lastShared.from && matched === lastShared.matched ? lastShared.st : sharedStyle(parentSt, matched);
     if (st === undefined) {
@@ -1416,7 +1419,8 @@
   // Absolutely placed boxes go to `holder`, the positioned box that holds them (none for the root);
   // `force` says the elements below must be styled again.
   function build(el, st, d, holder, force) {
-    if (hidden(el, d)) {
+    // (the hidden attribute read from the element's attributes: `hidden` is a getter)
+    if (d === "none" || "hidden" in el.attrs) {
       el.__box = null;
       return null;
     }
@@ -1438,7 +1442,13 @@
     }
     const box = new Box(el, st, d);
     const recoloursBefore = recolours;
-    if (!box.atom) {
+    const nodes = el.childNodes;
+    const text = nodes.length === 1 && nodes[0].nodeType === 3 ? nodes[0] : null;
+    if (text !== null && !box.atom) {
+      // A text alone (most items): its run made as walk and endRun make it, without their calls.
+      text.__ch = 0;
+      if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, st)));
+    } else if (!box.atom) {
       const holds = box.positioned || !holder ? box : holder;
       const from = holds === box ? 0 : holder.abs.length;
       endRun(box, walk(el, st, box, holds, null, d === "flex" || d === "grid", force));
@@ -1471,9 +1481,9 @@
 
   // Gives the run the item went into, made for it when there was none.
   function addItem(run, item) {
-    const into = run === null ? new Run() : run;
-    into.items.push(item);
-    return into;
+    if (run === null) return new Run(item);
+    run.items.push(item);
+    return run;
   }
 
   // items: the children of a flex or grid container, each element of which is an item of its own
@@ -1488,7 +1498,9 @@
       const child = children[c];
       if (child.nodeType === 3) {
         child.__ch = 0;
-        run = addItem(run, new TextItem(child.data, st));
+        const item = new TextItem(child.data, st);
+        if (run === null) run = new Run(item);
+        else run.items.push(item);
         continue;
       }
       if (child.nodeType !== 1 || NO_BOX.has(child.tagName)) continue;
@@ -1503,13 +1515,15 @@
       const below = force || moved || child.__under !== el || (child.__ch & CHANGED.MATCH) !== 0;
       const cs = styleFor(child, st, below);
       child.__under = el;
-      let d = displayOf(child, cs);
-      if (hidden(child, d)) {
+      // (what displayOf and positionOf read, asked of the look once)
+      const look = lookOf(cs);
+      let d = look.display !== null ? look.display : displayOf(child, cs);
+      if (d === "none" || "hidden" in child.attrs) {
         child.__box = null;
         if (below) child.__ch |= CHANGED.MATCH;
         continue;
       }
-      const pos = positionOf(cs);
+      const pos = look.position !== null ? look.position : positionOf(cs);
       const absolute = pos === "absolute" || pos === "fixed";
       if (absolute && (d === "inline" || d === "inline-block")) d = "block";
       if (d === "br") {
@@ -1541,7 +1555,9 @@
     if (!items && (d === "inline-block" || kid.atom)) {
       // A box in a line is the same item every time its box is kept (items are never changed).
       if (kid.inLine === null) kid.inLine = new BoxItem(kid);
-      return addItem(run, kid.inLine);
+      if (run === null) return new Run(kid.inLine);
+      run.items.push(kid.inLine);
+      return run;
     }
     endRun(box, run);
     box.kids.push(kid);
