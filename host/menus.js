@@ -360,16 +360,31 @@
     const known = fixedLengths.get(value);
     if (known !== undefined) return known;
     const v = readLength(s, value, em, basis);
-    if (typeof value === "string" && !/[%ev]/i.test(value)) {
+    if (typeof value === "string" && !value.includes("var(") && !/[%ev]/i.test(value)) {
       if (fixedLengths.size >= FIXED_LIMIT) fixedLengths.clear();
       fixedLengths.set(value, v);
     }
     return v;
   }
 
+  // Texts with var() by what they read once substituted, where that depends on nothing else.
+  const substitutedLengths = new Map();
+
   function readLength(s, value, em, basis) {
     const text = subst(s, value).trim();
     const low = text.toLowerCase();
+    if (text === value) return readSubstituted(low, em, basis);
+    const known = substitutedLengths.get(low);
+    if (known !== undefined) return known;
+    const v = readSubstituted(low, em, basis);
+    if (low.indexOf("e") < 0 && low.indexOf("v") < 0 && low.indexOf("%") < 0) {
+      if (substitutedLengths.size >= FIXED_LIMIT) substitutedLengths.clear();
+      substitutedLengths.set(low, v);
+    }
+    return v;
+  }
+
+  function readSubstituted(low, em, basis) {
     if (low === "" || low === "auto" || low === "none" || low === "normal") return null;
     if (low === "medium") return 3;
     const plain = PLAIN_PX.exec(low);
@@ -641,14 +656,18 @@
   // name and value (they depend on nothing else) and kept.
   const expansions = new Map();
 
-  function expand(name, value) {
-    const key = name + ":" + value;
+  // (the pairs of a value that reads "inherit" say so, `inherits`, so put tells it without reading
+  // the text again)
+  function expand(name, rawValue) {
+    const key = name + ":" + rawValue;
     let pairs = expansions.get(key);
     if (pairs === undefined) {
+      const value = String(rawValue);
       const into = {};
       putLonghands(into, name, value);
       pairs = [];
       for (const k of Object.keys(into)) pairs.push(k, into[k]);
+      if (value.trim().toLowerCase() === "inherit") pairs.inherits = true;
       if (expansions.size >= FIXED_LIMIT) expansions.clear();
       expansions.set(key, pairs);
     }
@@ -656,12 +675,11 @@
   }
 
   function put(s, name, rawValue, parent) {
-    let value = String(rawValue);
-    if (value.trim().toLowerCase() === "inherit") {
+    let pairs = expand(name, rawValue);
+    if (pairs.inherits === true) {
       if (!parent || !Object.prototype.hasOwnProperty.call(parent, name)) return;
-      value = parent[name];
+      pairs = expand(name, parent[name]);
     }
-    const pairs = expand(name, value);
     for (let k = 0; k < pairs.length; k += 2) s[pairs[k]] = pairs[k + 1];
   }
 
@@ -809,13 +827,20 @@
   function computeFrom(el, parent, matched) {
     const s = {};
     if (parent) {
-      for (const name of INHERITED) if (Object.prototype.hasOwnProperty.call(parent, name)) s[name] = parent[name];
-      for (const name of Object.keys(parent)) if (isCustom(name)) s[name] = parent[name];
+      // (a computed style's values are never undefined; loops by index, as an iterator costs calls)
+      for (let k = 0; k < INHERITED.length; k++) {
+        const v = parent[INHERITED[k]];
+        if (v !== undefined) s[INHERITED[k]] = v;
+      }
+      const names = Object.keys(parent);
+      for (let k = 0; k < names.length; k++) if (names[k].startsWith("--")) s[names[k]] = parent[names[k]];
     }
     s["font-size"] = parent ? parent["font-size"] : "16px";
     const important = [];
-    for (const rule of matched) {
-      for (const d of rule.decls) {
+    for (let r = 0; r < matched.length; r++) {
+      const decls = matched[r].decls;
+      for (let k = 0; k < decls.length; k++) {
+        const d = decls[k];
         if (d[2]) important.push(d);
         else put(s, d[0], d[1], parent);
       }

@@ -123,6 +123,12 @@
       ["var(--a)", 0, 4], ["", 0, null], ["calc(1px / 0)", 0, null], ["7", 0, 7],
     ];
     for (const [v, basis, want] of table) same(KRMenus.lenOf(s, v, 10, basis), want, v);
+    // One text with var() under other custom values, and em and % behind a var(), asked again.
+    const under = (vars, em, basis) => KRMenus.lenOf(vars, "var(--w)", em, basis);
+    same([under({ "--w": "6px" }, 10, 0), under({ "--w": "calc(2px * 4)" }, 10, 0), under({ "--w": "6px" }, 10, 0)],
+      [6, 8, 6], "by the custom value");
+    same([under({ "--w": "2em" }, 10, 0), under({ "--w": "2em" }, 20, 0)], [20, 40], "em behind var()");
+    same([under({ "--w": "50%" }, 10, 100), under({ "--w": "50%" }, 10, 300)], [50, 150], "% behind var()");
     const chain = {};
     for (let k = 1; k <= 11; k++) chain["--v" + k] = k < 11 ? "var(--v" + (k + 1) + ")" : "5px";
     same(KRMenus.subst(chain, "var(--v1)"), "var(--v10)", "nine passes at most");
