@@ -1541,7 +1541,7 @@
       const cs = styleFor(child, st, below);
       child.__under = el;
       // (what displayOf and positionOf read, asked of the look once)
-      const look = lookOf(cs);
+      const look = cs.__look !== undefined ? cs.__look : lookOf(cs);
       let d = look.display !== null ? look.display : displayOf(child, cs);
       if (d === "none" || "hidden" in child.attrs) {
         child.__box = null;
