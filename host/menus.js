@@ -741,7 +741,9 @@
     }
   }
 
-  const dashed = (name) => (isCustom(name) ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase()));
+  // (a name in lower case already is kept as it is without the pattern's replace and its closure)
+  const dashed = (name) =>
+    isCustom(name) || name.toLowerCase() === name ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
 
   // The rules that match an element, in the order they apply.
   function matchedRules(el) {
@@ -824,7 +826,8 @@
   }
 
   // The same, from the rules that match it.
-  function computeFrom(el, parent, matched) {
+  // (`own`: the element's own declarations, ownDeclarations, when already read)
+  function computeFrom(el, parent, matched, own) {
     const s = {};
     if (parent) {
       // (a computed style's values are never undefined; loops by index, as an iterator costs calls)
@@ -845,26 +848,37 @@
         else put(s, d[0], d[1], parent);
       }
     }
-    const style = el.style;
-    if (style) {
-      // The style attribute stores a property both as a script field and as a __p entry; a script
-      // that later sets or empties the field (style.display = "none", or "") must win over what
-      // the attribute said, so a __p entry gives way to a field of the same property.
-      const fields = new Set();
-      for (const key of Object.keys(style)) {
-        if (key === "__p") continue;
-        const v = style[key];
-        if (typeof v !== "string" && typeof v !== "number") continue;
-        const name = dashed(key);
-        fields.add(name);
-        if (String(v) !== "") put(s, name, String(v), parent);
-      }
-      const stored = style.__p;
-      if (stored) {
-        for (const key of Object.keys(stored)) if (!fields.has(key)) put(s, key.toLowerCase(), stored[key], parent);
-      }
-    }
+    const decls = own === undefined ? ownDeclarations(el.style) : own;
+    for (let k = 0; k < decls.length; k += 2) put(s, decls[k], decls[k + 1], parent);
     for (const d of important) put(s, d[0], d[1], parent);
+    return withFont(s, parent);
+  }
+
+  // An element's own declarations, [name, value, …] in the order they apply.
+  function ownDeclarations(style) {
+    const out = [];
+    if (!style) return out;
+    // The style attribute stores a property both as a script field and as a __p entry; a script
+    // that later sets or empties the field (style.display = "none", or "") must win over what
+    // the attribute said, so a __p entry gives way to a field of the same property.
+    const fields = new Set();
+    for (const key of Object.keys(style)) {
+      if (key === "__p") continue;
+      const v = style[key];
+      if (typeof v !== "string" && typeof v !== "number") continue;
+      const name = dashed(key);
+      fields.add(name);
+      if (String(v) !== "") out.push(name, String(v));
+    }
+    const stored = style.__p;
+    if (stored) {
+      for (const key of Object.keys(stored)) if (!fields.has(key)) out.push(key.toLowerCase(), stored[key]);
+    }
+    return out;
+  }
+
+  // The style with its font size, and letter spacing, read in pixels against the parent's.
+  function withFont(s, parent) {
     const parentFs = parent ? parent.fs : 16;
     const size = lenOf(s, s["font-size"], parentFs, parentFs);
     s.fs = size === null ? parentFs : size;
@@ -875,6 +889,35 @@
     }
     return s;
   }
+
+  // The style of an element with declarations of its own under a parent style: the style the same
+  // rules give its siblings without any (shared, see shareStyle) with its own and the rules'
+  // important ones put over it, as the cascade puts them. Where its own set a custom property or
+  // the font size, what the shared style read against them (its font size, its letter spacing)
+  // may read otherwise: it is worked out whole.
+  function ownOver(el, parentSt, matched) {
+    const own = ownDeclarations(el.style);
+    for (let k = 0; k < own.length; k += 2) {
+      const name = own[k];
+      if (name.startsWith("--") || name === "font-size" || name === "font") return computeFrom(el, parentSt, matched, own);
+    }
+    let shared = sharedStyle(parentSt, matched);
+    if (shared === undefined) {
+      shared = computeFrom(el, parentSt, matched, NO_DECLARATIONS);
+      shareStyle(parentSt, matched, shared);
+    }
+    const s = {};
+    const names = Object.keys(shared);
+    for (let k = 0; k < names.length; k++) s[names[k]] = shared[names[k]];
+    for (let k = 0; k < own.length; k += 2) put(s, own[k], own[k + 1], parentSt);
+    for (let r = 0; r < matched.length; r++) {
+      const decls = matched[r].decls;
+      for (let k = 0; k < decls.length; k++) if (decls[k][2]) put(s, decls[k][0], decls[k][1], parentSt);
+    }
+    return withFont(s, parentSt);
+  }
+
+  const NO_DECLARATIONS = Object.freeze([]);
 
   // ===================================================================================================
   // Layout
@@ -1106,7 +1149,7 @@
     let st = undefined;
     if (shareable) st = parentSt === lastShared.from && matched === lastShared.matched ? lastShared.st : sharedStyle(parentSt, matched);
     if (st === undefined) {
-      const s = computeFrom(el, parentSt, matched);
+      const s = parentSt !== null && !shareable ? ownOver(el, parentSt, matched) : computeFrom(el, parentSt, matched);
       st = kept !== null && sameStyle(kept, s) ? kept : s;
       if (shareable) shareStyle(parentSt, matched, st);
     }

@@ -26,6 +26,8 @@
     .bg { background: url(x.png) no-repeat #123 }
     .gp { gap: 4px 8px; inset: 1px 2px }
     .inh { background-color: inherit }
+    .own { color: #101; margin: 1px; letter-spacing: 0.5em; font-size: calc(var(--k, 4px) * 3) }
+    .own.hard { margin-top: 7px !important }
   </style></head><body></body></html>`;
   KRHost.page(PAGE);
 
@@ -104,6 +106,28 @@
     same([g["row-gap"], g["column-gap"], g.top, g.right, g.bottom, g.left], ["4px", "8px", "1px", "2px", "1px", "2px"], "gap, inset");
     const plain = styleOf(el('<p style="border: 3px dashed"></p>'));
     same([plain["border-top-width"], plain["border-top-color"]], ["3px", "currentColor"], "border without a colour");
+  });
+
+  test("an element's own declarations over the style its siblings share", () => {
+    const props = (st) => JSON.stringify(Object.keys(st).sort().map((k) => [k, st[k]]));
+    const cases = [
+      ["", "none of its own"],
+      ["color: #202; margin: 3px", "a colour and a shorthand"],
+      ["margin: 3px; letter-spacing: 2px", "under an important rule", "hard"],
+      ["margin: 3px", "an important rule's siblings", "hard"],
+      ["--k: 6px", "a custom property the font size reads"],
+      ["font-size: 2em", "the font size the letter spacing reads"],
+      ["background-color: inherit", "inherit"],
+    ];
+    const kids = cases.map(([style, , more]) => `<p class="own ${more || ""}" style="${style}"></p>`).join("");
+    const div = el(`<div style="--k: 5px">${kids}</div>`);
+    div.children[1].style.paddingLeft = "9px"; // a script field beside the attribute's
+    KRMenus.layout();
+    cases.forEach(([, what], k) => {
+      const p = div.children[k];
+      same(props(p.__style), props(styleOf(p)), what);
+    });
+    same([div.children[2].__style["margin-top"], div.children[4].__style.fs], ["7px", 18], "important kept, custom read");
   });
 
   test("font sizes and letter spacing", () => {
