@@ -379,16 +379,31 @@
     const known = fixedLengths.get(value);
     if (known !== undefined) return known;
     const v = readLength(s, value, em, basis);
-    if (typeof value === "string" && !/[%ev]/i.test(value)) {
+    if (typeof value === "string" && !value.includes("var(") && !/[%ev]/i.test(value)) {
       if (fixedLengths.size >= FIXED_LIMIT) fixedLengths.clear();
       fixedLengths.set(value, v);
     }
     return v;
   }
 
+  // Texts with var() by what they read once substituted, where that depends on nothing else.
+  const substitutedLengths = new Map();
+
   function readLength(s, value, em, basis) {
     const text = subst(s, value).trim();
     const low = text.toLowerCase();
+    if (text === value) return readSubstituted(low, em, basis);
+    const known = substitutedLengths.get(low);
+    if (known !== undefined) return known;
+    const v = readSubstituted(low, em, basis);
+    if (low.indexOf("e") < 0 && low.indexOf("v") < 0 && low.indexOf("%") < 0) {
+      if (substitutedLengths.size >= FIXED_LIMIT) substitutedLengths.clear();
+      substitutedLengths.set(low, v);
+    }
+    return v;
+  }
+
+  function readSubstituted(low, em, basis) {
     if (low === "" || low === "auto" || low === "none" || low === "normal") return null;
     if (low === "medium") return 3;
     const plain = PLAIN_PX.exec(low);
@@ -660,14 +675,18 @@
   // name and value (they depend on nothing else) and kept.
   const expansions = new Map();
 
-  function expand(name, value) {
-    const key = name + ":" + value;
+  // (the pairs of a value that reads "inherit" say so, `inherits`, so put tells it without reading
+  // the text again)
+  function expand(name, rawValue) {
+    const key = name + ":" + rawValue;
     let pairs = expansions.get(key);
     if (pairs === undefined) {
+      const value = String(rawValue);
       const into = {};
       putLonghands(into, name, value);
       pairs = [];
       for (const k of Object.keys(into)) pairs.push(k, into[k]);
+      if (value.trim().toLowerCase() === "inherit") pairs.inherits = true;
       if (expansions.size >= FIXED_LIMIT) expansions.clear();
       expansions.set(key, pairs);
     }
@@ -675,12 +694,11 @@
   }
 
   function put(s, name, rawValue, parent) {
-    let value = String(rawValue);
-    if (value.trim().toLowerCase() === "inherit") {
+    let pairs = expand(name, rawValue);
+    if (pairs.inherits === true) {
       if (!parent || !Object.prototype.hasOwnProperty.call(parent, name)) return;
-      value = parent[name];
+      pairs = expand(name, parent[name]);
     }
-    const pairs = expand(name, value);
     for (let k = 0; k < pairs.length; k += 2) s[pairs[k]] = pairs[k + 1];
   }
 
@@ -742,7 +760,9 @@
     }
   }
 
-  const dashed = (name) => (isCustom(name) ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase()));
+  // (a name in lower case already is kept as it is without the pattern's replace and its closure)
+  const dashed = (name) =>
+    isCustom(name) || name.toLowerCase() === name ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
 
   // The rules that match an element, in the order they apply.
   function matchedRules(el) {
@@ -825,40 +845,59 @@
   }
 
   // The same, from the rules that match it.
-  function computeFrom(el, parent, matched) {
+  // (`own`: the element's own declarations, ownDeclarations, when already read)
+  function computeFrom(el, parent, matched, own) {
     const s = {};
     if (parent) {
-      for (const name of INHERITED) if (Object.prototype.hasOwnProperty.call(parent, name)) s[name] = parent[name];
-      for (const name of Object.keys(parent)) if (isCustom(name)) s[name] = parent[name];
+      // (a computed style's values are never undefined; loops by index, as an iterator costs calls)
+      for (let k = 0; k < INHERITED.length; k++) {
+        const v = parent[INHERITED[k]];
+        if (v !== undefined) s[INHERITED[k]] = v;
+      }
+      const names = Object.keys(parent);
+      for (let k = 0; k < names.length; k++) if (names[k].startsWith("--")) s[names[k]] = parent[names[k]];
     }
     s["font-size"] = parent ? parent["font-size"] : "16px";
     const important = [];
-    for (const rule of matched) {
-      for (const d of rule.decls) {
+    for (let r = 0; r < matched.length; r++) {
+      const decls = matched[r].decls;
+      for (let k = 0; k < decls.length; k++) {
+        const d = decls[k];
         if (d[2]) important.push(d);
         else put(s, d[0], d[1], parent);
       }
     }
-    const style = el.style;
-    if (style) {
-      // The style attribute stores a property both as a script field and as a __p entry; a script
-      // that later sets or empties the field (style.display = "none", or "") must win over what
-      // the attribute said, so a __p entry gives way to a field of the same property.
-      const fields = new Set();
-      for (const key of Object.keys(style)) {
-        if (key === "__p") continue;
-        const v = style[key];
-        if (typeof v !== "string" && typeof v !== "number") continue;
-        const name = dashed(key);
-        fields.add(name);
-        if (String(v) !== "") put(s, name, String(v), parent);
-      }
-      const stored = style.__p;
-      if (stored) {
-        for (const key of Object.keys(stored)) if (!fields.has(key)) put(s, key.toLowerCase(), stored[key], parent);
-      }
-    }
+    const decls = own === undefined ? ownDeclarations(el.style) : own;
+    for (let k = 0; k < decls.length; k += 2) put(s, decls[k], decls[k + 1], parent);
     for (const d of important) put(s, d[0], d[1], parent);
+    return withFont(s, parent);
+  }
+
+  // An element's own declarations, [name, value, …] in the order they apply.
+  function ownDeclarations(style) {
+    const out = [];
+    if (!style) return out;
+    // The style attribute stores a property both as a script field and as a __p entry; a script
+    // that later sets or empties the field (style.display = "none", or "") must win over what
+    // the attribute said, so a __p entry gives way to a field of the same property.
+    const fields = new Set();
+    for (const key of Object.keys(style)) {
+      if (key === "__p") continue;
+      const v = style[key];
+      if (typeof v !== "string" && typeof v !== "number") continue;
+      const name = dashed(key);
+      fields.add(name);
+      if (String(v) !== "") out.push(name, String(v));
+    }
+    const stored = style.__p;
+    if (stored) {
+      for (const key of Object.keys(stored)) if (!fields.has(key)) out.push(key.toLowerCase(), stored[key]);
+    }
+    return out;
+  }
+
+  // The style with its font size, and letter spacing, read in pixels against the parent's.
+  function withFont(s, parent) {
     const parentFs = parent ? parent.fs : 16;
     const size = lenOf(s, s["font-size"], parentFs, parentFs);
     s.fs = size === null ? parentFs : size;
@@ -869,6 +908,35 @@
     }
     return s;
   }
+
+  // The style of an element with declarations of its own under a parent style: the style the same
+  // rules give its siblings without any (shared, see shareStyle) with its own and the rules'
+  // important ones put over it, as the cascade puts them. Where its own set a custom property or
+  // the font size, what the shared style read against them (its font size, its letter spacing)
+  // may read otherwise: it is worked out whole.
+  function ownOver(el, parentSt, matched) {
+    const own = ownDeclarations(el.style);
+    for (let k = 0; k < own.length; k += 2) {
+      const name = own[k];
+      if (name.startsWith("--") || name === "font-size" || name === "font") return computeFrom(el, parentSt, matched, own);
+    }
+    let shared = sharedStyle(parentSt, matched);
+    if (shared === undefined) {
+      shared = computeFrom(el, parentSt, matched, NO_DECLARATIONS);
+      shareStyle(parentSt, matched, shared);
+    }
+    const s = {};
+    const names = Object.keys(shared);
+    for (let k = 0; k < names.length; k++) s[names[k]] = shared[names[k]];
+    for (let k = 0; k < own.length; k += 2) put(s, own[k], own[k + 1], parentSt);
+    for (let r = 0; r < matched.length; r++) {
+      const decls = matched[r].decls;
+      for (let k = 0; k < decls.length; k++) if (decls[k][2]) put(s, decls[k][0], decls[k][1], parentSt);
+    }
+    return withFont(s, parentSt);
+  }
+
+  const NO_DECLARATIONS = Object.freeze([]);
 
   // ===================================================================================================
   // Layout
@@ -924,18 +992,11 @@
     this.st = st;
     this.display = display;
     this.kids = [];
-    this.x = 0;
-    this.y = 0;
-    this.w = 0;
-    this.h = 0;
-    // Its margins, paddings and borders: a style's own (edgesOf), shared and never written in.
-    this.m = NO_EDGES;
-    this.p = NO_EDGES;
-    this.b = NO_EDGES;
-    const pos = positionOf(st);
+    const look = st.__look;
+    const pos = look !== undefined && look.position !== null ? look.position : positionOf(st);
     if (pos === "absolute" || pos === "fixed") this.absolute = this.positioned = true;
     else if (pos === "relative") this.positioned = true;
-    if (el && isAtomTag(el)) {
+    if (el && (el.tagName === "CANVAS" || el.tagName === "SVG")) { // (isAtomTag)
       this.atom = true;
       this.canvas = el.tagName === "CANVAS";
     }
@@ -943,6 +1004,15 @@
 
   Box.prototype = {
     constructor: Box,
+    // Its place and size, and its margins, paddings and borders: a style's own (edgesOf), shared
+    // and never written in (all set in laying it out; set here, they would be set twice).
+    x: 0,
+    y: 0,
+    w: 0,
+    h: 0,
+    m: NO_EDGES,
+    p: NO_EDGES,
+    b: NO_EDGES,
     absolute: false,
     positioned: false,
     canvas: false,
@@ -977,8 +1047,8 @@
 
   // A run of a box's lines: its items, and once laid out its placed entries and a LineStart for
   // each of its lines (none until then: laying out gives it lists of its own).
-  function Run() {
-    this.items = [];
+  function Run(first) {
+    this.items = [first];
   }
 
   // An item of a run: a text in its style, a box, or a line break (kind, text, st, box). Text and
@@ -1112,9 +1182,6 @@
     this.w = w;
   }
 
-  // (the hidden attribute read from the element's attributes: `hidden` is a getter)
-  const hidden = (el, d) => d === "none" || "hidden" in el.attrs;
-
   // ---- Keeping styles and boxes from one layout to the next --------------------------------------------
   //
   // host/page.js marks what each change touched (KRHost.CHANGED) on the node, and BELOW on all its
@@ -1144,12 +1211,16 @@
   function styleFor(el, parentSt, force) {
     const kept = el.__gen === generation ? el.__style : null;
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
-    const matched = rulesOf(el);
-    const shareable = parentSt !== null && !hasInlineStyle(el);
+    // (rulesOf's way for siblings alike one after the other, and hasInlineStyle's answer for an
+    // element never styled nor marked, written out: a call or two an element saved)
+    const matched =
+      !el.attrs.id && lastRules !== null && parentsAlike(lastRules.el, el) ? lastRules.matched : rulesOf(el);
+    const shareable =
+      parentSt !== null && ((el.__gen === undefined && !(el.__ch & CHANGED.STYLE)) || !hasInlineStyle(el));
     let st = undefined;
     if (shareable) st = parentSt === lastShared.from && matched === lastShared.matched ? lastShared.st : sharedStyle(parentSt, matched);
     if (st === undefined) {
-      const s = computeFrom(el, parentSt, matched);
+      const s = parentSt !== null && !shareable ? ownOver(el, parentSt, matched) : computeFrom(el, parentSt, matched);
       st = kept !== null && sameStyle(kept, s) ? kept : s;
       if (shareable) shareStyle(parentSt, matched, st);
     }
@@ -1487,7 +1558,8 @@
   // Absolutely placed boxes go to `holder`, the positioned box that holds them (none for the root);
   // `force` says the elements below must be styled again.
   function build(el, st, d, holder, force) {
-    if (hidden(el, d)) {
+    // (the hidden attribute read from the element's attributes: `hidden` is a getter)
+    if (d === "none" || "hidden" in el.attrs) {
       el.__box = null;
       return null;
     }
@@ -1509,7 +1581,13 @@
     }
     const box = new Box(el, st, d);
     const recoloursBefore = recolours;
-    if (!box.atom) {
+    const nodes = el.childNodes;
+    const text = nodes.length === 1 && nodes[0].nodeType === 3 ? nodes[0] : null;
+    if (text !== null && !box.atom) {
+      // A text alone (most items): its run made as walk and endRun make it, without their calls.
+      text.__ch = 0;
+      if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, st)));
+    } else if (!box.atom) {
       const holds = box.positioned || !holder ? box : holder;
       const from = holds === box ? 0 : holder.abs.length;
       endRun(box, walk(el, st, box, holds, null, d === "flex" || d === "grid", force));
@@ -1542,9 +1620,9 @@
 
   // Gives the run the item went into, made for it when there was none.
   function addItem(run, item) {
-    const into = run === null ? new Run() : run;
-    into.items.push(item);
-    return into;
+    if (run === null) return new Run(item);
+    run.items.push(item);
+    return run;
   }
 
   // items: the children of a flex or grid container, each element of which is an item of its own
@@ -1559,7 +1637,9 @@
       const child = children[c];
       if (child.nodeType === 3) {
         child.__ch = 0;
-        run = addItem(run, new TextItem(child.data, st));
+        const item = new TextItem(child.data, st);
+        if (run === null) run = new Run(item);
+        else run.items.push(item);
         continue;
       }
       if (child.nodeType !== 1 || NO_BOX.has(child.tagName)) continue;
@@ -1574,13 +1654,15 @@
       const below = force || moved || child.__under !== el || (child.__ch & CHANGED.MATCH) !== 0;
       const cs = styleFor(child, st, below);
       child.__under = el;
-      let d = displayOf(child, cs);
-      if (hidden(child, d)) {
+      // (what displayOf and positionOf read, asked of the look once)
+      const look = cs.__look !== undefined ? cs.__look : lookOf(cs);
+      let d = look.display !== null ? look.display : displayOf(child, cs);
+      if (d === "none" || "hidden" in child.attrs) {
         child.__box = null;
         if (below) child.__ch |= CHANGED.MATCH;
         continue;
       }
-      const pos = positionOf(cs);
+      const pos = look.position !== null ? look.position : positionOf(cs);
       const absolute = pos === "absolute" || pos === "fixed";
       if (absolute && (d === "inline" || d === "inline-block")) d = "block";
       if (d === "br") {
@@ -1612,7 +1694,9 @@
     if (!items && (d === "inline-block" || kid.atom)) {
       // A box in a line is the same item every time its box is kept (items are never changed).
       if (kid.inLine === null) kid.inLine = new BoxItem(kid);
-      return addItem(run, kid.inLine);
+      if (run === null) return new Run(kid.inLine);
+      run.items.push(kid.inLine);
+      return run;
     }
     endRun(box, run);
     box.kids.push(kid);

@@ -26,6 +26,8 @@
     .bg { background: url(x.png) no-repeat #123 }
     .gp { gap: 4px 8px; inset: 1px 2px }
     .inh { background-color: inherit }
+    .own { color: #101; margin: 1px; letter-spacing: 0.5em; font-size: calc(var(--k, 4px) * 3) }
+    .own.hard { margin-top: 7px !important }
   </style></head><body></body></html>`;
   KRHost.page(PAGE);
 
@@ -106,6 +108,28 @@
     same([plain["border-top-width"], plain["border-top-color"]], ["3px", "currentColor"], "border without a colour");
   });
 
+  test("an element's own declarations over the style its siblings share", () => {
+    const props = (st) => JSON.stringify(Object.keys(st).sort().map((k) => [k, st[k]]));
+    const cases = [
+      ["", "none of its own"],
+      ["color: #202; margin: 3px", "a colour and a shorthand"],
+      ["margin: 3px; letter-spacing: 2px", "under an important rule", "hard"],
+      ["margin: 3px", "an important rule's siblings", "hard"],
+      ["--k: 6px", "a custom property the font size reads"],
+      ["font-size: 2em", "the font size the letter spacing reads"],
+      ["background-color: inherit", "inherit"],
+    ];
+    const kids = cases.map(([style, , more]) => `<p class="own ${more || ""}" style="${style}"></p>`).join("");
+    const div = el(`<div style="--k: 5px">${kids}</div>`);
+    div.children[1].style.paddingLeft = "9px"; // a script field beside the attribute's
+    KRMenus.layout();
+    cases.forEach(([, what], k) => {
+      const p = div.children[k];
+      same(props(p.__style), props(styleOf(p)), what);
+    });
+    same([div.children[2].__style["margin-top"], div.children[4].__style.fs], ["7px", 18], "important kept, custom read");
+  });
+
   test("font sizes and letter spacing", () => {
     const inner = el('<div style="font-size: 12px"><p class="big"><span></span></p></div>').firstChild;
     same(styleOf(inner).fs, 24, "2em in a 12px parent");
@@ -123,6 +147,12 @@
       ["var(--a)", 0, 4], ["", 0, null], ["calc(1px / 0)", 0, null], ["7", 0, 7],
     ];
     for (const [v, basis, want] of table) same(KRMenus.lenOf(s, v, 10, basis), want, v);
+    // One text with var() under other custom values, and em and % behind a var(), asked again.
+    const under = (vars, em, basis) => KRMenus.lenOf(vars, "var(--w)", em, basis);
+    same([under({ "--w": "6px" }, 10, 0), under({ "--w": "calc(2px * 4)" }, 10, 0), under({ "--w": "6px" }, 10, 0)],
+      [6, 8, 6], "by the custom value");
+    same([under({ "--w": "2em" }, 10, 0), under({ "--w": "2em" }, 20, 0)], [20, 40], "em behind var()");
+    same([under({ "--w": "50%" }, 10, 100), under({ "--w": "50%" }, 10, 300)], [50, 150], "% behind var()");
     const chain = {};
     for (let k = 1; k <= 11; k++) chain["--v" + k] = k < 11 ? "var(--v" + (k + 1) + ")" : "5px";
     same(KRMenus.subst(chain, "var(--v1)"), "var(--v10)", "nine passes at most");
