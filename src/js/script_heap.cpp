@@ -34,9 +34,11 @@ constexpr std::array<uint8_t, kTabledBytes / 16 + 1> kClassBySixteenths = [] {
   return table;
 }();
 
-// A class's run: one kRunBytes for blocks that fit in one, else as many blocks as end on a whole
-// number of kRunBytes (at most four), so a run leaves no gap before the next.
-size_t run_bytes_of(size_t block) { return block <= ScriptHeap::kRunBytes ? ScriptHeap::kRunBytes : std::lcm(block, ScriptHeap::kRunBytes); }
+// A class's run: kRunBytes for blocks that fit in it (an end no block fills stays unused), else the
+// fewest blocks that fill a whole number of kRunBytes (at most four).
+size_t run_bytes_of(size_t block) {
+  return block <= ScriptHeap::kRunBytes ? ScriptHeap::kRunBytes : std::lcm(block, ScriptHeap::kRunBytes);
+}
 
 // Which stretches of the address space are heaps, a bit each: user space addresses below 2^47
 // (the system hands out no higher ones unless asked).
