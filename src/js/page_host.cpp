@@ -1,6 +1,7 @@
 #include "js/page_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,8 @@ namespace {
 constexpr size_t kPageStackLimit = size_t{16} << 20;
 // About what a 400-item menu page's first tick asks for, twice over.
 constexpr size_t kFirstTickBytes = size_t{8} << 20;
+// About what a 400-item menu page's first take holds (words and blocks), twice over.
+constexpr size_t kFirstTakeWords = size_t{256} << 10;
 
 // Pages may use 16 MiB of stack on a thread that has at least twice that. On a thread with
 // less (a caller that didn't use run_on_big_stack), half of what the thread has, so deep
@@ -77,6 +80,7 @@ PageHost& PageHost::operator=(PageHost&& other) noexcept {
   state_ = std::move(other.state_);
   busy_ = std::move(other.busy_);
   no_capture_ = std::move(other.no_capture_);
+  take_buffers_ = std::move(other.take_buffers_);
   return *this;
 }
 
@@ -86,7 +90,8 @@ PageHost::PageHost(std::unique_ptr<ScriptWatch> watch, Runtime runtime, Context 
       runtime_(std::make_unique<Runtime>(std::move(runtime))),
       context_(std::make_unique<Context>(std::move(context))),
       state_(std::move(state)),
-      busy_(std::make_unique<bool>(false)) {}
+      busy_(std::make_unique<bool>(false)),
+      take_buffers_(std::make_unique<TakeBuffers>()) {}
 
 Result<PageHost> PageHost::open(HostSettings settings) {
   std::filesystem::path index = settings.games / settings.page / "index.html";
@@ -127,6 +132,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   loaded = host.watched(std::move(loaded));
   if (!loaded) return std::unexpected(loaded.error());
   host.runtime_->ready_for(kFirstTickBytes);
+  host.take_buffers_->ready(kFirstTakeWords);
   host.no_capture_ = std::move(loaded->no_capture);
   return host;
 }
@@ -237,15 +243,40 @@ Result<PageTake> PageHost::take() {
   Value frame = TRY(get_member(ctx, object, "frame"));
   const bool began = TRY(to_bool(ctx, frame.get()));
   const std::vector<LentBlock> lent = TRY(lent_blocks(ctx, object, blocks.size()));
-  return make_take(word_view, blocks, began, lent);
+  return make_take(word_view, blocks, began, take_buffers_.get(), lent);
+}
+
+void TakeBuffers::ready(size_t words) {
+  Kept& first = kept_[0];
+  first.buffer = std::make_shared_for_overwrite<uint32_t[]>(words);
+  first.words = words;
+  std::memset(first.buffer.get(), 0, words * sizeof(uint32_t));
+}
+
+std::shared_ptr<uint32_t[]> TakeBuffers::buffer_for(size_t words) {
+  Kept* free = nullptr;
+  for (Kept& kept : kept_) {
+    // Held here alone: every take that held it is gone (the fence orders their last reads, made
+    // on another thread, before the writes to come).
+    if (kept.buffer == nullptr || kept.buffer.use_count() == 1) {
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if (kept.buffer != nullptr && kept.words >= words) return kept.buffer;
+      if (free == nullptr) free = &kept;
+    }
+  }
+  std::shared_ptr<uint32_t[]> made = std::make_shared_for_overwrite<uint32_t[]>(words);
+  if (free != nullptr) *free = {made, words};
+  return made;
 }
 
 PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<const uint8_t>> blocks, bool frame,
-                   std::span<const LentBlock> lent) {
+                   TakeBuffers* buffers, std::span<const LentBlock> lent) {
   const auto words_for = [](size_t bytes) { return (bytes + 3) / 4; };
   size_t total = words.size();
   for (std::span<const uint8_t> block : blocks) total += words_for(block.size());
-  std::shared_ptr<uint32_t[]> buffer = std::make_shared_for_overwrite<uint32_t[]>(std::max<size_t>(total, 1));
+  const size_t length = std::max<size_t>(total, 1);
+  std::shared_ptr<uint32_t[]> buffer =
+      buffers != nullptr ? buffers->buffer_for(length) : std::make_shared_for_overwrite<uint32_t[]>(length);
   PageTake take;
   take.frame = frame;
   if (!words.empty()) std::memcpy(buffer.get(), words.data(), words.size_bytes());

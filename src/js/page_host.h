@@ -4,6 +4,7 @@
 // never nest.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,10 +49,30 @@ struct LentBlock {
   bool straight = false;
 };
 
+// The buffers a page's takes are made in, kept from one take to the next: a buffer is used again
+// once no take holds it, so a tick doesn't ask the system for a fresh block of a few hundred KiB
+// that is then faulted in a page at a time as the take is copied into it.
+class TakeBuffers {
+ public:
+  // Has a buffer of `words` ready, its memory touched, for the first take.
+  void ready(size_t words);
+  // A buffer of at least `words` that no take holds.
+  std::shared_ptr<uint32_t[]> buffer_for(size_t words);
+
+ private:
+  struct Kept {
+    std::shared_ptr<uint32_t[]> buffer;
+    size_t words = 0;
+  };
+  // Two: the take being drawn may still hold one while the next is made.
+  std::array<Kept, 2> kept_;
+};
+
 // A take holding copies of `words` and `blocks` in one buffer: the words, then each block from a
-// word's boundary on. The `lent` blocks get their places but are copied by the take's `fill`.
+// word's boundary on. The buffer is taken from `buffers` where given, else made anew. The `lent`
+// blocks get their places but are copied by the take's `fill`.
 PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<const uint8_t>> blocks, bool frame,
-                   std::span<const LentBlock> lent = {});
+                   TakeBuffers* buffers = nullptr, std::span<const LentBlock> lent = {});
 
 // One script element cut out of the page's HTML.
 struct PageScript {
@@ -160,6 +181,7 @@ class PageHost {
   std::shared_ptr<HostState> state_;
   std::unique_ptr<bool> busy_;
   std::optional<std::string> no_capture_;
+  std::unique_ptr<TakeBuffers> take_buffers_;
 };
 
 // What a load found out about the page.

@@ -213,15 +213,11 @@ Result<void> install_quad_vertices(JSContext* ctx) {
       (*state)[6] = static_cast<double>(count);
       std::copy_n(notes.begin(), count, kept);
     }
-    JSValue list = JS_NewArray(c);
-    if (JS_IsException(list)) return list;
-    for (std::size_t k = 0; k < count; ++k) {
-      if (JS_SetPropertyUint32(c, list, static_cast<std::uint32_t>(k), JS_NewNumber(c, notes[k])) < 0) {
-        JS_FreeValue(c, list);
-        return JS_EXCEPTION;
-      }
-    }
-    return list;
+    // The list made whole at once: set one element at a time, it grew a step for each (a third of
+    // the call's instructions).
+    std::array<JSValue, kBoxRects * kRectNotes> values;
+    for (std::size_t k = 0; k < count; ++k) values[k] = JS_NewNumber(c, notes[k]);
+    return JS_NewArrayFrom(c, static_cast<int>(count), values.data());
   }));
   TRY(set_member(ctx, object.get(), "rects", std::move(rects)));
   // same(a, b): whether two Float32Arrays hold the same bits, as many of them (a loop over a few

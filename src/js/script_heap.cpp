@@ -7,20 +7,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 namespace js {
 namespace {
 
 // Block sizes: steps of 16 bytes up to 128, then four steps to each next power of two. Every
 // size is a multiple of 16, so every block is aligned as the C library aligns its own.
-constexpr std::array<uint32_t, 28> kClassSize{16,  32,  48,  64,   80,   96,   112,  128,  160,  192,
-                                              224, 256, 320, 384,  448,  512,  640,  768,  896,  1024,
-                                              1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096};
+constexpr std::array<uint32_t, 60> kClassSize{
+    16,     32,     48,     64,     80,     96,     112,    128,    160,    192,    224,    256,
+    320,    384,    448,    512,    640,    768,    896,    1024,   1280,   1536,   1792,   2048,
+    2560,   3072,   3584,   4096,   5120,   6144,   7168,   8192,   10240,  12288,  14336,  16384,
+    20480,  24576,  28672,  32768,  40960,  49152,  57344,  65536,  81920,  98304,  114688, 131072,
+    163840, 196608, 229376, 262144, 327680, 393216, 458752, 524288, 655360, 786432, 917504, 1048576};
 static_assert(kClassSize.back() == ScriptHeap::kLargestBlock);
 
-// The class of each size, by sixteenths rounded up.
-constexpr std::array<uint8_t, ScriptHeap::kLargestBlock / 16 + 1> kClassBySixteenths = [] {
-  std::array<uint8_t, ScriptHeap::kLargestBlock / 16 + 1> table{};
+// The class of each size up to 4 KiB, by sixteenths rounded up (larger ones are searched for).
+constexpr size_t kTabledBytes = 4096;
+constexpr std::array<uint8_t, kTabledBytes / 16 + 1> kClassBySixteenths = [] {
+  std::array<uint8_t, kTabledBytes / 16 + 1> table{};
   uint8_t which = 0;
   for (size_t sixteenths = 0; sixteenths < table.size(); ++sixteenths) {
     while (kClassSize[which] < sixteenths * 16) ++which;
@@ -28,6 +33,12 @@ constexpr std::array<uint8_t, ScriptHeap::kLargestBlock / 16 + 1> kClassBySixtee
   }
   return table;
 }();
+
+// A class's run: kRunBytes for blocks that fit in it (an end no block fills stays unused), else the
+// fewest blocks that fill a whole number of kRunBytes (at most four).
+size_t run_bytes_of(size_t block) {
+  return block <= ScriptHeap::kRunBytes ? ScriptHeap::kRunBytes : std::lcm(block, ScriptHeap::kRunBytes);
+}
 
 // Which stretches of the address space are heaps, a bit each: user space addresses below 2^47
 // (the system hands out no higher ones unless asked).
@@ -88,7 +99,10 @@ bool ScriptHeap::owns(const void* block) const {
   return static_cast<size_t>(static_cast<const char*>(block) - reinterpret_cast<const char*>(this)) < kSpanBytes;
 }
 
-uint8_t ScriptHeap::class_of(size_t size) { return kClassBySixteenths[(size + 15) / 16]; }
+uint8_t ScriptHeap::class_of(size_t size) {
+  if (size <= kTabledBytes) return kClassBySixteenths[(size + 15) / 16];
+  return static_cast<uint8_t>(std::lower_bound(kClassSize.begin(), kClassSize.end(), size) - kClassSize.begin());
+}
 
 uint8_t ScriptHeap::class_of_block(const void* block) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(block);
@@ -105,11 +119,13 @@ size_t ScriptHeap::usable_size(const void* block) {
 void* ScriptHeap::carve(uint8_t which, bool zeroed) {
   const size_t size = kClassSize[which];
   if (static_cast<size_t>(end_[which] - next_[which]) < size) {
-    if (static_cast<size_t>(limit_ - fresh_) < kRunBytes) return zeroed ? std::calloc(1, size) : std::malloc(size);
-    run_class_[static_cast<size_t>(fresh_ - reinterpret_cast<char*>(this)) / kRunBytes] = which;
+    const size_t run = run_bytes_of(size);
+    if (static_cast<size_t>(limit_ - fresh_) < run) return zeroed ? std::calloc(1, size) : std::malloc(size);
+    const size_t first = static_cast<size_t>(fresh_ - reinterpret_cast<char*>(this)) / kRunBytes;
+    std::fill_n(run_class_.begin() + static_cast<std::ptrdiff_t>(first), run / kRunBytes, which);
     next_[which] = fresh_;
-    end_[which] = fresh_ + kRunBytes;
-    fresh_ += kRunBytes;
+    end_[which] = fresh_ + run;
+    fresh_ += run;
   }
   char* block = next_[which];
   next_[which] += size;

@@ -1,17 +1,18 @@
-// Internal to js (value.cpp and its tests): a script runtime's own heap for its small blocks.
+// Internal to js (value.cpp and its tests): a script runtime's own heap for its blocks of up to 1 MiB.
 //
 // The engine asks for many blocks of 4 KiB or less (the pages of its own pools of small objects,
-// and property arrays, strings and the like). The C library serves a thread other than the
-// program's first from an arena that it grows a page at a time, each page faulted in alone, so a
-// page's first tick, which makes most of its objects, spent much of its time in the system. A
-// heap instead reserves a stretch of address space once (`kSpanBytes`, aligned to its size, taken
-// from the system only as it is touched) advised for huge pages, and carves it into runs of
-// `kRunBytes`, each run holding blocks of one size class.
+// and property arrays, strings and the like), and some larger ones (long lists, typed arrays' buffers). The
+// C library serves a thread other than the program's first from an arena that it grows a page at
+// a time, each page faulted in alone, so a page's first tick, which makes most of its objects,
+// spent much of its time in the system. A heap instead reserves a stretch of address space once
+// (`kSpanBytes`, aligned to its size, taken from the system only as it is touched) advised for
+// huge pages, and carves it into runs of `kRunBytes` (or a few of them together for blocks
+// larger than one), each run holding blocks of one size class.
 // A class hands out its freed blocks first, then the untouched end of its run, then a fresh run.
 // Blocks above the largest class go to the C library, and so does every block once the stretch is
 // used up. A block's heap and class are told from its address alone (the engine's usable-size
 // function gets no more than the address): a process-wide table marks which stretches are heaps,
-// and the heap at a stretch's start keeps the class of each of its runs.
+// and the heap at a stretch's start keeps the class of each `kRunBytes` of its space.
 //
 // No locks: a runtime, and so its heap, is used by one thread at a time (the thread running the
 // page, which hands it on to another only through a wait).
@@ -30,7 +31,7 @@ class ScriptHeap {
  public:
   static constexpr size_t kSpanBytes = size_t{1} << 30;
   static constexpr size_t kRunBytes = size_t{64} << 10;
-  static constexpr size_t kLargestBlock = 4096;
+  static constexpr size_t kLargestBlock = size_t{1} << 20;
 
   // A heap whose space is the first `space` bytes of its stretch (the whole of it by default; less
   // only to try a full heap), refusing every block while `stopping` is set (never when it is
@@ -65,7 +66,7 @@ class ScriptHeap {
     FreeBlock* next;
   };
   static constexpr size_t kRuns = kSpanBytes / kRunBytes;
-  static constexpr size_t kClasses = 28;
+  static constexpr size_t kClasses = 60;
 
   explicit ScriptHeap(const std::atomic<bool>* stopping, size_t space);
   static uint8_t class_of(size_t size);

@@ -222,6 +222,42 @@ TEST(PageTick, TakesCopyWordsAndBlocks) {
   });
 }
 
+// Takes made in kept buffers: a buffer is written again only once no take holds it, so a take
+// being drawn keeps its words while the next ones are made.
+TEST(PageTick, TakeBuffersAreUsedAgainOnlyOnceNoTakeHoldsThem) {
+  js::TakeBuffers buffers;
+  buffers.ready(8);
+  const auto take_of = [&](std::vector<uint32_t> words, std::vector<uint8_t> block = {}) {
+    const std::span<const uint8_t> blocks[] = {block};
+    return js::make_take(words, blocks, false, &buffers);
+  };
+  const auto words_of = [](const js::PageTake& take) { return std::vector<uint32_t>(take.words.begin(), take.words.end()); };
+  auto first = std::make_optional(take_of({1, 2}, {7, 7, 7, 7, 7}));
+  const uint32_t* ready = first->buffer.get();
+  js::PageTake copy = *first;
+  auto second = take_of({3});
+  EXPECT_NE(second.buffer.get(), ready);
+  first.reset();
+  // Still held by its copy: a third buffer, the first two untouched.
+  auto third = take_of({4, 5, 6});
+  EXPECT_NE(third.buffer.get(), ready);
+  EXPECT_NE(third.buffer.get(), second.buffer.get());
+  EXPECT_EQ(words_of(copy), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(std::vector<uint8_t>(copy.blobs[0].begin(), copy.blobs[0].end()), (std::vector<uint8_t>{7, 7, 7, 7, 7}));
+  EXPECT_EQ(words_of(second), (std::vector<uint32_t>{3}));
+  copy = {};
+  auto fourth = take_of({8});
+  EXPECT_EQ(fourth.buffer.get(), ready);
+  EXPECT_EQ(words_of(third), (std::vector<uint32_t>{4, 5, 6}));
+  // Larger than the free buffer: made anew, and kept in its place.
+  fourth = {};
+  auto large = take_of(std::vector<uint32_t>(100, 9));
+  EXPECT_EQ(words_of(large), std::vector<uint32_t>(100, 9));
+  const uint32_t* large_buffer = large.buffer.get();
+  large = {};
+  EXPECT_EQ(take_of({1}).buffer.get(), large_buffer);
+}
+
 TEST(PageTick, ErrorsOfTheTickScriptAreNamed) {
   on_page_thread([] {
     auto host = js::PageHost::open(test_page::html_settings(

@@ -8,9 +8,13 @@
 // item changes size every frame, and with every item's class changed every frame (its colours, and
 // its colours and padding).
 // Prints the first tick, and the mean, the median and the fastest tick of each over many ticks
-// with a fixed clock, and the time the page took to open. Given a hash of the menu fixture (`shape=...`, see fixtures/menus/menu) in
-// place of the words, runs that page alone, ticks / 10 ticks, to try other shapes and proportions.
+// with a fixed clock, the minor page faults the first tick took (memory the system handed the page
+// then, a page at a time) and the time the page took to open. Given a hash of the menu fixture
+// (`shape=...`, see fixtures/menus/menu) in place of the words, runs that page alone, ticks / 10
+// ticks, to try other shapes and proportions.
 //   tools/in-root build/tests/js/bench_page_tick [ticks [words of the cases to run | a hash]]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +50,12 @@ js::HostSettings menu_page(const char* shape, int items, const char* more = "") 
 
 const char* only = nullptr;  // runs only the cases whose name holds this text
 
+long minor_faults_of_this_thread() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
 void measure(const char* what, js::HostSettings settings, int ticks) {
   if (only != nullptr && std::string_view(what).find(only) == std::string_view::npos) return;
   using clock = std::chrono::steady_clock;
@@ -58,10 +68,13 @@ void measure(const char* what, js::HostSettings settings, int ticks) {
   }
   std::vector<double> times;
   times.reserve(static_cast<size_t>(ticks));
+  long first_faults = 0;
   for (int t = 1; t <= ticks; ++t) {
+    const long faults = minor_faults_of_this_thread();
     auto start = clock::now();
     auto taken = host->tick(1000 + t * 16.0);
     times.push_back(std::chrono::duration<double, std::micro>(clock::now() - start).count());
+    if (t == 1) first_faults = minor_faults_of_this_thread() - faults;
     if (!taken) {
       std::println(stderr, "{}: {}", what, taken.error());
       std::exit(1);
@@ -74,9 +87,10 @@ void measure(const char* what, js::HostSettings settings, int ticks) {
   for (double us : times) total += us;
   std::vector<double> sorted = times;
   std::ranges::sort(sorted);
-  std::println("{}: {:.1f} us a tick on average, {:.1f} us median, {:.1f} us at best, over {} ticks; the first {:.1f} us; "
-               "opened in {:.1f} us",
-               what, total / ticks, sorted[sorted.size() / 2], sorted.front(), ticks, times.front(), opened_us);
+  std::println("{}: {:.1f} us a tick on average, {:.1f} us median, {:.1f} us at best, over {} ticks; the first {:.1f} us, "
+               "{} faults; opened in {:.1f} us",
+               what, total / ticks, sorted[sorted.size() / 2], sorted.front(), ticks, times.front(), first_faults,
+               opened_us);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ TEST(ScriptHeap, BlocksTakeTheirClassAndLargerOnesGoToTheCLibrary) {
     size_t usable;  // 0: the C library's block
   };
   for (Case c : {Case{1, 16}, Case{16, 16}, Case{17, 32}, Case{120, 128}, Case{129, 160}, Case{257, 320},
-                 Case{1000, 1024}, Case{2049, 2560}, Case{4096, 4096}, Case{4097, 0}, Case{1 << 20, 0}}) {
+                 Case{1000, 1024}, Case{2049, 2560}, Case{4096, 4096}, Case{4097, 5120}, Case{40000, 40960},
+                 Case{70000, 81920}, Case{114689, 131072}, Case{262145, 327680}, Case{1 << 20, 1 << 20},
+                 Case{(1 << 20) + 1, 0}}) {
     SCOPED_TRACE(c.size);
     void* block = heap->allocate(c.size);
     ASSERT_NE(block, nullptr);
@@ -57,6 +59,25 @@ TEST(ScriptHeap, BlocksTakeTheirClassAndLargerOnesGoToTheCLibrary) {
     heap->give_back(block);
   }
   EXPECT_EQ(ScriptHeap::usable_size(nullptr), 0u);
+}
+
+// Blocks larger than a run share runs of several run lengths: each block, wherever it starts in
+// its run, is told its class, and the blocks after the run are another class's.
+TEST(ScriptHeap, LargeBlocksInRunsOfSeveralRunLengthsKeepTheirClass) {
+  Heap heap;
+  ASSERT_NE(heap.heap, nullptr);
+  std::vector<void*> large;
+  for (int k = 0; k < 6; ++k) large.push_back(heap->allocate(70000));
+  void* after = heap->allocate(20000);
+  for (void* block : large) {
+    EXPECT_TRUE(ScriptHeap::holds(block));
+    EXPECT_EQ(ScriptHeap::usable_size(block), 81920u);
+    std::memset(block, 3, 81920);
+  }
+  EXPECT_EQ(ScriptHeap::usable_size(after), 20480u);
+  for (void* block : large) EXPECT_TRUE(all_bytes(block, 81920, 3));
+  heap->give_back(large[2]);
+  EXPECT_EQ(heap->allocate(81920), large[2]);
 }
 
 TEST(ScriptHeap, AFreedBlockIsTakenAgainAndZeroedWhenAsked) {
@@ -91,7 +112,8 @@ TEST(ScriptHeap, ResizingKeepsABlockThatFitsAndMovesOneThatDoesnt) {
   };
   size_t kept = 40;  // the bytes that must come along
   for (Step s : {Step{48, true, true}, Step{25, true, true}, Step{200, false, true}, Step{120, true, true},
-                 Step{100, false, true}, Step{5000, false, false}, Step{9000, false, false}, Step{100, false, false}}) {
+                 Step{100, false, true}, Step{5000, false, true}, Step{5100, true, true}, Step{90000, false, true},
+                 Step{300000, false, true}, Step{2000000, false, false}, Step{100, false, false}}) {
     SCOPED_TRACE(s.size);
     void* moved = heap->resize(block, s.size);
     ASSERT_NE(moved, nullptr);
