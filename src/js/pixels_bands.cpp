@@ -36,7 +36,7 @@ std::atomic<int> running{0};
 std::atomic<bool> waits_for_worker{false};
 
 struct Counts {
-  std::atomic<std::int64_t> calls{0}, pixels{0}, split_calls{0}, split_pixels{0}, worker_rows{0}, rows{0};
+  std::atomic<std::int64_t> calls{0}, pixels{0}, split_calls{0}, split_pixels{0}, worker_rows{0}, rows{0}, sleeps{0}, taken{0};
 };
 Counts counts;
 
@@ -103,6 +103,7 @@ class Worker {
       if (seen == kStop) break;
       // The calling thread may have taken every row and closed the call meanwhile.
       if (!state_.compare_exchange_strong(seen, kTaken, std::memory_order_acquire)) continue;
+      counts.taken.fetch_add(1, std::memory_order_relaxed);
       std::int64_t drawn = 0;
       for (std::int64_t chunk; (chunk = claim(false)) >= 0;) drawn += draw_chunk(chunk);
       counts.worker_rows.fetch_add(drawn, std::memory_order_relaxed);
@@ -118,7 +119,10 @@ class Worker {
       const std::uint32_t s = state_.load(std::memory_order_acquire);
       if (s == kPosted || s == kStop) return s;
       pause();
-      if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+      if (i % 64 != 63) continue;
+      if (std::chrono::steady_clock::now() > until) break;
+      // (on a busy machine the core goes to a thread that waits for one, the page's among them)
+      std::this_thread::yield();
     }
     for (;;) {
       // (the calling thread posts, then looks whether the worker sleeps; the worker says it sleeps,
@@ -126,6 +130,7 @@ class Worker {
       sleeping_.store(true);
       std::uint32_t s = state_.load();
       if (s == kIdle) {
+        counts.sleeps.fetch_add(1, std::memory_order_relaxed);
         state_.wait(kIdle);
         s = state_.load(std::memory_order_acquire);
       }
@@ -182,7 +187,7 @@ int band_workers() { return running.load(); }
 
 BandCounts band_counts() {
   return {counts.calls.load(),       counts.pixels.load(),      counts.split_calls.load(),
-          counts.split_pixels.load(), counts.worker_rows.load(), counts.rows.load()};
+          counts.split_pixels.load(), counts.worker_rows.load(), counts.rows.load(), counts.sleeps.load(), counts.taken.load()};
 }
 
 bool draw_rows_in_bands(std::int64_t y0, std::int64_t y1, std::int64_t pixels, DrawRows draw, const void* rows) {

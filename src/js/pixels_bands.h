@@ -41,6 +41,7 @@ struct BandCounts {
   std::int64_t calls = 0, pixels = 0;              // every call of two rows or more
   std::int64_t split_calls = 0, split_pixels = 0;  // those handed to the worker
   std::int64_t worker_rows = 0, rows = 0;          // the rows of those the worker drew, of all
+  std::int64_t sleeps = 0, taken = 0;              // the times the worker slept; the calls it drew in
 };
 BandCounts band_counts();
 

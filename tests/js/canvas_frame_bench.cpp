@@ -54,10 +54,12 @@ bool measure(const std::string& mix, int frames) {
   std::ranges::sort(times);
   const auto share = [](std::int64_t part, std::int64_t whole) { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
   std::println("{}: calls that could be split {:.0f} a frame, {:.1f}% of their pixels drawn in bands, the worker drew {:.1f}% "
-               "of those calls' rows",
+               "of those calls' rows, took part in {:.0f} a frame and slept {:.1f} times a frame",
                mix, static_cast<double>(bands.calls - bands_before.calls) / frames,
                share(bands.split_pixels - bands_before.split_pixels, bands.pixels - bands_before.pixels),
-               share(bands.worker_rows - bands_before.worker_rows, bands.rows - bands_before.rows));
+               share(bands.worker_rows - bands_before.worker_rows, bands.rows - bands_before.rows),
+               static_cast<double>(bands.taken - bands_before.taken) / frames,
+               static_cast<double>(bands.sleeps - bands_before.sleeps) / frames);
   std::println("{}: 1280x720 canvas redrawn every frame: page work {:.2f} ms a frame median, {:.2f} ms at best; "
                "the drawing alone {:.2f} ms on average; over {} frames",
                mix, times[times.size() / 2], times.front(), drawn / frames, frames);

@@ -265,6 +265,15 @@ TEST(PixelsBands, DISABLED_HandOverBenchmark) {
     std::printf("a turned sprite: alone %.2f us, in bands %.2f us (the worker drew %lld of %lld rows)\n", one_thread, two,
                 static_cast<long long>(to.worker_rows - from.worker_rows), static_cast<long long>(to.rows - from.rows));
   }
+  // A whole 1280 × 720 canvas filled with an opaque colour, and with a see-through one.
+  std::vector<std::uint8_t> whole(std::size_t{1280} * 720 * 4, 0);
+  const px::Store canvas{whole, 1280, 720, false};
+  for (const double alpha : {255.0, 128.0}) {
+    const px::Paint colour{px::PaintKind::solid, {alpha / 2, alpha / 4, 0, alpha}, {}, {}};
+    const auto fill_all = [&] { px::rect(canvas, colour, {}, 0, 1280, 0, 720); };
+    const double one_thread = median_call(kNever, {}, 300, fill_all), two = median_call(0, {}, 300, fill_all);
+    std::printf("a whole canvas filled at alpha %.0f: alone %.1f us, in bands %.1f us\n", alpha, one_thread, two);
+  }
   const auto stop = Clock::now();
   hold.reset();
   std::printf("a call of 8 pixels: alone %.3f us, handed over with the worker awake %.3f us, asleep %.3f us "
