@@ -69,10 +69,14 @@ class Worker {
       while (state_.load(std::memory_order_acquire) == kPosted) pause();
     }
     for (std::int64_t chunk; (chunk = claim(true)) >= 0;) draw_chunk(chunk);
-    // Not come for yet: it never will be. Taken: the worker is on its last chunk.
+    // Not come for yet: it never will be. Taken: the worker is drawing its last chunks, which it
+    // may have been taken off its processor in the middle of (then this thread gives up its own).
     std::uint32_t posted = kPosted;
     if (state_.compare_exchange_strong(posted, kIdle)) return;
-    while (state_.load(std::memory_order_acquire) != kIdle) pause();
+    for (int i = 1; state_.load(std::memory_order_acquire) != kIdle; ++i) {
+      pause();
+      if (i % 256 == 0) std::this_thread::yield();
+    }
   }
 
  private:
