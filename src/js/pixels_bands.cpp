@@ -123,10 +123,7 @@ class Worker {
       const std::uint32_t s = state_.load(std::memory_order_acquire);
       if (s == kPosted || s == kStop) return s;
       pause();
-      if (i % 64 != 63) continue;
-      if (std::chrono::steady_clock::now() > until) break;
-      // (on a busy machine the core goes to a thread that waits for one, the page's among them)
-      std::this_thread::yield();
+      if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
     }
     for (;;) {
       // (the calling thread posts, then looks whether the worker sleeps; the worker says it sleeps,
