@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "js/pixels_avx2.h"
+#include "js/pixels_bands.h"
 #include "js/pixels_over.h"
 #include "js/pixels_over_table.h"
 
@@ -19,6 +20,16 @@
 
 namespace js::pixels {
 namespace {
+
+// The size in pixels of a call that may be drawn in bands; -1 (one thread) where what it reads
+// may be what it writes, whose result then depends on the order of its rows.
+inline std::int64_t band_pixels(std::int64_t pixels, std::span<const std::uint8_t> read,
+                                std::span<const std::uint8_t> written) {
+  const auto at = [](const std::uint8_t* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const bool apart = read.empty() || written.empty() || at(read.data() + read.size()) <= at(written.data()) ||
+                     at(written.data() + written.size()) <= at(read.data());
+  return apart ? pixels : -1;
+}
 
 // A number as a Uint8ClampedArray stores it: NaN and below 0 as 0, above 255 as 255, otherwise
 // the nearest integer with ties to even. Adding and taking away 2^52 rounds to the nearest
@@ -757,26 +768,30 @@ void draw_turned(const Store& store, const Picture& pic, TurnedPicture t, Blend 
   // (the AVX2 rows find a source pixel by its index, y width + x, in 32 bits)
   const bool fast = blend.op == Op::over && t.width < (1 << 30) && t.height < (1 << 30) &&
                     t.width * t.height <= (std::int64_t{1} << 31) && runs_avx2();
-  for (std::int64_t y = y0; y < y1; ++y) {
-    const double cy = static_cast<double>(y) + 0.5;
-    const double down_x = inv[2] * cy, down_y = inv[3] * cy;
-    std::int64_t from = 0, to = n;
-    narrow_span(inv[0], down_x, inv[4], t.left, t.right, x0, from, to);
-    narrow_span(inv[1], down_y, inv[5], t.top, t.bottom, x0, from, to);
-    if (from >= to) continue;
-    std::uint8_t* row = store.bytes.data() + (static_cast<std::size_t>(y) * store.width + static_cast<std::size_t>(x0)) * 4;
-    if (fast) {
-      lay_turned_row_avx2(row, from, to, down_x, down_y, t, blend.alpha, store.opaque);
-      continue;
+  const std::span<const std::uint8_t> source(t.source, static_cast<std::size_t>(t.width * t.height * 4));
+  const std::int64_t band_size = band_pixels(n * (y1 - y0), source, store.bytes);
+  in_bands(y0, y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+    for (std::int64_t y = from_row; y < to_row; ++y) {
+      const double cy = static_cast<double>(y) + 0.5;
+      const double down_x = inv[2] * cy, down_y = inv[3] * cy;
+      std::int64_t from = 0, to = n;
+      narrow_span(inv[0], down_x, inv[4], t.left, t.right, x0, from, to);
+      narrow_span(inv[1], down_y, inv[5], t.top, t.bottom, x0, from, to);
+      if (from >= to) continue;
+      std::uint8_t* row = store.bytes.data() + (static_cast<std::size_t>(y) * store.width + static_cast<std::size_t>(x0)) * 4;
+      if (fast) {
+        lay_turned_row_avx2(row, from, to, down_x, down_y, t, blend.alpha, store.opaque);
+        continue;
+      }
+      Colour sample;
+      for (std::int64_t k = from; k < to; ++k) {
+        const double ux = (t.across_x[k] + down_x) + inv[4], uy = (t.across_y[k] + down_y) + inv[5];
+        if (!(ux >= t.left && ux < t.right && uy >= t.top && uy < t.bottom)) continue;
+        turned_sample(t, ux, uy, sample);
+        lay_sample(row + k * 4, sample, blend.alpha, blend.op, store.opaque);
+      }
     }
-    Colour sample;
-    for (std::int64_t k = from; k < to; ++k) {
-      const double ux = (t.across_x[k] + down_x) + inv[4], uy = (t.across_y[k] + down_y) + inv[5];
-      if (!(ux >= t.left && ux < t.right && uy >= t.top && uy < t.bottom)) continue;
-      turned_sample(t, ux, uy, sample);
-      lay_sample(row + k * 4, sample, blend.alpha, blend.op, store.opaque);
-    }
-  }
+  });
 }
 
 // The stored pixel s laid over `count` pixels from px on.
@@ -891,22 +906,27 @@ void rect(const Store& store, const Paint& paint, Blend blend, double x0, double
   if (!(x0 < x1) || !(y0 < y1)) return;
   const bool whole = is_whole(x0) && is_whole(x1);
   const auto px0 = static_cast<std::int64_t>(floor_of(x0)), px1 = static_cast<std::int64_t>(ceil_of(x1));
-  const std::span<const double> cov(scratch<double>(0, static_cast<std::size_t>(px1)).data(), static_cast<std::size_t>(px1));
-  double* cover_of = scratch<double>(0, static_cast<std::size_t>(px1)).data();
-  for (auto row = static_cast<std::int64_t>(floor_of(y0)), last = static_cast<std::int64_t>(ceil_of(y1)); row < last;
-       ++row) {
-    const double r = static_cast<double>(row);
-    const double cover = std::min(r + 1, y1) - std::max(r, y0);
-    if (whole && cover >= 1) {
-      lay(store, paint, blend, row, px0, px1, 1);
-      continue;
+  const auto first = static_cast<std::int64_t>(floor_of(y0)), last = static_cast<std::int64_t>(ceil_of(y1));
+  // Each row's pixels depend only on its place: the rows may be drawn in bands.
+  const std::int64_t band_size = band_pixels((px1 - px0) * (last - first), paint.source, store.bytes);
+  in_bands(first, last, band_size, [&](std::int64_t from, std::int64_t to) {
+    // (this thread's coverage buffer)
+    double* cover_of = scratch<double>(0, static_cast<std::size_t>(px1)).data();
+    const std::span<const double> cov(cover_of, static_cast<std::size_t>(px1));
+    for (std::int64_t row = from; row < to; ++row) {
+      const double r = static_cast<double>(row);
+      const double cover = std::min(r + 1, y1) - std::max(r, y0);
+      if (whole && cover >= 1) {
+        lay(store, paint, blend, row, px0, px1, 1);
+        continue;
+      }
+      for (std::int64_t i = px0; i < px1; ++i) {
+        const double d = static_cast<double>(i);
+        cover_of[i] = (std::min(d + 1, x1) - std::max(d, x0)) * cover;
+      }
+      lay_row(store, paint, blend, row, px0, px1, cov);
     }
-    for (std::int64_t i = px0; i < px1; ++i) {
-      const double d = static_cast<double>(i);
-      cover_of[i] = (std::min(d + 1, x1) - std::max(d, x0)) * cover;
-    }
-    lay_row(store, paint, blend, row, px0, px1, cov);
-  }
+  });
 }
 
 void draw_picture(const Store& store, std::span<const std::uint8_t> source, std::uint32_t source_width,
@@ -962,37 +982,40 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
 #if defined(__SSE2__)
     const __m128i opaque_alpha = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
 #endif
-    for (std::int64_t y = y0; y < y1; ++y) {
-      const double yy = static_cast<double>(y);
-      const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * ky), 0, SH - 1) * SW;
-      const std::uint8_t* source_row = source.data() + from * 4;
-      std::uint8_t* px = out + (y * stride + x0) * 4;
-      if (in_runs) {
-        for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
-          lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
+    const std::int64_t band_size = band_pixels(n * (y1 - y0), source, store.bytes);
+    in_bands(y0, y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+      for (std::int64_t y = from_row; y < to_row; ++y) {
+        const double yy = static_cast<double>(y);
+        const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * ky), 0, SH - 1) * SW;
+        const std::uint8_t* source_row = source.data() + from * 4;
+        std::uint8_t* px = out + (y * stride + x0) * 4;
+        if (in_runs) {
+          for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
+            lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
+          }
+          continue;
         }
-        continue;
-      }
-      if (in_step && runs_avx2()) {
-        over_stored_row_avx2(px, source_row + columns[0] * 4, n, store.opaque);
-        continue;
-      }
-      std::int64_t k = 0;
+        if (in_step && runs_avx2()) {
+          over_stored_row_avx2(px, source_row + columns[0] * 4, n, store.opaque);
+          continue;
+        }
+        std::int64_t k = 0;
 #if defined(__SSE2__)
-      for (; k + 4 <= n; k += 4, px += 16) {
-        __m128i s;
-        if (in_step) {
-          s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_row + columns[k] * 4));
-        } else {
-          std::int32_t w[4];
-          for (int i = 0; i < 4; ++i) std::memcpy(&w[i], source_row + columns[k + i] * 4, 4);
-          s = _mm_set_epi32(w[3], w[2], w[1], w[0]);
+        for (; k + 4 <= n; k += 4, px += 16) {
+          __m128i s;
+          if (in_step) {
+            s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_row + columns[k] * 4));
+          } else {
+            std::int32_t w[4];
+            for (int i = 0; i < 4; ++i) std::memcpy(&w[i], source_row + columns[k + i] * 4, 4);
+            s = _mm_set_epi32(w[3], w[2], w[1], w[0]);
+          }
+          over_stored4_at(px, s, opaque_alpha);
         }
-        over_stored4_at(px, s, opaque_alpha);
-      }
 #endif
-      for (; k < n; ++k, px += 4) over_stored(px, source_row + columns[k] * 4, store.opaque);
-    }
+        for (; k < n; ++k, px += 4) over_stored(px, source_row + columns[k] * 4, store.opaque);
+      }
+    });
     return;
   }
   const std::int64_t lox = static_cast<std::int64_t>(lox_f), hix = static_cast<std::int64_t>(hix_f);
@@ -1017,105 +1040,109 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       cols[k].cover = std::min(x + 1, bx1) - std::max(x, bx0);
     }
     const std::uint8_t* src = source.data();
-#if defined(__SSE2__)
-    double* rows = scratch<double>(1, static_cast<std::size_t>(SW) * 8).data();
-    std::int64_t held[2] = {-1, -1};
-    int oldest = 0;
-    const auto doubles = [&](std::int64_t r) -> const double* {
-      for (int i = 0; i < 2; ++i)
-        if (held[i] == r) return rows + i * SW * 4;
-      const int i = oldest;
-      oldest ^= 1;
-      held[i] = r;
-      double* to = rows + i * SW * 4;
-      const std::uint8_t* from = src + r * SW * 4;
-      for (std::int64_t k = 0; k < SW * 4; ++k) to[k] = from[k];
-      return to;
-    };
-#endif
     // Smoothed over: a row at a time in floats where AVX2 runs (see pixels_avx2.h).
     const bool fast_smooth = smooth && blend.op == Op::over && runs_avx2();
     // Every column at a whole place: a row at a whole place takes each pixel's nearest source pixel.
     const bool columns_whole = !smooth || std::all_of(cols, cols + n, [](const Axis& c) { return c.t == 0; });
     const bool fast_nearest = blend.op == Op::over && columns_whole && runs_avx2();
-    for (std::int64_t y = y0; y < y1; ++y) {
-      const double yy = static_cast<double>(y), cy = yy + 0.5;
-      const double cover = std::min(yy + 1, by1) - std::max(yy, by0);
-      if (cover <= 0) continue;
-      Axis row;
-      axis(pic.sy + (inv[1] * 0.5 + inv[3] * cy + inv[5] - pic.dy) * ky, loy, hiy, SH - 1, row);
-      const std::uint8_t* ra = src + row.a * SW * 4;
-      const std::uint8_t* rb = src + row.b * SW * 4;
-      const std::uint8_t* rn = src + row.nearest * SW * 4;
-      std::uint8_t* const px_row = out + (y * stride + x0) * 4;
-      const bool nearest_row = fast_nearest && (!smooth || row.t == 0);
+    const std::int64_t band_size = band_pixels(n * (y1 - y0), source, store.bytes);
+    in_bands(y0, y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
 #if defined(__SSE2__)
-      // The two source rows blended, as doubles, kept while the next rows use them too.
-      const bool blends_doubles = !fast_smooth && !nearest_row;
-      const double* da = blends_doubles ? doubles(row.a) : nullptr;
-      const double* db = blends_doubles ? doubles(row.b) : nullptr;
+      // (the band's own: this thread's buffer, and the rows it last made doubles)
+      double* rows = scratch<double>(1, static_cast<std::size_t>(SW) * 8).data();
+      std::int64_t held[2] = {-1, -1};
+      int oldest = 0;
+      const auto doubles = [&](std::int64_t r) -> const double* {
+        for (int i = 0; i < 2; ++i)
+          if (held[i] == r) return rows + i * SW * 4;
+        const int i = oldest;
+        oldest ^= 1;
+        held[i] = r;
+        double* to = rows + i * SW * 4;
+        const std::uint8_t* from = src + r * SW * 4;
+        for (std::int64_t k = 0; k < SW * 4; ++k) to[k] = from[k];
+        return to;
+      };
 #endif
-      const auto one = [&](std::int64_t k) {
-        std::uint8_t* px = px_row + k * 4;
-        const Axis& c = cols[k];
-        const double c0 = c.cover * cover;
-        if (!(c0 > 0)) return;
-        const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
+      for (std::int64_t y = from_row; y < to_row; ++y) {
+        const double yy = static_cast<double>(y), cy = yy + 0.5;
+        const double cover = std::min(yy + 1, by1) - std::max(yy, by0);
+        if (cover <= 0) continue;
+        Axis row;
+        axis(pic.sy + (inv[1] * 0.5 + inv[3] * cy + inv[5] - pic.dy) * ky, loy, hiy, SH - 1, row);
+        const std::uint8_t* ra = src + row.a * SW * 4;
+        const std::uint8_t* rb = src + row.b * SW * 4;
+        const std::uint8_t* rn = src + row.nearest * SW * 4;
+        std::uint8_t* const px_row = out + (y * stride + x0) * 4;
+        const bool nearest_row = fast_nearest && (!smooth || row.t == 0);
 #if defined(__SSE2__)
-        if (blend.op == Op::over && (!smooth || (c.t == 0 && row.t == 0))) {
-          // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
-          // opaque one laid whole is the pixel (the pixel's share is 0).
-          const std::uint8_t* p = rn + c.nearest * 4;
-          if (p[3] == 0) return;
-          if (p[3] == 255 && kk == 1) {
-            std::memcpy(px, p, 4);
+        // The two source rows blended, as doubles, kept while the next rows use them too.
+        const bool blends_doubles = !fast_smooth && !nearest_row;
+        const double* da = blends_doubles ? doubles(row.a) : nullptr;
+        const double* db = blends_doubles ? doubles(row.b) : nullptr;
+#endif
+        const auto one = [&](std::int64_t k) {
+          std::uint8_t* px = px_row + k * 4;
+          const Axis& c = cols[k];
+          const double c0 = c.cover * cover;
+          if (!(c0 > 0)) return;
+          const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
+#if defined(__SSE2__)
+          if (blend.op == Op::over && (!smooth || (c.t == 0 && row.t == 0))) {
+            // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
+            // opaque one laid whole is the pixel (the pixel's share is 0).
+            const std::uint8_t* p = rn + c.nearest * 4;
+            if (p[3] == 0) return;
+            if (p[3] == 255 && kk == 1) {
+              std::memcpy(px, p, 4);
+              return;
+            }
+            over(px, pairs_of(p), kk, store.opaque);
             return;
           }
-          over(px, pairs_of(p), kk, store.opaque);
-          return;
-        }
-        if (blend.op == Op::over && blends_doubles) {
-          const double *q00 = da + c.a * 4, *q10 = da + c.b * 4, *q01 = db + c.a * 4, *q11 = db + c.b * 4;
-          if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) return;
-          if (smooth && (c.t != 0 || row.t != 0)) {
-            over(px, bilinear(q00, q10, q01, q11, c.rest * row.rest, c.t * row.rest, c.rest * row.t, c.t * row.t), kk,
-                 store.opaque);
+          if (blend.op == Op::over && blends_doubles) {
+            const double *q00 = da + c.a * 4, *q10 = da + c.b * 4, *q01 = db + c.a * 4, *q11 = db + c.b * 4;
+            if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) return;
+            if (smooth && (c.t != 0 || row.t != 0)) {
+              over(px, bilinear(q00, q10, q01, q11, c.rest * row.rest, c.t * row.rest, c.rest * row.t, c.t * row.t), kk,
+                   store.opaque);
+            }
+            return;
           }
-          return;
-        }
 #endif
-        // (the floats' left pixels are few: they read their four source pixels as bytes rather
-        // than have both source rows made doubles)
-        Colour sample;
-        if (smooth && (c.t != 0 || row.t != 0)) {
-          const std::uint8_t *p00 = ra + c.a * 4, *p10 = ra + c.b * 4, *p01 = rb + c.a * 4, *p11 = rb + c.b * 4;
-          const double w00 = c.rest * row.rest, w10 = c.t * row.rest, w01 = c.rest * row.t, w11 = c.t * row.t;
-          sample.r = 0 + p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11;
-          sample.g = 0 + p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11;
-          sample.b = 0 + p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11;
-          sample.a = 0 + p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11;
-        } else {
-          const std::uint8_t* p = rn + c.nearest * 4;
-          sample = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), static_cast<double>(p[3])};
+          // (the floats' left pixels are few: they read their four source pixels as bytes rather
+          // than have both source rows made doubles)
+          Colour sample;
+          if (smooth && (c.t != 0 || row.t != 0)) {
+            const std::uint8_t *p00 = ra + c.a * 4, *p10 = ra + c.b * 4, *p01 = rb + c.a * 4, *p11 = rb + c.b * 4;
+            const double w00 = c.rest * row.rest, w10 = c.t * row.rest, w01 = c.rest * row.t, w11 = c.t * row.t;
+            sample.r = 0 + p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11;
+            sample.g = 0 + p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11;
+            sample.b = 0 + p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11;
+            sample.a = 0 + p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11;
+          } else {
+            const std::uint8_t* p = rn + c.nearest * 4;
+            sample = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), static_cast<double>(p[3])};
+          }
+          lay_sample(px, sample, kk, blend.op, store.opaque);
+        };
+        if (nearest_row) {
+          std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+          const NearestRow laid{cols, rn, cover, blend.alpha};
+          const std::int64_t lefts = lay_nearest_row_avx2(px_row, n, laid, store.opaque, left);
+          for (std::int64_t i = 0; i < lefts; ++i) one(left[i]);
+          continue;
         }
-        lay_sample(px, sample, kk, blend.op, store.opaque);
-      };
-      if (nearest_row) {
-        std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
-        const NearestRow laid{cols, rn, cover, blend.alpha};
-        const std::int64_t lefts = lay_nearest_row_avx2(px_row, n, laid, store.opaque, left);
-        for (std::int64_t i = 0; i < lefts; ++i) one(left[i]);
-        continue;
+        if (fast_smooth) {
+          std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+          const SmoothRow laid{cols, ra, rb, row, cover, blend.alpha};
+          const std::int64_t lefts = lay_smooth_row_avx2(px_row, n, laid, store.opaque, left);
+          for (std::int64_t i = 0; i < lefts; ++i) one(left[i]);
+          continue;
+        }
+        for (std::int64_t k = 0; k < n; ++k) one(k);
       }
-      if (fast_smooth) {
-        std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
-        const SmoothRow laid{cols, ra, rb, row, cover, blend.alpha};
-        const std::int64_t lefts = lay_smooth_row_avx2(px_row, n, laid, store.opaque, left);
-        for (std::int64_t i = 0; i < lefts; ++i) one(left[i]);
-        continue;
-      }
-      for (std::int64_t k = 0; k < n; ++k) one(k);
-    }
+    });
     return;
   }
   const TurnedPicture turned{source.data(), SW, SH, lox, hix, loy, hiy, nullptr, nullptr, inv[4], inv[5],
@@ -1181,45 +1208,48 @@ void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t
   if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
   const auto W = static_cast<std::int64_t>(store.width), H = static_cast<std::int64_t>(store.height);
   const std::uint8_t* read = tables().read.data();
-  for (std::int64_t j = 0; j < image_height; ++j) {
-    const std::int64_t sy = y + j;
-    if (sy < 0 || sy >= H) continue;
-    const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
-    if (i0 >= i1) continue;
-    // (offsets, not pointers, until the pixel: x may be left of the store)
-    const std::int64_t from = (sy * W + x) * 4, to = j * image_width * 4;
-    const auto one = [&](std::int64_t i) {
-      const std::uint8_t* s = store.bytes.data() + (from + i * 4);
-      std::uint8_t* d = image.data() + (to + i * 4);
-      const std::uint8_t a = s[3];
-      if (a == 255) {
-        std::memcpy(d, s, 4);
-      } else if (a != 0) {
-        const std::uint8_t* t = read + a * 256;
-        d[0] = t[s[0]];
-        d[1] = t[s[1]];
-        d[2] = t[s[2]];
-        d[3] = a;
-      }
-    };
-    std::int64_t i = i0;
+  const std::int64_t band_size = band_pixels(std::int64_t{image_width} * image_height, store.bytes, image);
+  in_bands(0, image_height, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+    for (std::int64_t j = from_row; j < to_row; ++j) {
+      const std::int64_t sy = y + j;
+      if (sy < 0 || sy >= H) continue;
+      const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
+      if (i0 >= i1) continue;
+      // (offsets, not pointers, until the pixel: x may be left of the store)
+      const std::int64_t from = (sy * W + x) * 4, to = j * image_width * 4;
+      const auto one = [&](std::int64_t i) {
+        const std::uint8_t* s = store.bytes.data() + (from + i * 4);
+        std::uint8_t* d = image.data() + (to + i * 4);
+        const std::uint8_t a = s[3];
+        if (a == 255) {
+          std::memcpy(d, s, 4);
+        } else if (a != 0) {
+          const std::uint8_t* t = read + a * 256;
+          d[0] = t[s[0]];
+          d[1] = t[s[1]];
+          d[2] = t[s[2]];
+          d[3] = a;
+        }
+      };
+      std::int64_t i = i0;
 #if defined(__SSE2__)
-    // A row of opaque pixels is read as it is stored; elsewhere four opaque pixels at a time.
-    if (row_opaque(store.bytes.data() + (from + i0 * 4), i1 - i0)) {
-      std::memcpy(image.data() + (to + i0 * 4), store.bytes.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
-      continue;
-    }
-    for (; i + 4 <= i1; i += 4) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(store.bytes.data() + (from + i * 4)));
-      if (all_opaque(v)) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(image.data() + (to + i * 4)), v);
-      } else {
-        for (std::int64_t k = i; k < i + 4; ++k) one(k);
+      // A row of opaque pixels is read as it is stored; elsewhere four opaque pixels at a time.
+      if (row_opaque(store.bytes.data() + (from + i0 * 4), i1 - i0)) {
+        std::memcpy(image.data() + (to + i0 * 4), store.bytes.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
+        continue;
       }
-    }
+      for (; i + 4 <= i1; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(store.bytes.data() + (from + i * 4)));
+        if (all_opaque(v)) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(image.data() + (to + i * 4)), v);
+        } else {
+          for (std::int64_t k = i; k < i + 4; ++k) one(k);
+        }
+      }
 #endif
-    for (; i < i1; ++i) one(i);
-  }
+      for (; i < i1; ++i) one(i);
+    }
+  });
 }
 
 void write_image(const Store& store, std::span<const std::uint8_t> image, std::uint32_t image_width,
@@ -1227,55 +1257,58 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
   if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
   const auto W = static_cast<std::int64_t>(store.width), H = static_cast<std::int64_t>(store.height);
   const std::uint8_t* write = tables().write.data();
-  for (std::int64_t j = 0; j < image_height; ++j) {
-    const std::int64_t ty = y + j;
-    if (ty < 0 || ty >= H) continue;
-    const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
-    if (i0 >= i1) continue;
-    // (offsets, not pointers, until the pixel: x may be left of the store)
-    const std::int64_t from = j * image_width * 4, to = (ty * W + x) * 4;
-    const auto one = [&](std::int64_t i) {
-      const std::uint8_t* s = image.data() + (from + i * 4);
-      std::uint8_t* d = store.bytes.data() + (to + i * 4);
-      const std::uint8_t a = s[3];
-      if (store.opaque) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
-        d[3] = 255;
-        return;
-      }
-      const std::uint8_t* t = write + a * 256;
-      d[0] = t[s[0]];
-      d[1] = t[s[1]];
-      d[2] = t[s[2]];
-      d[3] = a;
-    };
-    std::int64_t i = i0;
+  const std::int64_t band_size = band_pixels(std::int64_t{image_width} * image_height, image, store.bytes);
+  in_bands(0, image_height, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+    for (std::int64_t j = from_row; j < to_row; ++j) {
+      const std::int64_t ty = y + j;
+      if (ty < 0 || ty >= H) continue;
+      const std::int64_t i0 = std::max<std::int64_t>(0, -x), i1 = std::min<std::int64_t>(image_width, W - x);
+      if (i0 >= i1) continue;
+      // (offsets, not pointers, until the pixel: x may be left of the store)
+      const std::int64_t from = j * image_width * 4, to = (ty * W + x) * 4;
+      const auto one = [&](std::int64_t i) {
+        const std::uint8_t* s = image.data() + (from + i * 4);
+        std::uint8_t* d = store.bytes.data() + (to + i * 4);
+        const std::uint8_t a = s[3];
+        if (store.opaque) {
+          d[0] = s[0];
+          d[1] = s[1];
+          d[2] = s[2];
+          d[3] = 255;
+          return;
+        }
+        const std::uint8_t* t = write + a * 256;
+        d[0] = t[s[0]];
+        d[1] = t[s[1]];
+        d[2] = t[s[2]];
+        d[3] = a;
+      };
+      std::int64_t i = i0;
 #if defined(__SSE2__)
-    // Four pixels at a time: into an opaque store as they are with alpha set, else premultiplied.
-    // A row of opaque pixels into a store with alpha is stored as it is.
-    if (!store.opaque && row_opaque(image.data() + (from + i0 * 4), i1 - i0)) {
-      std::memcpy(store.bytes.data() + (to + i0 * 4), image.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
-      continue;
-    }
-    if (runs_avx2()) i += write_row_avx2(image.data() + (from + i * 4), store.bytes.data() + (to + i * 4), i1 - i, store.opaque);
-    const __m128i set = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    const std::uint8_t* in = image.data();
-    std::uint8_t* out = store.bytes.data();
-    const auto four_at = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (from + k * 4))); };
-    const auto put = [&](std::int64_t k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (to + k * 4)), v); };
-    if (store.opaque) {
-      for (; i + 4 <= i1; i += 4) put(i, _mm_or_si128(four_at(i), set));
-    } else {
-      for (; i + 4 <= i1; i += 4) {
-        const __m128i v = four_at(i);
-        put(i, all_opaque(v) ? v : premultiplied(v));
+      // Four pixels at a time: into an opaque store as they are with alpha set, else premultiplied.
+      // A row of opaque pixels into a store with alpha is stored as it is.
+      if (!store.opaque && row_opaque(image.data() + (from + i0 * 4), i1 - i0)) {
+        std::memcpy(store.bytes.data() + (to + i0 * 4), image.data() + (from + i0 * 4), static_cast<std::size_t>(i1 - i0) * 4);
+        continue;
       }
-    }
+      if (runs_avx2()) i += write_row_avx2(image.data() + (from + i * 4), store.bytes.data() + (to + i * 4), i1 - i, store.opaque);
+      const __m128i set = _mm_set1_epi32(static_cast<int>(0xff000000u));
+      const std::uint8_t* in = image.data();
+      std::uint8_t* out = store.bytes.data();
+      const auto four_at = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + (from + k * 4))); };
+      const auto put = [&](std::int64_t k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (to + k * 4)), v); };
+      if (store.opaque) {
+        for (; i + 4 <= i1; i += 4) put(i, _mm_or_si128(four_at(i), set));
+      } else {
+        for (; i + 4 <= i1; i += 4) {
+          const __m128i v = four_at(i);
+          put(i, all_opaque(v) ? v : premultiplied(v));
+        }
+      }
 #endif
-    for (; i < i1; ++i) one(i);
-  }
+      for (; i < i1; ++i) one(i);
+    }
+  });
 }
 
 void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque) {

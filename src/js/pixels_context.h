@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "js/pixels.h"
+#include "js/pixels_bands.h"
 #include "js/pixels_path.h"
 
 namespace js {
@@ -53,6 +54,8 @@ struct CanvasContext {
   double version = 0;  // every change of the pixels counts one
   // The paints of colour texts met before (none for a text that is no colour).
   std::unordered_map<std::string, std::optional<std::array<double, 4>>, TextHash, std::equal_to<>> solids;
+  // Large calls are drawn in bands while any context lives.
+  pixels::BandsHold bands;
 };
 
 // The context a value made by KRPixels.context is; null for any other value.

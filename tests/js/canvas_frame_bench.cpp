@@ -3,7 +3,7 @@
 // and the drawing alone, over many frames of a 60 Hz clock, ticked back to back. Prints, for each
 // mix of calls the fixture's hash can pick (mix=…, see the fixture), the median and the fastest
 // tick and the page's own mean drawing time, one line a mix.
-//   tools/in-root build/tests/js/bench_canvas_frame [frames [mix…]]
+//   [BAND_THRESHOLD=pixels] tools/in-root build/tests/js/bench_canvas_frame [frames [mix…]]
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include "js/big_stack.h"
 #include "js/page_host.h"
+#include "js/pixels_bands.h"
 
 namespace {
 
@@ -30,8 +31,12 @@ bool measure(const std::string& mix, int frames) {
   // A few frames first, so the page's first pictures and tables are made before measuring.
   const int warm = 20;
   double drawn_before = 0;
+  js::pixels::BandCounts bands_before;
   for (int t = 1; t <= frames + warm; ++t) {
-    if (t == warm + 1) drawn_before = std::stod(host->ask("FrameStats.drawMs").value_or("0"));
+    if (t == warm + 1) {
+      drawn_before = std::stod(host->ask("FrameStats.drawMs").value_or("0"));
+      bands_before = js::pixels::band_counts();
+    }
     const auto start = Clock::now();
     auto taken = host->tick(1000 + t * (1000.0 / 60));
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -45,7 +50,16 @@ bool measure(const std::string& mix, int frames) {
     if (line.kind == "error") std::println(stderr, "{}", line.text);
   }
   const double drawn = std::stod(host->ask("FrameStats.drawMs").value_or("0")) - drawn_before;
+  const js::pixels::BandCounts bands = js::pixels::band_counts();
   std::ranges::sort(times);
+  const auto share = [](std::int64_t part, std::int64_t whole) { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
+  std::println("{}: calls that could be split {:.0f} a frame, {:.1f}% of their pixels drawn in bands, the worker drew {:.1f}% "
+               "of those calls' rows, took part in {:.0f} a frame and slept {:.1f} times a frame",
+               mix, static_cast<double>(bands.calls - bands_before.calls) / frames,
+               share(bands.split_pixels - bands_before.split_pixels, bands.pixels - bands_before.pixels),
+               share(bands.worker_rows - bands_before.worker_rows, bands.rows - bands_before.rows),
+               static_cast<double>(bands.taken - bands_before.taken) / frames,
+               static_cast<double>(bands.sleeps - bands_before.sleeps) / frames);
   std::println("{}: 1280x720 canvas redrawn every frame: page work {:.2f} ms a frame median, {:.2f} ms at best; "
                "the drawing alone {:.2f} ms on average; over {} frames",
                mix, times[times.size() / 2], times.front(), drawn / frames, frames);
@@ -59,6 +73,8 @@ int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
   std::vector<std::string> mixes(argv + std::min(argc, 2), argv + argc);
   if (mixes.empty()) mixes = {"fixture", "other", "layers", "paths"};
+  // BAND_THRESHOLD=n sets the pixels from which a call is drawn in bands (a huge n: never).
+  if (const char* threshold = std::getenv("BAND_THRESHOLD")) js::pixels::set_band_threshold(std::atoll(threshold));
   int code = 0;
   js::run_on_big_stack([&] {
     for (const std::string& mix : mixes) {
