@@ -524,6 +524,35 @@
     return kept;
   }
 
+  // Gives a style that differs from `like` in properties read in drawing only (an element's own
+  // colour over its siblings' shared style) a look that shares what layout keeps of `like`'s:
+  // its lengths, edges and measured words are the same, so they are worked out once for all such
+  // styles and not once for each. What drawing reads of it is its own.
+  function layOutAs(s, like) {
+    const from = lookOf(like);
+    if (from.words === null) from.words = new Map();
+    if (from.edges === null) from.edges = new Map();
+    if (from.runWords === undefined) from.runWords = new Map();
+    const look = {
+      lengths: from.lengths,
+      self: from.self,
+      items: from.items,
+      sized: from.sized,
+      paint: null,
+      text: from.text === null ? textOf(like) : from.text,
+      fixedEdges: from.fixedEdges,
+      heightShares: from.heightShares,
+      layoutKey: from.layoutKey,
+      edges: from.edges,
+      anyEdges: from.anyEdges,
+      words: from.words,
+      display: from.display,
+      position: from.position,
+      runWords: from.runWords,
+    };
+    Object.defineProperty(s, "__look", { value: look });
+  }
+
   // Properties read in drawing only: styles that differ in these alone lay boxes out alike.
   const DRAWING_ONLY = new Set([
     "color", "background-color", "border-top-color", "border-right-color", "border-bottom-color", "border-left-color",
@@ -916,9 +945,11 @@
   // may read otherwise: it is worked out whole.
   function ownOver(el, parentSt, matched) {
     const own = ownDeclarations(el.style);
+    let drawingOnly = true;
     for (let k = 0; k < own.length; k += 2) {
       const name = own[k];
       if (name.startsWith("--") || name === "font-size" || name === "font") return computeFrom(el, parentSt, matched, own);
+      if (!DRAWING_ONLY.has(name)) drawingOnly = false;
     }
     let shared = sharedStyle(parentSt, matched);
     if (shared === undefined) {
@@ -933,7 +964,9 @@
       const decls = matched[r].decls;
       for (let k = 0; k < decls.length; k++) if (decls[k][2]) put(s, decls[k][0], decls[k][1], parentSt);
     }
-    return withFont(s, parentSt);
+    withFont(s, parentSt);
+    if (drawingOnly) layOutAs(s, shared);
+    return s;
   }
 
   const NO_DECLARATIONS = Object.freeze([]);
