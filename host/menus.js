@@ -599,9 +599,24 @@
     return v;
   }
 
+  // Colours by their text where the text alone tells them (no variable, not the current colour):
+  // styles that differ only in colour are many, and each reads its sides' and text's colours.
+  const coloursByText = new Map();
+
   // (r, g, b 0..255, a 0..1), or null for no colour.
   function colourOf(s, value, depth) {
     if (value === undefined || value === null) return null;
+    const known = coloursByText.get(value);
+    if (known !== undefined) return known === null ? null : { r: known.r, g: known.g, b: known.b, a: known.a };
+    const c = colourOfText(s, value, depth);
+    if (typeof value === "string" && !value.includes("var(") && !/currentcolor/i.test(value)) {
+      if (coloursByText.size >= FIXED_LIMIT) coloursByText.clear();
+      coloursByText.set(value, c === null ? null : { r: c.r, g: c.g, b: c.b, a: c.a });
+    }
+    return c;
+  }
+
+  function colourOfText(s, value, depth) {
     const v = subst(s, value).trim().toLowerCase();
     if (v === "" || v === "none") return null;
     if (v === "currentcolor") return (depth || 0) < 2 && s ? colourOf(s, s.color, (depth || 0) + 1) : null;
