@@ -124,6 +124,14 @@
     same(quads[0].rgb, 0xefe6d2, "a colour it can't read: the overlay's own text colour");
   });
 
+  test("siblings with colours of their own lay out as those without, each drawn in its own", () => {
+    const { quads } = show('<div style="font-size: 9px; color: #fff"><p>A</p><p style="color: #f00">A</p>' +
+      '<p style="color: #0f0; padding-left: 4px">A</p><p style="color: #f00">A</p><p style="color: rgb(0, 0, 255)">A</p></div>');
+    same(quads.map((q) => [q.x, q.y, q.rgb]), [
+      [0, 2, WHITE], [0, 13, 0xff0000], [4, 25, 0x00ff00], [0, 36, 0xff0000], [0, 47, 0xff],
+    ], "a padding of its own moves its word; a colour alone moves nothing");
+  });
+
   test("backgrounds, box shadows, borders and opacity", () => {
     let { quads } = show('<div style="width: 20px; height: 10px; border: 2px solid #00f; background: #f00; box-shadow: 3px 4px 5px #0f0"></div>');
     same(quads.map((q) => [...rect(q), q.rgb]), [
