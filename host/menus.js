@@ -533,23 +533,8 @@
     if (from.words === null) from.words = new Map();
     if (from.edges === null) from.edges = new Map();
     if (from.runWords === undefined) from.runWords = new Map();
-    const look = {
-      lengths: from.lengths,
-      self: from.self,
-      items: from.items,
-      sized: from.sized,
-      paint: null,
-      text: from.text === null ? textOf(like) : from.text,
-      fixedEdges: from.fixedEdges,
-      heightShares: from.heightShares,
-      layoutKey: from.layoutKey,
-      edges: from.edges,
-      anyEdges: from.anyEdges,
-      words: from.words,
-      display: from.display,
-      position: from.position,
-      runWords: from.runWords,
-    };
+    // (all of it but what drawing keeps)
+    const look = { ...from, paint: null, text: from.text === null ? textOf(like) : from.text };
     Object.defineProperty(s, "__look", { value: look });
   }
 

@@ -53,8 +53,9 @@ bool draw_rows_in_bands(std::int64_t y0, std::int64_t y1, std::int64_t pixels, D
 
 // Rows y0 <= y < y1 of a call of about `pixels` pixels drawn by `rows(from, to)` for ranges that
 // cover them once each: on this thread alone, or, for a call of at least band_threshold() pixels,
-// on this thread and the worker at once (never for a negative count). `rows` must write only the pixels of its rows and read
-// none that another row's writing changes; what it works out once for all rows is made before.
+// on this thread and the worker at once (never for a negative count). `rows` must write only the
+// pixels of its rows and read none that another row's writing changes; what it works out once
+// for all rows is made before.
 template <class Rows>
 void in_bands(std::int64_t y0, std::int64_t y1, std::int64_t pixels, const Rows& rows) {
   const DrawRows draw = [](const void* r, std::int64_t from, std::int64_t to) { (*static_cast<const Rows*>(r))(from, to); };

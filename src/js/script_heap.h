@@ -1,18 +1,19 @@
-// Internal to js (value.cpp and its tests): a script runtime's own heap for its blocks of up to 1 MiB.
+// Internal to js (value.cpp and its tests): a script runtime's own heap for its blocks of up to
+// 1 MiB.
 //
 // The engine asks for many blocks of 4 KiB or less (the pages of its own pools of small objects,
-// and property arrays, strings and the like), and some larger ones (long lists, typed arrays' buffers). The
-// C library serves a thread other than the program's first from an arena that it grows a page at
-// a time, each page faulted in alone, so a page's first tick, which makes most of its objects,
-// spent much of its time in the system. A heap instead reserves a stretch of address space once
-// (`kSpanBytes`, aligned to its size, taken from the system only as it is touched) advised for
-// huge pages, and carves it into runs of `kRunBytes` (or a few of them together for blocks
-// larger than one), each run holding blocks of one size class.
-// A class hands out its freed blocks first, then the untouched end of its run, then a fresh run.
-// Blocks above the largest class go to the C library, and so does every block once the stretch is
-// used up. A block's heap and class are told from its address alone (the engine's usable-size
-// function gets no more than the address): a process-wide table marks which stretches are heaps,
-// and the heap at a stretch's start keeps the class of each `kRunBytes` of its space.
+// and property arrays, strings and the like), and some larger ones (long lists, typed arrays'
+// buffers). The C library serves a thread other than the program's first from an arena that it
+// grows a page at a time, each page faulted in alone, so a page's first tick, which makes most of
+// its objects, spent much of its time in the system. A heap instead reserves a stretch of address
+// space once (`kSpanBytes`, aligned to its size, taken from the system only as it is touched)
+// advised for huge pages, and carves it into runs of `kRunBytes` (or a few of them together for
+// blocks larger than one), each run holding blocks of one size class. A class hands out its freed
+// blocks first, then the untouched end of its run, then a fresh run. Blocks above the largest class
+// go to the C library, and so does every block once the stretch is used up. A block's heap and
+// class are told from its address alone (the engine's usable-size function gets no more than the
+// address): a process-wide table marks which stretches are heaps, and the heap at a stretch's start
+// keeps the class of each `kRunBytes` of its space.
 //
 // No locks: a runtime, and so its heap, is used by one thread at a time (the thread running the
 // page, which hands it on to another only through a wait).
