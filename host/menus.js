@@ -510,6 +510,8 @@
         words: null, // words measured in it, by their text (word)
         display: null, // its display, when it has one, as layout reads it (displayOf)
         position: null, // its position, as layout reads it (positionOf)
+        like: null, // the style it is laid out as, differing in drawing alone (layOutAs)
+        unlike: null, // then the declarations it differs by, [name, value, …]
       };
       Object.defineProperty(s, "__look", { value: look });
     }
@@ -528,14 +530,33 @@
   // colour over its siblings' shared style) a look that shares what layout keeps of `like`'s:
   // its lengths, edges and measured words are the same, so they are worked out once for all such
   // styles and not once for each. What drawing reads of it is its own.
-  function layOutAs(s, like) {
+  function layOutAs(s, like, own) {
     const from = lookOf(like);
-    if (from.words === null) from.words = new Map();
-    if (from.edges === null) from.edges = new Map();
-    if (from.runWords === undefined) from.runWords = new Map();
-    // (all of it but what drawing keeps)
-    const look = { ...from, paint: null, text: from.text === null ? textOf(like) : from.text };
+    if (from.position === null) settleLayout(like, from);
+    // (all of it but what drawing keeps, read through from: what is worked out of it later is
+    // this style's too)
+    const look = Object.create(from);
+    look.paint = null;
+    look.like = like;
+    look.unlike = own;
     Object.defineProperty(s, "__look", { value: look });
+  }
+
+  // What layout works out of a style when first asked for (its edges where they are the same
+  // against any width, whether its heights read the containing block's, whether it has a width
+  // or a height, whether its max-content width reads the containing one, its text's measures,
+  // its position last) worked out at once, so the styles laid
+  // out as it carry it, not each again, and the maps they share made.
+  function settleLayout(like, look) {
+    if (look.words === null) look.words = new Map();
+    if (look.edges === null) look.edges = new Map();
+    if (look.runWords === undefined) look.runWords = new Map();
+    if (fixedEdges(like) && look.anyEdges === null) look.anyEdges = edgesOf(like, 0);
+    sharesHeight(like);
+    sizedStyle(like);
+    readsWidth(like);
+    textOf(like);
+    positionOf(like);
   }
 
   // Properties read in drawing only: styles that differ in these alone lay boxes out alike.
@@ -584,6 +605,42 @@
     return v;
   }
 
+  const NUMBER = "\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+))\\s*";
+  const USUAL_RGB = new RegExp("^\\s*rgba?\\(" + NUMBER + "," + NUMBER + "," + NUMBER + "(?:,\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)%?)\\s*)?\\)\\s*$", "i");
+
+  // rgb(r, g, b) or rgba(r, g, b, a) of plain numbers (any case, blanks around each), or null.
+  function usualRgb(text) {
+    const usual = USUAL_RGB.exec(text);
+    if (usual === null) return null;
+    const alpha = usual[4];
+    return rgbOf4(Number(usual[1]), Number(usual[2]), Number(usual[3]),
+      alpha === undefined ? 1 : alpha.endsWith("%") ? parseFloat(alpha) / 100 : Number(alpha));
+  }
+
+  // A colour of numbers read from its text, or null where one isn't a number.
+  function rgbOf4(r, g, b, a) {
+    if (!Number.isFinite(r) || !Number.isFinite(g) || !Number.isFinite(b) || !Number.isFinite(a)) return null;
+    return { r, g, b, a: Math.max(0, Math.min(1, a)) };
+  }
+
+  // The numbers of a colour function's list, split at blanks, commas and slashes (by character
+  // code: a split at a pattern makes a new pattern each time).
+  function listParts(list) {
+    const parts = [];
+    let from = -1;
+    for (let k = 0; k <= list.length; k++) {
+      const c = k < list.length ? list.charCodeAt(k) : 32;
+      const apart = c === 32 || c === 44 || c === 47 || c === 9 || c === 10 || c === 13 || c === 12;
+      if (apart && from >= 0) {
+        parts.push(list.slice(from, k));
+        from = -1;
+      } else if (!apart && from < 0) {
+        from = k;
+      }
+    }
+    return parts;
+  }
+
   // Colours by their text where the text alone tells them (no variable, not the current colour):
   // styles that differ only in colour are many, and each reads its sides' and text's colours.
   const coloursByText = new Map();
@@ -593,6 +650,13 @@
     if (value === undefined || value === null) return null;
     const known = coloursByText.get(value);
     if (known !== undefined) return known === null ? null : { r: known.r, g: known.g, b: known.b, a: known.a };
+    // (an element's own colour is most often rgb() or rgba() of numbers: read at once, then kept)
+    const usual = typeof value === "string" && value.charCodeAt(0) === 114 ? usualRgb(value) : null; // r
+    if (usual !== null) {
+      if (coloursByText.size >= FIXED_LIMIT) coloursByText.clear();
+      coloursByText.set(value, usual);
+      return { r: usual.r, g: usual.g, b: usual.b, a: usual.a };
+    }
     const c = colourOfText(s, value, depth);
     if (typeof value === "string" && !value.includes("var(") && !/currentcolor/i.test(value)) {
       if (coloursByText.size >= FIXED_LIMIT) coloursByText.clear();
@@ -605,7 +669,7 @@
     const v = subst(s, value).trim().toLowerCase();
     if (v === "" || v === "none") return null;
     if (v === "currentcolor") return (depth || 0) < 2 && s ? colourOf(s, s.color, (depth || 0) + 1) : null;
-    const hex = /^#([0-9a-f]+)$/.exec(v);
+    const hex = v.charCodeAt(0) === 35 ? /^#([0-9a-f]+)$/.exec(v) : null; // #
     if (hex) {
       const h = hex[1];
       const pair = (k) => parseInt(h.slice(k * 2, k * 2 + 2), 16);
@@ -616,15 +680,17 @@
       if (h.length === 8) return { r: pair(0), g: pair(1), b: pair(2), a: pair(3) / 255 };
       return null;
     }
+    // (the usual rgb(r, g, b) and rgba(r, g, b, a) by one pattern and their numbers; the rest of
+    // the forms read piece by piece below)
+    const usual = v.charCodeAt(0) === 114 ? usualRgb(v) : null; // r
+    if (usual !== null) return usual;
     const fn = /^rgba?\(([^)]*)\)$/.exec(v);
     if (fn) {
-      const parts = fn[1].split(/[\s,/]+/).filter((p) => p !== "");
+      const parts = listParts(fn[1]);
       if (parts.length < 3) return null;
-      const [r, g, b] = parts.slice(0, 3).map(Number);
       let a = 1;
       if (parts.length > 3) a = parts[3].endsWith("%") ? parseFloat(parts[3]) / 100 : Number(parts[3]);
-      if (![r, g, b, a].every(Number.isFinite)) return null;
-      return { r, g, b, a: Math.max(0, Math.min(1, a)) };
+      return rgbOf4(Number(parts[0]), Number(parts[1]), Number(parts[2]), a);
     }
     if (Object.prototype.hasOwnProperty.call(NAMED, v)) {
       const [r, g, b, a] = NAMED[v];
@@ -909,18 +975,19 @@
     // The style attribute stores a property both as a script field and as a __p entry; a script
     // that later sets or empties the field (style.display = "none", or "") must win over what
     // the attribute said, so a __p entry gives way to a field of the same property.
-    const fields = new Set();
+    // (an element's style holds a field or two: a list to look in, not a set)
+    const fields = [];
     for (const key of Object.keys(style)) {
       if (key === "__p") continue;
       const v = style[key];
       if (typeof v !== "string" && typeof v !== "number") continue;
       const name = dashed(key);
-      fields.add(name);
+      fields.push(name);
       if (String(v) !== "") out.push(name, String(v));
     }
     const stored = style.__p;
     if (stored) {
-      for (const key of Object.keys(stored)) if (!fields.has(key)) out.push(key.toLowerCase(), stored[key]);
+      for (const key of Object.keys(stored)) if (!fields.includes(key)) out.push(key.toLowerCase(), stored[key]);
     }
     return out;
   }
@@ -942,9 +1009,8 @@
   // rules give its siblings without any (shared, see shareStyle) with its own and the rules'
   // important ones put over it, as the cascade puts them. Where its own set a custom property or
   // the font size, what the shared style read against them (its font size, its letter spacing)
-  // may read otherwise: it is worked out whole.
-  function ownOver(el, parentSt, matched) {
-    const own = ownDeclarations(el.style);
+  // may read otherwise: it is worked out whole. (`own`: its declarations, ownDeclarations)
+  function ownOver(el, parentSt, matched, own) {
     let drawingOnly = true;
     for (let k = 0; k < own.length; k += 2) {
       const name = own[k];
@@ -956,17 +1022,52 @@
       shared = computeFrom(el, parentSt, matched, NO_DECLARATIONS);
       shareStyle(parentSt, matched, shared);
     }
-    const s = {};
-    const names = Object.keys(shared);
-    for (let k = 0; k < names.length; k++) s[names[k]] = shared[names[k]];
-    for (let k = 0; k < own.length; k += 2) put(s, own[k], own[k + 1], parentSt);
+    const s = { ...shared };
+    for (let k = 0; k < own.length; k += 2) {
+      // (a property of drawing alone is a longhand: its value is put as it is, but for inherit,
+      // which starts with an i or a blank)
+      const value = own[k + 1];
+      const first = value.charCodeAt(0);
+      if (!drawingOnly || first === 105 || first === 73 || first <= 32) put(s, own[k], value, parentSt);
+      else s[own[k]] = value;
+    }
+    // (the rules' important declarations are in the shared style already, last: own declarations
+    // of drawing alone are put under them again only where they set the same property)
+    const important = importantNames(matched);
+    let over = !drawingOnly;
+    for (let k = 0; !over && important !== null && k < own.length; k += 2) over = important.has(own[k]);
+    if (over) {
+      for (let r = 0; r < matched.length; r++) {
+        const decls = matched[r].decls;
+        for (let k = 0; k < decls.length; k++) if (decls[k][2]) put(s, decls[k][0], decls[k][1], parentSt);
+      }
+    }
+    // (the font size and letter spacing read in pixels are the shared style's, unless put again)
+    if (!drawingOnly || s["font-size"] !== shared["font-size"] || s["letter-spacing"] !== shared["letter-spacing"]) {
+      withFont(s, parentSt);
+    }
+    if (drawingOnly) layOutAs(s, shared, own);
+    return s;
+  }
+
+  // The properties the important declarations of a list of rules set, or null for none; kept
+  // with the list.
+  function importantNames(matched) {
+    let names = matched.importantNames;
+    if (names !== undefined) return names;
+    names = null;
     for (let r = 0; r < matched.length; r++) {
       const decls = matched[r].decls;
-      for (let k = 0; k < decls.length; k++) if (decls[k][2]) put(s, decls[k][0], decls[k][1], parentSt);
+      for (let k = 0; k < decls.length; k++) {
+        if (!decls[k][2]) continue;
+        if (names === null) names = new Set();
+        names.add(decls[k][0]);
+        const pairs = expand(decls[k][0], decls[k][1]);
+        for (let q = 0; q < pairs.length; q += 2) names.add(pairs[q]);
+      }
     }
-    withFont(s, parentSt);
-    if (drawingOnly) layOutAs(s, shared);
-    return s;
+    matched.importantNames = names;
+    return names;
   }
 
   const NO_DECLARATIONS = Object.freeze([]);
@@ -1244,16 +1345,20 @@
   function styleFor(el, parentSt, force) {
     const kept = el.__gen === generation ? el.__style : null;
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
-    // (rulesOf's way for siblings alike one after the other, and hasInlineStyle's answer for an
-    // element never styled nor marked, written out: a call or two an element saved)
+    // (rulesOf's way for siblings alike one after the other written out: a call an element saved)
     const matched =
       !el.attrs.id && lastRules !== null && parentsAlike(lastRules.el, el) ? lastRules.matched : rulesOf(el);
-    const shareable =
-      parentSt !== null && ((el.__gen === undefined && !(el.__ch & CHANGED.STYLE)) || !hasInlineStyle(el));
+    // Every write to an element's style marks it (host/page.js), and only this file clears the
+    // marks, of elements it has styled: one never styled here and never marked has no
+    // declarations of its own.
+    const own =
+      parentSt === null || (el.__gen === undefined && !(el.__ch & CHANGED.STYLE)) ? NO_DECLARATIONS : ownDeclarations(el.style);
+    const shareable = parentSt !== null && own.length === 0;
     let st = undefined;
     if (shareable) st = parentSt === lastShared.from && matched === lastShared.matched ? lastShared.st : sharedStyle(parentSt, matched);
     if (st === undefined) {
-      const s = parentSt !== null && !shareable ? ownOver(el, parentSt, matched) : computeFrom(el, parentSt, matched);
+      const s =
+        parentSt === null ? computeFrom(el, null, matched) : shareable ? computeFrom(el, parentSt, matched, own) : ownOver(el, parentSt, matched, own);
       st = kept !== null && sameStyle(kept, s) ? kept : s;
       if (shareable) shareStyle(parentSt, matched, st);
     }
@@ -1271,20 +1376,6 @@
   // rules, so an element whose classes change back and forth takes the style its like siblings
   // share, with what layout and drawing worked out of it, instead of working it all out again.
   const SHARED_LIMIT = 256;
-
-  function hasInlineStyle(el) {
-    // Every write to an element's style marks it (host/page.js), and only this file clears the
-    // marks, of elements it has styled: one never styled here and never marked has none.
-    if (el.__gen === undefined && !(el.__ch & CHANGED.STYLE)) return false;
-    const style = el.style;
-    if (!style) return false;
-    for (const key of Object.keys(style)) {
-      if (key !== "__p") return true;
-    }
-    const stored = style.__p;
-    if (stored) for (const key in stored) return true;
-    return false;
-  }
 
   // Kept with the list (siblings alike share one, see rulesOf).
   function sharedKey(matched) {
@@ -1878,6 +1969,7 @@
   const PADDINGS = SIDES.map((side) => "padding-" + side);
   const BORDER_STYLES = SIDES.map((side) => "border-" + side + "-style");
   const BORDER_WIDTHS = SIDES.map((side) => "border-" + side + "-width");
+  const BORDER_COLOURS = SIDES.map((side) => "border-" + side + "-color");
 
   // A style's margins, paddings and borders (each top, right, bottom, left) against a containing
   // width, worked out once for each and kept with the style; the boxes of the style share them.
@@ -2067,17 +2159,19 @@
   // keep their layout.
   function heightFor(box, cbH) {
     if (cbH === undefined || cbH === null) return null;
-    const s = box.st;
+    return sharesHeight(box.st) ? cbH : null;
+  }
+
+  // Whether a style's heights hold a percentage, kept with it.
+  function sharesHeight(s) {
     const look = lookOf(s);
-    let shares = look.heightShares;
-    if (shares === null) {
-      shares = ["height", "min-height", "max-height"].some((name) => {
+    if (look.heightShares === null) {
+      look.heightShares = ["height", "min-height", "max-height"].some((name) => {
         const v = s[name];
         return v !== undefined && v !== null && subst(s, v).includes("%");
       });
-      look.heightShares = shares;
     }
-    return shares ? cbH : null;
+    return look.heightShares;
   }
 
   // ---- Laying out again only what changed -------------------------------------------------------------------
@@ -2951,9 +3045,11 @@
     return self !== null ? self : lookOf(container.st).items;
   }
 
-  function sizedOf(box) {
-    const look = lookOf(box.st);
-    if (look.sized === null) look.sized = [len(box.st, "width", 0) !== null, len(box.st, "height", 0) !== null];
+  const sizedOf = (box) => sizedStyle(box.st);
+
+  function sizedStyle(s) {
+    const look = lookOf(s);
+    if (look.sized === null) look.sized = [len(s, "width", 0) !== null, len(s, "height", 0) !== null];
     return look.sized;
   }
 
@@ -3687,6 +3783,8 @@
   // colour number and alpha; then the shadow's move.
   const BOX_INK_FIELDS = 20;
 
+  const inkOf = (look) => (look.ink === null ? (look.ink = boxInkOf(look)) : look.ink);
+
   function boxInkOf(look) {
     const ink = new Float64Array(BOX_INK_FIELDS);
     const shadow = look.shadow;
@@ -3719,6 +3817,7 @@
     const look = made === undefined ? lookOf(s) : made;
     let p = look.paint;
     if (p !== null) return p;
+    if (look.like !== null) return (look.paint = paintLike(s, look.like, look.unlike));
     const opacity = lower(s.opacity);
     const own = Number(opacity);
     p = {
@@ -3727,12 +3826,96 @@
       clips: lower(s.overflow) === "hidden",
       shadow: shadowOf(s, s["box-shadow"]),
       background: drawnColour(colourOf(s, s["background-color"])),
-      sides: SIDES.map((side) => drawnColour(colourOf(s, s["border-" + side + "-color"] || "currentcolor"))),
+      sides: SIDES.map((side) => sideColourOf(s, side)),
       colour: drawnColour(colourOf(s, s.color) || DEFAULT_TEXT),
       textShadow: shadowOf(s, s["text-shadow"]),
       ink: null, // what KRQuads.rects draws its own rectangles with (boxInkOf), made when first drawn
+      textReads: null, // the fields that read the text's colour (textReadsOf), when first asked for
     };
     look.paint = p;
+    return p;
+  }
+
+  // A border side's colour: its own, else the text's.
+  const sideColourOf = (s, side) => drawnColour(colourOf(s, s["border-" + side + "-color"] || "currentcolor"));
+
+  // The fields of a paint record that may read the text's colour (the current colour, or a
+  // variable that may hold it), as bits: the background 1, the sides 2, 4, 8, 16 (a side with no
+  // colour of its own is in the text's), the shadows 32 and 64.
+  function textReadsOf(s) {
+    const reads = (v) => v.includes("var(") || /currentcolor/i.test(v);
+    let bits = 0;
+    const background = s["background-color"];
+    if (background !== undefined && reads(background)) bits |= 1;
+    for (let k = 0; k < 4; k++) {
+      const v = s[BORDER_COLOURS[k]];
+      if (v === undefined || v === "" || reads(v)) bits |= 2 << k;
+    }
+    if (s["box-shadow"] !== undefined) bits |= 32;
+    if (s["text-shadow"] !== undefined) bits |= 64;
+    return bits;
+  }
+
+  // What drawing needs of a style that differs from `like` in declarations of drawing alone,
+  // `unlike` (an element's own colour over its siblings' style, layOutAs): like's record with the
+  // fields those declarations set worked out again, and where the text's colour changed those
+  // that read it, not every field for every such style.
+  function paintLike(s, like, unlike) {
+    const base = paintOf(like);
+    // (like's fields read through its record, those set here its own)
+    const p = Object.create(base);
+    p.textReads = null;
+    let again = 0; // fields to work out again, as textReadsOf's bits
+    for (let k = 0; k < unlike.length; k += 2) {
+      switch (unlike[k]) {
+        case "color":
+          if (s.color === like.color) break;
+          p.colour = drawnColour(colourOf(s, s.color) || DEFAULT_TEXT);
+          if (base.textReads === null) base.textReads = textReadsOf(like);
+          again |= base.textReads;
+          break;
+        case "opacity": {
+          const opacity = lower(s.opacity);
+          const value = Number(opacity);
+          p.opacity = opacity !== "" && Number.isFinite(value) ? value : 1;
+          break;
+        }
+        case "visibility":
+          p.visible = lower(s.visibility) !== "hidden";
+          break;
+        case "background-color":
+          again |= 1;
+          break;
+        case "border-top-color":
+          again |= 2;
+          break;
+        case "border-right-color":
+          again |= 4;
+          break;
+        case "border-bottom-color":
+          again |= 8;
+          break;
+        case "border-left-color":
+          again |= 16;
+          break;
+        case "box-shadow":
+          again |= 32;
+          break;
+        case "text-shadow":
+          again |= 64;
+          break;
+      }
+    }
+    if (again & 1) p.background = drawnColour(colourOf(s, s["background-color"]));
+    if (again & 30) {
+      p.sides = base.sides.slice();
+      for (let k = 0; k < 4; k++) if (again & (2 << k)) p.sides[k] = sideColourOf(s, SIDES[k]);
+    }
+    if (again & 32) p.shadow = shadowOf(s, s["box-shadow"]);
+    if (again & 64) p.textShadow = shadowOf(s, s["text-shadow"]);
+    // (the box's own rectangles are drawn as like's where their colours and its visibility are
+    // like's)
+    p.ink = (again & 63) === 0 && p.visible === base.visible ? inkOf(base) : null;
     return p;
   }
 
@@ -4588,7 +4771,7 @@
         rectState[4] = inkTop;
         rectState[5] = inkLeft;
         const b = box.b;
-        const ink = look.ink === null ? (look.ink = boxInkOf(look)) : look.ink;
+        const ink = inkOf(look);
         const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, rectState, lastNotes);
         if (made !== null) {
           lastNotes = made;

@@ -132,6 +132,34 @@
     ], "a padding of its own moves its word; a colour alone moves nothing");
   });
 
+  test("a sibling's own declarations of drawing alone draw as a rule saying the same", () => {
+    // Each case drawn twice: the declarations in the last sibling's style attribute (drawn from
+    // its siblings' record with what they change worked out again), and in a rule of a class
+    // that sibling alone has (worked out whole).
+    const looks = ".cur { border: 2px solid; background-color: currentcolor; box-shadow: 1px 2px currentColor; " +
+      "text-shadow: 1px 1px currentcolor } .set { border: 2px solid #00f; background: #0f0; box-shadow: 1px 1px #ff0 } " +
+      ".vr { --c: currentcolor; background-color: var(--c); border: 1px solid var(--c) } .imp { color: #00f !important }";
+    const cases = [
+      ["cur", "color: rgb(255, 0, 0)", "sides, background and shadows in the text's colour"],
+      ["set", "color: #f00", "colours of their own kept"],
+      ["set", "border-left-color: #f0f; background-color: RGBA( 255, 255, 0, 50% )", "a side and the background"],
+      ["cur", "opacity: 0.5; color: #0f0", "opacity"],
+      ["set", "visibility: hidden", "hidden"],
+      ["cur", "box-shadow: 2px 3px #0ff; text-shadow: 1px 1px #f00", "shadows of its own"],
+      ["imp", "color: #f00", "under an important rule"],
+      ["vr", "color: rgb(10, 20, 30)", "a variable holding the current colour"],
+      ["set", "color: rgba(1, 2, 3, 4, 5)", "a colour read piece by piece"],
+    ];
+    for (const [look, decls, what] of cases) {
+      const kids = (last) => '<p class="' + look + '">A</p><p class="' + look + " " + last + '">A</p>';
+      const inline = show('<style>' + looks + '</style><div style="font-size: 9px; color: #fff; width: 40px">' +
+        kids('" style="' + decls) + "</div>").quads;
+      const ruled = show('<style>' + looks + " ." + look + ".me { " + decls + ' }</style><div style="font-size: 9px; ' +
+        'color: #fff; width: 40px">' + kids("me") + "</div>").quads;
+      same(inline.map((q) => [...rect(q), q.rgb, q.a]), ruled.map((q) => [...rect(q), q.rgb, q.a]), what);
+    }
+  });
+
   test("backgrounds, box shadows, borders and opacity", () => {
     let { quads } = show('<div style="width: 20px; height: 10px; border: 2px solid #00f; background: #f00; box-shadow: 3px 4px 5px #0f0"></div>');
     same(quads.map((q) => [...rect(q), q.rgb]), [
