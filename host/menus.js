@@ -605,23 +605,9 @@
     return v;
   }
 
-  const NUMBER = "\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+))\\s*";
-  const USUAL_RGB = new RegExp("^\\s*rgba?\\(" + NUMBER + "," + NUMBER + "," + NUMBER + "(?:,\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)%?)\\s*)?\\)\\s*$", "i");
-
-  // rgb(r, g, b) or rgba(r, g, b, a) of plain numbers (any case, blanks around each), or null.
-  function usualRgb(text) {
-    const usual = USUAL_RGB.exec(text);
-    if (usual === null) return null;
-    const alpha = usual[4];
-    return rgbOf4(Number(usual[1]), Number(usual[2]), Number(usual[3]),
-      alpha === undefined ? 1 : alpha.endsWith("%") ? parseFloat(alpha) / 100 : Number(alpha));
-  }
-
-  // A colour of numbers read from its text, or null where one isn't a number.
-  function rgbOf4(r, g, b, a) {
-    if (!Number.isFinite(r) || !Number.isFinite(g) || !Number.isFinite(b) || !Number.isFinite(a)) return null;
-    return { r, g, b, a: Math.max(0, Math.min(1, a)) };
-  }
+  // The usual forms of colour text (rgb() and rgba() of numbers, hex) read natively, or null
+  // for a text in another form (read below) or where there is no native reading.
+  const usualColour = typeof global.KRColours === "object" ? global.KRColours.usual : () => null;
 
   // The numbers of a colour function's list, split at blanks, commas and slashes (by character
   // code: a split at a pattern makes a new pattern each time).
@@ -650,8 +636,8 @@
     if (value === undefined || value === null) return null;
     const known = coloursByText.get(value);
     if (known !== undefined) return known === null ? null : { r: known.r, g: known.g, b: known.b, a: known.a };
-    // (an element's own colour is most often rgb() or rgba() of numbers: read at once, then kept)
-    const usual = typeof value === "string" && value.charCodeAt(0) === 114 ? usualRgb(value) : null; // r
+    // (an element's own colour is most often in a usual form: read at once, then kept)
+    const usual = typeof value === "string" ? usualColour(value) : null;
     if (usual !== null) {
       if (coloursByText.size >= FIXED_LIMIT) coloursByText.clear();
       coloursByText.set(value, usual);
@@ -669,7 +655,7 @@
     const v = subst(s, value).trim().toLowerCase();
     if (v === "" || v === "none") return null;
     if (v === "currentcolor") return (depth || 0) < 2 && s ? colourOf(s, s.color, (depth || 0) + 1) : null;
-    const hex = v.charCodeAt(0) === 35 ? /^#([0-9a-f]+)$/.exec(v) : null; // #
+    const hex = /^#([0-9a-f]+)$/.exec(v);
     if (hex) {
       const h = hex[1];
       const pair = (k) => parseInt(h.slice(k * 2, k * 2 + 2), 16);
@@ -680,17 +666,15 @@
       if (h.length === 8) return { r: pair(0), g: pair(1), b: pair(2), a: pair(3) / 255 };
       return null;
     }
-    // (the usual rgb(r, g, b) and rgba(r, g, b, a) by one pattern and their numbers; the rest of
-    // the forms read piece by piece below)
-    const usual = v.charCodeAt(0) === 114 ? usualRgb(v) : null; // r
-    if (usual !== null) return usual;
     const fn = /^rgba?\(([^)]*)\)$/.exec(v);
     if (fn) {
       const parts = listParts(fn[1]);
       if (parts.length < 3) return null;
+      const [r, g, b] = parts.slice(0, 3).map(Number);
       let a = 1;
       if (parts.length > 3) a = parts[3].endsWith("%") ? parseFloat(parts[3]) / 100 : Number(parts[3]);
-      return rgbOf4(Number(parts[0]), Number(parts[1]), Number(parts[2]), a);
+      if (![r, g, b, a].every(Number.isFinite)) return null;
+      return { r, g, b, a: Math.max(0, Math.min(1, a)) };
     }
     if (Object.prototype.hasOwnProperty.call(NAMED, v)) {
       const [r, g, b, a] = NAMED[v];
@@ -5184,6 +5168,7 @@
     compute: (el, parent) => compute(el, parent || null),
     lenOf,
     colourOf,
+    colourOfText: (s, value) => colourOfText(s, value),
     shadowOf,
     subst,
   };

@@ -171,6 +171,23 @@
       const c = KRMenus.colourOf(s, v);
       same(c && [c.r, c.g, c.b, c.a], want, v);
     }
+    // The usual forms are read natively (KRColours): each text read so as the script reads it.
+    const numbers = ["0", "255", "+7", "-3", "2.5", ".5", "1.", "007", "1e2", "x", "", "50%", "1 2"];
+    const blanks = ["", " ", "\t", "  "];
+    const forms = ["rgb(", "rgba(", "RGB(", "Rgba(", "rgb (", " rgb("];
+    let seed = 7;
+    const pick = (list) => list[(seed = (seed * 1103515245 + 12345) % 2147483648) % list.length];
+    const texts = ["#abc", "#ABCD", "#a1B2c3", "#a1b2c3d4", "#abcde", "#ggg", " #fff\t", "#", "#1234567890"];
+    for (let k = 0; k < 400; k++) {
+      const parts = [];
+      for (let n = 0; n < 3 + (k % 3); n++) parts.push(pick(blanks) + pick(numbers) + pick(blanks));
+      texts.push(pick(forms) + parts.join(pick([",", ",", ",", " ", "/"])) + pick([")", ")", ",)", "", ")x", "))"]) + pick(blanks));
+    }
+    for (const t of texts) {
+      const native = KRMenus.colourOf(null, t);
+      const script = KRMenus.colourOfText(null, t);
+      same(native && [native.r, native.g, native.b, native.a], script && [script.r, script.g, script.b, script.a], t);
+    }
     const shadows = [
       ["2px 3px 4px rgba(0,0,0,.5)", [2, 3, 0.5]], ["inset 1px 1px red", null], ["1px 1px", null],
       ["red -2px 4px, blue 1px 1px", [-2, 4, 1]], ["none", null],

@@ -1,0 +1,158 @@
+#include "js/style_colours.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+
+#include "js/binding.h"
+
+namespace js {
+namespace {
+
+// The blanks a style text's numbers may have around them (ASCII only: texts with others go to
+// the script, whose reading is the one kept).
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = lower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Reads text from `at`, moving it on.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  void skip_blanks() {
+    while (at_ < text_.size() && is_blank(text_[at_])) ++at_;
+  }
+  bool take(char c) {
+    if (at_ < text_.size() && lower(text_[at_]) == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  bool done() const { return at_ == text_.size(); }
+
+  // A plain decimal number, a sign first or not: digits with a point and digits or not, or a
+  // point and digits (what the script's pattern takes and Number() reads the same).
+  std::optional<double> number() {
+    const std::size_t start = at_;
+    const bool plus = take('+');
+    if (!plus) take('-');
+    const std::size_t digits = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    const bool whole = at_ > digits;
+    if (take('.')) {
+      const std::size_t fraction = at_;
+      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+      if (!whole && at_ == fraction) return std::nullopt;
+    } else if (!whole) {
+      return std::nullopt;
+    }
+    double value = 0;
+    const char* first = text_.data() + start + (plus ? 1 : 0);
+    const auto [end, error] = std::from_chars(first, text_.data() + at_, value);
+    if (error != std::errc() || end != text_.data() + at_) return std::nullopt;
+    return value;
+  }
+
+  std::string_view rest() const { return text_.substr(at_); }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+std::optional<StyleColour> read_rgb(Reader& in) {
+  if (!in.take('r') || !in.take('g') || !in.take('b')) return std::nullopt;
+  in.take('a');
+  if (!in.take('(')) return std::nullopt;
+  double channel[3];
+  for (int k = 0; k < 3; ++k) {
+    if (k > 0 && !in.take(',')) return std::nullopt;
+    in.skip_blanks();
+    const std::optional<double> v = in.number();
+    if (!v) return std::nullopt;
+    channel[k] = *v;
+    in.skip_blanks();
+  }
+  double alpha = 1;
+  if (in.take(',')) {
+    in.skip_blanks();
+    const std::optional<double> v = in.number();
+    if (!v) return std::nullopt;
+    alpha = in.take('%') ? *v / 100 : *v;
+    in.skip_blanks();
+  }
+  if (!in.take(')')) return std::nullopt;
+  return StyleColour{channel[0], channel[1], channel[2], std::max(0.0, std::min(1.0, alpha))};
+}
+
+std::optional<StyleColour> read_hex(std::string_view digits) {
+  int value[8];
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k >= 8 || (value[k] = hex_value(digits[k])) < 0) return std::nullopt;
+  }
+  const auto one = [&](int k) { return static_cast<double>(value[k] * 17); };
+  const auto pair = [&](int k) { return static_cast<double>(value[k * 2] * 16 + value[k * 2 + 1]); };
+  switch (digits.size()) {
+    case 3: return StyleColour{one(0), one(1), one(2), 1};
+    case 4: return StyleColour{one(0), one(1), one(2), one(3) / 255};
+    case 6: return StyleColour{pair(0), pair(1), pair(2), 1};
+    case 8: return StyleColour{pair(0), pair(1), pair(2), pair(3) / 255};
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<StyleColour> read_usual_colour(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '#') return read_hex(text.substr(1));
+  Reader in(text);
+  std::optional<StyleColour> colour = read_rgb(in);
+  if (!colour || !in.done()) return std::nullopt;
+  return colour;
+}
+
+Result<void> install_style_colours(JSContext* ctx) {
+  Value object(ctx, JS_NewObject(ctx));
+  if (object.is_exception()) return std::unexpected(exception_text(ctx));
+  Value usual = TRY(make_native(ctx, "usual", 1, [](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    if (!JS_IsString(a.at(0))) return JS_NULL;
+    std::size_t length = 0;
+    const char* text = JS_ToCStringLen(c, &length, a.at(0));
+    if (text == nullptr) return JS_EXCEPTION;
+    const std::optional<StyleColour> colour = read_usual_colour(std::string_view(text, length));
+    JS_FreeCString(c, text);
+    if (!colour) return JS_NULL;
+    JSValue made = JS_NewObject(c);
+    if (JS_IsException(made)) return made;
+    // (in the order of the script's own colours, so they share its objects' layout)
+    const std::pair<const char*, double> fields[] = {{"r", colour->r}, {"g", colour->g}, {"b", colour->b}, {"a", colour->a}};
+    for (const auto& [name, v] : fields) {
+      if (JS_DefinePropertyValueStr(c, made, name, JS_NewNumber(c, v), JS_PROP_C_W_E) < 0) {
+        JS_FreeValue(c, made);
+        return JS_EXCEPTION;
+      }
+    }
+    return made;
+  }));
+  TRY(set_member(ctx, object.get(), "usual", std::move(usual)));
+  Value global(ctx, JS_GetGlobalObject(ctx));
+  // Not enumerable, as the host's other names on the global object.
+  if (JS_DefinePropertyValueStr(ctx, global.get(), "KRColours", object.release(), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE) < 0) {
+    return std::unexpected(exception_text(ctx));
+  }
+  return {};
+}
+
+}  // namespace js

@@ -1,0 +1,30 @@
+// The overlay's colour texts in their usual forms read natively (KRColours): an element's own
+// colour is read once for each element, and a pattern and four numbers read in script cost as
+// much as the rest of its style. Given to the host scripts as the global KRColours (not
+// enumerable).
+#pragma once
+
+#include <qjs/quickjs.h>
+
+#include <optional>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace js {
+
+// A colour: red, green and blue as written (not rounded nor held to 0..255), alpha 0..1.
+struct StyleColour {
+  double r, g, b, a;
+};
+
+// rgb(r, g, b), rgba(r, g, b, a) (a a number or a percentage; rgb and rgba alike, in any case)
+// of plain decimal numbers with blanks around them, or #rgb, #rgba, #rrggbb, #rrggbbaa, blanks
+// before and after; none for any other text, which the script reads its own way. Read as the
+// script reads these forms: alpha held to 0..1, the hex digits' pairs over 255.
+std::optional<StyleColour> read_usual_colour(std::string_view text);
+
+// Installs KRColours.usual(text): {r, g, b, a}, or null where the text is in no usual form.
+Result<void> install_style_colours(JSContext* ctx);
+
+}  // namespace js
