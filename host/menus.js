@@ -358,7 +358,8 @@
         const comma = inner.indexOf(",");
         const name = (comma < 0 ? inner : inner.slice(0, comma)).trim();
         const fallback = comma < 0 ? "" : inner.slice(comma + 1).trim();
-        const own = s && Object.prototype.hasOwnProperty.call(s, name) ? s[name] : undefined;
+        // (a custom property may be held through the style's prototype, styleOver)
+        const own = !s ? undefined : isCustom(name) ? s[name] : Object.prototype.hasOwnProperty.call(s, name) ? s[name] : undefined;
         out += v.slice(at, start) + (own !== undefined && own !== "" ? own : fallback);
         at = end + 1;
       }
@@ -572,6 +573,7 @@
 
   function layoutKeyOf(s) {
     const look = lookOf(s);
+    if (look.layoutKey === 0 && look.like !== null) look.layoutKey = layoutKeyOf(look.like);
     if (look.layoutKey === 0) {
       let text = "";
       for (const name of Object.keys(s)) if (!DRAWING_ONLY.has(name)) text += name + ":" + s[name] + ";";
@@ -775,8 +777,10 @@
   function put(s, name, rawValue, parent) {
     let pairs = expand(name, rawValue);
     if (pairs.inherits === true) {
-      if (!parent || !Object.prototype.hasOwnProperty.call(parent, name)) return;
-      pairs = expand(name, parent[name]);
+      // (a property the parent holds, its own or through its prototype, styleOver: a text)
+      const inherited = parent ? parent[name] : undefined;
+      if (typeof inherited !== "string") return;
+      pairs = expand(name, inherited);
     }
     for (let k = 0; k < pairs.length; k += 2) s[pairs[k]] = pairs[k + 1];
   }
@@ -933,8 +937,8 @@
         const v = parent[INHERITED[k]];
         if (v !== undefined) s[INHERITED[k]] = v;
       }
-      const names = Object.keys(parent);
-      for (let k = 0; k < names.length; k++) if (names[k].startsWith("--")) s[names[k]] = parent[names[k]];
+      // (those held through the parent's prototype too, styleOver)
+      for (const name in parent) if (name.startsWith("--")) s[name] = parent[name];
     }
     s["font-size"] = parent ? parent["font-size"] : "16px";
     const important = [];
@@ -1006,7 +1010,7 @@
       shared = computeFrom(el, parentSt, matched, NO_DECLARATIONS);
       shareStyle(parentSt, matched, shared);
     }
-    const s = { ...shared };
+    const s = drawingOnly ? styleOver(shared) : { ...shared };
     for (let k = 0; k < own.length; k += 2) {
       // (a property of drawing alone is a longhand: its value is put as it is, but for inherit,
       // which starts with an i or a blank)
@@ -1031,6 +1035,17 @@
       withFont(s, parentSt);
     }
     if (drawingOnly) layOutAs(s, shared, own);
+    return s;
+  }
+
+  // A style holding `shared`'s properties through it (its prototype), for a style that differs
+  // from it in drawing alone (ownOver): what is put in it is its own, and copying every property
+  // cost an element as much as the rest of its style. What is kept with a style out of sight of
+  // its properties is its own from the start, not read through (its look, layOutAs; the styles
+  // shared under it, shareStyle).
+  function styleOver(shared) {
+    const s = Object.create(shared);
+    Object.defineProperty(s, "__shared", { value: undefined, configurable: true });
     return s;
   }
 
@@ -1318,10 +1333,19 @@
   let generation = 1; // a new generation forgets every kept style and box
 
   function sameStyle(a, b) {
-    const keys = Object.keys(a);
-    if (keys.length !== Object.keys(b).length) return false;
+    // (styles holding one style's properties through it, styleOver, differ only in their own)
+    const over = Object.getPrototypeOf(a);
+    const keys = over === Object.getPrototypeOf(b) ? Object.keys(a) : namesOf(a);
+    if (keys.length !== (over === Object.getPrototypeOf(b) ? Object.keys(b) : namesOf(b)).length) return false;
     for (const k of keys) if (a[k] !== b[k]) return false;
     return true;
+  }
+
+  // A style's property names, those held through its prototype too (styleOver).
+  function namesOf(s) {
+    const names = [];
+    for (const name in s) names.push(name);
+    return names;
   }
 
   // The element's style under the parent's style `parentSt`; `force` when the rules that match it
@@ -1835,7 +1859,7 @@
   // The style of the block a run of a flex or grid container with the style `st` is laid out in.
   function wrapStyle(st) {
     const wst = { fs: st.fs, "font-size": st["font-size"] };
-    for (const name of Object.keys(st)) if (INHERITED.includes(name) || isCustom(name)) wst[name] = st[name];
+    for (const name in st) if (INHERITED.includes(name) || isCustom(name)) wst[name] = st[name];
     return wst;
   }
 

@@ -109,7 +109,11 @@
   });
 
   test("an element's own declarations over the style its siblings share", () => {
-    const props = (st) => JSON.stringify(Object.keys(st).sort().map((k) => [k, st[k]]));
+    const props = (st) => {
+      const names = [];
+      for (const name in st) names.push(name); // (held through a prototype too)
+      return JSON.stringify(names.sort().map((k) => [k, st[k]]));
+    };
     const cases = [
       ["", "none of its own"],
       ["color: #202; margin: 3px", "a colour and a shorthand"],
@@ -118,14 +122,17 @@
       ["--k: 6px", "a custom property the font size reads"],
       ["font-size: 2em", "the font size the letter spacing reads"],
       ["background-color: inherit", "inherit"],
+      ["color: #303", "a colour alone"],
+      ["color: #404; opacity: 0.5", "a colour under an important one", "w"],
     ];
-    const kids = cases.map(([style, , more]) => `<p class="own ${more || ""}" style="${style}"></p>`).join("");
+    const kids = cases.map(([style, , more]) => `<p class="own ${more || ""}" style="${style}"><b style="margin-top: inherit"></b></p>`).join("");
     const div = el(`<div style="--k: 5px">${kids}</div>`);
     div.children[1].style.paddingLeft = "9px"; // a script field beside the attribute's
     KRMenus.layout();
     cases.forEach(([, what], k) => {
       const p = div.children[k];
       same(props(p.__style), props(styleOf(p)), what);
+      same(props(p.firstChild.__style), props(styleOf(p.firstChild)), what + ": its child");
     });
     same([div.children[2].__style["margin-top"], div.children[4].__style.fs], ["7px", 18], "important kept, custom read");
   });
