@@ -957,9 +957,12 @@
   }
 
   // An element's own declarations, [name, value, …] in the order they apply.
+  // (kept with the style until it is written again, host/page.js: read, never changed)
   function ownDeclarations(style) {
+    if (!style) return [];
+    const declared = style.__declared;
+    if (declared !== undefined && declared !== null) return declared;
     const out = [];
-    if (!style) return out;
     // The style attribute stores a property both as a script field and as a __p entry; a script
     // that later sets or empties the field (style.display = "none", or "") must win over what
     // the attribute said, so a __p entry gives way to a field of the same property.
@@ -977,6 +980,8 @@
     if (stored) {
       for (const key of Object.keys(stored)) if (!fields.includes(key)) out.push(key.toLowerCase(), stored[key]);
     }
+    const self = style.__self;
+    if (self !== undefined) self.__declared = out;
     return out;
   }
 

@@ -218,6 +218,7 @@
   const StyleP = {
     setProperty(name, value) {
       this.__p[String(name)] = String(value);
+      this.__self.__declared = null;
       bump(this.__el, CHANGED.STYLE);
     },
     getPropertyValue(name) {
@@ -230,6 +231,7 @@
       const key = String(name);
       const old = key in this.__p ? this.__p[key] : "";
       delete this.__p[key];
+      this.__self.__declared = null;
       bump(this.__el, CHANGED.STYLE);
       return old;
     },
@@ -237,17 +239,28 @@
   function Style(el) {
     this.__p = Object.create(null);
     Object.defineProperty(this, "__el", { value: el });
+    // The style itself, written without the proxy that marks writes, and the declarations the
+    // overlay read from it ([name, value, …], host/menus.js), kept until it is written again.
+    Object.defineProperty(this, "__self", { value: this });
+    Object.defineProperty(this, "__declared", { value: null, writable: true });
   }
   Style.prototype = StyleP;
   const styleTrap = {
     set(target, key, value) {
       if (target[key] !== value) {
         target[key] = value;
+        target.__declared = null;
         bump(target.__el, CHANGED.STYLE);
       }
       return true;
     },
   };
+  // Whether a style holds no declaration yet.
+  function unwritten(style) {
+    if (Object.keys(style).length !== 1) return false; // its __p alone
+    for (const name in style.__p) return false;
+    return true;
+  }
   const makeStyle = (el) => new Proxy(new Style(el), styleTrap);
 
   function El(tag) {
@@ -368,14 +381,25 @@
       } else if (key.startsWith(DATA)) {
         this.dataset[camel(key.slice(DATA.length))] = text;
       } else if (key === "style") {
+        const style = this.style;
+        const self = style.__self;
+        // A style first written by its attribute (as markup and most scripts write one): the
+        // declarations the overlay reads are the attribute's, noted here as they are read, where
+        // its names read back as written (lower case, each once) and its values are not empty.
+        let declared = unwritten(self) ? [] : null;
         for (const piece of text.split(";")) {
           const colon = piece.indexOf(":");
           if (colon < 1) continue;
           const prop = piece.slice(0, colon).trim();
           const v = piece.slice(colon + 1).trim();
-          this.style[camel(prop)] = v;
-          this.style.__p[prop] = v;
+          style[camel(prop)] = v;
+          style.__p[prop] = v;
+          if (declared === null) continue;
+          const first = prop.charCodeAt(0);
+          if (v === "" || prop.toLowerCase() !== prop || (first >= 48 && first <= 57) || declared.includes(prop)) declared = null;
+          else declared.push(prop, v);
         }
+        self.__declared = declared;
       }
     },
     getAttribute(name) {

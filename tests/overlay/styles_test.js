@@ -137,6 +137,30 @@
     same([div.children[2].__style["margin-top"], div.children[4].__style.fs], ["7px", 18], "important kept, custom read");
   });
 
+  test("the declarations noted as a style attribute is read are those read from the style", () => {
+    const texts = [
+      "color: red", "color: red; width: 1px; color: blue", "COLOR: red", "--u: 4px; background-color: var(--u)",
+      "-webkit-x: 1; margin: 0 1px", "color:; top: 1px", "1: x; top: 2px", "color: red;; ;top:1px", " color : red ",
+    ];
+    for (const text of texts) {
+      const noted = document.createElement("p");
+      noted.setAttribute("style", text);
+      const read = document.createElement("p");
+      read.setAttribute("style", text);
+      read.setAttribute("style", text); // (a style written before: read from its fields)
+      ok(read.style.__declared === null, text + ": read");
+      KRMenus.compute(noted, null);
+      KRMenus.compute(read, null);
+      same(noted.style.__declared, read.style.__declared, text);
+    }
+    const p = el('<p style="color: #303; top: 1px"></p>');
+    KRMenus.layout();
+    p.style.top = "2px";
+    p.style.setProperty("left", "3px");
+    KRMenus.frame();
+    same([p.__style.color, p.__style.top, p.__style.left], ["#303", "2px", "3px"], "written again after a layout");
+  });
+
   test("font sizes and letter spacing", () => {
     const inner = el('<div style="font-size: 12px"><p class="big"><span></span></p></div>').firstChild;
     same(styleOf(inner).fs, 24, "2em in a 12px parent");
