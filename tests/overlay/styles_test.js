@@ -156,6 +156,7 @@
     const p = el('<p style="color: #303; top: 1px"></p>');
     KRMenus.layout();
     p.style.top = "2px";
+    KRMenus.frame();
     p.style.setProperty("left", "3px");
     KRMenus.frame();
     same([p.__style.color, p.__style.top, p.__style.left], ["#303", "2px", "3px"], "written again after a layout");
