@@ -607,7 +607,8 @@
     return v;
   }
 
-  // The usual forms of colour text (rgb() and rgba() of numbers, hex) read natively, or null
+  // The usual forms of colour text (rgb() and rgba() of numbers, hex) read natively, with the
+  // number they are drawn with (rgb), or null
   // for a text in another form (read below) or where there is no native reading.
   const usualColour = typeof global.KRColours === "object" ? global.KRColours.usual : () => null;
 
@@ -633,17 +634,21 @@
   // styles that differ only in colour are many, and each reads its sides' and text's colours.
   const coloursByText = new Map();
 
-  // (r, g, b 0..255, a 0..1), or null for no colour.
+  const copyColour = (c) => (c.rgb === undefined ? { r: c.r, g: c.g, b: c.b, a: c.a } : { r: c.r, g: c.g, b: c.b, a: c.a, rgb: c.rgb });
+
+  // (r, g, b 0..255, a 0..1, and rgb, the number it is drawn with, where it is worked out), or
+  // null for no colour.
   function colourOf(s, value, depth) {
     if (value === undefined || value === null) return null;
     const known = coloursByText.get(value);
-    if (known !== undefined) return known === null ? null : { r: known.r, g: known.g, b: known.b, a: known.a };
-    // (an element's own colour is most often in a usual form: read at once, then kept)
+    if (known !== undefined) return known === null ? null : copyColour(known);
+    // (an element's own colour is most often in a usual form: read at once, with the number it
+    // is drawn with, then kept)
     const usual = typeof value === "string" ? usualColour(value) : null;
     if (usual !== null) {
       if (coloursByText.size >= FIXED_LIMIT) coloursByText.clear();
       coloursByText.set(value, usual);
-      return { r: usual.r, g: usual.g, b: usual.b, a: usual.a };
+      return copyColour(usual);
     }
     const c = colourOfText(s, value, depth);
     if (typeof value === "string" && !value.includes("var(") && !/currentcolor/i.test(value)) {
@@ -3819,7 +3824,7 @@
 
   // A colour read for drawing, with its colour number worked out once.
   function drawnColour(c) {
-    if (c !== null) c.rgb = rgbOf(c);
+    if (c !== null && c.rgb === undefined) c.rgb = rgbOf(c);
     return c;
   }
 

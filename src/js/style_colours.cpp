@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 
 #include "js/binding.h"
@@ -112,6 +113,16 @@ std::optional<StyleColour> read_hex(std::string_view digits) {
 
 }  // namespace
 
+double rgb_of(const StyleColour& colour) {
+  // Each channel as Math.round rounds (to the nearer whole number, halves up), held to 0..255.
+  const auto channel = [](double c) {
+    double whole = std::floor(c);
+    if (c - whole >= 0.5) whole += 1;
+    return static_cast<int>(std::clamp(whole, 0.0, 255.0));
+  };
+  return static_cast<double>((channel(colour.r) << 16) | (channel(colour.g) << 8) | channel(colour.b));
+}
+
 std::optional<StyleColour> read_usual_colour(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
@@ -137,7 +148,8 @@ Result<void> install_style_colours(JSContext* ctx) {
     JSValue made = JS_NewObject(c);
     if (JS_IsException(made)) return made;
     // (in the order of the script's own colours, so they share its objects' layout)
-    const std::pair<const char*, double> fields[] = {{"r", colour->r}, {"g", colour->g}, {"b", colour->b}, {"a", colour->a}};
+    const std::pair<const char*, double> fields[] = {{"r", colour->r}, {"g", colour->g},  {"b", colour->b},
+                                                     {"a", colour->a}, {"rgb", rgb_of(*colour)}};
     for (const auto& [name, v] : fields) {
       if (JS_DefinePropertyValueStr(c, made, name, JS_NewNumber(c, v), JS_PROP_C_W_E) < 0) {
         JS_FreeValue(c, made);

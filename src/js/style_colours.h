@@ -24,7 +24,12 @@ struct StyleColour {
 // script reads these forms: alpha held to 0..1, the hex digits' pairs over 255.
 std::optional<StyleColour> read_usual_colour(std::string_view text);
 
-// Installs KRColours.usual(text): {r, g, b, a}, or null where the text is in no usual form.
+// The colour as a whole 0xRRGGBB, each channel rounded as Math.round rounds and held to 0..255
+// (as the overlay's script works out the number it draws with).
+double rgb_of(const StyleColour& colour);
+
+// Installs KRColours.usual(text): {r, g, b, a, rgb} (rgb as rgb_of gives it), or null where the
+// text is in no usual form.
 Result<void> install_style_colours(JSContext* ctx);
 
 }  // namespace js

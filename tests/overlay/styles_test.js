@@ -204,7 +204,7 @@
       same(c && [c.r, c.g, c.b, c.a], want, v);
     }
     // The usual forms are read natively (KRColours): each text read so as the script reads it.
-    const numbers = ["0", "255", "+7", "-3", "2.5", ".5", "1.", "007", "1e2", "x", "", "50%", "1 2"];
+    const numbers = ["0", "255", "+7", "-3", "2.5", ".5", "1.", "007", "1e2", "x", "", "50%", "1 2", "254.5", "300", "0.49999999999999994"];
     const blanks = ["", " ", "\t", "  "];
     const forms = ["rgb(", "rgba(", "RGB(", "Rgba(", "rgb (", " rgb("];
     let seed = 7;
@@ -218,7 +218,9 @@
     for (const t of texts) {
       const native = KRMenus.colourOf(null, t);
       const script = KRMenus.colourOfText(null, t);
-      same(native && [native.r, native.g, native.b, native.a], script && [script.r, script.g, script.b, script.a], t);
+      const byte = (c) => Math.max(0, Math.min(255, Math.round(c)));
+      same(native && [native.r, native.g, native.b, native.a, native.rgb === undefined ? undefined : native.rgb],
+        script && [script.r, script.g, script.b, script.a, native && native.rgb === undefined ? undefined : (byte(script.r) << 16) | (byte(script.g) << 8) | byte(script.b)], t);
     }
     const shadows = [
       ["2px 3px 4px rgba(0,0,0,.5)", [2, 3, 0.5]], ["inset 1px 1px red", null], ["1px 1px", null],
