@@ -209,7 +209,7 @@
     const forms = ["rgb(", "rgba(", "RGB(", "Rgba(", "rgb (", " rgb("];
     let seed = 7;
     const pick = (list) => list[(seed = (seed * 1103515245 + 12345) % 2147483648) % list.length];
-    const texts = ["#abc", "#ABCD", "#a1B2c3", "#a1b2c3d4", "#abcde", "#ggg", " #fff\t", "#", "#1234567890"];
+    const texts = ["rgb(0.49999999999999994, 254.5, 300)", "rgba(-0.5, 2.5, 1.5, 0)", "#abc", "#ABCD", "#a1B2c3", "#a1b2c3d4", "#abcde", "#ggg", " #fff\t", "#", "#1234567890"];
     for (let k = 0; k < 400; k++) {
       const parts = [];
       for (let n = 0; n < 3 + (k % 3); n++) parts.push(pick(blanks) + pick(numbers) + pick(blanks));
