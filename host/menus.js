@@ -532,7 +532,7 @@
   // its lengths, edges and measured words are the same, so they are worked out once for all such
   // styles and not once for each. What drawing reads of it is its own.
   function layOutAs(s, like, own) {
-    const from = lookOf(like);
+    const from = like.__look !== undefined ? like.__look : lookOf(like);
     if (from.position === null) settleLayout(like, from);
     // (all of it but what drawing keeps, read through from: what is worked out of it later is
     // this style's too)
@@ -1015,7 +1015,8 @@
       if (name.startsWith("--") || name === "font-size" || name === "font") return computeFrom(el, parentSt, matched, own);
       if (!DRAWING_ONLY.has(name)) drawingOnly = false;
     }
-    let shared = sharedStyle(parentSt, matched);
+    // (the last style shared told again as styleFor tells it)
+    let shared = parentSt === lastShared.from && matched === lastShared.matched ? lastShared.st : sharedStyle(parentSt, matched);
     if (shared === undefined) {
       shared = computeFrom(el, parentSt, matched, NO_DECLARATIONS);
       shareStyle(parentSt, matched, shared);
@@ -1031,7 +1032,7 @@
     }
     // (the rules' important declarations are in the shared style already, last: own declarations
     // of drawing alone are put under them again only where they set the same property)
-    const important = importantNames(matched);
+    const important = matched.importantNames !== undefined ? matched.importantNames : importantNames(matched);
     let over = !drawingOnly;
     for (let k = 0; !over && important !== null && k < own.length; k += 2) over = important.has(own[k]);
     if (over) {
