@@ -1021,6 +1021,18 @@
       shared = computeFrom(el, parentSt, matched, NO_DECLARATIONS);
       shareStyle(parentSt, matched, shared);
     }
+    // An element whose class goes back and forth takes the style it had before under the same
+    // shared style and declarations (the shared style tells the parent's style and the rules),
+    // as its siblings without declarations of their own take the shared one again: the last
+    // two are kept with the element, [shared, own, style, …].
+    const kept = el.__ownStyles;
+    if (kept !== undefined) {
+      if (kept[0] === shared && kept[1] === own) return kept[2];
+      if (kept[3] === shared && kept[4] === own) {
+        el.__ownStyles = [shared, own, kept[5], kept[0], kept[1], kept[2]];
+        return kept[5];
+      }
+    }
     const s = drawingOnly ? styleOver(shared) : { ...shared };
     for (let k = 0; k < own.length; k += 2) {
       // (a property of drawing alone is a longhand: its value is put as it is, but for inherit,
@@ -1046,6 +1058,7 @@
       withFont(s, parentSt);
     }
     if (drawingOnly) layOutAs(s, shared, own);
+    el.__ownStyles = kept === undefined ? [shared, own, s, null, null, null] : [shared, own, s, kept[0], kept[1], kept[2]];
     return s;
   }
 
