@@ -1357,19 +1357,14 @@
   let generation = 1; // a new generation forgets every kept style and box
 
   function sameStyle(a, b) {
-    // (styles holding one style's properties through it, styleOver, differ only in their own)
-    const over = Object.getPrototypeOf(a);
-    const keys = over === Object.getPrototypeOf(b) ? Object.keys(a) : namesOf(a);
-    if (keys.length !== (over === Object.getPrototypeOf(b) ? Object.keys(b) : namesOf(b)).length) return false;
+    if (a === b) return true;
+    // (styles holding other styles' properties through them, styleOver, are taken as other: only
+    // a kept style is saved by the answer)
+    if (Object.getPrototypeOf(a) !== Object.getPrototypeOf(b)) return false;
+    const keys = Object.keys(a);
+    if (keys.length !== Object.keys(b).length) return false;
     for (const k of keys) if (a[k] !== b[k]) return false;
     return true;
-  }
-
-  // A style's property names, those held through its prototype too (styleOver).
-  function namesOf(s) {
-    const names = [];
-    for (const name in s) names.push(name);
-    return names;
   }
 
   // The element's style under the parent's style `parentSt`; `force` when the rules that match it
