@@ -1065,13 +1065,9 @@
   // A style holding `shared`'s properties through it (its prototype), for a style that differs
   // from it in drawing alone (ownOver): what is put in it is its own, and copying every property
   // cost an element as much as the rest of its style. What is kept with a style out of sight of
-  // its properties is its own from the start, not read through (its look, layOutAs; the styles
-  // shared under it, shareStyle).
-  function styleOver(shared) {
-    const s = Object.create(shared);
-    Object.defineProperty(s, "__shared", { value: undefined, configurable: true });
-    return s;
-  }
+  // its properties is its own, not read through: its look is made with it (layOutAs), and the
+  // styles shared under it are told apart by whose they are (sharedUnder).
+  const styleOver = (shared) => Object.create(shared);
 
   // The properties the important declarations of a list of rules set, or null for none; kept
   // with the list.
@@ -1425,16 +1421,24 @@
   }
 
   function sharedStyle(parentSt, matched) {
-    const shared = parentSt.__shared;
+    const shared = sharedUnder(parentSt);
     const st = shared === undefined ? undefined : shared.get(sharedKey(matched));
     if (st !== undefined) noteShared(parentSt, matched, st);
     return st;
   }
 
+  // The styles shared under a style, by their rules' key: a map kept with it, knowing whose it is
+  // (a style holding another's properties through it, styleOver, reads that one's map too).
+  function sharedUnder(st) {
+    const shared = st.__shared;
+    return shared === undefined || shared.owner === st ? shared : undefined;
+  }
+
   function shareStyle(parentSt, matched, st) {
-    let shared = parentSt.__shared;
+    let shared = sharedUnder(parentSt);
     if (shared === undefined) {
       shared = new Map();
+      shared.owner = parentSt;
       Object.defineProperty(parentSt, "__shared", { value: shared });
     }
     if (shared.size < SHARED_LIMIT) {
@@ -3889,9 +3893,9 @@
   // that read it, not every field for every such style.
   function paintLike(s, like, unlike) {
     const base = paintOf(like);
-    // (like's fields read through its record, those set here its own)
+    // (like's fields read through its record, those set here its own; what reads the text's
+    // colour is asked of like's alone)
     const p = Object.create(base);
-    p.textReads = null;
     let again = 0; // fields to work out again, as textReadsOf's bits
     for (let k = 0; k < unlike.length; k += 2) {
       switch (unlike[k]) {
