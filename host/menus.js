@@ -359,7 +359,8 @@
         const name = (comma < 0 ? inner : inner.slice(0, comma)).trim();
         const fallback = comma < 0 ? "" : inner.slice(comma + 1).trim();
         // (a custom property may be held through the style's prototype, styleOver)
-        const own = !s ? undefined : isCustom(name) ? s[name] : Object.prototype.hasOwnProperty.call(s, name) ? s[name] : undefined;
+        let own = undefined;
+        if (s) own = isCustom(name) || Object.prototype.hasOwnProperty.call(s, name) ? s[name] : undefined;
         out += v.slice(at, start) + (own !== undefined && own !== "" ? own : fallback);
         at = end + 1;
       }
@@ -527,10 +528,11 @@
     return kept;
   }
 
-  // Gives a style that differs from `like` in properties read in drawing only (an element's own
-  // colour over its siblings' shared style) a look that shares what layout keeps of `like`'s:
-  // its lengths, edges and measured words are the same, so they are worked out once for all such
-  // styles and not once for each. What drawing reads of it is its own.
+  // Gives a style that differs from `like` by declarations `own` of properties read in drawing
+  // only (an element's own colour over its siblings' shared style) a look that reads what layout
+  // keeps of `like`'s through it: its lengths, edges and measured words are the same, so they are
+  // worked out once for all such styles and not once for each. What drawing reads of it is its
+  // own (paintLike).
   function layOutAs(s, like, own) {
     const from = like.__look !== undefined ? like.__look : lookOf(like);
     if (from.position === null) settleLayout(like, from);
@@ -546,8 +548,8 @@
   // What layout works out of a style when first asked for (its edges where they are the same
   // against any width, whether its heights read the containing block's, whether it has a width
   // or a height, whether its max-content width reads the containing one, its text's measures,
-  // its position last) worked out at once, so the styles laid
-  // out as it carry it, not each again, and the maps they share made.
+  // its position last) worked out at once, so the styles laid out as it read it, not each
+  // working it out again, and the maps they share made.
   function settleLayout(like, look) {
     if (look.words === null) look.words = new Map();
     if (look.edges === null) look.edges = new Map();
@@ -608,8 +610,8 @@
   }
 
   // The usual forms of colour text (rgb() and rgba() of numbers, hex) read natively, with the
-  // number they are drawn with (rgb), or null
-  // for a text in another form (read below) or where there is no native reading.
+  // number they are drawn with (rgb), or null for a text in another form (read below) or where
+  // there is no native reading.
   const usualColour = typeof global.KRColours === "object" ? global.KRColours.usual : () => null;
 
   // The numbers of a colour function's list, split at blanks, commas and slashes (by character
@@ -634,7 +636,8 @@
   // styles that differ only in colour are many, and each reads its sides' and text's colours.
   const coloursByText = new Map();
 
-  const copyColour = (c) => (c.rgb === undefined ? { r: c.r, g: c.g, b: c.b, a: c.a } : { r: c.r, g: c.g, b: c.b, a: c.a, rgb: c.rgb });
+  const copyColour = (c) =>
+    c.rgb === undefined ? { r: c.r, g: c.g, b: c.b, a: c.a } : { r: c.r, g: c.g, b: c.b, a: c.a, rgb: c.rgb };
 
   // (r, g, b 0..255, a 0..1, and rgb, the number it is drawn with, where it is worked out), or
   // null for no colour.
@@ -1016,7 +1019,8 @@
       if (!DRAWING_ONLY.has(name)) drawingOnly = false;
     }
     // (the last style shared told again as styleFor tells it)
-    let shared = parentSt === lastShared.from && matched === lastShared.matched ? lastShared.st : sharedStyle(parentSt, matched);
+    const last = parentSt === lastShared.from && matched === lastShared.matched;
+    let shared = last ? lastShared.st : sharedStyle(parentSt, matched);
     if (shared === undefined) {
       shared = computeFrom(el, parentSt, matched, NO_DECLARATIONS);
       shareStyle(parentSt, matched, shared);
@@ -1025,12 +1029,12 @@
     // shared style and declarations (the shared style tells the parent's style and the rules),
     // as its siblings without declarations of their own take the shared one again: the last
     // two are kept with the element, [shared, own, style, …].
-    const kept = el.__ownStyles;
-    if (kept !== undefined) {
-      if (kept[0] === shared && kept[1] === own) return kept[2];
-      if (kept[3] === shared && kept[4] === own) {
-        el.__ownStyles = [shared, own, kept[5], kept[0], kept[1], kept[2]];
-        return kept[5];
+    const styled = el.__ownStyles;
+    if (styled !== undefined) {
+      if (styled[0] === shared && styled[1] === own) return styled[2];
+      if (styled[3] === shared && styled[4] === own) {
+        el.__ownStyles = [shared, own, styled[5], styled[0], styled[1], styled[2]];
+        return styled[5];
       }
     }
     const s = drawingOnly ? styleOver(shared) : { ...shared };
@@ -1058,7 +1062,8 @@
       withFont(s, parentSt);
     }
     if (drawingOnly) layOutAs(s, shared, own);
-    el.__ownStyles = kept === undefined ? [shared, own, s, null, null, null] : [shared, own, s, kept[0], kept[1], kept[2]];
+    el.__ownStyles =
+      styled === undefined ? [shared, own, s, null, null, null] : [shared, own, s, styled[0], styled[1], styled[2]];
     return s;
   }
 
@@ -1374,14 +1379,16 @@
     // Every write to an element's style marks it (host/page.js), and only this file clears the
     // marks, of elements it has styled: one never styled here and never marked has no
     // declarations of its own.
-    const own =
-      parentSt === null || (el.__gen === undefined && !(el.__ch & CHANGED.STYLE)) ? NO_DECLARATIONS : ownDeclarations(el.style);
+    const unmarked = el.__gen === undefined && !(el.__ch & CHANGED.STYLE);
+    const own = parentSt === null || unmarked ? NO_DECLARATIONS : ownDeclarations(el.style);
     const shareable = parentSt !== null && own.length === 0;
     let st = undefined;
     if (shareable) st = parentSt === lastShared.from && matched === lastShared.matched ? lastShared.st : sharedStyle(parentSt, matched);
     if (st === undefined) {
-      const s =
-        parentSt === null ? computeFrom(el, null, matched) : shareable ? computeFrom(el, parentSt, matched, own) : ownOver(el, parentSt, matched, own);
+      let s;
+      if (parentSt === null) s = computeFrom(el, null, matched);
+      else if (shareable) s = computeFrom(el, parentSt, matched, own);
+      else s = ownOver(el, parentSt, matched, own);
       st = kept !== null && sameStyle(kept, s) ? kept : s;
       if (shareable) shareStyle(parentSt, matched, st);
     }

@@ -396,7 +396,8 @@
           style.__p[prop] = v;
           if (declared === null) continue;
           const first = prop.charCodeAt(0);
-          if (v === "" || prop.toLowerCase() !== prop || (first >= 48 && first <= 57) || declared.includes(prop)) declared = null;
+          const digit = first >= 48 && first <= 57; // (a name like an index would be listed first)
+          if (v === "" || prop.toLowerCase() !== prop || digit || declared.includes(prop)) declared = null;
           else declared.push(prop, v);
         }
         self.__declared = declared;

@@ -137,8 +137,10 @@
     // its siblings' record with what they change worked out again), and in a rule of a class
     // that sibling alone has (worked out whole).
     const looks = ".cur { border: 2px solid; background-color: currentcolor; box-shadow: 1px 2px currentColor; " +
-      "text-shadow: 1px 1px currentcolor } .set { border: 2px solid #00f; background: #0f0; box-shadow: 1px 1px #ff0 } " +
-      ".vr { --c: currentcolor; background-color: var(--c); border: 1px solid var(--c) } .imp { color: #00f !important }";
+      "text-shadow: 1px 1px currentcolor } " +
+      ".set { border: 2px solid #00f; background: #0f0; box-shadow: 1px 1px #ff0 } " +
+      ".vr { --c: currentcolor; background-color: var(--c); border: 1px solid var(--c) } " +
+      ".imp { color: #00f !important }";
     const cases = [
       ["cur", "color: rgb(255, 0, 0)", "sides, background and shadows in the text's colour"],
       ["set", "color: #f00", "colours of their own kept"],

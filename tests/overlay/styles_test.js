@@ -125,7 +125,9 @@
       ["color: #303", "a colour alone"],
       ["color: #404; opacity: 0.5", "a colour under an important one", "w"],
     ];
-    const kids = cases.map(([style, , more]) => `<p class="own ${more || ""}" style="${style}"><b style="margin-top: inherit"></b></p>`).join("");
+    const kids = cases
+      .map(([style, , more]) => `<p class="own ${more || ""}" style="${style}"><b style="margin-top: inherit"></b></p>`)
+      .join("");
     const div = el(`<div style="--k: 5px">${kids}</div>`);
     div.children[1].style.paddingLeft = "9px"; // a script field beside the attribute's
     KRMenus.layout();
@@ -204,23 +206,33 @@
       same(c && [c.r, c.g, c.b, c.a], want, v);
     }
     // The usual forms are read natively (KRColours): each text read so as the script reads it.
-    const numbers = ["0", "255", "+7", "-3", "2.5", ".5", "1.", "007", "1e2", "x", "", "50%", "1 2", "254.5", "300", "0.49999999999999994"];
+    const numbers = [
+      "0", "255", "+7", "-3", "2.5", ".5", "1.", "007", "1e2", "x", "", "50%", "1 2", "254.5", "300",
+      "0.49999999999999994",
+    ];
     const blanks = ["", " ", "\t", "  "];
     const forms = ["rgb(", "rgba(", "RGB(", "Rgba(", "rgb (", " rgb("];
     let seed = 7;
     const pick = (list) => list[(seed = (seed * 1103515245 + 12345) % 2147483648) % list.length];
-    const texts = ["rgb(0.49999999999999994, 254.5, 300)", "rgba(-0.5, 2.5, 1.5, 0)", "#abc", "#ABCD", "#a1B2c3", "#a1b2c3d4", "#abcde", "#ggg", " #fff\t", "#", "#1234567890"];
+    const texts = [
+      "rgb(0.49999999999999994, 254.5, 300)", "rgba(-0.5, 2.5, 1.5, 0)", "#abc", "#ABCD", "#a1B2c3", "#a1b2c3d4",
+      "#abcde", "#ggg", " #fff\t", "#", "#1234567890",
+    ];
     for (let k = 0; k < 400; k++) {
       const parts = [];
       for (let n = 0; n < 3 + (k % 3); n++) parts.push(pick(blanks) + pick(numbers) + pick(blanks));
-      texts.push(pick(forms) + parts.join(pick([",", ",", ",", " ", "/"])) + pick([")", ")", ",)", "", ")x", "))"]) + pick(blanks));
+      const end = pick([")", ")", ",)", "", ")x", "))"]);
+      texts.push(pick(forms) + parts.join(pick([",", ",", ",", " ", "/"])) + end + pick(blanks));
     }
     for (const t of texts) {
       const native = KRMenus.colourOf(null, t);
       const script = KRMenus.colourOfText(null, t);
+      // (the number drawn with, where the native reading gives one, as the script works it out)
       const byte = (c) => Math.max(0, Math.min(255, Math.round(c)));
-      same(native && [native.r, native.g, native.b, native.a, native.rgb === undefined ? undefined : native.rgb],
-        script && [script.r, script.g, script.b, script.a, native && native.rgb === undefined ? undefined : (byte(script.r) << 16) | (byte(script.g) << 8) | byte(script.b)], t);
+      const rgb = (c) =>
+        native && native.rgb !== undefined ? (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b) : undefined;
+      same(native && [native.r, native.g, native.b, native.a, native.rgb],
+        script && [script.r, script.g, script.b, script.a, rgb(script)], t);
     }
     const shadows = [
       ["2px 3px 4px rgba(0,0,0,.5)", [2, 3, 0.5]], ["inset 1px 1px red", null], ["1px 1px", null],
