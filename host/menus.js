@@ -1015,8 +1015,9 @@
     let drawingOnly = true;
     for (let k = 0; k < own.length; k += 2) {
       const name = own[k];
+      if (DRAWING_ONLY.has(name)) continue;
       if (name.startsWith("--") || name === "font-size" || name === "font") return computeFrom(el, parentSt, matched, own);
-      if (!DRAWING_ONLY.has(name)) drawingOnly = false;
+      drawingOnly = false;
     }
     // (the last style shared told again as styleFor tells it)
     const last = parentSt === lastShared.from && matched === lastShared.matched;
@@ -1057,8 +1058,9 @@
         for (let k = 0; k < decls.length; k++) if (decls[k][2]) put(s, decls[k][0], decls[k][1], parentSt);
       }
     }
-    // (the font size and letter spacing read in pixels are the shared style's, unless put again)
-    if (!drawingOnly || s["font-size"] !== shared["font-size"] || s["letter-spacing"] !== shared["letter-spacing"]) {
+    // (the font size and letter spacing read in pixels are the shared style's, unless put again:
+    // a property of drawing alone is neither)
+    if (over && (!drawingOnly || s["font-size"] !== shared["font-size"] || s["letter-spacing"] !== shared["letter-spacing"])) {
       withFont(s, parentSt);
     }
     if (drawingOnly) layOutAs(s, shared, own);
