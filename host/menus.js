@@ -965,10 +965,11 @@
   }
 
   // An element's own declarations, [name, value, …] in the order they apply.
-  // (kept with the style until it is written again, host/page.js: read, never changed)
+  // (kept with the style's entries until it is written again, host/page.js: read, never changed)
   function ownDeclarations(style) {
     if (!style) return [];
-    const declared = style.__declared;
+    const stored = style.__p;
+    const declared = stored ? stored[DECLARED] : undefined;
     if (declared !== undefined && declared !== null) return declared;
     const out = [];
     // The style attribute stores a property both as a script field and as a __p entry; a script
@@ -984,12 +985,10 @@
       fields.push(name);
       if (String(v) !== "") out.push(name, String(v));
     }
-    const stored = style.__p;
     if (stored) {
       for (const key of Object.keys(stored)) if (!fields.includes(key)) out.push(key.toLowerCase(), stored[key]);
+      stored[DECLARED] = out;
     }
-    const self = style.__self;
-    if (self !== undefined) self.__declared = out;
     return out;
   }
 
@@ -1356,6 +1355,7 @@
   // keeps the very same root.
 
   const CHANGED = KRHost.CHANGED;
+  const DECLARED = KRHost.DECLARED; // where a style's declarations read are kept (host/page.js)
   const REBUILD = CHANGED.CHILDREN | CHANGED.TEXT | CHANGED.BELOW;
   let generation = 1; // a new generation forgets every kept style and box
 

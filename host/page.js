@@ -217,8 +217,9 @@
   // sight of the fields (not enumerable).
   const StyleP = {
     setProperty(name, value) {
-      this.__p[String(name)] = String(value);
-      this.__self.__declared = null;
+      const stored = this.__p;
+      stored[String(name)] = String(value);
+      stored[DECLARED] = null;
       bump(this.__el, CHANGED.STYLE);
     },
     getPropertyValue(name) {
@@ -229,27 +230,27 @@
     },
     removeProperty(name) {
       const key = String(name);
-      const old = key in this.__p ? this.__p[key] : "";
-      delete this.__p[key];
-      this.__self.__declared = null;
+      const stored = this.__p;
+      const old = key in stored ? stored[key] : "";
+      delete stored[key];
+      stored[DECLARED] = null;
       bump(this.__el, CHANGED.STYLE);
       return old;
     },
   };
+  // The declarations the overlay read from a style ([name, value, …], host/menus.js), kept with its
+  // CSS names' entries (a symbol: not one of them) until it is written again.
+  const DECLARED = Symbol("declared");
   function Style(el) {
     this.__p = Object.create(null);
     Object.defineProperty(this, "__el", { value: el });
-    // The style itself, written without the proxy that marks writes, and the declarations the
-    // overlay read from it ([name, value, …], host/menus.js), kept until it is written again.
-    Object.defineProperty(this, "__self", { value: this });
-    Object.defineProperty(this, "__declared", { value: null, writable: true });
   }
   Style.prototype = StyleP;
   const styleTrap = {
     set(target, key, value) {
       if (target[key] !== value) {
         target[key] = value;
-        target.__declared = null;
+        target.__p[DECLARED] = null;
         bump(target.__el, CHANGED.STYLE);
       }
       return true;
@@ -258,7 +259,7 @@
   // Whether a style holds no declaration yet.
   function unwritten(style) {
     if (Object.keys(style).length !== 1) return false; // its __p alone
-    for (const name in style.__p) return false;
+    for (const name in style.__p) return false; // (its names only: a symbol is none)
     return true;
   }
   const makeStyle = (el) => new Proxy(new Style(el), styleTrap);
@@ -382,25 +383,25 @@
         this.dataset[camel(key.slice(DATA.length))] = text;
       } else if (key === "style") {
         const style = this.style;
-        const self = style.__self;
+        const stored = style.__p;
         // A style first written by its attribute (as markup and most scripts write one): the
         // declarations the overlay reads are the attribute's, noted here as they are read, where
         // its names read back as written (lower case, each once) and its values are not empty.
-        let declared = unwritten(self) ? [] : null;
+        let declared = unwritten(style) ? [] : null;
         for (const piece of text.split(";")) {
           const colon = piece.indexOf(":");
           if (colon < 1) continue;
           const prop = piece.slice(0, colon).trim();
           const v = piece.slice(colon + 1).trim();
           style[camel(prop)] = v;
-          style.__p[prop] = v;
+          stored[prop] = v;
           if (declared === null) continue;
           const first = prop.charCodeAt(0);
           const digit = first >= 48 && first <= 57; // (a name like an index would be listed first)
           if (v === "" || prop.toLowerCase() !== prop || digit || declared.includes(prop)) declared = null;
           else declared.push(prop, v);
         }
-        self.__declared = declared;
+        stored[DECLARED] = declared;
       }
     },
     getAttribute(name) {
@@ -1506,6 +1507,7 @@
       return sheetVersion;
     },
     CHANGED,
+    DECLARED,
     doc,
     El,
     Canvas,

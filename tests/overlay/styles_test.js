@@ -150,10 +150,10 @@
       const read = document.createElement("p");
       read.setAttribute("style", text);
       read.setAttribute("style", text); // (a style written before: read from its fields)
-      ok(read.style.__declared === null, text + ": read");
+      ok(read.style.__p[KRHost.DECLARED] === null, text + ": read");
       KRMenus.compute(noted, null);
       KRMenus.compute(read, null);
-      same(noted.style.__declared, read.style.__declared, text);
+      same(noted.style.__p[KRHost.DECLARED], read.style.__p[KRHost.DECLARED], text);
     }
     const p = el('<p style="color: #303; top: 1px"></p>');
     KRMenus.layout();
