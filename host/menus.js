@@ -614,24 +614,6 @@
   // there is no native reading.
   const usualColour = typeof global.KRColours === "object" ? global.KRColours.usual : () => null;
 
-  // The numbers of a colour function's list, split at blanks, commas and slashes (by character
-  // code: a split at a pattern makes a new pattern each time).
-  function listParts(list) {
-    const parts = [];
-    let from = -1;
-    for (let k = 0; k <= list.length; k++) {
-      const c = k < list.length ? list.charCodeAt(k) : 32;
-      const apart = c === 32 || c === 44 || c === 47 || c === 9 || c === 10 || c === 13 || c === 12;
-      if (apart && from >= 0) {
-        parts.push(list.slice(from, k));
-        from = -1;
-      } else if (!apart && from < 0) {
-        from = k;
-      }
-    }
-    return parts;
-  }
-
   // Colours by their text where the text alone tells them (no variable, not the current colour):
   // styles that differ only in colour are many, and each reads its sides' and text's colours.
   const coloursByText = new Map();
@@ -678,7 +660,7 @@
     }
     const fn = /^rgba?\(([^)]*)\)$/.exec(v);
     if (fn) {
-      const parts = listParts(fn[1]);
+      const parts = fn[1].split(/[\s,/]+/).filter((p) => p !== "");
       if (parts.length < 3) return null;
       const [r, g, b] = parts.slice(0, 3).map(Number);
       let a = 1;

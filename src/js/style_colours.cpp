@@ -63,8 +63,6 @@ class Reader {
     return value;
   }
 
-  std::string_view rest() const { return text_.substr(at_); }
-
  private:
   std::string_view text_;
   std::size_t at_ = 0;
