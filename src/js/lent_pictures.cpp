@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "js/pixels.h"
+#include "raster/raster.h"
 
 namespace js {
 
@@ -14,7 +14,7 @@ void LentPictures::fill() {
   std::lock_guard lock(mutex_);
   for (const LentPicture& picture : pictures_) {
     if (picture.straight) {
-      pixels::straight_rgba(picture.from, picture.into, true);
+      raster::straight_rgba(picture.from, picture.into, true);
     } else {
       std::ranges::copy(picture.from.first(std::min(picture.from.size(), picture.into.size())), picture.into.begin());
     }

@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "js/pixels.h"
-#include "js/pixels_bands.h"
-#include "js/pixels_path.h"
+#include "raster/raster.h"
+#include "raster/bands.h"
+#include "raster/path.h"
 
 namespace js {
 
@@ -33,7 +33,7 @@ struct DrawState {
   DrawStyle fill, stroke;
   double alpha = 1;
   JSValue op_text = JS_UNDEFINED;  // globalCompositeOperation as set
-  pixels::Op op = pixels::Op::over;
+  raster::Op op = raster::Op::over;
   double line_width = 1;
   bool smooth = true;
   std::array<double, 6> m{1, 0, 0, 1, 0, 0};  // the transform when saved (the path holds the current one)
@@ -45,7 +45,7 @@ struct TextHash {
 };
 
 struct CanvasContext {
-  pixels::Path path;
+  raster::Path path;
   DrawState state;
   std::vector<DrawState> stack;
   JSValue store = JS_UNDEFINED;  // the Uint8ClampedArray of pixels
@@ -55,7 +55,7 @@ struct CanvasContext {
   // The paints of colour texts met before (none for a text that is no colour).
   std::unordered_map<std::string, std::optional<std::array<double, 4>>, TextHash, std::equal_to<>> solids;
   // Large calls are drawn in bands while any context lives.
-  pixels::BandsHold bands;
+  raster::BandsHold bands;
 };
 
 // The context a value made by KRPixels.context is; null for any other value.

@@ -17,16 +17,16 @@ namespace {
 
 using Solid = std::optional<std::array<double, 4>>;
 
-// The composite operations by name, numbered as pixels::Op; a name not here draws as the first.
+// The composite operations by name, numbered as raster::Op; a name not here draws as the first.
 struct NamedOp {
   std::string_view name;
-  pixels::Op op;
+  raster::Op op;
 };
-constexpr NamedOp kOps[] = {{"source-over", pixels::Op::over},
-                            {"source-in", pixels::Op::in},
-                            {"copy", pixels::Op::copy},
-                            {"lighter", pixels::Op::lighter},
-                            {"destination-out", pixels::Op::out}};
+constexpr NamedOp kOps[] = {{"source-over", raster::Op::over},
+                            {"source-in", raster::Op::in},
+                            {"copy", raster::Op::copy},
+                            {"lighter", raster::Op::lighter},
+                            {"destination-out", raster::Op::out}};
 
 // Colour texts' paints kept by a context before it forgets them all.
 constexpr std::size_t kMaxSolids = 4096;
@@ -122,7 +122,7 @@ JSValue set_operation(JSContext* ctx, JSValueConst self, JSValueConst value) {
   std::size_t length = 0;
   const char* chars = JS_ToCStringLen(ctx, &length, text.get());
   if (chars == nullptr) return JS_EXCEPTION;
-  pixels::Op op = pixels::Op::over;
+  raster::Op op = raster::Op::over;
   for (const NamedOp& named : kOps) {
     if (named.name == std::string_view(chars, length)) op = named.op;
   }
@@ -171,7 +171,7 @@ const JSCFunctionListEntry kStateProperties[] = {
 // by the script's `__paint(style)` ({ kind, num, data } as pixels_values.h reads them, null for
 // none) and kept alive in `made` while it is drawn.
 struct CallPaint {
-  pixels::Paint paint;
+  raster::Paint paint;
   Value made;
   bool none = false;
 };
@@ -202,11 +202,11 @@ bool paint_for(JSContext* ctx, JSValueConst self, const DrawStyle& style, CallPa
   return true;
 }
 
-pixels::Store store_of(JSContext* ctx, const CanvasContext& c) {
+raster::Store store_of(JSContext* ctx, const CanvasContext& c) {
   return {bytes_of(ctx, c.store), c.width, c.height, c.opaque};
 }
 
-pixels::Blend blend_of(const CanvasContext& c) { return {c.state.op, c.state.alpha}; }
+raster::Blend blend_of(const CanvasContext& c) { return {c.state.op, c.state.alpha}; }
 
 // The first `count` arguments as numbers; false with an uncatchable error pending.
 template <std::size_t kCount>
@@ -236,9 +236,9 @@ JSValue clear_rect(JSContext* ctx, JSValueConst self, int, JSValueConst* argv) {
   if (c == nullptr) return JS_UNDEFINED;
   std::array<double, 4> n{};
   if (!numbers(ctx, argv, n)) return JS_EXCEPTION;
-  pixels::Paint clear;
+  raster::Paint clear;
   clear.num[3] = 255;
-  if (c->path.fill_rect(store_of(ctx, *c), clear, {pixels::Op::out, 1}, n[0], n[1], n[2], n[3])) ++c->version;
+  if (c->path.fill_rect(store_of(ctx, *c), clear, {raster::Op::out, 1}, n[0], n[1], n[2], n[3])) ++c->version;
   return JS_UNDEFINED;
 }
 
@@ -304,7 +304,7 @@ JSValue draw_image(JSContext* ctx, JSValueConst self, int argc, JSValueConst* ar
     return done.is_exception() ? JS_EXCEPTION : JS_UNDEFINED;
   }
   const double sw0 = src->width, sh0 = src->height;
-  pixels::Picture pic{0, 0, sw0, sh0, 0, 0, 0, 0, {}, {}, true};
+  raster::Picture pic{0, 0, sw0, sh0, 0, 0, 0, 0, {}, {}, true};
   const bool with_source = argc > 5;
   const bool read = with_source
                         ? plus(ctx, argv[1], pic.sx) && plus(ctx, argv[2], pic.sy) &&
@@ -335,7 +335,7 @@ JSValue draw_image(JSContext* ctx, JSValueConst self, int argc, JSValueConst* ar
   pic.inv = *inv;
   pic.smooth = c->state.smooth;
   ++c->version;
-  const pixels::Store store = store_of(ctx, *c);
+  const raster::Store store = store_of(ctx, *c);
   std::span<const std::uint8_t> from = bytes_of(ctx, src->store);
   // a canvas drawn into itself is drawn from a snapshot
   std::vector<std::uint8_t> snapshot;
@@ -343,7 +343,7 @@ JSValue draw_image(JSContext* ctx, JSValueConst self, int argc, JSValueConst* ar
     snapshot.assign(from.begin(), from.end());
     from = snapshot;
   }
-  pixels::draw_picture(store, from, src->width, src->height, pic, blend_of(*c));
+  raster::draw_picture(store, from, src->width, src->height, pic, blend_of(*c));
   return JS_UNDEFINED;
 }
 

@@ -39,7 +39,7 @@ const JSClassDef kPathClass = {"CanvasRenderingContext2D", finalize_context, mar
 // A path call of `count` numbers: `call(path, numbers, argc, argv)` on this's path.
 template <std::size_t kCount, auto kCall>
 JSValue path_call(JSContext* ctx, JSValueConst this_value, int argc, JSValueConst* argv) {
-  pixels::Path* path = path_of(this_value);
+  raster::Path* path = path_of(this_value);
   if (path == nullptr) return JS_UNDEFINED;
   std::array<double, kCount> n{};
   // (the engine gives at least the function's length of arguments, undefined past argc)
@@ -60,26 +60,26 @@ struct Call {
 };
 
 const Call kCalls[] = {
-    {"beginPath", 0, path_call<0, [](JSContext*, pixels::Path& p, Numbers<0>, int, JSValueConst*) { p.begin(); }>},
+    {"beginPath", 0, path_call<0, [](JSContext*, raster::Path& p, Numbers<0>, int, JSValueConst*) { p.begin(); }>},
     {"moveTo", 2,
-     path_call<2, [](JSContext*, pixels::Path& p, Numbers<2> n, int, JSValueConst*) { p.move_to(n[0], n[1]); }>},
+     path_call<2, [](JSContext*, raster::Path& p, Numbers<2> n, int, JSValueConst*) { p.move_to(n[0], n[1]); }>},
     {"lineTo", 2,
-     path_call<2, [](JSContext*, pixels::Path& p, Numbers<2> n, int, JSValueConst*) { p.line_to(n[0], n[1]); }>},
-    {"closePath", 0, path_call<0, [](JSContext*, pixels::Path& p, Numbers<0>, int, JSValueConst*) { p.close(); }>},
+     path_call<2, [](JSContext*, raster::Path& p, Numbers<2> n, int, JSValueConst*) { p.line_to(n[0], n[1]); }>},
+    {"closePath", 0, path_call<0, [](JSContext*, raster::Path& p, Numbers<0>, int, JSValueConst*) { p.close(); }>},
     {"rect", 4,
-     path_call<4, [](JSContext*, pixels::Path& p, Numbers<4> n, int, JSValueConst*) {
+     path_call<4, [](JSContext*, raster::Path& p, Numbers<4> n, int, JSValueConst*) {
        p.rect(n[0], n[1], n[2], n[3]);
      }>},
     {"arc", 5,
-     path_call<5, [](JSContext* ctx, pixels::Path& p, Numbers<5> n, int argc, JSValueConst* argv) {
+     path_call<5, [](JSContext* ctx, raster::Path& p, Numbers<5> n, int argc, JSValueConst* argv) {
        p.arc(n[0], n[1], n[2], n[3], n[4], argc > 5 && JS_ToBool(ctx, argv[5]) > 0);
      }>},
     {"quadraticCurveTo", 4,
-     path_call<4, [](JSContext*, pixels::Path& p, Numbers<4> n, int, JSValueConst*) {
+     path_call<4, [](JSContext*, raster::Path& p, Numbers<4> n, int, JSValueConst*) {
        p.quadratic_to(n[0], n[1], n[2], n[3]);
      }>},
     {"bezierCurveTo", 6,
-     path_call<6, [](JSContext*, pixels::Path& p, Numbers<6> n, int, JSValueConst*) {
+     path_call<6, [](JSContext*, raster::Path& p, Numbers<6> n, int, JSValueConst*) {
        p.bezier_to(n[0], n[1], n[2], n[3], n[4], n[5]);
      }>},
 };
@@ -104,11 +104,11 @@ JSValue make_context(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv)
 // { pts: [x, y, …], closed } (device pixels), for looking into it; an empty array for anything
 // but a context.
 JSValue subpaths(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
-  const pixels::Path* path = argc > 0 ? path_of(argv[0]) : nullptr;
+  const raster::Path* path = argc > 0 ? path_of(argv[0]) : nullptr;
   Value list(ctx, JS_NewArray(ctx));
   if (list.is_exception() || path == nullptr) return list.release();
   std::uint32_t at = 0;
-  for (const pixels::Path::SubpathView& sub : path->subpaths()) {
+  for (const raster::Path::SubpathView& sub : path->subpaths()) {
     Value points(ctx, JS_NewArray(ctx));
     if (points.is_exception()) return JS_EXCEPTION;
     for (std::uint32_t i = 0; i < sub.points.size(); ++i) {
@@ -138,7 +138,7 @@ CanvasContext* context_of(JSValueConst value) {
   return path_class == 0 ? nullptr : static_cast<CanvasContext*>(JS_GetOpaque(value, path_class));
 }
 
-pixels::Path* path_of(JSValueConst context) {
+raster::Path* path_of(JSValueConst context) {
   CanvasContext* c = context_of(context);
   return c == nullptr ? nullptr : &c->path;
 }

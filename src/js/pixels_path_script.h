@@ -4,12 +4,12 @@
 #include <qjs/quickjs.h>
 
 #include "common/result.h"
-#include "js/pixels_path.h"
+#include "raster/path.h"
 
 namespace js {
 
 // The path a context object made by KRPixels.context holds; null for any other value.
-pixels::Path* path_of(JSValueConst context);
+raster::Path* path_of(JSValueConst context);
 
 // Adds to KRPixels (`pixels`): context(proto), which makes a context object of the prototype
 // given, holding a path; subpaths(context), that path as arrays of points; and pathCalls, an

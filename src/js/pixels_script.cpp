@@ -1,9 +1,8 @@
-// KRPixels: the native per-pixel work that host/canvas2d.js calls (see pixels.h); the context's
-// state and drawing calls are in pixels_context_script.cpp, its path calls in
-// pixels_path_script.cpp. The script checks the page's numbers before it calls; these functions
-// still read every argument defensively, and
-// what doesn't fit (a store that isn't the size it says, a detached buffer) draws nothing rather
-// than throwing into the page.
+// KRPixels: the raster (raster/raster.h) as host/canvas2d.js calls it; the context's state and
+// drawing calls are in pixels_context_script.cpp, its path calls in pixels_path_script.cpp. The
+// script checks the page's numbers before it calls; these functions still read every argument
+// defensively, and what doesn't fit (a store that isn't the size it says, a detached buffer)
+// draws nothing rather than throwing into the page.
 #include "js/pixels_script.h"
 
 #include <algorithm>
@@ -11,7 +10,7 @@
 
 #include "common/saturate.h"
 #include "js/binding.h"
-#include "js/pixels.h"
+#include "raster/raster.h"
 #include "js/pixels_context_script.h"
 #include "js/pixels_path_script.h"
 #include "js/pixels_values.h"
@@ -38,7 +37,7 @@ std::int64_t whole(Args& a, int i) {
 std::uint32_t side(Args& a, int i) { return side_of(a.ctx(), a.at(i)); }
 
 // The store of the first four arguments: bytes, width, height, opaque.
-pixels::Store store_at(Args& a, int first) {
+raster::Store store_at(Args& a, int first) {
   return {bytes_of(a.ctx(), a.at(first)), side(a, first + 1), side(a, first + 2), JS_ToBool(a.ctx(), a.at(first + 3)) > 0};
 }
 
@@ -86,17 +85,17 @@ bool plus(JSContext* ctx, JSValueConst value, double& out) {
   return drop_catchable(ctx);
 }
 
-pixels::Paint paint_of(JSContext* ctx, double kind, JSValueConst num, JSValueConst data) {
-  pixels::Paint p;
-  p.kind = kind == 1 ? pixels::PaintKind::linear
-           : kind == 2 ? pixels::PaintKind::radial
-           : kind == 3 ? pixels::PaintKind::pattern
-                       : pixels::PaintKind::solid;
+raster::Paint paint_of(JSContext* ctx, double kind, JSValueConst num, JSValueConst data) {
+  raster::Paint p;
+  p.kind = kind == 1 ? raster::PaintKind::linear
+           : kind == 2 ? raster::PaintKind::radial
+           : kind == 3 ? raster::PaintKind::pattern
+                       : raster::PaintKind::solid;
   std::span<const double> numbers = doubles_of(ctx, num);
   for (std::size_t i = 0; i < p.num.size() && i < numbers.size(); ++i) p.num[i] = numbers[i];
-  if (p.kind == pixels::PaintKind::pattern) {
+  if (p.kind == raster::PaintKind::pattern) {
     p.source = bytes_of(ctx, data);
-  } else if (p.kind != pixels::PaintKind::solid) {
+  } else if (p.kind != raster::PaintKind::solid) {
     p.table = doubles_of(ctx, data);
   }
   return p;
@@ -110,34 +109,34 @@ Result<void> install_pixels(JSContext* ctx) {
       // their points through from now on.
       {"transform", 7,
        [](Args& a) -> JSValue {
-         pixels::Path* path = path_of(a.at(0));
+         raster::Path* path = path_of(a.at(0));
          if (path != nullptr) path->set_transform({number(a, 1), number(a, 2), number(a, 3), number(a, 4), number(a, 5), number(a, 6)});
          return JS_UNDEFINED;
        }},
       // table(offsets, colours, out): a gradient's table from its stops (Float64Arrays).
       {"table", 3,
        [](Args& a) -> JSValue {
-         pixels::gradient_table(doubles_of(a.ctx(), a.at(0)), doubles_of(a.ctx(), a.at(1)), doubles_of(a.ctx(), a.at(2)));
+         raster::gradient_table(doubles_of(a.ctx(), a.at(0)), doubles_of(a.ctx(), a.at(1)), doubles_of(a.ctx(), a.at(2)));
          return JS_UNDEFINED;
        }},
       // read(px, W, H, image, iw, ih, x, y)
       {"read", 8,
        [](Args& a) -> JSValue {
-         pixels::Store s{bytes_of(a.ctx(), a.at(0)), side(a, 1), side(a, 2), false};
-         pixels::read_image(s, bytes_of(a.ctx(), a.at(3)), side(a, 4), side(a, 5), whole(a, 6), whole(a, 7));
+         raster::Store s{bytes_of(a.ctx(), a.at(0)), side(a, 1), side(a, 2), false};
+         raster::read_image(s, bytes_of(a.ctx(), a.at(3)), side(a, 4), side(a, 5), whole(a, 6), whole(a, 7));
          return JS_UNDEFINED;
        }},
       // write(px, W, H, opaque, image, iw, ih, x, y)
       {"write", 9,
        [](Args& a) -> JSValue {
-         pixels::write_image(store_at(a, 0), bytes_of(a.ctx(), a.at(4)), side(a, 5), side(a, 6), whole(a, 7),
+         raster::write_image(store_at(a, 0), bytes_of(a.ctx(), a.at(4)), side(a, 5), side(a, 6), whole(a, 7),
                              whole(a, 8));
          return JS_UNDEFINED;
        }},
       // rgba(px, out, opaque)
       {"rgba", 3,
        [](Args& a) -> JSValue {
-         pixels::straight_rgba(bytes_of(a.ctx(), a.at(0)), bytes_of(a.ctx(), a.at(1)), JS_ToBool(a.ctx(), a.at(2)) > 0);
+         raster::straight_rgba(bytes_of(a.ctx(), a.at(0)), bytes_of(a.ctx(), a.at(1)), JS_ToBool(a.ctx(), a.at(2)) > 0);
          return JS_UNDEFINED;
        }},
   };

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "common/result.h"
-#include "js/pixels.h"
+#include "raster/raster.h"
 
 namespace js {
 
@@ -32,7 +32,7 @@ bool plus(JSContext* ctx, JSValueConst value, double& out);
 
 // A paint from its kind (0 solid, 1 linear, 2 radial, 3 pattern; anything else solid), its
 // numbers (a Float64Array) and its table or source pixels (a typed array).
-pixels::Paint paint_of(JSContext* ctx, double kind, JSValueConst num, JSValueConst data);
+raster::Paint paint_of(JSContext* ctx, double kind, JSValueConst num, JSValueConst data);
 
 // Defines `value` (owned; an exception value gives its error text) as an ordinary writable,
 // enumerable, configurable member of `object`; fails with the engine's error text.

@@ -13,7 +13,7 @@
 
 #include "js/big_stack.h"
 #include "js/page_host.h"
-#include "js/pixels_bands.h"
+#include "raster/bands.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ bool measure(const std::string& mix, int frames) {
   // A few frames first, so the page's first pictures and tables are made before measuring.
   const int warm = 20;
   double drawn_before = 0;
-  js::pixels::BandCounts bands_before;
+  raster::BandCounts bands_before;
   for (int t = 1; t <= frames + warm; ++t) {
     if (t == warm + 1) {
       drawn_before = std::stod(host->ask("FrameStats.drawMs").value_or("0"));
-      bands_before = js::pixels::band_counts();
+      bands_before = raster::band_counts();
     }
     const auto start = Clock::now();
     auto taken = host->tick(1000 + t * (1000.0 / 60));
@@ -50,7 +50,7 @@ bool measure(const std::string& mix, int frames) {
     if (line.kind == "error") std::println(stderr, "{}", line.text);
   }
   const double drawn = std::stod(host->ask("FrameStats.drawMs").value_or("0")) - drawn_before;
-  const js::pixels::BandCounts bands = js::pixels::band_counts();
+  const raster::BandCounts bands = raster::band_counts();
   std::ranges::sort(times);
   const auto share = [](std::int64_t part, std::int64_t whole) { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
   std::println("{}: calls that could be split {:.0f} a frame, {:.1f}% of their pixels drawn in bands, the worker drew {:.1f}% "
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> mixes(argv + std::min(argc, 2), argv + argc);
   if (mixes.empty()) mixes = {"fixture", "other", "layers", "paths"};
   // BAND_THRESHOLD=n sets the pixels from which a call is drawn in bands (a huge n: never).
-  if (const char* threshold = std::getenv("BAND_THRESHOLD")) js::pixels::set_band_threshold(std::atoll(threshold));
+  if (const char* threshold = std::getenv("BAND_THRESHOLD")) raster::set_band_threshold(std::atoll(threshold));
   int code = 0;
   js::run_on_big_stack([&] {
     for (const std::string& mix : mixes) {

@@ -1,9 +1,9 @@
-// The 2D canvas's pixel work eight pixels at a time with AVX2 (see pixels_avx2.h). Each function is
+// The 2D canvas's pixel work eight pixels at a time with AVX2 (see avx2.h). Each function is
 // compiled for AVX2 and FMA on its own; the file is built without contracting a multiply and an
 // add written apart, so the arithmetic that must be the scalar code's stays so.
-#include "js/pixels_avx2.h"
+#include "raster/avx2.h"
 
-#include "js/pixels_over.h"
+#include "raster/over.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <immintrin.h>
 #endif
 
-namespace js::pixels {
+namespace raster {
 
 const float* float_colours(const double* table) {
   return reinterpret_cast<const float*>(table + kTable * 5);
@@ -593,4 +593,4 @@ void fill_words_avx2(std::uint8_t*, std::int64_t, std::uint32_t) {}
 
 #endif
 
-}  // namespace js::pixels
+}  // namespace raster

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "js/pixels.h"
+#include "raster/raster.h"
 
-namespace js::pixels {
+namespace raster {
 namespace {
 
 // An edge, held from its upper end down: x at y0, dx/dy, and +1 going down, -1 going up.
@@ -289,4 +289,4 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   return laid;
 }
 
-}  // namespace js::pixels
+}  // namespace raster

@@ -1,5 +1,5 @@
-// Internal to the 2D canvas's pixel work (js/pixels*.cpp): a stored pixel laid over another by
-// source-over at full coverage and a global alpha of 1, in whole numbers.
+// Internal to raster: a stored pixel laid over another by source-over at full coverage and a
+// global alpha of 1, in whole numbers.
 //
 // The canvas blends in doubles, s + d (1 - a / 255) rounded to the nearest byte (ties to even),
 // where s and a are a stored (premultiplied) pixel's colour and alpha bytes and d the byte under
@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace js::pixels {
+namespace raster {
 
 // Byte d under byte s of a pixel whose alpha leaves rest = 255 - alpha of d.
 inline std::uint8_t over_byte(unsigned s, unsigned d, unsigned rest) {
@@ -74,4 +74,4 @@ inline void over_stored4_at(std::uint8_t* px, __m128i s, __m128i opaque_alpha) {
 }
 #endif
 
-}  // namespace js::pixels
+}  // namespace raster

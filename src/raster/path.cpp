@@ -1,12 +1,12 @@
-// The 2D canvas's current path (see pixels_path.h). Each step repeats the arithmetic the script
-// used, in its order and without fused multiply-adds, so every point is the one it made.
-#include "js/pixels_path.h"
+// The 2D canvas's current path (see path.h). Each step's arithmetic is written out in its order and
+// built without fused multiply-adds, so every point is the same on every machine.
+#include "raster/path.h"
 
 #include <cmath>
 #include <numbers>
 #include <utility>
 
-namespace js::pixels {
+namespace raster {
 namespace {
 
 constexpr double kTau = std::numbers::pi * 2;
@@ -263,7 +263,7 @@ bool Path::fill_rect(const Store& store, const Paint& paint, Blend blend, double
   y0 = js_max(y0, 0);
   y1 = js_min(y1, static_cast<double>(store.height));
   if (!(x0 < x1) || !(y0 < y1)) return false;
-  pixels::rect(store, paint, blend, x0, x1, y0, y1);
+  raster::rect(store, paint, blend, x0, x1, y0, y1);
   return true;
 }
 
@@ -277,4 +277,4 @@ bool Path::stroke_rect(const Store& store, const Paint& paint, Blend blend, doub
   return fill_quads(store, paint, blend, s);
 }
 
-}  // namespace js::pixels
+}  // namespace raster

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-namespace js::pixels {
+namespace raster {
 
 // The composite operations, numbered as the script numbers them.
 enum class Op : std::uint8_t { over = 0, in = 1, copy = 2, lighter = 3, out = 4 };
@@ -134,4 +134,4 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
 // The picture as the GPU is given it: not premultiplied; every alpha 255 when `opaque`.
 void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque);
 
-}  // namespace js::pixels
+}  // namespace raster

@@ -1,4 +1,4 @@
-#include "js/pixels.h"
+#include "raster/raster.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "js/pixels_avx2.h"
-#include "js/pixels_bands.h"
-#include "js/pixels_over.h"
-#include "js/pixels_over_table.h"
+#include "raster/avx2.h"
+#include "raster/bands.h"
+#include "raster/over.h"
+#include "raster/over_table.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,7 +18,7 @@
 // The arithmetic below repeats host/canvas2d.js operation for operation, in the same order, so
 // that its results are the script's to the last bit: no fused multiply-adds, no reassociation.
 
-namespace js::pixels {
+namespace raster {
 namespace {
 
 // The size in pixels of a call that may be drawn in bands; -1 (one thread) where what it reads
@@ -1040,7 +1040,7 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
       cols[k].cover = std::min(x + 1, bx1) - std::max(x, bx0);
     }
     const std::uint8_t* src = source.data();
-    // Smoothed over: a row at a time in floats where AVX2 runs (see pixels_avx2.h).
+    // Smoothed over: a row at a time in floats where AVX2 runs (see avx2.h).
     const bool fast_smooth = smooth && blend.op == Op::over && runs_avx2();
     // Every column at a whole place: a row at a whole place takes each pixel's nearest source pixel.
     const bool columns_whole = !smooth || std::all_of(cols, cols + n, [](const Axis& c) { return c.t == 0; });
@@ -1340,4 +1340,4 @@ void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> 
   for (; i < n; i += 4) one(i);
 }
 
-}  // namespace js::pixels
+}  // namespace raster

@@ -1,7 +1,7 @@
-// Large 2D canvas calls drawn in bands on two threads (js/pixels_bands.h): every kind of call that
+// Large 2D canvas calls drawn in bands on two threads (raster/bands.h): every kind of call that
 // is split gives the bytes it gives on one thread, and the worker lives exactly as long as the
 // canvas contexts that keep it.
-#include "js/pixels_bands.h"
+#include "raster/bands.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +17,17 @@
 #include <thread>
 #include <vector>
 
-#include "js/pixels.h"
-#include "js/pixels_avx2.h"
-#include "js/test_page.h"
+#include "raster/avx2.h"
+#include "raster/band_settings.h"
+#include "raster/raster.h"
 
-namespace px = js::pixels;
+namespace px = raster;
 
 namespace {
 
-constexpr std::int64_t kNever = std::int64_t{1} << 60;
-
-// Sets the threshold for a test and puts the default back after it.
-class Threshold {
- public:
-  explicit Threshold(std::int64_t pixels) { px::set_band_threshold(pixels); }
-  ~Threshold() { px::set_band_threshold(kept_); }
-  Threshold(const Threshold&) = delete;
-  Threshold& operator=(const Threshold&) = delete;
-
- private:
-  std::int64_t kept_ = px::band_threshold();
-};
+using band_settings::kNever;
+using band_settings::Threshold;
+using band_settings::workers_becoming;
 
 // Pixels of every sort: a quarter clear, a quarter opaque, the rest see-through.
 std::vector<std::uint8_t> seeded_pixels(std::size_t count, unsigned seed, bool premultiplied = true) {
@@ -145,7 +135,7 @@ std::vector<Case> cases() {
   };
 }
 
-TEST(PixelsBands, EveryCallSplitByRowsGivesTheBytesOfOneThread) {
+TEST(RasterBands, EveryCallSplitByRowsGivesTheBytesOfOneThread) {
   px::BandsHold hold;
   px::set_band_waits_for_worker(true);
   for (const Case& c : cases()) {
@@ -180,13 +170,7 @@ TEST(PixelsBands, EveryCallSplitByRowsGivesTheBytesOfOneThread) {
   px::set_band_waits_for_worker(false);
 }
 
-// Waits up to a second for the worker count to become `n`.
-int workers_becoming(int n) {
-  for (int i = 0; i < 1000 && px::band_workers() != n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return px::band_workers();
-}
-
-TEST(PixelsBands, TheWorkerRunsWhileAContextLivesAndEndsWithTheLast) {
+TEST(RasterBands, TheWorkerRunsWhileAContextLivesAndEndsWithTheLast) {
   const int one = std::thread::hardware_concurrency() > 1 ? 1 : 0;
   ASSERT_EQ(px::band_workers(), 0);
   {
@@ -201,33 +185,12 @@ TEST(PixelsBands, TheWorkerRunsWhileAContextLivesAndEndsWithTheLast) {
   EXPECT_EQ(px::band_workers(), 0);
 }
 
-TEST(PixelsBands, APageStoppedMidFrameLeavesNoThreadBehind) {
-  const int one = std::thread::hardware_concurrency() > 1 ? 1 : 0;
-  const Threshold every(0);
-  test_page::on_page_thread([&] {
-    js::HostSettings settings = test_page::html_settings(
-        std::string(test_page::empty_tap) +
-        "<script>const g = document.createElement('canvas').getContext('2d'); g.canvas.width = 300;"
-        "g.fillStyle = 'rgba(200, 10, 10, 0.5)'; g.fillRect(0, 0, 300, 150);"
-        "requestAnimationFrame(function frame() { for (;;) g.fillRect(1, 1, 298, 148); });</script>");
-    settings.script_limit = std::chrono::milliseconds(300);
-    auto host = js::PageHost::open(std::move(settings));
-    ASSERT_TRUE(host) << host.error();
-    EXPECT_EQ(workers_becoming(one), one);
-    const auto ticked = host->tick(1016);
-    ASSERT_FALSE(ticked);
-    EXPECT_NE(ticked.error().find("the page's script ran for more than"), std::string::npos) << ticked.error();
-    EXPECT_GT(px::band_counts().split_calls, 0);
-  });
-  EXPECT_EQ(px::band_workers(), 0);
-}
-
 }  // namespace
 
 // What handing a call over costs: a two-row fill of eight pixels drawn with the worker awake
 // (spinning between calls), asleep (each call after it has gone to sleep), and on one thread.
 // Also the hold itself: starting and stopping the worker.
-TEST(PixelsBands, DISABLED_HandOverBenchmark) {
+TEST(RasterBands, DISABLED_HandOverBenchmark) {
   using Clock = std::chrono::steady_clock;
   const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
   std::vector<std::uint8_t> bytes(std::size_t{kWidth} * kHeight * 4, 0);

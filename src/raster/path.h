@@ -1,7 +1,7 @@
-// The current path of a page's 2D canvas, built natively: a small shape costs the page a few native
-// calls instead of arrays made and read back by the script. Points are kept in device pixels, each
-// taken through the transform in force when it was given, with the arithmetic host/canvas2d.js
-// used before (operation for operation), so fills and strokes lay the same pixels.
+// The current path of a 2D canvas: a small shape costs the page a few native calls instead of
+// arrays made and read back by the script. Points are kept in device pixels, each taken through the
+// transform in force when it was given, without fused multiply-adds (so a point is the same on
+// every machine), and filled and stroked as polygons (raster.h's fill_polygons).
 #pragma once
 
 #include <array>
@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "js/pixels.h"
+#include "raster/raster.h"
 
-namespace js::pixels {
+namespace raster {
 
 class Path {
  public:
@@ -84,4 +84,4 @@ class Path {
   bool current_ = false;  // the last subpath is the one lineTo adds to
 };
 
-}  // namespace js::pixels
+}  // namespace raster

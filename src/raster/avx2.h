@@ -1,8 +1,8 @@
-// Internal to the 2D canvas's pixel work (js/pixels*.cpp): gradients laid whole by source-over,
-// pictures drawn smoothed or 1:1, the picture handed to the GPU and runs of one word, two to eight
-// pixels at a time on machines with AVX2 and FMA (js/pixels_avx2.cpp).
+// Internal to raster: gradients laid whole by source-over, pictures drawn smoothed or 1:1, the
+// picture handed to the GPU and runs of one word, two to eight pixels at a time on machines with
+// AVX2 and FMA (avx2.cpp).
 //
-// A gradient's table (see gradient_table in pixels.h) of kTableWithFloats numbers holds, after its
+// A gradient's table (see gradient_table in raster.h) of kTableWithFloats numbers holds, after its
 // colours and their shares in doubles, the same in floats: each colour's r, g, b, a, then each
 // share; then each colour as the four bytes it makes of a pixel it hides (share 0), and last 1 when
 // every colour hides what is under it, else 0. A pixel laid from them is worked out in floats
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace js::pixels {
+namespace raster {
 
 constexpr std::size_t kTable = 1024;
 // 5 doubles, 5 floats and a word an entry, and one number
@@ -149,4 +149,4 @@ void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t by
 // `count` pixels from `at` on set to `word`, 32 bytes a store.
 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::uint32_t word);
 
-}  // namespace js::pixels
+}  // namespace raster

@@ -1,4 +1,4 @@
-#include "js/pixels_bands.h"
+#include "raster/bands.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace js::pixels {
+namespace raster {
 namespace {
 
 // Below this many pixels a call is drawn faster alone than handed over (measured: see
@@ -204,4 +204,4 @@ bool draw_rows_in_bands(std::int64_t y0, std::int64_t y1, std::int64_t pixels, D
   return true;
 }
 
-}  // namespace js::pixels
+}  // namespace raster

@@ -1,5 +1,4 @@
-// Internal to the 2D canvas's pixel work (js/pixels*.cpp): one colour laid over runs of pixels
-// through a table.
+// Internal to raster: one colour laid over runs of pixels through a table.
 // Laying one colour by source-over makes each byte of a pixel from that byte alone, so the 256
 // bytes each channel can become are worked out once by the exact per-pixel arithmetic and a run
 // is then only looked up, 16 pixels at a time where the processor has byte permutes over 64-byte
@@ -9,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace js::pixels {
+namespace raster {
 
 // For each channel (r, g, b, a), the byte each byte under the colour becomes.
 struct OverTable {
@@ -22,4 +21,4 @@ bool table_lay_available();
 // Each of `count` pixels from px on replaced by its table bytes; only when table_lay_available().
 void lay_by_table(std::uint8_t* px, std::int64_t count, const OverTable& table);
 
-}  // namespace js::pixels
+}  // namespace raster

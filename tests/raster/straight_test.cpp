@@ -1,7 +1,7 @@
-// The 2D canvas's picture as the GPU is given it (js::pixels::straight_rgba): every colour byte of
-// every alpha un-premultiplied as the script's arithmetic does it, however the pixels fall into the
+// The 2D canvas's picture as the GPU is given it (raster::straight_rgba): every colour byte of
+// every alpha un-premultiplied by the double path's arithmetic, however the pixels fall into the
 // runs the vector code takes at a time.
-#include "js/pixels.h"
+#include "raster/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ std::uint8_t straight_byte(unsigned c, unsigned a) {
   return static_cast<std::uint8_t>(std::min(255.0, std::trunc(c * 255.0 / a + 0.5)));
 }
 
-TEST(PixelsStraight, EveryColourByteOfEveryAlphaAsTheScriptMakesIt) {
+TEST(RasterStraight, EveryColourByteOfEveryAlphaAsTheDoublesMakeIt) {
   // alpha changes fastest, so runs of pixels mix clear, opaque and see-through ones; three pixels
   // more leave a tail shorter than a run
   std::vector<std::uint8_t> store;
@@ -31,7 +31,7 @@ TEST(PixelsStraight, EveryColourByteOfEveryAlphaAsTheScriptMakesIt) {
   store.insert(store.end(), {200, 100, 7, 201, 13, 0, 255, 0, 90, 91, 92, 255});
   for (const bool opaque : {false, true}) {
     std::vector<std::uint8_t> out(store.size(), 0xee);
-    js::pixels::straight_rgba(store, out, opaque);
+    raster::straight_rgba(store, out, opaque);
     int wrong = 0;
     for (std::size_t i = 0; i < store.size(); i += 4) {
       const unsigned a = store[i + 3];

@@ -1,10 +1,10 @@
-#include "js/pixels_over_table.h"
+#include "raster/over_table.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
-namespace js::pixels {
+namespace raster {
 
 #if defined(__x86_64__)
 
@@ -85,4 +85,4 @@ void lay_by_table(std::uint8_t* px, std::int64_t count, const OverTable& table) 
 
 #endif
 
-}  // namespace js::pixels
+}  // namespace raster

@@ -1,5 +1,5 @@
-// Internal to the 2D canvas's pixel work (js/pixels*.cpp): a large drawing call whose rows don't
-// depend on each other drawn in bands on two cores. One worker thread is kept while any canvas
+// A large drawing call of the raster whose rows don't depend on each other drawn in bands on two
+// cores (the raster's own files split their calls; a canvas context holds the worker). One worker thread is kept while any canvas
 // context lives; a call hands it rows from the bottom while the calling thread takes rows from the
 // top, a few at a time, until they meet, and returns once both are done. So the calls keep their
 // order and every pixel is the one a single thread makes: the split only decides which thread
@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace js::pixels {
+namespace raster {
 
 // Keeps the worker running while held: every canvas context holds one. The first hold starts it
 // (on a machine with more than one core), the last one let go stops it and waits for it to end.
@@ -63,4 +63,4 @@ void in_bands(std::int64_t y0, std::int64_t y1, std::int64_t pixels, const Rows&
   rows(y0, y1);
 }
 
-}  // namespace js::pixels
+}  // namespace raster
