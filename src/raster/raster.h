@@ -1,8 +1,17 @@
-// The per-pixel work of the page's software 2D canvas (host/canvas2d.js), done natively: laying a
-// paint over runs of a row, rectangles, pictures drawn from other canvases, and reading and writing
-// pixels. The script keeps the canvas's state and rules (its path is kept in pixels_path.h); these
-// functions repeat its arithmetic step for step in 64-bit floats, so every pixel is the one the
-// script would make.
+// The pixels of the page's software 2D canvas: laying a paint over runs of a row, rectangles,
+// polygons (a path's fills and strokes, path.h), pictures drawn from other canvases, and reading
+// and writing pixels. host/canvas2d.js keeps the canvas's state and rules and calls these through
+// js/pixels_script.cpp.
+//
+// Every pixel is the one the double path makes: the paint's sample at the pixel's centre in 64-bit
+// floats, laid by the composite operation in a fixed order of operations with no fused
+// multiply-adds (steps.h). The faster ways (whole-number blends, a colour's table of bytes, eight
+// pixels at a time in floats with AVX2) are taken only where they surely give its byte, and hand
+// the pixels they can't be sure of to it; a test draws seeded random calls of every kind with AVX2
+// and without and compares the bytes.
+//
+// A call of many pixels is shared with a second thread (bands.h): the threads split its rows, so
+// each pixel is still worked out by one thread alone and the bytes are the same.
 //
 // A store is 8-bit RGBA, premultiplied by alpha, rows top to bottom. Every write is rounded to the
 // nearest integer (ties to even) and clamped to 0..255, as a Uint8ClampedArray stores a number.
@@ -15,7 +24,7 @@
 
 namespace raster {
 
-// The composite operations, numbered as the script numbers them.
+// The composite operations, numbered as host/canvas2d.js numbers them.
 enum class Op : std::uint8_t { over = 0, in = 1, copy = 2, lighter = 3, out = 4 };
 
 // Where pixels are written.
@@ -87,7 +96,7 @@ class RunLayer {
 // at full coverage where its sides are whole, each edge pixel at the share it covers.
 void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1);
 
-// The points of an arc as the script's arc() makes them: for i = 0 … segments, the angle
+// The points of an arc as a path's arc() makes them: for i = 0 … segments, the angle
 // a0 + sweep · i / segments, the point (x + r cos a, y + r sin a) taken through the transform m
 // (a, b, c, d, e, f) to device pixels. Points that are not finite are left out, as lineTo leaves
 // them; the pairs are written to `out` while it has room. Gives the number of numbers written.

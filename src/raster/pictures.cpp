@@ -1,0 +1,445 @@
+// Pictures drawn from a source store: whole source pixels over whole device pixels, upright
+// pictures scaled (nearest or smoothed), and turned or skewed ones.
+#include "raster/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "raster/avx2.h"
+#include "raster/bands.h"
+#include "raster/over.h"
+#include "raster/steps.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace raster {
+namespace {
+
+#if defined(__SSE2__)
+// 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order; the pixels as doubles.
+inline Pairs bilinear(const double* p00, const double* p10, const double* p01, const double* p11,
+                      double w00, double w10, double w01, double w11) {
+  const Pairs a = pairs_at(p00), b = pairs_at(p10), c = pairs_at(p01), d = pairs_at(p11);
+  const __m128d k00 = _mm_set1_pd(w00), k10 = _mm_set1_pd(w10), k01 = _mm_set1_pd(w01), k11 = _mm_set1_pd(w11);
+  __m128d rg = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a.rg, k00));
+  __m128d ba = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a.ba, k00));
+  rg = _mm_add_pd(rg, _mm_mul_pd(b.rg, k10));
+  ba = _mm_add_pd(ba, _mm_mul_pd(b.ba, k10));
+  rg = _mm_add_pd(rg, _mm_mul_pd(c.rg, k01));
+  ba = _mm_add_pd(ba, _mm_mul_pd(c.ba, k01));
+  rg = _mm_add_pd(rg, _mm_mul_pd(d.rg, k11));
+  ba = _mm_add_pd(ba, _mm_mul_pd(d.ba, k11));
+  return {rg, ba};
+}
+#endif
+
+// The sample of a picture drawn turned or skewed at the user point (ux, uy).
+void turned_sample(const TurnedPicture& t, double ux, double uy, Colour& out) {
+  const double fx = t.sx + (ux - t.left) * t.kx, fy = t.sy + (uy - t.top) * t.ky;
+  const auto add = [&](std::int64_t x, std::int64_t y, double w) {
+    const std::uint8_t* s = t.source + (y * t.width + x) * 4;
+    out.r += s[0] * w;
+    out.g += s[1] * w;
+    out.b += s[2] * w;
+    out.a += s[3] * w;
+  };
+  if (t.smooth) {
+    const double gx = fx - 0.5, gy = fy - 0.5, fx0 = floor_of(gx), fy0 = floor_of(gy);
+    const double tx = gx - fx0, ty = gy - fy0;
+    if (tx != 0 || ty != 0) {
+      const std::int64_t xa = limit(fx0, t.lox, t.hix), xb = limit(fx0 + 1, t.lox, t.hix);
+      const std::int64_t ya = limit(fy0, t.loy, t.hiy), yb = limit(fy0 + 1, t.loy, t.hiy);
+      out = {};
+      add(xa, ya, (1 - tx) * (1 - ty));
+      add(xb, ya, tx * (1 - ty));
+      add(xa, yb, (1 - tx) * ty);
+      add(xb, yb, tx * ty);
+      return;
+    }
+  }
+  const std::int64_t nx = limit(floor_of(fx), 0, t.width - 1), ny = limit(floor_of(fy), 0, t.height - 1);
+  const std::uint8_t* s = t.source + (ny * t.width + nx) * 4;
+  out = {static_cast<double>(s[0]), static_cast<double>(s[1]), static_cast<double>(s[2]), static_cast<double>(s[3])};
+}
+
+// Narrows the columns from <= k < to of a row, column k at x = x0 + k, to those whose centre
+// cx = x + 0.5 can take a user coordinate u = (a cx + down) + e within lo <= u < hi: the span the
+// exact coordinate keeps, widened by a pixel each side and by a margin far above what the sums'
+// rounding can stray, so every column left out surely fails the exact test. Leaves the span where a
+// is 0 (u is the same along the row) or a number is not finite.
+void narrow_span(double a, double down, double e, double lo, double hi, std::int64_t x0, std::int64_t& from,
+                 std::int64_t& to) {
+  if (a == 0 || !std::isfinite(a + down + e + lo + hi)) return;
+  const double base = static_cast<double>(x0);
+  const double reach = std::fabs(a) * (std::fabs(base) + static_cast<double>(to) + 1);
+  const double margin = 1e-7 * (reach + std::fabs(down) + std::fabs(e) + std::fabs(lo) + std::fabs(hi));
+  const double b = down + e;
+  double c0 = (lo - margin - b) / a, c1 = (hi + margin - b) / a;
+  if (c0 > c1) std::swap(c0, c1);
+  const double first = floor_of(c0 - 0.5) - 1 - base, last = ceil_of(c1 - 0.5) + 1 - base;
+  if (!(first < last)) return;
+  if (first > static_cast<double>(from)) from = first >= static_cast<double>(to) ? to : static_cast<std::int64_t>(first);
+  if (last + 1 < static_cast<double>(to)) to = last + 1 <= static_cast<double>(from) ? from : static_cast<std::int64_t>(last + 1);
+}
+
+// A picture drawn turned or skewed over the device box x0 <= x < x1, y0 <= y < y1: a pixel is
+// covered whole when its centre, taken back, lies inside. Each row is walked only over the columns
+// that can be inside, and a column's centre is taken back by two adds.
+void draw_turned(const Store& store, const Picture& pic, TurnedPicture t, Blend blend, std::int64_t x0,
+                 std::int64_t x1, std::int64_t y0, std::int64_t y1) {
+  const auto& inv = pic.inv;
+  const std::int64_t n = x1 - x0;
+  // inv[0] cx and inv[1] cx of each column, and four more for the AVX2 lanes past the last
+  double* across = scratch<double>(0, static_cast<std::size_t>(2 * (n + 4))).data();
+  std::fill(across, across + 2 * (n + 4), 0.0);
+  for (std::int64_t k = 0; k < n; ++k) {
+    const double cx = static_cast<double>(x0 + k) + 0.5;
+    across[k] = inv[0] * cx;
+    across[n + 4 + k] = inv[1] * cx;
+  }
+  t.across_x = across;
+  t.across_y = across + n + 4;
+  // (the AVX2 rows find a source pixel by its index, y width + x, in 32 bits)
+  const bool fast = blend.op == Op::over && t.width < (1 << 30) && t.height < (1 << 30) &&
+                    t.width * t.height <= (std::int64_t{1} << 31) && runs_avx2();
+  const std::span<const std::uint8_t> source(t.source, static_cast<std::size_t>(t.width * t.height * 4));
+  const std::int64_t band_size = band_pixels(n * (y1 - y0), source, store.bytes);
+  in_bands(y0, y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+    for (std::int64_t y = from_row; y < to_row; ++y) {
+      const double cy = static_cast<double>(y) + 0.5;
+      const double down_x = inv[2] * cy, down_y = inv[3] * cy;
+      std::int64_t from = 0, to = n;
+      narrow_span(inv[0], down_x, inv[4], t.left, t.right, x0, from, to);
+      narrow_span(inv[1], down_y, inv[5], t.top, t.bottom, x0, from, to);
+      if (from >= to) continue;
+      std::uint8_t* row = store.bytes.data() + (static_cast<std::size_t>(y) * store.width + static_cast<std::size_t>(x0)) * 4;
+      if (fast) {
+        lay_turned_row_avx2(row, from, to, down_x, down_y, t, blend.alpha, store.opaque);
+        continue;
+      }
+      Colour sample;
+      for (std::int64_t k = from; k < to; ++k) {
+        const double ux = (t.across_x[k] + down_x) + inv[4], uy = (t.across_y[k] + down_y) + inv[5];
+        if (!(ux >= t.left && ux < t.right && uy >= t.top && uy < t.bottom)) continue;
+        turned_sample(t, ux, uy, sample);
+        lay_sample(row + k * 4, sample, blend.alpha, blend.op, store.opaque);
+      }
+    }
+  });
+}
+
+// The stored pixel s laid over `count` pixels from px on.
+void lay_stored_run(std::uint8_t* px, std::int64_t count, const std::uint8_t* s, bool opaque) {
+  if (s[3] == 255) {
+    fill_pixels(px, count, s);
+    return;
+  }
+  if (s[3] == 0) return;
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  std::int32_t word;
+  std::memcpy(&word, s, 4);
+  const __m128i four = _mm_set1_epi32(word);
+  const __m128i opaque_alpha = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  for (; k + 4 <= count; k += 4) {
+    std::uint8_t* at = px + k * 4;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), over_stored4(four, d, opaque_alpha));
+  }
+#endif
+  for (; k < count; ++k) over_stored(px + k * 4, s, opaque);
+}
+
+// A picture placed over the store: what draw_picture works out once, whichever way it is drawn.
+struct Placed {
+  const Picture& pic;
+  std::span<const std::uint8_t> source;
+  std::int64_t sw, sh;                     // the source's size
+  double bx0, bx1, by0, by1;               // the destination's device bounding box
+  std::int64_t x0, x1, y0, y1;             // the store's pixels it may cover
+  double kx, ky;                           // source pixels a unit of the destination
+  bool smooth;                             // smoothed, with source pixels to blend
+  std::int64_t lox = 0, hix = 0, loy = 0, hiy = 0;  // the source pixels a sample may read
+};
+
+// Whole source pixels over whole device pixels, laid whole by source-over: an opaque source pixel
+// replaces the one there, a clear one leaves it, the others blend.
+void draw_whole(const Store& store, const Placed& at) {
+  const Picture& pic = at.pic;
+  const auto& inv = pic.inv;
+  const std::int64_t SW = at.sw, SH = at.sh, x0 = at.x0, n = at.x1 - at.x0;
+  std::uint8_t* out = store.bytes.data();
+  const auto stride = static_cast<std::int64_t>(store.width);
+  std::int64_t* columns = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+  bool in_step = true;  // each column the next source column: whole rows of the source are read
+  std::int64_t runs = 0;  // runs of one source column
+  for (std::int64_t k = 0; k < n; ++k) {
+    const double x = static_cast<double>(x0 + k);
+    columns[k] = limit(floor_of(pic.sx + (inv[0] * (x + 0.5) + inv[4] - pic.dx) * at.kx), 0, SW - 1);
+    in_step = in_step && (k == 0 || columns[k] == columns[k - 1] + 1);
+    if (k == 0 || columns[k] != columns[k - 1]) ++runs;
+  }
+  // A picture drawn at least four times its width: each source pixel is laid over its run of
+  // device pixels in one go.
+  const bool in_runs = !in_step && runs * 4 <= n;
+  std::int64_t* run_ends = scratch<std::int64_t>(2, static_cast<std::size_t>(runs)).data();
+  if (in_runs) {
+    for (std::int64_t k = 0, r = 0; k < n; ++k) {
+      if (k + 1 == n || columns[k + 1] != columns[k]) run_ends[r++] = k + 1;
+    }
+  }
+#if defined(__SSE2__)
+  const __m128i opaque_alpha = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
+#endif
+  const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
+  in_bands(at.y0, at.y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+    for (std::int64_t y = from_row; y < to_row; ++y) {
+      const double yy = static_cast<double>(y);
+      const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * at.ky), 0, SH - 1) * SW;
+      const std::uint8_t* source_row = at.source.data() + from * 4;
+      std::uint8_t* px = out + (y * stride + x0) * 4;
+      if (in_runs) {
+        for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
+          lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
+        }
+        continue;
+      }
+      if (in_step && runs_avx2()) {
+        over_stored_row_avx2(px, source_row + columns[0] * 4, n, store.opaque);
+        continue;
+      }
+      std::int64_t k = 0;
+#if defined(__SSE2__)
+      for (; k + 4 <= n; k += 4, px += 16) {
+        __m128i s;
+        if (in_step) {
+          s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_row + columns[k] * 4));
+        } else {
+          std::int32_t w[4];
+          for (int i = 0; i < 4; ++i) std::memcpy(&w[i], source_row + columns[k + i] * 4, 4);
+          s = _mm_set_epi32(w[3], w[2], w[1], w[0]);
+        }
+        over_stored4_at(px, s, opaque_alpha);
+      }
+#endif
+      for (; k < n; ++k, px += 4) over_stored(px, source_row + columns[k] * 4, store.opaque);
+    }
+  });
+}
+
+// One row of an upright picture, and each of its pixels laid by the double path where no faster
+// way took it: the nearest source pixel, or the four around its place blended.
+struct UprightRow {
+  std::uint8_t* pixels;        // the row's first pixel under the picture
+  const PictureAxis* columns;  // each column's place and coverage
+  PictureAxis row;             // the row's
+  double cover;                // the row's coverage
+  Blend blend;
+  bool smooth, opaque;
+  const std::uint8_t *upper, *lower, *nearest;  // the source rows of row.a, row.b, row.nearest
+  // The upper and lower rows as doubles, where they are blended so (null elsewhere).
+  const double *upper_doubles, *lower_doubles;
+
+  void lay_pixel(std::int64_t k) const {
+    std::uint8_t* px = pixels + k * 4;
+    const PictureAxis& c = columns[k];
+    const double c0 = c.cover * cover;
+    if (!(c0 > 0)) return;
+    const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
+#if defined(__SSE2__)
+    if (blend.op == Op::over && (!smooth || (c.t == 0 && row.t == 0))) {
+      // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
+      // opaque one laid whole is the pixel (the pixel's share is 0).
+      const std::uint8_t* p = nearest + c.nearest * 4;
+      if (p[3] == 0) return;
+      if (p[3] == 255 && kk == 1) {
+        std::memcpy(px, p, 4);
+        return;
+      }
+      over(px, pairs_of(p), kk, opaque);
+      return;
+    }
+    if (blend.op == Op::over && upper_doubles != nullptr) {
+      const double *q00 = upper_doubles + c.a * 4, *q10 = upper_doubles + c.b * 4;
+      const double *q01 = lower_doubles + c.a * 4, *q11 = lower_doubles + c.b * 4;
+      if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) return;
+      if (smooth && (c.t != 0 || row.t != 0)) {
+        over(px, bilinear(q00, q10, q01, q11, c.rest * row.rest, c.t * row.rest, c.rest * row.t, c.t * row.t), kk,
+             opaque);
+      }
+      return;
+    }
+#endif
+    // (the floats' left pixels are few: they read their four source pixels as bytes rather
+    // than have both source rows made doubles)
+    Colour sample;
+    if (smooth && (c.t != 0 || row.t != 0)) {
+      const std::uint8_t *p00 = upper + c.a * 4, *p10 = upper + c.b * 4, *p01 = lower + c.a * 4, *p11 = lower + c.b * 4;
+      const double w00 = c.rest * row.rest, w10 = c.t * row.rest, w01 = c.rest * row.t, w11 = c.t * row.t;
+      sample.r = 0 + p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11;
+      sample.g = 0 + p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11;
+      sample.b = 0 + p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11;
+      sample.a = 0 + p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11;
+    } else {
+      const std::uint8_t* p = nearest + c.nearest * 4;
+      sample = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), static_cast<double>(p[3])};
+    }
+    lay_sample(px, sample, kk, blend.op, opaque);
+  }
+};
+
+// A picture neither turned nor skewed: a pixel's place in the source and its coverage split into
+// a part of its column and a part of its row, each worked out once.
+void draw_upright(const Store& store, const Placed& at, Blend blend) {
+  const Picture& pic = at.pic;
+  const auto& inv = pic.inv;
+  const std::int64_t SW = at.sw, SH = at.sh, x0 = at.x0, n = at.x1 - at.x0;
+  const bool smooth = at.smooth;
+  using Axis = PictureAxis;
+  Axis* cols = scratch<Axis>(2, static_cast<std::size_t>(n)).data();
+  const auto axis = [&](double f, std::int64_t lo, std::int64_t hi, std::int64_t top, Axis& e) {
+    const double g = f - 0.5, g0 = floor_of(g);
+    e.t = g - g0;
+    e.rest = 1 - e.t;
+    e.a = limit(g0, lo, hi);
+    e.b = limit(g0 + 1, lo, hi);
+    e.nearest = limit(floor_of(f), 0, top);
+  };
+  for (std::int64_t k = 0; k < n; ++k) {
+    const double x = static_cast<double>(x0 + k), cx = x + 0.5;
+    const double u = inv[0] * cx + inv[2] * 0.5 + inv[4];
+    axis(pic.sx + (u - pic.dx) * at.kx, at.lox, at.hix, SW - 1, cols[k]);
+    cols[k].cover = std::min(x + 1, at.bx1) - std::max(x, at.bx0);
+  }
+  const std::uint8_t* src = at.source.data();
+  // Smoothed over: a row at a time in floats where AVX2 runs (see avx2.h).
+  const bool fast_smooth = smooth && blend.op == Op::over && runs_avx2();
+  // Every column at a whole place: a row at a whole place takes each pixel's nearest source pixel.
+  const bool columns_whole = !smooth || std::all_of(cols, cols + n, [](const Axis& c) { return c.t == 0; });
+  const bool fast_nearest = blend.op == Op::over && columns_whole && runs_avx2();
+  std::uint8_t* out = store.bytes.data();
+  const auto stride = static_cast<std::int64_t>(store.width);
+  const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
+  in_bands(at.y0, at.y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+#if defined(__SSE2__)
+    // (the band's own: this thread's buffer, and the rows it last made doubles)
+    double* rows = scratch<double>(1, static_cast<std::size_t>(SW) * 8).data();
+    std::int64_t held[2] = {-1, -1};
+    int oldest = 0;
+    const auto doubles = [&](std::int64_t r) -> const double* {
+      for (int i = 0; i < 2; ++i)
+        if (held[i] == r) return rows + i * SW * 4;
+      const int i = oldest;
+      oldest ^= 1;
+      held[i] = r;
+      double* to = rows + i * SW * 4;
+      const std::uint8_t* from = src + r * SW * 4;
+      for (std::int64_t k = 0; k < SW * 4; ++k) to[k] = from[k];
+      return to;
+    };
+#endif
+    for (std::int64_t y = from_row; y < to_row; ++y) {
+      const double yy = static_cast<double>(y), cy = yy + 0.5;
+      const double cover = std::min(yy + 1, at.by1) - std::max(yy, at.by0);
+      if (cover <= 0) continue;
+      Axis row;
+      axis(pic.sy + (inv[1] * 0.5 + inv[3] * cy + inv[5] - pic.dy) * at.ky, at.loy, at.hiy, SH - 1, row);
+      UprightRow laid{.pixels = out + (y * stride + x0) * 4,
+                      .columns = cols,
+                      .row = row,
+                      .cover = cover,
+                      .blend = blend,
+                      .smooth = smooth,
+                      .opaque = store.opaque,
+                      .upper = src + row.a * SW * 4,
+                      .lower = src + row.b * SW * 4,
+                      .nearest = src + row.nearest * SW * 4,
+                      .upper_doubles = nullptr,
+                      .lower_doubles = nullptr};
+      const bool nearest_row = fast_nearest && (!smooth || row.t == 0);
+#if defined(__SSE2__)
+      // The two source rows blended, as doubles, kept while the next rows use them too.
+      if (!fast_smooth && !nearest_row) {
+        laid.upper_doubles = doubles(row.a);
+        laid.lower_doubles = doubles(row.b);
+      }
+#endif
+      if (nearest_row) {
+        std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+        const NearestRow fast{cols, laid.nearest, cover, blend.alpha};
+        const std::int64_t lefts = lay_nearest_row_avx2(laid.pixels, n, fast, store.opaque, left);
+        for (std::int64_t i = 0; i < lefts; ++i) laid.lay_pixel(left[i]);
+        continue;
+      }
+      if (fast_smooth) {
+        std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
+        const SmoothRow fast{cols, laid.upper, laid.lower, row, cover, blend.alpha};
+        const std::int64_t lefts = lay_smooth_row_avx2(laid.pixels, n, fast, store.opaque, left);
+        for (std::int64_t i = 0; i < lefts; ++i) laid.lay_pixel(left[i]);
+        continue;
+      }
+      for (std::int64_t k = 0; k < n; ++k) laid.lay_pixel(k);
+    }
+  });
+}
+
+}  // namespace
+
+void draw_picture(const Store& store, std::span<const std::uint8_t> source, std::uint32_t source_width,
+                  std::uint32_t source_height, const Picture& pic, Blend blend) {
+  if (!usable(store) || source_width == 0 || source_height == 0) return;
+  if (std::uint64_t{source_width} * source_height * 4 != source.size()) return;
+  const auto SW = static_cast<std::int64_t>(source_width), SH = static_cast<std::int64_t>(source_height);
+  const auto W = static_cast<double>(store.width), H = static_cast<double>(store.height);
+  const auto& m = pic.m;
+  const auto& inv = pic.inv;
+  const double lox_f = std::max(floor_of(pic.sx), 0.0), hix_f = std::min(ceil_of(pic.sx + pic.sw) - 1, static_cast<double>(SW - 1));
+  const double loy_f = std::max(floor_of(pic.sy), 0.0), hiy_f = std::min(ceil_of(pic.sy + pic.sh) - 1, static_cast<double>(SH - 1));
+  // The device bounding box of the destination's four corners.
+  const double ax = m[0] * pic.dx + m[2] * pic.dy + m[4], ay = m[1] * pic.dx + m[3] * pic.dy + m[5];
+  const double ux = m[0] * pic.dw, uy = m[1] * pic.dw, vx = m[2] * pic.dh, vy = m[3] * pic.dh;
+  const double bx0 = ax + std::min(0.0, ux) + std::min(0.0, vx), bx1 = ax + std::max(0.0, ux) + std::max(0.0, vx);
+  const double by0 = ay + std::min(0.0, uy) + std::min(0.0, vy), by1 = ay + std::max(0.0, uy) + std::max(0.0, vy);
+  const double fx0 = std::max(0.0, floor_of(bx0)), fx1 = std::min(W, ceil_of(bx1));
+  const double fy0 = std::max(0.0, floor_of(by0)), fy1 = std::min(H, ceil_of(by1));
+  if (!(fx0 < fx1) || !(fy0 < fy1)) return;
+  const bool aligned = m[1] == 0 && m[2] == 0;
+  const bool whole = aligned && m[0] > 0 && m[3] > 0 && is_whole(bx0) && is_whole(bx1) && is_whole(by0) &&
+                     is_whole(by1);
+  const bool exact = whole && m[0] * pic.dw == pic.sw && m[3] * pic.dh == pic.sh && is_whole(pic.sx) && is_whole(pic.sy);
+  Placed at{.pic = pic,
+            .source = source,
+            .sw = SW,
+            .sh = SH,
+            .bx0 = bx0,
+            .bx1 = bx1,
+            .by0 = by0,
+            .by1 = by1,
+            .x0 = static_cast<std::int64_t>(fx0),
+            .x1 = static_cast<std::int64_t>(fx1),
+            .y0 = static_cast<std::int64_t>(fy0),
+            .y1 = static_cast<std::int64_t>(fy1),
+            .kx = pic.sw / pic.dw,
+            .ky = pic.sh / pic.dh,
+            .smooth = pic.smooth && lox_f <= hix_f && loy_f <= hiy_f};
+  if (whole && (!pic.smooth || exact) && blend.alpha == 1 && blend.op == Op::over) {
+    draw_whole(store, at);
+    return;
+  }
+  at.lox = static_cast<std::int64_t>(lox_f);
+  at.hix = static_cast<std::int64_t>(hix_f);
+  at.loy = static_cast<std::int64_t>(loy_f);
+  at.hiy = static_cast<std::int64_t>(hiy_f);
+  if (aligned) {
+    draw_upright(store, at, blend);
+    return;
+  }
+  const TurnedPicture turned{source.data(), SW, SH, at.lox, at.hix, at.loy, at.hiy, nullptr, nullptr, inv[4], inv[5],
+                             pic.dx, pic.dx + pic.dw, pic.dy, pic.dy + pic.dh, pic.sx, pic.sy, at.kx, at.ky, at.smooth};
+  draw_turned(store, pic, turned, blend, at.x0, at.x1, at.y0, at.y1);
+}
+
+}  // namespace raster
