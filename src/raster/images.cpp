@@ -80,13 +80,25 @@ inline __m128i premultiplied(__m128i four) {
 }
 #endif
 
-// The rows of a w × h image placed at (x, y) that lie on the store, drawn in bands where what is
-// read and what is written lie apart: row(j, i0, i1, at_store, at_image) for image row j, its
-// pixels i0 <= i < i1 that lie on the store, and where its pixel 0 is in the store's bytes and in
-// the image's (offsets, not pointers, until a pixel: x may be left of the store).
+// Pixel s's colour bytes through its alpha's row of a table (indexed by alpha × 256 + colour byte)
+// into d, its alpha kept.
+inline void through_table(const std::uint8_t* table, const std::uint8_t* s, std::uint8_t* d) {
+  const std::uint8_t* t = table + s[3] * 256;
+  d[0] = t[s[0]];
+  d[1] = t[s[1]];
+  d[2] = t[s[2]];
+  d[3] = s[3];
+}
+
+// The rows of a w × h image placed at (x, y) that lie on the store (none where the store's or the
+// image's sizes and bytes don't agree), drawn in bands where what is read and what is written lie
+// apart: row(j, i0, i1, at_store, at_image) for image row j, its pixels i0 <= i < i1 that lie on
+// the store, and where its pixel 0 is in the store's bytes and in the image's (offsets, not
+// pointers, until a pixel: x may be left of the store).
 template <class Row>
 void each_row_on_store(const Store& store, std::span<const std::uint8_t> image, std::uint32_t image_width,
                        std::uint32_t image_height, std::int64_t x, std::int64_t y, const Row& row) {
+  if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
   const auto W = static_cast<std::int64_t>(store.width), H = static_cast<std::int64_t>(store.height);
   const std::int64_t band_size = band_pixels(std::int64_t{image_width} * image_height, store.bytes, image);
   in_bands(0, image_height, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
@@ -104,7 +116,6 @@ void each_row_on_store(const Store& store, std::span<const std::uint8_t> image, 
 
 void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t image_width,
                 std::uint32_t image_height, std::int64_t x, std::int64_t y) {
-  if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
   const std::uint8_t* read = tables().read.data();
   each_row_on_store(store, image, image_width, image_height, x, y,
                     [&](std::int64_t, std::int64_t i0, std::int64_t i1, std::int64_t from, std::int64_t to) {
@@ -115,11 +126,7 @@ void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t
       if (a == 255) {
         std::memcpy(d, s, 4);
       } else if (a != 0) {
-        const std::uint8_t* t = read + a * 256;
-        d[0] = t[s[0]];
-        d[1] = t[s[1]];
-        d[2] = t[s[2]];
-        d[3] = a;
+        through_table(read, s, d);
       }
     };
     std::int64_t i = i0;
@@ -144,14 +151,12 @@ void read_image(const Store& store, std::span<std::uint8_t> image, std::uint32_t
 
 void write_image(const Store& store, std::span<const std::uint8_t> image, std::uint32_t image_width,
                  std::uint32_t image_height, std::int64_t x, std::int64_t y) {
-  if (!usable(store) || std::uint64_t{image_width} * image_height * 4 > image.size()) return;
   const std::uint8_t* write = tables().write.data();
   each_row_on_store(store, image, image_width, image_height, x, y,
                     [&](std::int64_t, std::int64_t i0, std::int64_t i1, std::int64_t to, std::int64_t from) {
     const auto one = [&](std::int64_t i) {
       const std::uint8_t* s = image.data() + (from + i * 4);
       std::uint8_t* d = store.bytes.data() + (to + i * 4);
-      const std::uint8_t a = s[3];
       if (store.opaque) {
         d[0] = s[0];
         d[1] = s[1];
@@ -159,11 +164,7 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
         d[3] = 255;
         return;
       }
-      const std::uint8_t* t = write + a * 256;
-      d[0] = t[s[0]];
-      d[1] = t[s[1]];
-      d[2] = t[s[2]];
-      d[3] = a;
+      through_table(write, s, d);
     };
     std::int64_t i = i0;
 #if defined(__SSE2__)
