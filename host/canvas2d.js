@@ -186,7 +186,7 @@
       cols[4 * i + 3] = c[3];
     }
     // the colours, then each one's share of the pixel under it, then both as floats, then the
-    // pixels of those that hide what is under them (see src/js/pixels.h)
+    // pixels of those that hide what is under them (see src/raster/raster.h)
     const t = new Float64Array(TABLE * 8 + 1);
     N.table(offsets, cols, t);
     return t;
@@ -236,7 +236,7 @@
   }
 
   // A context is made natively: it holds its current path, which its path calls (native, from
-  // N.pathCalls) build (see src/js/pixels_path.h), and the state its drawing calls (native, from
+  // N.pathCalls) build (see src/raster/path.h), and the state its drawing calls (native, from
   // N.contextCalls) read (src/js/pixels_context.h). Its version (native, read only) counts every
   // change of the pixels (drawing, putImageData, clearRect, a new size), so the capture can tell a
   // picture that changed from one that did not.
@@ -367,7 +367,7 @@
   };
 
   // A paint as the native side takes it: its kind (0 solid, 1 linear, 2 radial, 3 pattern), its
-  // numbers and its table or source pixels (see src/js/pixels.h).
+  // numbers and its table or source pixels (see src/raster/raster.h).
   function solidPaint(r, g, b, a) {
     return { kind: 0, num: new Float64Array([r, g, b, a]), data: null };
   }
