@@ -5,6 +5,7 @@
 
 #include "raster/over.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -34,11 +35,17 @@ void fill_floats(double* table) {
   std::memcpy(reinterpret_cast<char*>(table + kTable * 5) + sizeof colours, shares, sizeof shares);
 }
 
+namespace {
+std::atomic<bool> avx2_allowed{true};
+}  // namespace
+
+void set_avx2_allowed(bool allowed) { avx2_allowed.store(allowed, std::memory_order_relaxed); }
+
 #if defined(__x86_64__)
 
 bool runs_avx2() {
   static const bool usable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return usable;
+  return usable && avx2_allowed.load(std::memory_order_relaxed);
 }
 
 #define KESTRUNE_AVX2 [[gnu::target("avx2,fma")]]

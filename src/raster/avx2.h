@@ -25,8 +25,12 @@ constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2 + kTable / 
 
 constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
 
-// Whether this machine runs the functions below.
+// Whether this machine runs the functions below (and a test hasn't turned them off).
 bool runs_avx2();
+
+// For tests: false makes runs_avx2() false, and the AVX-512 table lay unavailable, so that one
+// machine draws a call both ways; true gives the processor's answer back.
+void set_avx2_allowed(bool allowed);
 
 // The table's float colours (4 an entry) and shares (1 an entry), written after its doubles.
 const float* float_colours(const double* table);

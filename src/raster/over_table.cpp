@@ -1,5 +1,7 @@
 #include "raster/over_table.h"
 
+#include "raster/avx2.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -10,7 +12,8 @@ namespace raster {
 
 bool table_lay_available() {
   static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  return available;
+  // (every such processor runs AVX2: a test that turns AVX2 off turns this off too)
+  return available && runs_avx2();
 }
 
 namespace {
