@@ -163,7 +163,7 @@ Result<void> PlayWindow::set_up() {
     // the first frame.
     run->pads = devices::Pads::open(no_pads);
     if (run->pads) run->pads->report_to(std::cerr);
-    std::optional<std::vector<std::optional<devices::PadState>>> polled;
+    player::FirstTickPads polled;
     if (run->pads) polled = run->first_pads = run->pads->poll();
     opening.emplace(std::move(settings), std::move(polled), sound, [] { mark_step("page-opened"); });
   };
@@ -357,7 +357,7 @@ Result<void> PlayWindow::frame_steps() {
   Running& run = *running_;
   js::PageRunner& page = *run.page;
   // The first frame's controllers, clock and tick were taken as the page opened.
-  std::optional<player::FirstTick> first = std::exchange(run.first_tick, std::nullopt);
+  const std::optional<player::FirstTick>& first = run.first_tick;
   if (run.pads && (!first || first->pads_synced)) {
     const std::vector<std::optional<devices::PadState>> states =
         first ? std::exchange(run.first_pads, {}) : TRY(player::sync_pads(page, *run.pads));
@@ -371,8 +371,7 @@ Result<void> PlayWindow::frame_steps() {
     run.last_controllers = std::move(summaries);
   }
 
-  player::TimedTick ticked =
-      first ? std::move(first->tick) : player::timed_tick(page, run.sound ? &*run.sound : nullptr);
+  player::TimedTick ticked = player::frame_tick(run.first_tick, page, run.sound ? &*run.sound : nullptr);
   const js::PageTake take = TRY(std::move(ticked.take));
   run.work_times.push_back(ticked.work_ms);
   feed_mixer();

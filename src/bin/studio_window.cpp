@@ -14,6 +14,7 @@
 #include "bin/step_times.h"
 #include "bin/studio_placement.h"
 #include "bin/video_thread.h"
+#include "common/path_error.h"
 #include "common/terminal_text.h"
 #include "js/leaving.h"
 #include "site/client.h"
@@ -401,7 +402,7 @@ void StudioWindow::carry_out(const studio::StudioRequest& request) {
               window_.get(), "Choose or make a folder for your games: Kestrune puts its engines in it",
               "Use this folder")) {
         if (auto made = studio.make_games_folder(*folder); !made) {
-          studio.set_status(std::format("Couldn't make {} a games folder: {}", *folder, made.error()), true);
+          studio.set_status(std::format("Couldn't make {} a games folder: {}", common::shown_path(*folder), made.error()), true);
         }
       }
       break;

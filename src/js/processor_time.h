@@ -9,6 +9,8 @@
 
 namespace js {
 
+// Never fails: a clock that can't be read (its thread has ended, so the clock id is no longer
+// valid) reads as 0, and a limit counted by it doesn't pass.
 inline std::chrono::nanoseconds processor_time(clockid_t clock) {
   timespec now{};
   clock_gettime(clock, &now);

@@ -29,7 +29,7 @@ std::optional<StyleColour> read_usual_colour(std::string_view text);
 double rgb_of(const StyleColour& colour);
 
 // Installs KRColours.usual(text): {r, g, b, a, rgb} (rgb as rgb_of gives it), or null where the
-// text is in no usual form.
+// text is in no usual form. Fails only with the engine's error text (out of memory).
 Result<void> install_style_colours(JSContext* ctx);
 
 }  // namespace js

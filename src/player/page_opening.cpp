@@ -69,4 +69,9 @@ void PageOpening::wait_for_timer(js::PageRunner& page) {
   ready_.wait_until(hold, until, [this] { return window_ready_; });
 }
 
+TimedTick frame_tick(std::optional<FirstTick>& first, js::PageRunner& page, devices::SoundOutput* sound) {
+  std::optional<FirstTick> taken = std::exchange(first, std::nullopt);
+  return taken ? std::move(taken->tick) : timed_tick(page, sound);
+}
+
 }  // namespace player

@@ -39,6 +39,10 @@ struct FirstTick {
   TimedTick tick;            // a failure to take the states fails it too
 };
 
+// A frame's tick: the first tick, taken as the page opened, while `first` holds it (emptied here,
+// so the next frame ticks anew), else a tick timed now.
+TimedTick frame_tick(std::optional<FirstTick>& first, js::PageRunner& page, devices::SoundOutput* sound);
+
 class PageOpening {
  public:
   // Starts opening the page at once. `pads`: the controllers' states for the first tick, none

@@ -34,7 +34,7 @@ Result<exports::ExportResult> Studio::export_game(std::string_view kind, const s
     result = TRY(exports::export_web(*games_folder, game->id, game->title, destination));
   }
   set_status(std::format("{} went out as {}: {} ({:.1f} MB; {}).", game->title, app ? "its own app" : "a web folder",
-                         result.folder.string(), static_cast<double>(result.bytes) / 1e6, result.note),
+                         common::shown_path(result.folder), static_cast<double>(result.bytes) / 1e6, result.note),
              false);
   return result;
 }

@@ -52,7 +52,7 @@ Result<void> Studio::play() {
   // The page opens, and ticks once with the controllers as they are now, while the renderer is
   // made here. The page's first tick waits for a timer the page set as it opened (a second at
   // most), so a game that readies itself on a short timer shows its picture from the first frame.
-  std::optional<std::vector<std::optional<devices::PadState>>> polled;
+  player::FirstTickPads polled;
   if (pads) polled = pads->poll();
   auto page = std::make_unique<player::PageOpening>(std::move(settings), std::move(polled), output);
   // Into the window's format: its present pipelines are begun with the others while the page opens.

@@ -29,9 +29,8 @@ Result<void> game_steps(Studio& studio, PlayRun& run) {
   devices::SoundOutput* sound = studio.sound ? &*studio.sound : nullptr;
   devices::Pads* pads = studio.pads ? &*studio.pads : nullptr;
   // The first frame's controllers, clock and tick were taken as the page opened.
-  std::optional<player::FirstTick> first = std::exchange(run.first_tick, std::nullopt);
-  if (pads != nullptr && !first) TRY(player::sync_pads(page, *pads));
-  player::TimedTick ticked = first ? std::move(first->tick) : player::timed_tick(page, sound);
+  if (pads != nullptr && !run.first_tick) TRY(player::sync_pads(page, *pads));
+  player::TimedTick ticked = player::frame_tick(run.first_tick, page, sound);
   const js::PageTake take = TRY(std::move(ticked.take));
   run.work_times.push_back(ticked.work_ms);
   player::rumble(page, pads);
