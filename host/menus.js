@@ -47,6 +47,7 @@
   const MAX_VAR_PASSES = 9;
 
   const isCustom = (name) => name.startsWith("--");
+  const lower = (v) => (v === undefined || v === null ? "" : String(v).trim().toLowerCase());
 
   // Splits at blanks outside parentheses (walked by character code, each piece sliced whole; a
   // blank as /\s/ tells one, the pattern asked only beyond ASCII: a pattern test costs as much as
@@ -318,6 +319,30 @@
     return false;
   }
 
+  // The sheet read where it isn't yet (the first layout, or the first after it was forgotten).
+  function sheetOnce() {
+    if (!sheet) sheet = readSheet();
+  }
+
+  // The sheet forgotten, read again when a style is next worked out (a layout from nothing, or a
+  // reading that failed).
+  function forgetSheet() {
+    sheet = null;
+  }
+
+  // Whether the sheet read no longer holds (sheetStale), forgotten where so: every style is worked
+  // out again under the rules read anew.
+  function sheetDropped() {
+    if (sheet === null || !sheetStale()) return false;
+    sheet = null;
+    return true;
+  }
+
+  const sheetReadCount = () => sheetReads;
+
+  // Whether a rule asks for a first or last child, so an element's rules may change with its place.
+  const rulesAskPlace = () => structural;
+
   // The rules that may match an element: those filed under its id, its classes, its tag or none.
   function candidates(el) {
     const out = [];
@@ -526,40 +551,6 @@
     let kept = look[field];
     if (kept === null) kept = look[field] = new Map();
     return kept;
-  }
-
-  // Gives a style that differs from `like` by declarations `own` of properties read in drawing
-  // only (an element's own colour over its siblings' shared style) a look that reads what layout
-  // keeps of `like`'s through it: its lengths, edges and measured words are the same, so they are
-  // worked out once for all such styles and not once for each. What drawing reads of it is its
-  // own (paintLike).
-  function layOutAs(s, like, own) {
-    const from = like.__look !== undefined ? like.__look : lookOf(like);
-    if (from.position === null) settleLayout(like, from);
-    // (all of it but what drawing keeps, read through from: what is worked out of it later is
-    // this style's too)
-    const look = Object.create(from);
-    look.paint = null;
-    look.like = like;
-    look.unlike = own;
-    Object.defineProperty(s, "__look", { value: look });
-  }
-
-  // What layout works out of a style when first asked for (its edges where they are the same
-  // against any width, whether its heights read the containing block's, whether it has a width
-  // or a height, whether its max-content width reads the containing one, its text's measures,
-  // its position last) worked out at once, so the styles laid out as it read it, not each
-  // working it out again, and the maps they share made.
-  function settleLayout(like, look) {
-    if (look.words === null) look.words = new Map();
-    if (look.edges === null) look.edges = new Map();
-    if (look.runWords === undefined) look.runWords = new Map();
-    if (fixedEdges(like) && look.anyEdges === null) look.anyEdges = edgesOf(like, 0);
-    sharesHeight(like);
-    sizedStyle(like);
-    readsWidth(like);
-    textOf(like);
-    positionOf(like);
   }
 
   // Properties read in drawing only: styles that differ in these alone lay boxes out alike.
@@ -850,15 +841,21 @@
   // the same rules: the rules matched for the first are kept, with its parent, by all of those,
   // for one layout (classes above may change before the next).
   const alikeRules = new Map();
-  let lastRules = null; // the last element whose rules were asked for, and its rules
+  const lastRules = { el: null, matched: null }; // the last element whose rules were asked for, and its rules
+
+  // Each layout tells siblings alike anew.
+  function forgetRulesAlike() {
+    alikeRules.clear();
+    lastRules.el = null;
+    lastRules.matched = null;
+  }
 
   // (ids read from the attributes, where an empty one is none: `id` is a getter)
   function rulesOf(el) {
     if (el.attrs.id) return matchedRules(el);
     // (siblings alike one after the other, told without making the key)
-    if (lastRules !== null && parentsAlike(lastRules.el, el)) return lastRules.matched;
+    if (lastRules.el !== null && parentsAlike(lastRules.el, el)) return lastRules.matched;
     const matched = rulesByKey(el);
-    if (lastRules === null) lastRules = { el, matched };
     lastRules.el = el;
     lastRules.matched = matched;
     return matched;
@@ -946,6 +943,8 @@
     return withFont(s, parent);
   }
 
+  const DECLARED = KRHost.DECLARED; // where a style's declarations read are kept (host/page.js)
+
   // An element's own declarations, [name, value, …] in the order they apply.
   // (kept with the style's entries until it is written again, host/page.js: read, never changed)
   function ownDeclarations(style) {
@@ -987,6 +986,59 @@
     return s;
   }
 
+  // Elements under one parent style that the same rules match, with no style of their own, have
+  // the same style: it is kept with the parent style (out of sight of its properties) by the
+  // rules, so an element whose classes change back and forth takes the style its like siblings
+  // share, with what layout and drawing worked out of it, instead of working it all out again.
+  const SHARED_LIMIT = 256;
+
+  // Kept with the list (siblings alike share one, see rulesOf).
+  function sharedKey(matched) {
+    let key = matched.sharedKey;
+    if (key !== undefined) return key;
+    key = "";
+    for (let k = 0; k < matched.length; k++) key += matched[k].order + ",";
+    matched.sharedKey = key;
+    return key;
+  }
+
+  // The last style shared, told again without its key for siblings alike one after another (a
+  // style shared stays shared with its parent style).
+  const lastShared = { from: null, matched: null, st: null };
+
+  function noteShared(parentSt, matched, st) {
+    lastShared.from = parentSt;
+    lastShared.matched = matched;
+    lastShared.st = st;
+  }
+
+  function sharedStyle(parentSt, matched) {
+    const shared = sharedUnder(parentSt);
+    const st = shared === undefined ? undefined : shared.get(sharedKey(matched));
+    if (st !== undefined) noteShared(parentSt, matched, st);
+    return st;
+  }
+
+  // The styles shared under a style, by their rules' key: a map kept with it, knowing whose it is
+  // (a style holding another's properties through it, styleOver, reads that one's map too).
+  function sharedUnder(st) {
+    const shared = st.__shared;
+    return shared === undefined || shared.owner === st ? shared : undefined;
+  }
+
+  function shareStyle(parentSt, matched, st) {
+    let shared = sharedUnder(parentSt);
+    if (shared === undefined) {
+      shared = new Map();
+      shared.owner = parentSt;
+      Object.defineProperty(parentSt, "__shared", { value: shared });
+    }
+    if (shared.size < SHARED_LIMIT) {
+      shared.set(sharedKey(matched), st);
+      noteShared(parentSt, matched, st);
+    }
+  }
+
   // The style of an element with declarations of its own under a parent style: the style the same
   // rules give its siblings without any (shared, see shareStyle) with its own and the rules'
   // important ones put over it, as the cascade puts them. Where its own set a custom property or
@@ -1019,7 +1071,7 @@
         return styled[5];
       }
     }
-    const s = drawingOnly ? styleOver(shared) : { ...shared };
+    const s = drawingOnly ? styleOver(shared, own) : { ...shared };
     for (let k = 0; k < own.length; k += 2) {
       // (a property of drawing alone is a longhand: its value is put as it is, but for inherit,
       // which starts with an i or a blank)
@@ -1044,18 +1096,31 @@
     if (over && (!drawingOnly || s["font-size"] !== shared["font-size"] || s["letter-spacing"] !== shared["letter-spacing"])) {
       withFont(s, parentSt);
     }
-    if (drawingOnly) layOutAs(s, shared, own);
     el.__ownStyles =
       styled === undefined ? [shared, own, s, null, null, null] : [shared, own, s, styled[0], styled[1], styled[2]];
     return s;
   }
 
   // A style holding `shared`'s properties through it (its prototype), for a style that differs
-  // from it in drawing alone (ownOver): what is put in it is its own, and copying every property
-  // cost an element as much as the rest of its style. What is kept with a style out of sight of
-  // its properties is its own, not read through: its look is made with it (layOutAs), and the
-  // styles shared under it are told apart by whose they are (sharedUnder).
-  const styleOver = (shared) => Object.create(shared);
+  // from it by declarations `own` of properties read in drawing only (an element's own colour
+  // over its siblings' shared style, ownOver): what is put in it is its own, and copying every
+  // property cost an element as much as the rest of its style. Its look is made with it: it
+  // reads what layout keeps of `shared`'s through that one's (its lengths, edges and measured
+  // words are the same, so they are worked out once for all such styles, not once for each;
+  // layOutAs settles them), and what drawing keeps is its own (paintLike). What else is kept
+  // with a style out of sight of its properties is its own, not read through: the styles shared
+  // under it are told apart by whose they are (sharedUnder).
+  function styleOver(shared, own) {
+    const s = Object.create(shared);
+    // (all of its look but what drawing keeps, read through shared's: what is worked out of it
+    // later is this style's too)
+    const look = Object.create(lookOf(shared));
+    look.paint = null;
+    look.like = shared;
+    look.unlike = own;
+    Object.defineProperty(s, "__look", { value: look });
+    return s;
+  }
 
   // The properties the important declarations of a list of rules set, or null for none; kept
   // with the list.
@@ -1120,7 +1185,6 @@
     if (look.position === null) look.position = (s.position || "").trim().toLowerCase();
     return look.position;
   }
-  const lower = (v) => (v === undefined || v === null ? "" : String(v).trim().toLowerCase());
 
   const NO_BOXES = Object.freeze([]); // the boxes escaping from a box where none do
   const NO_EDGES = [0, 0, 0, 0]; // the sides of a box not yet laid out, of a table's rows and groups
@@ -1323,6 +1387,50 @@
     this.w = w;
   }
 
+  // What a box keeps of its last paint: painting fills it, and laying a box out again in other
+  // colours carries it over (recolouredDrawn), so the paint can copy what it can of the last one.
+  let painting = 0; // paints so far (paintBegins)
+
+  // Counts a paint begun; gives its number.
+  const paintBegins = () => ++painting;
+
+  // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
+  // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
+  // had (its laidWith), its first quad and the quad after its last, the top of its quads less
+  // its y and their left less its x (Infinity when it made none), whether a box inside it was
+  // left out below the page or right of it, and its own rectangles.
+  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, inkLeft, leftOut, rects) {
+    this.paint = paint;
+    this.x = x;
+    this.y = y;
+    this.laid = laid;
+    this.first = first;
+    this.end = end;
+    // (the ones most often at their defaults on the prototype, set only where they differ: fields
+    // made for every box painted from nothing cost it; a box's ink mostly starts at its place)
+    if (opacity !== 1) this.opacity = opacity;
+    if (inkTop !== 0) this.inkTop = inkTop;
+    if (inkLeft !== 0) this.inkLeft = inkLeft;
+    if (leftOut) this.leftOut = true;
+    if (rects !== null) this.rects = rects;
+  }
+
+  Drawn.prototype.opacity = 1;
+  Drawn.prototype.inkTop = 0;
+  Drawn.prototype.inkLeft = 0;
+  Drawn.prototype.leftOut = false;
+  Drawn.prototype.rects = null; // how its own rectangles, its first quads, lie from its place (paintAgain)
+  // Where it lies from what holds it, as a word's record (WordDrawn).
+  Drawn.prototype.up = null; // see holdAll
+  Drawn.prototype.rel = 0;
+  Drawn.prototype.relX = 0;
+  Drawn.prototype.relY = 0;
+
+  // Of the few records recoloured, set on the record where it is (a field fewer to make for every
+  // box painted from nothing).
+  Drawn.prototype.recolouredFrom = -1; // the paint it was in when recoloured after it (recolouredDrawn)
+  Drawn.prototype.recolouredIn = -1; // the paint after which it was recoloured
+
   // ---- Keeping styles and boxes from one layout to the next --------------------------------------------
   //
   // host/page.js marks what each change touched (KRHost.CHANGED) on the node, and BELOW on all its
@@ -1337,9 +1445,13 @@
   // keeps the very same root.
 
   const CHANGED = KRHost.CHANGED;
-  const DECLARED = KRHost.DECLARED; // where a style's declarations read are kept (host/page.js)
   const REBUILD = CHANGED.CHILDREN | CHANGED.TEXT | CHANGED.BELOW;
-  let generation = 1; // a new generation forgets every kept style and box
+  let generation = 1; // a new generation forgets every kept style and box (forgetKept)
+
+  // Every style and box kept is forgotten: the next layout works them out from nothing.
+  function forgetKept() {
+    generation++;
+  }
 
   function sameStyle(a, b) {
     if (a === b) return true;
@@ -1359,7 +1471,7 @@
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
     // (rulesOf's way for siblings alike one after the other written out: a call an element saved)
     const matched =
-      !el.attrs.id && lastRules !== null && parentsAlike(lastRules.el, el) ? lastRules.matched : rulesOf(el);
+      !el.attrs.id && lastRules.el !== null && parentsAlike(lastRules.el, el) ? lastRules.matched : rulesOf(el);
     // Every write to an element's style marks it (host/page.js), and only this file clears the
     // marks, of elements it has styled: one never styled here and never marked has no
     // declarations of its own.
@@ -1372,7 +1484,7 @@
       let s;
       if (parentSt === null) s = computeFrom(el, null, matched);
       else if (shareable) s = computeFrom(el, parentSt, matched, own);
-      else s = ownOver(el, parentSt, matched, own);
+      else layOutAs((s = ownOver(el, parentSt, matched, own)));
       st = kept !== null && sameStyle(kept, s) ? kept : s;
       if (shareable) shareStyle(parentSt, matched, st);
     }
@@ -1385,57 +1497,31 @@
     return st;
   }
 
-  // Elements under one parent style that the same rules match, with no style of their own, have
-  // the same style: it is kept with the parent style (out of sight of its properties) by the
-  // rules, so an element whose classes change back and forth takes the style its like siblings
-  // share, with what layout and drawing worked out of it, instead of working it all out again.
-  const SHARED_LIMIT = 256;
-
-  // Kept with the list (siblings alike share one, see rulesOf).
-  function sharedKey(matched) {
-    let key = matched.sharedKey;
-    if (key !== undefined) return key;
-    key = "";
-    for (let k = 0; k < matched.length; k++) key += matched[k].order + ",";
-    matched.sharedKey = key;
-    return key;
+  // A style made over its siblings' shared one, differing in drawing alone (styleOver), reads what
+  // layout keeps of that one's through it: that is worked out at once, the first time, so each
+  // style laid out as it reads it instead of working it out again (its own or one kept before).
+  function layOutAs(s) {
+    const look = s.__look;
+    if (look === undefined || look.like === null) return;
+    const from = look.like.__look;
+    if (from.position === null) settleLayout(look.like, from);
   }
 
-  // The last style shared, told again without its key for siblings alike one after another (a
-  // style shared stays shared with its parent style).
-  const lastShared = { from: null, matched: null, st: null };
-
-  function noteShared(parentSt, matched, st) {
-    lastShared.from = parentSt;
-    lastShared.matched = matched;
-    lastShared.st = st;
-  }
-
-  function sharedStyle(parentSt, matched) {
-    const shared = sharedUnder(parentSt);
-    const st = shared === undefined ? undefined : shared.get(sharedKey(matched));
-    if (st !== undefined) noteShared(parentSt, matched, st);
-    return st;
-  }
-
-  // The styles shared under a style, by their rules' key: a map kept with it, knowing whose it is
-  // (a style holding another's properties through it, styleOver, reads that one's map too).
-  function sharedUnder(st) {
-    const shared = st.__shared;
-    return shared === undefined || shared.owner === st ? shared : undefined;
-  }
-
-  function shareStyle(parentSt, matched, st) {
-    let shared = sharedUnder(parentSt);
-    if (shared === undefined) {
-      shared = new Map();
-      shared.owner = parentSt;
-      Object.defineProperty(parentSt, "__shared", { value: shared });
-    }
-    if (shared.size < SHARED_LIMIT) {
-      shared.set(sharedKey(matched), st);
-      noteShared(parentSt, matched, st);
-    }
+  // What layout works out of a style when first asked for (its edges where they are the same
+  // against any width, whether its heights read the containing block's, whether it has a width
+  // or a height, whether its max-content width reads the containing one, its text's measures,
+  // its position last) worked out at once, so the styles laid out as it read it, not each
+  // working it out again, and the maps they share made.
+  function settleLayout(like, look) {
+    if (look.words === null) look.words = new Map();
+    if (look.edges === null) look.edges = new Map();
+    if (look.runWords === undefined) look.runWords = new Map();
+    if (fixedEdges(like) && look.anyEdges === null) look.anyEdges = edgesOf(like, 0);
+    sharesHeight(like);
+    sizedStyle(like);
+    readsWidth(like);
+    textOf(like);
+    positionOf(like);
   }
 
   const sameList = (a, b) => a.length === b.length && a.every((x, k) => x === b[k]);
@@ -1777,7 +1863,7 @@
   // keeps that too, for when it is shown. `run` is the run of lines being made (null for none);
   // gives the one being made at the end.
   function walk(el, st, box, holder, run, items, force) {
-    const moved = structural && (el.__ch & CHANGED.CHILDREN) !== 0;
+    const moved = rulesAskPlace() && (el.__ch & CHANGED.CHILDREN) !== 0;
     const children = el.childNodes;
     for (let c = 0; c < children.length; c++) {
       const child = children[c];
@@ -1879,8 +1965,14 @@
 
   // ---- Measures -------------------------------------------------------------------------------------------
 
-  let ui = null; // the interface list the overlay is drawn into
+  let ui = null; // the interface list the overlay is drawn into (letterList)
   const letters = () => ui.L;
+
+  // The interface list, made the first time it is asked for.
+  function letterList() {
+    if (ui === null) ui = new Mur3D.UI();
+    return ui;
+  }
 
   const kOf = (s) => Math.max(1, Math.round(s.fs / 10));
   const spacingOf = (s) => parseFloat(s["letter-spacing"]) || 0;
@@ -3608,7 +3700,6 @@
   // its own rectangles are placed again, see paintAgain). A word keeps its quads too (item.drawn),
   // and so does a line of a run (line.drawn); a recoloured box copies its quads in its new colours.
   // A box with a canvas below it is always painted, as the canvas's place is found in painting.
-  let painting = 0; // paints so far
   let lastQuads = null; // the quads of the last paint
   let quadStore = null; // what lastQuads is a view of, kept from paint to paint and grown as needed
   // The quads of the paint before the last, for a box whose class went back and forth (boxBefore)
@@ -4115,43 +4206,6 @@
     ui.dirty = true;
     return same ? table : false;
   }
-
-  // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
-  // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
-  // had (its laidWith), its first quad and the quad after its last, the top of its quads less
-  // its y and their left less its x (Infinity when it made none), whether a box inside it was
-  // left out below the page or right of it, and its own rectangles.
-  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, inkLeft, leftOut, rects) {
-    this.paint = paint;
-    this.x = x;
-    this.y = y;
-    this.laid = laid;
-    this.first = first;
-    this.end = end;
-    // (the ones most often at their defaults on the prototype, set only where they differ: fields
-    // made for every box painted from nothing cost it; a box's ink mostly starts at its place)
-    if (opacity !== 1) this.opacity = opacity;
-    if (inkTop !== 0) this.inkTop = inkTop;
-    if (inkLeft !== 0) this.inkLeft = inkLeft;
-    if (leftOut) this.leftOut = true;
-    if (rects !== null) this.rects = rects;
-  }
-
-  Drawn.prototype.opacity = 1;
-  Drawn.prototype.inkTop = 0;
-  Drawn.prototype.inkLeft = 0;
-  Drawn.prototype.leftOut = false;
-  Drawn.prototype.rects = null; // how its own rectangles, its first quads, lie from its place (paintAgain)
-  // Where it lies from what holds it, as a word's record (WordDrawn).
-  Drawn.prototype.up = null; // see holdAll
-  Drawn.prototype.rel = 0;
-  Drawn.prototype.relX = 0;
-  Drawn.prototype.relY = 0;
-
-  // Of the few records recoloured, set on the record where it is (a field fewer to make for every
-  // box painted from nothing).
-  Drawn.prototype.recolouredFrom = -1; // the paint it was in when recoloured after it (recolouredDrawn)
-  Drawn.prototype.recolouredIn = -1; // the paint after which it was recoloured
 
   // A box or word painted inside a box notes the box's Drawn (up) and where its quads and place
   // lay from the box's when the box was painted. A box copied whole moves what it holds with it
@@ -5018,7 +5072,7 @@
     pageRight = W > 0 ? W : Infinity;
     inkTop = Infinity;
     inkLeft = Infinity;
-    painting++;
+    paintBegins();
     copied = [];
     pending = null;
     held.length = 0;
@@ -5050,12 +5104,11 @@
   // The body as laid-out boxes at the page's size, or null when it makes none. What the marks
   // don't lead to is kept from the last layout.
   function layoutPage(W, H) {
-    if (!sheet) sheet = readSheet();
-    if (!ui) ui = new Mur3D.UI();
+    sheetOnce();
+    ui = letterList();
     const doc = KRHost.doc;
     const html = doc.documentElement;
-    alikeRules.clear();
-    lastRules = null;
+    forgetRulesAlike();
     const force = (html.__ch & CHANGED.MATCH) !== 0;
     const top = styleFor(html, null, force);
     const body = doc.body;
@@ -5104,12 +5157,12 @@
     const body = KRHost.doc.body;
     if (!body || !holdsText(body)) return;
     try {
-      if (!sheet) sheet = readSheet();
-      if (!ui) ui = new Mur3D.UI();
+      sheetOnce();
+      ui = letterList();
       if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
       if (glyphTable === null) glyphTable = glyphTableOf();
     } catch {
-      sheet = null;
+      forgetSheet();
       glyphTable = null;
     }
   }
@@ -5122,12 +5175,9 @@
     const size = W + "x" + H;
     if (KRHost.version === shownVersion && size === shownSize) return false;
     shownVersion = KRHost.version;
-    if (size !== shownSize) generation++; // lengths against the page's size: everything again
+    if (size !== shownSize) forgetKept(); // lengths against the page's size: everything again
     shownSize = size;
-    if (sheet !== null && sheetStale()) {
-      sheet = null; // every style worked out again under the rules read anew
-      generation++;
-    }
+    if (sheetDropped()) forgetKept();
     try {
       const root = layoutPage(W, H);
       if (root === shownRoot) return false;
@@ -5139,7 +5189,7 @@
       return true;
     } catch (e) {
       // What was kept may be half made again: the next layout starts from nothing.
-      generation++;
+      forgetKept();
       forgetPaint();
       shownRoot = undefined;
       throw e;
@@ -5151,8 +5201,8 @@
   function layout() {
     shownVersion = -1;
     shownRoot = undefined;
-    generation++;
-    sheet = null;
+    forgetKept();
+    forgetSheet();
     paintsAll = true;
     try {
       return frame();
@@ -5199,7 +5249,7 @@
     ready,
     parseCSS: (text) => parseCSS(text),
     get sheetReads() {
-      return sheetReads;
+      return sheetReadCount();
     },
     media,
     specOf,
