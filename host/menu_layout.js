@@ -25,9 +25,9 @@
   if (!parts) return; // no styles: the page has no overlay
   const Mur3D = global.Mur3D;
   const KRHost = global.KRHost;
-  const { computeFrom, FIXED_LIMIT, INHERITED, isCustom, keptWith, LastTwo, lastRules, lastShared, layoutAlike, len, lenOf,
-    lookOf, lower, NO_DECLARATIONS, ownDeclarations, ownOver, parentsAlike, rulesAskPlace, rulesOf, SHARED_LIMIT,
-    sharedStyle, shareStyle, SIDES, subst, toks } = parts.styles;
+  const { computeFrom, FIXED_LIMIT, INHERITED, isCustom, keepLast, keptWith, LAST_ALWAYS, lastFound, lastRules,
+    lastTwo, lastShared, layoutAlike, len, lenOf, lookOf, lower, NO_DECLARATIONS, ownDeclarations, ownOver,
+    parentsAlike, rulesAskPlace, rulesOf, SHARED_LIMIT, sharedStyle, shareStyle, SIDES, subst, toks } = parts.styles;
 
   // ---- State -------------------------------------------------------------------------------------------
   //
@@ -144,7 +144,7 @@
     gridCols: null, // a grid's column widths, once laid out
     gridBottoms: null, // the bottom of each of a grid's rows, once laid out
     tableCols: null, // a table's column widths, once laid out
-    cellWidths: null, // a table row's cells' widths by containing width (a LastTwo, cellWidths), once asked
+    cellWidths: null, // a table row's cells' widths by containing width (lastTwo, cellWidths), once asked
     laidWith: null, // a Laid: what it was last laid out with, and the size it came to
     sizes: null, // Laid records of the sizes measured, by what they were measured with
     drawn: null, // a Drawn: where its quads went in the last paint, and what they were painted with
@@ -800,16 +800,16 @@
   // them out read none.
   function cellWidths(row, innerW) {
     let kept = row.cellWidths;
-    if (kept === null) kept = row.cellWidths = new LastTwo();
-    const again = kept.find(innerW, undefined);
+    if (kept === null) kept = row.cellWidths = lastTwo();
+    const again = lastFound(kept, innerW, undefined);
     if (again !== undefined) return again;
     const outer = maxReadWidth;
     maxReadWidth = false;
     const cells = cellsOf(row);
     const widths = [];
     for (let c = 0; c < cells.length; c++) widths.push(maxW(cells[c], innerW));
-    kept.keep(innerW, undefined, widths);
-    kept.always = !maxReadWidth;
+    keepLast(kept, innerW, undefined, widths);
+    kept[LAST_ALWAYS] = !maxReadWidth;
     maxReadWidth = outer || maxReadWidth;
     return widths;
   }

@@ -141,36 +141,36 @@
     return /^(#|rgba?\(|hsla?\(|var\(--)/.test(low) || COLOUR_WORDS.has(low);
   }
 
-  // The last two values worked out of a key of two parts (an element's own style, ownOver; a table
-  // row's cells' widths, cellWidths), the last first: a cache of two, for what goes back and forth.
-  // `always`: the last value holds for any key (it was found to read nothing of it).
-  function LastTwo() {
-    this.key = undefined;
-    this.part = undefined;
-    this.value = undefined;
-    this.olderKey = undefined;
-    this.olderPart = undefined;
-    this.olderValue = undefined;
-    this.always = false;
-  }
+  // A cache of two, for what goes back and forth (an element's own style, ownOver; a table row's
+  // cells' widths, cellWidths): the last value worked out of a key of two parts and the one before
+  // it, in one list of named places (a list costs about one small object to make, a record of
+  // fields about one a field): the last key, its part and value, the older key, part and value,
+  // and whether the last value holds for any key (it was found to read nothing of it).
+  const [LAST_KEY, LAST_PART, LAST_VALUE, OLDER_KEY, OLDER_PART, OLDER_VALUE, LAST_ALWAYS] = [0, 1, 2, 3, 4, 5, 6];
+  const lastTwo = () => [undefined, undefined, undefined, undefined, undefined, undefined, false];
+  const EMPTY_TWO = Object.freeze(lastTwo());
+
+  // A new cache of two holding a value worked out and, as the one before, the last of `was`.
+  const lastTwoOf = (key, part, value, was) =>
+    [key, part, value, was[LAST_KEY], was[LAST_PART], was[LAST_VALUE], false];
 
   // The value kept for the key, the one before the last made the last again; undefined when none.
-  LastTwo.prototype.find = function (key, part) {
-    if (this.always || (this.key === key && this.part === part)) return this.value;
-    if (this.olderKey !== key || this.olderPart !== part) return undefined;
-    this.keep(key, part, this.olderValue);
-    return this.value;
-  };
+  function lastFound(kept, key, part) {
+    if (kept[LAST_ALWAYS] || (kept[LAST_KEY] === key && kept[LAST_PART] === part)) return kept[LAST_VALUE];
+    if (kept[OLDER_KEY] !== key || kept[OLDER_PART] !== part) return undefined;
+    keepLast(kept, key, part, kept[OLDER_VALUE]);
+    return kept[LAST_VALUE];
+  }
 
   // A value worked out, kept as the last; the last kept as the one before.
-  LastTwo.prototype.keep = function (key, part, value) {
-    this.olderKey = this.key;
-    this.olderPart = this.part;
-    this.olderValue = this.value;
-    this.key = key;
-    this.part = part;
-    this.value = value;
-  };
+  function keepLast(kept, key, part, value) {
+    kept[OLDER_KEY] = kept[LAST_KEY];
+    kept[OLDER_PART] = kept[LAST_PART];
+    kept[OLDER_VALUE] = kept[LAST_VALUE];
+    kept[LAST_KEY] = key;
+    kept[LAST_PART] = part;
+    kept[LAST_VALUE] = value;
+  }
 
   // ---- Reading style text ----------------------------------------------------------------------------
 
@@ -1098,10 +1098,15 @@
     // shared style and declarations (the shared style tells the parent's style and the rules),
     // as its siblings without declarations of their own take the shared one again: the last
     // two are kept with the element, by the shared style and the declarations.
-    let styled = el.__ownStyles;
+    // (lastFound and keepLast written out, each keep a new list: this runs for every element with
+    // declarations of its own, and a call costs it more than the list)
+    const styled = el.__ownStyles;
     if (styled !== undefined) {
-      const again = styled.find(shared, own);
-      if (again !== undefined) return again;
+      if (styled[LAST_KEY] === shared && styled[LAST_PART] === own) return styled[LAST_VALUE];
+      if (styled[OLDER_KEY] === shared && styled[OLDER_PART] === own) {
+        el.__ownStyles = lastTwoOf(shared, own, styled[OLDER_VALUE], styled);
+        return styled[OLDER_VALUE];
+      }
     }
     const s = drawingOnly ? styleOver(shared, own) : { ...shared };
     for (let k = 0; k < own.length; k += 2) {
@@ -1128,8 +1133,7 @@
     if (over && (!drawingOnly || s["font-size"] !== shared["font-size"] || s["letter-spacing"] !== shared["letter-spacing"])) {
       withFont(s, parentSt);
     }
-    if (styled === undefined) styled = el.__ownStyles = new LastTwo();
-    styled.keep(shared, own, s);
+    el.__ownStyles = lastTwoOf(shared, own, s, styled === undefined ? EMPTY_TWO : styled);
     return s;
   }
 
@@ -1184,9 +1188,10 @@
   global.KRMenuParts = {
     styles: Object.freeze({
       colourOf, colourOfText, compute, computeFrom, FIXED_LIMIT, forgetRulesAlike, forgetSheet, INHERITED, isCustom,
-      keptWith, LastTwo, lastRules, lastShared, layoutAlike, len, lenOf, lookOf, lower, media, NO_DECLARATIONS, ownDeclarations,
-      ownOver, parentsAlike, parseCSS, rgbOf, rulesAskPlace, rulesOf, shadowOf, SHARED_LIMIT, sharedStyle, shareStyle,
-      sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst, toks,
+      keepLast, keptWith, LAST_ALWAYS, lastFound, lastRules, lastTwo, lastShared, layoutAlike, len, lenOf, lookOf,
+      lower, media, NO_DECLARATIONS, ownDeclarations, ownOver, parentsAlike, parseCSS, rgbOf, rulesAskPlace, rulesOf,
+      shadowOf, SHARED_LIMIT, sharedStyle, shareStyle, sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst,
+      toks,
     }),
   };
 })(this);
