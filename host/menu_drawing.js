@@ -84,6 +84,11 @@
   let batchFrom = 0; // the batch's first quad in the last paint
   let batchEnd = 0; // the quad after its last
   let blockPlace = null; // the sheet's block as ui.rect draws it (blockPlaceOf), learned again each paint
+  // Set again by each box or line that may be left out (leftOutAnew, lineLeftOut), and by each box
+  // whose rectangles are noted (rectNotes).
+  let reachTop = Infinity; // how far up the drawing of what is being left out reaches (reach)
+  let reachLeft = Infinity; // and left
+  const noted = { rects: [], colours: [] }; // what rectNotes notes, kept in one record from box to box
 
   // Kept from paint to paint: the quads of the last paint and the one before, for what is painted
   // as before to copy (forgotten by forgetPaint after a tick that failed), and counts.
@@ -100,9 +105,6 @@
   // blockPlaceOf.
   let rectState = null;
   let lastNotes = null; // the notes KRQuads.rects gave last, which it gives back when they are the same
-  let reachTop = Infinity; // how far up the drawing of what is being left out reaches (reach)
-  let reachLeft = Infinity; // and left
-  const noted = { rects: [], colours: [] }; // what rectNotes notes, kept in one record from box to box
 
   // ---- What a style paints: colours, opacity, and the ink of a box's own rectangles (paintOf) -------------
 
