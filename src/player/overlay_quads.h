@@ -46,8 +46,8 @@ struct ShownQuads {
 // are those of every quad; the first `under` vertices' quads that show stay under the canvas. When
 // every quad after the backdrop shows, the overlay's bytes are used as they are; otherwise those
 // that show are gathered into `kept`. A page of no size (drawn at the window's size) keeps all.
-// Left to host/menus.js, before: a box whose drawing starts below the page or right of it makes no
-// quads at all.
+// Left to host/menu_drawing.js, before: a box whose drawing starts below the page or right of it
+// makes no quads at all.
 ShownQuads shown_quads(std::span<const std::uint8_t> vertices, std::uint32_t under, float width, float height,
                        const SheetAlpha* sheet, Bytes& kept);
 

@@ -17,6 +17,11 @@
   const rect = (q) => [q.x, q.y, q.w, q.h];
   const WHITE = 0xffffff;
 
+  test("what the overlay's scripts hand on to each other is not left for the page to see", () => {
+    same(typeof KRMenuParts, "undefined", "no hand-over left");
+    same(typeof KRMenus.frame, "function", "KRMenus made");
+  });
+
   test("letters at whole sizes: 16px twice, 9px once, 25px three times", () => {
     for (const [size, h] of [[16, 14], [9, 7], [25, 21]]) {
       const { quads } = show('<p style="color: #fff; font-size: ' + size + 'px">A</p>');

@@ -1,0 +1,1644 @@
+// The page overlay's drawing and its tick, the last of its three scripts (after
+// host/menu_styles.js and host/menu_layout.js): the boxes laid out drawn as quads of Mur3D's
+// letters and shapes (backgrounds, borders, box and text shadows, opacity, text in the 5×7
+// capitals at whole sizes), copying what was painted as before from the last paint and leaving
+// out what lies beyond the page; then, each tick, when the document or the page's size changed,
+// the page laid out and painted and the quads handed to the capture as one overlay, with the
+// game canvas's place and the number of quads under it. KRMenus, what pages and tests see, is
+// defined here.
+//
+// Sections, in order; each opens with a rule and its title, and takes only from those before it
+// but for painting boxes, to which copying falls back for what a box holds:
+//   State: the tick's, the paint's (set again as each begins), what is kept from paint to paint
+//   What a style paints: colours, opacity, and the ink of a box's own rectangles (paintOf)
+//   The list's quads: the last paint's kept, copies made in runs, rectangles
+//   What holds what: records held by their holder's, carried with it
+//   Words: their records, letters and the glyph table
+//   Leaving out what lies beyond the page
+//   Copying what a box, a word or a line painted before: moved, in batches of entries, or
+//     recoloured
+//   Painting boxes (paint)
+//   The page's paint (paintPage)
+//   Each tick: frame, a layout from nothing, the work done as the page loads, the dump; KRMenus
+(function (global) {
+  "use strict";
+
+  const parts = global.KRMenuParts;
+  if (!parts || !parts.layout) return; // no styles or layout: the page has no overlay
+  delete global.KRMenuParts;
+  const KRTap = global.KRTap;
+  const KRHost = global.KRHost;
+  const CHANGED = KRHost.CHANGED;
+  const { colourOf, colourOfText, compute, forgetRulesAlike, forgetSheet, lenOf, lookOf, lower, media, parseCSS,
+    rgbOf, shadowOf, sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst } = parts.styles;
+  const { BORDER_COLOURS, build, displayOf, Drawn, forgetKept, lay, layAbs, letterList, letters, paintBegins,
+    styleFor } = parts.layout;
+
+  const DEFAULT_TEXT = { r: 239, g: 230, b: 210, a: 1 }; // text in no colour of its own
+
+  // ---- State -------------------------------------------------------------------------------------------
+  //
+  // The tick's (frame): what it last sent, and the letters' sheet as the capture takes it, made once.
+  let shownVersion = -1; // KRHost.version (-1: none; layout forgets it to lay out again)
+  let shownSize = ""; // the page's size, "WxH"
+  let shownRoot; // the root of the overlay last sent (null: one with no boxes; undefined: none sent)
+  let sheetPicture = null;
+  let ui = null; // the interface list (letterList), taken as each layout begins
+  let glyphTable = null; // what KRQuads.glyphs reads (glyphTableOf), made once; false: none; null again after a failed ready
+  let paintsAll = false; // a paint of every box, leaving none out (set by layout for its paint alone)
+
+  // The paint's, each set again as a paint begins (paintPage).
+  let painting = 0; // the paint being made, by its number (paintBegins)
+  // The game's canvas: the first shown WebGL canvas, else the first shown 2D one.
+  let shownGL = null;
+  let shown2D = null;
+  // A page shows nothing below its height or right of its width (see leftOutAnew). Left to the
+  // renderer (player/overlay_quads.h): quads above or left of the page, or under a page-wide
+  // opaque one.
+  let pageBottom = Infinity;
+  let pageRight = Infinity;
+  let inkTop = Infinity; // the top of the quads made since the box being painted began
+  let inkLeft = Infinity; // and their left
+  let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
+  // The run of copies not made yet: the last paint's quads from `from`, `count` of them, to go at
+  // `to` moved by whole pixels (dx, dy); none while its count is 0. One record, made again in place.
+  function CopyRun() {
+    this.to = 0;
+    this.from = 0;
+    this.count = 0;
+    this.dx = 0;
+    this.dy = 0;
+  }
+  const pending = new CopyRun(); // (copyQuads, flushCopies)
+  // The Drawn and WordDrawn records painted so far of what the boxes being painted hold (holdAll):
+  // the first heldCount of `held` (a count, not the list's length: a push and a length set are
+  // calls in this engine, made for every box and word).
+  const held = [];
+  let heldCount = 0;
+  // What painting a box or a line from beginHolder to endHolder notes, six numbers a box: where
+  // its quads start, the canvases, held records and boxes left out so far, and the ink around it;
+  // a stack, as boxes are painted inside boxes.
+  const holders = [];
+  let holdersTop = 0; // the length of the stack (holders' own length is kept, see held)
+  const batch = []; // entries copied in one go (intoBatch): [what, the record, the box, x, y, dx, dy] each
+  let batchFrom = 0; // the batch's first quad in the last paint
+  let batchEnd = 0; // the quad after its last
+  let blockPlace = null; // the sheet's block as ui.rect draws it (blockPlaceOf), learned again each paint
+  // Set again by each box or line that may be left out (leftOutAnew, lineLeftOut), and by each box
+  // whose rectangles are noted (rectNotes).
+  let reachTop = Infinity; // how far up the drawing of what is being left out reaches (reach)
+  let reachLeft = Infinity; // and left
+  const noted = { rects: [], colours: [] }; // what rectNotes notes, kept in one record from box to box
+
+  // Kept from paint to paint: the quads of the last paint and the one before, for what is painted
+  // as before to copy (forgotten by forgetPaint after a tick that failed), and counts.
+  let lastQuads = null; // the quads of the last paint (keepQuads)
+  let quadStore = null; // what lastQuads is a view of, grown as needed
+  // The quads of the paint before the last, for a box whose class went back and forth (boxBefore)
+  // to copy from, and the store they are a view of (the two stores take turns).
+  let olderQuads = null;
+  let olderStore = null;
+  let canvases = 0; // canvas boxes met in painting, never reset (a holder tells one met inside it by the count)
+  let leftOut = 0; // boxes left out below the page or right of it so far, the same
+  // The sheet's block and the ink's top and left as KRQuads.rects reads them and gives the ink
+  // back, then its last notes (RECT_STATE_FIELDS); null where there is no native call. Set by
+  // blockPlaceOf.
+  let rectState = null;
+  let lastNotes = null; // the notes KRQuads.rects gave last, which it gives back when they are the same
+
+  // ---- What a style paints: colours, opacity, and the ink of a box's own rectangles (paintOf) -------------
+
+  // The parts of a style's ink, by number: those of a box's own rectangles in the order they are
+  // drawn (its shadow, background, then top, bottom, left and right borders), which is the order
+  // of their rows in what KRQuads.rects reads (boxInkOf; src/js/quad_vertices.h), then its
+  // text's shadow. As bits (1 << part), the fields of a paint record to work out again
+  // (textReadsOf, paintLike).
+  const [INK_SHADOW, INK_BACKGROUND, INK_TOP, INK_BOTTOM, INK_LEFT, INK_RIGHT, INK_TEXT_SHADOW] = [0, 1, 2, 3, 4, 5, 6];
+  const BOX_RECTS = 6; // the parts a box's own rectangles draw, INK_SHADOW to INK_RIGHT
+  const BOX_RECT_BITS = (1 << BOX_RECTS) - 1;
+  const SIDE_INK = [INK_TOP, INK_RIGHT, INK_BOTTOM, INK_LEFT]; // the sides' parts, in SIDES' order
+  const SIDE_BITS = SIDE_INK.reduce((bits, part) => bits | (1 << part), 0);
+  // The part each property of drawing alone but the text's colour, opacity and visibility colours.
+  const INK_OF = new Map([
+    ["box-shadow", INK_SHADOW], ["background-color", INK_BACKGROUND], ["text-shadow", INK_TEXT_SHADOW],
+    ...BORDER_COLOURS.map((name, k) => [name, SIDE_INK[k]]),
+  ]);
+
+  // What KRQuads.rects draws a look's own rectangles with: for each of its parts (INK_SHADOW to
+  // INK_RIGHT), whether it is drawn (shown, in a colour not see-through), its colour number and
+  // alpha; then the shadow's move.
+  const BOX_INK_FIELDS = BOX_RECTS * 3 + 2;
+
+  const inkOf = (look) => (look.ink === null ? (look.ink = boxInkOf(look)) : look.ink);
+
+  function boxInkOf(look) {
+    const ink = new Float64Array(BOX_INK_FIELDS);
+    const shadow = look.shadow;
+    const drawn = [];
+    drawn[INK_SHADOW] = shadow ? shadow.colour : null;
+    drawn[INK_BACKGROUND] = look.background;
+    for (let k = 0; k < 4; k++) drawn[SIDE_INK[k]] = look.sides[k];
+    for (let r = 0; r < BOX_RECTS; r++) {
+      const c = drawn[r];
+      if (!look.visible || !c || !(c.a > 0)) continue;
+      ink[r * 3] = 1;
+      ink[r * 3 + 1] = c.rgb === undefined ? rgbOf(c) : c.rgb;
+      ink[r * 3 + 2] = c.a;
+    }
+    if (shadow) {
+      ink[BOX_RECTS * 3] = shadow.x;
+      ink[BOX_RECTS * 3 + 1] = shadow.y;
+    }
+    return ink;
+  }
+
+  // A colour read for drawing, with its colour number worked out once.
+  function drawnColour(c) {
+    if (c !== null && c.rgb === undefined) c.rgb = rgbOf(c);
+    return c;
+  }
+
+  // A style's opacity: its number where it is one, else 1.
+  function opacityOf(s) {
+    const text = lower(s.opacity);
+    const own = Number(text);
+    return text !== "" && Number.isFinite(own) ? own : 1;
+  }
+
+  // What drawing needs of a style, read from it once.
+  function paintOf(s) {
+    // (the look read straight where it is made: this runs for every box and word painted)
+    const made = s.__look;
+    const look = made === undefined ? lookOf(s) : made;
+    let p = look.paint;
+    if (p !== null) return p;
+    if (look.like !== null) return (look.paint = paintLike(s, look.like, look.unlike));
+    p = {
+      opacity: opacityOf(s),
+      visible: lower(s.visibility) !== "hidden",
+      clips: lower(s.overflow) === "hidden",
+      shadow: shadowOf(s, s["box-shadow"]),
+      background: drawnColour(colourOf(s, s["background-color"])),
+      sides: SIDES.map((side) => sideColourOf(s, side)),
+      colour: drawnColour(colourOf(s, s.color) || DEFAULT_TEXT),
+      textShadow: shadowOf(s, s["text-shadow"]),
+      ink: null, // what KRQuads.rects draws its own rectangles with (boxInkOf), made when first drawn
+      textReads: null, // the fields that read the text's colour (textReadsOf), when first asked for
+    };
+    look.paint = p;
+    return p;
+  }
+
+  // A border side's colour: its own, else the text's.
+  const sideColourOf = (s, side) => drawnColour(colourOf(s, s["border-" + side + "-color"] || "currentcolor"));
+
+  // The fields of a paint record that may read the text's colour (the current colour, or a
+  // variable that may hold it), as ink bits: the background, the sides (a side with no colour of
+  // its own is in the text's) and both shadows.
+  function textReadsOf(s) {
+    const reads = (v) => v.includes("var(") || /currentcolor/i.test(v);
+    let bits = 0;
+    const background = s["background-color"];
+    if (background !== undefined && reads(background)) bits |= 1 << INK_BACKGROUND;
+    for (let k = 0; k < 4; k++) {
+      const v = s[BORDER_COLOURS[k]];
+      if (v === undefined || v === "" || reads(v)) bits |= 1 << SIDE_INK[k];
+    }
+    if (s["box-shadow"] !== undefined) bits |= 1 << INK_SHADOW;
+    if (s["text-shadow"] !== undefined) bits |= 1 << INK_TEXT_SHADOW;
+    return bits;
+  }
+
+  // What drawing needs of a style that differs from `like` in declarations of drawing alone,
+  // `unlike` (an element's own colour over its siblings' style, styleOver): like's record with
+  // the fields those declarations set worked out again, and where the text's colour changed those
+  // that read it, not every field for every such style.
+  function paintLike(s, like, unlike) {
+    const base = paintOf(like);
+    // (like's fields read through its record, those set here its own; what reads the text's
+    // colour is asked of like's alone)
+    const p = Object.create(base);
+    let again = 0; // fields to work out again, as ink bits
+    for (let k = 0; k < unlike.length; k += 2) {
+      const name = unlike[k];
+      if (name === "color") {
+        if (s.color === like.color) continue;
+        p.colour = drawnColour(colourOf(s, s.color) || DEFAULT_TEXT);
+        if (base.textReads === null) base.textReads = textReadsOf(like);
+        again |= base.textReads;
+      } else if (name === "opacity") {
+        p.opacity = opacityOf(s);
+      } else if (name === "visibility") {
+        p.visible = lower(s.visibility) !== "hidden";
+      } else {
+        const part = INK_OF.get(name);
+        if (part !== undefined) again |= 1 << part;
+      }
+    }
+    if (again & (1 << INK_BACKGROUND)) p.background = drawnColour(colourOf(s, s["background-color"]));
+    if (again & SIDE_BITS) {
+      p.sides = base.sides.slice();
+      for (let k = 0; k < 4; k++) if (again & (1 << SIDE_INK[k])) p.sides[k] = sideColourOf(s, SIDES[k]);
+    }
+    if (again & (1 << INK_SHADOW)) p.shadow = shadowOf(s, s["box-shadow"]);
+    if (again & (1 << INK_TEXT_SHADOW)) p.textShadow = shadowOf(s, s["text-shadow"]);
+    // (the box's own rectangles are drawn as like's where their colours and its visibility are
+    // like's)
+    p.ink = (again & BOX_RECT_BITS) === 0 && p.visible === base.visible ? inkOf(base) : null;
+    return p;
+  }
+
+  // ---- The list's quads: the last paint's kept, copies made in runs, rectangles ---------------------------
+  //
+  // A box keeps where its quads went in the last paint (box.drawn): painted again at the same
+  // place, with the same opacity and laid out with the same inputs, its quads are those quads, and
+  // are copied over whole (moved, where it moved by whole pixels; where it moved by part of one,
+  // its own rectangles are placed again, see paintAgain). A word keeps its quads too (item.drawn),
+  // and so does a line of a run (line.drawn); a recoloured box copies its quads in its new colours.
+  // A box with a canvas below it is always painted, as the canvas's place is found in painting.
+  // Copies are gathered into runs (runs of neighbouring boxes are usually one) and made a run at a
+  // time: before new quads are drawn, and at the end.
+
+
+  const quadsSoFar = () => ui.n + pending.count;
+
+  // The last paint's quads from `from` to `to` added, moved by whole pixels (dx, dy) or not at
+  // all: the words' places, rounded to pixels, move with them as they are. Copies that follow on
+  // in the last paint with the same move join the run not copied yet.
+  function copyQuads(from, to, dx, dy) {
+    const count = to - from;
+    if (count <= 0) return;
+    if (pending.count !== 0 && pending.from + pending.count === from && pending.dx === dx && pending.dy === dy) {
+      pending.count += count;
+      return;
+    }
+    flushCopies();
+    pending.to = ui.n;
+    pending.from = from;
+    pending.count = count;
+    pending.dx = dx;
+    pending.dy = dy;
+  }
+
+  // The run not copied yet copied, and kept in `copied` when the take gains by copying it: a
+  // run not moved, of more quads than writing them costs the take less than copying.
+  const COPIED_RUN = 16;
+
+  function flushCopies() {
+    const count = pending.count;
+    if (count === 0) return;
+    const { to, from, dx, dy } = pending;
+    pending.count = 0;
+    if (count >= COPIED_RUN && dx === 0 && dy === 0) copied.push([to, from, count]);
+    roomFor(to + count);
+    const q = ui.q;
+    q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
+    moveQuads(q, to, to + count, dx, dy);
+    ui.n = to + count;
+    ui.dirty = true;
+  }
+
+  // The quads first … end of a paint's store (lastQuads, or olderQuads for the paint before)
+  // added after the copies waiting, as they were there; gives where they start.
+  function quadsFrom(quads, first, end) {
+    flushCopies();
+    const start = ui.n;
+    roomFor(start + end - first);
+    ui.q.set(quads.subarray(first * 16, end * 16), start * 16);
+    ui.n = start + end - first;
+    ui.dirty = true;
+    return start;
+  }
+
+  // Moves the quads first..end of `q` by dx, dy.
+  function moveQuads(q, first, end, dx, dy) {
+    const stop = end * 16;
+    if (dx !== 0) for (let at = first * 16; at < stop; at += 16) {
+      q[at] += dx;
+      q[at + 2] += dx;
+      q[at + 4] += dx;
+      q[at + 6] += dx;
+    }
+    if (dy !== 0) for (let at = first * 16; at < stop; at += 16) {
+      q[at + 1] += dy;
+      q[at + 3] += dy;
+      q[at + 5] += dy;
+      q[at + 7] += dy;
+    }
+  }
+
+  function roomFor(quads) {
+    if (quads * 16 <= ui.q.length) return;
+    const grown = new Float32Array(Math.max(quads * 16, ui.q.length * 2));
+    grown.set(ui.q.subarray(0, ui.n * 16));
+    ui.q = grown;
+    if (ui.cap !== undefined) ui.cap = grown.length / 16;
+  }
+
+  // The list's quads kept as the last paint's, in a store that outlives the paint, so a frame
+  // makes no new one; the last paint's kept as the one before it.
+  function keepQuads() {
+    const floats = ui.n * 16;
+    const spare = olderStore;
+    olderStore = quadStore;
+    olderQuads = lastQuads;
+    quadStore = spare;
+    if (quadStore === null || quadStore.length < floats) {
+      quadStore = new Float32Array(Math.max(floats, quadStore === null ? 0 : quadStore.length * 2));
+    }
+    quadStore.set(ui.q.subarray(0, floats));
+    lastQuads = quadStore.subarray(0, floats);
+  }
+
+  function rect(x, y, w, h, c, opacity) {
+    if (w <= 0 || h <= 0) return;
+    if (y < inkTop) inkTop = y;
+    if (x < inkLeft) inkLeft = x;
+    const col = c.rgb === undefined ? rgbOf(c) : c.rgb;
+    if (blockPlace === null) blockPlace = blockPlaceOf();
+    if (blockPlace === false) {
+      ui.rect(x, y, w, h, col, c.a * opacity);
+      return;
+    }
+    putRect(x, y, w, h, col, c.a * opacity);
+  }
+
+  // A rectangle's quad written as ui.rect writes it (its corners, the sheet's block, the colour
+  // and alpha), without the engine's three calls a rectangle.
+  function putRect(x, y, w, h, col, a) {
+    roomFor(ui.n + 1);
+    const q = ui.q;
+    const at = ui.n * 16;
+    const x1 = x + w;
+    const y1 = y + h;
+    q[at] = x;
+    q[at + 1] = y;
+    q[at + 2] = x1;
+    q[at + 3] = y;
+    q[at + 4] = x1;
+    q[at + 5] = y1;
+    q[at + 6] = x;
+    q[at + 7] = y1;
+    q[at + 8] = blockPlace[0];
+    q[at + 9] = blockPlace[1];
+    q[at + 10] = blockPlace[2];
+    q[at + 11] = blockPlace[3];
+    q[at + 12] = col;
+    q[at + 13] = a;
+    q[at + 14] = 0;
+    q[at + 15] = 0;
+    ui.n++;
+    ui.dirty = true;
+  }
+
+  // The sheet's block as ui.rect draws it (its four numbers), learned from one rectangle the engine
+  // draws at each paint's first rectangle; false where putRect doesn't write that rectangle as the
+  // engine does.
+  function blockPlaceOf() {
+    const start = ui.n;
+    ui.rect(5.25, 7.5, 11.125, 13.75, 0x123456, 0.375);
+    if (ui.n !== start + 1) {
+      ui.n = start;
+      return false;
+    }
+    const made = ui.q.slice(start * 16, (start + 1) * 16);
+    ui.n = start;
+    blockPlace = [made[8], made[9], made[10], made[11]];
+    putRect(5.25, 7.5, 11.125, 13.75, 0x123456, 0.375);
+    const q = ui.q;
+    let same = true;
+    for (let i = 0; i < 16; i++) if (!Object.is(made[i], q[start * 16 + i])) same = false;
+    ui.n = start;
+    if (!same) return false;
+    const native = typeof KRQuads === "object" && typeof KRQuads.rects === "function";
+    rectState = native ? rectState || new Float64Array(RECT_STATE_FIELDS) : null;
+    if (rectState !== null) {
+      rectState.set(blockPlace);
+      rectState[6] = -1; // no notes given yet
+    }
+    return blockPlace;
+  }
+
+  // What rectState holds: the sheet's block, the ink's top and left, then the count and the numbers
+  // of the notes KRQuads.rects gave last (six a rectangle for six at most).
+  const RECT_STATE_FIELDS = 7 + 6 * 6;
+
+  // A box's own rectangle at ((x + ax) + bx, (y + ay) + by), w x h, as rect draws it, noted in
+  // `rects` (ax, bx, ay, by, w, h) for paintAgain: the place is worked out by the same sums.
+  function ownRect(rects, x, ax, bx, y, ay, by, w, h, c, opacity) {
+    if (w <= 0 || h <= 0) return;
+    rect(x + ax + bx, y + ay + by, w, h, c, opacity);
+    rects.push(ax, bx, ay, by, w, h);
+  }
+
+  // A box's own rectangles (its shadow, background and borders) painted from nothing; gives their
+  // notes (ownRect). Written in one native call (KRQuads.rects) where the sheet's block is known,
+  // by the same sums and in the same order as ownRect writes them.
+  function ownRects(box, x, y, look, op) {
+    if (look.visible && op > 0) {
+      if (blockPlace === null) blockPlace = blockPlaceOf();
+      if (rectState !== null && blockPlace !== false) {
+        if ((ui.n + 6) * 16 > ui.q.length) roomFor(ui.n + 6);
+        rectState[4] = inkTop;
+        rectState[5] = inkLeft;
+        const b = box.b;
+        const ink = inkOf(look);
+        const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, rectState, lastNotes);
+        if (made !== null) {
+          lastNotes = made;
+          inkTop = rectState[4];
+          inkLeft = rectState[5];
+          if (made.length > 0) {
+            ui.n += made.length / 6;
+            ui.dirty = true;
+          }
+          return made;
+        }
+      }
+      const rects = [];
+      const shadow = look.shadow;
+      if (shadow && shadow.colour.a > 0) ownRect(rects, x, shadow.x, 0, y, shadow.y, 0, box.w, box.h, shadow.colour, op);
+      const bg = look.background;
+      if (bg && bg.a > 0) ownRect(rects, x, 0, 0, y, 0, 0, box.w, box.h, bg, op);
+      // (by index, with no function made for the sides: this runs for every box painted anew)
+      const b = box.b;
+      const bt = b[0], br = b[1], bb = b[2], bl = b[3];
+      const sides = look.sides;
+      const top = sides[0], right = sides[1], bottom = sides[2], left = sides[3];
+      if (bt > 0 && top && top.a > 0) ownRect(rects, x, 0, 0, y, 0, 0, box.w, bt, top, op);
+      if (bb > 0 && bottom && bottom.a > 0) ownRect(rects, x, 0, 0, y, box.h, -bb, box.w, bb, bottom, op);
+      if (bl > 0 && left && left.a > 0) ownRect(rects, x, 0, 0, y, bt, 0, bl, box.h - bt - bb, left, op);
+      if (br > 0 && right && right.a > 0) ownRect(rects, x, box.w, -br, y, bt, 0, br, box.h - bt - bb, right, op);
+      return rects;
+    }
+    return [];
+  }
+
+  // ---- What holds what: records held by their holder's, carried with it -----------------------------------
+
+  // A box or word painted inside a box notes the box's Drawn (up) and where its quads and place
+  // lay from the box's when the box was painted. A box copied whole moves what it holds with it
+  // without a look at it, so a record not in the last paint whose holder (or the holder's holder
+  // ...) is has its quads there, where they lie from that holder's now (carried). Those held by
+  // the box just painted are `held`'s from `from` on.
+  function holdAll(holder, from) {
+    for (let n = from; n < heldCount; n++) {
+      const r = held[n];
+      r.up = holder;
+      r.rel = r.first - holder.first;
+      r.relX = r.x - holder.x;
+      r.relY = r.y - holder.y;
+    }
+  }
+
+  // Brings a Drawn or WordDrawn not in the last paint to where its quads lie in it, when a holder
+  // copied whole carried them there; false when nothing of it is in the last paint.
+  function carried(was) {
+    if (was.paint === painting - 1) return true;
+    if (was.paint < 0 || was.up === null) return false;
+    let first = was.rel;
+    let x = was.relX;
+    let y = was.relY;
+    let p = was.up;
+    while (p.paint !== painting - 1) {
+      if (p.paint < 0 || p.up === null) return false;
+      first += p.rel;
+      x += p.relX;
+      y += p.relY;
+      p = p.up;
+    }
+    was.end = p.first + first + was.end - was.first;
+    was.first = p.first + first;
+    was.x = p.x + x;
+    was.y = p.y + y;
+    was.paint = painting - 1;
+    return true;
+  }
+
+  // A box now at (x, y) moved by whole pixels (dx, dy), or by nothing, has the quads it had,
+  // moved; one moved up or left can't where a box inside it was left out below the page or right
+  // of it, as that box may now show.
+  const movedWhole = (was, x, y, dx, dy) =>
+    Number.isInteger(dx) && Number.isInteger(dy) && ((dy >= 0 && dx >= 0) || !was.leftOut) &&
+    Math.abs(x - was.x - dx) < 1e-9 && Math.abs(y - was.y - dy) < 1e-9;
+
+  // What painting a box or a line from beginHolder to endHolder notes: where its quads start,
+  // the canvases, held records and boxes left out so far, and the ink around it; a stack, as
+  // boxes are painted inside boxes.
+  function beginHolder() {
+    const at = holdersTop;
+    holders[at] = ui.n + pending.count; // (quadsSoFar, written out)
+    holders[at + 1] = canvases;
+    holders[at + 2] = heldCount;
+    holders[at + 3] = inkTop;
+    holders[at + 4] = inkLeft;
+    holders[at + 5] = leftOut;
+    holdersTop = at + 6;
+    inkTop = Infinity;
+    inkLeft = Infinity;
+  }
+
+  // The Drawn of what was painted since beginHolder at (x, y) (null where a canvas was met), which
+  // holds the records painted inside it.
+  function endHolder(x, y, opacity, laid, rects) {
+    const at = holdersTop - 6;
+    const start = holders[at];
+    const seen = holders[at + 1];
+    const from = holders[at + 2];
+    const outer = holders[at + 3];
+    const outerLeft = holders[at + 4];
+    const leftBefore = holders[at + 5];
+    holdersTop = at;
+    const drawn = canvases === seen ?
+      new Drawn(painting, x, y, opacity, laid, start, ui.n + pending.count, inkTop - y, inkLeft - x,
+        leftOut !== leftBefore, rects) : null;
+    if (drawn !== null) holdAll(drawn, from);
+    heldCount = from;
+    if (drawn !== null) held[heldCount++] = drawn;
+    if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
+    return drawn;
+  }
+
+  // ---- Words: their records, letters and the glyph table --------------------------------------------------
+
+  // Where a word's quads went in a paint (item.drawn): the paint, its place in pixels, its
+  // opacity, what it was drawn with (paintOf its style: a box made again in other colours keeps
+  // its words), its first quad and the quad after its last. The top and the left of its quads
+  // follow from its place and its look's text shadow (wordInk).
+  function WordDrawn(paint, x, y, opacity, look, first, end) {
+    this.paint = paint;
+    this.look = look;
+    this.x = x;
+    this.y = y;
+    if (opacity !== 1) this.opacity = opacity; // (most words are drawn opaque: a field fewer to make)
+    this.first = first;
+    this.end = end;
+  }
+
+  WordDrawn.prototype.opacity = 1;
+
+  // The top and the left of a word's quads painted at (x, y) in `look` joined to the ink: as
+  // putWord inks its letters, a row above and a column left of them, and its text shadow's.
+  function wordInk(look, x, y) {
+    const shadow = look.textShadow;
+    if (shadow) {
+      const sx = x + Math.round(shadow.x);
+      const sy = y + Math.round(shadow.y);
+      if (sy - 1 < inkTop) inkTop = sy - 1;
+      if (sx - 1 < inkLeft) inkLeft = sx - 1;
+    }
+    if (y - 1 < inkTop) inkTop = y - 1;
+    if (x - 1 < inkLeft) inkLeft = x - 1;
+  }
+
+  // Where it lies from what holds it, set by holdAll on every record held (on the prototype until
+  // then: a field fewer to make for every word painted).
+  WordDrawn.prototype.up = null; // see holdAll
+  WordDrawn.prototype.rel = 0;
+  WordDrawn.prototype.relX = 0;
+  WordDrawn.prototype.relY = 0;
+
+  // A word carried by its holder (carried) lies on whole pixels, as its ink does.
+  function wordCarried(was) {
+    if (!carried(was)) return false;
+    was.x = Math.round(was.x);
+    was.y = Math.round(was.y);
+    return true;
+  }
+
+  // A word's letters lie on whole pixels, so a word painted in the last paint with the same
+  // opacity and look has its quads moved by whole pixels, copied.
+  function drawText(item, ox, oy, opacity) {
+    const wd = item.word;
+    if (item.blank) return;
+    const k = wd.k;
+    const x = Math.round(ox + item.x);
+    const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
+    const was = item.drawn;
+    // (paintOf without its call where the style's paint record is made: this runs for every word)
+    const styled = item.st.__look;
+    const look = styled !== undefined && styled.paint !== null ? styled.paint : paintOf(item.st);
+    if (was !== null && was.opacity === opacity && was.look === look && lastQuads !== null && wordCarried(was)) {
+      const start = quadsSoFar();
+      copyQuads(was.first, was.end, x - was.x, y - was.y);
+      wordMoved(was, start, x, y);
+      return;
+    }
+    if (!wd.inked) return;
+    if (pending.count !== 0) flushCopies();
+    const start = ui.n;
+    const c = look.colour;
+    const shadow = look.textShadow;
+    if (shadow) putWord(wd, x + Math.round(shadow.x), y + Math.round(shadow.y), rgbOf(shadow.colour), shadow.colour.a * c.a * opacity);
+    putWord(wd, x, y, c.rgb, c.a * opacity);
+    const drawn = new WordDrawn(painting, x, y, opacity, look, start, ui.n);
+    item.drawn = drawn;
+    held[heldCount++] = drawn;
+  }
+
+  // A word's record, its quads put at `first` in this paint moved to (x, y), held by what holds it.
+  function wordMoved(was, first, x, y) {
+    wordInk(was.look, x, y);
+    was.paint = painting;
+    was.end = first + was.end - was.first;
+    was.first = first;
+    was.x = x;
+    was.y = y;
+    held[heldCount++] = was;
+  }
+
+  // A word's letters at whole pixels (px, py): as the list's text puts them, without measuring
+  // the word again to align it.
+  function putWord(wd, px, py, col, a) {
+    const k = wd.k;
+    if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
+    if (px - 1 < inkLeft) inkLeft = px - 1;
+    if (!wd.ls && glyphTable !== null && glyphTable !== false) {
+      // (nativeGlyphs written out: this runs for every word painted from nothing)
+      const text = wd.text;
+      if ((ui.n + text.length) * 16 > ui.q.length) roomFor(ui.n + text.length);
+      const end = KRQuads.glyphs(ui.q, ui.n, text, px, py, k, col, a, glyphTable);
+      if (end >= 0) {
+        ui.n = end;
+        ui.dirty = true;
+      } else {
+        ui.glyphs(text, px, py, k, col, a);
+      }
+      return;
+    }
+    const glyphs = typeof ui.glyphs === "function";
+    if (!wd.ls) {
+      if (glyphs && !nativeGlyphs(wd.text, px, py, k, col, a)) ui.glyphs(wd.text, px, py, k, col, a);
+      else if (!glyphs) ui.text(wd.text, px, py, k, col, a);
+      return;
+    }
+    let at = px;
+    for (const ch of wd.text) {
+      if (glyphs) ui.glyphs(ch, Math.round(at), py, k, col, a);
+      else ui.text(ch, at, py, k, col, a);
+      at += letters().width(ch, k) + k + wd.ls;
+    }
+  }
+
+  // A word's letters written natively (KRQuads.glyphs) as ui.glyphs writes them, from a table of
+  // the engine's own letters; false (having written nothing) where the script is to write them.
+  function nativeGlyphs(text, x, y, k, col, a) {
+    if (glyphTable === null) glyphTable = glyphTableOf();
+    if (glyphTable === false) return false;
+    roomFor(ui.n + text.length);
+    const end = KRQuads.glyphs(ui.q, ui.n, text, x, y, k, col, a, glyphTable);
+    if (end < 0) return false;
+    ui.n = end;
+    ui.dirty = true;
+    return true;
+  }
+
+  // The table KRQuads.glyphs reads (7 numbers for each character code below 128): each code's
+  // letter drawn alone by ui.glyphs at size 1 gives its width and height, its sheet rectangle and
+  // the pen's move (a width of -1 where it draws none). False where the engine's letters don't
+  // scale with the size as the table has them, tried on every code at size 3. Control codes are
+  // not asked (a move of NaN: a word holding one is written by the script), as a page's words
+  // hardly ever hold one and each code asked is a part of every first paint.
+  const GLYPH_FIELDS = 7;
+  const FIRST_GLYPH_CODE = 32;
+
+  function glyphTableOf() {
+    if (typeof KRQuads !== "object" || typeof KRQuads.glyphs !== "function" || typeof KRQuads.same !== "function") return false;
+    const table = new Float64Array(128 * GLYPH_FIELDS);
+    for (let code = 0; code < FIRST_GLYPH_CODE; code++) table[code * GLYPH_FIELDS + 6] = NaN;
+    const start = ui.n;
+    let all = "";
+    for (let code = FIRST_GLYPH_CODE; code < 128; code++) {
+      const ch = String.fromCharCode(code);
+      all += ch;
+      ui.n = start;
+      const move = ui.glyphs(ch, 0, 0, 1, 0, 1);
+      const q = ui.q;
+      const at = start * 16;
+      const row = code * GLYPH_FIELDS;
+      const drew = ui.n === start + 1;
+      table[row] = drew ? q[at + 2] - q[at] : -1;
+      table[row + 1] = drew ? q[at + 5] - q[at + 1] : 0;
+      for (let f = 0; f < 4; f++) table[row + 2 + f] = drew ? q[at + 8 + f] : 0;
+      table[row + 6] = move;
+    }
+    ui.n = start;
+    ui.glyphs(all, 5, 7, 3, 0x123456, 0.5);
+    const made = ui.q.slice(start * 16, ui.n * 16);
+    ui.n = start;
+    roomFor(start + all.length);
+    const end = KRQuads.glyphs(ui.q, start, all, 5, 7, 3, 0x123456, 0.5, table);
+    // (compared bit for bit natively: a loop over them here costs more than the table)
+    const same = end === start + made.length / 16 && KRQuads.same(made, ui.q.subarray(start * 16, end * 16));
+    ui.n = start;
+    ui.dirty = true;
+    return same ? table : false;
+  }
+
+  // ---- Leaving out what lies beyond the page --------------------------------------------------------------
+
+  // What is left out still counts where its drawing would start in the ink of what holds it, so
+  // a holder's record starts its drawing no lower and no further right than all it holds: a
+  // holder moved so that what it painted lies beyond the page leaves out what it holds only
+  // where none of it shows.
+  function inkFrom(top, left) {
+    if (top < inkTop) inkTop = top;
+    if (left < inkLeft) inkLeft = left;
+  }
+
+  // A box with nothing to copy whose drawing would start below the page or right of it is left
+  // out without painting it: its record notes where its drawing starts, so later paints leave it
+  // out as one painted before (paint). False (having noted nothing) where some of it may show.
+  // A paint of every box (layout) leaves out none.
+  function leftOutAnew(box, x, y, opacity, was) {
+    reachTop = Infinity;
+    reachLeft = Infinity;
+    reach(box, x, y);
+    if (!(reachTop >= pageBottom + 1 || reachLeft >= pageRight + 1)) return false;
+    if (was !== null) was.paint = -1;
+    box.drawn = new Drawn(-1, x, y, opacity, box.laidWith, 0, 0, reachTop - y, reachLeft - x, false, null);
+    leftOut++;
+    inkFrom(reachTop, reachLeft);
+    return true;
+  }
+
+  // How far up and left the drawing of a box painted at (x, y) could reach, no further down or
+  // right than painting it would take its quads' top and left (inkTop, inkLeft): its own
+  // rectangles and its shadow's, shown or not, its words' letters and their shadows', and what it
+  // holds as paintInside places it. A canvas inside, which painting must meet, reaches everywhere.
+  // Stops once the drawing reaches into the page both ways.
+  function reach(box, x, y) {
+    if (box.canvas) {
+      reachTop = -Infinity;
+      reachLeft = -Infinity;
+      return;
+    }
+    const look = paintOf(box.st);
+    const shadow = look.shadow;
+    const top = shadow && shadow.y < 0 ? y + shadow.y : y;
+    const left = shadow && shadow.x < 0 ? x + shadow.x : x;
+    if (top < reachTop) reachTop = top;
+    if (left < reachLeft) reachLeft = left;
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      if (reachTop < pageBottom + 1 && reachLeft < pageRight + 1) return;
+      const kid = kids[k];
+      if (!kid.run) {
+        reach(kid, cx + kid.x, cy + kid.y);
+        continue;
+      }
+      const oy = cy + kid.y;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (it.kind === "box") reach(it.box, cx + it.box.x, cy + it.box.y);
+        else if (!it.blank) reachWord(it, cx, oy);
+      }
+    }
+    for (const a of box.abs) reach(a, x + a.x, y + a.y);
+  }
+
+  // As drawText and putWord place a word's letters and its text shadow's.
+  function reachWord(item, ox, oy) {
+    const x = Math.round(ox + item.x);
+    const y = Math.round(oy + item.y + (item.h - 7 * item.word.k) / 2);
+    const shadow = paintOf(item.st).textShadow;
+    const sx = shadow ? Math.min(0, Math.round(shadow.x)) : 0;
+    const sy = shadow ? Math.min(0, Math.round(shadow.y)) : 0;
+    if (y + sy - 1 < reachTop) reachTop = y + sy - 1;
+    if (x + sx - 1 < reachLeft) reachLeft = x + sx - 1;
+  }
+
+  // A line (see paintLine) with nothing to copy whose drawing would start below the page is left
+  // out without painting it, as a box is (leftOutAnew). False (having noted nothing) where some of
+  // it may show.
+  function lineLeftOut(run, line, end, cx, cy, op, look) {
+    reachTop = Infinity;
+    reachLeft = Infinity;
+    const placed = run.placed;
+    for (let n = line.at; n < end; n++) {
+      if (reachTop < pageBottom + 1) return false;
+      const it = placed[n];
+      if (it.kind === "box") reach(it.box, cx + it.box.x, cy + it.box.y);
+      else if (!it.blank) reachWord(it, cx, cy + run.y);
+    }
+    if (!(reachTop >= pageBottom + 1)) return false;
+    const y = cy + run.y + line.top;
+    if (line.drawn !== null) line.drawn.paint = -1;
+    line.drawn = new Drawn(-1, cx, y, op, look, 0, 0, reachTop - y, reachLeft - cx, false, null);
+    leftOut++;
+    inkFrom(reachTop, reachLeft);
+    return true;
+  }
+
+  // ---- Copying what a box, a word or a line painted before: moved, in batches of entries, or recoloured ----
+
+  // What `was` (a box's or a line's Drawn, in the last paint) painted, copied whole to (x, y),
+  // moved by whole pixels (dx, dy).
+  function copyAgain(was, x, y, dx, dy) {
+    const start = quadsSoFar();
+    copyQuads(was.first, was.end, dx, dy);
+    copiedAt(was, start, x, y);
+  }
+
+  // A record whose last quads were copied whole to `start` in this paint, for what now lies at
+  // (x, y).
+  function copiedAt(was, start, x, y) {
+    was.paint = painting;
+    was.end = start + was.end - was.first;
+    was.first = start;
+    was.x = x;
+    was.y = y;
+    if (y + was.inkTop < inkTop) inkTop = y + was.inkTop;
+    if (x + was.inkLeft < inkLeft) inkLeft = x + was.inkLeft;
+    held[heldCount++] = was;
+  }
+
+  // A box painted in the last paint, laid out and painted as then but moved by part of a pixel:
+  // its own rectangles are the last paint's quads (their colours and letters' places) placed by
+  // the sums that placed them (ownRect), and what lies inside it is painted (or copied) again.
+  // Gives its rectangles' notes.
+  function paintAgain(box, x, y, opacity, was) {
+    const rects = was.rects;
+    const first = quadsFrom(lastQuads, was.first, was.first + rects.length / 6);
+    placeRects(rects, x, y, first);
+    const look = paintOf(box.st);
+    paintInside(box, x, y, opacity * look.opacity, look);
+    return rects;
+  }
+
+  // Whether a box painted in the last paint (was, carried there) holds words alone, shown and
+  // unclipped, whose quads followed its own rectangles' there as their records say: moved by part
+  // of a pixel, it is then placed again in one pass (moveWords).
+  function wordsAsBefore(box, was, opacity) {
+    if (was.rects === null || box.abs.length || box.atom) return false;
+    const look = paintOf(box.st);
+    const op = opacity * look.opacity;
+    if (!look.visible || !(op > 0) || look.clips) return false;
+    return wordsFollow(box, op, was.first + was.rects.length / 6, was.end, false, false);
+  }
+
+  // A box that holds words alone (wordsAsBefore) moved by part of a pixel, as paintAgain paints
+  // it, in one pass: the last paint's quads, its own rectangles placed by the sums that placed
+  // them, each word moved to the whole pixels it now lies at; its records and its words' are
+  // brought up to this paint.
+  function moveWords(box, x, y, opacity, was) {
+    wordsMoved(box, x, y, was, quadsFrom(lastQuads, was.first, was.end));
+  }
+
+  // What moveWords does once a box's last quads are copied to `first`: its own rectangles and
+  // words moved where they now lie, its records and its words' brought up to this paint.
+  function wordsMoved(box, x, y, was, first) {
+    const count = was.end - was.first;
+    const outer = inkTop;
+    const outerLeft = inkLeft;
+    inkTop = Infinity;
+    inkLeft = Infinity;
+    placeRects(was.rects, x, y, first);
+    const from = heldCount;
+    wordsPlacedAgain(box, x, y, first - was.first, 0, false);
+    paintedAgain(was, x, y, first, count, from, outer, outerLeft);
+  }
+
+  // A box's record brought up to this paint: its quads, first..first + count, at (x, y), holding
+  // the records painted since `from`; its ink joined to what is around it (outer, outerLeft).
+  function paintedAgain(was, x, y, first, count, from, outer, outerLeft) {
+    was.paint = painting;
+    was.first = first;
+    was.end = first + count;
+    was.x = x;
+    was.y = y;
+    was.inkTop = inkTop - y;
+    was.inkLeft = inkLeft - x;
+    holdAll(was, from);
+    heldCount = from;
+    held[heldCount++] = was;
+    if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
+  }
+
+  // The quads from `first` on, copied from the last paint, made a box's own rectangles at (x, y)
+  // by the sums that placed them (ownRect).
+  function placeRects(rects, x, y, first) {
+    const q = ui.q;
+    for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
+      const rx = x + rects[r] + rects[r + 1];
+      const ry = y + rects[r + 2] + rects[r + 3];
+      if (ry < inkTop) inkTop = ry;
+      if (rx < inkLeft) inkLeft = rx;
+      q[at] = rx;
+      q[at + 1] = ry;
+      q[at + 2] = rx + rects[r + 4];
+      q[at + 3] = ry;
+      q[at + 4] = rx + rects[r + 4];
+      q[at + 5] = ry + rects[r + 5];
+      q[at + 6] = rx;
+      q[at + 7] = ry + rects[r + 5];
+    }
+  }
+
+  // The top and the left of a box's own rectangles at (x, y) noted as ink, as placeRects notes them.
+  function inkOfRects(rects, x, y) {
+    for (let r = 0; r < rects.length; r += 6) {
+      const rx = x + rects[r] + rects[r + 1];
+      const ry = y + rects[r + 2] + rects[r + 3];
+      if (ry < inkTop) inkTop = ry;
+      if (rx < inkLeft) inkLeft = rx;
+    }
+  }
+
+  // A box recoloured since the last paint (recolour), holding words alone, laid out as then and
+  // at the same place and opacity: its quads are the last paint's in its new colours. Its own
+  // rectangles are copied where its new look draws them as the last paint did (else, as when a
+  // border comes out of or goes into full transparency, painted again), and its words where
+  // their text shadows lie as before (recolouredWord). Gives its rectangles' notes, or null
+  // (having drawn nothing) when it is to be painted from nothing.
+  function paintRecoloured(box, x, y, opacity, was) {
+    if (was.recolouredIn !== painting - 1 || lastQuads === null || was.opacity !== opacity ||
+        was.laid !== box.laidWith || was.rects === null || box.abs.length > 0) return null;
+    was.recolouredIn = -1;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) if (!kids[k].run) return null;
+    const look = paintOf(box.st);
+    const op = opacity * look.opacity;
+    was.paint = was.recolouredFrom;
+    if (!carried(was) || was.x !== x || was.y !== y) {
+      was.paint = -1;
+      return null;
+    }
+    flushCopies();
+    const colours = sameNumbers(rectNotes(box, look, op), was.rects) ? noted.colours : null;
+    const rects = colours === null ? ownRects(box, x, y, look, op) : was.rects;
+    const count = colours === null ? 0 : rects.length / 6;
+    const first = ui.n;
+    roomFor(first + count);
+    const q = ui.q;
+    q.set(lastQuads.subarray(was.first * 16, (was.first + count) * 16), first * 16);
+    for (let r = 0, at = first * 16; r < count; r++, at += 16) {
+      const rx = x + rects[r * 6] + rects[r * 6 + 1];
+      const ry = y + rects[r * 6 + 2] + rects[r * 6 + 3];
+      if (ry < inkTop) inkTop = ry;
+      if (rx < inkLeft) inkLeft = rx;
+      q[at + 12] = colours[r * 2];
+      q[at + 13] = colours[r * 2 + 1];
+    }
+    ui.n = first + count;
+    ui.dirty = true;
+    const shows = look.visible && op > 0;
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const bottom = y + box.h;
+    for (let k = 0; k < kids.length; k++) {
+      const run = kids[k];
+      const placed = run.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (look.clips && cy + run.y + it.y >= bottom) continue;
+        if (it.kind === "box") paint(it.box, cx, cy, op);
+        else if (shows && !recolouredWord(it, cx, cy + run.y, op, look)) drawText(it, cx, cy + run.y, op);
+      }
+    }
+    return rects;
+  }
+
+  // A box taken back from before the last paint (boxBefore) is as it was in the paint before the
+  // last, where it and all it holds were painted: laid out as then and with the same opacity, at a
+  // place moved by whole pixels, its quads there are its quads, copied whole and moved; its
+  // records inside it move with its own, as when a box is copied whole from the last paint.
+  // False (having drawn nothing) when it can't be so.
+  function olderCopied(box, x, y, opacity, was) {
+    if (box.takenBack !== painting - 1 || was.recolouredIn !== painting - 1 || was.recolouredFrom !== painting - 2 ||
+        olderQuads === null || was.opacity !== opacity || was.laid !== box.laidWith) return false;
+    const dx = Math.round(x - was.x);
+    const dy = Math.round(y - was.y);
+    if (!movedWhole(was, x, y, dx, dy)) return false;
+    was.recolouredIn = -1;
+    const start = quadsFrom(olderQuads, was.first, was.end);
+    moveQuads(ui.q, start, ui.n, dx, dy);
+    copiedAt(was, start, x, y);
+    return true;
+  }
+
+  // A box recoloured since the last paint (recolour) that holds words alone, laid out as then,
+  // with the same opacity, whose quads there were its own rectangles and then its words' in
+  // order: those quads copied in one run in its new colours and placed as moveWords places them,
+  // at its place now. The rectangles its new look draws are put in place of the old ones where
+  // they differ (a border coming out of full transparency or going into it), as ownRect draws
+  // them. Its record and its words' are kept, brought up to this paint. False (having drawn
+  // nothing) when it can't be so.
+  function recolouredWords(box, x, y, opacity, was) {
+    if (was.recolouredIn !== painting - 1 || lastQuads === null || was.opacity !== opacity ||
+        was.laid !== box.laidWith || was.rects === null || box.abs.length > 0 || box.atom) return false;
+    const look = paintOf(box.st);
+    const op = opacity * look.opacity;
+    if (!look.visible || !(op > 0) || look.clips) return false;
+    // A box taken back from before the last paint (boxBefore) copies from the paint before it,
+    // where it and its words were painted themselves.
+    const older = was.recolouredFrom === painting - 2 && olderQuads !== null;
+    const source = older ? olderQuads : lastQuads;
+    if (!older) {
+      was.paint = was.recolouredFrom;
+      if (!carried(was)) {
+        was.paint = -1;
+        return false;
+      }
+    }
+    const old = was.rects.length / 6;
+    if (!wordsFollow(box, op, was.first + old, was.end, true, older)) return false;
+    const rects = rectNotes(box, look, op);
+    const colours = noted.colours;
+    const made = rects.length / 6;
+    const same = sameNumbers(rects, was.rects);
+    // Unmoved, its rectangles are the quads copied, as they are.
+    const moved = !same || x !== was.x || y !== was.y;
+    // A rectangle's quad as the letter list makes one holds the sheet's block, as the old ones do.
+    if (!same && made > 0 && old === 0) return false;
+    was.recolouredIn = -1;
+    flushCopies();
+    const first = ui.n;
+    const count = made + was.end - was.first - old;
+    roomFor(first + count);
+    const q = ui.q;
+    if (same) {
+      q.set(source.subarray(was.first * 16, was.end * 16), first * 16);
+    } else {
+      q.set(source.subarray((was.first + old) * 16, was.end * 16), (first + made) * 16);
+      for (let r = 0, at = first * 16, block = was.first * 16; r < made; r++, at += 16) {
+        for (let k = 8; k < 12; k++) q[at + k] = source[block + k];
+        q[at + 14] = 0;
+        q[at + 15] = 0;
+      }
+    }
+    const outer = inkTop;
+    const outerLeft = inkLeft;
+    inkTop = Infinity;
+    inkLeft = Infinity;
+    if (moved) placeRects(rects, x, y, first);
+    else inkOfRects(rects, x, y);
+    for (let r = 0, at = first * 16; r < made; r++, at += 16) {
+      q[at + 12] = colours[r * 2];
+      q[at + 13] = colours[r * 2 + 1];
+    }
+    const from = heldCount;
+    wordsPlacedAgain(box, x, y, first + made - was.first - old, op, true);
+    if (!same) was.rects = rects.slice();
+    ui.n = first + count;
+    ui.dirty = true;
+    paintedAgain(was, x, y, first, count, from, outer, outerLeft);
+    return true;
+  }
+
+  // The words of a box at (x, y) that holds words alone (wordsFollow), their quads copied `shift`
+  // quads on from where their records say, moved to the whole pixels they now lie at, as
+  // paintInside and drawText place them, and, `recolour`, put in their looks' colours at opacity
+  // op, as drawText colours them; their records brought up to this paint.
+  function wordsPlacedAgain(box, x, y, shift, op, recolour) {
+    const q = ui.q;
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      const oy = cy + kid.y;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        const w = it.drawn;
+        if (it.blank || w === null) continue;
+        const wx = Math.round(cx + it.x);
+        const wy = Math.round(oy + it.y + (it.h - 7 * it.word.k) / 2);
+        const wFirst = w.first + shift;
+        const wEnd = w.end + shift;
+        moveQuads(q, wFirst, wEnd, wx - w.x, wy - w.y);
+        if (recolour) recolourWord(q, w, paintOf(it.st), wFirst, wEnd, op);
+        wordMoved(w, wFirst, wx, wy);
+      }
+    }
+  }
+
+  // A word's quads first..end in the colours of `look` at opacity op, its text shadow's letters
+  // (the first half, where it has one) in the shadow's.
+  function recolourWord(q, w, look, first, end, op) {
+    const c = look.colour;
+    const shadow = look.textShadow;
+    const shade = shadow ? first + (end - first) / 2 : first;
+    const rgb = c.rgb === undefined ? rgbOf(c) : c.rgb;
+    const a = c.a * op;
+    const shadeRgb = shadow ? rgbOf(shadow.colour) : 0;
+    const shadeA = shadow ? shadow.colour.a * c.a * op : 0;
+    for (let m = first, at = first * 16; m < end; m++, at += 16) {
+      q[at + 12] = m < shade ? shadeRgb : rgb;
+      q[at + 13] = m < shade ? shadeA : a;
+    }
+    w.look = look;
+  }
+
+  // Whether a box's runs hold words alone, shown at opacity op, whose quads in the last paint (or,
+  // `older`, painted themselves in the one before it) ran from `at` to `end` in order, each in its
+  // look now, or, `recoloured`, with its text shadow where it lies now.
+  function wordsFollow(box, op, at, end, recoloured, older) {
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (!kid.run) return false;
+      const placed = kid.placed;
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (it.kind !== "text") return false;
+        if (it.blank) continue;
+        const w = it.drawn;
+        if (w === null) {
+          if (it.word.inked) return false;
+          continue;
+        }
+        const look = paintOf(it.st);
+        if (w.opacity !== op || (!recoloured && w.look !== look)) return false;
+        if (!(older ? w.paint === painting - 2 : wordCarried(w)) || w.first !== at) return false;
+        if (recoloured) {
+          const shadow = look.textShadow;
+          const was = w.look.textShadow;
+          if (!shadow !== !was || (shadow && (Math.round(shadow.x) !== Math.round(was.x) ||
+              Math.round(shadow.y) !== Math.round(was.y)))) return false;
+        }
+        at = w.end;
+      }
+    }
+    return at === end;
+  }
+
+  // Whether two lists of numbers are the same (a loop: this runs for every box recoloured).
+  function sameNumbers(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) if (a[k] !== b[k]) return false;
+    return true;
+  }
+
+  // The rectangles ownRects would draw for a box in `look` at opacity op, without drawing them:
+  // their notes (as ownRect notes them) and their colours (colour number, alpha), in `noted`.
+  function rectNotes(box, look, op) {
+    const rects = noted.rects;
+    rects.length = 0;
+    noted.colours.length = 0;
+    if (look.visible && op > 0) {
+      const shadow = look.shadow;
+      const w = box.w;
+      const h = box.h;
+      const b = box.b;
+      const bt = b[0], br = b[1], bb = b[2], bl = b[3];
+      const sides = look.sides;
+      if (shadow) noteRect(shadow.colour, op, shadow.x, 0, shadow.y, 0, w, h);
+      noteRect(look.background, op, 0, 0, 0, 0, w, h);
+      if (bt > 0) noteRect(sides[0], op, 0, 0, 0, 0, w, bt);
+      if (bb > 0) noteRect(sides[2], op, 0, 0, h, -bb, w, bb);
+      if (bl > 0) noteRect(sides[3], op, 0, 0, bt, 0, bl, h - bt - bb);
+      if (br > 0) noteRect(sides[1], op, w, -br, bt, 0, br, h - bt - bb);
+    }
+    return rects;
+  }
+
+  // Notes a rectangle ownRect would draw in colour c.
+  function noteRect(c, op, ax, bx, ay, by, w, h) {
+    if (!(c && c.a > 0) || w <= 0 || h <= 0) return;
+    noted.rects.push(ax, bx, ay, by, w, h);
+    noted.colours.push(c.rgb === undefined ? rgbOf(c) : c.rgb, c.a * op);
+  }
+
+  // A recoloured box's word (see drawText) painted in the last paint with the same opacity, at
+  // the same place and with its text shadow (if any) where it was: its quads copied in the
+  // colours of `look`, the shadow's letters first. False (having drawn nothing) when it can't be.
+  function recolouredWord(item, ox, oy, opacity, look) {
+    const wd = item.word;
+    const was = item.drawn;
+    if (item.blank || !wd.inked || was === null || was.opacity !== opacity || lastQuads === null) return false;
+    const shadow = look.textShadow;
+    const old = was.look.textShadow;
+    if (!shadow !== !old || (shadow && (Math.round(shadow.x) !== Math.round(old.x) ||
+        Math.round(shadow.y) !== Math.round(old.y)))) return false;
+    const k = wd.k;
+    const x = Math.round(ox + item.x);
+    const y = Math.round(oy + item.y + (item.h - 7 * k) / 2);
+    if (!wordCarried(was) || was.x !== x || was.y !== y) return false;
+    const start = quadsFrom(lastQuads, was.first, was.end);
+    recolourWord(ui.q, was, look, start, ui.n, opacity);
+    wordMoved(was, start, x, y);
+    return true;
+  }
+
+  // A line broken again, or moved by part of a pixel, holds entries whose quads mostly follow one
+  // another in the last paint (the entries of one or two of its old lines), each moved by its
+  // own whole pixels or placed again by its sums: such entries are gathered into a batch, copied
+  // in one go and moved in place, as paint and drawText would have copied and moved them one by
+  // one. The batch: [what, the record, the box, x, y, dx, dy] for each entry; what is BATCH_WORD
+  // (a word moved to x, y), BATCH_WHOLE (a box at x, y moved by whole pixels dx, dy) or
+  // BATCH_WORDS (a box holding words alone moved by part of a pixel to x, y, see moveWords).
+  const BATCH_WORD = 0;
+
+  const BATCH_WHOLE = 1;
+
+  const BATCH_WORDS = 2;
+
+  // Puts a record's quads into the batch; false when they don't follow the batch's.
+  function intoBatch(what, was, box, x, y, dx, dy) {
+    if (batch.length === 0) batchFrom = batchEnd = was.first;
+    else if (was.first !== batchEnd) return false;
+    batchEnd = was.end;
+    batch.push(what, was, box, x, y, dx, dy);
+    return true;
+  }
+
+  // A word that drawText would copy from the last paint, put into the batch instead.
+  function wordInBatch(item, ox, oy, opacity) {
+    const was = item.drawn;
+    if (was === null) return !item.word.inked; // nothing to draw
+    if (lastQuads === null || was.opacity !== opacity || was.look !== paintOf(item.st) || !wordCarried(was)) return false;
+    const x = Math.round(ox + item.x);
+    const y = Math.round(oy + item.y + (item.h - 7 * item.word.k) / 2);
+    if (intoBatch(BATCH_WORD, was, null, x, y, 0, 0)) return true;
+    flushBatch();
+    return intoBatch(BATCH_WORD, was, null, x, y, 0, 0);
+  }
+
+  // A box that paint would copy whole or move as a box of words (moveWords), put into the batch
+  // instead.
+  function boxInBatch(box, ox, oy, opacity) {
+    const was = box.drawn;
+    if (was === null || lastQuads === null || was.opacity !== opacity || was.laid !== box.laidWith) return false;
+    const x = ox + box.x;
+    const y = oy + box.y;
+    if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1 || !carried(was)) return false;
+    const dx = Math.round(x - was.x);
+    const dy = Math.round(y - was.y);
+    let what;
+    if (movedWhole(was, x, y, dx, dy)) what = BATCH_WHOLE;
+    else if (wordsAsBefore(box, was, opacity)) what = BATCH_WORDS;
+    else return false;
+    if (intoBatch(what, was, box, x, y, dx, dy)) return true;
+    flushBatch();
+    return intoBatch(what, was, box, x, y, dx, dy);
+  }
+
+  // The batch copied from the last paint and each of its entries moved where it now lies.
+  function flushBatch() {
+    if (batch.length === 0) return;
+    const first = quadsFrom(lastQuads, batchFrom, batchEnd);
+    const q = ui.q;
+    for (let n = 0; n < batch.length; n += 7) {
+      const was = batch[n + 1];
+      const x = batch[n + 3];
+      const y = batch[n + 4];
+      const at = first + was.first - batchFrom;
+      if (batch[n] === BATCH_WORD) {
+        moveQuads(q, at, at + was.end - was.first, x - was.x, y - was.y);
+        wordMoved(was, at, x, y);
+      } else if (batch[n] === BATCH_WHOLE) {
+        moveQuads(q, at, at + was.end - was.first, batch[n + 5], batch[n + 6]);
+        copiedAt(was, at, x, y);
+      } else {
+        wordsMoved(batch[n + 2], x, y, was, at);
+      }
+    }
+    batch.length = 0;
+  }
+
+  // ---- Painting boxes (paint) -------------------------------------------------------------------------------
+
+  function paint(box, ox, oy, opacity) {
+    const x = ox + box.x;
+    const y = oy + box.y;
+    const was = box.drawn;
+    if (was === null) {
+      // (nothing painted before to copy or leave out as before: most boxes of a first paint)
+      if (!paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
+      beginHolder();
+      const rects = paintNow(box, x, y, opacity);
+      box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+      return;
+    }
+    if (was.opacity === opacity && was.laid === box.laidWith &&
+        (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
+      was.paint = -1;
+      leftOut++;
+      inkFrom(y + was.inkTop, x + was.inkLeft);
+      return;
+    }
+    const again = was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null && carried(was);
+    const dx = again ? Math.round(x - was.x) : 0;
+    const dy = again ? Math.round(y - was.y) : 0;
+    if (again && movedWhole(was, x, y, dx, dy)) {
+      copyAgain(was, x, y, dx, dy);
+      return;
+    }
+    if (again && wordsAsBefore(box, was, opacity)) {
+      moveWords(box, x, y, opacity, was);
+      return;
+    }
+    if (!again && !paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
+    if (!again && olderCopied(box, x, y, opacity, was)) return;
+    if (!again && recolouredWords(box, x, y, opacity, was)) return;
+    beginHolder();
+    const rects = again ? paintAgain(box, x, y, opacity, was) :
+      paintRecoloured(box, x, y, opacity, was) || paintNow(box, x, y, opacity);
+    box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+  }
+
+  // Paints a box from nothing; gives its rectangles' notes (ownRect).
+  function paintNow(box, x, y, opacity) {
+    if (pending.count !== 0) flushCopies();
+    // (paintOf without its call where the style's paint record is made: this runs for every box)
+    const styled = box.st.__look;
+    const look = styled !== undefined && styled.paint !== null ? styled.paint : paintOf(box.st);
+    const op = opacity * look.opacity;
+    if (box.canvas) {
+      canvases++;
+      const kind = box.el.__kind;
+      const found = { el: box.el, at: { x, y, width: box.w, height: box.h }, under: ui.n };
+      if (kind === "webgl" && !shownGL) shownGL = found;
+      else if (kind === "2d" && !shown2D) shown2D = found;
+      return null;
+    }
+    const rects = ownRects(box, x, y, look, op);
+    paintInside(box, x, y, op, look);
+    return rects;
+  }
+
+  // What lies inside a box painted at (x, y) with opacity op: its children, its lines' words and
+  // boxes, and its absolutely placed boxes.
+  function paintInside(box, x, y, op, look) {
+    const visible = look.visible;
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const clips = look.clips;
+    const bottom = y + box.h;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (!kid.run) {
+        if (clips && cy + kid.y >= bottom) continue;
+        paint(kid, cx, cy, op);
+        continue;
+      }
+      const placed = kid.placed;
+      const lines = kid.lines;
+      if (!clips && lines.length > 1) {
+        for (let l = 0; l < lines.length; l++) {
+          paintLine(kid, lines[l], l + 1 < lines.length ? lines[l + 1].at : placed.length, cx, cy, op, look);
+        }
+        continue;
+      }
+      for (let n = 0; n < placed.length; n++) {
+        const it = placed[n];
+        if (clips && cy + kid.y + it.y >= bottom) continue;
+        if (it.kind === "box") paint(it.box, cx, cy, op);
+        else if (visible && op > 0) drawText(it, cx, cy + kid.y, op);
+      }
+    }
+    const abs = box.abs;
+    for (let k = 0; k < abs.length; k++) paint(abs[k], x, y, op);
+  }
+
+  // A line of a run, its entries from line.at to `end`, in a box whose content starts at (cx, cy)
+  // painted with opacity op and the look `look`. The line keeps where its quads went (line.drawn,
+  // a Drawn whose `laid` is the look): painted again with the same opacity and look, moved by
+  // whole pixels or not at all, its quads are copied whole, as a box's are; its entries, moved
+  // with it, keep where theirs lie from it (holdAll).
+  function paintLine(run, line, end, cx, cy, op, look) {
+    const x = cx;
+    const y = cy + run.y + line.top;
+    const was = line.drawn;
+    if (was !== null && was.opacity === op && was.laid === look) {
+      if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1) {
+        was.paint = -1;
+        leftOut++;
+        inkFrom(y + was.inkTop, x + was.inkLeft);
+        return;
+      }
+      if (lastQuads !== null && carried(was)) {
+        const dx = Math.round(x - was.x);
+        const dy = Math.round(y - was.y);
+        if (movedWhole(was, x, y, dx, dy)) {
+          copyAgain(was, x, y, dx, dy);
+          return;
+        }
+      }
+    }
+    if (!paintsAll && y >= pageBottom + 1 && lineLeftOut(run, line, end, cx, cy, op, look)) return;
+    beginHolder();
+    const placed = run.placed;
+    const words = look.visible && op > 0;
+    const oy = cy + run.y;
+    for (let n = line.at; n < end; n++) {
+      const it = placed[n];
+      if (it.kind === "box") {
+        if (it.box.drawn === null || !boxInBatch(it.box, cx, cy, op)) {
+          if (batch.length !== 0) flushBatch();
+          paint(it.box, cx, cy, op);
+        }
+      } else if (words && !it.blank && (it.drawn === null ? it.word.inked : !wordInBatch(it, cx, oy, op))) {
+        // (a word with no record has nothing to put into the batch: drawn from nothing, or nothing to draw)
+        if (batch.length !== 0) flushBatch();
+        drawText(it, cx, oy, op);
+      }
+    }
+    flushBatch();
+    line.drawn = endHolder(x, y, op, look, null);
+  }
+
+  // ---- The page's paint (paintPage) -----------------------------------------------------------------------
+
+  // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
+  // of boxes painted as before copied from the last paint, and keeps the quads for the next one.
+  // Gives the game's canvas met in painting, { el, at, under }, or null; `copied` holds the runs
+  // of quads copied.
+  function paintPage(root, W, H) {
+    shownGL = null;
+    shown2D = null;
+    ui.begin(W, H);
+    pageBottom = H > 0 ? H : Infinity; // a page of no size is drawn at the window's size
+    pageRight = W > 0 ? W : Infinity;
+    inkTop = Infinity;
+    inkLeft = Infinity;
+    painting = paintBegins();
+    copied = [];
+    pending.count = 0;
+    held.length = 0;
+    heldCount = 0;
+    holdersTop = 0;
+    batch.length = 0;
+    blockPlace = null;
+    if (root) paint(root, 0, 0, 1);
+    flushCopies();
+    keepQuads();
+    return shownGL || shown2D;
+  }
+
+  // The next paint copies nothing: what the last one left may be half made.
+  function forgetPaint() {
+    lastQuads = null;
+    olderQuads = null;
+  }
+
+  // ---- Each tick: frame, a layout from nothing, the work done as the page loads, the dump; KRMenus ---------
+
+  // The body as laid-out boxes at the page's size, or null when it makes none. What the marks
+  // don't lead to is kept from the last layout.
+  function layoutPage(W, H) {
+    sheetOnce();
+    ui = letterList();
+    const doc = KRHost.doc;
+    const html = doc.documentElement;
+    forgetRulesAlike();
+    const force = (html.__ch & CHANGED.MATCH) !== 0;
+    const top = styleFor(html, null, force);
+    const body = doc.body;
+    let root = null;
+    if (body) {
+      const below = force || body.__under !== html || (body.__ch & CHANGED.MATCH) !== 0;
+      const st = styleFor(body, top, below);
+      body.__under = html;
+      root = build(body, st, displayOf(body, st), null, below);
+      if (root) body.__ch = 0;
+    }
+    html.__ch = 0;
+    if (!root) return null;
+    root.positioned = true;
+    lay(root, W, W, H, false);
+    root.x = root.m[3];
+    root.y = root.m[0];
+    root.h = H;
+    layAbs(root);
+    return root;
+  }
+
+  // The letter sheet as the capture takes it: its pixels alone where the engine gives them (no
+  // canvas to put them in and read back), else its canvas.
+  const sheetPictureOf = (list) => (typeof list.sheetPixels === "function" ? list.sheetPixels() : list.sheet());
+
+  // Whether a text that isn't blank lies below el (style elements' own left out).
+  function holdsText(el) {
+    const kids = el.childNodes;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (kid.nodeType === 3 ? kid.data.trim() !== "" : kid.nodeType === 1 && kid.tagName !== "STYLE" && holdsText(kid)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // What the first frame would do once for the page, done as it loads (the page host calls this
+  // when the page's scripts have run): the style sheet read, the letter list made with its sheet
+  // of pixels, and the table the letters' quads are written from. Only for a page whose body
+  // holds text, which the overlay will draw: a page of a canvas alone pays nothing more as it
+  // loads. The first frame reads the sheet again only where it no longer holds; what fails here
+  // is left to the first frame to do again and report.
+  function ready() {
+    const body = KRHost.doc.body;
+    if (!body || !holdsText(body)) return;
+    try {
+      sheetOnce();
+      ui = letterList();
+      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
+      if (glyphTable === null) glyphTable = glyphTableOf();
+    } catch {
+      forgetSheet();
+      glyphTable = null;
+    }
+  }
+
+  // Lays out what changed and sends the overlay; false when nothing was sent: the document and
+  // the page's size are as they were, or nothing that is shown changed.
+  function frame() {
+    const W = global.innerWidth;
+    const H = global.innerHeight;
+    const size = W + "x" + H;
+    if (KRHost.version === shownVersion && size === shownSize) return false;
+    shownVersion = KRHost.version;
+    if (size !== shownSize) forgetKept(); // lengths against the page's size: everything again
+    shownSize = size;
+    if (sheetDropped()) forgetKept();
+    try {
+      const root = layoutPage(W, H);
+      if (root === shownRoot) return false;
+      const game = paintPage(root, W, H);
+      if (KRTap.shows) KRTap.shows(game ? game.el : null);
+      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
+      KRTap.overlay(ui, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copied);
+      shownRoot = root;
+      return true;
+    } catch (e) {
+      // What was kept may be half made again: the next layout starts from nothing.
+      forgetKept();
+      forgetPaint();
+      shownRoot = undefined;
+      throw e;
+    }
+  }
+
+  // Lays out everything again from nothing and sends the overlay, every box painted, those that
+  // can't show too (a layout to compare with, and to find boxes in by their quads).
+  function layout() {
+    shownVersion = -1;
+    shownRoot = undefined;
+    forgetKept();
+    forgetSheet();
+    paintsAll = true;
+    try {
+      return frame();
+    } finally {
+      paintsAll = false;
+    }
+  }
+
+  const r = Math.round;
+
+  function dumpBox(box, depth, out) {
+    const pad = "  ".repeat(depth);
+    let name = "-";
+    if (box.el) {
+      name = box.el.tagName.toLowerCase();
+      if (box.el.id) name += "#" + box.el.id;
+      for (const c of box.el.classList.a) name += "." + c;
+    }
+    const bg = box.st["background-color"];
+    out.push(pad + name + " " + box.display + " " + [r(box.x), r(box.y), r(box.w), r(box.h)].join(",") + " bg=" + (bg || "-"));
+    for (const kid of box.kids) {
+      if (kid.run) {
+        const words = kid.placed.filter((p) => p.kind === "text" && !/^\s*$/.test(p.word.text)).map((p) => p.word.text);
+        out.push("  ".repeat(depth + 1) + ("[text] " + words.join(" ")).slice(0, 60));
+        for (const p of kid.placed) if (p.kind === "box") dumpBox(p.box, depth + 1, out);
+      } else {
+        dumpBox(kid, depth + 1, out);
+      }
+    }
+    for (const a of box.abs) dumpBox(a, depth + 1, out);
+  }
+
+  function dump() {
+    const root = layoutPage(global.innerWidth, global.innerHeight);
+    const out = [];
+    if (root) dumpBox(root, 0, out);
+    return out;
+  }
+
+  global.KRMenus = {
+    frame,
+    layout,
+    dump,
+    ready,
+    parseCSS: (text) => parseCSS(text),
+    get sheetReads() {
+      return sheetReadCount();
+    },
+    media,
+    specOf,
+    compute: (el, parent) => compute(el, parent || null),
+    lenOf,
+    colourOf,
+    colourOfText: (s, value) => colourOfText(s, value),
+    shadowOf,
+    subst,
+  };
+})(this);
