@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <format>
 #include <limits>
 
+#include "common/format.h"
 #include "studio/kept_path.h"
 
 namespace kestrune {
@@ -101,7 +101,7 @@ bool chooses_player(std::span<const std::string> args) {
 
 PlayOptions default_play_options(const LineSetting& setting) {
   PlayOptions options;
-  options.checkout = std::format("{}/Remote-Projects/tumble-n1", setting.home.value_or(""));
+  options.checkout = common::format("{}/Remote-Projects/tumble-n1", setting.home.value_or(""));
   options.after = 10;
   if (setting.app) {
     options.games_folder = setting.app->games_folder;

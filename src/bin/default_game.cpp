@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <format>
 #include <system_error>
 
 #include "common/files.h"
+#include "common/format.h"
 #include "common/path_error.h"
 #include "editor/block.h"
 #include "maker/games.h"
@@ -55,7 +55,7 @@ Result<std::string> make_default_game(const std::filesystem::path& games_folder)
 
   // The game is made in a folder of its own and moved into place whole, so a run that fails
   // midway leaves no half-made game that the next run would stumble on.
-  std::string pattern = (games_folder / std::format(".{}-XXXXXX", id)).string();
+  std::string pattern = (games_folder / common::format(".{}-XXXXXX", id)).string();
   if (::mkdtemp(pattern.data()) == nullptr) return common::fail_at(games_folder, common::system_error(errno));
   const std::filesystem::path making = pattern;
   const auto made = make_game_in(making, id);

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <print>
 #include <variant>
 
 #include "bin/command_line.h"
 #include "bin/play_window.h"
 #include "bin/roads.h"
 #include "bin/studio_window.h"
+#include "common/format.h"
 #include "devices/shake_report.h"
 #include "common/overload.h"
 #include "common/terminal_text.h"
@@ -54,7 +54,7 @@ int main(std::span<const std::string> args, AfterRoad after) {
   const Result<void> outcome = run(args, after);
   if (outcome) return 0;
   // An error may quote a page's own text (a script error's message).
-  std::println(stderr, "kestrune: {}", common::terminal_text(outcome.error()));
+  common::println(stderr, "kestrune: {}", common::terminal_text(outcome.error()));
   return 1;
 }
 

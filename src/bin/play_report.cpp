@@ -1,7 +1,8 @@
 #include "bin/play_report.h"
 
 #include <algorithm>
-#include <format>
+
+#include "common/format.h"
 
 namespace kestrune {
 
@@ -18,14 +19,14 @@ std::vector<std::string> controller_lines(std::span<const ControllerSummary> las
     const ControllerSummary& place = now[i];
     if (i < last.size() && last[i] == place) continue;
     if (!place.name) {
-      lines.push_back(std::format("controller {} went away", i));
+      lines.push_back(common::format("controller {} went away", i));
       continue;
     }
     const char* layout = place.standard ? "" : " (its layout isn't known: not standard)";
     const char* shake = place.shakes && place.triggers ? " (it shakes, its triggers too)"
                         : place.shakes                 ? " (it shakes)"
                                                        : " (no shake from it, or not yet)";
-    lines.push_back(std::format("controller {}: {}{}{}", i, *place.name, layout, shake));
+    lines.push_back(common::format("controller {}: {}{}{}", i, *place.name, layout, shake));
   }
   return lines;
 }
@@ -39,16 +40,16 @@ std::string tier_text(const Result<std::string>& answer) {
 }
 
 std::string status_line(std::string_view title, uint32_t frames, double work, std::string_view tier) {
-  return std::format("{} · Kestrune · {} fps · the page's work {:.1f} ms · {}", title, frames, work, tier);
+  return common::format("{} · Kestrune · {} fps · the page's work {:.1f} ms · {}", title, frames, work, tier);
 }
 
 std::string start_line(const StartFacts& facts) {
-  return std::format("{} in Kestrune: {} ({}), the window {}×{} at {}×, kept in {}", facts.title, facts.adapter,
+  return common::format("{} in Kestrune: {} ({}), the window {}×{} at {}×, kept in {}", facts.title, facts.adapter,
                      facts.backend, facts.width, facts.height, facts.scale, facts.kept);
 }
 
 std::string key_line(std::string_view type, std::string_view key, std::string_view code, bool repeat, bool taken) {
-  return std::format("  key: {} {} {}{}{}", type, key, code, repeat ? " (repeat)" : "",
+  return common::format("  key: {} {} {}{}{}", type, key, code, repeat ? " (repeat)" : "",
                      taken ? ", taken by the page" : "");
 }
 
@@ -57,7 +58,7 @@ std::string_view position_question() {
          "(window.KV ? KV.menu.at : null)";
 }
 
-std::string position_line(std::string_view answer) { return std::format("  the delver: {}", answer); }
+std::string position_line(std::string_view answer) { return common::format("  the delver: {}", answer); }
 
 std::string_view tier_question() { return "window.TumbleStats ? TumbleStats.tier : null"; }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <print>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "bin/step_times.h"
 #include "bin/video_thread.h"
 #include "common/files.h"
+#include "common/format.h"
 #include "common/invariant.h"
 #include "common/terminal_text.h"
 #include "icon/icon.h"
@@ -70,10 +70,10 @@ void set_icon(SDL_Window* window, std::string_view name) {
 // program is closing is no error of the page's.
 void say_page_error(std::string_view error) {
   if (close_signal().load(std::memory_order_relaxed)) return;
-  std::println(stderr, "[page error] {}", common::terminal_text(error));
+  common::println(stderr, "[page error] {}", common::terminal_text(error));
 }
 
-std::string picture_failure(std::string_view why) { return std::format("the window's picture: {}", why); }
+std::string picture_failure(std::string_view why) { return common::format("the window's picture: {}", why); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ Result<void> PlayWindow::set_up() {
   auto run = std::make_unique<Running>();
   run->title_fixed = options_.app_name.has_value();
   run->title = options_.app_name.value_or(options_.game);
-  const std::string window_title = run->title_fixed ? run->title : std::format("{} · Kestrune", run->title);
+  const std::string window_title = run->title_fixed ? run->title : common::format("{} · Kestrune", run->title);
 
   SDL_Window* window = SDL_CreateWindow(window_title.c_str(), window_side(options_.width),
                                         window_side(options_.height), SDL_WINDOW_RESIZABLE);
@@ -181,13 +181,13 @@ Result<void> PlayWindow::set_up() {
   mark_step("renderer");
   if (opening) opening->window_ready();
 
-  if (no_sound) std::println(stderr, "no sound: {}", *no_sound);
+  if (no_sound) common::println(stderr, "no sound: {}", *no_sound);
   if (!opening) common::broken_invariant("a GPU context made without finding its adapter");
   run->page = TRY(opening->take());
   run->first_tick = opening->take_first_tick();
   mark_step("page");
 
-  std::println("{}", start_line({.title = run->title,
+  common::println("{}", start_line({.title = run->title,
                                  .adapter = run->gpu.adapter_name,
                                  .backend = run->gpu.backend_name,
                                  .width = width,
@@ -301,7 +301,7 @@ void PlayWindow::key(const SDL_KeyboardEvent& key_event, std::string_view typed)
   if (!taken) {
     say_page_error(taken.error());
   } else if (options_.keylog) {
-    std::println("{}", key_line(type, key_text, code_text, key_event.repeat, *taken));
+    common::println("{}", key_line(type, key_text, code_text, key_event.repeat, *taken));
   }
   feed_mixer();
 }
@@ -365,7 +365,7 @@ Result<void> PlayWindow::frame_steps() {
     summaries.reserve(states.size());
     for (const auto& place : states) summaries.push_back(summarise(place));
     for (const std::string& line : controller_lines(run.last_controllers, summaries)) {
-      std::println("{}", line);
+      common::println("{}", line);
       std::fflush(stdout);
     }
     run.last_controllers = std::move(summaries);
@@ -392,9 +392,9 @@ void PlayWindow::report_status() {
   const double work = player::work_figure(std::exchange(run.work_times, {}));
   const std::string tier = tier_text(run.page->ask(tier_question()));
   const std::string line = status_line(run.title, run.frames, work, tier);
-  std::println("{}", line);
+  common::println("{}", line);
   if (options_.keylog) {
-    if (auto answer = run.page->ask(position_question())) std::println("{}", position_line(*answer));
+    if (auto answer = run.page->ask(position_question())) common::println("{}", position_line(*answer));
   }
   std::fflush(stdout);
   if (!run.title_fixed) SDL_SetWindowTitle(run.window.get(), line.c_str());
@@ -424,7 +424,7 @@ void PlayWindow::present() {
       run.gpu.surface.Configure(&run.surface);
       break;
     default:
-      end(picture_failure(std::format("the surface gave no texture (status {})", static_cast<uint32_t>(texture.status))));
+      end(picture_failure(common::format("the surface gave no texture (status {})", static_cast<uint32_t>(texture.status))));
       return;
   }
   run.gpu.instance.ProcessEvents();
@@ -454,7 +454,7 @@ void PlayWindow::take_shot() {
     const auto image = TRY(run.renderer->read_frame());
     const std::vector<std::uint8_t> bytes = TRY(png::encode_rgb(image.width, image.height, image.pixels));
     TRY(common::write_file_atomically(*options_.shot, bytes));
-    std::println("saved {} ({}×{})", options_.shot->string(), image.width, image.height);
+    common::println("saved {} ({}×{})", options_.shot->string(), image.width, image.height);
     std::fflush(stdout);
     return {};
   };

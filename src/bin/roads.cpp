@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <limits>
 #include <numeric>
-#include <print>
 
 #include "bin/close_signals.h"
 #include "bin/command_line.h"
 #include "common/files.h"
+#include "common/format.h"
 #include "common/path_error.h"
 #include "common/terminal_text.h"
 #include "common/utf8.h"
@@ -34,7 +34,7 @@ Result<maker::GameEntry> listed_game(const fs::path& from, std::string_view id, 
 }
 
 std::unexpected<std::string> written_outside(const fs::path& path, const fs::path& to) {
-  return common::fail_at(path, std::format("would be written outside {}", common::shown_path(to)));
+  return common::fail_at(path, common::format("would be written outside {}", common::shown_path(to)));
 }
 
 // Writes one pack file below the folder. Every folder on the way is made or must be a folder,
@@ -114,25 +114,25 @@ Result<void> run_site_road(const SiteOptions& options) {
   const std::uint64_t bytes = std::accumulate(pack.files.begin(), pack.files.end(), std::uint64_t{0},
                                               [](std::uint64_t sum, const site::PackFile& file) { return sum + file.bytes.size(); });
   // The title, the profile and the files' names are the game's own text.
-  std::println("{}: {} files, {:.2f} MB; game.json:", common::terminal_text(game.title), pack.files.size(),
+  common::println("{}: {} files, {:.2f} MB; game.json:", common::terminal_text(game.title), pack.files.size(),
                static_cast<double>(bytes) / 1e6);
-  std::println("{}", common::terminal_text(trim_end(maker::profile_json(profile))));
-  for (const std::string& line : pack.left_out) std::println("  left out: {}", common::terminal_text(line));
+  common::println("{}", common::terminal_text(trim_end(maker::profile_json(profile))));
+  for (const std::string& line : pack.left_out) common::println("  left out: {}", common::terminal_text(line));
   std::fflush(stdout);
   if (options.to) {
     TRY(write_pack(*options.to, pack));
-    std::println("  written to {}", *options.to);
+    common::println("  written to {}", *options.to);
     std::fflush(stdout);
   }
 
   const val::JsonValue check = TRY(site::check_game(pack));
-  for (const std::string& line : site::check_report_lines(check)) std::println("{}", line);
+  for (const std::string& line : site::check_report_lines(check)) common::println("{}", line);
   std::fflush(stdout);
   if (!options.send) return {};
   if (!site::check_passed(check)) return fail("not sent: the site's check isn't ok");
   if (!options.yes) return fail("not sent: sending puts the game in Harrowmere's review queue; add --yes to send it");
   const val::JsonValue sent = TRY(site::send_game(pack));
-  std::println("sent: {}", common::terminal_text(val::to_script(sent)));
+  common::println("sent: {}", common::terminal_text(val::to_script(sent)));
   std::fflush(stdout);
   return {};
 }
@@ -150,7 +150,7 @@ Result<void> run_export_road(const ExportOptions& options) {
   if (*kind == exports::ExportKind::app) program = TRY(exports::program_file());
   const exports::ExportResult made = TRY(program ? exports::export_app(games, game.id, game.title, options.to, *program)
                                                  : exports::export_web(games, game.id, game.title, options.to));
-  std::println("{}: {} ({:.1f} MB; {})", common::terminal_text(game.title), common::shown_path(made.folder),
+  common::println("{}: {} ({:.1f} MB; {})", common::terminal_text(game.title), common::shown_path(made.folder),
                static_cast<double>(made.bytes) / 1e6,
                made.note);
   std::fflush(stdout);

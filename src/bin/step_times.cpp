@@ -3,7 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <print>
+
+#include "common/format.h"
 
 namespace kestrune {
 
@@ -11,7 +12,7 @@ void mark_step(std::string_view name) {
   static const bool wanted = std::getenv("KESTRUNE_STEP_TIMES") != nullptr;
   if (!wanted) return;
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  std::println(stderr, "step {} {:.3f}", name, std::chrono::duration<double, std::milli>(now).count());
+  common::println(stderr, "step {} {:.3f}", name, std::chrono::duration<double, std::milli>(now).count());
 }
 
 }  // namespace kestrune

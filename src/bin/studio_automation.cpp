@@ -6,13 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <format>
-#include <print>
 #include <string>
 #include <utility>
 
 #include "bin/studio_window.h"
 #include "common/files.h"
+#include "common/format.h"
 #include "png/png.h"
 #include "studio/draw_frame.h"
 
@@ -34,14 +33,14 @@ std::string machine_name() {
 
 template <typename... Args>
 void say(std::format_string<Args...> text, Args&&... args) {
-  std::println(text, std::forward<Args>(args)...);
+  common::println(text, std::forward<Args>(args)...);
   std::fflush(stdout);
 }
 
 }  // namespace
 
 std::string widget_line(std::string_view id, const ui::Rect& rect, double f) {
-  return std::format("  {} at {:.0f},{:.0f} ({:.0f}×{:.0f} points)", id, (rect.x + rect.width / 2) / f,
+  return common::format("  {} at {:.0f},{:.0f} ({:.0f}×{:.0f} points)", id, (rect.x + rect.width / 2) / f,
                      (rect.y + rect.height / 2) / f, rect.width / f, rect.height / f);
 }
 
@@ -99,7 +98,7 @@ Result<void> StudioWindow::shot(const std::filesystem::path& file) {
   TRY(common::write_file_atomically(file, png));
   std::string game;
   if (studio.screen == studio::StudioScreen::play && studio.play_run) {
-    game = std::format(", the game at {} frames a second, its page's work {:.1f} ms a frame", studio.play_run->fps,
+    game = common::format(", the game at {} frames a second, its page's work {:.1f} ms a frame", studio.play_run->fps,
                        studio.play_run->work);
   }
   say("saved {} ({}×{}, the {} screen{}; {})", file.string(), width, height, studio::screen_name(studio.screen), game,

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <print>
 #include <utility>
 
+#include "common/format.h"
 #include "common/utf8.h"
 #include "js/page_host.h"
 
@@ -145,7 +145,7 @@ void offer_pointer_to_game(studio::Studio& studio, js::PointerState& pointer, co
   const double scale = studio.window_scale / density;
   if (auto pointed = js::pointer_from_window_event(pointer, studio.play_run->page, event, scale);
       pointed && !*pointed) {
-    std::println(stderr, "[page error] {}", pointed->error());
+    common::println(stderr, "[page error] {}", pointed->error());
   }
 }
 

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <format>
-#include <print>
 #include <thread>
 #include <utility>
 
@@ -14,6 +12,7 @@
 #include "bin/step_times.h"
 #include "bin/studio_placement.h"
 #include "bin/video_thread.h"
+#include "common/format.h"
 #include "common/path_error.h"
 #include "common/terminal_text.h"
 #include "js/leaving.h"
@@ -31,7 +30,7 @@ namespace {
 // One line on standard output, flushed at once: scripts read the studio line by line.
 template <class... Args>
 void say(std::format_string<Args...> text, Args&&... args) {
-  std::println(text, std::forward<Args>(args)...);
+  common::println(text, std::forward<Args>(args)...);
   std::fflush(stdout);
 }
 
@@ -201,7 +200,7 @@ Result<void> StudioWindow::start_up() {
 
   if (options_.studio_folder) {
     if (auto opened = studio_->switch_games_folder(*options_.studio_folder, &*bench_ahead); !opened) {
-      std::println(stderr, "couldn't open {}: {}", options_.studio_folder->string(),
+      common::println(stderr, "couldn't open {}: {}", options_.studio_folder->string(),
                    common::terminal_text(opened.error()));
     }
   }
@@ -210,7 +209,7 @@ Result<void> StudioWindow::start_up() {
   if (options_.screen == "play") {
     // Nothing is drawn yet: the page is waited for, so the first frame is the game's.
     auto played = studio_->play().and_then([&] { return studio_->finish_play(true); });
-    if (!played) std::println(stderr, "couldn't play: {}", common::terminal_text(played.error()));
+    if (!played) common::println(stderr, "couldn't play: {}", common::terminal_text(played.error()));
   } else if (options_.screen) {
     if (const auto screen = screen_named(*options_.screen)) studio_->screen = *screen;
   }
@@ -366,7 +365,7 @@ void StudioWindow::frame() {
   ui_->begin(static_cast<float>(width), static_cast<float>(height), take_frame_input(input_));
   studio_->ui(*ui_);
   if (std::optional<std::string> copied = ui_->end_frame(); copied && !studio::set_clipboard_text(*copied)) {
-    std::println(stderr, "couldn't copy to the clipboard");
+    common::println(stderr, "couldn't copy to the clipboard");
   }
   for (const studio::StudioRequest& request : std::exchange(studio_->requests, {})) {
     carry_out(request);
@@ -402,22 +401,22 @@ void StudioWindow::carry_out(const studio::StudioRequest& request) {
               window_.get(), "Choose or make a folder for your games: Kestrune puts its engines in it",
               "Use this folder")) {
         if (auto made = studio.make_games_folder(*folder); !made) {
-          studio.set_status(std::format("Couldn't make {} a games folder: {}", common::shown_path(*folder), made.error()), true);
+          studio.set_status(common::format("Couldn't make {} a games folder: {}", common::shown_path(*folder), made.error()), true);
         }
       }
       break;
     case studio::StudioRequest::export_game: {
       const std::string title =
-          std::format("Choose where the game goes, as {}", request.text == "app" ? "its own app" : "a web folder");
+          common::format("Choose where the game goes, as {}", request.text == "app" ? "its own app" : "a web folder");
       if (auto folder = studio::pick_folder(window_.get(), title, "Export here")) {
         if (auto exported = studio.export_game(request.text, *folder); !exported) {
-          studio.set_status(std::format("Couldn't export it: {}", exported.error()), true);
+          studio.set_status(common::format("Couldn't export it: {}", exported.error()), true);
         }
       }
       break;
     }
     case studio::StudioRequest::copy_text:
-      if (!studio::set_clipboard_text(request.text)) std::println(stderr, "couldn't copy to the clipboard");
+      if (!studio::set_clipboard_text(request.text)) common::println(stderr, "couldn't copy to the clipboard");
       break;
   }
 }
@@ -459,13 +458,13 @@ void StudioWindow::present() {
       gpu_->surface.Configure(&surface_);
       break;
     default:
-      end(std::format("the window's picture: the surface gave no texture (status {})",
+      end(common::format("the window's picture: the surface gave no texture (status {})",
                       static_cast<std::uint32_t>(texture.status)));
       return;
   }
   gpu_->instance.ProcessEvents();
   if (std::vector<std::string> errors = gpu_->errors->take(); !errors.empty()) {
-    end(std::format("the window's picture: {}", errors.front()));
+    end(common::format("the window's picture: {}", errors.front()));
     return;
   }
   // Presenting may not wait on a virtual display, so frames keep to the pacing deadline.

@@ -8,10 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <format>
 #include <optional>
 #include <system_error>
 
+#include "common/format.h"
 #include "common/path_error.h"
 #include "common/utf8.h"
 
@@ -53,7 +53,7 @@ constexpr std::string_view kTemporaryStart = ".kestrune-";
 constexpr std::string_view kTemporaryEnd = ".tmp";
 std::string temporary_name() {
   static std::atomic<unsigned> counter{0};
-  return std::format("{}{}-{}{}", kTemporaryStart, ::getpid(), counter.fetch_add(1), kTemporaryEnd);
+  return common::format("{}{}-{}{}", kTemporaryStart, ::getpid(), counter.fetch_add(1), kTemporaryEnd);
 }
 
 // The process that named a temporary file, for a name that temporary_name could have made.
@@ -135,7 +135,7 @@ std::expected<bool, int> write_unnamed(int folder, const std::string& name, std:
 
   // A file being replaced is linked under a temporary name first, then renamed over the old one.
   std::string linked = only_new ? name : temporary_name();
-  const std::string self = std::format("/proc/self/fd/{}", file.get());
+  const std::string self = common::format("/proc/self/fd/{}", file.get());
   int error = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     error = ::linkat(AT_FDCWD, self.c_str(), folder, linked.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
@@ -278,7 +278,7 @@ namespace {
 // The bytes of a read held to kMaxReadBytes, a file left unread being a failure.
 Result<std::string> whole(Result<BoundedRead> read, const fs::path& path) {
   if (!read) return std::unexpected(std::move(read.error()));
-  if (!read->bytes) return fail_at(path, std::format("larger than {} MiB, not read", kMaxReadBytes >> 20));
+  if (!read->bytes) return fail_at(path, common::format("larger than {} MiB, not read", kMaxReadBytes >> 20));
   return std::move(*read->bytes);
 }
 

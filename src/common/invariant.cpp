@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <print>
+
+#include "common/format.h"
 
 namespace common {
 
 void broken_invariant(std::string_view what, std::source_location where) {
-  std::println(stderr, "{}:{}: {}", where.file_name(), where.line(), what);
+  common::println(stderr, "{}:{}: {}", where.file_name(), where.line(), what);
   std::fflush(stderr);
   std::abort();
 }

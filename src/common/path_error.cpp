@@ -1,7 +1,7 @@
 #include "common/path_error.h"
 
-#include <format>
 
+#include "common/format.h"
 #include "common/utf8.h"
 
 namespace common {
@@ -9,7 +9,7 @@ namespace common {
 std::string shown_path(const std::filesystem::path& path) { return valid_utf8(path.string()); }
 
 std::string path_error(const std::filesystem::path& path, std::string_view why) {
-  return std::format("{}: {}", shown_path(path), why);
+  return common::format("{}: {}", shown_path(path), why);
 }
 
 std::string path_error(const std::filesystem::path& path, const std::error_code& error) {

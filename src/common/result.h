@@ -2,9 +2,10 @@
 #pragma once
 
 #include <expected>
-#include <format>
 #include <string>
 #include <utility>
+
+#include "common/format.h"
 
 template <class T>
 using Result = std::expected<T, std::string>;
@@ -12,7 +13,7 @@ using Result = std::expected<T, std::string>;
 // An error result carrying a formatted text: `return fail("no window: {}", why);`
 template <class... Args>
 std::unexpected<std::string> fail(std::format_string<Args...> text, Args&&... args) {
-  return std::unexpected(std::format(text, std::forward<Args>(args)...));
+  return std::unexpected(common::format(text, std::forward<Args>(args)...));
 }
 
 // Passes a failed Result up unchanged, or gives its value (nothing for Result<void>):

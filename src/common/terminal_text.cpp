@@ -1,6 +1,7 @@
 #include "common/terminal_text.h"
 
-#include <format>
+#include "common/format.h"
+
 
 namespace common {
 
@@ -12,11 +13,11 @@ std::string terminal_text(std::string_view text) {
     if (byte == '\t' || byte == '\n' || (byte >= 0x20 && byte < 0x7f)) {
       out += text[i];
     } else if (byte < 0x20 || byte == 0x7f) {
-      out += std::format("\\x{:02x}", byte);
+      out += common::format("\\x{:02x}", byte);
     } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(text[i + 1]) < 0xa0) {
       // U+0080 to U+009F: two bytes, C2 and 80 to 9F.
-      out += std::format("\\u{:04x}", static_cast<unsigned char>(text[++i]));
+      out += common::format("\\u{:04x}", static_cast<unsigned char>(text[++i]));
     } else {
       out += text[i];
     }

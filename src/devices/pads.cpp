@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <iostream>
 #include <utility>
 
+#include "common/format.h"
 #include "shake/pair.h"
 
 namespace devices {
@@ -49,7 +49,7 @@ std::optional<Pads> Pads::open(std::ostream& err, shake::Clock clock) {
   // Controllers are read whether or not a window of ours has the focus.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (!SDL_InitSubSystem(SDL_INIT_GAMEPAD)) {
-    err << std::format("no controllers: {}\n", SDL_GetError());
+    err << common::format("no controllers: {}\n", SDL_GetError());
     return std::nullopt;
   }
   std::optional<Pads> pads(Pads(err, std::move(clock)));
@@ -193,7 +193,7 @@ PadState Pads::state_of(Place& place, size_t index) {
   const uint16_t vendor = SDL_GetGamepadVendor(place.pad);
   const uint16_t product = SDL_GetGamepadProduct(place.pad);
   if (vendor != 0 && product != 0) {
-    state.name = std::format("{} (Vendor: {:04x} Product: {:04x})", state.name, vendor, product);
+    state.name = common::format("{} (Vendor: {:04x} Product: {:04x})", state.name, vendor, product);
   }
 
   for (size_t a = 0; a < kReadAxes.size(); ++a) {
@@ -238,7 +238,7 @@ void Pads::rumble(const shake::RumbleRequest& request) {
   auto ran = rumble_.run(pairs_[request.slot]->device, request.strong, request.weak, request.left, request.right,
                          request.duration);
   if (!ran && !warned_) {
-    *err_ << std::format("controller {} wouldn't shake: {}\n", request.slot, ran.error());
+    *err_ << common::format("controller {} wouldn't shake: {}\n", request.slot, ran.error());
     warned_ = true;
   }
 }

@@ -1,9 +1,9 @@
 #include "devices/shake_report.h"
 
-#include <format>
 #include <iostream>
 #include <string_view>
 
+#include "common/format.h"
 #include "devices/pads.h"
 #include "shake/controllers.h"
 
@@ -30,7 +30,7 @@ Result<void> shake_report(std::ostream& out, std::ostream& err, const shake::Clo
   const auto states = pads->poll_for(kSettleSeconds);
 
   const auto seen = shake::list();
-  out << std::format("as {} has them: {}\n", "SDL", seen.empty() ? "none" : shake::debug_list(seen));
+  out << common::format("as {} has them: {}\n", "SDL", seen.empty() ? "none" : shake::debug_list(seen));
   bool any = false;
   for (const auto& state : states) any = any || state.has_value();
   if (!any) {
@@ -50,14 +50,14 @@ Result<void> shake_report(std::ostream& out, std::ostream& err, const shake::Clo
   for (size_t place = 0; place < states.size(); ++place) {
     const auto& state = states[place];
     if (!state) continue;
-    out << std::format("controller {}: {}{}\n", place, state->name, state->standard ? "" : " (not standard)");
+    out << common::format("controller {}: {}{}\n", place, state->name, state->standard ? "" : " (not standard)");
     if (!state->shakes) {
       out << "  it can't be shaken from here\n";
       continue;
     }
     if (!state->triggers) out << "  (no motors behind its triggers, as far as this machine says)\n";
     auto try_motor = [&](const Motor& motor) {
-      out << std::format("  {}, half a second\n", motor.words);
+      out << common::format("  {}, half a second\n", motor.words);
       out.flush();
       pads->rumble(shake::RumbleRequest{.slot = place,
                                      .strong = motor.strong,

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <format>
 #include <iostream>
 #include <string>
 #include <utility>
 
 #include "common/files.h"
+#include "common/format.h"
 #include "devices/sound_feed.h"
 
 namespace devices {
@@ -165,7 +165,7 @@ Result<SoundOutput> SoundOutput::open(bool capture, std::ostream& out) {
   if (!SDL_ResumeAudioStreamDevice(output.stream_)) {
     return fail("the sound output wouldn't start: {}", sdl_error());
   }
-  out << std::format("sound: {} samples a second, {} channel(s)\n", spec.freq, spec.channels);
+  out << common::format("sound: {} samples a second, {} channel(s)\n", spec.freq, spec.channels);
   return output;
 }
 
@@ -254,7 +254,7 @@ Result<void> SoundOutput::write_heard(const std::filesystem::path& path, std::os
   const auto bytes = audio::write_wav(samples, static_cast<uint32_t>(whole_rate));
   TRY(common::write_file_atomically(path, bytes));
   const double seconds = whole_rate > 0 ? static_cast<double>(samples.size()) * 0.5 / whole_rate : 0;
-  out << std::format("heard {} ({:.1f} s at {} samples a second)\n", path.string(), seconds,
+  out << common::format("heard {} ({:.1f} s at {} samples a second)\n", path.string(), seconds,
                      static_cast<uint64_t>(whole_rate));
   return {};
 }

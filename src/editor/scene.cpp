@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/format.h"
 #include "common/invariant.h"
 
 namespace editor {
@@ -193,7 +193,7 @@ std::optional<ThingId> Scene::duplicate(std::vector<Thing>& things, ThingId id) 
   for (size_t i = 0; i < copies.size(); ++i) {
     Thing& copy = copies[i];
     if (i == 0) {
-      copy.name = std::format("{} (copy)", copy.name);
+      copy.name = common::format("{} (copy)", copy.name);
     } else {
       copy.parent = new_ids.at(copy.parent);
     }

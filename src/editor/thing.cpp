@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/format.h"
 #include "common/saturate.h"
 #include "maker/val/write.h"
 
@@ -192,7 +192,7 @@ double round_value(double v) {
 }
 
 std::string model_key(const Thing& thing) {
-  return std::format("{}|{}|{}", thing.kit.value_or(""), thing.detail, thing.seed);
+  return common::format("{}|{}|{}", thing.kit.value_or(""), thing.detail, thing.seed);
 }
 
 }  // namespace editor

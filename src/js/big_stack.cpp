@@ -2,9 +2,9 @@
 
 #include <pthread.h>
 
-#include <format>
 #include <source_location>
 
+#include "common/format.h"
 #include "common/invariant.h"
 
 namespace js {
@@ -18,7 +18,7 @@ void* run_work(void* work) {
 }
 
 [[noreturn]] void stop(const char* what, int error, std::source_location where = std::source_location::current()) {
-  common::broken_invariant(std::format("{} (error {})", what, error), where);
+  common::broken_invariant(common::format("{} (error {})", what, error), where);
 }
 
 }  // namespace

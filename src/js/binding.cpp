@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <format>
 
+#include "common/format.h"
 #include "common/utf8.h"
 #include "js/precompiled.h"
 #include "maker/val/write.h"
@@ -33,7 +33,7 @@ std::optional<std::string> string_of(JSContext* ctx, JSValueConst value) {
 
 std::string with_article(std::string_view kind) {
   bool vowel = !kind.empty() && std::string_view("aeiouAEIOU").find(kind.front()) != std::string_view::npos;
-  return std::format("{} {}", vowel ? "an" : "a", kind);
+  return common::format("{} {}", vowel ? "an" : "a", kind);
 }
 
 // Reads a number argument as an unsigned count no larger than `most`.
@@ -95,11 +95,11 @@ std::string kind_name(JSContext* ctx, JSValueConst value) {
 std::string describe(JSContext* ctx, JSValueConst value) {
   std::string kind = kind_name(ctx, value);
   if (!kind.empty()) kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
-  return std::format("{}({})", kind, plain_text(ctx, value).value_or(""));
+  return common::format("{}({})", kind, plain_text(ctx, value).value_or(""));
 }
 
 std::string conversion_error(JSContext* ctx, std::string_view expected, JSValueConst got) {
-  return std::format("expected {}, got {}", with_article(expected), kind_name(ctx, got));
+  return common::format("expected {}, got {}", with_article(expected), kind_name(ctx, got));
 }
 
 std::optional<std::string> plain_text(JSContext* ctx, JSValueConst value) {
@@ -108,7 +108,7 @@ std::optional<std::string> plain_text(JSContext* ctx, JSValueConst value) {
     Value description(ctx, JS_GetPropertyStr(ctx, value, "description"));
     std::optional<std::string> inner =
         JS_IsString(description.get()) ? string_of(ctx, description.get()) : std::string();
-    return std::format("Symbol({})", inner.value_or(""));
+    return common::format("Symbol({})", inner.value_or(""));
   }
   return string_of(ctx, value);
 }
@@ -151,7 +151,7 @@ std::string error_text(JSContext* ctx, JSValueConst error) {
   };
   std::string message = member_text("message");
   std::string stack = member_text("stack");
-  return std::format("{}\n{}", message, stack);
+  return common::format("{}\n{}", message, stack);
 }
 
 std::string exception_text(JSContext* ctx) {

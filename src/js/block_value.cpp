@@ -3,8 +3,8 @@
 #include <time.h>
 
 #include <chrono>
-#include <format>
 
+#include "common/format.h"
 #include "js/binding.h"
 #include "js/job_thread.h"
 #include "js/leaving.h"
@@ -50,7 +50,7 @@ Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::str
   Context context = TRY(Context::make(runtime));
   JSContext* ctx = context.get();
 
-  std::string script = std::format("JSON.stringify((function () {{\n{}\nreturn typeof {} === \"undefined\" ? null : {};\n}})())",
+  std::string script = common::format("JSON.stringify((function () {{\n{}\nreturn typeof {} === \"undefined\" ? null : {};\n}})())",
                                    block, name, name);
   if (script.find('\0') != std::string::npos) return fail("a script's text holds a NUL character");
   Value result(ctx, JS_Eval(ctx, script.c_str(), script.size(), "eval_script", JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_STRICT));

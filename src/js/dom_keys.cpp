@@ -1,9 +1,9 @@
 // SDL's keys and key positions named as the DOM's KeyboardEvent names them.
 #include <array>
-#include <format>
 #include <unordered_map>
 #include <utility>
 
+#include "common/format.h"
 #include "common/utf8.h"
 #include "js/window_input.h"
 
@@ -49,7 +49,7 @@ const std::unordered_map<SDL_Keycode, std::string_view>& named_keys() {
     };
     static const std::array<std::string, 24> function_names = [] {
       std::array<std::string, 24> names_of{};
-      for (size_t i = 0; i < names_of.size(); ++i) names_of[i] = std::format("F{}", i + 1);
+      for (size_t i = 0; i < names_of.size(); ++i) names_of[i] = common::format("F{}", i + 1);
       return names_of;
     }();
     constexpr SDL_Keycode kFunctionKeys[] = {
@@ -111,22 +111,22 @@ const std::unordered_map<int, std::string_view>& position_names() {
     };
     static const std::array<std::string, 26> letters = [] {
       std::array<std::string, 26> made{};
-      for (size_t i = 0; i < made.size(); ++i) made[i] = std::format("Key{}", static_cast<char>('A' + i));
+      for (size_t i = 0; i < made.size(); ++i) made[i] = common::format("Key{}", static_cast<char>('A' + i));
       return made;
     }();
     static const std::array<std::string, 10> digits = [] {
       std::array<std::string, 10> made{};
-      for (size_t i = 0; i < made.size(); ++i) made[i] = std::format("Digit{}", i);
+      for (size_t i = 0; i < made.size(); ++i) made[i] = common::format("Digit{}", i);
       return made;
     }();
     static const std::array<std::string, 10> pad_digits = [] {
       std::array<std::string, 10> made{};
-      for (size_t i = 0; i < made.size(); ++i) made[i] = std::format("Numpad{}", i);
+      for (size_t i = 0; i < made.size(); ++i) made[i] = common::format("Numpad{}", i);
       return made;
     }();
     static const std::array<std::string, 24> functions = [] {
       std::array<std::string, 24> made{};
-      for (size_t i = 0; i < made.size(); ++i) made[i] = std::format("F{}", i + 1);
+      for (size_t i = 0; i < made.size(); ++i) made[i] = common::format("F{}", i + 1);
       return made;
     }();
     for (int i = 0; i < 26; ++i) table[SDL_SCANCODE_A + i] = letters[static_cast<size_t>(i)];

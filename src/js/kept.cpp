@@ -1,9 +1,9 @@
 #include "js/kept.h"
 
 #include <cstdio>
-#include <print>
 
 #include "common/files.h"
+#include "common/format.h"
 
 namespace js {
 
@@ -75,7 +75,7 @@ KeptFile read_kept_file(const std::filesystem::path& path) {
   if (!there) return {};
   Result<std::string> text = common::read_utf8_file(path);
   if (!text) {
-    std::println(stderr, "kestrune: the kept values can't be read ({}); they will not be written over", text.error());
+    common::println(stderr, "kestrune: the kept values can't be read ({}); they will not be written over", text.error());
     return {.values = {}, .writable = false};
   }
   return {.values = parse_kept(*text), .writable = true};
@@ -95,7 +95,7 @@ void save_kept(HostState& state) {
   } else if (!state.store_failing) {
     // Said once; said again only after a write that worked. The error names the store.
     state.store_failing = true;
-    std::println(stderr, "kestrune: the kept values couldn't be saved in {}", saved.error());
+    common::println(stderr, "kestrune: the kept values couldn't be saved in {}", saved.error());
   }
 }
 

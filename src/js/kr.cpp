@@ -1,8 +1,8 @@
 // The host object KR: the one way a page's scripts reach the native side. Every function
 // member works on the page's HostState and returns at once.
 #include <cstring>
-#include <format>
 
+#include "common/format.h"
 #include "js/binding.h"
 #include "js/page_files.h"
 #include "js/page_host.h"
@@ -184,7 +184,7 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
   made.push_back(b.value("gpu", new_text(ctx, settings.gpu)));
   made.push_back(b.value("gpuVendor", new_text(ctx, "Kestrune")));
   made.push_back(b.value("cores", new_number(ctx, settings.cores)));
-  made.push_back(b.value("platform", new_text(ctx, std::format("{} {}", "linux", "x86_64"))));
+  made.push_back(b.value("platform", new_text(ctx, common::format("{} {}", "linux", "x86_64"))));
   made.push_back(b.value("hash", new_text(ctx, settings.hash)));
   made.push_back(b.value("page", new_text(ctx, settings.page)));
 

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <format>
 #include <vector>
 
 #include "common/files.h"
+#include "common/format.h"
 #include "common/path_error.h"
 #include "common/utf8.h"
 
@@ -54,7 +54,7 @@ bool opened_inside(int fd, const std::filesystem::path& folder) {
   std::error_code error;
   const std::filesystem::path base = std::filesystem::canonical(folder, error);
   if (error) return false;
-  const std::filesystem::path real = std::filesystem::read_symlink(std::format("/proc/self/fd/{}", fd), error);
+  const std::filesystem::path real = std::filesystem::read_symlink(common::format("/proc/self/fd/{}", fd), error);
   if (error) return false;
   const auto [base_end, real_at] = std::ranges::mismatch(base, real);
   return base_end == base.end() && real_at != real.end();

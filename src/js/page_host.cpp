@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <format>
 
+#include "common/format.h"
 #include "common/invariant.h"
 #include "js/big_stack.h"
 #include "js/binding.h"
@@ -171,7 +171,7 @@ Result<PageTake> PageHost::tick_steps(double now, bool fill) {
   state_->last_now = now;
   {
     Hold hold(*this);
-    std::string script = std::format("KRHost.tick({})", val::number_text(now));
+    std::string script = common::format("KRHost.tick({})", val::number_text(now));
     TRY(eval_named(context(), script, "tick"));
   }
   run_jobs();
@@ -308,7 +308,7 @@ Result<std::string> PageHost::ask(std::string_view expression) {
   JSContext* ctx = context();
   // Bracketed on lines of their own, so a comma expression stays one value and a trailing line
   // comment can't swallow the close.
-  std::string script = std::format("JSON.stringify((\n{}\n))", expression);
+  std::string script = common::format("JSON.stringify((\n{}\n))", expression);
   Result<Value> value = eval_value(ctx, script, "ask", true);
   if (!value) return watched<std::string>(std::unexpected(value.error()));
   return watched(to_text(ctx, value->get()));

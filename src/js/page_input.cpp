@@ -1,7 +1,7 @@
 // Keys, the pointer, window events and controllers handed to a running page.
-#include <format>
 
 #include "js/binding.h"
+#include "common/format.h"
 #include "js/kept.h"
 #include "js/page_host.h"
 #include "maker/val/write.h"
@@ -50,7 +50,7 @@ Result<void> PageHost::event(std::string_view type) {
   Result<void> heard;
   {
     Hold hold(*this);
-    heard = watched(eval_named(context(), std::format("KRHost.event({})", val::quote(type)), "event"));
+    heard = watched(eval_named(context(), common::format("KRHost.event({})", val::quote(type)), "event"));
   }
   // What a page keeps as it is left ("pagehide") has no later tick to write it.
   if (state_->kept_changed) {
@@ -84,7 +84,7 @@ Result<void> PageHost::sync_pads(std::span<const std::optional<devices::PadState
   }
   for (const auto& [type, i] : events) {
     Hold hold(*this);
-    std::string script = std::format("KRHost.pad({}, {})", val::quote(type), i);
+    std::string script = common::format("KRHost.pad({}, {})", val::quote(type), i);
     if (auto sent = eval_named(context(), script, "pad"); !sent) return watched(std::move(sent));
   }
   return {};

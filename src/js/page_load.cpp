@@ -1,8 +1,8 @@
 // Loading a page: KR, the host scripts in order, the page's HTML, then its own scripts.
 #include <algorithm>
 #include <climits>
-#include <format>
 
+#include "common/format.h"
 #include "embedded/embedded.h"
 #include "engines/engines.h"
 #include "js/binding.h"
@@ -65,11 +65,11 @@ Result<std::string> src_script_text(const std::filesystem::path& games, const st
 std::string no_capture_text(std::string_view page, std::string_view html, const ScannedPage& scanned) {
   bool loads_mur3d = false;
   for (const PageScript& script : scanned.scripts) loads_mur3d = loads_mur3d || (script.src && script.src->ends_with("mur3d.js"));
-  if (loads_mur3d) return std::format("{}/index.html: the page's mur3d.js gives no Mur3D with a GL to draw with", page);
+  if (loads_mur3d) return common::format("{}/index.html: the page's mur3d.js gives no Mur3D with a GL to draw with", page);
   if (html.find("Mur3D") != std::string_view::npos) {
-    return std::format("{}/index.html: the page uses Mur3D but loads no mur3d.js", page);
+    return common::format("{}/index.html: the page uses Mur3D but loads no mur3d.js", page);
   }
-  return std::format("{}/index.html: the page loads no mur3d.js, so nothing it draws can be shown", page);
+  return common::format("{}/index.html: the page loads no mur3d.js, so nothing it draws can be shown", page);
 }
 
 bool has_capture(JSContext* ctx) {
@@ -129,7 +129,7 @@ Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem
   JSValueConst args[] = {markup.get()};
   TRY(call(ctx, page.get(), args));
 
-  std::string inline_name = std::format("{}/index.html", settings.page);
+  std::string inline_name = common::format("{}/index.html", settings.page);
   for (const PageScript& script : scanned.scripts) {
     if (!script.src) {
       TRY(eval_named(ctx, script.text, inline_name, script.start));

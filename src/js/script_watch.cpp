@@ -2,8 +2,8 @@
 
 #include <pthread.h>
 
-#include <format>
 
+#include "common/format.h"
 #include "common/invariant.h"
 #include "js/processor_time.h"
 #include "maker/val/write.h"
@@ -29,7 +29,7 @@ clockid_t this_thread_clock() {
 std::string closing_text() { return "the page's script was stopped: the program is closing"; }
 
 std::string overran_text(std::chrono::milliseconds limit) {
-  return std::format("the page's script ran for more than {} seconds",
+  return common::format("the page's script ran for more than {} seconds",
                      val::number_text(static_cast<double>(limit.count()) / 1000.0));
 }
 

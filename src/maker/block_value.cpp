@@ -1,12 +1,12 @@
 #include <algorithm>
-#include <format>
 
+#include "common/format.h"
 #include "maker/block_value.h"
 
 namespace maker {
 
 std::string block_run_warning(std::string_view block_name, std::string_view error) {
-  return std::format("This game's {} block doesn't run on its own: {}", block_name, error);
+  return common::format("This game's {} block doesn't run on its own: {}", block_name, error);
 }
 
 std::optional<val::JsonValue> block_value_by(const BlockEvaluator& evaluate, std::span<const text::PageBlock> blocks,

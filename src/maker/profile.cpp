@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <format>
 #include <limits>
 #include <utility>
 
+#include "common/format.h"
 #include "maker/setup/catalogues.h"
 #include "maker/text/unicode.h"
 #include "maker/val/write.h"
@@ -47,7 +47,7 @@ std::string players_text(const JsonValue* profile) {
   const double whole = std::trunc(*number);
   const int64_t count =
       whole >= 9223372036854775808.0 ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(whole);
-  return std::format("1 to {}", count);
+  return common::format("1 to {}", count);
 }
 
 std::string kind_text(const JsonValue* profile) {

@@ -2,8 +2,8 @@
 // the GPU allows) and never shrunk.
 #include <algorithm>
 #include <cstdio>
-#include <print>
 
+#include "common/format.h"
 #include "player/frame_renderer.h"
 #include "player/frame_walk.h"
 #include "player/labels.h"
@@ -41,7 +41,7 @@ void FrameRenderer::leave_out_what_no_buffer_holds(Walk& walk) {
     walk.ui_bytes.resize(vertices * stream::kVertexBytes);
   }
   if (said.empty() || said_left_out_) return;
-  std::println(stderr, "{}; what fits was drawn, {} draws left out", said, left_out);
+  common::println(stderr, "{}; what fits was drawn, {} draws left out", said, left_out);
   said_left_out_ = true;
 }
 

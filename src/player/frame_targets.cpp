@@ -1,8 +1,8 @@
 // The frame's render targets, the glow pair and the sun's picture, made when first needed and
 // again only when their size changes; sizes beyond the device are refused with a text.
-#include <format>
 
 #include "player/labels.h"
+#include "common/format.h"
 #include "player/frame_renderer.h"
 #include "render/gpu_objects.h"
 
@@ -19,7 +19,7 @@ Result<void> FrameRenderer::check_side(std::uint64_t width, std::uint64_t height
 Result<void> FrameRenderer::make_targets(std::uint32_t width, std::uint32_t height, std::uint32_t samples) {
   const std::uint32_t scale = options_.scale == 0 ? 1 : options_.scale;
   const std::uint64_t scaled_w = std::uint64_t{width} * scale, scaled_h = std::uint64_t{height} * scale;
-  if (auto checked = check_side(scaled_w, scaled_h, std::format("the canvas drawn at {}×", scale)); !checked)
+  if (auto checked = check_side(scaled_w, scaled_h, common::format("the canvas drawn at {}×", scale)); !checked)
     return checked;
   const auto sw = static_cast<std::uint32_t>(scaled_w), sh = static_cast<std::uint32_t>(scaled_h);
   if (targets_ && targets_->scaled_width == sw && targets_->scaled_height == sh &&

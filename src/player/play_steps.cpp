@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <format>
-#include <print>
 #include <utility>
 
+#include "common/format.h"
 #include "common/terminal_text.h"
 #include "devices/pads.h"
 #include "devices/sound_output.h"
@@ -22,7 +21,7 @@ js::HostSettings played_page_settings(const PlayedPage& played, const render::Gp
   if (sound != nullptr) settings.audio_rate = sound->rate();
   settings.html = played.html;
   settings.hash = played.hash;
-  settings.gpu = std::format("Kestrune ({}, {})", gpu.adapter_name, gpu.backend_name);
+  settings.gpu = common::format("Kestrune ({}, {})", gpu.adapter_name, gpu.backend_name);
   settings.store = played.store;
   settings.width = played.width / played.scale;
   settings.height = played.height / played.scale;
@@ -67,7 +66,7 @@ void rumble(js::PageRunner& page, devices::Pads* pads) {
 void write_console(js::PageRunner& page, std::string_view label) {
   for (const js::ConsoleLine& line : std::exchange(page.state().log, {})) {
     if (line.kind == "warn" || line.kind == "error") {
-      std::println(stderr, "[{} {}] {}", label, line.kind, common::terminal_text(line.text));
+      common::println(stderr, "[{} {}] {}", label, line.kind, common::terminal_text(line.text));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/format.h"
 #include "render/pipeline_cache.h"
 #include "render/vulkan_drivers.h"
 
@@ -113,7 +114,7 @@ Result<wgpu::Surface> window_surface(const wgpu::Instance& instance, SDL_Window*
       return no_surface("no X11 window");
     descriptor.nextInChain = &xlib;
   } else {
-    return no_surface(std::format("the video driver {} has no surface", driver ? driver : "(none)"));
+    return no_surface(common::format("the video driver {} has no surface", driver ? driver : "(none)"));
   }
   wgpu::Surface surface = instance.CreateSurface(&descriptor);
   if (!surface) return no_surface("the GPU layer made none");
@@ -183,7 +184,7 @@ Result<GpuContext> request_device(wgpu::Instance instance, wgpu::Surface surface
       [](const wgpu::Device&, wgpu::DeviceLostReason reason, wgpu::StringView message,
          std::shared_ptr<GpuErrors>* list) {
         if (reason != wgpu::DeviceLostReason::Destroyed && reason != wgpu::DeviceLostReason::CallbackCancelled)
-          (*list)->add(std::format("the GPU device was lost: {}", text_of(message)));
+          (*list)->add(common::format("the GPU device was lost: {}", text_of(message)));
       },
       holder);
   WGPUDawnCacheDeviceDescriptor cached = WGPU_DAWN_CACHE_DEVICE_DESCRIPTOR_INIT;

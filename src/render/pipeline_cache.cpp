@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <format>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "common/digest.h"
 #include "common/files.h"
+#include "common/format.h"
 
 namespace render {
 namespace {
@@ -22,7 +22,7 @@ std::string_view as_text(const uint8_t* bytes, size_t size) {
 }
 
 std::filesystem::path entry_path(const std::filesystem::path& folder, std::string_view key) {
-  return folder / std::format("{:016x}", common::fnv1a(key));
+  return folder / common::format("{:016x}", common::fnv1a(key));
 }
 
 // The value stored under the key, or none: an entry that can't be read (missing, not a plain

@@ -1,8 +1,8 @@
 #include "render/program.h"
 
-#include <format>
 #include <string>
 
+#include "common/format.h"
 #include "embedded/embedded.h"
 #include "render/error_scope.h"
 
@@ -10,7 +10,7 @@ namespace render {
 
 Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name,
                                            std::string_view folder) {
-  const std::string path = std::format("{}/{}.wgsl", folder, name);
+  const std::string path = common::format("{}/{}.wgsl", folder, name);
   const auto text = embedded::text(path);
   if (!text) return fail("the WGSL program {} isn't carried", name);
   wgpu::ShaderSourceWGSL source;
@@ -20,7 +20,7 @@ Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_vi
   descriptor.label = wgpu::StringView(name);
   ValidationScope scope(gpu);
   wgpu::ShaderModule module = gpu.device.CreateShaderModule(&descriptor);
-  TRY(scope.close(std::format("the WGSL program {} doesn't compile", name)));
+  TRY(scope.close(common::format("the WGSL program {} doesn't compile", name)));
   return module;
 }
 

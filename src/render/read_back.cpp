@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "common/format.h"
 #include "render/gpu_objects.h"
 
 namespace render {
@@ -46,12 +47,12 @@ Result<FrameImage> read_texture(const GpuContext& gpu, const wgpu::Texture& text
   if (width == 0 || height == 0) return FrameImage{width, height, {}};
   // Read no more than the texture holds, whatever size was asked for.
   if (width > texture.GetWidth() || height > texture.GetHeight())
-    return unreadable(std::format("{}×{} asked of a {}×{} picture", width, height, texture.GetWidth(),
+    return unreadable(common::format("{}×{} asked of a {}×{} picture", width, height, texture.GetWidth(),
                             texture.GetHeight()));
   const std::uint64_t row = padded_row_bytes(width);
   const std::uint64_t size = row * height;
   if (size > gpu.limits.maxBufferSize)
-    return unreadable(std::format("{} bytes are more than the GPU allows", size));
+    return unreadable(common::format("{} bytes are more than the GPU allows", size));
 
   const wgpu::Buffer buffer =
       make_buffer(gpu.device, labels.buffer, size, wgpu::BufferUsage::MapRead | wgpu::BufferUsage::CopyDst);

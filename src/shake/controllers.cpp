@@ -2,7 +2,8 @@
 
 #include <SDL3/SDL.h>
 
-#include <format>
+#include "common/format.h"
+
 
 namespace shake {
 
@@ -60,7 +61,7 @@ std::string quoted(const std::string& text) {
         break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          out += std::format("\\u{{{:x}}}", c);
+          out += common::format("\\u{{{:x}}}", c);
         } else {
           out += static_cast<char>(c);
         }
@@ -75,7 +76,7 @@ std::string debug_list(const std::vector<Seen>& seen) {
   std::string out = "[";
   for (size_t i = 0; i < seen.size(); ++i) {
     if (i > 0) out += ", ";
-    out += std::format("Seen {{ name: {}, kind: {}, shakes: {}, triggers: {} }}", quoted(seen[i].name),
+    out += common::format("Seen {{ name: {}, kind: {}, shakes: {}, triggers: {} }}", quoted(seen[i].name),
                        quoted(seen[i].kind), seen[i].shakes, seen[i].triggers);
   }
   return out + "]";

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <format>
 #include <utility>
 
+#include "common/format.h"
 #include "common/path_error.h"
 #include "site/signal_notes.h"
 
@@ -43,7 +43,7 @@ Result<BodyFile> BodyFile::make(std::string_view action) {
   std::error_code error;
   fs::path folder = fs::temp_directory_path(error);
   if (error) folder = "/tmp";
-  const std::string name = std::format("kestrune-send-{}-{}-XXXXXX.json", ::getpid(), action);
+  const std::string name = common::format("kestrune-send-{}-{}-XXXXXX.json", ::getpid(), action);
   std::string path = (folder / name).string();
   const int fd = ::mkostemps(path.data(), static_cast<int>(std::string_view(".json").size()), O_CLOEXEC);
   if (fd < 0) return common::fail_at(folder / name, common::system_error(errno));

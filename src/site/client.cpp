@@ -1,8 +1,8 @@
 #include "site/client.h"
 
-#include <format>
 #include <numeric>
 
+#include "common/format.h"
 #include "common/terminal_text.h"
 #include "common/utf8.h"
 #include "maker/text/unicode.h"
@@ -58,15 +58,15 @@ SiteReply ask_site(std::string_view action, const BodyWriter& body) {
 
   const std::vector<std::string> args = {
       "-q", "-sS", "--max-time", "300", "-K", "-", "-w", "\n%{http_code}",
-      std::format("{}/api/games.php?do={}", address, action), "-X", "POST", "-H", "Content-Type: application/json",
+      common::format("{}/api/games.php?do={}", address, action), "-X", "POST", "-H", "Content-Type: application/json",
       "--data-binary", "@" + file->path()};
   // The key reaches curl only here, on its standard input, as one line of its configuration.
-  Result<CurlOutcome> answer = run_curl(args, std::format("header = \"Authorization: Bearer {}\"\n", key));
+  Result<CurlOutcome> answer = run_curl(args, common::format("header = \"Authorization: Bearer {}\"\n", key));
   file.reset();  // the body file goes now, before the answer is read
   const CurlOutcome outcome = TRY(std::move(answer));
   if (outcome.exit_code != 0) {
     std::string said = text::trim_white_space(common::valid_utf8(outcome.err));
-    if (said.empty()) said = std::format("curl ended with exit code {}", outcome.exit_code);
+    if (said.empty()) said = common::format("curl ended with exit code {}", outcome.exit_code);
     return fail("the site couldn't be reached: {}", said);
   }
   return read_answer(outcome);
@@ -100,14 +100,14 @@ std::vector<std::string> check_report_lines(const val::JsonValue& reply) {
       const std::string* text = element.as_string();
       // What the site wrote can't drive the terminal or the studio's text.
       const std::string said = common::terminal_text(text != nullptr ? *text : val::to_script(element));
-      lines.push_back(std::format("  {}: {}", label, said));
+      lines.push_back(common::format("  {}: {}", label, said));
     }
   }
   return lines;
 }
 
 std::string not_json_error(std::string_view status, std::string_view parse_error, std::string_view body) {
-  return std::format("the site answered {} with what isn't JSON ({}): {}", text::trim_white_space(status), parse_error,
+  return common::format("the site answered {} with what isn't JSON ({}): {}", text::trim_white_space(status), parse_error,
                      text::first_characters(body, 200));
 }
 

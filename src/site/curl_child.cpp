@@ -10,10 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
-#include <format>
 #include <system_error>
 #include <vector>
 
+#include "common/format.h"
 #include "common/path_error.h"
 #include "site/signal_notes.h"
 
@@ -174,6 +174,6 @@ void end_curl_children() {
   running_children.each([](pid_t child) { ::kill(child, SIGKILL); });
 }
 
-std::string curl_error(const std::error_code& error) { return std::format("curl: {}", error.message()); }
+std::string curl_error(const std::error_code& error) { return common::format("curl: {}", error.message()); }
 
 }  // namespace site

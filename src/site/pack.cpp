@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <format>
 
 #include "common/files.h"
+#include "common/format.h"
 #include "common/path_error.h"
 #include "common/utf8.h"
 #include "engines/engines.h"
@@ -54,8 +54,8 @@ std::string page_beside_engines(std::string_view page) {
   std::string text(page);
   for (const std::string_view engine : engines::kEngineNames) {
     for (const char quote : {'"', '\''}) {
-      const std::string from = std::format("{}../{}{}", quote, engine, quote);
-      const std::string to = std::format("{}{}{}", quote, engine, quote);
+      const std::string from = common::format("{}../{}{}", quote, engine, quote);
+      const std::string to = common::format("{}{}{}", quote, engine, quote);
       for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
       }
@@ -98,7 +98,7 @@ Result<void> list_game_files(const fs::path& folder, std::string_view prefix, st
   for (const std::string& raw : names) {
     const fs::path path = folder / raw;
     const std::string name = common::valid_utf8(raw);
-    const std::string relative = prefix.empty() ? name : std::format("{}/{}", prefix, name);
+    const std::string relative = prefix.empty() ? name : common::format("{}/{}", prefix, name);
     const fs::file_type type = fs::symlink_status(path, error).type();
     if (error) continue;
     if (type == fs::file_type::directory) {
@@ -132,18 +132,18 @@ Result<SitePack> pack_game(const fs::path& games_folder, std::string_view id, st
     if (packed || has_hidden_part(name)) continue;
     const std::string kind = kind_of(name);
     if (std::ranges::find(kServedKinds, kind) == kServedKinds.end()) {
-      pack.left_out.push_back(std::format("{}: a kind of file the site doesn't serve (.{})", name, kind));
+      pack.left_out.push_back(common::format("{}: a kind of file the site doesn't serve (.{})", name, kind));
       continue;
     }
     if (!site_takes_name(name)) {
-      pack.left_out.push_back(std::format("{}: a name the site doesn't take (letters, digits, . - _ only)", name));
+      pack.left_out.push_back(common::format("{}: a name the site doesn't take (letters, digits, . - _ only)", name));
       continue;
     }
     // The size is looked at first: a file too large to go is never read.
     const common::BoundedRead read = TRY(common::read_file_at_most(path, kMaxPackBytes));
     if (!read.bytes) {
       pack.left_out.push_back(
-          std::format("{}: {} MB, more than the 8 MB one file can be", name, read.size / 1'000'000));
+          common::format("{}: {} MB, more than the 8 MB one file can be", name, read.size / 1'000'000));
       continue;
     }
     pack.files.push_back({std::move(name), bytes_of(*read.bytes)});

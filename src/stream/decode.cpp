@@ -3,8 +3,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <format>
 
+#include "common/format.h"
 #include "stream/op.h"
 
 namespace stream {
@@ -225,8 +225,8 @@ Matrix read_matrix(std::span<const std::uint32_t> words, std::size_t at) {
   return m;
 }
 
-std::string mesh_name(std::uint32_t id) { return std::format("h{}", id); }
-std::string picture_name(std::uint32_t id) { return std::format("t{}", id); }
+std::string mesh_name(std::uint32_t id) { return common::format("h{}", id); }
+std::string picture_name(std::uint32_t id) { return common::format("t{}", id); }
 
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
                                        std::span<const std::span<const std::uint8_t>> blocks,

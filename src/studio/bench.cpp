@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <format>
 #include <utility>
 #include <vector>
 
+#include "common/format.h"
 #include "common/terminal_text.h"
 #include "js/block_value.h"
 #include "maker/setup/catalogues.h"
@@ -65,7 +65,7 @@ Result<void> tick_and_draw(Studio& studio, double clock) {
 void pass_on_errors(js::PageRunner& bench) {
   std::vector<js::ConsoleLine> lines = std::exchange(bench.state().log, {});
   for (const js::ConsoleLine& line : lines) {
-    if (line.kind == "error") std::fputs(std::format("[bench] {}\n", common::terminal_text(line.text)).c_str(), stderr);
+    if (line.kind == "error") std::fputs(common::format("[bench] {}\n", common::terminal_text(line.text)).c_str(), stderr);
   }
 }
 
@@ -82,10 +82,10 @@ Result<js::PageRunner> bench_start(const std::filesystem::path& games_folder, co
   return bench;
 }
 
-std::string bench_wont_start(std::string_view why) { return std::format("the maker's bench wouldn't start: {}", why); }
+std::string bench_wont_start(std::string_view why) { return common::format("the maker's bench wouldn't start: {}", why); }
 
 Result<val::JsonValue> bench_ask(js::PageRunner& bench, std::string_view expression) {
-  const std::string answer = TRY(bench.ask(std::format("(({}) ?? null)", expression)));
+  const std::string answer = TRY(bench.ask(common::format("(({}) ?? null)", expression)));
   return val::parse(answer);
 }
 
@@ -147,7 +147,7 @@ bool open_on_bench(Studio& studio, bool keep_edits) {
   Result<val::JsonValue> poses =
       bench_open_game(*studio.bench, game.title, game.page, keep_edits, setup_floor(studio), left_out);
   if (!poses && !game.unread("bodies")) {
-    game.unreadable.push_back({"bodies", std::format("Couldn't read {}'s bodies: {}", game.title, poses.error())});
+    game.unreadable.push_back({"bodies", common::format("Couldn't read {}'s bodies: {}", game.title, poses.error())});
     if (!bench_answers(*studio.bench)) {
       if (!restart_bench(studio)) return false;
       left_out.emplace_back("bodies");
@@ -199,7 +199,7 @@ void bench_frame(Studio& studio, std::optional<StudioScreen> view, std::uint32_t
 
   Result<val::JsonValue> state = bench_ask(*studio.bench, krbench::state(view));
   pass_on_errors(*studio.bench);
-  if (!drawn) studio.set_status(std::format("the bench: {}", drawn.error()), true);
+  if (!drawn) studio.set_status(common::format("the bench: {}", drawn.error()), true);
 
   val::JsonValue& cached = view == StudioScreen::poses   ? studio.poses_state
                            : view == StudioScreen::scene ? studio.scene_state
@@ -239,7 +239,7 @@ void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, StudioScreen s
     ui.picture(rect, 0xffffffff, {0, 0, u, v});
   }
 
-  if (const std::optional<ui::DragMove> moved = ui.drag(std::format("{}.view", screen_name(screen)), rect)) {
+  if (const std::optional<ui::DragMove> moved = ui.drag(common::format("{}.view", screen_name(screen)), rect)) {
     // The view is never let go of: once dragged, it stays where it was put.
     if (const std::optional<std::string> turn = krbench::turn(screen, moved->dx * 0.01 / studio.window_scale)) {
       studio.bench_do(*turn);
@@ -255,7 +255,7 @@ void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, StudioScreen s
 void Studio::bench_do(std::string_view expression) {
   if (!bench) return;
   if (Result<val::JsonValue> answer = bench_ask(*bench, expression); !answer) {
-    set_status(std::format("the bench: {}", answer.error()), true);
+    set_status(common::format("the bench: {}", answer.error()), true);
   }
 }
 

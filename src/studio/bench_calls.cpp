@@ -1,8 +1,8 @@
 #include "studio/bench_calls.h"
 
 #include <cmath>
-#include <format>
 
+#include "common/format.h"
 #include "maker/val/write.h"
 
 namespace studio {
@@ -26,17 +26,17 @@ std::string bodies_value(const text::PageBlock* bodies) {
   std::string attrs;
   for (const auto& [key, value] : bodies->attributes) {
     if (!attrs.empty()) attrs += ", ";
-    attrs += std::format("{}: {}", val::quote(key), val::quote(value));
+    attrs += common::format("{}: {}", val::quote(key), val::quote(value));
   }
-  return std::format("{{ text: {}, attrs: {{ {} }} }}", val::quote(bodies->text), attrs);
+  return common::format("{{ text: {}, attrs: {{ {} }} }}", val::quote(bodies->text), attrs);
 }
 
 std::string kit_set(std::string_view key, std::string_view value) {
-  return std::format("KRBench.kit.set({{ {}: {} }})", key, value);
+  return common::format("KRBench.kit.set({{ {}: {} }})", key, value);
 }
 
 std::string poses_set(std::string_view key, std::string_view value) {
-  return std::format("KRBench.poses.set({{ {}: {} }})", key, value);
+  return common::format("KRBench.poses.set({{ {}: {} }})", key, value);
 }
 
 }  // namespace
@@ -51,24 +51,24 @@ namespace krbench {
 std::string ok() { return "KRBench.ok"; }
 
 std::string open(const GameBlocks& game, bool keep_edits) {
-  return std::format("KRBench.open({{ name: {}, floor: {}, models: {}, poses: {}, bodies: {} }}, {})",
+  return common::format("KRBench.open({{ name: {}, floor: {}, models: {}, poses: {}, bodies: {} }}, {})",
                      val::quote(game.name), val::quote(game.floor), quoted_text(game.models), quoted_text(game.poses),
                      bodies_value(game.bodies), boolean(keep_edits));
 }
 
 std::string show(std::optional<StudioScreen> view, std::uint32_t width, std::uint32_t height, std::uint32_t lines) {
-  return std::format("(KRBench.show({}), KRBench.view({}, {}, {}))", val::quote(view_name(view)), width, height, lines);
+  return common::format("(KRBench.show({}), KRBench.view({}, {}, {}))", val::quote(view_name(view)), width, height, lines);
 }
 
 std::string state(std::optional<StudioScreen> view) {
   const std::string_view name = view_name(view);
-  return std::format("KRBench.{}.state()", name.empty() ? "kit" : name);
+  return common::format("KRBench.{}.state()", name.empty() ? "kit" : name);
 }
 
 std::optional<std::string> turn(StudioScreen view, double by) {
   const std::optional<std::string> number = bench_number(by);
   if (!number) return std::nullopt;
-  return std::format("KRBench.{}.set({{ turn: {}, held: true }})", screen_name(view), *number);
+  return common::format("KRBench.{}.set({{ turn: {}, held: true }})", screen_name(view), *number);
 }
 
 std::string kit_ids() { return "KRBench.kitIds()"; }
@@ -95,7 +95,7 @@ std::string poses_rate(long rate) { return poses_set("rate", std::to_string(rate
 std::optional<std::string> poses_value(std::string_view pose, std::string_view joint, double axis, double value) {
   const std::optional<std::string> k = bench_number(axis), v = bench_number(std::round(value * 100) / 100);
   if (!k || !v) return std::nullopt;
-  return std::format("KRBench.poses.setVal({}, {}, {}, {})", val::quote(pose), val::quote(joint), *k, *v);
+  return common::format("KRBench.poses.setVal({}, {}, {}, {})", val::quote(pose), val::quote(joint), *k, *v);
 }
 
 std::string poses_mirror() { return "KRBench.poses.mirror()"; }
@@ -109,7 +109,7 @@ std::string scene_boxes() { return "KRBench.scene.boxes()"; }
 std::string scene_view(const editor::OrbitCamera& camera, std::optional<editor::ThingId> selection) {
   const editor::Vec3 eye = camera.eye();
   const auto n = [](double v) { return val::number_text(v); };
-  return std::format(
+  return common::format(
       "KRBench.scene.view({{ eye: [{}, {}, {}], at: [{}, {}, {}], fov: {}, near: {}, far: {}, sel: [{}] }})",
       n(eye[0]), n(eye[1]), n(eye[2]), n(camera.target[0]), n(camera.target[1]), n(camera.target[2]), n(camera.fov),
       n(camera.near_distance()), n(camera.far_distance()), selection ? std::to_string(*selection) : std::string());

@@ -1,8 +1,8 @@
 #include "studio/bench_screens.h"
 
 #include <algorithm>
-#include <format>
 
+#include "common/format.h"
 #include "maker/setup/catalogues.h"
 #include "maker/text/unicode.h"
 #include "studio/bench.h"
@@ -59,7 +59,7 @@ std::optional<std::string> grouped_list(ui::Ui& ui, const ui::Rect& area, float 
       }
       group = next;
     }
-    if (ui.button(std::format("{}:{}", prefix, id), {list.x, y, list.width - 3 * s, 17 * s}, state_text(entry, "name"),
+    if (ui.button(common::format("{}:{}", prefix, id), {list.x, y, list.width - 3 * s, 17 * s}, state_text(entry, "name"),
                   ui::ButtonStyle::flat, id == chosen)) {
       clicked = id;
     }

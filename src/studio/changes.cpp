@@ -1,8 +1,8 @@
 // The open game's change list, the leave guard in front of the steps that drop it, and saving.
 #include <algorithm>
 #include <chrono>
-#include <format>
 
+#include "common/format.h"
 #include "maker/page.h"
 #include "maker/text/setup_text.h"
 #include "studio/bench.h"
@@ -47,7 +47,7 @@ bool Studio::may_leave() {
     leave_warning.reset();
     return true;
   }
-  set_status(std::format("There are changes not saved ({}). Save them, or do that again to leave them.",
+  set_status(common::format("There are changes not saved ({}). Save them, or do that again to leave them.",
                          change_names()),
              true);
   leave_warning = at;
@@ -62,7 +62,7 @@ Result<void> Studio::save() {
   scene.saved = editor::things_to_vec(scene.things);  // the page holds the things now
   reopen_game_on_bench(*this);
   reload_setup();
-  set_status(std::format("Saved {} into {}/index.html.", names, game->id), false);
+  set_status(common::format("Saved {} into {}/index.html.", names, game->id), false);
   return {};
 }
 
@@ -86,11 +86,11 @@ void Studio::put_setup() {
   set_change("profile", std::move(profile));
   set_change("camera", std::move(camera));
   if (kept != nullptr) {
-    set_status(std::format("{} · it's left as it is until the page is mended and opened again", kept->why), true);
+    set_status(common::format("{} · it's left as it is until the page is mended and opened again", kept->why), true);
     return;
   }
-  set_status(unchanged ? std::format("{} already has these answers.", game->id)
-                       : std::format("The profile and camera blocks are ready to save into {}.", game->id),
+  set_status(unchanged ? common::format("{} already has these answers.", game->id)
+                       : common::format("The profile and camera blocks are ready to save into {}.", game->id),
              false);
 }
 

@@ -1,8 +1,8 @@
 #include "studio/commands.h"
 
-#include <format>
 #include <string>
 
+#include "common/format.h"
 #include "common/path_error.h"
 #include "maker/text/unicode.h"
 #include "studio/paths.h"
@@ -12,7 +12,7 @@ namespace studio {
 namespace {
 
 void play_failed(Studio& studio, const std::string& why) {
-  studio.set_status(std::format("Couldn't play it: {}", why), true);
+  studio.set_status(common::format("Couldn't play it: {}", why), true);
 }
 
 // Opens the games folder behind the leave guard; `failed` words the status of a failure from its error.
@@ -24,7 +24,7 @@ void open_folder(Studio& studio, const std::filesystem::path& folder, const Fail
 }  // namespace
 
 void save_command(Studio& studio) {
-  if (auto saved = studio.save(); !saved) studio.set_status(std::format("Couldn't save: {}", saved.error()), true);
+  if (auto saved = studio.save(); !saved) studio.set_status(common::format("Couldn't save: {}", saved.error()), true);
 }
 
 void play_command(Studio& studio) {
@@ -42,7 +42,7 @@ void choose_games_folder_command(Studio& studio) { studio.browse_for_games_folde
 
 void open_games_folder_command(Studio& studio, const std::filesystem::path& folder) {
   open_folder(studio, folder, [&](const std::string& why) {
-    return std::format("Couldn't open {}: {}", common::shown_path(folder), why);
+    return common::format("Couldn't open {}: {}", common::shown_path(folder), why);
   });
 }
 
@@ -50,7 +50,7 @@ void open_typed_folder_command(Studio& studio, std::string_view typed) {
   const std::string trimmed = text::trim_white_space(typed);
   if (trimmed.empty()) return;
   open_folder(studio, home_relative(trimmed),
-              [](const std::string& why) { return std::format("Couldn't open that folder: {}", why); });
+              [](const std::string& why) { return common::format("Couldn't open that folder: {}", why); });
 }
 
 void undo_command(Studio& studio) { scene_screen::undo(studio); }

@@ -1,9 +1,9 @@
 // Exports of the open game from the studio: a destination asked for through the window, then
 // the app or web folder written and reported in the status line.
 #include <filesystem>
-#include <format>
 #include <system_error>
 
+#include "common/format.h"
 #include "common/path_error.h"
 #include "site/exports/exports.h"
 #include "studio/studio.h"
@@ -33,8 +33,8 @@ Result<exports::ExportResult> Studio::export_game(std::string_view kind, const s
   } else {
     result = TRY(exports::export_web(*games_folder, game->id, game->title, destination));
   }
-  set_status(std::format("{} went out as {}: {} ({:.1f} MB; {}).", game->title, app ? "its own app" : "a web folder",
-                         common::shown_path(result.folder), static_cast<double>(result.bytes) / 1e6, result.note),
+  set_status(common::format("{} went out as {}: {} ({:.1f} MB; {}).", game->title, app ? "its own app" : "a web folder",
+                            common::shown_path(result.folder), static_cast<double>(result.bytes) / 1e6, result.note),
              false);
   return result;
 }

@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <print>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "common/utf8.h"
 
 namespace studio {
@@ -54,7 +54,7 @@ std::optional<std::string> pick_folder(SDL_Window* window, std::string_view titl
   if (window == nullptr) return std::nullopt;
   Result<FolderDialog> dialog = create_folder_dialog(title, ok_text);
   if (!dialog) {
-    std::println(stderr, "no folder panel: {}", dialog.error());
+    common::println(stderr, "no folder panel: {}", dialog.error());
     return std::nullopt;
   }
   return show_folder_dialog(*dialog, window);
@@ -84,7 +84,7 @@ std::optional<std::string> show_folder_dialog(const FolderDialog& dialog, SDL_Wi
   for (SDL_Event& event : held) SDL_PushEvent(&event);
 
   const std::scoped_lock hold(answer.lock);
-  if (answer.error) std::println(stderr, "no folder panel: {}", *answer.error);
+  if (answer.error) common::println(stderr, "no folder panel: {}", *answer.error);
   return answer.folder;
 }
 

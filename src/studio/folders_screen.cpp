@@ -1,10 +1,10 @@
 // The folders screen: the studio's start, where a games folder is chosen.
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <optional>
 #include <string>
 
+#include "common/format.h"
 #include "studio/commands.h"
 #include "studio/look.h"
 #include "studio/paths.h"
@@ -30,7 +30,7 @@ std::optional<std::filesystem::path> recent_rows(const Studio& studio, ui::Ui& u
   float top = y + 13 * s;
   for (const RecentFolder& entry : studio.recent) {
     const ui::Rect row{x0, top, col, 28 * s};
-    const ui::Press press = ui.press_and_release(std::format("recent:{}", entry.path.string()), row);
+    const ui::Press press = ui.press_and_release(common::format("recent:{}", entry.path.string()), row);
     if (press.hovered) ui.fill(row, kRowHover);
     ui.text(x0 + 4 * s, top + 3 * s, folder_name(entry.path), press.hovered ? kAccent : kText);
     ui.text(x0 + 4 * s, top + 14 * s, tilde_path(entry.path), kPathText);

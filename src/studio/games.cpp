@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <format>
 #include <system_error>
 
+#include "common/format.h"
 #include "common/path_error.h"
 #include "editor/block.h"
 #include "maker/block_value.h"
@@ -113,7 +113,7 @@ Result<void> Studio::make_games_folder(const std::filesystem::path& given) {
   const std::vector<std::string> written = TRY(maker::write_engines(folder));
   TRY(open_games_folder(folder));
   set_status(written.empty() ? "It already had the engines. Answer the setup's questions, then make a game."
-                             : std::format("Put in {}. Answer the setup's questions, then make a game.", joined(written)),
+                             : common::format("Put in {}. Answer the setup's questions, then make a game.", joined(written)),
              false);
   return {};
 }
@@ -161,8 +161,8 @@ Result<void> Studio::make_game() {
   TRY(maker::new_game(*games_folder, id, text));
   TRY(open_game(id));
   set_status(setup.ships_to_box()
-                 ? std::format("Made {}/index.html. It isn't on the box's list until it's added to games.json.", id)
-                 : std::format("Made {}/index.html. Play it here, or export it as its own app or a web page.", id),
+                 ? common::format("Made {}/index.html. It isn't on the box's list until it's added to games.json.", id)
+                 : common::format("Made {}/index.html. Play it here, or export it as its own app or a web page.", id),
              false);
   return {};
 }

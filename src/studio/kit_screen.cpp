@@ -2,10 +2,10 @@
 // a detail and seed, with what it costs and the line a game writes for it.
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "maker/val/write.h"
 #include "studio/bench.h"
 #include "studio/bench_screens.h"
@@ -36,7 +36,7 @@ void thing_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
   y += ui.prompt_line(x, y, "this thing");
   y += ui.wrapped_text(x, y, text_room, state_text(state, "about"), kDim) + 6 * s;
   if (const std::string error = state_text(state, "error"); !error.empty()) {
-    y += ui.wrapped_text(x, y, text_room, std::format("This Mur3D can't build it: {}", error), kWarning) + 6 * s;
+    y += ui.wrapped_text(x, y, text_room, common::format("This Mur3D can't build it: {}", error), kWarning) + 6 * s;
   }
   y += label_and_value(ui, x, y, text_room, "triangles", state_text(state, "tris"));
   y += label_and_value(ui, x, y, text_room, "on the GPU", state_text(state, "bytes"));
@@ -82,11 +82,11 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   }
 
   // The middle: the view over the toolbar (one strip, or two when it doesn't fit) and the lights.
-  const float pixels_label_width = button_width(std::format("{} picture", floor_short_name(studio)), s);
+  const float pixels_label_width = button_width(common::format("{} picture", floor_short_name(studio)), s);
   std::vector<std::string> detail_labels;
   float details_width = 0;
   for (const val::JsonValue& detail : state_list(state, "details")) {
-    detail_labels.push_back(std::format("detail {}", detail_text(detail)));
+    detail_labels.push_back(common::format("detail {}", detail_text(detail)));
     details_width += button_width(detail_labels.back(), s);
   }
   const bool one_row = columns.middle >= 32 * s + details_width + button_width("seed −", s) +
@@ -116,7 +116,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
     const std::string& label = detail_labels[index++];
     const float width = button_width(label, s);
     const bool selected = chosen_detail != nullptr && val::JsonValue::eq(detail, *chosen_detail);
-    if (ui.button(std::format("detail:{}", detail_text(detail)), {bx, upper.y + 5 * s, width, 15 * s}, label, ui::ButtonStyle::choice, selected)) {
+    if (ui.button(common::format("detail:{}", detail_text(detail)), {bx, upper.y + 5 * s, width, 15 * s}, label, ui::ButtonStyle::choice, selected)) {
       studio.bench_do(krbench::kit_detail(detail));
     }
     bx += width + 2 * s;
@@ -148,7 +148,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
     studio.bench_do(krbench::kit_row(!row));
   }
   bx += 4 * s;
-  if (toolbar_button("kit.pixels", std::format("{} picture", floor_short_name(studio)), pixels)) {
+  if (toolbar_button("kit.pixels", common::format("{} picture", floor_short_name(studio)), pixels)) {
     studio.bench_do(krbench::kit_pixels(!pixels));
   }
 
@@ -158,7 +158,7 @@ void kit_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   for (const val::JsonValue& entry : state_list(state, "lights")) {
     const std::string id = state_text(entry, "id"), name = state_text(entry, "name");
     const float width = button_width(name, s);
-    if (ui.button(std::format("light:{}", id), {bx, lights.y + 5 * s, width, 15 * s}, name, ui::ButtonStyle::choice, id == light)) {
+    if (ui.button(common::format("light:{}", id), {bx, lights.y + 5 * s, width, 15 * s}, name, ui::ButtonStyle::choice, id == light)) {
       studio.bench_do(krbench::kit_light(id));
     }
     bx += width + 2 * s;

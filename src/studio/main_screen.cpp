@@ -2,10 +2,10 @@
 // screen in the area left under them.
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "studio/commands.h"
 #include "studio/look.h"
 #include "studio/paths.h"
@@ -56,7 +56,7 @@ void pick_game(Studio& studio, std::size_t index) {
   if (studio.game && studio.game->id == id) return;
   if (!studio.may_leave()) return;
   if (auto opened = studio.open_game(id); !opened) {
-    studio.set_status(std::format("Couldn't read {}: {}", id, opened.error()), true);
+    studio.set_status(common::format("Couldn't read {}: {}", id, opened.error()), true);
   }
 }
 
@@ -66,7 +66,7 @@ float header(Studio& studio, ui::Ui& ui) {
   const std::string folder = studio.games_folder ? folder_name(studio.games_folder->path) : std::string();
   const GameList games = game_list(studio, s);
   const std::string changed = studio.game && !studio.game->changes.empty()
-                                  ? std::format("changed: {}", studio.change_names())
+                                  ? common::format("changed: {}", studio.change_names())
                                   : std::string();
 
   float first = 205 * s + text_width(folder, s);
@@ -107,7 +107,7 @@ float header(Studio& studio, ui::Ui& ui) {
   for (StudioScreen tab : tabs) {
     const std::string_view name = screen_name(tab);
     const float width = text_width(name, s) + 8 * s;
-    if (ui.button(std::format("tab.{}", name), {x, row.button_y(s), width, 15 * s}, name, ui::ButtonStyle::tab, studio.screen == tab)) {
+    if (ui.button(common::format("tab.{}", name), {x, row.button_y(s), width, 15 * s}, name, ui::ButtonStyle::tab, studio.screen == tab)) {
       studio.screen = tab;
     }
     tabs_end = x + width;

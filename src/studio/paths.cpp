@@ -2,11 +2,11 @@
 #include "studio/paths.h"
 
 #include <cstdlib>
-#include <format>
 #include <optional>
 #include <ranges>
 #include <vector>
 
+#include "common/format.h"
 #include "common/utf8.h"
 #include "studio/kept_path.h"
 
@@ -45,7 +45,7 @@ std::string home_text() {
 
 }  // namespace
 
-std::filesystem::path kept_path(std::string_view name) { return app_folder() / std::format("{}.kept", name); }
+std::filesystem::path kept_path(std::string_view name) { return app_folder() / common::format("{}.kept", name); }
 
 std::filesystem::path app_folder() { return base_folder() / "Kestrune"; }
 

@@ -1,12 +1,11 @@
 // Playing the open game inside the studio: starting a run, keys for its page, its sound, ending it.
 #include <array>
 #include <cstdio>
-#include <format>
 #include <iostream>
 #include <memory>
-#include <print>
 #include <utility>
 
+#include "common/format.h"
 #include "common/terminal_text.h"
 #include "js/host_settings.h"
 #include "maker/text/blocks.h"
@@ -32,7 +31,7 @@ Result<void> Studio::play() {
     if (auto opened = devices::SoundOutput::open(false); opened) {
       sound = std::move(*opened);
     } else {
-      std::println(stderr, "no sound: {}", opened.error());
+      common::println(stderr, "no sound: {}", opened.error());
     }
     pads = devices::Pads::open(std::cerr);
   }
@@ -95,7 +94,7 @@ void Studio::play_key(std::string_view type, std::string_view key, std::string_v
   if (!play_run) return;
   player::sync_sound_clock(play_run->page, sound ? &*sound : nullptr);
   if (const Result<bool> taken = play_run->page.key(type, key, code, repeat); !taken) {
-    std::println(stderr, "[page error] {}", common::terminal_text(taken.error()));
+    common::println(stderr, "[page error] {}", common::terminal_text(taken.error()));
   }
   pump_play_sound();
 }

@@ -1,11 +1,10 @@
 // The played game's frame inside the studio, its bar, and its picture put into the window.
 #include <chrono>
-#include <format>
 #include <optional>
-#include <print>
 #include <string>
 #include <utility>
 
+#include "common/format.h"
 #include "common/terminal_text.h"
 #include "maker/text/unicode.h"
 #include "player/play_steps.h"
@@ -55,7 +54,7 @@ void play_bar(Studio& studio, ui::Ui& ui) {
     studio.play_bar.reset();
     return;
   }
-  const std::string text = std::format("▶ {} · {} fps · Ctrl+{} back to the maker", text::upper(run.title), run.fps, kStopKey);
+  const std::string text = common::format("▶ {} · {} fps · Ctrl+{} back to the maker", text::upper(run.title), run.fps, kStopKey);
   const ui::Rect bar{8 * s, 8 * s, 20 * s + text_width(text, s) + 109 * s, 21 * s};
   studio.play_bar = bar;
   ui.fill(bar, kBarBackground);
@@ -72,8 +71,8 @@ bool play_screen(Studio& studio, ui::Ui& ui) {
   PlayRun& run = *studio.play_run;
   if (auto stepped = game_steps(studio, run); !stepped) {
     studio.stop_play();
-    studio.set_status(std::format("The game stopped: {}", stepped.error()), true);
-    std::println(stderr, "{}", common::terminal_text(*studio.status));
+    studio.set_status(common::format("The game stopped: {}", stepped.error()), true);
+    common::println(stderr, "{}", common::terminal_text(*studio.status));
     return true;
   }
   count_frame(studio, run);

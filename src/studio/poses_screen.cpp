@@ -2,10 +2,10 @@
 // by joint, mirrored and reverted; the bench hands the edited poses back as the "poses" change.
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "maker/val/write.h"
 #include "studio/bench.h"
 #include "studio/bench_screens.h"
@@ -51,7 +51,7 @@ void controls(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
   const float s = ui.scale;
   const float y = strip.y + 5 * s;
   const bool pixels = state_true(state, "pixels"), lineup = state_true(state, "lineup");
-  const std::string picture = std::format("{} picture", floor_short_name(studio));
+  const std::string picture = common::format("{} picture", floor_short_name(studio));
   const float picture_width = button_width(picture, s);
   const float picture_x = strip.x + strip.width - 5 * s - picture_width;
   if (ui.button("poses.pixels", {picture_x, y, picture_width, 15 * s}, picture, ui::ButtonStyle::plain, pixels)) {
@@ -63,7 +63,7 @@ void controls(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const ui:
   }
   const double rate = state_number(state, "rate", 6);
   const float text_x = lineup_x - 71 * s;
-  ui.text(text_x, y + 2 * s, std::format("{} a second", std::lround(rate)), kDim);
+  ui.text(text_x, y + 2 * s, common::format("{} a second", std::lround(rate)), kDim);
   if (const std::optional<double> moved = ui.slider("poses.rate", {text_x - 84 * s, y, 72 * s, 15 * s}, rate, 2, 12, kAccent)) {
     studio.bench_do(krbench::poses_rate(std::lround(*moved)));
   }
@@ -88,7 +88,7 @@ void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
   }
   const ui::FlowLayout flowed = ui::flow(x, y, room, sizes, 2 * s);
   for (std::size_t i = 0; i < joints.size(); ++i) {
-    if (ui.button(std::format("joint:{}", joints[i]), flowed.rects[i], joints[i], ui::ButtonStyle::choice, joints[i] == joint)) {
+    if (ui.button(common::format("joint:{}", joints[i]), flowed.rects[i], joints[i], ui::ButtonStyle::choice, joints[i] == joint)) {
       studio.bench_do(krbench::poses_joint(joints[i]));
     }
   }
@@ -105,11 +105,11 @@ void joint_panel(Studio& studio, ui::Ui& ui, const val::JsonValue& state, const 
     const std::string& name = *(*row)[0].as_string();
     ui.text(x, y + 2 * s, name, kDim);
     if (const std::optional<double> moved =
-            ui.slider(std::format("slider:{}", name), {x + 48 * s, y, room - 90 * s, 15 * s}, *value, *low, *high, kWarning)) {
+            ui.slider(common::format("slider:{}", name), {x + 48 * s, y, room - 90 * s, 15 * s}, *value, *low, *high, kWarning)) {
       set_pose_value(studio, pose, joint, *axis, *moved);
     }
     // Two decimals; a value that rounds to nothing reads "0.00", never "-0.00".
-    const std::string shown = std::format("{:.2f}", std::abs(*value) < 0.005 ? 0.0 : *value);
+    const std::string shown = common::format("{:.2f}", std::abs(*value) < 0.005 ? 0.0 : *value);
     ui.text(edge - text_width(shown, s), y + 2 * s, shown, kText);
     y += 17 * s;
   }
@@ -220,7 +220,7 @@ void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
       ui::Rect r = flow.rects[i];
       r.x += x;
       r.y += y;
-      if (ui.button(std::format("{}:{}", prefix, buttons.names[i]), r, buttons.names[i], ui::ButtonStyle::choice, buttons.names[i] == chosen)) {
+      if (ui.button(common::format("{}:{}", prefix, buttons.names[i]), r, buttons.names[i], ui::ButtonStyle::choice, buttons.names[i] == chosen)) {
         studio.bench_do(choose(buttons.names[i]));
       }
       if (buttons.edited[i]) edited_mark(ui, r);

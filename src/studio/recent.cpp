@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <format>
-#include <print>
 #include <system_error>
 
 #include "common/files.h"
+#include "common/format.h"
 #include "common/path_error.h"
 #include "common/result.h"
 #include "maker/val/read.h"
@@ -26,7 +25,7 @@ constexpr std::uint64_t kMaxRecentBytes = std::uint64_t{256} << 10;
 // The file's bytes, or why they aren't read.
 Result<std::string> read_recent_bytes(const std::filesystem::path& file) {
   common::BoundedRead read = TRY(common::read_file_at_most(file, kMaxRecentBytes));
-  if (!read.bytes) return common::fail_at(file, std::format("larger than {} KiB, not read", kMaxRecentBytes >> 10));
+  if (!read.bytes) return common::fail_at(file, common::format("larger than {} KiB, not read", kMaxRecentBytes >> 10));
   return std::move(*read.bytes);
 }
 
@@ -40,7 +39,7 @@ std::vector<RecentFolder> read_recent(const std::filesystem::path& app_folder) {
   // instead of the whole list being lost.
   const Result<std::string> text = read_recent_bytes(file);
   if (!text) {
-    std::println(stderr, "kestrune: the recent folders can't be read ({}); the list starts empty", text.error());
+    common::println(stderr, "kestrune: the recent folders can't be read ({}); the list starts empty", text.error());
     return {};
   }
   const Result<val::JsonValue> value = val::parse(*text);

@@ -1,8 +1,8 @@
 // One setup question's choices as a row of option cards.
 #include <algorithm>
-#include <format>
 #include <vector>
 
+#include "common/format.h"
 #include "studio/screens.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
@@ -31,7 +31,7 @@ float setup_options(Studio& studio, ui::Ui& ui, std::string_view key, float x, f
     const bool on = list ? std::ranges::any_of(studio.setup.list(key),
                                                [&](const val::JsonValue& v) { return val::JsonValue::eq(v, choice.id); })
                          : val::JsonValue::eq(studio.setup.single(key), choice.id);
-    const std::string id = std::format("{}={}", key, setup::value_text(choice.id));
+    const std::string id = common::format("{}={}", key, setup::value_text(choice.id));
     if (ui.option_card(id, layout.rects[i], choice.label, choice.note, on, choice.unfit.has_value())) {
       studio.setup.set(key, choice.id);
     }

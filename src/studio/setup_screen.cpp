@@ -3,10 +3,10 @@
 // a new game).
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <string>
 #include <string_view>
 
+#include "common/format.h"
 #include "maker/setup/game_setup.h"
 #include "studio/look.h"
 #include "studio/screens.h"
@@ -179,7 +179,7 @@ float new_game_box(Studio& studio, ui::Ui& ui, float x, float y, float width) {
   ui.text(xi, y1 + 21 * s, "name", kDim);
   ui.text_field("setup.new-name", {xi + 42 * s, y1 + 19 * s, width - 54 * s, 15 * s}, studio.new_game_name, "My Game");
   if (ui.button("setup.make", {xi, y1 + 40 * s, 49 * s, 15 * s}, "make it", ui::ButtonStyle::plain, false)) {
-    if (auto made = studio.make_game(); !made) studio.set_status(std::format("Couldn't make the game: {}", made.error()), true);
+    if (auto made = studio.make_game(); !made) studio.set_status(common::format("Couldn't make the game: {}", made.error()), true);
   }
   return y + 89 * s + 8 * s;
 }
@@ -204,7 +204,7 @@ void output_column(Studio& studio, ui::Ui& ui, float left, float top, float widt
   ui.note_rect("setup.block", {x, y, c, panel});
   y += panel + 8 * s;
   if (studio.game) {
-    const std::string put = std::format("put into {}", studio.game->id);
+    const std::string put = common::format("put into {}", studio.game->id);
     if (ui.button("setup.put", {x, y, button_width(put, s), 15 * s}, put, ui::ButtonStyle::plain, false)) studio.put_setup();
     y += 23 * s;
   }

@@ -1,11 +1,11 @@
 // Checks and sends of the open game to the games site, each on a worker thread of its own whose
 // one reply the studio takes once a frame without waiting.
-#include <format>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "common/format.h"
 #include "common/terminal_text.h"
 #include "maker/block_value.h"
 #include "maker/text/unicode.h"
@@ -48,7 +48,7 @@ std::vector<std::string> send_lines(const val::JsonValue& reply) {
       state = entry_text(*named);
     }
   }
-  return {std::format("sent: game {}, {}", id, state),
+  return {common::format("sent: game {}, {}", id, state),
           "Staff play it before it goes up; its place in the arcade comes when it's approved."};
 }
 
@@ -58,11 +58,11 @@ void Studio::start_site_job(std::string_view action) {
   if (site.job) return;
   Result<site::SitePack> pack = pack_open_game(*this);
   if (!pack) {
-    set_status(std::format("Couldn't pack it for Harrowmere: {}", pack.error()), true);
+    set_status(common::format("Couldn't pack it for Harrowmere: {}", pack.error()), true);
     return;
   }
   std::vector<std::string> left_out;
-  for (const std::string& line : pack->left_out) left_out.push_back(std::format("  left out: {}", line));
+  for (const std::string& line : pack->left_out) left_out.push_back(common::format("  left out: {}", line));
   auto [sender, receiver] = site::reply_channel();
   std::thread(site::site_worker_main,
               site::SiteJob{.sender = std::move(sender), .pack = std::move(*pack), .action = std::string(action)})
@@ -84,7 +84,7 @@ void Studio::poll_site_job() {
   }
   std::vector<std::string> lines;
   if (!*reply) {
-    lines = {std::format("the site: {}", reply->error())};
+    lines = {common::format("the site: {}", reply->error())};
     site.last_check_passed = false;
   } else if (action == "check") {
     site.last_check_passed = site::check_passed(**reply);

@@ -1,8 +1,8 @@
 #include "studio/studio.h"
 
-#include <format>
 #include <utility>
 
+#include "common/format.h"
 #include "player/renderer_options.h"
 
 namespace studio {
@@ -79,8 +79,8 @@ setup::GameSetup studio_default_setup() {
 
 std::string window_title(const Studio& studio) {
   if (!studio.game) return "Kestrune";
-  if (studio.screen == StudioScreen::play) return std::format("{} · Kestrune", studio.game->title);
-  return std::format("Kestrune · {} · {}", studio.game->title, screen_name(studio.screen));
+  if (studio.screen == StudioScreen::play) return common::format("{} · Kestrune", studio.game->title);
+  return common::format("Kestrune · {} · {}", studio.game->title, screen_name(studio.screen));
 }
 
 }  // namespace studio

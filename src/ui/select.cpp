@@ -1,8 +1,8 @@
 #include "ui/ui.h"
 
 #include <cmath>
-#include <format>
 
+#include "common/format.h"
 #include "common/utf8.h"
 
 namespace ui {
@@ -47,7 +47,7 @@ std::optional<std::size_t> Ui::select(std::string_view id, const Rect& rect, std
   fill(list, kList);
   outline(list, kDim);
   const Rect inner{list.x + s, list.y + s, std::fmax(list.width - 2 * s, 0.0f), std::fmax(list.height - 2 * s, 0.0f)};
-  const std::string scroll_id = std::format("{}\u00b7list", id);
+  const std::string scroll_id = common::format("{}\u00b7list", id);
   const float offset = begin_scroll(scroll_id, inner);
   std::optional<std::size_t> picked;
   std::string item_id;

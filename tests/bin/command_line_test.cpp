@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <format>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "bin/command_line.h"
+#include "common/format.h"
 #include "support/scoped_variable.h"
 
 namespace {
@@ -20,7 +20,7 @@ std::string text_of(const std::optional<std::filesystem::path>& path) { return p
 template <class T>
 void differs(std::string& out, std::string_view name, const T& value, const T& fallback,
              std::string shown) {
-  if (value != fallback) out += std::format(" {}={}", name, shown);
+  if (value != fallback) out += common::format(" {}={}", name, shown);
 }
 
 // A road as a short text: its name and every field that differs from its default.
@@ -38,11 +38,11 @@ std::string describe(const kestrune::Road& road, const LineSetting& setting) {
       differs(out, "games", o.games_folder, d.games_folder, text_of(o.games_folder));
       differs(out, "app", o.app_name, d.app_name, o.app_name.value_or("-"));
       differs(out, "shot", o.shot, d.shot, text_of(o.shot));
-      differs(out, "after", o.after, 0.0, std::format("{}", o.after));
+      differs(out, "after", o.after, 0.0, common::format("{}", o.after));
       differs(out, "store", o.store, d.store, text_of(o.store));
       differs(out, "hear", o.hear, d.hear, text_of(o.hear));
-      if (o.width != 1280 || o.height != 720) out += std::format(" size={}x{}", o.width, o.height);
-      differs(out, "back", o.back_ends, kestrune::GpuBackEnds::every, std::format("{}", static_cast<int>(o.back_ends)));
+      if (o.width != 1280 || o.height != 720) out += common::format(" size={}x{}", o.width, o.height);
+      differs(out, "back", o.back_ends, kestrune::GpuBackEnds::every, common::format("{}", static_cast<int>(o.back_ends)));
       if (o.upper_rung) out += " upper";
       if (o.keylog) out += " keylog";
       if (o.mute) out += " mute";
@@ -53,16 +53,16 @@ std::string describe(const kestrune::Road& road, const LineSetting& setting) {
       differs(out, "folder", o.studio_folder, {}, text_of(o.studio_folder));
       differs(out, "screen", o.screen, {}, o.screen.value_or("-"));
       differs(out, "shot", o.shot, {}, text_of(o.shot));
-      differs(out, "after", o.after, 5.0, std::format("{}", o.after));
+      differs(out, "after", o.after, 5.0, common::format("{}", o.after));
       differs(out, "store", o.store, {}, text_of(o.store));
       differs(out, "press", o.press, {}, o.press.value_or("-"));
-      differs(out, "at", o.at, 3.0, std::format("{}", o.at));
-      if (o.interface_scale) out += std::format(" u={}", *o.interface_scale);
+      differs(out, "at", o.at, 3.0, common::format("{}", o.at));
+      if (o.interface_scale) out += common::format(" u={}", *o.interface_scale);
       if (o.rects) out += " rects";
       return out;
     }
     std::string operator()(const kestrune::SiteOptions& o) const {
-      std::string out = std::format("{} from={} id={}", o.send ? "send" : "check", o.from, o.id);
+      std::string out = common::format("{} from={} id={}", o.send ? "send" : "check", o.from, o.id);
       if (o.to) out += " to=" + *o.to;
       if (o.version) out += " version=" + *o.version;
       if (o.maker) out += " maker=" + *o.maker;
@@ -70,7 +70,7 @@ std::string describe(const kestrune::Road& road, const LineSetting& setting) {
       return out;
     }
     std::string operator()(const kestrune::ExportOptions& o) const {
-      return std::format("export {} from={} id={} to={}", o.kind, o.from, o.id, o.to);
+      return common::format("export {} from={} id={} to={}", o.kind, o.from, o.id, o.to);
     }
   };
   return std::visit(Describer{setting}, road);

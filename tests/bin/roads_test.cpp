@@ -9,11 +9,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <format>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "engines/engines.h"
 #include "support/local_site.h"
 #include "support/temp_folder.h"
@@ -51,9 +51,9 @@ class Roads : public test_support::WithLocalSite {
   std::string command(const std::string& arguments, bool site_set = true) const {
     const fs::path out = home_.path() / "out.txt", err = home_.path() / "err.txt";
     const std::string site =
-        site_set ? std::format("HARROWMERE_SITE={} CURL_CA_BUNDLE={} ", site_->address(), site_->certificate().string())
+        site_set ? common::format("HARROWMERE_SITE={} CURL_CA_BUNDLE={} ", site_->address(), site_->certificate().string())
                  : "";
-    return std::format(
+    return common::format(
         "cd {0} && exec env -u HARROWMERE_SITE {1}HOME={0} TMPDIR={0}/tmp HARROWMERE_GAMES_KEY_FILE={0}/key "
         "{2}/kestrune {3} >{4} 2>{5}",
         home_.path().string(), site, KESTRUNE_BINARY_DIR, arguments, out.string(), err.string());
@@ -77,11 +77,11 @@ class Roads : public test_support::WithLocalSite {
 };
 
 // The pack of the box: its page, profile, the carried engines and its picture.
-std::string box_files() { return std::format("Box: {} files, 0.", engines::engine_files().size() + 3); }
+std::string box_files() { return common::format("Box: {} files, 0.", engines::engine_files().size() + 3); }
 
 TEST_F(Roads, ChecksAGameAndSaysWhatGoes) {
   site_->queue(R"([{"body": "{\"ok\": false, \"errors\": [\"a title\"]}"}])");
-  const Ran ran = run(std::format("--check-game --from {} --id box --version 1 --version 2.0.1", games().string()));
+  const Ran ran = run(common::format("--check-game --from {} --id box --version 1 --version 2.0.1", games().string()));
   EXPECT_EQ(ran.code, 0) << ran.err;
   EXPECT_TRUE(ran.out.starts_with(box_files())) << ran.out;
   EXPECT_NE(ran.out.find(" MB; game.json:\n{\n  \"id\": \"box\",\n  \"title\": \"Box\",\n  \"version\": \"2.0.1\","),
@@ -97,7 +97,7 @@ TEST_F(Roads, ChecksAGameAndSaysWhatGoes) {
 }
 
 TEST_F(Roads, SendsOnlyAfterAnOkCheckAndWithYes) {
-  const std::string line = std::format("--send-game --from {} --id box", games().string());
+  const std::string line = common::format("--send-game --from {} --id box", games().string());
   const struct {
     std::string answers;
     std::string arguments;
@@ -131,7 +131,7 @@ TEST_F(Roads, SendsOnlyAfterAnOkCheckAndWithYes) {
 // (a copy of the whole pack) doesn't stay in the temporary folder (TearDown looks).
 TEST_F(Roads, ASignalDuringAnAskLeavesNoBodyBehind) {
   site_->queue(R"([{"body": "{\"ok\": true}", "delay": 2}])");
-  const std::string line = command(std::format("--check-game --from {} --id box", games().string()));
+  const std::string line = command(common::format("--check-game --from {} --id box", games().string()));
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -151,9 +151,9 @@ TEST_F(Roads, ASignalDuringAnAskLeavesNoBodyBehind) {
 TEST_F(Roads, WritesThePackIntoAFolderAndKeepsItWhenTheCheckFails) {
   site_->queue(R"([{"status": 500, "body": "down"}])");
   const fs::path to = home_.path() / "pack";
-  const Ran ran = run(std::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
+  const Ran ran = run(common::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
   EXPECT_EQ(ran.code, 1);
-  EXPECT_TRUE(ran.out.ends_with(std::format("}}\n  written to {}\n", to.string()))) << ran.out;
+  EXPECT_TRUE(ran.out.ends_with(common::format("}}\n  written to {}\n", to.string()))) << ran.out;
   EXPECT_EQ(ran.err, "kestrune: the site answered 500: down\n");
   EXPECT_EQ(read_file_text(to / "art/block.png"), "png");
   EXPECT_EQ(read_file_text(to / "index.html"), "<!doctype html><title>Box</title><script src=\"mur3d.js\"></script>");
@@ -166,17 +166,17 @@ TEST_F(Roads, NeverWritesThePackOutsideItsFolder) {
   fs::create_directories(to);
   fs::create_directories(outside);
   fs::create_directory_symlink(outside, to / "art");
-  const Ran ran = run(std::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
+  const Ran ran = run(common::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
   EXPECT_EQ(ran.code, 1);
-  EXPECT_EQ(ran.err, std::format("kestrune: {}/art/block.png: would be written outside {}\n", to.string(), to.string()));
+  EXPECT_EQ(ran.err, common::format("kestrune: {}/art/block.png: would be written outside {}\n", to.string(), to.string()));
   EXPECT_TRUE(fs::is_empty(outside));
   EXPECT_TRUE(asked().empty());
 
   fs::remove_all(to);
   fs::create_directories(to);
   fs::create_symlink(outside / "page.html", to / "index.html");
-  const Ran again = run(std::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
-  EXPECT_EQ(again.err, std::format("kestrune: {}/index.html: would be written outside {}\n", to.string(), to.string()));
+  const Ran again = run(common::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
+  EXPECT_EQ(again.err, common::format("kestrune: {}/index.html: would be written outside {}\n", to.string(), to.string()));
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
@@ -195,8 +195,8 @@ TEST_F(Roads, SaysWhatIsWrongWithTheLine) {
       {"--export app --from g --frob x --to o",
        "what is --frob? (kestrune --export app|web --from <games folder> --id <game> --to <folder>)"},
       {"--export app --from g --id", "--id wants a value"},
-      {std::format("--check-game --from {} --id BOX", g), std::format("no game BOX in {}", g)},
-      {std::format("--export zip --from {} --id box --to made/here", g), "--export zip? (app or web)"},
+      {common::format("--check-game --from {} --id BOX", g), common::format("no game BOX in {}", g)},
+      {common::format("--export zip --from {} --id box --to made/here", g), "--export zip? (app or web)"},
   };
   for (const auto& [arguments, err] : cases) {
     const Ran ran = run(arguments);
@@ -209,14 +209,14 @@ TEST_F(Roads, SaysWhatIsWrongWithTheLine) {
 }
 
 TEST_F(Roads, WithoutASiteTheReportIsPrintedAndNothingAsked) {
-  const Ran ran = run(std::format("--check-game --from {} --id box", games().string()), false);
+  const Ran ran = run(common::format("--check-game --from {} --id box", games().string()), false);
   EXPECT_EQ(ran.code, 1);
   EXPECT_TRUE(ran.out.starts_with(box_files())) << ran.out;
   EXPECT_EQ(ran.err, "kestrune: no site is set: put the site's address (https://…) in HARROWMERE_SITE\n");
 }
 
 TEST_F(Roads, ExportsAWebFolderAndSaysWhereItWent) {
-  const Ran ran = run(std::format("--export web --from {} --id box --to out", games().string()));
+  const Ran ran = run(common::format("--export web --from {} --id box --to out", games().string()));
   EXPECT_EQ(ran.code, 0) << ran.err;
   EXPECT_TRUE(ran.out.starts_with("Box: out/Box (web) (0.")) << ran.out;
   EXPECT_TRUE(ran.out.ends_with(" MB; a page and its engines: put the folder on any web server, or open index.html)\n"))
@@ -230,7 +230,7 @@ TEST_F(Roads, AGamesTitleCantDriveTheTerminal) {
   home_.write("games/odd/index.html",
               "<!doctype html><title>Odd\x1b]0;owned\x07 \xc2\x9b" "2J\x7f</title><script src=\"../mur3d.js\"></script>");
   site_->queue(R"([{"body": "{\"ok\": true}"}, {"body": "{\"ok\": true}"}, {"body": "{\"id\": 3}"}])");
-  const std::string from = std::format("--from {} --id odd", games().string());
+  const std::string from = common::format("--from {} --id odd", games().string());
   const struct {
     std::string arguments;
     std::string first_line;

@@ -11,10 +11,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <format>
 #include <set>
 #include <string>
 
+#include "common/format.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -192,7 +192,7 @@ TEST(ReadFileAtMost, ReadsUpToTheLimitAndLeavesALargerFileUnread) {
   const auto read = [&](const fs::path& path, std::uint64_t limit) {
     const auto got = common::read_file_at_most(path, limit);
     if (!got) return got.error();
-    return std::format("{} {}", got->size, got->bytes.value_or("unread"));
+    return common::format("{} {}", got->size, got->bytes.value_or("unread"));
   };
   EXPECT_EQ(read(temp.path() / "four", 4), "4 abcd");
   EXPECT_EQ(read(temp.path() / "four", 3), "4 unread");
@@ -210,15 +210,15 @@ TEST(RemoveLeftoverTemporaries, TakesOnlyThoseOfProcessesThatAreGone) {
   ASSERT_GE(gone, 0);
   if (gone == 0) ::_exit(0);
   ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-  const std::string dead = std::format(".kestrune-{}-3.tmp", gone);
-  const std::string alive = std::format(".kestrune-{}-0.tmp", ::getpid());
+  const std::string dead = common::format(".kestrune-{}-3.tmp", gone);
+  const std::string alive = common::format(".kestrune-{}-0.tmp", ::getpid());
   for (const std::string& name : {dead, alive, std::string(".kestrune-x-1.tmp"), std::string("store.kept"),
-                                  std::format(".kestrune-{}-3.tmp.keep", gone)}) {
+                                  common::format(".kestrune-{}-3.tmp.keep", gone)}) {
     temp.write(name, "x");
   }
   common::remove_leftover_temporaries(temp.path());
   EXPECT_EQ(names_in(temp.path()), (std::set<std::string>{alive, ".kestrune-x-1.tmp", "store.kept",
-                                                          std::format(".kestrune-{}-3.tmp.keep", gone)}));
+                                                          common::format(".kestrune-{}-3.tmp.keep", gone)}));
 }
 
 }  // namespace

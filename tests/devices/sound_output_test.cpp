@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/format.h"
 #include "devices/sound_feed.h"
 #include "devices/sound_output.h"
 
@@ -151,7 +152,7 @@ TEST_F(SdlAudio, OpensPlaysAndRecords) {
   std::ostringstream out;
   auto output = devices::SoundOutput::open(true, out);
   ASSERT_TRUE(output) << output.error();
-  EXPECT_EQ(out.str(), std::format("sound: {} samples a second, {} channel(s)\n", output->rate(), output->channels()));
+  EXPECT_EQ(out.str(), common::format("sound: {} samples a second, {} channel(s)\n", output->rate(), output->channels()));
   const double rate = output->rate();
   std::vector<audio::SoundCommand> tone{audio::SoundOperation{1, 1, 2}, audio::SoundOperation{2, 1, 0},
                                      audio::SoundOperation{5, 1, -1}};
@@ -167,7 +168,7 @@ TEST_F(SdlAudio, OpensPlaysAndRecords) {
   const auto size = std::filesystem::file_size(wav);
   ASSERT_GT(size, 44u);
   const double seconds = double(size - 44) / 4 / rate;
-  EXPECT_EQ(heard.str(), std::format("heard {} ({:.1f} s at {} samples a second)\n", wav.string(), seconds, rate));
+  EXPECT_EQ(heard.str(), common::format("heard {} ({:.1f} s at {} samples a second)\n", wav.string(), seconds, rate));
   // The tone is in the file: some sample is loud.
   std::ifstream in(wav, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -261,7 +262,7 @@ TEST(SoundFormats, ChosenByTheDevice) {
   for (SDL_AudioFormat refused : {SDL_AUDIO_U8, SDL_AUDIO_S8, SDL_AUDIO_F32BE}) {
     const auto chosen = devices::choose_format(refused);
     ASSERT_FALSE(chosen);
-    EXPECT_EQ(chosen.error(), std::format("the sound output wants {} samples, which Kestrune doesn't write yet",
+    EXPECT_EQ(chosen.error(), common::format("the sound output wants {} samples, which Kestrune doesn't write yet",
                                           SDL_GetAudioFormatName(refused)));
   }
   EXPECT_EQ(devices::choose_format(SDL_AUDIO_U8).error(),

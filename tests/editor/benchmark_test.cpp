@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <format>
 #include <iostream>
 #include <string>
 
+#include "common/format.h"
 #include "editor/bench_sync.h"
 #include "editor/benchmark_scene.h"
 #include "editor/block.h"
@@ -26,7 +26,7 @@ TEST(EditorBenchmark, DISABLED_PickAmongAThousandThings) {
   constexpr int rounds = 50;
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < rounds; ++i) ASSERT_TRUE(editor::pick_thing(scene, boxes, ray.origin, ray.direction));
-  std::cout << std::format("pick_thing over 1,000 things: {:.3f} ms\n", milliseconds(Clock::now() - start) / rounds);
+  std::cout << common::format("pick_thing over 1,000 things: {:.3f} ms\n", milliseconds(Clock::now() - start) / rounds);
 }
 
 TEST(EditorBenchmark, DISABLED_AHandleDragStepAmongFiveHundredThings) {
@@ -63,7 +63,7 @@ TEST(EditorBenchmark, DISABLED_AHandleDragStepAmongFiveHundredThings) {
     if (!editor::things_equal(scene.things, saved)) bytes += editor::scene_block_text(scene.things).size();
   }
   const double end = milliseconds(Clock::now() - end_start) / rounds;
-  std::cout << std::format(
+  std::cout << common::format(
       "a handle-drag step among 500 things, the editor's share: {:.3f} ms ({} bytes sent); the drag's end: {:.3f} ms\n",
       step, step_bytes, end);
 }

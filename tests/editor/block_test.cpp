@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <format>
 #include <fstream>
 
+#include "common/format.h"
 #include "editor/block.h"
 #include "embedded/embedded.h"
 #include "js/block_value.h"
@@ -145,7 +145,7 @@ TEST(SceneBlock, ABrowsersParserFindsItWholeInThePage) {
   // The parser sees the page's own scripts and no more, and one of them holds the whole block.
   size_t written_scripts = 0;
   for (size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1)) ++written_scripts;
-  EXPECT_EQ(out, std::format("{} 1", written_scripts));
+  EXPECT_EQ(out, common::format("{} 1", written_scripts));
 }
 
 }  // namespace

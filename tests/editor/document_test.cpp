@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <format>
 #include <limits>
 
+#include "common/format.h"
 #include "editor/page_scene.h"
 #include "editor/scene.h"
 #include "maker/val/read.h"
@@ -239,7 +239,7 @@ TEST(SceneDocument, AllWorldMatricesAtOnceAreEachThingsOwn) {
 TEST(PageScene, ADeepChainOfParentsIsReadInOnePass) {
   constexpr int kDepth = 20'000;
   std::string block = "/* maker: scene */\nconst SCENE = { things: [\n";
-  for (int id = 1; id <= kDepth; ++id) block += std::format("{{ id: {}, at: [1, 0, 0], parent: {} }},\n", id, id - 1);
+  for (int id = 1; id <= kDepth; ++id) block += common::format("{{ id: {}, at: [1, 0, 0], parent: {} }},\n", id, id - 1);
   block += "] };\n/* maker: end */\n";
   const Scene scene = editor::page_scene("<script>" + block + "</script>");
   ASSERT_EQ(scene.things.size(), size_t{kDepth});

@@ -2,6 +2,7 @@
 // queue, native functions and their argument errors, typed-array bytes, texts out of the engine.
 #include <gtest/gtest.h>
 
+#include "common/format.h"
 #include "js/big_stack.h"
 #include "js/binding.h"
 #include "js/value.h"
@@ -69,7 +70,7 @@ TEST(Natives, ArgumentsAreCheckedAndErrorsThrownIntoTheScript) {
     if (!number) return JS_EXCEPTION;
     auto index = a.index(2);
     if (!index) return JS_EXCEPTION;
-    seen.push_back(std::format("{} {} {}", *text, *number, *index));
+    seen.push_back(common::format("{} {} {}", *text, *number, *index));
     return js::new_number(a.ctx(), 7).release();
   });
   ASSERT_TRUE(made);
@@ -90,7 +91,7 @@ TEST(Natives, ArgumentsAreCheckedAndErrorsThrownIntoTheScript) {
                  Case{"take('a', '1', 1)", "expected a number, got string"},
                  Case{"take('a', 1, -1)", "index -1 is below 0"},
                  Case{"take('a', 1, 2 ** 64)", "index 18446744073709551616 is too large"}}) {
-    auto value = js::eval_value(e.ctx(), std::format("try {{ {} }} catch (e) {{ e.message }}", c.call), "c", false);
+    auto value = js::eval_value(e.ctx(), common::format("try {{ {} }} catch (e) {{ e.message }}", c.call), "c", false);
     ASSERT_TRUE(value) << value.error();
     EXPECT_EQ(js::plain_text(e.ctx(), value->get()).value_or(""), c.error) << c.call;
   }

@@ -7,10 +7,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <format>
 #include <thread>
 #include <vector>
 
+#include "common/format.h"
 #include "js/block_value.h"
 #include "maker/val/write.h"
 
@@ -78,7 +78,7 @@ TEST(BlockValue, ARunawayBlockIsStopped) {
 // clock shows more than the limit, the processor time doesn't, and the block is read.
 TEST(BlockValue, TheLimitIsProcessorTimeNotTheClock) {
   const auto block = [](long steps) {
-    return std::format("let x = 0; for (let i = 0; i < {}; i++) x = (x + i) % 1000; const X = x;", steps);
+    return common::format("let x = 0; for (let i = 0; i < {}; i++) x = (x + i) % 1000; const X = x;", steps);
   };
   long steps = 500'000;
   double took = 0;

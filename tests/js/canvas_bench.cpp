@@ -3,11 +3,11 @@
 //   tools/in-root build/tests/js/bench_canvas [script…]
 #include <cstdlib>
 #include <fstream>
-#include <print>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "js/binding.h"
 #include "js/big_stack.h"
 #include "js/page_host.h"
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     settings.real_clock = true;
     auto host = js::PageHost::open(std::move(settings));
     if (!host) {
-      std::println(stderr, "{}", host.error());
+      common::println(stderr, "{}", host.error());
       code = 1;
       return;
     }
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     auto print = js::make_native(ctx, "print", 1, [](js::Args& args) -> JSValue {
       auto text = args.text(0);
       if (!text) return JS_EXCEPTION;
-      std::println("{}", *text);
+      common::println("{}", *text);
       std::fflush(stdout);
       return JS_UNDEFINED;
     });
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
     // HOST marks a page host to host_page.js, which then hands out the page's own canvases.
     if (auto marked = js::eval_named(ctx, "globalThis.HOST = {};", "runner"); !marked) {
-      std::println(stderr, "{}", marked.error());
+      common::println(stderr, "{}", marked.error());
       code = 1;
       return;
     }
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     if (argc < 2) files.emplace_back("tests/host/bench.js");
     for (const std::string& file : files) {
       if (auto ran = js::eval_named(ctx, read_file_text(std::filesystem::path(KESTRUNE_SOURCE_DIR) / file), file); !ran) {
-        std::println(stderr, "{}", ran.error());
+        common::println(stderr, "{}", ran.error());
         code = 1;
         return;
       }

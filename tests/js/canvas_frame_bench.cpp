@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <print>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "js/big_stack.h"
 #include "js/page_host.h"
 #include "raster/bands.h"
@@ -23,7 +23,7 @@ bool measure(const std::string& mix, int frames) {
   if (mix != "fixture") settings.hash = "mix=" + mix;
   auto host = js::PageHost::open(std::move(settings));
   if (!host) {
-    std::println(stderr, "{}", host.error());
+    common::println(stderr, "{}", host.error());
     return false;
   }
   using Clock = std::chrono::steady_clock;
@@ -41,26 +41,26 @@ bool measure(const std::string& mix, int frames) {
     auto taken = host->tick(1000 + t * (1000.0 / 60));
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!taken) {
-      std::println(stderr, "{}", taken.error());
+      common::println(stderr, "{}", taken.error());
       return false;
     }
     if (t > warm) times.push_back(ms);
   }
   for (const js::ConsoleLine& line : host->state().log) {
-    if (line.kind == "error") std::println(stderr, "{}", line.text);
+    if (line.kind == "error") common::println(stderr, "{}", line.text);
   }
   const double drawn = std::stod(host->ask("FrameStats.drawMs").value_or("0")) - drawn_before;
   const raster::BandCounts bands = raster::band_counts();
   std::ranges::sort(times);
   const auto share = [](std::int64_t part, std::int64_t whole) { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
-  std::println("{}: calls that could be split {:.0f} a frame, {:.1f}% of their pixels drawn in bands, the worker drew {:.1f}% "
+  common::println("{}: calls that could be split {:.0f} a frame, {:.1f}% of their pixels drawn in bands, the worker drew {:.1f}% "
                "of those calls' rows, took part in {:.0f} a frame and slept {:.1f} times a frame",
                mix, static_cast<double>(bands.calls - bands_before.calls) / frames,
                share(bands.split_pixels - bands_before.split_pixels, bands.pixels - bands_before.pixels),
                share(bands.worker_rows - bands_before.worker_rows, bands.rows - bands_before.rows),
                static_cast<double>(bands.taken - bands_before.taken) / frames,
                static_cast<double>(bands.sleeps - bands_before.sleeps) / frames);
-  std::println("{}: 1280x720 canvas redrawn every frame: page work {:.2f} ms a frame median, {:.2f} ms at best; "
+  common::println("{}: 1280x720 canvas redrawn every frame: page work {:.2f} ms a frame median, {:.2f} ms at best; "
                "the drawing alone {:.2f} ms on average; over {} frames",
                mix, times[times.size() / 2], times.front(), drawn / frames, frames);
   std::fflush(stdout);

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <format>
 #include <fstream>
 #include <sstream>
 
+#include "common/format.h"
 #include "js/kept.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
@@ -86,7 +86,7 @@ TEST(KeptFile, ValuesSurviveTwoOpeningsOfThePage) {
       EXPECT_EQ(host->ask("runs"), std::to_string(opening));
       EXPECT_FALSE(std::filesystem::exists(store) && opening == 1);  // written by a tick, not at open
       ASSERT_TRUE(host->tick(1016));
-      EXPECT_EQ(read_file_text(store), std::format("runs\t{}\n", opening));
+      EXPECT_EQ(read_file_text(store), common::format("runs\t{}\n", opening));
     }
   });
   // Nothing but the store is left in its folder (the temporary file was renamed over it).
@@ -163,7 +163,7 @@ TEST(KeptFile, AFullDiskIsSaidOnceUntilAWriteWorksAgain) {
   const char* disk = std::getenv("KESTRUNE_SMALL_DISK");
   if (disk == nullptr) {
     TempFolder mount_point;
-    const std::string command = std::format(
+    const std::string command = common::format(
         // Inside the build root every mount is private already and / can't be made so.
         "unshare -m --propagation unchanged sh -c '{{ mount --make-rprivate / 2>/dev/null || true; }} && "
         "mount -t tmpfs -o size=32k kestrune-small \"$0\" && KESTRUNE_SMALL_DISK=\"$0\" exec \"$1\" "
@@ -184,7 +184,7 @@ TEST(KeptFile, AFullDiskIsSaidOnceUntilAWriteWorksAgain) {
   }
 
   const std::filesystem::path store = std::filesystem::path(disk) / "game.kept";
-  const std::string warning = std::format("kestrune: the kept values couldn't be saved in {}: ", store.string());
+  const std::string warning = common::format("kestrune: the kept values couldn't be saved in {}: ", store.string());
   test_page::on_page_thread([&] {
     js::HostSettings settings = test_page::html_settings(test_page::empty_tap);
     settings.store = store;
@@ -194,7 +194,7 @@ TEST(KeptFile, AFullDiskIsSaidOnceUntilAWriteWorksAgain) {
     // Keeps a value of that many bytes, ticks, and gives what was said on standard error.
     auto keep = [&](int bytes) {
       testing::internal::CaptureStderr();
-      EXPECT_TRUE(host->ask(std::format("(localStorage.setItem('v', 'x'.repeat({})), 1)", bytes)));
+      EXPECT_TRUE(host->ask(common::format("(localStorage.setItem('v', 'x'.repeat({})), 1)", bytes)));
       EXPECT_TRUE(host->tick(now += 16));
       return testing::internal::GetCapturedStderr();
     };

@@ -1,6 +1,7 @@
 // Which file a page's URL names, and KR.read of the fixture game "kova".
 #include <gtest/gtest.h>
 
+#include "common/format.h"
 #include "js/page_files.h"
 #include "maker/val/write.h"
 #include "js/page_host.h"
@@ -52,7 +53,7 @@ TEST(KRRead, TheGamesOwnFilesAndNothingElse) {
                           Case{"../other.txt", "\"outside the page, inside the games folder\""},
                           Case{"../../outside.txt", "null"}, Case{"latin1.txt", "null"}, Case{"data", "null"},
                           Case{"missing.txt", "null"}, Case{"/etc/hostname", "null"}}) {
-      EXPECT_EQ(host->ask(std::format("KR.read({0}) === undefined ? null : KR.read({0})", val::quote(c.url))), c.answer)
+      EXPECT_EQ(host->ask(common::format("KR.read({0}) === undefined ? null : KR.read({0})", val::quote(c.url))), c.answer)
           << c.url;
     }
     EXPECT_EQ(host->ask("kova.length"), "13");

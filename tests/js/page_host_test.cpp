@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "common/format.h"
 #include "engines/engines.h"
 #include "js/binding.h"
 #include "js/page_host.h"
@@ -128,7 +129,7 @@ TEST(PageLoad, CarriedEnginesStandInWhereNoFileIs) {
   // for a src that may not be read (outside the games folder or with a scheme).
   on_page_thread([] {
     for (const char* src : {"../pad.js", "https://example.com/lib/pad.js?v=2"}) {
-      auto host = js::PageHost::open(test_page::html_settings(std::format("<script src=\"{}\"></script>", src)));
+      auto host = js::PageHost::open(test_page::html_settings(common::format("<script src=\"{}\"></script>", src)));
       if (engines::builtin_engine("pad.js")) {
         // The engine's own needs of the page are not this test's concern, only that it ran.
         if (!host) {
@@ -209,7 +210,7 @@ TEST(PageTick, TakesCopyWordsAndBlocks) {
                    Case{"take.frame = 1", "expected a boolean, got number"},
                    Case{"KRTap.take = function () { throw new Error('no take'); }", "no take\n"},
                    Case{"KRTap = undefined", "expected an object, got undefined"}}) {
-      ASSERT_TRUE(host->ask(std::format("(function () {{ fresh(); {}; }})()", c.change).c_str()).error_or("").starts_with("expected a string"));
+      ASSERT_TRUE(host->ask(common::format("(function () {{ fresh(); {}; }})()", c.change).c_str()).error_or("").starts_with("expected a string"));
       auto result = host->tick(1032);
       if (*c.error == '\0') {
         ASSERT_TRUE(result) << c.change << ": " << result.error();

@@ -20,13 +20,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
-#include <print>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/format.h"
 #include "js/big_stack.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
@@ -43,7 +42,7 @@ constexpr const char* thousand_timers =
 // the highlight one item on and counts in the text of another.
 js::HostSettings menu_page(const char* shape, int items, const char* more = "") {
   js::HostSettings settings = js::HostSettings::make(std::filesystem::path(KESTRUNE_FIXTURES) / "menus", "menu");
-  settings.hash = std::format("shape={}&items={}{}", shape, items, more);
+  settings.hash = common::format("shape={}&items={}{}", shape, items, more);
   settings.real_clock = false;
   return settings;
 }
@@ -63,7 +62,7 @@ void measure(const char* what, js::HostSettings settings, int ticks) {
   auto host = js::PageHost::open(std::move(settings));
   const double opened_us = std::chrono::duration<double, std::micro>(clock::now() - opening).count();
   if (!host) {
-    std::println(stderr, "{}: {}", what, host.error());
+    common::println(stderr, "{}: {}", what, host.error());
     std::exit(1);
   }
   std::vector<double> times;
@@ -76,18 +75,18 @@ void measure(const char* what, js::HostSettings settings, int ticks) {
     times.push_back(std::chrono::duration<double, std::micro>(clock::now() - start).count());
     if (t == 1) first_faults = minor_faults_of_this_thread() - faults;
     if (!taken) {
-      std::println(stderr, "{}: {}", what, taken.error());
+      common::println(stderr, "{}: {}", what, taken.error());
       std::exit(1);
     }
   }
   for (const js::ConsoleLine& line : host->state().log) {
-    if (line.kind == "error") std::println(stderr, "{}: {}", what, line.text);
+    if (line.kind == "error") common::println(stderr, "{}: {}", what, line.text);
   }
   double total = 0;
   for (double us : times) total += us;
   std::vector<double> sorted = times;
   std::ranges::sort(sorted);
-  std::println("{}: {:.1f} us a tick on average, {:.1f} us median, {:.1f} us at best, over {} ticks; the first {:.1f} us, "
+  common::println("{}: {:.1f} us a tick on average, {:.1f} us median, {:.1f} us at best, over {} ticks; the first {:.1f} us, "
                "{} faults; opened in {:.1f} us",
                what, total / ticks, sorted[sorted.size() / 2], sorted.front(), ticks, times.front(), first_faults,
                opened_us);
@@ -113,13 +112,13 @@ int main(int argc, char** argv) {
     measure("400 menu items wrapping in rows, a text and a class changed a frame", menu_page("rows", 400), menu_ticks);
     measure("a 1600-item menu list, a text and a class changed a frame", menu_page("menu", 1600), menu_ticks);
     for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"}) {
-      measure(std::format("400 items, shape {}, a size and a class changed a frame", shape).c_str(),
+      measure(common::format("400 items, shape {}, a size and a class changed a frame", shape).c_str(),
               menu_page(shape, 400, "&grow=1"), menu_ticks);
     }
     for (auto [more, what] : {std::pair{"&all=1", "every class changed a frame"},
                               std::pair{"&all=wide", "every class changed a frame and every item's size with it"}}) {
       for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"}) {
-        measure(std::format("400 items, shape {}, {}", shape, what).c_str(), menu_page(shape, 400, more), menu_ticks);
+        measure(common::format("400 items, shape {}, {}", shape, what).c_str(), menu_page(shape, 400, more), menu_ticks);
       }
     }
   });

@@ -8,9 +8,9 @@
 #include <array>
 #include <optional>
 #include <cstring>
-#include <format>
 #include <vector>
 
+#include "common/format.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
 
@@ -70,16 +70,16 @@ TEST(QuadVertices, TheScriptsCallTakesOnlyAFloatListAndAByteBlock) {
     EXPECT_EQ(host->ask("KRQuads.vertices(new Float32Array(16), 0, 2, new Uint8Array(120), 1, 1)"), "false");
     // A box's rectangles: a background alone drawn at (1, 2), 4 x 3, gives its notes; other lists give null.
     const char* ink = "(() => { const ink = new Float64Array(20); ink[3] = 1; ink[5] = 1; return ink; })()";
-    EXPECT_EQ(host->ask(std::format("String(KRQuads.rects(new Float32Array(96), 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, "
+    EXPECT_EQ(host->ask(common::format("String(KRQuads.rects(new Float32Array(96), 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, "
                                     "new Float64Array(6)))", ink)),
               "\"0,0,0,0,4,3\"");
-    EXPECT_EQ(host->ask(std::format("KRQuads.rects([0], 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, new Float64Array(6))", ink)),
+    EXPECT_EQ(host->ask(common::format("KRQuads.rects([0], 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, new Float64Array(6))", ink)),
               "null");
-    EXPECT_EQ(host->ask(std::format("KRQuads.rects(new Float32Array(96), 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, [0, 0])", ink)),
+    EXPECT_EQ(host->ask(common::format("KRQuads.rects(new Float32Array(96), 0, 1, 2, 4, 3, 0, 0, 0, 0, {}, 1, [0, 0])", ink)),
               "null");
     // Given the list it gave last and a state that keeps its notes: the same notes give that list
     // back, other notes (another height, then none at opacity 0) a new one, and so on from there.
-    EXPECT_EQ(host->ask(std::format("((ink) => {{ const q = new Float32Array(96), state = new Float64Array(43);"
+    EXPECT_EQ(host->ask(common::format("((ink) => {{ const q = new Float32Array(96), state = new Float64Array(43);"
                                     " state[6] = -1; const r = (h, op, last) => KRQuads.rects(q, 0, 1, 2, 4, h, 0, 0, 0,"
                                     " 0, ink, op, state, last); const a = r(3, 1, null), b = r(3, 1, a), c = r(5, 1, b),"
                                     " d = r(5, 1, c), e = r(5, 0, d), f = r(3, 1, e);"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "engines/engines.h"
 #include "maker/games.h"
 #include "support/temp_folder.h"
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string page_titled(std::string_view title) {
-  return std::format("<!doctype html>\n<html><head>{}</head><body></body></html>\n", title);
+  return common::format("<!doctype html>\n<html><head>{}</head><body></body></html>\n", title);
 }
 
 std::vector<std::string> listed_ids(const maker::GamesFolder& folder) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "maker/page.h"
 #include "support/temp_folder.h"
 
@@ -65,7 +66,7 @@ TEST(ReadPage, AnIdNeverReachesOutsideTheGamesFolder) {
   for (const char* id : {"..", ".", "", "../secret", "a/b"}) {
     const auto page = maker::read_page(games.path() / "games", id);
     ASSERT_FALSE(page) << id;
-    EXPECT_EQ(page.error(), std::format("not a game folder's name: {}", id));
+    EXPECT_EQ(page.error(), common::format("not a game folder's name: {}", id));
     const std::vector<PageChange> none;
     EXPECT_FALSE(maker::save_page(games.path() / "games", id, "x", none));
   }

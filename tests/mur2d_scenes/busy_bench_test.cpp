@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <print>
 #include <string>
 #include <thread>
 
+#include "common/format.h"
 #include "js/big_stack.h"
 #include "js/page_host.h"
 #include "mur2d_scenes/chromium_run.h"
@@ -45,11 +45,11 @@ TEST(Mur2DBusy, DISABLED_FrameWorkInThePageHostAndInChromium) {
         }
         std::this_thread::sleep_until(next);
       }
-      std::println("page host, {}: the game's work {:.2f} ms a frame, the whole tick {:.2f} ms; {}", look,
+      common::println("page host, {}: the game's work {:.2f} ms a frame, the whole tick {:.2f} ms; {}", look,
                    work / samples, total / ticks, host->ask("TumbleStats.tier").value_or("?"));
     });
     if (chromium_run::available()) {
-      std::print("Chromium, {}: {}", look,
+      common::print("Chromium, {}: {}", look,
                  command_output(std::string("node '" KESTRUNE_SOURCE_DIR "/tests/mur2d_scenes/chromium.cjs' work '") +
                            (kGames / "busy").string() + "' 'tier=" + look + "&pace=60' 6000"));
     }

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <map>
 #include <numbers>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "common/format.h"
 #include "js/test_page.h"
 #include "support/files.h"
 
@@ -65,7 +65,7 @@ window.OfflineAudioContext = function (channels, frames) {
 
 std::string numbers(const std::vector<float>& samples) {
   std::string text = "[";
-  for (float s : samples) text += std::format("{},", s);
+  for (float s : samples) text += common::format("{},", s);
   text += "]";
   return text;
 }
@@ -101,7 +101,7 @@ Result<Lines> run_reference_page(const std::filesystem::path& page, std::string&
         left.push_back(stereo[i]);
         right.push_back(stereo[i + 1]);
       }
-      if (auto handed = host->ask(std::format("(offline.finish({}, {}), 0)", numbers(left), numbers(right))); !handed) {
+      if (auto handed = host->ask(common::format("(offline.finish({}, {}), 0)", numbers(left), numbers(right))); !handed) {
         result = fail("{}", handed.error());
         return;
       }

@@ -16,7 +16,6 @@
 #include <qjs/quickjs.h>
 
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -26,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "common/format.h"
 #include "common/result.h"
 #include "js/binding.h"
 #include "js/page_host.h"
@@ -43,7 +43,7 @@ class TempFolder {
  public:
   explicit TempFolder(std::string_view name) {
     static int made = 0;
-    path_ = fs::temp_directory_path() / std::format("kestrune-{}-{}-{}", name, ::getpid(), ++made);
+    path_ = fs::temp_directory_path() / common::format("kestrune-{}-{}-{}", name, ::getpid(), ++made);
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -209,7 +209,7 @@ inline Result<void> add_runner_globals(js::PageHost& host, Report& report, fs::p
     std::string json = "[";
     for (const shake::RumbleRequest& r : state->rumble) {
       if (json.size() > 1) json += ",";
-      json += std::format("[{},{},{},{},{},{}]", r.slot, val::number_text(r.strong), val::number_text(r.weak),
+      json += common::format("[{},{},{},{},{},{}]", r.slot, val::number_text(r.strong), val::number_text(r.weak),
                           val::number_text(r.duration), val::number_text(r.left), val::number_text(r.right));
     }
     state->rumble.clear();
@@ -247,7 +247,7 @@ inline Result<void> load_files(js::PageHost& host, const std::vector<std::string
 // Starts `finish` (an expression giving a promise of the number of failures), runs the page's
 // pending jobs until it settles, and gives that number; a runner that fails gives its text.
 inline Result<int> settle_failures(js::PageHost& host, std::string_view finish, Report& report) {
-  std::string start = std::format(
+  std::string start = common::format(
       "globalThis.__failures = undefined; Promise.resolve({}).then((n) => (globalThis.__failures = n), "
       "(e) => {{ SAY('runner failed: ' + e + '\\n' + (e && e.stack)); globalThis.__failures = -1; }});",
       finish);

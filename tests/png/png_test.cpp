@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/files.h"
+#include "common/format.h"
 #include "png/png.h"
 
 namespace {
@@ -126,7 +126,7 @@ TEST(Png, ZeroSideIsAnErrorNotAFile) {
   for (const auto& [width, height] : {std::pair{0u, 0u}, {0u, 5u}, {5u, 0u}}) {
     const auto file = png::encode_rgb(width, height, {});
     ASSERT_FALSE(file);
-    EXPECT_EQ(file.error(), std::format("a picture of {}×{} pixels has no PNG (a side of 0)", width, height));
+    EXPECT_EQ(file.error(), common::format("a picture of {}×{} pixels has no PNG (a side of 0)", width, height));
   }
 }
 
@@ -154,10 +154,10 @@ assert image.tobytes() == bytes(want), "pixels differ"
 )";
   const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1, 1}, {1456, 15}, {21'845, 1}, {1280, 720}, {3, 7}};
   for (const auto& [width, height] : sizes) {
-    const std::filesystem::path path = folder / std::format("{}x{}.png", width, height);
+    const std::filesystem::path path = folder / common::format("{}x{}.png", width, height);
     ASSERT_TRUE(common::write_file_atomically(path, png::encode_rgb(width, height, pattern(width, height)).value()));
-    EXPECT_EQ(run(std::format("pngcheck -q '{}'", path.string())), 0) << path;
-    EXPECT_EQ(run(std::format("python3 '{}' '{}' {} {}", script.string(), path.string(), width, height)), 0)
+    EXPECT_EQ(run(common::format("pngcheck -q '{}'", path.string())), 0) << path;
+    EXPECT_EQ(run(common::format("python3 '{}' '{}' {} {}", script.string(), path.string(), width, height)), 0)
         << path;
   }
 }

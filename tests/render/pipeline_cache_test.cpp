@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <optional>
 #include <string>
 
 #include "common/digest.h"
+#include "common/format.h"
 #include "render/pipeline_cache.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST(PipelineCache, WhatIsStoredComesBackAndNothingElseDoes) {
 TEST(PipelineCache, EntriesThatDoNotHoldTheirKeyWholeAreMisses) {
   const fs::path folder = fresh_folder();
   const Cache cache(folder);
-  const fs::path entry = folder / std::format("{:016x}", common::fnv1a("key"));
+  const fs::path entry = folder / common::format("{:016x}", common::fnv1a("key"));
   struct Case {
     const char* what;
     std::string bytes;
@@ -85,8 +85,8 @@ TEST(PipelineCache, EntriesThatDoNotHoldTheirKeyWholeAreMisses) {
 TEST(PipelineCache, EntriesThatAreNoPlainFilesAreMisses) {
   const fs::path folder = fresh_folder();
   const Cache cache(folder);
-  ASSERT_EQ(::mkfifo((folder / std::format("{:016x}", common::fnv1a("fifo"))).c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", folder / std::format("{:016x}", common::fnv1a("endless")));
+  ASSERT_EQ(::mkfifo((folder / common::format("{:016x}", common::fnv1a("fifo"))).c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / common::format("{:016x}", common::fnv1a("endless")));
   EXPECT_FALSE(cache.load("fifo"));
   EXPECT_FALSE(cache.load("endless"));
   fs::remove_all(folder);

@@ -8,15 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <memory>
-#include <print>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bin/default_game.h"
+#include "common/format.h"
 #include "support/local_site.h"
 #include "support/temp_folder.h"
 
@@ -52,7 +51,7 @@ Measured run_program(const std::vector<std::string>& arguments) {
     // counts the memory of the process that started it, up to the moment it was replaced.
     siginfo_t ended{};
     while (true) {
-      const std::string status_text = read_file_text(std::format("/proc/{}/status", pid));
+      const std::string status_text = read_file_text(common::format("/proc/{}/status", pid));
       if (const std::size_t at = status_text.find("VmHWM:"); at != std::string::npos) {
         measured.peak_mb = std::max(measured.peak_mb, std::strtod(status_text.c_str() + at + 6, nullptr) / 1024);
       }
@@ -61,7 +60,7 @@ Measured run_program(const std::vector<std::string>& arguments) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // Ended, and not yet reaped: its count of bytes read is still there.
-    std::ifstream io(std::format("/proc/{}/io", pid));
+    std::ifstream io(common::format("/proc/{}/io", pid));
     std::string name;
     std::uint64_t value = 0;
     while (io >> name >> value) {
@@ -84,17 +83,17 @@ void write_bytes(const fs::path& path, std::size_t size) {
 TEST(SiteBenchmark, DISABLED_CheckOfA50MBGameNeverReadsTheVideo) {
   TempFolder work;
   work.write("games/big/index.html", "<title>Big</title>");
-  for (int i = 0; i < 24; ++i) write_bytes(work.path() / std::format("games/big/art/p{:02}.png", i), 1'250'000);
+  for (int i = 0; i < 24; ++i) write_bytes(work.path() / common::format("games/big/art/p{:02}.png", i), 1'250'000);
   write_bytes(work.path() / "games/big/film.mp4", 20'000'000);
   const Measured help = run_program({"--help"});
   const Measured check = run_program({"--check-game", "--from", (work.path() / "games").string(), "--id", "big"});
-  std::println("--help peaks at {:.1f} MB; --check-game of 24 pictures of 1.25 MB and a 20 MB video at {:.1f} MB "
+  common::println("--help peaks at {:.1f} MB; --check-game of 24 pictures of 1.25 MB and a 20 MB video at {:.1f} MB "
                "({:.1f} MB more), exit {}",
                help.peak_mb, check.peak_mb, check.peak_mb - help.peak_mb, check.code);
   EXPECT_EQ(check.code, 1);  // more than one ask holds
   EXPECT_LE(check.peak_mb - help.peak_mb, 30 + 16);
 
-  std::println("--check-game read {:.1f} MB (the pictures are 30 MB, the video 20 MB)", check.read_mb);
+  common::println("--check-game read {:.1f} MB (the pictures are 30 MB, the video 20 MB)", check.read_mb);
   EXPECT_LT(check.read_mb, 40);
 }
 
@@ -104,14 +103,14 @@ TEST(SiteBenchmark, DISABLED_AnAskOfAnAlmost8MBPackStaysSmall) {
   ASSERT_NE(site, nullptr);
   site->queue(R"([{"body": "{\"ok\": true}"}])");
   work.write("games/full/index.html", "<title>Full</title>");
-  for (int i = 0; i < 6; ++i) write_bytes(work.path() / std::format("games/full/art/p{}.png", i), 1'250'000);
+  for (int i = 0; i < 6; ++i) write_bytes(work.path() / common::format("games/full/art/p{}.png", i), 1'250'000);
   work.write("key", "hmg_bench");
   ::setenv("HARROWMERE_SITE", site->address().c_str(), 1);
   ::setenv("CURL_CA_BUNDLE", site->certificate().c_str(), 1);
   ::setenv("HARROWMERE_GAMES_KEY_FILE", (work.path() / "key").c_str(), 1);
   const Measured help = run_program({"--help"});
   const Measured check = run_program({"--check-game", "--from", (work.path() / "games").string(), "--id", "full"});
-  std::println("--help peaks at {:.1f} MB; an ask of a 7.5 MB pack at {:.1f} MB ({:.1f} MB more), exit {}, {:.2f} s",
+  common::println("--help peaks at {:.1f} MB; an ask of a 7.5 MB pack at {:.1f} MB ({:.1f} MB more), exit {}, {:.2f} s",
                help.peak_mb, check.peak_mb, check.peak_mb - help.peak_mb, check.code, check.seconds);
   EXPECT_EQ(check.code, 0);
   EXPECT_LE(check.peak_mb - help.peak_mb, 7.5 + 16);
@@ -124,7 +123,7 @@ TEST(SiteBenchmark, DISABLED_ExportsOfTheDefaultGameTakeUnderASecond) {
     for (int round = 0; round < 3; ++round) {
       const Measured made = run_program({"--export", kind, "--from", (work.path() / "games").string(), "--id",
                                          std::string(kestrune::kDefaultGameId), "--to", (work.path() / "out").string()});
-      std::println("--export {} of the default game: {:.3f} s, exit {}", kind, made.seconds, made.code);
+      common::println("--export {} of the default game: {:.3f} s, exit {}", kind, made.seconds, made.code);
       EXPECT_EQ(made.code, 0);
       EXPECT_LT(made.seconds, 1.0);
     }

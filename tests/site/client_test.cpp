@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/format.h"
 #include "maker/val/write.h"
 #include "site/client.h"
 #include "site/settings.h"
@@ -74,7 +75,7 @@ TEST_F(SiteClient, TurnsEachAnswerIntoAValueOrItsText) {
       {R"({"status": 401, "body": "{}"})", "error: the site says the key is missing or switched off (401)"},
       {R"({"status": 429, "body": "later"})", "error: the site says too many asks this hour (429)"},
       {R"({"status": 403, "body": "{\"error\": \"not yours\"}"})", R"(error: the site answered 403: {"error": "not yours"})"},
-      {std::format(R"({{"status": 500, "body": "{}"}})", long_html), "error: the site answered 500: " + long_html.substr(0, 200)},
+      {common::format(R"({{"status": 500, "body": "{}"}})", long_html), "error: the site answered 500: " + long_html.substr(0, 200)},
       {R"({"body": "<p>up</p>"})",
        "error: the site answered 200 with what isn't JSON (not JSON at 0): <p>up</p>"},
       {R"({"body_hex": "ff6f6b"})", "error: the site answered 200 with what isn't JSON (not JSON at 0): \uFFFDok"},
@@ -122,7 +123,7 @@ TEST_F(SiteClient, AsksNothingWithoutASiteOrAKey) {
   fs::create_directory(home_.path() / "folder");
   ::mkfifo((home_.path() / "pipe").c_str(), 0600);
   const fs::path missing = home_.path() / "missing";
-  const auto no_key = [](const fs::path& path) { return std::format("error: {} doesn't hold a key (hmg_…)", path.string()); };
+  const auto no_key = [](const fs::path& path) { return common::format("error: {} doesn't hold a key (hmg_…)", path.string()); };
   const struct {
     std::optional<std::string> site;
     fs::path key;
@@ -137,7 +138,7 @@ TEST_F(SiteClient, AsksNothingWithoutASiteOrAKey) {
       {"https://h/x?y", "", "error: HARROWMERE_SITE isn't an https:// address of a host: https://h/x?y"},
       {"https://u@h", "", "error: HARROWMERE_SITE isn't an https:// address of a host: https://u@h"},
       {"-https://h", "", "error: HARROWMERE_SITE isn't an https:// address of a host: -https://h"},
-      {site_->address(), missing, std::format("error: no key ({}): No such file or directory", missing.string())},
+      {site_->address(), missing, common::format("error: no key ({}): No such file or directory", missing.string())},
   };
   for (const auto& [address, key, want] : cases) {
     ScopedVariable site_variable("HARROWMERE_SITE", address);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "engines/engines.h"
 #include "maker/profile.h"
 #include "maker/val/write.h"
@@ -164,7 +165,7 @@ TEST(Body, ComesInSmallPiecesThatJoinToTheWhole) {
   });
   ASSERT_TRUE(written);
   EXPECT_LE(largest, 6u * 65536);
-  EXPECT_EQ(joined, std::format(R"({{"files": {{"page.html": {}, "big.bin": {{"base64": "{}"}}}}}})",
+  EXPECT_EQ(joined, common::format(R"({{"files": {{"page.html": {}, "big.bin": {{"base64": "{}"}}}}}})",
                                 val::quote(text), site::base64(pack.files[1].bytes)));
   const auto stopped = site::request_body(pack, [](std::string_view) -> Result<void> { return fail("full"); });
   EXPECT_EQ(stopped.error(), "full");
@@ -191,7 +192,7 @@ TEST(Body, ReadsBackWithPythonToTheSourceBytes) {
       " != open(sys.argv[1] + '/want/' + n, 'rb').read()]\n"
       "print(len(body), bad)\n";
   games.write("check.py", script);
-  EXPECT_EQ(command_output(std::format("python3 {0}/check.py {0}", games.path().string())), std::format("{} []\n", pack->files.size()));
+  EXPECT_EQ(command_output(common::format("python3 {0}/check.py {0}", games.path().string())), common::format("{} []\n", pack->files.size()));
   EXPECT_EQ(pack->files.size(), leading_names().size() + 4);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "common/format.h"
 #include "stream/decode.h"
 
 namespace {
@@ -279,7 +280,7 @@ TEST(Decode, PictureNeedsItsPixels) {
     Words huge;
     put(huge, 19, {1, 0, width, height, 0, 0, 0, 0});
     EXPECT_EQ(run(huge, {std::vector<std::uint8_t>(64)}).error(),
-              std::format("picture t1 is short of its {}×{} pixels", width, height));
+              common::format("picture t1 is short of its {}×{} pixels", width, height));
   }
   // A zero side needs no bytes.
   Words empty;

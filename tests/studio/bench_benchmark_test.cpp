@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <format>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "games_folder.h"
 #include "js/big_stack.h"
 #include "maker/text/blocks.h"
@@ -83,10 +83,10 @@ TEST(BenchBenchmark, DISABLED_FramesAndAnswers) {
     const Result<val::JsonValue> ids = studio::bench_ask(studio, "KRBench.kitIds().map((r) => r[0])");
     ASSERT_TRUE(ids);
     for (const bool row : {false, true}) {
-      (void)studio::bench_ask(studio, std::format("KRBench.kit.set({{ row: {}, detail: 2 }})", row));
+      (void)studio::bench_ask(studio, common::format("KRBench.kit.set({{ row: {}, detail: 2 }})", row));
       for (const val::JsonValue& id : *ids->as_array()) {
         const double ms = wall_ms([&] {
-          (void)studio::bench_ask(studio, std::format("KRBench.kit.set({{ thing: {} }})", val::to_script(id)));
+          (void)studio::bench_ask(studio, common::format("KRBench.kit.set({{ thing: {} }})", val::to_script(id)));
         });
         double& worst = row ? slowest_row : slowest;
         if (ms > worst) {
@@ -100,7 +100,7 @@ TEST(BenchBenchmark, DISABLED_FramesAndAnswers) {
 
     // A game of 4 looks and 12 poses, opened as the studio opens a game (its look's poses baked).
     std::string poses = "const POSES = {\n";
-    for (int i = 1; i <= 12; ++i) poses += std::format("  walk{}: {{ legR: [{}, 0, 0], armL: [0.2, 0.1, 0] }},\n", i, i * 0.05);
+    for (int i = 1; i <= 12; ++i) poses += common::format("  walk{}: {{ legR: [{}, 0, 0], armL: [0.2, 0.1, 0] }},\n", i, i * 0.05);
     poses += "};";
     std::string page = read_file_text(kBodies);
     const std::vector<text::PageBlock> blocks = text::read_blocks(page);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/format.h"
 #include "games_folder.h"
 #include "maker/text/blocks.h"
 #include "maker/val/write.h"
@@ -130,9 +130,9 @@ TEST_F(BenchScript, TheCanvasFollowsTheViewAndTheFloorsLines) {
   ask("KRBench.kit.state(), KRBench.scene.set({ things: [{ id: 1, kit: 'rock' }] })");
   double now = 1000;
   for (const auto& c : cases) {
-    ask(std::format("KRBench.show('{}'), {}", c.screen, c.view));
+    ask(common::format("KRBench.show('{}'), {}", c.screen, c.view));
     tick(now += 16);
-    EXPECT_EQ(ask(std::format("KRBench.{}.state().canvas", c.screen)), c.canvas) << c.view << " " << c.screen;
+    EXPECT_EQ(ask(common::format("KRBench.{}.state().canvas", c.screen)), c.canvas) << c.view << " " << c.screen;
   }
 }
 
@@ -155,7 +155,7 @@ TEST_F(BenchScript, NumbersAsText) {
 
 TEST_F(BenchScript, TheBodiesGameOpensOnItsWalk) {
   const std::string page = read_file_text(kBodies);
-  EXPECT_EQ(ask(std::format("({}).ok", open(page))), "true");
+  EXPECT_EQ(ask(common::format("({}).ok", open(page))), "true");
   EXPECT_EQ(ask("KRBench.poses.state().clips.map((c) => c.name)"), R"(["walk", "idle", "wide", "jump", "$up"])");
   EXPECT_EQ(ask("KRBench.poses.state().frames.map((f) => f.name)"), R"(["walk1", "walk2", "walk10"])");
   EXPECT_EQ(ask("[KRBench.poses.state().pose, KRBench.poses.state().joint, KRBench.poses.state().look]"),
@@ -233,7 +233,7 @@ TEST_F(BenchScript, SavedEditsBecomeTheOriginalsAndAKeptOpenKeepsTheView) {
 TEST_F(BenchScript, EveryReasonForNoBodies) {
   const std::string poses = "/* maker: poses */\nconst POSES = { walk1: {} };\n/* maker: end */\n";
   const auto bodies = [](std::string_view mark, std::string_view text) {
-    return std::format("/* maker: bodies{} */\n{}\n/* maker: end */\n", mark, text);
+    return common::format("/* maker: bodies{} */\n{}\n/* maker: end */\n", mark, text);
   };
   const std::string body = "const RIG = new M3.Rig(); const A = { a: {} }; function b(m) { m.box(0, 0, 0, 1, 1, 1, 1); }";
   const struct {
@@ -251,7 +251,7 @@ TEST_F(BenchScript, EveryReasonForNoBodies) {
   };
   for (const auto& c : cases) {
     const std::string state = open(c.page, false, "Kova");
-    EXPECT_EQ(state, std::format("{{ ok: false, none: {}, name: \"Kova\" }}", val::quote(c.none))) << c.page;
+    EXPECT_EQ(state, common::format("{{ ok: false, none: {}, name: \"Kova\" }}", val::quote(c.none))) << c.page;
   }
   // A rig without armR starts on its second joint.
   open(poses + bodies(" build=b looks=A rig=R",
@@ -433,7 +433,7 @@ std::string difference(const val::JsonValue& a, const val::JsonValue& b, const s
   if (a.as_array() && b.as_array()) {
     if (a.as_array()->size() != b.as_array()->size()) return where + " (length)";
     for (std::size_t i = 0; i < a.as_array()->size(); ++i) {
-      const std::string d = difference((*a.as_array())[i], (*b.as_array())[i], std::format("{}[{}]", where, i));
+      const std::string d = difference((*a.as_array())[i], (*b.as_array())[i], common::format("{}[{}]", where, i));
       if (!d.empty()) return d;
     }
     return "";
@@ -532,7 +532,7 @@ TEST_F(BenchScript, TheBenchMatchesChromium) {
   const std::string page = read_file_text(kBodies);
   const fs::path opening = temp_.path() / "open.js", shots = temp_.path() / "chromium";
   temp_.write("open.js", studio::bench_open_expression("Bodies", page, false, "laptop"));
-  const std::string said = command_output(std::format("node {}/tests/studio/bench_in_chromium.cjs '{}' '{}' '{}' 2>&1",
+  const std::string said = command_output(common::format("node {}/tests/studio/bench_in_chromium.cjs '{}' '{}' '{}' 2>&1",
                                                       KESTRUNE_SOURCE_DIR, KESTRUNE_SOURCE_DIR, opening.string(),
                                                       shots.string()));
   Result<val::JsonValue> chromium = val::parse(said);
@@ -554,7 +554,7 @@ TEST_F(BenchScript, TheBenchMatchesChromium) {
     }
     if (each.empty()) each.push_back("1");
     for (const std::string& detail : each) {
-      ask(std::format("KRBench.kit.set({{ thing: {}, detail: {}, seed: 1, row: false, light: 'day', yaw: 0.6 }})",
+      ask(common::format("KRBench.kit.set({{ thing: {}, detail: {}, seed: 1, row: false, light: 'day', yaw: 0.6 }})",
                       val::quote(id), detail));
       pictures.tick(*bench_, now += 16);
       pictures.tick(*bench_, now += 16);
@@ -563,7 +563,7 @@ TEST_F(BenchScript, TheBenchMatchesChromium) {
       EXPECT_EQ(difference(here, kit[at_state], "state"), "") << val::to_script(here) << "\n"
                                                               << val::to_script(kit[at_state]);
       ++at_state;
-      expect_same_picture(std::format("kit-{}-{}", id, detail), pictures.read(), shots);
+      expect_same_picture(common::format("kit-{}-{}", id, detail), pictures.read(), shots);
     }
   }
   EXPECT_EQ(at_state, kit.size());
@@ -572,7 +572,7 @@ TEST_F(BenchScript, TheBenchMatchesChromium) {
   ask("KRBench.show('poses')");
   ASSERT_EQ(poses.size(), 2u);
   for (const auto& [name, lineup, index] : {std::tuple{"body", false, 0}, std::tuple{"lineup", true, 1}}) {
-    ask(std::format("KRBench.poses.set({{ look: 'bob', pose: 'walk1', joint: 'armR', lineup: {}, yaw: 0.6 }})", lineup));
+    ask(common::format("KRBench.poses.set({{ look: 'bob', pose: 'walk1', joint: 'armR', lineup: {}, yaw: 0.6 }})", lineup));
     pictures.tick(*bench_, now += 16);
     pictures.tick(*bench_, now += 16);
     const val::JsonValue here = answer("KRBench.poses.state()");

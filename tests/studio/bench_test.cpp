@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <format>
 #include <limits>
 #include <string>
 
+#include "common/format.h"
 #include "games_folder.h"
 #include "js/big_stack.h"
 #include "maker/val/write.h"
@@ -74,7 +74,7 @@ TEST(Bench, TheFloorComesFromTheProfileWhenItIsText) {
       ASSERT_TRUE(studio::bench_open_game(*bench, "Kova", text, false, "laptop"));
       Result<val::JsonValue> fit = studio::bench_ask(*bench, "KRBench.kit.state().fitH");
       ASSERT_TRUE(fit);
-      EXPECT_EQ(*fit->as_string(), std::format("in a frame on the floor ({})", c.floor)) << c.floor;
+      EXPECT_EQ(*fit->as_string(), common::format("in a frame on the floor ({})", c.floor)) << c.floor;
     }
   });
 }
@@ -94,11 +94,11 @@ TEST(Bench, TheBodiesMarksAttributesReachTheScriptAsWritten) {
         {"/* maker: bodies */", "{  }"},
     };
     for (const auto& c : cases) {
-      const std::string text = page("Kova", std::format("{}\nconst x = 1;\n/* maker: end */\n", c.mark));
+      const std::string text = page("Kova", common::format("{}\nconst x = 1;\n/* maker: end */\n", c.mark));
       ASSERT_TRUE(studio::bench_open_game(*bench, "Kova", text, false, "laptop"));
       Result<val::JsonValue> sent = studio::bench_ask(*bench, "[sent.bodies.attrs, sent.bodies.text, sent.poses]");
       ASSERT_TRUE(sent) << sent.error();
-      EXPECT_EQ(val::to_script(*sent), std::format("[{}, \"\\nconst x = 1;\\n\", null]", c.attrs)) << c.mark;
+      EXPECT_EQ(val::to_script(*sent), common::format("[{}, \"\\nconst x = 1;\\n\", null]", c.attrs)) << c.mark;
     }
   });
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/format.h"
 #include "games_folder.h"
 
 namespace {
@@ -33,10 +34,10 @@ TEST_F(Exporting, AWebFolderIsWrittenAndItsSizeSaidInTheStatus) {
   EXPECT_TRUE(fs::is_regular_file(exported->folder / "index.html"));
   ASSERT_TRUE(studio.status.has_value());
   EXPECT_TRUE(studio.status->starts_with(
-      std::format("Moss went out as a web folder: {} (", (temp.path() / "out/deeper/Moss (web)").string())))
+      common::format("Moss went out as a web folder: {} (", (temp.path() / "out/deeper/Moss (web)").string())))
       << *studio.status;
   // Whatever the engines add, the bytes are said in tenths of a megabyte.
-  EXPECT_NE(studio.status->find(std::format("({:.1f} MB; ", static_cast<double>(exported->bytes) / 1e6)),
+  EXPECT_NE(studio.status->find(common::format("({:.1f} MB; ", static_cast<double>(exported->bytes) / 1e6)),
             std::string::npos)
       << *studio.status;
   EXPECT_FALSE(studio.status_warning);

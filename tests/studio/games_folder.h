@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <format>
 #include <string>
 #include <string_view>
 
+#include "common/format.h"
 #include "embedded/embedded.h"
 #include "studio/studio.h"
 #include "support/temp_folder.h"
@@ -17,14 +17,14 @@ namespace studio_test {
 
 // A page with a title and one script of its own holding `script` (marked blocks, say).
 inline std::string page(std::string_view title, std::string_view script = "") {
-  return std::format("<!doctype html>\n<html><head><title>{}</title></head><body>\n<script>\n{}</script>\n"
+  return common::format("<!doctype html>\n<html><head><title>{}</title></head><body>\n<script>\n{}</script>\n"
                      "</body></html>\n",
                      title, script);
 }
 
 // A marked block around its text.
 inline std::string block(std::string_view name, std::string_view text) {
-  return std::format("/* maker: {} */\n{}\n/* maker: end */\n", name, text);
+  return common::format("/* maker: {} */\n{}\n/* maker: end */\n", name, text);
 }
 
 // A studio without a GPU, keeping recent.json in `app`.

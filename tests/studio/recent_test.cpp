@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <format>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "studio/recent.h"
 #include "support/temp_folder.h"
 
@@ -78,7 +78,7 @@ TEST(RecentFolders, AFileThatIsntAShortPlainFileIsAnEmptyListWithAWarning) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(studio::read_recent(temp.path() / c.name).empty()) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::format("kestrune: the recent folders can't be read ({}: {}); the list starts empty\n",
+              common::format("kestrune: the recent folders can't be read ({}: {}); the list starts empty\n",
                           (temp.path() / c.name / "recent.json").string(), c.why));
   }
   temp.write("at-the-bound/recent.json", games + std::string((256 << 10) - games.size() - 1, ' ') + "]");

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/format.h"
 #include "games_folder.h"
 #include "support/local_site.h"
 #include "support/scoped_variable.h"
@@ -81,7 +82,7 @@ TEST_F(StudioSiteJobs, ASendReportsTheGameAndItsStateOrTheSitesRefusal) {
        "sent: game \\x1b[2J, \\x1b]0;t\\x07"},
   };
   for (const auto& c : cases) {
-    site_->queue(std::format("[{}]", c.answer));
+    site_->queue(common::format("[{}]", c.answer));
     studio_.site.last_check_passed = true;
     studio_.start_site_job("send");
     EXPECT_EQ(studio_.site.report_lines.front(), "sending…");

@@ -8,6 +8,7 @@
 #include "bin/studio_input.h"
 #include "bin/studio_placement.h"
 #include "bin/studio_window.h"
+#include "common/format.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(StudioWindowPlace, NineTenthsByEightTenthsWithinLimitsCentredAThirdDown) {
   };
   for (const auto& c : cases) {
     const kestrune::WindowPlacement got = kestrune::place_window(c.monitor);
-    const std::string name = c.monitor ? std::format("{}×{}", c.monitor->width, c.monitor->height) : "none";
+    const std::string name = c.monitor ? common::format("{}×{}", c.monitor->width, c.monitor->height) : "none";
     EXPECT_EQ(got.width, c.want.width) << name;
     EXPECT_EQ(got.height, c.want.height) << name;
     EXPECT_EQ(got.min_width, c.want.min_width) << name;

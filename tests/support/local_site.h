@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -21,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/format.h"
 #include "maker/val/read.h"
 #include "support/temp_folder.h"
 
@@ -32,7 +32,7 @@ class LocalSite {
  public:
   // Makes the certificate in `folder` and starts the server there; none when either fails.
   static std::unique_ptr<LocalSite> start(const std::filesystem::path& folder) {
-    const std::string make_certificate = std::format(
+    const std::string make_certificate = common::format(
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 "
         "-addext subjectAltName=IP:127.0.0.1 -keyout {0}/key.pem -out {0}/cert.pem >/dev/null 2>&1",
         folder.string());

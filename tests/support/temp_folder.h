@@ -5,19 +5,19 @@
 
 #include <atomic>
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "common/format.h"
 #include "support/files.h"
 
 class TempFolder {
  public:
   TempFolder() {
     static std::atomic<int> count{0};
-    path_ = std::filesystem::temp_directory_path() / std::format("kestrune-test-{}-{}", ::getpid(), count++);
+    path_ = std::filesystem::temp_directory_path() / common::format("kestrune-test-{}-{}", ::getpid(), count++);
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

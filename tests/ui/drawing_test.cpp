@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "kit.h"
 #include "ui/ui.h"
 
@@ -20,7 +21,7 @@ std::vector<std::string> glyphs_of(std::string_view text, float x = 0, float siz
   ui.text(x, 10, text, kBright, size, spacing);
   std::vector<std::string> out;
   for (const kit::Quad& q : kit::quads(ui.draw_list))
-    out.push_back(std::format("{}:{},{}", q.x0, std::lround(q.u0 * 16), std::lround(q.v0 * 128 / 10)));
+    out.push_back(common::format("{}:{},{}", q.x0, std::lround(q.u0 * 16), std::lround(q.v0 * 128 / 10)));
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/format.h"
 #include "kit.h"
 #include "ui/ui.h"
 
@@ -128,7 +129,7 @@ TEST(Scroll, TheThumbShowsWhereTheViewIs) {
 TEST(LogPanel, WrapsScrollsAndClips) {
   ui::Ui ui(2);
   std::string text;
-  for (int i = 0; i < 30; ++i) text += std::format("line {}\n", i);
+  for (int i = 0; i < 30; ++i) text += common::format("line {}\n", i);
   const auto frame = [&](ui::UiInput input) {
     ui.begin(400, 300, std::move(input));
     ui.log_panel("log", {0, 0, 200, 100}, text);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "kit.h"
 #include "ui/ui.h"
 
@@ -107,7 +108,7 @@ SelectFrame select_frame(ui::Ui& ui, const ui::UiInput& input, std::size_t count
                          bool draw_select = true) {
   ui.begin(400, 300, input);
   std::vector<std::string> items;
-  for (std::size_t i = 0; i < count; ++i) items.push_back(std::format("item {}", i));
+  for (std::size_t i = 0; i < count; ++i) items.push_back(common::format("item {}", i));
   SelectFrame frame;
   if (draw_select) frame.picked = ui.select("header.game", {10, y, 100, 30}, items, 1);
   frame.under_clicked = ui.button("play.back", {10, y + 40, 100, 30}, "Back", ui::ButtonStyle::plain, false);

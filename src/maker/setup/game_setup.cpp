@@ -1,9 +1,9 @@
 #include "maker/setup/game_setup.h"
 
 #include <algorithm>
-#include <format>
 #include <source_location>
 
+#include "common/format.h"
 #include "common/invariant.h"
 #include "maker/val/write.h"
 
@@ -14,7 +14,7 @@ using val::JsonValue;
 
 [[noreturn]] void missing_answer(std::string_view name,
                                 std::source_location where = std::source_location::current()) {
-  common::broken_invariant(std::format("the setup answers lack {}", name), where);
+  common::broken_invariant(common::format("the setup answers lack {}", name), where);
 }
 
 bool holds(const std::vector<JsonValue>& values, const JsonValue& value) {

@@ -1,7 +1,7 @@
 // The setup questions' choices and the advice shown beside them.
 #include <algorithm>
-#include <format>
 
+#include "common/format.h"
 #include "maker/setup/game_setup.h"
 #include "maker/text/setup_text.h"
 
@@ -18,14 +18,14 @@ bool is_pi_floor(std::string_view floor) { return floor == "pi3" || floor == "pi
 
 std::string budget(const SetupChoice& floor) {
   if (value_text(floor.id) == "pi3") {
-    return std::format(
+    return common::format(
         "~{} draws · ~{} triangles a frame · nothing laid over the picture · under ~{} KB of garbage a second "
         "(measured on the stand-in)",
         30, with_commas(15000), 300);
   }
   std::string_view label = floor.label;
   if (label.starts_with("A ")) label.remove_prefix(2);
-  return std::format("its budget isn't measured yet: the bench on a {} sets it", label);
+  return common::format("its budget isn't measured yet: the bench on a {} sets it", label);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ SetupNotes GameSetup::notes() {
   notes.maker_lines.emplace_back("this setup, which writes the profile and camera blocks");
   if (!flat_page) notes.maker_lines.emplace_back("poses: bodies on Mur3D's Rig, once the game marks its poses and bodies");
   const std::string_view bench_box = floor_text == "pi3" ? "pi3" : floor_text == "pi4" ? "pi4" : "pc";
-  notes.maker_lines.push_back(std::format("the bench: node tools/games-bench.mjs --games <id> --box {}", bench_box));
+  notes.maker_lines.push_back(common::format("the bench: node tools/games-bench.mjs --games <id> --box {}", bench_box));
 
   const std::string look = value_text(single(key::kLook));
   const auto players = single(key::kPlayers).as_number();
@@ -137,7 +137,7 @@ SetupNotes GameSetup::notes() {
   }
 
   for (const SetupChoice& target : choice_of(key::kTargets, target_choices(), kOwnNote, kTargetDetail)) {
-    if (holds_value(key::kTargets, target.id)) notes.ship_lines.push_back(std::format("{}: {}", target.label, target.detail));
+    if (holds_value(key::kTargets, target.id)) notes.ship_lines.push_back(common::format("{}: {}", target.label, target.detail));
   }
 
   notes.runtime = flat_page ? "the web runtime: Mur3D, and Mur2D on top of it" : "the web runtime: Mur3D";
@@ -153,7 +153,7 @@ SetupNotes GameSetup::notes() {
         " In the game: new M3.Follow({ eyes, mode: \"action\" }); each frame steer() from the right stick, heading() "
         "with the way the player walks, hold() while a button for free look is down; mouse() once for a mouse.";
   }
-  notes.camera_line = std::format(
+  notes.camera_line = common::format(
       "{}. Written into the camera block; the starting page keeps its camera behind the player until the game takes "
       "the block up.{}",
       camera_label, follow_text);

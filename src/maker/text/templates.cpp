@@ -1,10 +1,10 @@
 #include "maker/text/templates.h"
 
 #include <array>
-#include <format>
 #include <optional>
 #include <utility>
 
+#include "common/format.h"
 #include "common/invariant.h"
 #include "common/utf8.h"
 #include "embedded/embedded.h"
@@ -19,7 +19,7 @@ namespace {
 // A carried template text; its final line feed belongs to the file, not to the text.
 std::string carried(std::string_view name) {
   const auto found = embedded::text(name);
-  if (!found) common::broken_invariant(std::format("the template {} is not carried", name));
+  if (!found) common::broken_invariant(common::format("the template {} is not carried", name));
   std::string_view text = *found;
   if (text.ends_with('\n')) text.remove_suffix(1);
   return std::string(text);

@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <format>
+
+#include "common/format.h"
 
 namespace val {
 namespace {
@@ -119,7 +120,7 @@ std::string quote(std::string_view text) {
         break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
-          out += std::format("\\u{:04x}", static_cast<unsigned>(c));
+          out += common::format("\\u{:04x}", static_cast<unsigned>(c));
         } else {
           out += c;
         }

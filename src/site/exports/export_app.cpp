@@ -1,7 +1,7 @@
 // The export as an app of its own.
-#include <format>
 
 #include "common/files.h"
+#include "common/format.h"
 #include "common/path_error.h"
 #include "maker/val/write.h"
 #include "site/exports/exports.h"
@@ -23,7 +23,7 @@ constexpr fs::perms kRunnable = fs::perms::owner_all | fs::perms::group_read | f
 // alone, naming itself as the program, so that the program finds the game beside it. The
 // loader reads ":" and ";" as separators of its library path and expands "$" words in it.
 std::string launcher_script(std::string_view loader) {
-  return std::format(
+  return common::format(
       "#!/bin/sh\n"
       "# Plays the game in game/ with the program and the libraries it was built with, all in {0}/.\n"
       "self=$(readlink -f -- \"$0\") || exit 1\n"
@@ -44,7 +44,7 @@ std::string launcher_name(const std::string& safe_name) {
 }
 
 std::string app_game_json(std::string_view id, std::string_view name) {
-  return std::format("{{\"id\": {}, \"name\": {}}}\n", val::quote(id), val::quote(name));
+  return common::format("{{\"id\": {}, \"name\": {}}}\n", val::quote(id), val::quote(name));
 }
 
 Result<std::uint64_t> copy_runnable(const fs::path& from, const fs::path& to) {

@@ -1,8 +1,8 @@
 // The export as a web folder.
 #include <array>
-#include <format>
 
 #include "common/files.h"
+#include "common/format.h"
 #include "site/exports/exports.h"
 #include "site/exports/place.h"
 
@@ -24,7 +24,7 @@ std::string url_part(std::string_view id) {
     if (plain) {
       out += c;
     } else {
-      out += std::format("%{:02X}", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += common::format("%{:02X}", static_cast<unsigned>(static_cast<unsigned char>(c)));
     }
   }
   return out;
@@ -33,7 +33,7 @@ std::string url_part(std::string_view id) {
 // The page that sends the browser on to the game's page at once, with a link to it.
 std::string web_page(std::string_view id, std::string_view name) {
   const std::string title = html_escape(name), address = html_escape(url_part(id));
-  return std::format(
+  return common::format(
       "{}\n"
       "<html><head><meta charset=\"utf-8\"><title>{}</title>\n"
       "<meta http-equiv=\"refresh\" content=\"0; url={}/index.html\">\n"
@@ -64,7 +64,7 @@ bool is_earlier_web_export(const fs::path& folder) {
 
 Result<ExportResult> export_web(const maker::GamesFolder& games, std::string_view id, std::string_view name,
                                 const fs::path& destination) {
-  const fs::path web = destination / std::format("{} (web)", safe_file_name(name));
+  const fs::path web = destination / common::format("{} (web)", safe_file_name(name));
   const auto write = [&](const fs::path& folder) -> Result<std::uint64_t> {
     const std::uint64_t bytes = TRY(copy_game_with_engines(games.path, id, folder));
     const std::string page = web_page(id, name);

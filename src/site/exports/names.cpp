@@ -1,7 +1,7 @@
 // The texts an export makes from a game's name: the file name, HTML, and the small error texts.
-#include <format>
 
 #include "common/utf8.h"
+#include "common/format.h"
 #include "maker/text/unicode.h"
 #include "site/exports/exports.h"
 
@@ -62,6 +62,6 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
-std::string exe_path_error(const std::error_code& error) { return std::format("where this program is: {}", error.message()); }
+std::string exe_path_error(const std::error_code& error) { return common::format("where this program is: {}", error.message()); }
 
 }  // namespace exports

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <format>
 #include <random>
 
+#include "common/format.h"
 #include "common/path_error.h"
 #include "site/exports/exports.h"
 
@@ -43,7 +43,7 @@ Result<fs::path> hidden_folder_beside(const fs::path& target, std::string_view w
   static std::atomic<unsigned> counter{0};
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path folder = target.parent_path() / std::format(".kestrune-{}-{}-{}-{:08x}", what, ::getpid(),
+    const fs::path folder = target.parent_path() / common::format(".kestrune-{}-{}-{}-{:08x}", what, ::getpid(),
                                                                counter.fetch_add(1), random());
     if (::mkdir(folder.c_str(), 0777) == 0) return folder;
     if (errno != EEXIST) return common::fail_at(target, common::system_error(errno));

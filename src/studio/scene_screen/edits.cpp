@@ -1,7 +1,7 @@
 // The scene's edits and its history.
 #include <cmath>
-#include <format>
 
+#include "common/format.h"
 #include "editor/block.h"
 #include "editor/page_scene.h"
 #include "studio/scene_screen/scene_screen.h"
@@ -120,7 +120,7 @@ std::vector<KitEntry> kit_list(studio::Studio& studio) {
   }
   entries.push_back({"cube", "cube", "shapes"});
   for (const std::string& model : studio.scene.model_names) {
-    entries.push_back({std::format("model:{}", model), model, "this game's"});
+    entries.push_back({common::format("model:{}", model), model, "this game's"});
   }
   return entries;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <format>
 #include <unordered_map>
 
+#include "common/format.h"
 #include "common/utf8.h"
 #include "maker/text/unicode.h"
 #include "maker/val/write.h"
@@ -74,7 +74,7 @@ void kit_palette(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const KitEntry& entry = entries[i];
     const ui::Rect& item = layout.rects[i];
-    const ui::Press press = ui.press_and_release(std::format("asset:{}", entry.id), item);
+    const ui::Press press = ui.press_and_release(common::format("asset:{}", entry.id), item);
     if (press.hovered && ui.input.left_pressed) scene.palette_drag = entry.id;
     const bool dragged = scene.palette_drag == entry.id;
     ui.fill(item, dragged || press.hovered ? studio::kRowHover : kItem);
@@ -118,7 +118,7 @@ void hierarchy_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
     const auto [id, depth] = rows[i];
     const editor::Thing* thing = by_id.at(id);
     const ui::Rect row{list.x, list.y - scrolled + 15 * s * static_cast<float>(i), list.width - 3 * s, 15 * s};
-    const ui::Press press = ui.press_and_release(std::format("row:{}", id), row);
+    const ui::Press press = ui.press_and_release(common::format("row:{}", id), row);
     if (press.hovered && ui.input.left_pressed) {
       scene.selection = id;
       scene.hierarchy_drag = id;
@@ -135,7 +135,7 @@ void hierarchy_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
     if (drop) ui.outline(row, studio::kWarning);
     const bool group = !thing->kit;
     ui.text(list.x + 3 * s + 12 * s * static_cast<float>(depth), row.y + 2 * s,
-            std::format("{}{}", group ? "▶ " : "", thing->name),
+            common::format("{}{}", group ? "▶ " : "", thing->name),
             selected ? ui::palette::kBase : group ? studio::kAccent : studio::kText);
   }
   ui.end_scroll("scene.hierarchy", list, 15 * s * static_cast<float>(rows.size()));
@@ -197,9 +197,9 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
   if (!shown.kit) {
     kind = "a group: it moves what's under it";
   } else if (shown.kit->starts_with("model:")) {
-    kind = std::format("this game's own model: {}", shown.kit->substr(6));
+    kind = common::format("this game's own model: {}", shown.kit->substr(6));
   } else {
-    kind = std::format("of the kit: {}", kit_name(studio, *shown.kit));
+    kind = common::format("of the kit: {}", kit_name(studio, *shown.kit));
   }
   ui.text(x, c + 21 * s, kind, studio::kPathText);
   const bool is_group = !shown.kit;
@@ -213,7 +213,7 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
     ui.text(x, row_y + 2 * s, vector_rows[row], studio::kDim);
     fields_top = narrow ? row_y + 13 * s : row_y;
     for (size_t axis = 0; axis < 3; ++axis) {
-      const std::string field = std::format("ins.{}.{}", vector_rows[row], axis_letters[axis]);
+      const std::string field = common::format("ins.{}.{}", vector_rows[row], axis_letters[axis]);
       const float fx = x + label_column + static_cast<float>(axis) * (field_width + 3 * s);
       const bool focused = had_focus(field);
       std::string& text = kept.texts[1 + 3 * row + axis];
@@ -239,7 +239,7 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
     for (int detail = 0; detail <= 2; ++detail) {
       const std::string label = std::to_string(detail);
       const float w = item_width(label, s);
-      if (ui.button(std::format("ins.detail:{}", detail), {bx, detail_y, w, 15 * s}, label, ui::ButtonStyle::choice,
+      if (ui.button(common::format("ins.detail:{}", detail), {bx, detail_y, w, 15 * s}, label, ui::ButtonStyle::choice,
                     scene.find(id)->detail == detail) &&
           scene.find(id)->detail != detail) {
         remember_for_undo(studio);
@@ -272,10 +272,10 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
     const editor::Thing* parent = scene.find(thing.parent);
     under = parent ? parent->name : "";
   }
-  ui.text(x, under_y, std::format("under: {}", under), studio::kPathText);
+  ui.text(x, under_y, common::format("under: {}", under), studio::kPathText);
   const editor::Vec3 world = editor::translation(scene.world_matrix(id));
   ui.text(x, under_y + 15 * s,
-          std::format("in the world: {}, {}, {}", field_number(world[0]), field_number(world[1]),
+          common::format("in the world: {}, {}, {}", field_number(world[0]), field_number(world[1]),
                       field_number(world[2])),
           studio::kPathText);
 }

@@ -3,10 +3,10 @@
 // and what is drawn over the view. The panels around it are in panels.cpp.
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <charconv>
 #include <limits>
 
+#include "common/format.h"
 #include "editor/bench_sync.h"
 #include "editor/handles.h"
 #include "maker/block_value.h"
@@ -83,9 +83,9 @@ void toolbar(studio::Studio& studio, ui::Ui& ui, const ui::Rect& bar) {
   const float y = bar.y + 5 * s, h = 15 * s;
   float x = bar.x + 5 * s;
   for (const ToolInfo& t : tools) {
-    const std::string label = narrow ? std::string(t.word) : std::format("{} {}", t.key, t.word);
+    const std::string label = narrow ? std::string(t.word) : common::format("{} {}", t.key, t.word);
     const float w = button_width(label, s);
-    if (ui.button(std::format("scene.tool:{}", t.word), {x, y, w, h}, label, ui::ButtonStyle::choice, scene.tool == t.tool)) scene.tool = t.tool;
+    if (ui.button(common::format("scene.tool:{}", t.word), {x, y, w, h}, label, ui::ButtonStyle::choice, scene.tool == t.tool)) scene.tool = t.tool;
     x += w + 2 * s;
   }
   x += narrow ? 2 * s : 6 * s;
@@ -345,7 +345,7 @@ void over_view(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view, const V
   }
 
   ui.text(view.x + 5 * s, view.y + 4 * s,
-          std::format("{} things · {} triangles · {}", scene.things.size(), triangle_text(studio.scene_state),
+          common::format("{} things · {} triangles · {}", scene.things.size(), triangle_text(studio.scene_state),
                       info(scene.tool).help),
           studio::kAccent);
   ui.text(view.x + 5 * s, view.bottom() - 13 * s,

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/format.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -161,7 +161,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   const std::string games = at("games").string();
   const std::string box = read_file_text(fs::path(KESTRUNE_SOURCE_DIR) / "tests/bin/games/box/index.html");
   ASSERT_FALSE(box.empty());
-  const std::string overran = std::format("kestrune: the page's script ran for more than {} seconds\n", script_limit.count());
+  const std::string overran = common::format("kestrune: the page's script ran for more than {} seconds\n", script_limit.count());
 
   // Scripts that never end.
   page("loop-load", "<script>" + loop_forever + "</script>");
@@ -243,12 +243,12 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       row("native-sort", {"--game", "native-sort"}).fails(overran),
       row("native-resort", {"--game", "native-resort"}).fails(overran),
       row("native-refill", {"--game", "native-refill"}).fails(overran),
-      row("fifo-page", {"--game", "fifo-page"}).fails(std::format("kestrune: {}/fifo-page/index.html: not a plain file\n", games)),
+      row("fifo-page", {"--game", "fifo-page"}).fails(common::format("kestrune: {}/fifo-page/index.html: not a plain file\n", games)),
   };
   for (const auto& [name, step] : stuck_steps) timed.push_back(row("stuck-" + name, {"--game", "stuck-" + name}).fails(overran));
   std::vector<Row> rows{
       row("sigterm", {"--game", "keeps-then-loops", "--store", at("sigterm.kept").string(), "--hear", at("sigterm.wav").string()})
-          .says(std::format("heard {} (", at("sigterm.wav").string()))
+          .says(common::format("heard {} (", at("sigterm.wav").string()))
           .terminated_after(at("sigterm.kept"))
           .then([this] {
             EXPECT_EQ(temp_.read("sigterm.kept"), "seen\tframe 2\n");
@@ -261,7 +261,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       // The same, when the step never lets go: the close still closes, the recording made whole.
       row("sigterm-search", {"--game", "keeps-then-search", "--store", at("sigterm-search.kept").string(), "--hear",
                             at("sigterm-search.wav").string()})
-          .says(std::format("heard {} (", at("sigterm-search.wav").string()))
+          .says(common::format("heard {} (", at("sigterm-search.wav").string()))
           .terminated_after(at("sigterm-search.kept"))
           .then([this] {
             EXPECT_EQ(temp_.read("sigterm-search.kept"), "seen\tframe 2\n");
@@ -271,30 +271,30 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       row("reads", {"--game", "reads", "--shot", at("reads.png").string(), "--after", "1"})
           .warns("[page warn] read: ok,,,,,; fetched passwd: 404\n"),
       row("rooted", {"--game", "rooted"})
-          .fails(std::format("kestrune: {}/rooted/index.html: not a file of the games folder\n", games)),
+          .fails(common::format("kestrune: {}/rooted/index.html: not a file of the games folder\n", games)),
       row("up-and-out", {"--game", "up-and-out"})
-          .fails(std::format("kestrune: {}/up-and-out/index.html: not a file of the games folder\n", games)),
+          .fails(common::format("kestrune: {}/up-and-out/index.html: not a file of the games folder\n", games)),
       row("zero-page", {"--game", "zero-page"})
-          .fails(std::format("kestrune: {}/zero-page/index.html: not a file of the games folder\n", games)),
+          .fails(common::format("kestrune: {}/zero-page/index.html: not a file of the games folder\n", games)),
       row("script-passwd", {"--game", "script-passwd"})
-          .fails(std::format("kestrune: {}/script-passwd/passwd.js: not a file of the games folder\n", games)),
+          .fails(common::format("kestrune: {}/script-passwd/passwd.js: not a file of the games folder\n", games)),
       row("script-fifo", {"--game", "script-fifo"})
-          .fails(std::format("kestrune: {}/script-fifo/fifo.js: not a plain file\n", games)),
+          .fails(common::format("kestrune: {}/script-fifo/fifo.js: not a plain file\n", games)),
       row("script-zero", {"--game", "script-zero"})
-          .fails(std::format("kestrune: {}/script-zero/zero.js: not a file of the games folder\n", games)),
+          .fails(common::format("kestrune: {}/script-zero/zero.js: not a file of the games folder\n", games)),
       row("store-fifo",
           {"--game", "ok", "--store", at("targets/store.fifo").string(), "--shot", at("store.png").string(), "--after", "0"})
-          .warns(std::format("{}: not a plain file", at("targets/store.fifo").string()))
+          .warns(common::format("{}: not a plain file", at("targets/store.fifo").string()))
           .then(is_fifo("targets/store.fifo")),
       row("shot-fifo", {"--game", "ok", "--shot", at("targets/shot.fifo").string(), "--after", "0"})
-          .fails(std::format("kestrune: {}: not a plain file, nothing written\n", at("targets/shot.fifo").string()))
+          .fails(common::format("kestrune: {}: not a plain file, nothing written\n", at("targets/shot.fifo").string()))
           .then(is_fifo("targets/shot.fifo")),
       row("hear-fifo",
           {"--game", "ok", "--hear", at("targets/hear.fifo").string(), "--shot", at("hear.png").string(), "--after", "0"})
-          .fails(std::format("kestrune: {}: not a plain file, nothing written\n", at("targets/hear.fifo").string()))
+          .fails(common::format("kestrune: {}: not a plain file, nothing written\n", at("targets/hear.fifo").string()))
           .then(is_fifo("targets/hear.fifo")),
       row("shot-link", {"--game", "ok", "--shot", at("targets/shot-link.png").string(), "--after", "0"})
-          .says(std::format("saved {} (", at("targets/shot-link.png").string()))
+          .says(common::format("saved {} (", at("targets/shot-link.png").string()))
           .then([this] {
             EXPECT_TRUE(fs::is_symlink(at("targets/shot-link.png")));
             EXPECT_TRUE(temp_.read("targets/real/shot.png").starts_with("\x89PNG"));
@@ -314,7 +314,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   }
   if (made_device) {
     rows.push_back(row("shot-device", {"--game", "ok", "--shot", at("targets/shot.device").string(), "--after", "0"})
-                       .fails(std::format("kestrune: {}: not a plain file, nothing written\n", at("targets/shot.device").string()))
+                       .fails(common::format("kestrune: {}: not a plain file, nothing written\n", at("targets/shot.device").string()))
                        .then([this] { EXPECT_TRUE(fs::is_character_file(at("targets/shot.device"))); }));
   }
 

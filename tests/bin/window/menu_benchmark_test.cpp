@@ -17,14 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
-#include <print>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/format.h"
 #include "support/command_output.h"
 
 namespace {
@@ -33,7 +32,7 @@ namespace fs = std::filesystem;
 
 // The processor time (ms) a process has used, from /proc; 0 when it can't be read.
 double process_cpu_ms(long pid) {
-  FILE* file = std::fopen(std::format("/proc/{}/stat", pid).c_str(), "r");
+  FILE* file = std::fopen(common::format("/proc/{}/stat", pid).c_str(), "r");
   if (file == nullptr) return 0;
   std::array<char, 1024> line{};
   const std::size_t got = std::fread(line.data(), 1, line.size() - 1, file);
@@ -93,7 +92,7 @@ TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
   constexpr int kSettle = 2;
   std::vector<std::string> hashes = {"shape=menu&items=400", "shape=grid&items=400", "shape=rows&items=400", "shape=menu&items=1600"};
   for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"})
-    hashes.push_back(std::format("shape={}&items=400&grow=1", shape));
+    hashes.push_back(common::format("shape={}&items=400&grow=1", shape));
   if (const char* asked = std::getenv("KESTRUNE_MENU_HASHES")) {
     hashes.clear();
     std::istringstream words(asked);
@@ -102,7 +101,7 @@ TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
   for (const std::string& hash : hashes) {
     Figures player, browser;
     for (int round = 0; round < 3; ++round) {
-      const Played played = play(std::format(
+      const Played played = play(common::format(
           "env SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game menu --hash '{}' --store {} --size 1280x720 "
           "--shot {} --after {} 2>/dev/null",
           KESTRUNE_BINARY_DIR, games.string(), hash, kept.string(), shot.string(), kSeconds), kSettle);
@@ -122,7 +121,7 @@ TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
       player.work.push_back(median(work));
       player.cpu.push_back(played.cpu_ms / frames);
       if (!chromium) continue;
-      const std::string shown = command_output(std::format(
+      const std::string shown = command_output(common::format(
           "node '{}/tests/bin/window/menu_in_chromium.cjs' '{}' {}", KESTRUNE_SOURCE_DIR, hash, kSeconds - kSettle));
       double drawn = 0, cpu = 0;
       if (std::sscanf(shown.c_str(), "frames %lf cpu %lf", &drawn, &cpu) == 2 && drawn > 0) {
@@ -130,10 +129,10 @@ TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
         browser.cpu.push_back(cpu / drawn);
       }
     }
-    std::println("#{}: the player {:.0f} fps, the page's work {:.2f} ms, {:.2f} ms of CPU a frame", hash,
+    common::println("#{}: the player {:.0f} fps, the page's work {:.2f} ms, {:.2f} ms of CPU a frame", hash,
                  median(player.fps), median(player.work), median(player.cpu));
     if (!browser.cpu.empty()) {
-      std::println("#{}: Chromium {:.0f} fps, {:.2f} ms of CPU a frame; the player's CPU a frame {:.2f}× Chromium's", hash,
+      common::println("#{}: Chromium {:.0f} fps, {:.2f} ms of CPU a frame; the player's CPU a frame {:.2f}× Chromium's", hash,
                    median(browser.fps), median(browser.cpu), median(player.cpu) / median(browser.cpu));
     }
   }

@@ -8,15 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <map>
-#include <print>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bin/default_game.h"
+#include "common/format.h"
 #include "maker/games.h"
 #include "maker/page.h"
 #include "maker/text/templates.h"
@@ -34,7 +33,7 @@ double median(std::vector<double> times) {
 
 std::string spread(std::vector<double> times) {
   std::ranges::sort(times);
-  return std::format("median {:.0f} ms (of {:.0f} to {:.0f})", median(times), times.front(), times.back());
+  return common::format("median {:.0f} ms (of {:.0f} to {:.0f})", median(times), times.front(), times.back());
 }
 
 // The default game at 1280x720 on WebGL: the time from the program's start until its first frame
@@ -46,7 +45,7 @@ TEST(PlayerBenchmark, DISABLED_DefaultGameStartAndFrameRate) {
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
   ASSERT_TRUE(kestrune::make_default_game(dir / "games"));
-  const std::string base = std::format(
+  const std::string base = common::format(
       "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game {} --hash gl --store {} --size 1280x720 --shot {} ",
       KESTRUNE_BINARY_DIR, (dir / "games").string(), kestrune::kDefaultGameId, (dir / "kept").string(),
       (dir / "shot.png").string());
@@ -71,16 +70,16 @@ TEST(PlayerBenchmark, DISABLED_DefaultGameStartAndFrameRate) {
     for (const auto& [name, at] : step_times(out)) steps[name].push_back(at - began);
   }
   ASSERT_TRUE(steps.contains("presented"));
-  std::println("start to the first presented frame, shot and exit: {}", spread(starts));
-  std::println("start to the first presented frame: {}", spread(steps["presented"]));
-  if (unpictured > 0) std::println("runs whose first frame had no picture, run again: {}", unpictured);
+  common::println("start to the first presented frame, shot and exit: {}", spread(starts));
+  common::println("start to the first presented frame: {}", spread(steps["presented"]));
+  if (unpictured > 0) common::println("runs whose first frame had no picture, run again: {}", unpictured);
   std::vector<std::pair<double, std::string>> order;
   for (auto& [name, times] : steps) order.emplace_back(median(times), name);
   std::ranges::sort(order);
   std::string line = "the steps' medians from the start:";
-  for (const auto& [at, name] : order) line += std::format(" {} {:.0f}", name, at);
-  std::println("{} ms", line);
-  std::print("{}", command_output(base + "--after 10 2>/dev/null"));
+  for (const auto& [at, name] : order) line += common::format(" {} {:.0f}", name, at);
+  common::println("{} ms", line);
+  common::print("{}", command_output(base + "--after 10 2>/dev/null"));
   fs::remove_all(dir);
 }
 
@@ -97,8 +96,8 @@ TEST(PlayerBenchmark, DISABLED_TwoDGamesFrameRate) {
                            val::JsonValue(val::JsonValue::Object{{"way", "side"}})};
   ASSERT_TRUE(maker::new_game(*folder, page.id, text::page_2d(page)));
   const auto play = [&](const fs::path& from, const char* game, const char* hash) {
-    std::println("{}{}:", game, hash[0] ? std::format(" #{}", hash) : "");
-    std::print("{}", command_output(std::format(
+    common::println("{}{}:", game, hash[0] ? common::format(" #{}", hash) : "");
+    common::print("{}", command_output(common::format(
         "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game {} --hash '{}' --store {} --size 1280x720 --shot {} "
         "--after 10 2>/dev/null",
         KESTRUNE_BINARY_DIR, from.string(), game, hash, (dir / "kept").string(), (dir / "shot.png").string())));

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "support/command_output.h"
 #include "support/temp_folder.h"
 
@@ -44,7 +44,7 @@ class PlayerWindow : public testing::Test {
   Ran play(const std::string& arguments) {
     const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
     const std::string command =
-        std::format("SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game box --store {} --size 640x360 {} >{} 2>{}",
+        common::format("SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game box --store {} --size 640x360 {} >{} 2>{}",
                     KESTRUNE_BINARY_DIR, games.string(), (dir_ / "box.kept").string(), arguments, out.string(),
                     err.string());
     const int status = std::system(command.c_str());
@@ -55,7 +55,7 @@ class PlayerWindow : public testing::Test {
   std::string play_into_one(const std::string& arguments) {
     const fs::path both = dir_ / "both.txt";
     const std::string command =
-        std::format("SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game box --store {} --size 640x360 {} >{} 2>&1",
+        common::format("SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game box --store {} --size 640x360 {} >{} 2>&1",
                     KESTRUNE_BINARY_DIR, games.string(), (dir_ / "box.kept").string(), arguments, both.string());
     EXPECT_EQ(std::system(command.c_str()), 0);
     return read_file_text(both);
@@ -63,7 +63,7 @@ class PlayerWindow : public testing::Test {
 
   // What python3 prints for a short script given the file.
   static std::string python(const std::string& script, const fs::path& file) {
-    return command_output(std::format("python3 -c '{}' {}", script, file.string()));
+    return command_output(common::format("python3 -c '{}' {}", script, file.string()));
   }
 
   fs::path dir_;
@@ -83,15 +83,15 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST_F(PlayerWindow, PlaysAPageThenSavesItsShotAndWhatItPlayed) {
   const fs::path shot = dir_ / "shot.png", heard = dir_ / "heard.wav";
-  const Ran ran = play(std::format("--shot {} --after 3 --hear {}", shot.string(), heard.string()));
+  const Ran ran = play(common::format("--shot {} --after 3 --hear {}", shot.string(), heard.string()));
   ASSERT_EQ(ran.code, 0) << ran.out << ran.err;
 
   const std::vector<std::string> lines = lines_of(ran.out);
-  const std::regex start(std::format(R"(box in Kestrune: .+ \(.+\), the window 640×360 at 1×, kept in {})",
+  const std::regex start(common::format(R"(box in Kestrune: .+ \(.+\), the window 640×360 at 1×, kept in {})",
                                      (dir_ / "box.kept").string()));
   const std::regex status(R"(box · Kestrune · \d+ fps · the page's work \d+\.\d ms · high)");
-  const std::regex saved(std::format(R"(saved {} \(640×360\))", shot.string()));
-  const std::regex played(std::format(R"(heard {} \(\d+\.\d s at \d+ samples a second\))", heard.string()));
+  const std::regex saved(common::format(R"(saved {} \(640×360\))", shot.string()));
+  const std::regex played(common::format(R"(heard {} \(\d+\.\d s at \d+ samples a second\))", heard.string()));
   auto index_of = [&](const std::regex& pattern) {
     for (size_t i = 0; i < lines.size(); ++i) {
       if (std::regex_match(lines[i], pattern)) return static_cast<int>(i);
@@ -130,7 +130,7 @@ TEST_F(PlayerWindow, PlaysAPageThenSavesItsShotAndWhatItPlayed) {
 // The page opens and ticks for the first time beside the GPU's making, yet what it wrote meanwhile
 // (its warning as it opened) comes out after the start line, as the first frame's.
 TEST_F(PlayerWindow, WhatThePageWroteAsItOpenedComesAfterTheStartLine) {
-  const std::string both = play_into_one(std::format("--shot {} --after 0", (dir_ / "shot.png").string()));
+  const std::string both = play_into_one(common::format("--shot {} --after 0", (dir_ / "shot.png").string()));
   const size_t start = both.find("box in Kestrune: "), warned = both.find("[page warn] the box is ready");
   ASSERT_NE(start, std::string::npos) << both;
   ASSERT_NE(warned, std::string::npos) << both;
@@ -140,29 +140,29 @@ TEST_F(PlayerWindow, WhatThePageWroteAsItOpenedComesAfterTheStartLine) {
 
 TEST_F(PlayerWindow, AShotIntoAMissingFolderFailsAfterTheRecordingIsWritten) {
   const fs::path shot = dir_ / "missing/shot.png", heard = dir_ / "heard.wav";
-  const Ran ran = play(std::format("--shot {} --after 0 --hear {}", shot.string(), heard.string()));
+  const Ran ran = play(common::format("--shot {} --after 0 --hear {}", shot.string(), heard.string()));
   EXPECT_EQ(ran.code, 1);
   EXPECT_EQ(ran.out.find("saved "), std::string::npos) << ran.out;
-  EXPECT_NE(ran.out.find(std::format("heard {} (", heard.string())), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(common::format("heard {} (", heard.string())), std::string::npos) << ran.out;
   EXPECT_TRUE(fs::exists(heard));
-  EXPECT_NE(ran.err.find(std::format("kestrune: {}: No such file or directory\n", shot.string())), std::string::npos)
+  EXPECT_NE(ran.err.find(common::format("kestrune: {}: No such file or directory\n", shot.string())), std::string::npos)
       << ran.err;
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
 }
 
 TEST_F(PlayerWindow, MutedTheRecordingIsNeitherWrittenNorSaid) {
   const fs::path shot = dir_ / "shot.png", heard = dir_ / "heard.wav";
-  const Ran ran = play(std::format("--mute --shot {} --after 0 --hear {}", shot.string(), heard.string()));
+  const Ran ran = play(common::format("--mute --shot {} --after 0 --hear {}", shot.string(), heard.string()));
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.out.find("heard"), std::string::npos) << ran.out;
   EXPECT_FALSE(fs::exists(heard));
-  EXPECT_NE(ran.out.find(std::format("saved {} (640×360)\n", shot.string())), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(common::format("saved {} (640×360)\n", shot.string())), std::string::npos) << ran.out;
 }
 
 TEST_F(PlayerWindow, AGameThatIsntThereEndsWithThePagesError) {
   const Ran ran = play("--game nowhere --mute");
   EXPECT_EQ(ran.code, 1);
-  EXPECT_NE(ran.err.find(std::format("kestrune: {}: No such file or directory\n", (games / "nowhere/index.html").string())),
+  EXPECT_NE(ran.err.find(common::format("kestrune: {}: No such file or directory\n", (games / "nowhere/index.html").string())),
             std::string::npos)
       << ran.err;
   EXPECT_EQ(ran.out.find("in Kestrune:"), std::string::npos) << ran.out;

@@ -8,10 +8,10 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <sstream>
 #include <string>
 
+#include "common/format.h"
 #include "maker/games.h"
 #include "maker/page.h"
 #include "maker/text/templates.h"
@@ -43,7 +43,7 @@ struct ShotFigures {
 ShotFigures against_chromium(const TempFolder& dir, const fs::path& shot, const fs::path& reference) {
   dir.write("compare.py", kCompare);
   std::istringstream figures(command_output(
-      std::format("python3 {} {} {}", (dir.path() / "compare.py").string(), shot.string(), reference.string())));
+      common::format("python3 {} {} {}", (dir.path() / "compare.py").string(), shot.string(), reference.string())));
   ShotFigures f;
   figures >> f.w >> f.h >> f.cw >> f.ch >> f.off >> f.colours;
   return f;
@@ -58,7 +58,7 @@ std::string play_new_game(const TempFolder& dir, const text::NewPage& page,
   fs::create_directories(games);
   auto folder = maker::list_games(games);
   if (!folder || !maker::new_game(*folder, page.id, make(page))) return "";
-  return command_output(std::format(
+  return command_output(common::format(
       "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game {} --store {} --size 1280x720 --shot {} --after {} 2>&1",
       KESTRUNE_BINARY_DIR, games.string(), page.id, (dir.path() / "kept").string(),
       (dir.path() / "shot.png").string(), seconds));
@@ -104,7 +104,7 @@ TEST(TwoDShot, AMur3DGameOnItsTwoDRendererIsSeen) {
   ASSERT_NE(out.find("saved "), std::string::npos) << out;
   EXPECT_NE(out.find(" · 2D rung "), std::string::npos) << "a status line with the 2D renderer's tier:\n" << out;
   dir.write("looks.py", kLooks);
-  const std::string looks = command_output(std::format("python3 {} {}", script.string(), shot.string()));
+  const std::string looks = command_output(common::format("python3 {} {}", script.string(), shot.string()));
   EXPECT_TRUE(looks.starts_with("True True ")) << looks;
 }
 
@@ -115,7 +115,7 @@ TEST(TwoDShot, ARayGameIsSeenOnItsTwoDScreenAsChromiumShowsIt) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   TempFolder dir;
   const fs::path games = fs::path(KESTRUNE_FIXTURES) / "ray_games", shot = dir.path() / "shot.png";
-  const std::string out = command_output(std::format(
+  const std::string out = command_output(common::format(
       "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game still --hash rung=2 --store {} --size 1280x720 --shot {} "
       "--after 6 2>&1",
       KESTRUNE_BINARY_DIR, games.string(), (dir.path() / "kept").string(), shot.string()));

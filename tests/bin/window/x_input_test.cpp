@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <string>
 #include <thread>
 
+#include "common/format.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -28,7 +28,7 @@ TEST(Keylog, KeysTypedIntoTheWindowAreLoggedWithTheirDomNames) {
   std::string pattern = (fs::temp_directory_path() / "kestrune-keylog-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern, out = dir / "out.txt", err = dir / "err.txt";
-  const std::string command = std::format(
+  const std::string command = common::format(
       "SDL_AUDIO_DRIVER=dummy {}/kestrune --games {}/tests/bin/games --game box --store {} --size 640x360 --mute "
       "--keylog --shot {} --after 4 >{} 2>{}",
       KESTRUNE_BINARY_DIR, KESTRUNE_SOURCE_DIR, (dir / "box.kept").string(), (dir / "shot.png").string(),
@@ -106,7 +106,7 @@ TEST(WindowEvents, AResizeReachesThePageAndClosingWritesTheRecording) {
   std::string pattern = (fs::temp_directory_path() / "kestrune-close-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern, out = dir / "out.txt", heard = dir / "heard.wav";
-  const std::string command = std::format(
+  const std::string command = common::format(
       "SDL_AUDIO_DRIVER=dummy timeout 60 {}/kestrune --games {}/tests/bin/games --game box --store {} --size 640x360 "
       "--hear {} >{} 2>&1",
       KESTRUNE_BINARY_DIR, KESTRUNE_SOURCE_DIR, (dir / "box.kept").string(), heard.string(), out.string());
@@ -132,7 +132,7 @@ TEST(WindowEvents, AResizeReachesThePageAndClosingWritesTheRecording) {
 
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
   EXPECT_TRUE(written);
-  EXPECT_NE(said.find(std::format("heard {} (", heard.string())), std::string::npos) << said;
+  EXPECT_NE(said.find(common::format("heard {} (", heard.string())), std::string::npos) << said;
   EXPECT_EQ(said.find("saved"), std::string::npos) << said;
   EXPECT_NE(said.find("[page warn] resized to 800x500\n"), std::string::npos) << said;
 }

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <print>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "common/format.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
 #include "player/frame_renderer.h"
@@ -73,12 +73,12 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
     };
     // The frame alone: its view begun and cleared, no picture; then the same frame with the canvas's
     // picture uploaded into its kept texture, but not drawn.
-    std::println("a frame that draws nothing: {:.3f} ms",
+    common::println("a frame that draws nothing: {:.3f} ms",
                  mean({stream::Frame{false, 480, 270, 1}, stream::Begin{.view_height = 270}}));
-    std::println("that frame with the canvas's picture uploaded but not drawn: {:.3f} ms", mean(uploaded));
+    common::println("that frame with the canvas's picture uploaded but not drawn: {:.3f} ms", mean(uploaded));
     auto image = renderer->read_frame();
     ASSERT_TRUE(image) << image.error();
-    std::println("a take of a 480x270 opaque canvas: the page's tick {:.3f} ms (its drawing and the capture), "
+    common::println("a take of a 480x270 opaque canvas: the page's tick {:.3f} ms (its drawing and the capture), "
                  "decoding {:.3f} ms, the frame drawn {:.3f} ms; {:.3f} ms in all",
                  tick / counted, decode / counted, draw / counted, (tick + decode + draw) / counted);
   });

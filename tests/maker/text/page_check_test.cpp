@@ -9,12 +9,12 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "maker/text/blocks.h"
 #include "maker/text/templates.h"
 #include "maker/val/read.h"
@@ -46,7 +46,7 @@ const std::vector<TitleCase>& title_cases() {
 }
 
 bool on_path(const char* program) {
-  return std::system(std::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0;
+  return std::system(common::format("command -v {} >/dev/null 2>&1", program).c_str()) == 0;
 }
 
 std::string slurp(const fs::path& path) {
@@ -77,7 +77,7 @@ const fs::path stubs = fs::path(KESTRUNE_SOURCE_DIR) / "tests/maker/text/browser
 class PageCheck : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / std::format("kestrune-page-check-{}", ::getpid());
+    folder_ = fs::temp_directory_path() / common::format("kestrune-page-check-{}", ::getpid());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -88,7 +88,7 @@ class PageCheck : public testing::Test {
     JsonValue::Object profile = {{"type", "rpg3d"}, {"players", 2}, {"controls", JsonValue::Array{"pad", title}},
                                  {"name", title}, {title, 1}};
     JsonValue::Object camera = {{"way", "follow-action"}, {"label", title}};
-    return {std::format("game-{}", index), title, JsonValue(std::move(profile)), JsonValue(std::move(camera))};
+    return {common::format("game-{}", index), title, JsonValue(std::move(profile)), JsonValue(std::move(camera))};
   }
 
   fs::path folder_;
@@ -103,14 +103,14 @@ TEST_F(PageCheck, EveryPageParsesRunsAndShowsItsTitleInChromium) {
   std::string harness = "<!doctype html>\n<html><body><pre id=\"out\"></pre>\n";
   for (size_t i = 0; i < title_cases().size(); ++i) {
     const text::NewPage page = page_for(i, title_cases()[i].title);
-    write(folder_ / std::format("c{}-2d/index.html", i), text::page_2d(page));
-    write(folder_ / std::format("c{}-3d/index.html", i), text::page_3d_with_scene(page, "\nconst SCENE = [];\n"));
-    harness += std::format("<iframe src=\"c{0}-2d/index.html\"></iframe><iframe src=\"c{0}-3d/index.html\"></iframe>\n", i);
+    write(folder_ / common::format("c{}-2d/index.html", i), text::page_2d(page));
+    write(folder_ / common::format("c{}-3d/index.html", i), text::page_3d_with_scene(page, "\nconst SCENE = [];\n"));
+    harness += common::format("<iframe src=\"c{0}-2d/index.html\"></iframe><iframe src=\"c{0}-3d/index.html\"></iframe>\n", i);
   }
   harness += "<script src=\"harness.js\"></script>\n</body></html>\n";
   write(folder_ / "harness.html", harness);
 
-  const std::string dom = run(std::format(
+  const std::string dom = run(common::format(
       "chromium --headless --no-sandbox --disable-gpu --allow-file-access-from-files --virtual-time-budget=10000 "
       "--dump-dom 'file://{}' 2>/dev/null",
       (folder_ / "harness.html").string()));
@@ -127,11 +127,11 @@ TEST_F(PageCheck, EveryPageParsesRunsAndShowsItsTitleInChromium) {
     const JsonValue& result = (*results->as_array())[i];
     const TitleCase& expected = title_cases()[i / 2];
     const bool flat = i % 2 == 0;
-    SCOPED_TRACE(std::format("{} titled {}", *result.get("page")->as_string(), expected.title));
+    SCOPED_TRACE(common::format("{} titled {}", *result.get("page")->as_string(), expected.title));
     for (const JsonValue& error : *result.get("errors")->as_array()) ADD_FAILURE() << *error.as_string();
     EXPECT_TRUE(result.get("started")->as_bool().value_or(false));
     EXPECT_EQ(*result.get("title")->as_string(), expected.title);
-    EXPECT_EQ(*result.get("id")->as_string(), std::format("game-{}", i / 2));
+    EXPECT_EQ(*result.get("id")->as_string(), common::format("game-{}", i / 2));
     // The engines' src tags and the one inline script, and nothing a title smuggled in.
     EXPECT_EQ(result.get("scripts")->as_number(), flat ? 4 : 3);
     if (flat) {
@@ -152,13 +152,13 @@ TEST_F(PageCheck, EveryBlockRunsAloneInNodeAndGivesItsValue) {
     // The blocks exactly as the page holds them.
     const auto blocks = text::read_blocks(text::page_3d_with_scene(page, "\nconst SCENE = [];\n"));
     ASSERT_EQ(blocks.size(), 3u);
-    write(folder_ / std::format("c{}-a-profile.block.js", i), blocks[0].text);
-    write(folder_ / std::format("c{}-b-camera.block.js", i), blocks[1].text);
+    write(folder_ / common::format("c{}-a-profile.block.js", i), blocks[0].text);
+    write(folder_ / common::format("c{}-b-camera.block.js", i), blocks[1].text);
     expected.push_back(page.profile);
     expected.push_back(page.camera);
   }
   const std::string out =
-      run(std::format("node '{}' '{}' 2>&1", (stubs / "run_blocks.js").string(), folder_.string()));
+      run(common::format("node '{}' '{}' 2>&1", (stubs / "run_blocks.js").string(), folder_.string()));
   const auto results = val::parse(out);
   ASSERT_TRUE(results) << results.error() << "\n" << out;
   ASSERT_EQ(results->as_array()->size(), expected.size()) << out;

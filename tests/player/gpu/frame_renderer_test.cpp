@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/format.h"
 #include "player/frame_renderer.h"
 #include "render/gpu_context.h"
 #include "render/objects_made.h"
@@ -419,10 +420,10 @@ TEST_F(FrameRendererTest, SizesBeyondTheDeviceGiveTextsNotValidationErrors) {
   auto r = renderer();
   const std::uint32_t limit = gpu->limits.maxTextureDimension2D;
   EXPECT_EQ(r.draw_frame(Records{scene::frame(limit + 1, 8), scene::begin({0, 0, 0})}).error(),
-            std::format("the canvas drawn at 1× of {}×8 is larger than the GPU allows ({} a side)", limit + 1, limit));
+            common::format("the canvas drawn at 1× of {}×8 is larger than the GPU allows ({} a side)", limit + 1, limit));
   auto upper = renderer(options_for_rung(1));
   EXPECT_EQ(upper.draw_frame(Records{scene::frame(limit, 8), scene::begin({0, 0, 0})}).error(),
-            std::format("the canvas drawn at 2× of {}×16 is larger than the GPU allows ({} a side)",
+            common::format("the canvas drawn at 2× of {}×16 is larger than the GPU allows ({} a side)",
                         std::uint64_t{limit} * 2, limit));
   // A canvas so large its scaled size would wrap in 32 bits.
   EXPECT_FALSE(upper.draw_frame(Records{scene::frame(0x80000000u, 8), scene::begin({0, 0, 0})}));
@@ -432,18 +433,18 @@ TEST_F(FrameRendererTest, SizesBeyondTheDeviceGiveTextsNotValidationErrors) {
                        stream::Shadows{.side = limit * 2, .sun_view_projection = scene::scaled(1)},
                        stream::Caster{std::nullopt, "h2"}, stream::ShadowsDone{true}, scene::begin({0, 0, 0})};
   EXPECT_EQ(r.draw_frame(sun).error(),
-            std::format("the sun's picture of {}×{} is larger than the GPU allows ({} a side)", limit * 2, limit * 2, limit));
+            common::format("the sun's picture of {}×{} is larger than the GPU allows ({} a side)", limit * 2, limit * 2, limit));
   EXPECT_EQ(upper.draw_frame(Records{scene::frame(8, 8), stream::Mesh{false, "h2", caster},
                                      stream::Shadows{.side = 0xffffffffu, .sun_view_projection = scene::scaled(1)},
                                      stream::Caster{std::nullopt, "h2"}, scene::begin({0, 0, 0})})
                 .error(),
-            std::format("the sun's picture of {}×{} is larger than the GPU allows ({} a side)", 0xffffffffu,
+            common::format("the sun's picture of {}×{} is larger than the GPU allows ({} a side)", 0xffffffffu,
                         0xffffffffu, limit));
 
   EXPECT_EQ(r.draw_frame(Records{scene::frame(8, 8), scene::begin({0, 0, 0}), stream::Bloom{.size = 1e12}}).error(),
-            std::format("the glow of 4294967295×4294967295 is larger than the GPU allows ({} a side)", limit));
+            common::format("the glow of 4294967295×4294967295 is larger than the GPU allows ({} a side)", limit));
   EXPECT_EQ(r.draw_frame(Records{stream::Picture{.name = "t9", .pixels = {}, .width = limit + 1, .height = 0}}).error(),
-            std::format("picture t9 of {}×0 is larger than the GPU allows ({} a side)", limit + 1, limit));
+            common::format("picture t9 of {}×0 is larger than the GPU allows ({} a side)", limit + 1, limit));
   // Still drawable afterwards.
   EXPECT_TRUE(r.draw_frame(Records{scene::frame(8, 8), scene::begin({0, 0, 0})}));
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/format.h"
 #include "engines/engines.h"
 #include "maker/games.h"
 #include "site/exports/exports.h"
@@ -51,7 +52,7 @@ std::map<std::string, std::string> tree(const fs::path& folder) {
     } else if (it->is_directory()) {
       entries[name] = "d";
     } else if (it->file_size() > 1'000'000) {
-      entries[name] = std::format("f of {} bytes", it->file_size());
+      entries[name] = common::format("f of {} bytes", it->file_size());
     } else {
       entries[name] = "f " + read_file_text(it->path());
     }
@@ -253,7 +254,7 @@ TEST(Export, OnlyAnEarlierExportIsReplaced) {
     const auto failed = export_moss();
     fs::rename(moss.games.path() / "moss/page.html", moss.games.path() / "moss/index.html");
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), std::format("moss has no index.html in {}", moss.games.path().string()));
+    EXPECT_EQ(failed.error(), common::format("moss has no index.html in {}", moss.games.path().string()));
     EXPECT_EQ(tree(out.path()), before);
   }
 }
@@ -312,7 +313,7 @@ TEST(Export, NeverIntoOrAroundTheGamesOwnFolder) {
     const auto made = kind == exports::ExportKind::app ? exports::export_app(games, "moss", name, destination, kSmallProgram)
                                                        : exports::export_web(games, "moss", name, destination);
     ASSERT_FALSE(made) << target;
-    EXPECT_EQ(made.error(), std::format("{} and the game's folder {} overlap: export somewhere else", target.string(),
+    EXPECT_EQ(made.error(), common::format("{} and the game's folder {} overlap: export somewhere else", target.string(),
                                         game.string()));
   }
   EXPECT_EQ(tree(moss.games.path()), before);
@@ -344,7 +345,7 @@ TEST(FindAppGame, LooksBesideTheProgramInItsOrder) {
     for (const auto& [name, text] : files) app.write(name, text);
     const auto found = exports::find_app_game_beside(app.path() / "bin/x");
     const std::string got =
-        found ? std::format("{} {} {}", fs::relative(found->games_folder, app.path()).string(), found->id, found->name)
+        found ? common::format("{} {} {}", fs::relative(found->games_folder, app.path()).string(), found->id, found->name)
               : "none";
     EXPECT_EQ(got, want) << files.begin()->first;
     if (found) {

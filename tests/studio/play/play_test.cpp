@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "../games_folder.h"
 #include "bin/studio_input.h"
 #include "common/files.h"
+#include "common/format.h"
 #include "maker/games.h"
 #include "player/play_steps.h"
 #include "render/gpu_context.h"
@@ -43,7 +43,7 @@ struct PlayStudio {
   explicit PlayStudio(std::string_view script, std::string_view title = "Rolling Box") : studio(made()) {
     ::setenv("SDL_AUDIO_DRIVER", "dummy", 0);
     temp.write("games/box/index.html",
-               std::format("<!doctype html>\n<html><head><title>{}</title></head><body>\n"
+               common::format("<!doctype html>\n<html><head><title>{}</title></head><body>\n"
                            "<script src=\"../mur3d.js\"></script>\n<script>\n{}</script>\n</body></html>\n",
                            title, script));
     EXPECT_TRUE(maker::write_engines(temp.path() / "games").has_value());

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <format>
 
 #include "bin/default_game.h"
 #include "common/files.h"
+#include "common/format.h"
 #include "js/big_stack.h"
 #include "js/page_host.h"
 #include "studio/driver.h"
@@ -66,7 +66,7 @@ TEST(SceneRoad, APlacedAndMovedFirIsSavedAndBuiltByThePage) {
   if (std::system("command -v chromium >/dev/null && command -v node >/dev/null") != 0) {
     GTEST_SKIP() << "no chromium or node here";
   }
-  EXPECT_EQ(command_output(std::format("node {}/tests/studio/scene_screen/play_in_chromium.cjs '{}' '{}' 2>&1",
+  EXPECT_EQ(command_output(common::format("node {}/tests/studio/scene_screen/play_in_chromium.cjs '{}' '{}' 2>&1",
                                        KESTRUNE_SOURCE_DIR, games.string(), *id)),
             "1\n");
 }

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <format>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/format.h"
 #include "studio/bench.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
@@ -86,12 +86,12 @@ std::string misdrawn(studio::Studio& studio) {
   for (const editor::Thing& thing : studio.scene.things) {
     if (thing.kit) ids.push_back(thing.id);
   }
-  if (drawn->as_array()->size() != ids.size()) return std::format("{} drawn of {}", drawn->as_array()->size(), ids.size());
+  if (drawn->as_array()->size() != ids.size()) return common::format("{} drawn of {}", drawn->as_array()->size(), ids.size());
   for (size_t k = 0; k < ids.size(); ++k) {
     const editor::Mat4 want = studio.scene.world_matrix(ids[k]);
     const val::JsonValue::Array& got = *(*drawn->as_array())[k].as_array();
     for (size_t i = 0; i < 16; ++i) {
-      if (!(std::abs(got[i].as_number().value_or(NAN) - want[i]) < 1e-4)) return std::format("thing {} [{}]", ids[k], i);
+      if (!(std::abs(got[i].as_number().value_or(NAN) - want[i]) < 1e-4)) return common::format("thing {} [{}]", ids[k], i);
     }
   }
   return "";

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <format>
 #include <sstream>
 #include <string>
 
+#include "common/format.h"
 #include "maker/games.h"
 #include "studio_program.h"
 #include "support/temp_folder.h"
@@ -32,7 +32,7 @@ fs::path box_games(const TempFolder& temp) {
 
 // The picture's colour count and the colour at a place, by PIL.
 std::string looks(const fs::path& png, int x, int y) {
-  return output_of(std::format(
+  return output_of(common::format(
       "python3 -c \"from PIL import Image; i = Image.open('{}').convert('RGB'); "
       "print(len(i.getcolors(1 << 22) or []), i.size, i.getpixel(({}, {})))\"",
       png.string(), x, y));
@@ -42,7 +42,7 @@ std::string looks(const fs::path& png, int x, int y) {
 // two lit colours, the block's pixels (green well above red and blue), the bar's accent pixels
 // in its strip, and the strip's pixels where the sky shows through the bar's background.
 std::string game_looks(const fs::path& png) {
-  return output_of(std::format(
+  return output_of(common::format(
       "python3 -c \"from PIL import Image; i = Image.open('{}').convert('RGB'); w, h = i.size; p = i.load(); "
       "near = lambda c, d: all(abs(a - b) <= 12 for a, b in zip(c, d)); "
       "px = [(x, y, p[x, y]) for y in range(h) for x in range(w)]; "
@@ -63,7 +63,7 @@ TEST(StudioAutomation, PlaysTheGamePressesAKeyAndShootsThePlayScreen) {
   ASSERT_TRUE(studio.wait_line("  pressed ArrowRight in the game")) << studio.all_lines() << read_file_text(err);
   const std::optional<std::string> saved = studio.wait_line_starting("saved ");
   ASSERT_TRUE(saved) << studio.all_lines() << read_file_text(err);
-  EXPECT_TRUE(saved->starts_with(std::format("saved {} (", shot.string()))) << *saved;
+  EXPECT_TRUE(saved->starts_with(common::format("saved {} (", shot.string()))) << *saved;
   EXPECT_NE(saved->find(", the play screen, the game at "), std::string::npos) << *saved;
   EXPECT_NE(saved->find(" frames a second, its page's work "), std::string::npos) << *saved;
   EXPECT_TRUE(saved->ends_with(" ms a frame; x86_64)")) << *saved;
@@ -102,7 +102,7 @@ TEST(StudioAutomation, ReportsTheHeaderOnceAndPlaysFromItsButtonAndStopsWithCtrl
   const std::string lines = studio.all_lines();
   EXPECT_NE(lines.find("  window at "), std::string::npos) << lines;
   for (const char* id : {"tab.setup", "tab.poses", "tab.kit", "header.save", "header.folders"}) {
-    EXPECT_NE(lines.find(std::format("  {} at ", id)), std::string::npos) << id << "\n" << lines;
+    EXPECT_NE(lines.find(common::format("  {} at ", id)), std::string::npos) << id << "\n" << lines;
   }
   // The window's scale factor is 1 on the test's server: points are pixels.
   const unsigned long window = find_window("^Kestrune");
@@ -139,7 +139,7 @@ TEST(StudioAutomation, ShootsTheSetupScreenAtOnceAndFailsOnAFileItCantWrite) {
                         nowhere.string(), "--after", "0"},
                        temp.path(), temp.path(), err);
   EXPECT_EQ(studio.wait_exit(), 1);
-  EXPECT_NE(read_file_text(err).find(std::format("kestrune: {}: ", nowhere.string())), std::string::npos)
+  EXPECT_NE(read_file_text(err).find(common::format("kestrune: {}: ", nowhere.string())), std::string::npos)
       << read_file_text(err);
 }
 

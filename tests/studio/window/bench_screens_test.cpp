@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <format>
 #include <sstream>
 #include <thread>
 #include <chrono>
 #include <string>
 
+#include "common/format.h"
 #include "maker/games.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
@@ -52,7 +52,7 @@ ui::Rect laid_out(const fs::path& games, const TempFolder& temp, studio::StudioS
 
 // How many colours the shot has inside the rect, by PIL.
 int colours_in(const fs::path& png, const ui::Rect& r) {
-  const std::string said = output_of(std::format(
+  const std::string said = output_of(common::format(
       "python3 -c \"from PIL import Image; i = Image.open('{}').convert('RGB').crop(({:.0f}, {:.0f}, {:.0f}, {:.0f})); "
       "print(len(i.getcolors(1 << 22) or []))\"",
       png.string(), r.x, r.y, r.x + r.width, r.y + r.height));
@@ -75,7 +75,7 @@ TEST(StudioBenchScreens, ShotsOfTheKitAndPosesShowTheBenchsPicture) {
   TempFolder temp;
   const fs::path games = bodies_games(temp), err = temp.path() / "err.txt";
   for (const auto& [screen, name] : {std::pair{studio::StudioScreen::kit, "kit"}, std::pair{studio::StudioScreen::poses, "poses"}}) {
-    const fs::path shot = temp.path() / std::format("{}.png", name);
+    const fs::path shot = temp.path() / common::format("{}.png", name);
     StudioProgram studio({"--studio", games.string(), "--store", (temp.path() / "app/k.kept").string(), "--u", "1",
                           "--screen", name, "--shot", shot.string(), "--after", "2"},
                          temp.path(), temp.path(), err);
@@ -84,7 +84,7 @@ TEST(StudioBenchScreens, ShotsOfTheKitAndPosesShowTheBenchsPicture) {
     ASSERT_TRUE(studio.wait_line_starting("saved ")) << studio.all_lines() << read_file_text(err);
     EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
     // The view shows Mur3D's drawing: many colours, where the bare view would have one.
-    const ui::Rect view = laid_out(games, temp, screen, size.width, size.height, std::format("{}.view", name));
+    const ui::Rect view = laid_out(games, temp, screen, size.width, size.height, common::format("{}.view", name));
     EXPECT_GT(colours_in(shot, view), 20) << name;
   }
 }
@@ -124,7 +124,7 @@ TEST(StudioBenchScreens, CopyFillsTheClipboardAndADraggedSliderIsSavedIntoItsLin
   const auto [fx, fy] = centre(studio::StudioScreen::poses, "frame:walk2");
   click_at(window, fx, fy);  // stops the clip on walk2
   const auto [sx, sy] = centre(studio::StudioScreen::poses, "slider:swing");
-  output_of(std::format("timeout 30 xdotool mousemove --window {} {:.0f} {:.0f} sleep 0.2 mousedown 1 sleep 0.2 "
+  output_of(common::format("timeout 30 xdotool mousemove --window {} {:.0f} {:.0f} sleep 0.2 mousedown 1 sleep 0.2 "
                         "mousemove --window {} {:.0f} {:.0f} sleep 0.3 mouseup 1 sleep 0.3",
                         window, sx, sy, window, sx + 25, sy));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a frame or two takes the edit in

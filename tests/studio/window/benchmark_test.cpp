@@ -11,13 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <format>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "bin/default_game.h"
 #include "bin/studio_window.h"
+#include "common/format.h"
 #include "embedded/embedded.h"
 #include "studio_program.h"
 #include "support/temp_folder.h"
@@ -39,8 +39,8 @@ double cpu_ms(int who) {
 // A games folder of 40 games, so the header's list is long.
 void make_games(const TempFolder& temp) {
   for (int i = 0; i < 40; ++i) {
-    temp.write(std::format("games/game-{:02}/index.html", i),
-               std::format("<!doctype html><title>Game number {}</title><script>\n</script>\n", i));
+    temp.write(common::format("games/game-{:02}/index.html", i),
+               common::format("<!doctype html><title>Game number {}</title><script>\n</script>\n", i));
   }
   temp.write("games/mur3d.js", embedded::text("src/engines/mur3d.js").value_or(""));  // the bench needs a real one
 }
@@ -165,7 +165,7 @@ TEST(StudioBenchmark, DISABLED_IdleFramesOnTheFoldersScreenAndUnderTheHeaderWith
 }
 
 std::string memory_line(pid_t pid) {
-  std::ifstream status(std::format("/proc/{}/status", pid));
+  std::ifstream status(common::format("/proc/{}/status", pid));
   std::string line, said;
   while (std::getline(status, line)) {
     if (line.starts_with("VmRSS:") || line.starts_with("VmHWM:")) said += line + "  ";

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <string>
 #include <thread>
 
+#include "common/format.h"
 #include "studio/clipboard.h"
 #include "studio/folder_dialog.h"
 #include "studio_program.h"
@@ -61,7 +61,7 @@ SDL_Window* StudioDesktop::window_ = nullptr;
 
 TEST_F(StudioDesktop, TheDialogIsZenitysFolderChooserWithTheTitleAndNoAcceptLabel) {
   // A zenity that says what it was asked and answers as FAKE_ZENITY says.
-  temp_.write("bin/zenity", std::format(R"sh(#!/bin/sh
+  temp_.write("bin/zenity", common::format(R"sh(#!/bin/sh
 [ "$1" = --version ] && {{ echo 4.0.0; exit 0; }}
 printf '%s\n' "$@" > {}
 case "$(cat {})" in
@@ -122,7 +122,7 @@ TEST_F(StudioDesktop, TextGoesBothWaysThroughTheXClipboard) {
   taken_by_xclip("UTF8_STRING", "ab");
   EXPECT_EQ(studio::clipboard_text(), "ab\xef\xbf\xbd" "c");
   temp_.write("picture.png", "\x89PNG\r\n");
-  output_of(std::format("xclip -selection clipboard -t image/png -i {} >/dev/null 2>&1",
+  output_of(common::format("xclip -selection clipboard -t image/png -i {} >/dev/null 2>&1",
                         (temp_.path() / "picture.png").string()));
   taken_by_xclip("TARGETS", "image/png");
   EXPECT_EQ(studio::clipboard_text(), std::nullopt);

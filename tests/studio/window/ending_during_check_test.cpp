@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <list>
 #include <string>
 #include <thread>
 
 #include "bin/default_game.h"
+#include "common/format.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
 #include "studio_program.h"
@@ -32,7 +32,7 @@ using studio_window_test::StudioProgram;
 
 // Whether the process runs (an ended one that no one has reaped yet doesn't).
 bool running(pid_t pid) {
-  const std::string stat = read_file_text(std::format("/proc/{}/stat", pid));
+  const std::string stat = read_file_text(common::format("/proc/{}/stat", pid));
   const std::size_t name_end = stat.rfind(')');
   return name_end != std::string::npos && stat.size() > name_end + 2 && stat[name_end + 2] != 'Z';
 }
@@ -80,7 +80,7 @@ TEST(StudioEndingDuringACheck, LeavesNoPackAndNoCurl) {
       std::this_thread::sleep_for(100ms);
       curl = static_cast<pid_t>(std::atoi(read_file_text(home / "curl.pid").c_str()));
     }
-    ASSERT_GT(curl, 0) << std::format("clicked {},{}\n", check->x + check->width / 2, check->y + check->height / 2)
+    ASSERT_GT(curl, 0) << common::format("clicked {},{}\n", check->x + check->width / 2, check->y + check->height / 2)
                        << program.all_lines() << read_file_text(err);
     EXPECT_FALSE(fs::is_empty(temp.path() / "tmp"));  // the body, for curl to read
 

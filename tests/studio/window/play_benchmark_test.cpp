@@ -11,11 +11,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <format>
-#include <print>
 #include <regex>
 #include <string>
 
+#include "common/format.h"
 #include "maker/games.h"
 #include "support/temp_folder.h"
 
@@ -50,11 +49,11 @@ TEST(PlayBenchmark, DISABLED_TheBoxByThePlayerAndOnTheStudiosPlayScreen) {
   fs::create_directories(games / "box");
   fs::copy_file(fs::path(KESTRUNE_FIXTURES) / "studio/play/box/index.html", games / "box/index.html");
   ASSERT_TRUE(maker::write_engines(games));
-  const std::string program = std::format("SDL_AUDIO_DRIVER=dummy HOME={} {}/kestrune", temp.path().string(),
+  const std::string program = common::format("SDL_AUDIO_DRIVER=dummy HOME={} {}/kestrune", temp.path().string(),
                                           KESTRUNE_BINARY_DIR);
 
   // The player: its status lines give the frames of each second.
-  const Played player = run(std::format("{} --games {} --game box --size 1280x720 --shot {} --after 10 2>/dev/null",
+  const Played player = run(common::format("{} --games {} --game box --size 1280x720 --shot {} --after 10 2>/dev/null",
                                         program, games.string(), (temp.path() / "p.png").string()));
   double frames = 0;
   int seconds = 0;
@@ -63,24 +62,24 @@ TEST(PlayBenchmark, DISABLED_TheBoxByThePlayerAndOnTheStudiosPlayScreen) {
   for (auto it = std::sregex_iterator(player.out.begin(), player.out.end(), status); it != std::sregex_iterator(); ++it) {
     frames += std::stod((*it)[1]);
     ++seconds;
-    each += std::format(" {}", (*it)[1].str());
+    each += common::format(" {}", (*it)[1].str());
   }
   ASSERT_GT(seconds, 1) << player.out;
   // The first second holds the start, so the rate is of the seconds after it.
   const double first = std::stod(each.substr(1, each.find(' ', 1)));
-  std::println("player: {:.1f} fps after its first second (each second:{}), {:.3f} ms of CPU a frame (start included)",
+  common::println("player: {:.1f} fps after its first second (each second:{}), {:.3f} ms of CPU a frame (start included)",
                (frames - first) / (seconds - 1), each, player.cpu_ms / frames);
 
   // The studio: the shot's line gives the frames of the last second.
-  const Played studio = run(std::format("{} --studio {} --store {} --screen play --shot {} --after 10 2>/dev/null",
+  const Played studio = run(common::format("{} --studio {} --store {} --screen play --shot {} --after 10 2>/dev/null",
                                         program, games.string(), (temp.path() / "k.kept").string(),
                                         (temp.path() / "s.png").string()));
   std::smatch found;
   ASSERT_TRUE(std::regex_search(studio.out, found, std::regex(R"(the game at (\d+) frames a second)"))) << studio.out;
   const double fps = std::stod(found[1]);
-  std::println("studio: {} fps, about {:.3f} ms of CPU a frame (start included, 10 s at that rate)", fps,
+  common::println("studio: {} fps, about {:.3f} ms of CPU a frame (start included, 10 s at that rate)", fps,
                studio.cpu_ms / (fps * 10));
-  std::print("{}", studio.out);
+  common::print("{}", studio.out);
 }
 
 }  // namespace

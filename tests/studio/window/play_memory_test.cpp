@@ -9,14 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <fstream>
-#include <print>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bin/default_game.h"
+#include "common/format.h"
 #include "studio_program.h"
 #include "support/temp_folder.h"
 
@@ -28,7 +27,7 @@ using studio_window_test::StudioProgram;
 
 // The process's resident size in KiB, 0 when it can't be read.
 long resident_kib(pid_t pid) {
-  std::ifstream status(std::format("/proc/{}/status", pid));
+  std::ifstream status(common::format("/proc/{}/status", pid));
   std::string line;
   while (std::getline(status, line)) {
     if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
@@ -51,13 +50,13 @@ Plays play_and_stop(int plays) {
   StudioProgram studio({"--studio", games.string(), "--store", (temp.path() / "app/k.kept").string()}, temp.path(),
                        temp.path(), err);
   const auto trouble = [&](std::string_view what) {
-    return std::format("{} (play {})\n{}{}", what, result.sizes.size() + 1, studio.all_lines(), read_file_text(err));
+    return common::format("{} (play {})\n{}{}", what, result.sizes.size() + 1, studio.all_lines(), read_file_text(err));
   };
   if (!studio.wait_line("Kestrune · First Game · scene")) return {.sizes = {}, .trouble = trouble("no scene screen")};
   const unsigned long window = studio_window_test::find_window("^Kestrune");
   if (window == 0) return {.sizes = {}, .trouble = trouble("no window")};
   // The keyboard follows the pointer on the test's bare X server.
-  studio_window_test::output_of(std::format("timeout 30 xdotool mousemove --window {} 200 200", window));
+  studio_window_test::output_of(common::format("timeout 30 xdotool mousemove --window {} 200 200", window));
   for (int play = 0; play < plays; ++play) {
     studio_window_test::press_keys("ctrl+p");
     if (!studio.wait_line("First Game · Kestrune")) {
@@ -80,7 +79,7 @@ Plays play_and_stop(int plays) {
 
 std::string sizes_text(const std::vector<long>& sizes) {
   std::string text;
-  for (const long size : sizes) text += std::format(" {:.1f}", static_cast<double>(size) / 1024);
+  for (const long size : sizes) text += common::format(" {:.1f}", static_cast<double>(size) / 1024);
   return text;
 }
 
@@ -98,11 +97,11 @@ TEST(PlayMemory, TwentyPlaysInOneStudioLeaveItsSizeFlatAfterTheFirstFew) {
 TEST(PlayMemory, DISABLED_ResidentSizeAfterEachOf24Plays) {
   const Plays played = play_and_stop(24);
   ASSERT_FALSE(played.sizes.empty()) << played.trouble;
-  std::println("MiB resident after each play:{}", sizes_text(played.sizes));
-  std::println("the last ten plays added {:.1f} MiB; the first play to the last {:.1f} MiB",
+  common::println("MiB resident after each play:{}", sizes_text(played.sizes));
+  common::println("the last ten plays added {:.1f} MiB; the first play to the last {:.1f} MiB",
                static_cast<double>(played.sizes.back() - played.sizes[played.sizes.size() - 11]) / 1024,
                static_cast<double>(played.sizes.back() - played.sizes.front()) / 1024);
-  if (!played.trouble.empty()) std::println("{}", played.trouble);
+  if (!played.trouble.empty()) common::println("{}", played.trouble);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <format>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "bin/default_game.h"
+#include "common/format.h"
 #include "maker/games.h"
 #include "studio_program.h"
 #include "support/temp_folder.h"
@@ -48,7 +48,7 @@ constexpr float buttons_y = y0 + 88 * s + 22 * s + 16.5f * s, path_y = buttons_y
 constexpr float field_width = col - 37 * s;
 
 std::string geometry_of(unsigned long window) {
-  const std::string info = output_of(std::format("timeout 30 xwininfo -id {}", window));
+  const std::string info = output_of(common::format("timeout 30 xwininfo -id {}", window));
   std::string picked;
   for (const char* key : {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"}) {
     const size_t at = info.find(key);
@@ -70,7 +70,7 @@ TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndClos
   EXPECT_TRUE(banner->ends_with(", the window 1152×576 at 1×")) << *banner;
   ASSERT_TRUE(studio.wait_line("Kestrune · First Game · scene")) << studio.all_lines() << read_file_text(err);
   // The folder named relative to the working folder is remembered whole.
-  EXPECT_EQ(temp.read("app/recent.json"), std::format("[\"{}\"]", (temp.path() / "games").string()));
+  EXPECT_EQ(temp.read("app/recent.json"), common::format("[\"{}\"]", (temp.path() / "games").string()));
 
   const unsigned long window = find_window("^Kestrune");
   ASSERT_NE(window, 0u);
@@ -88,7 +88,7 @@ TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndClos
   press_keys("ctrl+a ctrl+c");
   EXPECT_EQ(output_of("timeout 30 xclip -selection clipboard -o"), "abcd");
   click_at(window, x0 + field_width + 6 * s + 31 * s / 2, path_y + 17 * s / 2);
-  EXPECT_TRUE(studio.wait_line(std::format("  Couldn't open that folder: {}: No such file or directory",
+  EXPECT_TRUE(studio.wait_line(common::format("  Couldn't open that folder: {}: No such file or directory",
                                            (temp.path() / "abcd").string())))
       << studio.all_lines();
 
@@ -97,27 +97,27 @@ TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndClos
   fs::create_directories(temp.path() / "other");
   constexpr const char* dialog_name = "Choose a games folder: one with a folder for each game";
   const auto ask = [&](const std::string& keys) {
-    output_of(std::format("timeout 30 xdotool mousemove --window {} 300 300 sleep 0.2 key ctrl+o", window));
+    output_of(common::format("timeout 30 xdotool mousemove --window {} 300 300 sleep 0.2 key ctrl+o", window));
     const unsigned long dialog = find_window(dialog_name);
     ASSERT_NE(dialog, 0u) << "no dialog";
     // The chooser takes keys once it has drawn itself, which a busy machine makes slow: the keys
     // go again until it has gone.
-    for (int tries = 0; tries < 4 && !output_of(std::format("timeout 30 xdotool search --onlyvisible --name '{}'",
+    for (int tries = 0; tries < 4 && !output_of(common::format("timeout 30 xdotool search --onlyvisible --name '{}'",
                                                             dialog_name)).empty();
          ++tries) {
       std::this_thread::sleep_for(1500ms);
-      output_of(std::format("timeout 30 xdotool mousemove --window {} 40 40 sleep 0.3 {} sleep 1", dialog, keys));
+      output_of(common::format("timeout 30 xdotool mousemove --window {} 40 40 sleep 0.3 {} sleep 1", dialog, keys));
     }
   };
   ask("key Escape");
-  output_of(std::format("printf '{}/' | xclip -selection clipboard -i >/dev/null 2>&1", (temp.path() / "other").string()));
+  output_of(common::format("printf '{}/' | xclip -selection clipboard -i >/dev/null 2>&1", (temp.path() / "other").string()));
   ask("key ctrl+l sleep 0.5 key ctrl+a key ctrl+v sleep 1 key Return");
   ASSERT_TRUE(studio.wait_line("Kestrune")) << studio.all_lines();
   EXPECT_TRUE(studio.wait_line("  This folder has no games yet: answer the setup's questions, then make one."));
 
   close_window(window);
   EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
-  EXPECT_EQ(temp.read("app/recent.json"), std::format("[\"{}\", \"{}\"]", (temp.path() / "other").string(),
+  EXPECT_EQ(temp.read("app/recent.json"), common::format("[\"{}\", \"{}\"]", (temp.path() / "other").string(),
                                                      (temp.path() / "games").string()));
   EXPECT_EQ(read_file_text(err).find("no folder panel"), std::string::npos) << read_file_text(err);
 }
@@ -138,7 +138,7 @@ TEST(StudioProgram, AloneItShowsTheFoldersScreenAndKeepsItsListAtHome) {
   ASSERT_TRUE(studio.wait_line("Kestrune · First Game · scene")) << studio.all_lines() << read_file_text(err);
   close_window(find_window("^Kestrune"));
   EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
-  EXPECT_EQ(temp.read("Kestrune/recent.json"), std::format("[\"{}\"]", (temp.path() / "games").string()));
+  EXPECT_EQ(temp.read("Kestrune/recent.json"), common::format("[\"{}\"]", (temp.path() / "games").string()));
 }
 
 // A game named Spin whose frames, from the twenty-first on, run `loop` (with `s` a 20 MB string).

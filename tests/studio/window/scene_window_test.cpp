@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <format>
 #include <string>
 #include <thread>
 
 #include "bin/default_game.h"
 #include "common/files.h"
+#include "common/format.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
 #include "studio/scene_drag.h"
@@ -34,10 +34,10 @@ void drag_in(unsigned long window, ui::Point from, ui::Point to) {
   std::string steps;
   for (int k = 1; k <= 4; ++k) {
     const float f = static_cast<float>(k) / 4;
-    steps += std::format(" mousemove --window {} {:.0f} {:.0f} sleep 0.1", window, from.x + (to.x - from.x) * f,
+    steps += common::format(" mousemove --window {} {:.0f} {:.0f} sleep 0.1", window, from.x + (to.x - from.x) * f,
                          from.y + (to.y - from.y) * f);
   }
-  output_of(std::format("timeout 30 xdotool mousemove --window {} {:.0f} {:.0f} sleep 0.2 mousedown 1 sleep 0.2{} "
+  output_of(common::format("timeout 30 xdotool mousemove --window {} {:.0f} {:.0f} sleep 0.2 mousedown 1 sleep 0.2{} "
                         "mouseup 1 sleep 0.3",
                         window, from.x, from.y, steps));
 }

@@ -15,9 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <fstream>
-#include <print>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "bin/default_game.h"
+#include "common/format.h"
 #include "studio_program.h"
 #include "support/command_output.h"
 #include "support/step_times.h"
@@ -42,7 +41,7 @@ double first_step(const std::vector<std::pair<std::string, double>>& steps, std:
 
 std::string spread(std::vector<double> times) {
   std::ranges::sort(times);
-  return std::format("median {:.0f} ms ({:.0f} to {:.0f})", times[times.size() / 2], times.front(), times.back());
+  return common::format("median {:.0f} ms ({:.0f} to {:.0f})", times[times.size() / 2], times.front(), times.back());
 }
 
 std::string read_text(const fs::path& file) {
@@ -55,7 +54,7 @@ TEST(StartBenchmark, DISABLED_TheStudiosStartAndAPlayInItBesideThePlayersStart) 
   const fs::path games = temp.path() / "games";
   ASSERT_TRUE(kestrune::make_default_game(games));
   ::setenv("SDL_AUDIO_DRIVER", "dummy", 0);
-  const std::string player = std::format("{}/kestrune --games {} --game {} --store {} --size 1280x720 --shot {} ",
+  const std::string player = common::format("{}/kestrune --games {} --game {} --store {} --size 1280x720 --shot {} ",
                                          KESTRUNE_BINARY_DIR, games.string(), kestrune::kDefaultGameId,
                                          (temp.path() / "player.kept").string(), (temp.path() / "p.png").string());
   // What the game learns of the machine is kept by each program's first run, as a second start
@@ -79,7 +78,7 @@ TEST(StartBenchmark, DISABLED_TheStudiosStartAndAPlayInItBesideThePlayersStart) 
     ASSERT_TRUE(studio.wait_line("Kestrune · First Game · scene")) << studio.all_lines() << read_text(err);
     std::this_thread::sleep_for(1500ms);  // the scene screen settled
     const unsigned long window = studio_window_test::find_window("^Kestrune");
-    studio_window_test::output_of(std::format("timeout 30 xdotool mousemove --window {} 200 200 key ctrl+p", window));
+    studio_window_test::output_of(common::format("timeout 30 xdotool mousemove --window {} 200 200 key ctrl+p", window));
     ASSERT_TRUE(studio.wait_line("First Game · Kestrune")) << studio.all_lines() << read_text(err);
     std::this_thread::sleep_for(500ms);
     studio_window_test::close_window(window);
@@ -100,10 +99,10 @@ TEST(StartBenchmark, DISABLED_TheStudiosStartAndAPlayInItBesideThePlayersStart) 
     }
     longest_frames.push_back(longest);
   }
-  std::println("the player's start to its first presented frame: {}", spread(player_starts));
-  std::println("the studio's start to its first presented frame: {}", spread(studio_starts));
-  std::println("Ctrl+P to the game's first presented frame in the studio: {}", spread(plays));
-  std::println("the longest time between two studio frames meanwhile: {}", spread(longest_frames));
+  common::println("the player's start to its first presented frame: {}", spread(player_starts));
+  common::println("the studio's start to its first presented frame: {}", spread(studio_starts));
+  common::println("Ctrl+P to the game's first presented frame in the studio: {}", spread(plays));
+  common::println("the longest time between two studio frames meanwhile: {}", spread(longest_frames));
 }
 
 }  // namespace

@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/format.h"
 #include "support/command_output.h"
 #include "support/temp_folder.h"
 
@@ -155,18 +155,18 @@ class StudioProgram {
 
 // The first window whose name matches the pattern, waiting for it to be mapped.
 inline unsigned long find_window(const std::string& name) {
-  const std::string id = output_of(std::format("timeout 30 xdotool search --sync --onlyvisible --name '{}' | head -1", name));
+  const std::string id = output_of(common::format("timeout 30 xdotool search --sync --onlyvisible --name '{}' | head -1", name));
   return std::strtoul(id.c_str(), nullptr, 10);
 }
 
 // Moves the pointer to (x, y) in the window (the keyboard follows the pointer on a bare X
 // server) and clicks the left button there.
 inline void click_at(unsigned long window, float x, float y) {
-  output_of(std::format("timeout 30 xdotool mousemove --window {} {:.0f} {:.0f} sleep 0.1 click 1 sleep 0.2", window, x, y));
+  output_of(common::format("timeout 30 xdotool mousemove --window {} {:.0f} {:.0f} sleep 0.1 click 1 sleep 0.2", window, x, y));
 }
 
 // Presses keys through the X test extension ("ctrl+v", "Return").
-inline void press_keys(const std::string& keys) { output_of(std::format("timeout 30 xdotool key {} sleep 0.2", keys)); }
+inline void press_keys(const std::string& keys) { output_of(common::format("timeout 30 xdotool key {} sleep 0.2", keys)); }
 
 // Asks the window to close, as a window manager's close button does.
 inline void close_window(unsigned long window) {

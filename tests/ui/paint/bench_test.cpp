@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <format>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "gpu_target.h"
 #include "ui/paint/painter.h"
 #include "ui/ui.h"
@@ -30,7 +30,7 @@ std::string log_text() {
   std::string text;
   // At this panel's width (about 90 characters a line) each entry wraps into two lines.
   for (int i = 0; i < 1000; ++i)
-    text += std::format("[{:04}] the bench drew the kit view with 214 draws and 48,211 triangles; "
+    text += common::format("[{:04}] the bench drew the kit view with 214 draws and 48,211 triangles; "
                         "the scene block was saved into first-game/index.html\n",
                         i);
   text.pop_back();
@@ -44,22 +44,22 @@ void busy_frame(ui::Ui& ui, const std::string& log, std::vector<std::string>& na
   for (int i = 0; i < 300; ++i) {
     const float x = 10 + static_cast<float>(i % 15) * 80;
     const float y = 10 + static_cast<float>(i / 15) * 34;
-    (void)ui.button(std::format("button.{}", i), {x, y, 76, 30}, "Button", static_cast<ui::ButtonStyle>(i % 6), i % 7 == 0);
+    (void)ui.button(common::format("button.{}", i), {x, y, 76, 30}, "Button", static_cast<ui::ButtonStyle>(i % 6), i % 7 == 0);
   }
   for (int i = 0; i < 48; ++i) {
     const float x = 10 + static_cast<float>(i % 8) * 150;
     const float y = 700 + static_cast<float>(i / 8) * 52;
-    (void)ui.option_card(std::format("card.{}", i), {x, y, 146, 50}, "Choice", "what it means", i % 5 == 0,
+    (void)ui.option_card(common::format("card.{}", i), {x, y, 146, 50}, "Choice", "what it means", i % 5 == 0,
                          i % 9 == 0);
   }
   for (int i = 0; i < 57; ++i) {
     const float x = 1220 + static_cast<float>(i % 3) * 230;
     const float y = 10 + static_cast<float>(i / 3) * 34;
-    (void)ui.text_field(std::format("field.{}", i), {x, y, 226, 30}, names[static_cast<std::size_t>(i)], "a name");
+    (void)ui.text_field(common::format("field.{}", i), {x, y, 226, 30}, names[static_cast<std::size_t>(i)], "a name");
   }
   for (int i = 0; i < 36; ++i) ui.progress({10 + static_cast<float>(i) * 33, 1018, 30, 12}, 0.6f);
   for (int i = 0; i < 18; ++i) {
-    (void)ui.slider(std::format("slider.{}", i), {10 + static_cast<float>(i) * 60, 1045, 56, 20}, 0.5, 0, 1,
+    (void)ui.slider(common::format("slider.{}", i), {10 + static_cast<float>(i) * 60, 1045, 56, 20}, 0.5, 0, 1,
                     ui::palette::kAccent);
   }
   ui.log_panel("log", {1220, 700, 680, 370}, log);
@@ -74,7 +74,7 @@ TEST(UiBenchmark, DISABLED_ABusyScreenBuiltAndPainted) {
   const std::string log = log_text();
   std::vector<std::string> names(120, "first-game");
   std::vector<std::string> items;
-  for (int i = 0; i < 40; ++i) items.push_back(std::format("game {}", i));
+  for (int i = 0; i < 40; ++i) items.push_back(common::format("game {}", i));
 
   // Open the list, focus a field, scroll the log a little.
   ui::UiInput open;

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <format>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "ui/ui.h"
 
 namespace screen {
@@ -27,8 +27,8 @@ inline void draw(ui::Ui& ui) {
   const char* labels[] = {"Play", "Kit", "Flat", "Stop", "Pose", "Send"};
   for (unsigned style = 0; style < 6; ++style) {
     const float x = 12 + 76.0f * static_cast<float>(style);
-    (void)ui.button(std::format("rest.{}", style), {x, 76, 72, 30}, labels[style], static_cast<ui::ButtonStyle>(style), false);
-    (void)ui.button(std::format("chosen.{}", style), {x, 110, 72, 30}, labels[style], static_cast<ui::ButtonStyle>(style), true);
+    (void)ui.button(common::format("rest.{}", style), {x, 76, 72, 30}, labels[style], static_cast<ui::ButtonStyle>(style), false);
+    (void)ui.button(common::format("chosen.{}", style), {x, 110, 72, 30}, labels[style], static_cast<ui::ButtonStyle>(style), true);
   }
   (void)ui.option_card("card.scene", {12, 148, 140, 52}, "Scene", "a world", false, false);
   (void)ui.option_card("card.setup", {160, 148, 140, 52}, "Setup", "the floor", true, false);

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <format>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "gpu_target.h"
 #include "png/png.h"
 #include "screen.h"
@@ -78,20 +78,20 @@ std::vector<BrowserBatch> drawn_batches(const ui::DrawList& list, std::size_t pi
 }
 
 std::string screen_json(const std::vector<BrowserBatch>& batches, const std::vector<bool>& nearest) {
-  std::string json = std::format("{{\"width\":{},\"height\":{},\"clear\":[5,7,6],\"atlas\":\"{}\",\"pictures\":[",
+  std::string json = common::format("{{\"width\":{},\"height\":{},\"clear\":[5,7,6],\"atlas\":\"{}\",\"pictures\":[",
                                  screen::kWidth, screen::kHeight, base64(ui::font::atlas(ui::font::glyph_tables())));
   for (std::size_t i = 0; i < nearest.size(); ++i)
-    json += std::format("{}{{\"width\":2,\"height\":2,\"rgba\":\"{}\",\"nearest\":{}}}", i ? "," : "",
+    json += common::format("{}{{\"width\":2,\"height\":2,\"rgba\":\"{}\",\"nearest\":{}}}", i ? "," : "",
                         base64(screen::kChecker), nearest[i]);
   json += "],\"batches\":[";
   for (std::size_t b = 0; b < batches.size(); ++b) {
     const BrowserBatch& batch = batches[b];
-    json += std::format("{}\n{{\"scissor\":[{},{},{},{}],\"picture\":{},\"quads\":[", b ? "," : "", batch.scissor.x,
+    json += common::format("{}\n{{\"scissor\":[{},{},{},{}],\"picture\":{},\"quads\":[", b ? "," : "", batch.scissor.x,
                         batch.scissor.y, batch.scissor.width, batch.scissor.height,
                         batch.fill.kind == ui::UiFill::Atlas ? -1 : static_cast<int>(batch.fill.picture));
     for (std::size_t q = 0; q < batch.quads.size(); ++q) {
       const BrowserQuad& quad = batch.quads[q];
-      json += std::format("{}[{},{},{},{},{},{},{},{},{},{},{},{}]", q ? "," : "", quad.x0, quad.y0, quad.x1, quad.y1,
+      json += common::format("{}[{},{},{},{},{},{},{},{},{},{},{},{}]", q ? "," : "", quad.x0, quad.y0, quad.x1, quad.y1,
                           quad.u0, quad.v0, quad.u1, quad.v1, quad.colour & 0xff, quad.colour >> 8 & 0xff,
                           quad.colour >> 16 & 0xff, quad.colour >> 24);
     }
@@ -170,7 +170,7 @@ TEST(UiScreen, PaintedAsChromiumDrawsTheSameQuads) {
   std::ofstream(kOut / "screen.json", std::ios::binary) << json;
 
   const Reference reference = read_reference(kReference);
-  const std::string hash = std::format("{:016x}", ui::id_hash(json));
+  const std::string hash = common::format("{:016x}", ui::id_hash(json));
   ASSERT_EQ(reference.quads_hash, hash)
       << "the screen's quads changed since " << kReference << " was made: look at " << kOut / "painted.png"
       << " and remake it with `tools/in-root node tests/ui/remake_reference.cjs`";
@@ -186,7 +186,7 @@ TEST(UiScreen, PaintedAsChromiumDrawsTheSameQuads) {
       if (difference == 0 || (rounds[p] && difference <= 1)) continue;
       (rounds[p] ? rounding_off : exact_off) += 1;
       if (first_off.empty())
-        first_off = std::format("({}, {}) channel {}: painted {}, Chromium {}", p % screen::kWidth,
+        first_off = common::format("({}, {}) channel {}: painted {}, Chromium {}", p % screen::kWidth,
                                 p / screen::kWidth, c, painted[p * 3 + c], reference.rgb[p * 3 + c]);
       break;
     }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <format>
 #include <string>
 
 #include "bin/default_game.h"
+#include "common/format.h"
 #include "site/exports/exports.h"
 #include "support/command_output.h"
 #include "support/temp_folder.h"
@@ -29,9 +29,9 @@ TEST(WebExport, PlaysInTheBrowserFromItsTopPage) {
   ASSERT_TRUE(first) << first.error();
   ASSERT_TRUE(second) << second.error();
 
-  const std::string command = std::format("node {}/tests/site/exports/browser/open_web_exports.cjs '{}' '{}' 2>&1",
+  const std::string command = common::format("node {}/tests/site/exports/browser/open_web_exports.cjs '{}' '{}' 2>&1",
                                           KESTRUNE_SOURCE_DIR, first->folder.string(), second->folder.string());
-  EXPECT_EQ(command_output(command), std::format("ok /{}/index.html\nok /my%20game%20%232/index.html\n", *id));
+  EXPECT_EQ(command_output(command), common::format("ok /{}/index.html\nok /my%20game%20%232/index.html\n", *id));
 }
 
 }  // namespace
