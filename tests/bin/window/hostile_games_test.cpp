@@ -30,11 +30,21 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
 
-// A page's script may use this much processor time in one call before it is stopped.
+// A page's script may use this much processor time in one call before it is stopped, once the
+// page plays (from ten seconds after its load); while it opens, much more.
 constexpr seconds script_limit{5};
 
 const std::string loop_forever = "for (;;) {}";
+// Turns of a plain loop that take well over `script_limit` of processor time in the page's engine.
+constexpr long kLongOpeningTurns = 400'000'000;
 const std::string mur3d = "<script src=\"../mur3d.js\"></script>";
+
+// A page that runs `step` in its frames once it plays (its clock starts at 1000 ms as it begins to
+// load), after `set_up` at its load.
+std::string playing(const std::string& set_up, const std::string& step) {
+  return mur3d + "<script>" + set_up + " requestAnimationFrame(function f() { if (performance.now() > 13000) { " +
+         step + " } requestAnimationFrame(f); });</script>";
+}
 
 struct Row {
   std::string name;
@@ -163,29 +173,31 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   ASSERT_FALSE(box.empty());
   const std::string overran = std::format("kestrune: the page's script ran for more than {} seconds\n", script_limit.count());
 
-  // Scripts that never end.
-  page("loop-load", "<script>" + loop_forever + "</script>");
-  page("loop-frame", mur3d + "<script>requestAnimationFrame(function () {" + loop_forever + "});</script>");
-  page("microtasks", mur3d + "<script>setTimeout(function () { (function again() { Promise.resolve().then(again); })(); }, 0);</script>");
+  // Scripts that never end, once the page plays.
+  page("loop-frame", playing("", loop_forever));
+  page("microtasks", playing("", "(function again() { Promise.resolve().then(again); })();"));
   page("keeps-then-loops", mur3d +
                                "<script>var n = 0; requestAnimationFrame(function f() {"
                                " if (++n === 2) localStorage.setItem('seen', 'frame 2'); if (n > 2) {" +
                                loop_forever + "} requestAnimationFrame(f); });</script>");
   // Loops whose every step is one long native call, which the engine's own checks reach only
   // every so many thousand steps.
-  page("native-fill", "<script>for (;;) { new Array(1e6).fill(1); }</script>");
-  page("native-repeat", mur3d + "<script>requestAnimationFrame(function () { for (;;) { try { 'x'.repeat(2e6); } catch (e) {} } });</script>");
-  page("native-sort", "<script>for (;;) { new Float64Array(1e6).sort(); }</script>");
+  page("native-fill", playing("", "for (;;) { new Array(1e6).fill(1); }"));
+  page("native-repeat", playing("", "for (;;) { try { 'x'.repeat(2e6); } catch (e) {} }"));
+  page("native-sort", playing("", "for (;;) { new Float64Array(1e6).sort(); }"));
   // The same, when the steps ask for no memory: one big array sorted or filled again and again.
-  page("native-resort", "<script>var a = new Float64Array(4e6); for (;;) { a.sort(); }</script>");
-  page("native-refill", "<script>var a = new Float64Array(2e7); for (;;) { a.fill(1); }</script>");
+  page("native-resort", playing("var a = new Float64Array(4e6);", "for (;;) { a.sort(); }"));
+  page("native-refill", playing("var a = new Float64Array(2e7);", "for (;;) { a.fill(1); }"));
+  // A page that works long as it opens (longer than a playing page's calls may) but ends: it plays.
+  page("long-opening", box + "<script>var x = 0; for (var i = 0; i < " + std::to_string(kLongOpeningTurns) +
+                           "; i++) x = (x + i) % 7;</script>");
   page("keeps-then-fills", mur3d +
                                "<script>var n = 0; requestAnimationFrame(function f() {"
                                " if (++n === 2) localStorage.setItem('seen', 'frame 2');"
                                " if (n > 2) { for (;;) { new Array(1e6).fill(1); } } requestAnimationFrame(f); });</script>");
   // Steps that ask for no memory and never reach the engine's check at all, or only after
   // minutes: the call is left behind once it has used the limit and two seconds more. Each also
-  // runs from a page's third frame, where a close comes during it.
+  // runs where a close comes during it.
   const std::pair<std::string, std::string> stuck_steps[] = {
       {"search", "var s = 'x'.repeat(2e7); for (;;) s.indexOf('y');"},
       {"compare", "var a = 'x'.repeat(1e7), b = 'x'.repeat(1e7); for (;;) if (a !== b) break;"},
@@ -194,7 +206,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       {"sort-length", "[].sort.call({length: 2147483647});"},
   };
   for (const auto& [name, step] : stuck_steps) {
-    page("stuck-" + name, "<script>" + step + "</script>");
+    page("stuck-" + name, playing("", step));
     page("keeps-then-" + name, mur3d +
                                    "<script>var n = 0; requestAnimationFrame(function f() {"
                                    " if (++n === 2) localStorage.setItem('seen', 'frame 2'); if (n > 2) {" +
@@ -235,7 +247,8 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   const auto is_fifo = [this](const std::string& name) { return [this, name] { EXPECT_TRUE(fs::is_fifo(at(name))) << name; }; };
   // The loops, whose time counts, run first and on their own.
   std::vector<Row> timed{
-      row("loop-load", {"--game", "loop-load"}).fails(overran),
+      row("long-opening", {"--game", "long-opening", "--shot", at("long-opening.png").string(), "--after", "0"})
+          .says(std::format("saved {} (", at("long-opening.png").string())),
       row("loop-frame", {"--game", "loop-frame"}).fails(overran),
       row("microtasks", {"--game", "microtasks"}).fails(overran),
       row("native-fill", {"--game", "native-fill"}).fails(overran),
@@ -347,7 +360,8 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   // (the same set-up before it); a step that never lets go is left behind two seconds after the
   // limit. Processor time, as the limit is: a busy machine only slows both.
   const Row& set_up = find("fifo-page");
-  for (const char* name : {"loop-load", "loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
+  EXPECT_GT(find("long-opening").processor, set_up.processor + script_limit);  // it did work past the limit
+  for (const char* name : {"loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
     const Row& row = find(name);
     EXPECT_GE(row.processor, script_limit) << name;
     EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(2)) << name;
