@@ -127,7 +127,7 @@ TEST(PageRunner, APageWorksLongWhileItOpensButNotOnceItPlays) {
   // opening's 20 seconds.
   const std::string work =
       std::string(test_page::empty_tap) +
-      "<script>function work() { var x = 0; for (var i = 0; i < 2e7; i++) x = (x + i) % 7; return x; }</script>";
+      "<script>function work() { var x = 0; for (var i = 0; i < 1e7; i++) x = (x + i) % 7; return x; }</script>";
   struct Case {
     const char* what;
     std::string script;

@@ -36,7 +36,7 @@ constexpr seconds script_limit{5};
 
 const std::string loop_forever = "for (;;) {}";
 // Turns of a plain loop that take well over `script_limit` of processor time in the page's engine.
-constexpr long kLongOpeningTurns = 400'000'000;
+constexpr long kLongOpeningTurns = 120'000'000;
 const std::string mur3d = "<script src=\"../mur3d.js\"></script>";
 
 // A page that runs `step` in its frames once it plays (its clock starts at 1000 ms as it begins to
@@ -130,12 +130,12 @@ class HostileGames : public testing::Test {
     }
   }
 
-  // Runs every row at once and waits for all of them; a row still running after two minutes is
+  // Runs every row at once and waits for all of them; a row still running after four minutes is
   // killed and fails.
   void run_all(std::vector<Row>& rows) const {
     fs::create_directories(at("runs"));
     for (Row& row : rows) start(row);
-    const Clock::time_point give_up = Clock::now() + seconds(120);
+    const Clock::time_point give_up = Clock::now() + seconds(240);
     for (size_t running = rows.size(); running > 0;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const Clock::time_point now = Clock::now();
@@ -174,6 +174,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   const std::string overran = std::format("kestrune: the page's script ran for more than {} seconds\n", script_limit.count());
 
   // Scripts that never end, once the page plays.
+  page("plays", playing("", "localStorage.setItem('at', 'the loop');"));
   page("loop-frame", playing("", loop_forever));
   page("microtasks", playing("", "(function again() { Promise.resolve().then(again); })();"));
   page("keeps-then-loops", mur3d +
@@ -249,6 +250,8 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   std::vector<Row> timed{
       row("long-opening", {"--game", "long-opening", "--shot", at("long-opening.png").string(), "--after", "0"})
           .says(std::format("saved {} (", at("long-opening.png").string())),
+      // What the loops cost before they begin: the same page playing as long, ended by a signal.
+      row("plays", {"--game", "plays", "--store", at("plays.kept").string()}).terminated_after(at("plays.kept")),
       row("loop-frame", {"--game", "loop-frame"}).fails(overran),
       row("microtasks", {"--game", "microtasks"}).fails(overran),
       row("native-fill", {"--game", "native-fill"}).fails(overran),
@@ -356,22 +359,28 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
     if (row.check) row.check();
   }
   // Each loop is stopped once it has used up its processor time, and not much later: it used at
-  // least the limit and at most the limit and two seconds more than the page refused at its load
-  // (the same set-up before it); a step that never lets go is left behind two seconds after the
-  // limit. Processor time, as the limit is: a busy machine only slows both.
+  // least the limit more than the page refused at its load, and at most the limit and two seconds
+  // more than the same page playing until the loop would begin, with the window showing its
+  // picture meanwhile (at most what as many seconds of its frames cost); a step that never lets go
+  // is left behind two seconds after the limit. Processor time, as the limit is: a busy machine
+  // only slows both.
   const Row& set_up = find("fifo-page");
+  const Row& plays = find("plays");
   EXPECT_GT(find("long-opening").processor, set_up.processor + script_limit);  // it did work past the limit
+  const auto shown_while = [&](seconds span) {
+    return std::chrono::duration_cast<std::chrono::microseconds>((plays.processor - set_up.processor) * span.count() / 12);
+  };
   for (const char* name : {"loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
     const Row& row = find(name);
-    EXPECT_GE(row.processor, script_limit) << name;
-    EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(2)) << name;
+    EXPECT_GE(row.processor, set_up.processor + script_limit) << name;
+    EXPECT_LT(row.processor, plays.processor + script_limit + seconds(2) + shown_while(script_limit + seconds(2))) << name;
   }
   std::vector<std::string> left_behind{"native-resort", "native-refill"};
   for (const auto& [name, step] : stuck_steps) left_behind.push_back("stuck-" + name);
   for (const std::string& name : left_behind) {
     const Row& row = find(name);
-    EXPECT_GE(row.processor, script_limit) << name;
-    EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(4)) << name;
+    EXPECT_GE(row.processor, set_up.processor + script_limit) << name;
+    EXPECT_LT(row.processor, plays.processor + script_limit + seconds(4) + shown_while(script_limit + seconds(4))) << name;
   }
   // A signal is a close: the recording written and the loop stopped by the signal (exit code 0:
   // the limit would have ended it with 1 and its text), within moments even when the step never

@@ -72,6 +72,9 @@ TEST(WaitingPage, AUsersStopEndsAGameWaitingInTheKernel) {
       if (!one.while_opening) {
         ASSERT_TRUE(program.wait_line("Box · Kestrune")) << program.all_lines() << read_file_text(err);
       }
+    } else if (!one.while_opening) {
+      // The player's start line comes once the page has opened; its third frame is moments later.
+      ASSERT_TRUE(program.wait_line_starting("waits in Kestrune")) << program.all_lines() << read_file_text(err);
     }
     std::this_thread::sleep_for(1500ms);  // the page is waiting by now
 
