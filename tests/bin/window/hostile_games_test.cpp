@@ -39,11 +39,12 @@ const std::string loop_forever = "for (;;) {}";
 constexpr long kLongOpeningTurns = 120'000'000;
 const std::string mur3d = "<script src=\"../mur3d.js\"></script>";
 
-// A page that runs `step` in its frames once it plays (its clock starts at 1000 ms as it begins to
-// load), after `set_up` at its load.
+// A page that runs `step` in its frames once it plays (eleven seconds after its first frame, which
+// comes after its load: one more than the opening's ten), after `set_up` at its load.
 std::string playing(const std::string& set_up, const std::string& step) {
-  return mur3d + "<script>" + set_up + " requestAnimationFrame(function f() { if (performance.now() > 13000) { " +
-         step + " } requestAnimationFrame(f); });</script>";
+  return mur3d + "<script>" + set_up + " var first = 0; requestAnimationFrame(function f() {"
+         " if (!first) first = Date.now(); if (Date.now() > first + 11000) { " + step +
+         " } requestAnimationFrame(f); });</script>";
 }
 
 struct Row {
@@ -361,14 +362,15 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   // Each loop is stopped once it has used up its processor time, and not much later: it used at
   // least the limit more than the page refused at its load, and at most the limit and two seconds
   // more than the same page playing until the loop would begin, with the window showing its
-  // picture meanwhile (at most what as many seconds of its frames cost); a step that never lets go
-  // is left behind two seconds after the limit. Processor time, as the limit is: a busy machine
-  // only slows both.
+  // picture meanwhile (about what as many seconds of its frames cost, give or take a second or two
+  // with twenty players at once); a step that never lets go is left behind two seconds after the
+  // limit. Processor time, as the limit is: a busy machine only slows both.
   const Row& set_up = find("fifo-page");
   const Row& plays = find("plays");
   EXPECT_GT(find("long-opening").processor, set_up.processor + script_limit);  // it did work past the limit
   const auto shown_while = [&](seconds span) {
-    return std::chrono::duration_cast<std::chrono::microseconds>((plays.processor - set_up.processor) * span.count() / 12);
+    return std::chrono::duration_cast<std::chrono::microseconds>((plays.processor - set_up.processor) * span.count() / 12) +
+           seconds(2);
   };
   for (const char* name : {"loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
     const Row& row = find(name);

@@ -144,10 +144,10 @@ TEST(StudioProgram, AloneItShowsTheFoldersScreenAndKeepsItsListAtHome) {
 // A game named Spin whose frames run `loop` (with `s` a 20 MB string): from the twenty-first on,
 // or once it plays (past the opening's first seconds, where a page may work long).
 void write_spinning_game(const TempFolder& temp, const std::string& loop, bool once_playing = false) {
-  const std::string when = once_playing ? "performance.now() > 13000" : "++frames > 20";
+  const std::string when = once_playing ? "Date.now() > (first = first || Date.now()) + 11000" : "++frames > 20";
   temp.write("games/spin/index.html",
              "<!doctype html><title>Spin</title><script src=\"../mur3d.js\"></script><script>\n"
-             "let frames = 0; const s = 'x'.repeat(2e7);\n"
+             "let frames = 0, first = 0; const s = 'x'.repeat(2e7);\n"
              "function frame() { if (" + when + ") " + loop + " requestAnimationFrame(frame); }\n"
              "requestAnimationFrame(frame);\n"
              "</script>\n");
