@@ -1,5 +1,6 @@
 #include "bin/close_signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
@@ -9,22 +10,16 @@
 namespace kestrune {
 namespace {
 
-// Written from a signal handler, so it must be lock-free.
-static_assert(std::atomic<bool>::is_always_lock_free);
-std::atomic<bool> asked{false};
-
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
 std::atomic<void (*)()> step_at_close{nullptr};
 
-// A close also says the program is leaving: a page's call that a signal can't stop is left
-// behind soon after.
+// The close also leaves behind a page's call that the signal can't stop.
 void ask_to_close(int) {
   // The step's system calls must not change what the interrupted code reads in errno.
   const int interrupted_errno = errno;
   if (void (*step)() = step_at_close.load()) step();
   errno = interrupted_errno;
-  asked.store(true, std::memory_order_relaxed);
-  js::program_leaving().store(true, std::memory_order_relaxed);
+  js::program_closing().ask();
 }
 
 std::atomic<void (*)()> cleanup_then_end{nullptr};
@@ -56,9 +51,5 @@ void clean_up_on_close_signals(void (*cleanup)()) {
   action.sa_flags = SA_RESETHAND;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
-
-const std::atomic<bool>& close_signal() { return asked; }
-
-bool take_close_signal() { return asked.exchange(false, std::memory_order_relaxed); }
 
 }  // namespace kestrune

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bin/close_signals.h"
+#include "bin/heard_while_waiting.h"
 #include "bin/step_times.h"
 #include "bin/video_thread.h"
 #include "common/files.h"
@@ -69,7 +70,7 @@ void set_icon(SDL_Window* window, std::string_view name) {
 // A pointer or key call the page failed: said, and the frames go on. A call stopped because the
 // program is closing is no error of the page's.
 void say_page_error(std::string_view error) {
-  if (close_signal().load(std::memory_order_relaxed)) return;
+  if (js::program_closing().leaving()) return;
   common::println(stderr, "[page error] {}", common::terminal_text(error));
 }
 
@@ -157,7 +158,7 @@ Result<void> PlayWindow::set_up() {
                                                               .width = static_cast<double>(width),
                                                               .height = static_cast<double>(height),
                                                               .scale = run->scale,
-                                                              .closing = &close_signal()},
+                                                              .closing = nullptr},
                                                              found, sound);
     // A failure to open them is said after the start line; once open, they write nothing before
     // the first frame.
@@ -183,7 +184,13 @@ Result<void> PlayWindow::set_up() {
 
   if (no_sound) common::println(stderr, "no sound: {}", *no_sound);
   if (!opening) common::broken_invariant("a GPU context made without finding its adapter");
+  // A page may take long to open (a game building its world); the window goes on meanwhile.
+  while (!opening->done()) {
+    while_page_runs(*run);
+    std::this_thread::sleep_for(js::JobThread::kWaitingEvery);
+  }
   run->page = TRY(opening->take());
+  run->page->while_waiting([this, &run = *run] { while_page_runs(run); });
   run->first_tick = opening->take_first_tick();
   mark_step("page");
 
@@ -207,11 +214,11 @@ Result<void> PlayWindow::set_up() {
 void PlayWindow::run() {
   if (auto made = set_up(); !made) {
     // Asked to close before the game started: nothing failed.
-    if (!take_close_signal()) end(made.error());
+    if (!js::program_closing().take()) end(made.error());
     return;
   }
   while (!exit_) {
-    if (take_close_signal()) {
+    if (js::program_closing().take()) {
       close_requested();
       break;
     }
@@ -319,7 +326,7 @@ void PlayWindow::resized() {
 
 void PlayWindow::close_requested() {
   // The page's farewell may not hold the close: a call that doesn't let go is left behind.
-  js::program_leaving().store(true, std::memory_order_relaxed);
+  js::program_closing().leave();
   if (options_.hear) {
     if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
   }
@@ -332,8 +339,8 @@ void PlayWindow::frame() {
   run.pacing.frame_started(Clock::now());
   if (shot_due()) begin_stopping_sound();
   if (auto stepped = frame_steps(); !stepped) {
-    // A tick stopped by a signal ends the run as a close does, not as an error.
-    if (take_close_signal()) {
+    // A tick stopped by a close ends the run as a close does, not as an error.
+    if (js::program_closing().take()) {
       close_requested();
     } else {
       end(stepped.error());
@@ -435,6 +442,23 @@ void PlayWindow::present() {
   // Presenting may not wait on a virtual display, so frames always keep to the deadline; it
   // lags now by at most one period, so a slow frame is caught up once, not many times over.
   std::this_thread::sleep_until(run.pacing.frame_ended());
+}
+
+void PlayWindow::while_page_runs(Running& run) {
+  const HeardWhileWaiting heard = hear_while_waiting();
+  if (heard.quit || heard.close) js::program_closing().ask();
+  wgpu::SurfaceTexture texture;
+  run.gpu.surface.GetCurrentTexture(&texture);
+  if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
+      texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
+    const wgpu::CommandEncoder encoder = run.gpu.device.CreateCommandEncoder();
+    run.renderer->present(encoder, texture.texture.CreateView(), run.surface.format, run.surface.width,
+                          run.surface.height);
+    const wgpu::CommandBuffer commands = encoder.Finish();
+    run.gpu.queue.Submit(1, &commands);
+    run.gpu.surface.Present();
+  }
+  run.gpu.instance.ProcessEvents();
 }
 
 bool PlayWindow::shot_due() const {

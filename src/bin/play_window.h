@@ -101,6 +101,9 @@ class PlayWindow {
   void frame();
   Result<void> frame_steps();
   void present();
+  // While the page opens or a call into it runs longer than a frame: the last picture (or the
+  // backdrop) shown again, and the window's close or a quit asked of the page at once.
+  void while_page_runs(Running& run);
   void report_status();
   // Whether this frame is the one shot: --shot given and its --after reached.
   bool shot_due() const;

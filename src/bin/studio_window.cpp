@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "bin/close_signals.h"
+#include "bin/heard_while_waiting.h"
 #include "bin/step_times.h"
 #include "bin/studio_placement.h"
 #include "bin/video_thread.h"
@@ -125,7 +126,7 @@ double StudioWindow::scale_factor() const {
 void StudioWindow::run() {
   resumed();
   while (!ending_) {
-    if (take_close_signal() && started()) quit();
+    if (started() && js::program_closing().take()) quit();
     SDL_Event event;
     while (!ending_ && SDL_PollEvent(&event)) handle_event(event);
     flush_key();
@@ -140,7 +141,7 @@ void StudioWindow::run() {
 void StudioWindow::quit() {
   // No question asked: the leave guard is for the close button. A page that doesn't let go is
   // left behind.
-  js::program_leaving().store(true, std::memory_order_relaxed);
+  js::program_closing().leave();
   studio_->stop_play();
   ending_ = true;
 }
@@ -155,7 +156,7 @@ Result<void> StudioWindow::start_up() {
   // The folder's bench (a page with its Mur3D) needs nothing of the window or the GPU: it starts
   // on a thread of its own while they are made.
   std::optional<studio::BenchOpening> bench_ahead;
-  if (options_.studio_folder) bench_ahead.emplace(*options_.studio_folder, &close_signal());
+  if (options_.studio_folder) bench_ahead.emplace(*options_.studio_folder);
   const std::optional<Monitor> monitor = primary_monitor();
   const WindowPlacement place = place_window(monitor);
   const double units = units_a_point(monitor ? monitor->scale : 1.0);
@@ -187,7 +188,7 @@ Result<void> StudioWindow::start_up() {
 
   const double scale = scale_factor();
   studio_.emplace(TRY(studio::Studio::create(gpu_, app_folder_for(options_), true)));
-  studio_->closing = &close_signal();
+  studio_->while_game_runs = [this] { while_game_runs(); };
   studio_->resize(width, height, scale);
   mark_step("studio");
 
@@ -351,9 +352,39 @@ void StudioWindow::resized() {
   studio_->resize(width, height, scale_factor());
 }
 
+void StudioWindow::while_game_runs() {
+  const HeardWhileWaiting heard = hear_while_waiting();
+  if (heard.quit) js::program_closing().ask();
+  bool stop = heard.close;
+  for (const SDL_KeyboardEvent& press : heard.key_downs) {
+    const KeyModifiers held{.ctrl = (press.mod & SDL_KMOD_CTRL) != 0,
+                            .alt = (press.mod & SDL_KMOD_ALT) != 0,
+                            .shift = (press.mod & SDL_KMOD_SHIFT) != 0};
+    stop = stop || key_meaning({.key = press.key, .down = true, .repeat = press.repeat, .typed = ""}, held,
+                               studio_->screen)
+                           .kind == KeyMeaning::stop_game;
+  }
+  if (!studio_->play_run) return;
+  if (stop) studio_->play_run->stop->ask();
+
+  wgpu::SurfaceTexture texture;
+  gpu_->surface.GetCurrentTexture(&texture);
+  if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
+      texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
+    const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder();
+    studio_->play_run->renderer.present(encoder, texture.texture.CreateView(), texture.texture.GetFormat(),
+                                        surface_.width, surface_.height);
+    const wgpu::CommandBuffer commands = encoder.Finish();
+    gpu_->queue.Submit(1, &commands);
+    gpu_->surface.Present();
+  }
+  gpu_->instance.ProcessEvents();
+}
+
 void StudioWindow::close_requested() {
   // Unsaved changes: the first close warns, a second within the guard's time closes.
   if (!studio_->may_leave()) return;
+  js::program_closing().leave();
   studio_->stop_play();
   ending_ = true;
 }

@@ -83,6 +83,9 @@ class StudioWindow {
   void carry_out(const studio::StudioRequest& request);
   void echo_title_and_status();
   void present();
+  // While a call into the played game runs longer than a frame: its last picture shown again, and
+  // a stop (Ctrl+.), the close button or a quit asked of the game's page at once.
+  void while_game_runs();
   // The steps bin/step_times.h writes of a frame just presented: the first ("presented"), each
   // ("frame"), and the first to show a played game ("play-presented"; Ctrl+P marks "play").
   void mark_presented(bool game_shown);

@@ -71,6 +71,7 @@ Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::str
 // (a sort of a huge array, again and again) is left behind rather than holding the caller.
 Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name) {
   using Answer = Result<std::optional<val::JsonValue>>;
+  if (std::optional<std::string> refused = left_behind_refusal()) return std::unexpected(std::move(*refused));
   auto answer = std::make_shared<Answer>(std::nullopt);
   JobThread thread;
   const JobThread::Outcome outcome = thread.run(

@@ -1,12 +1,13 @@
 // What a page is opened with.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "js/leaving.h"
 #include "js/script_watch.h"
 
 namespace js {
@@ -26,15 +27,15 @@ struct HostSettings {
   unsigned cores = 4;                    // KR.cores
   bool real_clock = true;                // off: the page clock is whatever the tick is given
   bool bench = false;                    // the studio's bench page: two more scripts load last
-  // How much processor time one call into the page (its load, a tick, an event) may use before
-  // its script is stopped.
+  // How much processor time one call into the page may use before its script is stopped: while
+  // the page opens (its load, and the calls that begin within `opening_span` on the clock after
+  // it: the work a game does to get ready, such as building its world) `opening_limit`, from
+  // then on `script_limit`.
   std::chrono::milliseconds script_limit = page_script_limit;
-  // Set from outside (a signal) to stop the page's running script at once: the program is
-  // closing. Must outlive the page.
-  const std::atomic<bool>* closing = nullptr;
-  // For a page on a thread of its own (PageRunner): the flag that says the program is leaving,
-  // program_leaving() when none is given. Must outlive the page.
-  const std::atomic<bool>* leaving = nullptr;
+  std::chrono::milliseconds opening_limit = page_opening_limit;
+  std::chrono::milliseconds opening_span = page_opening_span;
+  // The page's own close, besides the program's (js/leaving.h); none for most pages.
+  std::shared_ptr<const Closing> closing;
 
   // The defaults for a page of a games folder; asks the system for the processor count.
   static HostSettings make(std::filesystem::path games, std::string page);

@@ -1,28 +1,52 @@
 #include "js/job_thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 
+#include "common/format.h"
 #include "common/invariant.h"
 #include "js/big_stack.h"
-#include "js/leaving.h"
 #include "js/processor_time.h"
 
 namespace js {
 namespace {
 
-// How often a wait looks at the job's processor time and the leaving flag; a job that ends wakes
-// it at once.
+// How often a wait with no one to call looks at the job's processor time and the closes; a job
+// that ends wakes it at once.
 constexpr std::chrono::milliseconds kLookEvery{50};
 
 using Clock = std::chrono::steady_clock;
 
+std::atomic<int> left_behind_running{0};
+std::atomic<int> most_left_behind{kMostLeftBehind};
+
+// A thread left behind takes only processor time no other thread wants, so a step that runs for
+// minutes costs the rest of the program (and the machine) nothing it would use.
+void run_only_when_idle(pid_t tid) {
+  setpriority(PRIO_PROCESS, static_cast<id_t>(tid), 19);
+  const sched_param none{};
+  sched_setscheduler(tid, SCHED_IDLE, &none);
+}
+
 }  // namespace
+
+int left_behind_threads() { return left_behind_running.load(std::memory_order_relaxed); }
+
+void set_most_left_behind(int most) { most_left_behind.store(most, std::memory_order_relaxed); }
+
+std::optional<std::string> left_behind_refusal() {
+  const int stuck = left_behind_threads();
+  if (stuck < most_left_behind.load(std::memory_order_relaxed)) return std::nullopt;
+  return common::format("{} earlier pages are still stuck in steps that can't be stopped: no other starts until one of "
+                     "them ends, and closing Kestrune ends them all",
+                     stuck);
+}
 
 struct JobThread::Shared {
   std::mutex mutex;
@@ -34,7 +58,6 @@ struct JobThread::Shared {
   bool left_behind = false;   // the owner stopped waiting: the thread ends after its job
   clockid_t clock{};          // the thread's processor clock
   pid_t tid = 0;
-  std::unique_ptr<BigStackThread> thread;
 
   void serve() {
     std::unique_lock lock(mutex);
@@ -60,9 +83,15 @@ struct JobThread::Shared {
   }
 };
 
-JobThread::JobThread(const std::atomic<bool>* leaving)
-    : shared_(std::make_shared<Shared>()), leaving_(leaving != nullptr ? leaving : &program_leaving()) {
-  shared_->thread = std::make_unique<BigStackThread>([shared = shared_] { shared->serve(); });
+JobThread::JobThread(PageClosing closing) : shared_(std::make_shared<Shared>()), closing_(std::move(closing)) {
+  // The thread holds the record; the record holds nothing of the thread, so a thread left behind
+  // frees both as it ends.
+  thread_ = std::make_unique<BigStackThread>([shared = shared_]() mutable {
+    shared->serve();
+    const bool was_left = shared->left_behind;  // set before the job ended, under the lock
+    shared.reset();
+    if (was_left) left_behind_running.fetch_sub(1, std::memory_order_relaxed);
+  });
 }
 
 JobThread::~JobThread() {
@@ -70,12 +99,12 @@ JobThread::~JobThread() {
   if (shared_->left_behind) return;  // detached when it was left
   shared_->quit = true;
   shared_->changed.notify_all();
-  std::unique_ptr<BigStackThread> thread = std::move(shared_->thread);
   lock.unlock();
-  thread->join();
+  thread_->join();
 }
 
-JobThread::Outcome JobThread::run(std::function<void()> job, std::chrono::nanoseconds budget) {
+JobThread::Outcome JobThread::run(std::function<void()> job, std::chrono::nanoseconds budget,
+                                  const std::function<void()>& waiting) {
   Shared& shared = *shared_;
   std::unique_lock lock(shared.mutex);
   if (shared.left_behind) return Outcome::overran;
@@ -85,20 +114,29 @@ JobThread::Outcome JobThread::run(std::function<void()> job, std::chrono::nanose
   shared.changed.notify_all();
   std::optional<Clock::time_point> leaving_seen;
   const auto done = [&] { return !shared.job && !shared.running; };
+  const std::chrono::milliseconds slice = waiting ? kWaitingEvery : kLookEvery;
   for (;;) {
-    if (shared.changed.wait_for(lock, kLookEvery, done)) return Outcome::done;
+    if (shared.changed.wait_for(lock, slice, done)) return Outcome::done;
     Outcome outcome = Outcome::done;
-    if (leaving_->load(std::memory_order_relaxed)) {
+    if (closing_.leaving()) {
       if (!leaving_seen) leaving_seen = Clock::now();
       if (Clock::now() - *leaving_seen >= kLeaveGrace) outcome = Outcome::leaving;
     }
     if (processor_time(shared.clock) >= ends_at) outcome = Outcome::overran;
-    if (outcome == Outcome::done) continue;
-    // Left behind: the thread ends by itself after the job, at the lowest priority meanwhile so
-    // that a step that never ends takes as little as it can from the rest of the program.
+    if (outcome == Outcome::done) {
+      if (waiting) {
+        lock.unlock();
+        waiting();
+        lock.lock();
+      }
+      continue;
+    }
+    // Left behind: the thread ends by itself after the job, taking meanwhile only what no one
+    // else wants of the processor.
     shared.left_behind = true;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(shared.tid), 19);
-    shared.thread->detach();
+    left_behind_running.fetch_add(1, std::memory_order_relaxed);
+    run_only_when_idle(shared.tid);
+    thread_->detach();
     return outcome;
   }
 }

@@ -1,11 +1,30 @@
 #include "js/kept.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "common/files.h"
 #include "common/format.h"
 
 namespace js {
+namespace {
+
+// For the tests of a close that comes while a page waits in the kernel, as on a store whose file
+// system is frozen: KESTRUNE_TEST_STORE_WAIT (whole seconds, at most an hour) makes every write
+// of a kept store sleep that long first. Read once.
+std::chrono::seconds store_wait_for_tests() {
+  static const std::chrono::seconds wait = [] {
+    const char* given = std::getenv("KESTRUNE_TEST_STORE_WAIT");
+    if (given == nullptr) return std::chrono::seconds(0);
+    const long seconds = std::strtol(given, nullptr, 10);
+    return std::chrono::seconds(seconds > 0 && seconds <= 3600 ? seconds : 0);
+  }();
+  return wait;
+}
+
+}  // namespace
 
 std::string kept_escape(std::string_view text) {
   std::string out;
@@ -89,6 +108,7 @@ Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues
 
 void save_kept(HostState& state) {
   if (!state.store || !state.store_writable) return;
+  if (const std::chrono::seconds wait = store_wait_for_tests(); wait.count() > 0) std::this_thread::sleep_for(wait);
   Result<void> saved = write_kept_file(*state.store, state.kept);
   if (saved) {
     state.store_failing = false;

@@ -3,12 +3,10 @@
 namespace js {
 namespace {
 
-static_assert(std::atomic<bool>::is_always_lock_free);
-// Constant-initialised, so a signal handler may be the first to touch it.
-constinit std::atomic<bool> leaving{false};
+constinit Closing program{};
 
 }  // namespace
 
-std::atomic<bool>& program_leaving() { return leaving; }
+Closing& program_closing() { return program; }
 
 }  // namespace js

@@ -101,7 +101,9 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   } else {
     html = TRY(read_games_file(settings.games, index));
   }
-  auto watch = std::make_unique<ScriptWatch>(settings.script_limit, settings.closing);
+  auto watch = std::make_unique<ScriptWatch>(
+      ScriptLimits{.playing = settings.script_limit, .opening = settings.opening_limit, .span = settings.opening_span},
+      PageClosing{settings.closing});
   Runtime runtime = TRY(Runtime::make(
       {.stack = stack_limit_for_this_thread(), .memory = 0, .stopping = watch->stopping()}));
   watch->watch(runtime.get());
@@ -134,6 +136,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   host.runtime_->ready_for(kFirstTickBytes);
   host.take_buffers_->ready(kFirstTakeWords);
   host.no_capture_ = std::move(loaded->no_capture);
+  host.watch_->opened();
   return host;
 }
 

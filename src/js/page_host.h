@@ -134,6 +134,9 @@ class PageHost {
   Result<void> sync_pads(std::span<const std::optional<devices::PadState>> places);
 
   HostState& state() { return *state_; }
+  // The processor time a call that begins now may use: the opening's limit in the first seconds
+  // after the load, the settings' script limit from then on.
+  std::chrono::milliseconds script_limit() const { return watch_->limit(); }
   const std::shared_ptr<HostState>& shared_state() const { return state_; }
   // The page's context, for code that adds to the page between calls.
   JSContext* context() const { return context_->get(); }

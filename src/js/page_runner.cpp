@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/invariant.h"
 #include "js/leaving.h"
 
 namespace js {
@@ -20,9 +21,10 @@ PageRunner::PageRunner(std::unique_ptr<JobThread> thread, std::shared_ptr<Page> 
     : thread_(std::move(thread)), page_(std::move(page)), limit_(limit) {}
 
 Result<PageRunner> PageRunner::open(HostSettings settings) {
-  auto thread = std::make_unique<JobThread>(settings.leaving);
+  if (std::optional<std::string> refused = left_behind_refusal()) return std::unexpected(std::move(*refused));
+  auto thread = std::make_unique<JobThread>(PageClosing{settings.closing});
   auto page = std::make_shared<Page>();
-  const std::chrono::milliseconds limit = settings.script_limit;
+  const std::chrono::milliseconds limit = settings.opening_limit;
   auto opened = std::make_shared<Result<void>>(fail("the page was not opened"));
   const JobThread::Outcome outcome = thread->run(
       [page, opened, settings = std::move(settings)]() mutable {
@@ -49,6 +51,8 @@ PageRunner& PageRunner::operator=(PageRunner&& other) noexcept {
   left_behind_ = std::move(other.left_behind_);
   spare_state_ = std::move(other.spare_state_);
   lent_ = std::move(other.lent_);
+  waiting_ = std::move(other.waiting_);
+  calling_ = false;
   return *this;
 }
 
@@ -70,10 +74,16 @@ void PageRunner::close() {
 template <class T>
 Result<T> PageRunner::call(std::function<Result<T>(PageHost&)> step) {
   if (left_behind_) return std::unexpected(*left_behind_);
+  if (calling_) common::broken_invariant("a call into a page while another into it runs");
   settle();
   auto answer = std::make_shared<Result<T>>(std::unexpected(std::string()));
-  const JobThread::Outcome outcome =
-      thread_->run([page = page_, answer, step = std::move(step)] { *answer = step(*page->host); }, limit_ + kLeaveGrace);
+  // Read while the page's thread is idle: the limit the call will have (it can only be the
+  // opening's when the call begins before the opening's end).
+  limit_ = page_->host->script_limit();
+  calling_ = true;
+  const JobThread::Outcome outcome = thread_->run(
+      [page = page_, answer, step = std::move(step)] { *answer = step(*page->host); }, limit_ + kLeaveGrace, waiting_);
+  calling_ = false;
   if (outcome == JobThread::Outcome::done) return std::move(*answer);
   left_behind_ = left_behind_text(outcome, limit_);
   page_.reset();  // the thread holds what it still needs

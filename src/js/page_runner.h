@@ -1,12 +1,13 @@
 // A page played by the program: a PageHost on a thread of its own, handed each call and waited
 // for with a bound, so that no page can hold the program. A call that runs past the page's script
 // limit and doesn't stop within `kLeaveGrace` more (a native step the script watch can't stop), or
-// that is still running that long after the program began leaving, is left behind with the page:
-// it fails with the limit's text (or the closing text), so does every later call, and nothing
-// touches that page again. The page's own thread finishes the call alone and then frees the page.
+// that is still running that long on the clock after a close reached it (js/leaving.h: whatever
+// it waits on), is left behind with the page: it fails with the limit's text (or the closing
+// text), so does every later call, and nothing touches that page again. The page's own thread
+// finishes the call alone and then frees the page. While a call runs, the caller may go on
+// drawing and hearing its window's close (while_waiting).
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,9 +27,14 @@ namespace js {
 
 class PageRunner {
  public:
-  // Opens the page on its thread: PageHost::open's failures, or the limit's or the closing text
-  // when the load was left behind. `settings.leaving` is the flag that says the program is leaving.
+  // Opens the page on its thread: PageHost::open's failures, the limit's or the closing text
+  // when the load was left behind, or left_behind_refusal's text while too many pages are left
+  // behind already. `settings.closing` is the page's own close, besides the program's.
   static Result<PageRunner> open(HostSettings settings);
+
+  // Called on the caller's thread about every frame while a call into the page runs; it must not
+  // call into this page.
+  void while_waiting(std::function<void()> waiting) { waiting_ = std::move(waiting); }
 
   // PageHost's calls, on the page's thread; each fails as PageHost's does, or with the text the
   // page was left behind with. With `fill` false a tick's take borrows its canvas pictures from
@@ -74,6 +80,8 @@ class PageRunner {
   std::optional<std::string> left_behind_;
   std::unique_ptr<HostState> spare_state_;
   std::shared_ptr<LentPictures> lent_;
+  std::function<void()> waiting_;
+  bool calling_ = false;  // a call is waited for (and `waiting_` may be running)
 };
 
 }  // namespace js

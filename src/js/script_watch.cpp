@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <utility>
 
 #include "common/format.h"
 #include "common/invariant.h"
@@ -33,8 +34,8 @@ std::string overran_text(std::chrono::milliseconds limit) {
                      val::number_text(static_cast<double>(limit.count()) / 1000.0));
 }
 
-ScriptWatch::ScriptWatch(std::chrono::milliseconds limit, const std::atomic<bool>* closing)
-    : limit_(limit), closing_(closing) {
+ScriptWatch::ScriptWatch(ScriptLimits limits, PageClosing closing)
+    : limits_(limits), closing_(std::move(closing)), limit_(limits.opening) {
   watcher_ = std::thread([this] { look_on(); });
   pthread_setname_np(watcher_.native_handle(), "script watch");
 }
@@ -50,9 +51,17 @@ ScriptWatch::~ScriptWatch() {
 
 void ScriptWatch::watch(JSRuntime* rt) { JS_SetInterruptHandler(rt, &ScriptWatch::interrupt, this); }
 
+void ScriptWatch::opened() { opened_at_ = std::chrono::steady_clock::now(); }
+
+std::chrono::milliseconds ScriptWatch::limit() const {
+  const bool opening = !opened_at_ || std::chrono::steady_clock::now() - *opened_at_ < limits_.span;
+  return opening ? limits_.opening : limits_.playing;
+}
+
 ScriptWatch::Call::Call(ScriptWatch& watch) : watch_(watch) {
   watch_.in_call_ = true;
   watch_.closed_ = false;
+  if (!watch_.overran_) watch_.limit_ = watch_.limit();
   watch_.due_.store(Due::none, std::memory_order_relaxed);
   watch_.stopping_.store(false, std::memory_order_relaxed);
   // The count starts now, with the call.
@@ -89,7 +98,7 @@ std::optional<std::string> ScriptWatch::Call::refused() const {
 
 bool ScriptWatch::must_stop() {
   if (overran_ || closed_) return true;
-  if (closing_ != nullptr && closing_->load(std::memory_order_relaxed)) {
+  if (closing_.asked()) {
     closed_ = true;
   } else if (in_call_) {
     // Acquire: the watcher set stopping_ before due_, so clearing it below comes after.
@@ -130,7 +139,7 @@ void ScriptWatch::look_on() {
     if (calling_) {
       if (call_number_ != stopped_call) {
         Due due = Due::none;
-        if (closing_ != nullptr && closing_->load(std::memory_order_relaxed)) {
+        if (closing_.asked()) {
           due = Due::closing;
         } else if (processor_time(page_clock_) >= ends_at_) {
           due = Due::overran;

@@ -2,8 +2,11 @@
 // the jobs it runs, a key, an event, a question) may use so much processor time, counted from the
 // moment the call starts; a script still running when it has used it up is stopped, and the page
 // is over: every later call fails at once with the same text. Processor time, not time on the
-// clock, so a machine busy with other work never stops a sound page. A close asked from outside
-// (a signal) stops whatever script runs at that moment.
+// clock, so a machine busy with other work never stops a sound page. While the page opens (its
+// load, and the calls that begin in the first seconds after it: where a game builds its world)
+// a call may use much more: a page is taken for a runaway only once it plays. A close asked
+// (js/leaving.h: a signal, a window's close seen while a call ran) stops whatever script runs at
+// that moment.
 //
 // The engine calls the watch's interrupt handler only every ten thousand or so steps of a script
 // (calls and loop turns), and a step may be one long native call (filling a big array, building
@@ -29,22 +32,36 @@
 #include <string>
 #include <thread>
 
+#include "js/leaving.h"
+
 namespace js {
 
-// How much processor time one call into a page may use.
+// How much processor time one call into a page may use once it plays, and while it opens: its
+// load, and the calls that begin within `page_opening_span` on the clock after the load.
 inline constexpr std::chrono::milliseconds page_script_limit{5000};
+inline constexpr std::chrono::milliseconds page_opening_limit{60000};
+inline constexpr std::chrono::milliseconds page_opening_span{10000};
+
+struct ScriptLimits {
+  std::chrono::milliseconds playing = page_script_limit;
+  std::chrono::milliseconds opening = page_opening_limit;
+  std::chrono::milliseconds span = page_opening_span;
+};
 
 class ScriptWatch {
  public:
-  // `closing`, when given, is a flag another thread or a signal handler may set; it must
-  // outlive the watch.
-  ScriptWatch(std::chrono::milliseconds limit, const std::atomic<bool>* closing);
+  // `closing`: the closes that stop the running script (read from any thread).
+  ScriptWatch(ScriptLimits limits, PageClosing closing);
   ScriptWatch(const ScriptWatch&) = delete;
   ScriptWatch& operator=(const ScriptWatch&) = delete;
   ~ScriptWatch();
 
   // Becomes the runtime's interrupt handler; the watch must outlive the runtime.
   void watch(JSRuntime* rt);
+  // The page's load is over: the opening's span starts. Called on the page's thread.
+  void opened();
+  // The limit of a call that begins now. Read between calls, from any thread.
+  std::chrono::milliseconds limit() const;
   // The stopping flag: set while a call that must stop hasn't reached the engine's check yet.
   // Read by the runtime's allocator (RuntimeLimits::stopping), which refuses memory while it is
   // set, and by KR.log (HostState::stopping), which drops what the stop's own errors say.
@@ -82,8 +99,12 @@ class ScriptWatch {
   // The watcher thread's loop.
   void look_on();
 
+  const ScriptLimits limits_;
+  const PageClosing closing_;
+  std::optional<std::chrono::steady_clock::time_point> opened_at_;  // written once, before any call
+
+  // The page thread's own: the limit of the current call (of the one that overran, once one did).
   std::chrono::milliseconds limit_;
-  const std::atomic<bool>* closing_;
 
   // The page thread's own.
   bool in_call_ = false;

@@ -30,7 +30,10 @@ PageOpening::PageOpening(js::HostSettings settings, FirstTickPads pads, devices:
     : thread_([this, settings = std::move(settings), pads = std::move(pads), sound,
                opened = std::move(opened)]() mutable { open(std::move(settings), pads, sound, opened); }) {}
 
-PageOpening::~PageOpening() { window_ready(); }
+PageOpening::~PageOpening() {
+  window_ready();
+  if (thread_.joinable()) thread_.join();
+}
 
 void PageOpening::open(js::HostSettings settings, const FirstTickPads& pads, devices::SoundOutput* sound,
                        const std::function<void()>& opened) {
@@ -52,7 +55,7 @@ void PageOpening::window_ready() {
 }
 
 Result<js::PageRunner> PageOpening::take() {
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   return std::move(page_);
 }
 

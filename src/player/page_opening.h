@@ -14,12 +14,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "common/result.h"
 #include "devices/pad_state.h"
-#include "js/big_stack.h"
 #include "js/host_settings.h"
 #include "js/page_runner.h"
 #include "player/play_steps.h"
@@ -52,8 +52,8 @@ class PageOpening {
               std::function<void()> opened = {});
   PageOpening(const PageOpening&) = delete;
   PageOpening& operator=(const PageOpening&) = delete;
-  // Waits for the thread (a page still opening goes on opening: its own script limit, the close
-  // flag of its settings and the program's leaving are what stop it).
+  // Waits for the thread (a page still opening goes on opening: its own script limit and the
+  // closes that reach it, js/leaving.h, are what stop it).
   ~PageOpening();
 
   // The window can draw: the first tick waits for the page's timer no longer.
@@ -78,7 +78,8 @@ class PageOpening {
   std::condition_variable ready_;
   bool window_ready_ = false;
   std::atomic<bool> done_ = false;
-  js::BigStackThread thread_;  // after what it writes; dropped (and so waited for) first
+  // Only waits on the page's own thread (js::PageRunner), so a plain one; after what it writes.
+  std::thread thread_;
 };
 
 }  // namespace player

@@ -3,7 +3,7 @@
 // console and picture the same way.
 #pragma once
 
-#include <atomic>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,8 +37,9 @@ struct PlayedPage {
   std::filesystem::path store;        // the kept-values file
   double width = 0, height = 0;       // the window's inner size in pixels
   double scale = 1;                   // the window's scale factor
-  // The program's close flag (a signal sets it): it stops whatever script the page runs then.
-  const std::atomic<bool>* closing = nullptr;
+  // The page's own close, besides the program's (js/leaving.h): the studio's, which stops its
+  // played game alone; none in the player.
+  std::shared_ptr<const js::Closing> closing;
 };
 
 // The settings a played page opens with: the window's size in points, "Kestrune ({adapter},

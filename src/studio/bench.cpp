@@ -71,11 +71,11 @@ void pass_on_errors(js::PageRunner& bench) {
 
 }  // namespace
 
-Result<js::PageRunner> bench_start(const std::filesystem::path& games_folder, const std::atomic<bool>* closing) {
+Result<js::PageRunner> bench_start(const std::filesystem::path& games_folder) {
   js::HostSettings settings = js::HostSettings::make(games_folder, std::string(kBenchPage));
   settings.html = std::string(kBenchHtml);
   settings.bench = true;
-  settings.closing = closing;
+  settings.opening_limit = settings.script_limit;
   js::PageRunner bench = TRY(js::PageRunner::open(std::move(settings)));
   const val::JsonValue ok = TRY(bench_ask(bench, krbench::ok()));
   if (!val::JsonValue::eq(ok, true)) return fail("Mur3D gave the bench no GL");
@@ -126,7 +126,7 @@ bool restart_bench(Studio& studio) {
   studio.bench.reset();
   studio.scene.bench_sent = {};
   if (!studio.games_folder) return false;
-  Result<js::PageRunner> started = bench_start(studio.games_folder->path, studio.closing);
+  Result<js::PageRunner> started = bench_start(studio.games_folder->path);
   if (!started) {
     studio.set_status(bench_wont_start(started.error()), true);
     return false;

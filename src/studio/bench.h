@@ -4,7 +4,6 @@
 // that shows it, drawing its frames into a picture of its own.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,9 +33,9 @@ inline constexpr std::string_view kBenchHtml =
     "<!doctype html><html><head><title>bench</title></head><body><script src=\"../mur3d.js\"></script></body></html>";
 
 // Starts the bench of a games folder. Fails with the page's open error, the error of asking it,
-// or "Mur3D gave the bench no GL" when its Mur3D got no WebGL context.
-Result<js::PageRunner> bench_start(const std::filesystem::path& games_folder,
-                                 const std::atomic<bool>* closing = nullptr);
+// or "Mur3D gave the bench no GL" when its Mur3D got no WebGL context. Its calls have the script
+// limit of a page that plays from its load on: the bench readies nothing of a game's as it opens.
+Result<js::PageRunner> bench_start(const std::filesystem::path& games_folder);
 
 // "the maker's bench wouldn't start: {why}".
 std::string bench_wont_start(std::string_view why);

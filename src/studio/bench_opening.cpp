@@ -7,11 +7,15 @@
 
 namespace studio {
 
-BenchOpening::BenchOpening(const std::filesystem::path& folder, const std::atomic<bool>* closing)
-    : folder_(absolute_folder(folder)), thread_([this, closing] { bench_ = bench_start(folder_, closing); }) {}
+BenchOpening::BenchOpening(const std::filesystem::path& folder)
+    : folder_(absolute_folder(folder)), thread_([this] { bench_ = bench_start(folder_); }) {}
+
+BenchOpening::~BenchOpening() {
+  if (thread_.joinable()) thread_.join();
+}
 
 Result<js::PageRunner> BenchOpening::take() {
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
   return std::move(bench_);
 }
 

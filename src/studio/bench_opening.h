@@ -3,11 +3,10 @@
 // open_games_folder takes it.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "common/result.h"
-#include "js/big_stack.h"
 #include "js/page_runner.h"
 
 namespace studio {
@@ -15,10 +14,10 @@ namespace studio {
 class BenchOpening {
  public:
   // Starts bench_start for the folder, made absolute as open_games_folder makes it.
-  BenchOpening(const std::filesystem::path& folder, const std::atomic<bool>* closing);
+  explicit BenchOpening(const std::filesystem::path& folder);
   BenchOpening(const BenchOpening&) = delete;
   BenchOpening& operator=(const BenchOpening&) = delete;
-  ~BenchOpening() = default;  // waits for the thread
+  ~BenchOpening();  // waits for the thread
 
   // The absolute folder it was started for.
   const std::filesystem::path& folder() const { return folder_; }
@@ -28,7 +27,8 @@ class BenchOpening {
  private:
   std::filesystem::path folder_;
   Result<js::PageRunner> bench_ = fail("the bench was not started");
-  js::BigStackThread thread_;  // after what it writes; dropped (and so waited for) first
+  // Only waits on the bench's own thread (js::PageRunner), so a plain one; after what it writes.
+  std::thread thread_;
 };
 
 }  // namespace studio

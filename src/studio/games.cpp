@@ -63,7 +63,7 @@ Result<void> Studio::open_games_folder(const std::filesystem::path& given, Bench
   const std::filesystem::path folder = absolute_folder(given);
   maker::GamesFolder listing = TRY(maker::list_games(folder));
   Result<js::PageRunner> new_bench = ahead != nullptr && ahead->folder() == folder ? ahead->take()
-                                                                                 : bench_start(folder, closing);
+                                                                                 : bench_start(folder);
   if (!new_bench) return std::unexpected(bench_wont_start(new_bench.error()));
 
   remember_folder(recent, folder);

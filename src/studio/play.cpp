@@ -37,6 +37,7 @@ Result<void> Studio::play() {
   }
 
   devices::SoundOutput* output = sound ? &*sound : nullptr;
+  auto stop = std::make_shared<js::Closing>();
   js::HostSettings settings = player::played_page_settings({.games = games_folder->path,
                                                             .game = game->id,
                                                             .html = std::move(page_text),
@@ -45,7 +46,7 @@ Result<void> Studio::play() {
                                                             .width = static_cast<double>(window_width),
                                                             .height = static_cast<double>(window_height),
                                                             .scale = window_scale,
-                                                            .closing = closing},
+                                                            .closing = stop},
                                                            *gpu, output);
   const std::array<double, 3> opened_screen{settings.width, settings.height, settings.scale};
   // The page opens, and ticks once with the controllers as they are now, while the renderer is
@@ -59,7 +60,8 @@ Result<void> Studio::play() {
   if (!gpu->caps.formats.empty()) drawing.present_format = render::surface_configuration(*gpu, 1, 1).format;
   player::FrameRenderer game_renderer = TRY(player::FrameRenderer::create(*gpu, drawing));
   play_opening.emplace(PlayOpening{
-      .title = game->title, .page = std::move(page), .renderer = std::move(game_renderer), .screen = opened_screen});
+      .title = game->title, .page = std::move(page), .renderer = std::move(game_renderer), .screen = opened_screen,
+      .stop = std::move(stop)});
   return {};
 }
 
@@ -69,6 +71,7 @@ Result<void> Studio::finish_play(bool wait) {
   play_opening.reset();
   js::PageRunner page = TRY(opened.page->take());
   std::optional<player::FirstTick> first = opened.page->take_first_tick();
+  page.while_waiting(while_game_runs);
   // The window may have changed while the page opened.
   const std::array<double, 3> now_screen{window_width / window_scale, window_height / window_scale, window_scale};
   if (now_screen != opened.screen) {
@@ -84,7 +87,8 @@ Result<void> Studio::finish_play(bool wait) {
                            .page = std::move(page),
                            .started = began,
                            .second_began = began,
-                           .first_tick = std::move(first)});
+                           .first_tick = std::move(first),
+                           .stop = std::move(opened.stop)});
   if (screen != StudioScreen::play) screen_before_play = screen;
   screen = StudioScreen::play;
   return {};
@@ -101,7 +105,11 @@ void Studio::play_key(std::string_view type, std::string_view key, std::string_v
 
 void Studio::stop_play() {
   play_bar.reset();
-  play_opening.reset();  // a page still opening is waited for and dropped
+  if (play_opening) {
+    // A page still opening is stopped (within moments, whatever it is doing), waited for and dropped.
+    play_opening->stop->ask();
+    play_opening.reset();
+  }
   if (play_run) {
     (void)play_run->page.event("pagehide");
     // What the page said since its last frame (a key's answer, its farewell) is still written.

@@ -70,8 +70,14 @@ bool play_screen(Studio& studio, ui::Ui& ui) {
   if (!studio.play_run) return false;
   PlayRun& run = *studio.play_run;
   if (auto stepped = game_steps(studio, run); !stepped) {
+    const bool stopped_by_user = run.stop->asked();
+    // A step nothing could stop goes on alone: where the user can act on it.
+    const bool left = run.page.left_behind().has_value();
     studio.stop_play();
-    studio.set_status(common::format("The game stopped: {}", stepped.error()), true);
+    if (stopped_by_user) return true;
+    studio.set_status(common::format("The game stopped: {}{}", stepped.error(),
+                                     left ? " (its page's step goes on alone until it ends; closing Kestrune ends it)" : ""),
+                      true);
     common::println(stderr, "{}", common::terminal_text(*studio.status));
     return true;
   }

@@ -96,6 +96,8 @@ struct PlayRun {
   double work = 0;           // ms, the median tick of the last full second
   // The first frame's tick (and the controllers' states it took), run as the page opened.
   std::optional<player::FirstTick> first_tick;
+  // The game's own close (js/leaving.h): asked when the user stops it while a call into it runs.
+  std::shared_ptr<js::Closing> stop;
 };
 
 // A game's page on its way to the play screen: opened, and ticked once, on a thread of its own
@@ -105,6 +107,7 @@ struct PlayOpening {
   std::unique_ptr<player::PageOpening> page;
   player::FrameRenderer renderer;
   std::array<double, 3> screen;  // the page's screen as it was opened: CSS width, height, pixel ratio
+  std::shared_ptr<js::Closing> stop;  // the game's own close, asked when play stops while it opens
 };
 
 // A check or send on its way to the games site: its worker's one reply comes through `reply`.
@@ -254,9 +257,10 @@ struct Studio {
 
   std::optional<PlayOpening> play_opening;
   std::optional<PlayRun> play_run;
-  // Set by a closing signal (the window gives it): every page the studio opens (the bench, a
-  // played game) takes it as its settings' `closing`, so a signal stops a script that runs then.
-  const std::atomic<bool>* closing = nullptr;
+  // Called on the window thread while a call into the played game runs for longer than a frame
+  // (the window gives it: it keeps the game's last picture shown and hears a stop or a close,
+  // asking the run's `stop`); it must not call into the game's page.
+  std::function<void()> while_game_runs;
   std::optional<std::filesystem::path> kept_store;  // --store: every played game's kept values
   Clock::time_point start;
   std::shared_ptr<render::GpuContext> gpu;

@@ -21,7 +21,7 @@ TEST(CanvasBands, APageStoppedMidFrameLeavesNoThreadBehind) {
         "<script>const g = document.createElement('canvas').getContext('2d'); g.canvas.width = 300;"
         "g.fillStyle = 'rgba(200, 10, 10, 0.5)'; g.fillRect(0, 0, 300, 150);"
         "requestAnimationFrame(function frame() { for (;;) g.fillRect(1, 1, 298, 148); });</script>");
-    settings.script_limit = std::chrono::milliseconds(300);
+    settings.script_limit = settings.opening_limit = std::chrono::milliseconds(300);
     auto host = js::PageHost::open(std::move(settings));
     ASSERT_TRUE(host) << host.error();
     EXPECT_EQ(band_settings::workers_becoming(one), one);

@@ -20,10 +20,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
+using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds limit{1000};
 constexpr const char* overran = "the page's script ran for more than 1 seconds";
-constexpr const char* closing = "the page's script was stopped: the program is closing";
+constexpr const char* closing_text = "the page's script was stopped: the program is closing";
 
 std::chrono::nanoseconds process_processor_time() {
   timespec now{};
@@ -48,20 +49,20 @@ const Stuck kStuck[] = {
     {"one sort of a huge array-like", "", "[].sort.call({length: 2147483647});"},
 };
 
-js::HostSettings stuck_settings(const Stuck& stuck, const std::atomic<bool>* leaving) {
+js::HostSettings stuck_settings(const Stuck& stuck, std::shared_ptr<const js::Closing> closing) {
   js::HostSettings settings = test_page::html_settings(
       std::string(test_page::empty_tap) + "<script>" + stuck.set_up +
       " requestAnimationFrame(function () { for (;;) { " + stuck.step + " } });</script>");
-  settings.script_limit = limit;
-  settings.leaving = leaving;
+  settings.script_limit = settings.opening_limit = limit;
+  settings.closing = std::move(closing);
   return settings;
 }
 
 TEST(PageRunner, ACallStuckInANativeStepIsLeftBehindAtItsLimit) {
-  const std::atomic<bool> leaving{false};
+  js::set_most_left_behind(100);  // every kind stays stuck for a while after this
   for (const Stuck& stuck : kStuck) {
     SCOPED_TRACE(stuck.what);
-    auto page = js::PageRunner::open(stuck_settings(stuck, &leaving));
+    auto page = js::PageRunner::open(stuck_settings(stuck, nullptr));
     ASSERT_TRUE(page) << page.error();
     const Clock::time_point began = Clock::now();
     EXPECT_EQ(page->tick(1016).error_or(""), overran);
@@ -78,37 +79,35 @@ TEST(PageRunner, ACallStuckInANativeStepIsLeftBehindAtItsLimit) {
   }
 }
 
-TEST(PageRunner, ACallStuckInANativeStepIsLeftBehindSoonAfterTheProgramBeganLeaving) {
+TEST(PageRunner, ACallStuckInANativeStepIsLeftBehindSoonAfterItsCloseBegan) {
+  js::set_most_left_behind(100);
   for (const Stuck& stuck : kStuck) {
     SCOPED_TRACE(stuck.what);
-    std::atomic<bool> leaving{false};
-    js::HostSettings settings = stuck_settings(stuck, &leaving);
-    settings.script_limit = std::chrono::seconds(60);  // only the leaving can end it
+    auto closing = std::make_shared<js::Closing>();
+    js::HostSettings settings = stuck_settings(stuck, closing);
+    settings.script_limit = settings.opening_limit = std::chrono::seconds(60);  // only the close can end it
     auto page = js::PageRunner::open(std::move(settings));
     ASSERT_TRUE(page) << page.error();
     std::thread close([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      leaving = true;
+      closing->leave();
     });
     const Clock::time_point began = Clock::now();
-    EXPECT_EQ(page->tick(1016).error_or(""), closing);
+    EXPECT_EQ(page->tick(1016).error_or(""), closing_text);
     close.join();
     EXPECT_LT(Clock::now() - began, seconds(8));
-    EXPECT_EQ(page->ask("1").error_or(""), closing);
+    EXPECT_EQ(page->ask("1").error_or(""), closing_text);
   }
 }
 
 TEST(PageRunner, AStuckLoadIsLeftBehindAndASoundPageAnswersAsItsHostDoes) {
-  const std::atomic<bool> leaving{false};
   js::HostSettings stuck = test_page::html_settings("<script>var s = 'x'.repeat(2e7); for (;;) s.indexOf('y');</script>");
-  stuck.script_limit = limit;
-  stuck.leaving = &leaving;
+  stuck.opening_limit = limit;
   EXPECT_EQ(js::PageRunner::open(std::move(stuck)).error_or(""), overran);
 
   js::HostSettings sound = test_page::html_settings(std::string(test_page::empty_tap) +
                                                     "<script>var n = 0; addEventListener('keydown', function (e) {"
                                                     " n += 1; console.log(e.key); });</script>");
-  sound.leaving = &leaving;
   auto page = js::PageRunner::open(std::move(sound));
   ASSERT_TRUE(page) << page.error();
   EXPECT_EQ(page->key("keydown", "a", "KeyA", false).value_or(true), false);
@@ -117,6 +116,54 @@ TEST(PageRunner, AStuckLoadIsLeftBehindAndASoundPageAnswersAsItsHostDoes) {
   ASSERT_EQ(page->state().log.size(), 1u);
   EXPECT_EQ(page->state().log.front().text, "a");
   EXPECT_EQ(page->ask("(").error_or("").empty(), false);
+}
+
+// A page may work long while it opens (its load, and the calls that begin in the first seconds
+// after it: a game building its world), not once it plays; a page that never ends is stopped
+// either way.
+TEST(PageRunner, APageWorksLongWhileItOpensButNotOnceItPlays) {
+  constexpr std::chrono::milliseconds playing{300};
+  // A stretch of work of the engine's own: well over `playing` of processor time, well under the
+  // opening's 20 seconds.
+  const std::string work =
+      std::string(test_page::empty_tap) +
+      "<script>function work() { var x = 0; for (var i = 0; i < 1e7; i++) x = (x + i) % 7; return x; }</script>";
+  struct Case {
+    const char* what;
+    std::string script;
+    std::chrono::milliseconds opening;
+    std::chrono::milliseconds span;
+    bool ticks;         // the last call is a tick, else the load
+    std::string error;  // "" for none
+  };
+  const Case cases[] = {
+      {"a long load", "work();", 20s, 0s, false, ""},
+      {"a long tick soon after the load", "requestAnimationFrame(work);", 20s, 1h, true, ""},
+      {"a long tick once the opening is over", "requestAnimationFrame(work);", 20s, 0s, true,
+       "the page's script ran for more than 0.3 seconds"},
+      {"a load that never ends", "for (;;) {}", 1s, 1h, false, "the page's script ran for more than 1 seconds"},
+      {"a tick that never ends while the page opens", "requestAnimationFrame(function () { for (;;) {} });", 1s, 1h,
+       true, "the page's script ran for more than 1 seconds"},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.what);
+    js::HostSettings settings = test_page::html_settings(work + "<script>" + one.script + "</script>");
+    settings.script_limit = playing;
+    settings.opening_limit = one.opening;
+    settings.opening_span = one.span;
+    const std::chrono::nanoseconds used = process_processor_time();
+    Result<js::PageRunner> page = js::PageRunner::open(std::move(settings));
+    if (!one.ticks) {
+      EXPECT_EQ(page.error_or(""), one.error);
+    } else {
+      ASSERT_TRUE(page) << page.error();
+      EXPECT_EQ(page->tick(1016).error_or(""), one.error);
+    }
+    // The work did take longer than a playing page's call may: what let it end was the opening.
+    if (one.error.empty()) {
+      EXPECT_GT(process_processor_time() - used, playing);
+    }
+  }
 }
 
 // A marked block is read on a thread of its own too, with the same bounds.
@@ -128,7 +175,7 @@ TEST(BlockValue, ABlockStuckInANativeStepIsLeftBehind) {
   // This test's own process: the flag says the program is leaving from here on.
   std::thread close([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    js::program_leaving() = true;
+    js::program_closing().leave();
   });
   const Clock::time_point began = Clock::now();
   EXPECT_EQ(js::eval_block_value(stuck, "SCENE").error_or(""), "the block was stopped: the program is closing");

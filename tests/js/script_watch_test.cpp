@@ -21,7 +21,7 @@ constexpr const char* overran = "the page's script ran for more than 0.3 seconds
 
 js::HostSettings watched_settings(std::string html) {
   js::HostSettings settings = test_page::html_settings(std::move(html));
-  settings.script_limit = limit;
+  settings.script_limit = settings.opening_limit = limit;
   return settings;
 }
 
@@ -123,18 +123,18 @@ TEST(PageWatch, ACloseStopsTheRunningScriptAndThePageGoesOn) {
   // A plain loop, and one whose every step is one long native call.
   for (const char* step : {"", "new Array(1e6).fill(1);"}) {
     SCOPED_TRACE(step);
-    std::atomic<bool> closing{false};
+    auto closing = std::make_shared<js::Closing>();
     on_page_thread([&] {
       js::HostSettings settings = test_page::html_settings(
           std::string(test_page::empty_tap) +
           "<script>var spin = true; requestAnimationFrame(function again() { while (spin) {" + step +
           "} requestAnimationFrame(again); });</script>");
-      settings.closing = &closing;
+      settings.closing = closing;
       auto page = js::PageHost::open(settings);
       ASSERT_TRUE(page) << page.error();
       std::thread signal([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        closing = true;
+        closing->ask();
       });
       const Clock::time_point began = Clock::now();
       EXPECT_EQ(page->tick(1016).error_or(""), "the page's script was stopped: the program is closing");
@@ -143,7 +143,7 @@ TEST(PageWatch, ACloseStopsTheRunningScriptAndThePageGoesOn) {
       // (a close that didn't stop the script would leave the tick looping for good).
       EXPECT_LT(Clock::now() - began, std::chrono::seconds(10));
       // With the close taken, the page answers again (as when it is sent "pagehide").
-      closing = false;
+      EXPECT_TRUE(closing->take());
       EXPECT_EQ(page->ask("spin = false"), "false");
       EXPECT_TRUE(page->tick(1032));
     });

@@ -30,11 +30,22 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
 
-// A page's script may use this much processor time in one call before it is stopped.
+// A page's script may use this much processor time in one call before it is stopped, once the
+// page plays (from ten seconds after its load); while it opens, much more.
 constexpr seconds script_limit{5};
 
 const std::string loop_forever = "for (;;) {}";
+// Turns of a plain loop that take well over `script_limit` of processor time in the page's engine.
+constexpr long kLongOpeningTurns = 120'000'000;
 const std::string mur3d = "<script src=\"../mur3d.js\"></script>";
+
+// A page that runs `step` in its frames once it plays (eleven seconds after its first frame, which
+// comes after its load: one more than the opening's ten), after `set_up` at its load.
+std::string playing(const std::string& set_up, const std::string& step) {
+  return mur3d + "<script>" + set_up + " var first = 0; requestAnimationFrame(function f() {"
+         " if (!first) first = Date.now(); if (Date.now() > first + 11000) { " + step +
+         " } requestAnimationFrame(f); });</script>";
+}
 
 struct Row {
   std::string name;
@@ -120,12 +131,12 @@ class HostileGames : public testing::Test {
     }
   }
 
-  // Runs every row at once and waits for all of them; a row still running after two minutes is
+  // Runs every row at once and waits for all of them; a row still running after four minutes is
   // killed and fails.
   void run_all(std::vector<Row>& rows) const {
     fs::create_directories(at("runs"));
     for (Row& row : rows) start(row);
-    const Clock::time_point give_up = Clock::now() + seconds(120);
+    const Clock::time_point give_up = Clock::now() + seconds(240);
     for (size_t running = rows.size(); running > 0;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const Clock::time_point now = Clock::now();
@@ -163,29 +174,32 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   ASSERT_FALSE(box.empty());
   const std::string overran = common::format("kestrune: the page's script ran for more than {} seconds\n", script_limit.count());
 
-  // Scripts that never end.
-  page("loop-load", "<script>" + loop_forever + "</script>");
-  page("loop-frame", mur3d + "<script>requestAnimationFrame(function () {" + loop_forever + "});</script>");
-  page("microtasks", mur3d + "<script>setTimeout(function () { (function again() { Promise.resolve().then(again); })(); }, 0);</script>");
+  // Scripts that never end, once the page plays.
+  page("plays", playing("", "localStorage.setItem('at', 'the loop');"));
+  page("loop-frame", playing("", loop_forever));
+  page("microtasks", playing("", "(function again() { Promise.resolve().then(again); })();"));
   page("keeps-then-loops", mur3d +
                                "<script>var n = 0; requestAnimationFrame(function f() {"
                                " if (++n === 2) localStorage.setItem('seen', 'frame 2'); if (n > 2) {" +
                                loop_forever + "} requestAnimationFrame(f); });</script>");
   // Loops whose every step is one long native call, which the engine's own checks reach only
   // every so many thousand steps.
-  page("native-fill", "<script>for (;;) { new Array(1e6).fill(1); }</script>");
-  page("native-repeat", mur3d + "<script>requestAnimationFrame(function () { for (;;) { try { 'x'.repeat(2e6); } catch (e) {} } });</script>");
-  page("native-sort", "<script>for (;;) { new Float64Array(1e6).sort(); }</script>");
+  page("native-fill", playing("", "for (;;) { new Array(1e6).fill(1); }"));
+  page("native-repeat", playing("", "for (;;) { try { 'x'.repeat(2e6); } catch (e) {} }"));
+  page("native-sort", playing("", "for (;;) { new Float64Array(1e6).sort(); }"));
   // The same, when the steps ask for no memory: one big array sorted or filled again and again.
-  page("native-resort", "<script>var a = new Float64Array(4e6); for (;;) { a.sort(); }</script>");
-  page("native-refill", "<script>var a = new Float64Array(2e7); for (;;) { a.fill(1); }</script>");
+  page("native-resort", playing("var a = new Float64Array(4e6);", "for (;;) { a.sort(); }"));
+  page("native-refill", playing("var a = new Float64Array(2e7);", "for (;;) { a.fill(1); }"));
+  // A page that works long as it opens (longer than a playing page's calls may) but ends: it plays.
+  page("long-opening", box + "<script>var x = 0; for (var i = 0; i < " + std::to_string(kLongOpeningTurns) +
+                           "; i++) x = (x + i) % 7;</script>");
   page("keeps-then-fills", mur3d +
                                "<script>var n = 0; requestAnimationFrame(function f() {"
                                " if (++n === 2) localStorage.setItem('seen', 'frame 2');"
                                " if (n > 2) { for (;;) { new Array(1e6).fill(1); } } requestAnimationFrame(f); });</script>");
   // Steps that ask for no memory and never reach the engine's check at all, or only after
   // minutes: the call is left behind once it has used the limit and two seconds more. Each also
-  // runs from a page's third frame, where a close comes during it.
+  // runs where a close comes during it.
   const std::pair<std::string, std::string> stuck_steps[] = {
       {"search", "var s = 'x'.repeat(2e7); for (;;) s.indexOf('y');"},
       {"compare", "var a = 'x'.repeat(1e7), b = 'x'.repeat(1e7); for (;;) if (a !== b) break;"},
@@ -194,7 +208,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       {"sort-length", "[].sort.call({length: 2147483647});"},
   };
   for (const auto& [name, step] : stuck_steps) {
-    page("stuck-" + name, "<script>" + step + "</script>");
+    page("stuck-" + name, playing("", step));
     page("keeps-then-" + name, mur3d +
                                    "<script>var n = 0; requestAnimationFrame(function f() {"
                                    " if (++n === 2) localStorage.setItem('seen', 'frame 2'); if (n > 2) {" +
@@ -235,7 +249,10 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   const auto is_fifo = [this](const std::string& name) { return [this, name] { EXPECT_TRUE(fs::is_fifo(at(name))) << name; }; };
   // The loops, whose time counts, run first and on their own.
   std::vector<Row> timed{
-      row("loop-load", {"--game", "loop-load"}).fails(overran),
+      row("long-opening", {"--game", "long-opening", "--shot", at("long-opening.png").string(), "--after", "0"})
+          .says(common::format("saved {} (", at("long-opening.png").string())),
+      // What the loops cost before they begin: the same page playing as long, ended by a signal.
+      row("plays", {"--game", "plays", "--store", at("plays.kept").string()}).terminated_after(at("plays.kept")),
       row("loop-frame", {"--game", "loop-frame"}).fails(overran),
       row("microtasks", {"--game", "microtasks"}).fails(overran),
       row("native-fill", {"--game", "native-fill"}).fails(overran),
@@ -343,21 +360,29 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
     if (row.check) row.check();
   }
   // Each loop is stopped once it has used up its processor time, and not much later: it used at
-  // least the limit and at most the limit and two seconds more than the page refused at its load
-  // (the same set-up before it); a step that never lets go is left behind two seconds after the
+  // least the limit more than the page refused at its load, and at most the limit and two seconds
+  // more than the same page playing until the loop would begin, with the window showing its
+  // picture meanwhile (about what as many seconds of its frames cost, give or take a second or two
+  // with twenty players at once); a step that never lets go is left behind two seconds after the
   // limit. Processor time, as the limit is: a busy machine only slows both.
   const Row& set_up = find("fifo-page");
-  for (const char* name : {"loop-load", "loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
+  const Row& plays = find("plays");
+  EXPECT_GT(find("long-opening").processor, set_up.processor + script_limit);  // it did work past the limit
+  const auto shown_while = [&](seconds span) {
+    return std::chrono::duration_cast<std::chrono::microseconds>((plays.processor - set_up.processor) * span.count() / 12) +
+           seconds(2);
+  };
+  for (const char* name : {"loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
     const Row& row = find(name);
-    EXPECT_GE(row.processor, script_limit) << name;
-    EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(2)) << name;
+    EXPECT_GE(row.processor, set_up.processor + script_limit) << name;
+    EXPECT_LT(row.processor, plays.processor + script_limit + seconds(2) + shown_while(script_limit + seconds(2))) << name;
   }
   std::vector<std::string> left_behind{"native-resort", "native-refill"};
   for (const auto& [name, step] : stuck_steps) left_behind.push_back("stuck-" + name);
   for (const std::string& name : left_behind) {
     const Row& row = find(name);
-    EXPECT_GE(row.processor, script_limit) << name;
-    EXPECT_LT(row.processor, set_up.processor + script_limit + seconds(4)) << name;
+    EXPECT_GE(row.processor, set_up.processor + script_limit) << name;
+    EXPECT_LT(row.processor, plays.processor + script_limit + seconds(4) + shown_while(script_limit + seconds(4))) << name;
   }
   // A signal is a close: the recording written and the loop stopped by the signal (exit code 0:
   // the limit would have ended it with 1 and its text), within moments even when the step never

@@ -141,12 +141,14 @@ TEST(StudioProgram, AloneItShowsTheFoldersScreenAndKeepsItsListAtHome) {
   EXPECT_EQ(temp.read("Kestrune/recent.json"), common::format("[\"{}\"]", (temp.path() / "games").string()));
 }
 
-// A game named Spin whose frames, from the twenty-first on, run `loop` (with `s` a 20 MB string).
-void write_spinning_game(const TempFolder& temp, const std::string& loop) {
+// A game named Spin whose frames run `loop` (with `s` a 20 MB string): from the twenty-first on,
+// or once it plays (past the opening's first seconds, where a page may work long).
+void write_spinning_game(const TempFolder& temp, const std::string& loop, bool once_playing = false) {
+  const std::string when = once_playing ? "Date.now() > (first = first || Date.now()) + 11000" : "++frames > 20";
   temp.write("games/spin/index.html",
              "<!doctype html><title>Spin</title><script src=\"../mur3d.js\"></script><script>\n"
-             "let frames = 0; const s = 'x'.repeat(2e7);\n"
-             "function frame() { if (++frames > 20) " + loop + " requestAnimationFrame(frame); }\n"
+             "let frames = 0, first = 0; const s = 'x'.repeat(2e7);\n"
+             "function frame() { if (" + when + ") " + loop + " requestAnimationFrame(frame); }\n"
              "requestAnimationFrame(frame);\n"
              "</script>\n");
   ASSERT_TRUE(maker::write_engines(temp.path() / "games"));
@@ -202,7 +204,7 @@ TEST(StudioProgram, AClosingSignalStopsAPlayedGameCaughtInALoop) {
 // seconds more: the studio stops the game, says why, and goes on.
 TEST(StudioProgram, AGameStuckPastItsLimitIsStoppedAndTheStudioGoesOn) {
   TempFolder temp;
-  write_spinning_game(temp, "for (;;) s.indexOf('y');");
+  write_spinning_game(temp, "for (;;) s.indexOf('y');", true);
   const fs::path err = temp.path() / "err.txt";
   StudioProgram studio({"--studio", (temp.path() / "games").string(), "--screen", "play"}, temp.path(), temp.path(),
                        err);
@@ -210,7 +212,8 @@ TEST(StudioProgram, AGameStuckPastItsLimitIsStoppedAndTheStudioGoesOn) {
   ASSERT_TRUE(studio.wait_line_starting("Kestrune · Spin · ", 40s)) << studio.all_lines() << read_file_text(err);
   ::kill(studio.pid(), SIGTERM);
   EXPECT_EQ(studio.wait_exit(5s), 0) << studio.all_lines() << read_file_text(err);
-  EXPECT_TRUE(read_file_text(err).contains("The game stopped: the page's script ran for more than 5 seconds\n"))
+  EXPECT_TRUE(read_file_text(err).contains("The game stopped: the page's script ran for more than 5 seconds (its page's "
+                                           "step goes on alone until it ends; closing Kestrune ends it)\n"))
       << read_file_text(err);
 }
 

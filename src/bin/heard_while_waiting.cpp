@@ -1,0 +1,23 @@
+#include "bin/heard_while_waiting.h"
+
+#include <array>
+
+namespace kestrune {
+namespace {
+
+bool queued(SDL_EventType type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type) > 0; }
+
+}  // namespace
+
+HeardWhileWaiting hear_while_waiting() {
+  SDL_PumpEvents();
+  HeardWhileWaiting heard{
+      .quit = queued(SDL_EVENT_QUIT), .close = queued(SDL_EVENT_WINDOW_CLOSE_REQUESTED), .key_downs = {}};
+  std::array<SDL_Event, 64> events{};
+  const int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN,
+                                   SDL_EVENT_KEY_DOWN);
+  for (int i = 0; i < count; ++i) heard.key_downs.push_back(events[static_cast<size_t>(i)].key);
+  return heard;
+}
+
+}  // namespace kestrune
