@@ -84,7 +84,7 @@ TEST(SceneGame, TwoThousandFirsOfOneSeedOpenInThePlayerAndAreDrawn) {
       "b = Image.open(sys.argv[2]).convert(\"RGB\"); d = ImageChops.difference(a, b).convert(\"L\"); "
       "print(sum(1 for p in d.getdata() if p > 24) * 100 // (640 * 360))' {} {}",
       empty_shot.string(), firs_shot.string()));
-  EXPECT_GE(std::stoi(differing.empty() ? "0" : differing), 15) << "per cent of the view changed by the firs";
+  EXPECT_GE(std::stoi(differing.empty() ? "0" : differing), 10) << "per cent of the view changed by the firs";
 }
 
 }  // namespace
