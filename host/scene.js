@@ -314,7 +314,16 @@ const krScene = (function () {
         built = made(M3, t, models);
       } else {
         built = kept.get(key);
-        if (built === undefined) built = made(M3, t, models);
+        if (built === undefined) {
+          built = made(M3, t, models);
+          // Room for all its copies at once: a mesh grown copy by copy is copied whole again and
+          // again as it doubles.
+          const copies = left.get(key);
+          if (built && copies > 1) {
+            mesh.room(built.m.n * copies);
+            if (lamps) lamps.room(built.g.n * copies);
+          }
+        }
         const more = left.get(key) - 1;
         left.set(key, more);
         if (more > 0) kept.set(key, built);
