@@ -1,8 +1,9 @@
 // Run by hand:
 //   tools/in-root build/tests/test_editor --gtest_also_run_disabled_tests --gtest_filter='*SceneBuildBenchmark*'
-// A game's scene built into its mesh at the page's start, in the page host, by the builder before
-// things that come out the same were built once and baked natively (builder/scene_builder_before.js)
-// and by today's, in turns: 2,000 firs of one seed (targets 0.3 s of processor time), and 2,000
+// A game's scene built into its mesh at the page's start, in the page host, one thing at a time
+// with a builder call each and baked through the mesh's put (oneByOne of
+// builder/same_as_before.js: the builder before copies and the native bake) and by the builder, in
+// turns: 2,000 firs of one seed (targets 0.3 s of processor time), and 2,000
 // things of every kind of the kit in turn, each with a seed of its own (target 4 s). Each build's
 // processor time, its vertices and whether both builders' meshes are the same byte for byte.
 #include <gtest/gtest.h>
@@ -37,11 +38,11 @@ constexpr const char* scenes = R"(
   window.benchBuild = function (builder, scene) {
     const M3 = Mur3D, mesh = new M3.Mesh(), lamps = new M3.Mesh();
     const count = builder.build(M3, benchScenes[scene], mesh, lamps);
-    benchBuilt[scene + (builder === krScene ? ' now' : ' before')] = [mesh, lamps];
+    benchBuilt[scene + (builder === krScene ? ' now' : ' one by one')] = [mesh, lamps];
     return count + ' things, ' + mesh.n + ' + ' + lamps.n + ' vertices';
   };
   window.benchSame = function (scene) {
-    const a = benchBuilt[scene + ' now'], b = benchBuilt[scene + ' before'];
+    const a = benchBuilt[scene + ' now'], b = benchBuilt[scene + ' one by one'];
     return [0, 1].every((k) => a[k].n === b[k].n &&
       a[k].u8.subarray(0, 20 * a[k].n).every((x, i) => x === b[k].u8[i])) ? 'the same' : 'DIFFERENT';
   };
@@ -53,17 +54,17 @@ TEST(SceneBuildBenchmark, DISABLED_FirsOfOneSeedAndEveryKindBeforeAndNow) {
   test_page::on_page_thread([] {
     const std::string page = "<script src=\"../mur3d.js\"></script><script>" + editor::scene_block_text({}) + "</script>";
     js::HostSettings settings = test_page::html_settings(page);
-    settings.script_limit = std::chrono::minutes(5);  // the builder before takes longer than a page may
+    settings.script_limit = std::chrono::minutes(5);  // one by one takes longer than a page may
     auto host = js::PageHost::open(std::move(settings));
     ASSERT_TRUE(host) << host.error();
-    const Result<std::string> before =
-        read_file(fs::path(KESTRUNE_SOURCE_DIR) / "tests/editor/builder/scene_builder_before.js");
-    ASSERT_TRUE(before) << before.error();
-    ASSERT_TRUE(js::eval_named(host->context(), *before, "scene_builder_before.js"));
+    const Result<std::string> one_by_one =
+        read_file(fs::path(KESTRUNE_SOURCE_DIR) / "tests/editor/builder/same_as_before.js");
+    ASSERT_TRUE(one_by_one) << one_by_one.error();
+    ASSERT_TRUE(js::eval_named(host->context(), *one_by_one, "same_as_before.js"));
     ASSERT_TRUE(js::eval_named(host->context(), scenes, "scenes"));
     for (const char* scene : {"firs", "mixed"}) {
       for (int round = 0; round < 2; ++round) {
-        for (const char* builder : {"krSceneBefore", "krScene"}) {
+        for (const char* builder : {"oneByOne", "krScene"}) {
           const double start = processor_seconds();
           const Result<std::string> built =
               host->ask(std::string("benchBuild(") + builder + ", '" + scene + "')");

@@ -1,6 +1,6 @@
 // The scene builder in the page host, where its copies are baked natively (KRMeshes.bake): the
-// meshes it builds are the builder's before it, byte for byte, over the table of
-// builder/same_as_before.js; and the native bake writes nothing it wasn't given room for.
+// meshes it builds are those of each thing built and baked on its own, byte for byte, over the
+// table of builder/same_as_before.js; and the native bake writes nothing it wasn't given room for.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 
 const fs::path builder_folder = fs::path(KESTRUNE_SOURCE_DIR) / "tests/editor/builder";
 
-TEST(SceneBuild, BuildsTheMeshesTheBuilderBeforeItBuiltBakingNatively) {
+TEST(SceneBuild, BakedNativelyBuildsTheMeshesOfThingsBuiltOneByOne) {
   std::string native, differences;
   test_page::on_page_thread([&] {
     const std::string page = "<script src=\"../mur3d.js\"></script><script>" + editor::scene_block_text({}) + "</script>";
     auto host = js::PageHost::open(test_page::html_settings(page));
     ASSERT_TRUE(host) << host.error();
-    for (const char* file : {"models_fixture.js", "scene_builder_before.js", "same_as_before.js"}) {
+    for (const char* file : {"models_fixture.js", "same_as_before.js"}) {
       const Result<std::string> text = read_file(builder_folder / file);
       ASSERT_TRUE(text) << text.error();
       ASSERT_TRUE(js::eval_named(host->context(), *text, file)) << file;

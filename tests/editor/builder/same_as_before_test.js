@@ -1,5 +1,5 @@
-// The scene builder in QuickJS-ng's interpreter alone (its own bake in script) against the builder
-// before it.
-Check.test('the scene builder builds the meshes it built before, byte for byte', function () {
+// The scene builder in QuickJS-ng's interpreter alone (its own bake in script) against each thing
+// built and baked on its own.
+Check.test('the scene builder builds the meshes things built one by one give, byte for byte', function () {
   Check.eq(builderDifferences(), []);
 });
