@@ -271,12 +271,13 @@ const krScene = (function () {
   function keyOf(t) {
     const kit = t.kit;
     if (typeof kit !== "string") return null;
-    if (kit.startsWith("model:")) return kit;
+    // (each kind of key begins with its own letter, so no kit text can spell another's)
+    if (kit.startsWith("model:")) return "m" + kit;
     const reads = READS.get(kit);
-    if (reads === undefined) return kit;
+    if (reads === undefined) return "u" + kit;
     const seed = reads & SEED ? seedOf(t) : 1, detail = reads & DETAIL ? detailOf(t) : 1;
     if (!plain(seed) || !plain(detail)) return null;
-    return kit + "\n" + typeof seed + " " + String(seed) + "\n" + typeof detail + " " + String(detail);
+    return "k" + kit + "\n" + typeof seed + " " + String(seed) + "\n" + typeof detail + " " + String(detail);
   }
 
   // The thing built at the origin: { m, g } its lit and own-light meshes, or null when it isn't
