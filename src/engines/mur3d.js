@@ -359,9 +359,18 @@
         b = Math.min(255, Math.max(0, b * k)) | 0;
       }
       this.room(3);
-      this.put(Ax, Ay, Az, nx, ny, nz, r, g, b, this.alpha, this.glow);
-      this.put(Bx, By, Bz, nx, ny, nz, r, g, b, this.alpha, this.glow);
-      this.put(Cx, Cy, Cz, nx, ny, nz, r, g, b, this.alpha, this.glow);
+      // The three corners as put writes them, the normal rounded once for all three: every
+      // thing of the kit is made of these, so they are written here rather than through put.
+      const f = this.f, i8 = this.i8, u8 = this.u8, i = this.n * 5, a = this.alpha === undefined ? 255 : this.alpha;
+      const qx = Math.round(nx * 127), qy = Math.round(ny * 127), qz = Math.round(nz * 127), e = this.glow | 0;
+      f[i] = Ax; f[i + 1] = Ay; f[i + 2] = Az;
+      f[i + 5] = Bx; f[i + 6] = By; f[i + 7] = Bz;
+      f[i + 10] = Cx; f[i + 11] = Cy; f[i + 12] = Cz;
+      for (let j = i * 4, end = j + 3 * STRIDE; j < end; j += STRIDE) {
+        i8[j + 12] = qx; i8[j + 13] = qy; i8[j + 14] = qz; i8[j + 15] = e;
+        u8[j + 16] = r; u8[j + 17] = g; u8[j + 18] = b; u8[j + 19] = a;
+      }
+      this.n += 3;
       return this;
     }
 
