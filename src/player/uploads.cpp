@@ -1,9 +1,9 @@
-// The page's meshes and pictures made into GPU objects, and where each draw finds its vertices.
+// The page's meshes and pictures made into GPU objects, and where each draw finds its vertices
+// (the pictures themselves are kept by picture_store.cpp).
 #include <algorithm>
 #include <format>
 #include <iterator>
 
-#include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "render/gpu_objects.h"
 
