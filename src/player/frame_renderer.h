@@ -12,11 +12,13 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
 #include "player/overlay_quads.h"
 #include "player/pass_plan.h"
+#include "player/picture_store.h"
 #include "player/renderer_options.h"
 #include "player/renderer_parts.h"
 #include "player/uniforms.h"
@@ -75,7 +77,8 @@ class FrameRenderer {
     return std::pair{targets_->width, targets_->height};
   }
   const std::unordered_map<std::string, UploadedMesh>& meshes() const { return meshes_; }
-  bool has_picture_named(const std::string& name) const { return pictures_.contains(name); }
+  bool has_picture_named(const std::string& name) const { return pictures_.holds(name); }
+  std::size_t pictures_kept() const { return pictures_.count(); }
   const std::optional<OverlayState>& overlay() const { return overlay_; }
   std::uint32_t sun_side() const { return sun_ ? sun_->side : 0; }
   std::pair<std::uint32_t, std::uint32_t> glow_size() const;
@@ -89,10 +92,17 @@ class FrameRenderer {
   // naming it and the limit. A still mesh's buffer, once let go of (the mesh sent again, or
   // forgotten), serves a later still mesh that fits from the next frame on, so a page that
   // rebuilds its meshes as it goes stops making GPU buffers once it holds enough.
+  // A picture that would take the page past the pictures it may keep (RendererOptions) is not
+  // kept, and its draws show the white picture; the frame goes on, and the first refusal is told
+  // as a page error (take_page_errors).
   Result<void> upload_mesh(const std::string& name, std::span<const std::uint8_t> vertices, bool dynamic);
   Result<void> upload_picture(const stream::Picture& picture);
   void forget_mesh(const std::string& name);
-  void forget_picture(const std::string& name) { pictures_.erase(name); }
+  void forget_picture(const std::string& name) { pictures_.forget(name); }
+
+  // What the page asked of the renderer that it refused since the last call, for the window to
+  // say as page errors.
+  std::vector<std::string> take_page_errors() { return std::exchange(page_errors_, {}); }
 
  private:
   FrameRenderer() = default;
@@ -142,7 +152,7 @@ class FrameRenderer {
   template <typename Make>
   auto with_present_parts(wgpu::TextureFormat format, bool over, const Make& make) const;
   wgpu::BindGroup source_group(const wgpu::TextureView& view, const char* label) const;
-  wgpu::BindGroup picture_group(const std::string& name) const;
+  wgpu::BindGroup picture_group(const std::string& name);
   Result<void> write_uniforms(UniformSlot& slot, const Bytes& bytes,
                               const wgpu::BindGroupLayout& layout, std::uint32_t block,
                               const char* label);
@@ -229,7 +239,9 @@ class FrameRenderer {
   std::vector<wgpu::Buffer> released_meshes_;
   std::multimap<std::uint64_t, wgpu::Buffer> spare_meshes_;
   std::uint64_t spare_mesh_bytes_ = 0;
-  std::unordered_map<std::string, UploadedPicture> pictures_;
+  PictureStore pictures_;
+  std::vector<std::string> page_errors_;
+  bool said_pictures_refused_ = false;
 
   std::uint32_t canvas_width_ = 0, canvas_height_ = 0;
   bool antialias_ = false;

@@ -75,7 +75,10 @@ Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer) {
   // The canvas's picture is copied here, beside the renderer, while the page's thread is idle.
   take.fill();
   const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs, take.buffer));
-  return renderer.draw_frame(records);
+  Result<void> drawn = renderer.draw_frame(records);
+  for (const std::string& error : renderer.take_page_errors())
+    std::println(stderr, "[page error] {}", common::terminal_text(error));
+  return drawn;
 }
 
 double work_figure(std::vector<double> times) {

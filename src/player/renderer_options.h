@@ -14,6 +14,14 @@ namespace player {
 // thousands in one submission ran the process out of maps and crashed it inside the driver.
 inline constexpr std::uint32_t kDrawsPerSubmission = 4096;
 
+// The most pictures a page may keep at once, and their texture bytes. A CPU driver (lavapipe)
+// gives each picture drawn a memory map for its bind group, and a process may have 65,530 maps
+// (vm.max_map_count) for everything: libraries, threads, the frame's bindings in flight, and in
+// the studio a second renderer's pictures. A game keeps tens or hundreds of pictures; past these
+// a picture is refused rather than the driver crashing the process.
+inline constexpr std::uint32_t kMostPictures = 16384;
+inline constexpr std::uint64_t kMostPictureBytes = std::uint64_t{1} << 30;
+
 struct RendererOptions {
   std::uint32_t fixed_width = 0;   // 0: the page's own canvas width
   std::uint32_t fixed_height = 0;  // 0: the page's own canvas height
@@ -29,6 +37,10 @@ struct RendererOptions {
   wgpu::TextureFormat present_format = wgpu::TextureFormat::Undefined;
   // How many draws one submission takes at most; 0: kDrawsPerSubmission.
   std::uint32_t draws_per_submission = 0;
+  // How many pictures the page may keep at once, and their bytes; 0: kMostPictures and
+  // kMostPictureBytes.
+  std::uint32_t most_pictures = 0;
+  std::uint64_t most_picture_bytes = 0;
 };
 
 // The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.

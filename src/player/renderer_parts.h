@@ -1,4 +1,4 @@
-// Inside the renderer: what it holds of the page's meshes and pictures, its growing buffers, and
+// Inside the renderer: what it holds of the page's meshes, its growing buffers, and
 // where a draw finds its vertices. Only the renderer's own files and tests include this.
 #pragma once
 
@@ -21,14 +21,6 @@ struct UploadedMesh {
   wgpu::Buffer buffer;
   std::uint32_t count = 0;
   std::uint64_t generation = 0;
-};
-
-struct UploadedPicture {
-  wgpu::BindGroup bind_group;
-  wgpu::Texture texture;
-  // What it was made with: a picture sent again with the same is written into the same texture.
-  std::uint32_t width = 0, height = 0;
-  bool repeat_across = false, repeat_down = false, nearest = false;
 };
 
 // A uniform buffer with its size and dynamic-offset bind group.

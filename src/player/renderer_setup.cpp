@@ -97,6 +97,9 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.ui_vertices_ = {render::make_buffer(device, label::kUi, 65536, vertex_usage), 65536};
 
   r.default_picture_ = one_pixel(device, gpu.queue, r.picture_layout_, r.linear_);
+  r.pictures_ = PictureStore(device, gpu.queue, r.picture_layout_,
+                             {.count = options.most_pictures != 0 ? options.most_pictures : kMostPictures,
+                              .bytes = options.most_picture_bytes != 0 ? options.most_picture_bytes : kMostPictureBytes});
   r.default_sun_ = one_pixel(device, gpu.queue, r.sun_layout_, nullptr);
 
   r.frame_stride_ = stride_for(kFrameBlock, alignment);

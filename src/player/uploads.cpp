@@ -1,9 +1,9 @@
-// The page's meshes and pictures made into GPU objects, and where each draw finds its vertices.
+// The page's meshes and pictures made into GPU objects, and where each draw finds its vertices
+// (the pictures themselves are kept by picture_store.cpp).
 #include <algorithm>
 #include <format>
 #include <iterator>
 
-#include "player/labels.h"
 #include "player/frame_renderer.h"
 #include "render/gpu_objects.h"
 
@@ -102,44 +102,18 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
   if (picture.width > limit || picture.height > limit)
     return fail("picture {} of {}×{} is larger than the GPU allows ({} a side)", picture.name,
                 picture.width, picture.height, limit);
-  // A picture sent again as it was made (a 2D canvas carried each time it changes) keeps its
-  // texture and bind group; only its pixels are written.
-  const auto kept = pictures_.find(picture.name);
-  const bool same = kept != pictures_.end() && kept->second.texture && kept->second.width == picture.width &&
-                    kept->second.height == picture.height && kept->second.repeat_across == picture.repeat_across &&
-                    kept->second.repeat_down == picture.repeat_down &&
-                    kept->second.nearest == picture.nearest_magnification;
-  const wgpu::Texture texture =
-      same ? kept->second.texture
-           : render::make_texture(gpu_.device, label::kPicture, picture.width, picture.height,
-                                  wgpu::TextureFormat::RGBA8Unorm,
-                                  wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
-  const std::uint64_t bytes = std::uint64_t{picture.width} * 4 * picture.height;
-  if (bytes > 0 && bytes <= picture.pixels.size()) {
-    wgpu::TexelCopyTextureInfo destination;
-    destination.texture = texture;
-    wgpu::TexelCopyBufferLayout layout;
-    layout.offset = 0;
-    layout.bytesPerRow = picture.width * 4;
-    layout.rowsPerImage = picture.height;
-    const wgpu::Extent3D size{picture.width, picture.height, 1};
-    gpu_.queue.WriteTexture(&destination, picture.pixels.data(), static_cast<std::size_t>(bytes), &layout, &size);
+  // Said once: a page past the bound usually goes on asking, a picture a frame or thousands at once.
+  if (auto kept = pictures_.keep(picture); !kept && !said_pictures_refused_) {
+    page_errors_.push_back(
+        std::format("{}; the pictures refused show white until the page lets some go", kept.error()));
+    said_pictures_refused_ = true;
   }
-  if (same) return {};
-  // Pictures have one level: a mipmapped minification is sampled like the magnification.
-  const auto filter = picture.nearest_magnification ? wgpu::FilterMode::Nearest : wgpu::FilterMode::Linear;
-  const auto edge = [](bool repeat) { return repeat ? wgpu::AddressMode::Repeat : wgpu::AddressMode::ClampToEdge; };
-  const wgpu::Sampler sampler =
-      render::make_sampler(gpu_.device, label::kPicture, filter, edge(picture.repeat_across), edge(picture.repeat_down));
-  pictures_[picture.name] = UploadedPicture{
-      render::picture_group(gpu_.device, picture_layout_, label::kPicture, texture.CreateView(), sampler), texture,
-      picture.width, picture.height, picture.repeat_across, picture.repeat_down, picture.nearest_magnification};
   return {};
 }
 
-wgpu::BindGroup FrameRenderer::picture_group(const std::string& name) const {
-  const auto found = pictures_.find(name);
-  return found == pictures_.end() ? default_picture_ : found->second.bind_group;
+wgpu::BindGroup FrameRenderer::picture_group(const std::string& name) {
+  wgpu::BindGroup group = pictures_.group(name);
+  return group ? group : default_picture_;
 }
 
 }  // namespace player

@@ -55,7 +55,10 @@ Result<void> tick_and_draw(Studio& studio, double clock) {
   const js::PageTake take = TRY(studio.bench->tick(clock));
   const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs, take.buffer));
   if (!studio.renderer) return {};
-  TRY(studio.renderer->draw_frame(records));
+  Result<void> drawn = studio.renderer->draw_frame(records);
+  for (const std::string& error : studio.renderer->take_page_errors())
+    std::fputs(std::format("[bench] {}\n", common::terminal_text(error)).c_str(), stderr);
+  TRY(std::move(drawn));
   if (take.frame && studio.renderer->has_picture()) studio.bench_picture_drawn = true;
   return {};
 }

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <format>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "common/format.h"
 #include "player/frame_renderer.h"
@@ -659,6 +664,83 @@ TEST_F(FrameRendererTest, DrawsPastWhatABufferHoldsAreLeftOutAndSaidOnce) {
             "drawn, 1 draws left out\n");
   expect_near(pixel(image, 4, 4), {255, 255, 0}, 0, "the first mesh");
   expect_near(pixel(image, 12, 4), {0, 0, 255}, 0, "the second, left out");
+}
+
+// This process's memory maps: a CPU driver (lavapipe) maps memory for each bind group it makes.
+std::size_t memory_maps() {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (maps == nullptr) return 0;
+  std::size_t lines = 0;
+  for (int c = std::fgetc(maps); c != EOF; c = std::fgetc(maps)) lines += c == '\n';
+  std::fclose(maps);
+  return lines;
+}
+
+// One red picture of a pixel, and a white quad over the whole 8 × 8 canvas drawn with it.
+Records picture_drawn(const std::string& name) {
+  std::vector<stream::QuadVertex> quad;
+  for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {8.0f, 0.0f}, {8.0f, 8.0f}, {0.0f, 0.0f}, {8.0f, 8.0f}, {0.0f, 8.0f}})
+    quad.push_back({x, y, 0.5f, 0.5f, 255, 255, 255, 255});
+  stream::Bytes bytes(reinterpret_cast<const std::uint8_t*>(quad.data()),
+                      reinterpret_cast<const std::uint8_t*>(quad.data() + quad.size()));
+  return {stream::Picture{.name = name, .pixels = stream::Bytes{255, 0, 0, 255}, .width = 1, .height = 1},
+          stream::Ui{.vertex_count = 6, .view = {2.0f / 8, -2.0f / 8, -1, 1}, .vertices = bytes, .sheet = name}};
+}
+
+// A page making far more pictures than it may keep, each drawn (70,000 made the driver map
+// memory for each one's bind group until the process had no maps left, and crashed it): past the
+// bound a picture is refused and drawn white, the frame goes on, the refusal is said once, and
+// the maps stay near what the kept pictures take. Pictures let go of make room again.
+TEST_F(FrameRendererTest, PicturesPastTheBoundAreRefusedAndTheProcessKeepsItsMaps) {
+  constexpr std::uint32_t kBound = 300;
+  auto r = renderer({.most_pictures = kBound});
+  const std::size_t maps_before = memory_maps();
+  for (int frame = 0; frame < 10; ++frame) {
+    Records records = {scene::frame(8, 8), scene::begin({0, 0, 0})};
+    for (int k = 1; k <= 500; ++k) std::ranges::move(picture_drawn(std::format("t{}", frame * 500 + k)), std::back_inserter(records));
+    const auto done = r.draw_frame(records);
+    ASSERT_TRUE(done) << done.error();
+  }
+  EXPECT_EQ(r.pictures_kept(), kBound);
+  EXPECT_LT(memory_maps(), maps_before + 2000) << "5,000 pictures drawn, " << kBound << " kept";
+  EXPECT_EQ(r.take_page_errors(),
+            std::vector<std::string>{"picture t301 refused: the page keeps 300 pictures, the most a game may; the "
+                                     "pictures refused show white until the page lets some go"});
+  EXPECT_TRUE(r.take_page_errors().empty());
+
+  Records kept = {scene::begin({0, 0, 0})};
+  std::ranges::move(picture_drawn("t300"), std::back_inserter(kept));
+  expect_near(pixel(drawn(r, kept), 4, 4), {255, 0, 0}, 0, "a picture kept");
+  Records refused = {scene::begin({0, 0, 0})};
+  std::ranges::move(picture_drawn("t301"), std::back_inserter(refused));
+  expect_near(pixel(drawn(r, refused), 4, 4), {255, 255, 255}, 0, "a picture refused");
+  EXPECT_FALSE(r.has_picture_named("t301"));
+  // One let go of: the next picture is kept, and the one after refused without a word.
+  refused.insert(refused.begin(), stream::Unpicture{"t1"});
+  expect_near(pixel(drawn(r, refused), 4, 4), {255, 0, 0}, 0, "kept once there was room");
+  ASSERT_TRUE(r.draw_frame(picture_drawn("t9999")));
+  EXPECT_FALSE(r.has_picture_named("t9999"));
+  EXPECT_TRUE(r.take_page_errors().empty());
+}
+
+// The bytes of the pictures kept are bounded too; a picture sent again under its name counts once.
+TEST_F(FrameRendererTest, PictureBytesPastTheBoundAreRefused) {
+  auto r = renderer({.most_picture_bytes = 64});
+  const auto picture = [](const char* name, std::uint32_t width, std::uint32_t height) {
+    return stream::Picture{.name = name, .pixels = stream::Bytes(std::size_t{width} * height * 4, 255), .width = width,
+                           .height = height};
+  };
+  ASSERT_TRUE(r.draw_frame(Records{picture("t1", 4, 4), picture("t1", 4, 4), picture("t1", 2, 2), picture("t2", 4, 3)}));
+  EXPECT_TRUE(r.has_picture_named("t1"));
+  EXPECT_TRUE(r.has_picture_named("t2"));
+  ASSERT_TRUE(r.draw_frame(Records{picture("t3", 1, 0)}));
+  EXPECT_FALSE(r.has_picture_named("t3"));
+  // Sent again larger than there is room for, the name keeps nothing.
+  ASSERT_TRUE(r.draw_frame(Records{picture("t1", 4, 2)}));
+  EXPECT_FALSE(r.has_picture_named("t1"));
+  EXPECT_EQ(r.take_page_errors(),
+            std::vector<std::string>{"picture t3 of 1×0 refused: the page's pictures would take 68 bytes, more than a "
+                                     "game may (64); the pictures refused show white until the page lets some go"});
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+#include "player/picture_store.h"
+
+#include <algorithm>
+#include <format>
+#include <utility>
+
+#include "player/labels.h"
+#include "render/gpu_objects.h"
+
+namespace player {
+
+PictureStore::PictureStore(wgpu::Device device, wgpu::Queue queue, wgpu::BindGroupLayout layout, PictureBound bound)
+    : device_(std::move(device)), queue_(std::move(queue)), layout_(std::move(layout)), bound_(bound) {}
+
+Result<void> PictureStore::keep(const stream::Picture& picture) {
+  // A picture sent again as it was made (a 2D canvas carried each time it changes) keeps its
+  // texture and bind group; only its pixels are written.
+  const auto kept = pictures_.find(picture.name);
+  const bool same = kept != pictures_.end() && kept->second.width == picture.width &&
+                    kept->second.height == picture.height && kept->second.repeat_across == picture.repeat_across &&
+                    kept->second.repeat_down == picture.repeat_down &&
+                    kept->second.nearest == picture.nearest_magnification;
+  if (!same) {
+    // What the name held goes first: a picture sent again in another size counts once.
+    take_out(picture.name);
+    const std::uint64_t bytes =
+        std::uint64_t{std::max(picture.width, 1u)} * std::max(picture.height, 1u) * 4;  // a side of 0 is made 1
+    if (pictures_.size() >= bound_.count)
+      return fail("picture {} refused: the page keeps {} pictures, the most a game may", picture.name,
+                  pictures_.size());
+    if (bytes > bound_.bytes - bytes_)
+      return fail("picture {} of {}×{} refused: the page's pictures would take {} bytes, more than a game may ({})",
+                  picture.name, picture.width, picture.height, bytes_ + bytes, bound_.bytes);
+    const wgpu::Texture texture =
+        render::make_texture(device_, label::kPicture, picture.width, picture.height, wgpu::TextureFormat::RGBA8Unorm,
+                             wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
+    pictures_[picture.name] = UploadedPicture{.texture = texture,
+                                              .bind_group = nullptr,
+                                              .width = picture.width,
+                                              .height = picture.height,
+                                              .repeat_across = picture.repeat_across,
+                                              .repeat_down = picture.repeat_down,
+                                              .nearest = picture.nearest_magnification,
+                                              .bytes = bytes};
+    bytes_ += bytes;
+  }
+  const UploadedPicture& entry = pictures_.at(picture.name);
+  const std::uint64_t bytes = std::uint64_t{picture.width} * 4 * picture.height;
+  if (bytes > 0 && bytes <= picture.pixels.size()) {
+    wgpu::TexelCopyTextureInfo destination;
+    destination.texture = entry.texture;
+    wgpu::TexelCopyBufferLayout layout;
+    layout.offset = 0;
+    layout.bytesPerRow = picture.width * 4;
+    layout.rowsPerImage = picture.height;
+    const wgpu::Extent3D size{picture.width, picture.height, 1};
+    queue_.WriteTexture(&destination, picture.pixels.data(), static_cast<std::size_t>(bytes), &layout, &size);
+  }
+  return {};
+}
+
+void PictureStore::take_out(const std::string& name) {
+  const auto found = pictures_.find(name);
+  if (found == pictures_.end()) return;
+  bytes_ -= found->second.bytes;
+  pictures_.erase(found);
+}
+
+wgpu::BindGroup PictureStore::group(const std::string& name) {
+  const auto found = pictures_.find(name);
+  if (found == pictures_.end()) return nullptr;
+  UploadedPicture& picture = found->second;
+  if (!picture.bind_group) {
+    picture.bind_group =
+        render::picture_group(device_, layout_, label::kPicture, picture.texture.CreateView(),
+                              sampler(picture.nearest, picture.repeat_across, picture.repeat_down));
+  }
+  return picture.bind_group;
+}
+
+const wgpu::Sampler& PictureStore::sampler(bool nearest, bool repeat_across, bool repeat_down) {
+  wgpu::Sampler& made = samplers_[(nearest ? 4 : 0) + (repeat_across ? 2 : 0) + (repeat_down ? 1 : 0)];
+  if (!made) {
+    // Pictures have one level: a mipmapped minification is sampled like the magnification.
+    const auto filter = nearest ? wgpu::FilterMode::Nearest : wgpu::FilterMode::Linear;
+    const auto edge = [](bool repeat) { return repeat ? wgpu::AddressMode::Repeat : wgpu::AddressMode::ClampToEdge; };
+    made = render::make_sampler(device_, label::kPicture, filter, edge(repeat_across), edge(repeat_down));
+  }
+  return made;
+}
+
+}  // namespace player

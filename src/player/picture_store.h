@@ -1,0 +1,67 @@
+// Inside the renderer: the pictures a page sent, kept by name within a bound on their number and
+// bytes. Only the renderer's own files and tests include this.
+#pragma once
+
+#include <webgpu/webgpu_cpp.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "common/result.h"
+#include "stream/draw_record.h"
+
+namespace player {
+
+// The most a page's pictures may hold at once, in number and in texture bytes (0: the renderer's
+// defaults, renderer_options.h).
+struct PictureBound {
+  std::uint32_t count = 0;
+  std::uint64_t bytes = 0;
+};
+
+struct UploadedPicture {
+  wgpu::Texture texture;
+  // Made when the picture is first drawn: a CPU driver gives each bind group a memory map of its
+  // own, so a picture never drawn takes none.
+  wgpu::BindGroup bind_group;
+  // What it was made with: a picture sent again with the same is written into the same texture.
+  std::uint32_t width = 0, height = 0;
+  bool repeat_across = false, repeat_down = false, nearest = false;
+  std::uint64_t bytes = 0;  // the texture's
+};
+
+class PictureStore {
+ public:
+  PictureStore() = default;
+  PictureStore(wgpu::Device device, wgpu::Queue queue, wgpu::BindGroupLayout layout, PictureBound bound);
+
+  // Keeps the picture under its name, in place of what the name held. Fails, and then keeps
+  // nothing under the name, when the page would hold more pictures or bytes than the bound:
+  // "picture {} refused: the page keeps {} pictures, the most a game may" or "picture {} of {}×{}
+  // refused: the page's pictures would take {} bytes, more than a game may ({})".
+  Result<void> keep(const stream::Picture& picture);
+  void forget(const std::string& name) { take_out(name); }
+  bool holds(const std::string& name) const { return pictures_.contains(name); }
+  // The named picture's bind group, made at its first draw; none when the name is not kept.
+  wgpu::BindGroup group(const std::string& name);
+
+  std::size_t count() const { return pictures_.size(); }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  void take_out(const std::string& name);
+  // One sampler for each way a picture is sampled, made when first needed and shared.
+  const wgpu::Sampler& sampler(bool nearest, bool repeat_across, bool repeat_down);
+
+  wgpu::Device device_;
+  wgpu::Queue queue_;
+  wgpu::BindGroupLayout layout_;
+  PictureBound bound_;
+  std::unordered_map<std::string, UploadedPicture> pictures_;
+  std::uint64_t bytes_ = 0;
+  std::array<wgpu::Sampler, 8> samplers_;
+};
+
+}  // namespace player
