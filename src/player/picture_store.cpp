@@ -1,7 +1,6 @@
 #include "player/picture_store.h"
 
 #include <algorithm>
-#include <format>
 #include <utility>
 
 #include "player/labels.h"

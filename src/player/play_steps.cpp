@@ -77,7 +77,7 @@ Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer) {
   const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs, take.buffer));
   Result<void> drawn = renderer.draw_frame(records);
   for (const std::string& error : renderer.take_page_errors())
-    std::println(stderr, "[page error] {}", common::terminal_text(error));
+    common::println(stderr, "[page error] {}", common::terminal_text(error));
   return drawn;
 }
 

@@ -1,9 +1,9 @@
 // The page's meshes and pictures made into GPU objects, and where each draw finds its vertices
 // (the pictures themselves are kept by picture_store.cpp).
 #include <algorithm>
-#include <format>
 #include <iterator>
 
+#include "common/format.h"
 #include "player/frame_renderer.h"
 #include "render/gpu_objects.h"
 
@@ -105,7 +105,7 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
   // Said once: a page past the bound usually goes on asking, a picture a frame or thousands at once.
   if (auto kept = pictures_.keep(picture); !kept && !said_pictures_refused_) {
     page_errors_.push_back(
-        std::format("{}; the pictures refused show white until the page lets some go", kept.error()));
+        common::format("{}; the pictures refused show white until the page lets some go", kept.error()));
     said_pictures_refused_ = true;
   }
   return {};

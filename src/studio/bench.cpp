@@ -57,7 +57,7 @@ Result<void> tick_and_draw(Studio& studio, double clock) {
   if (!studio.renderer) return {};
   Result<void> drawn = studio.renderer->draw_frame(records);
   for (const std::string& error : studio.renderer->take_page_errors())
-    std::fputs(std::format("[bench] {}\n", common::terminal_text(error)).c_str(), stderr);
+    common::println(stderr, "[bench] {}", common::terminal_text(error));
   TRY(std::move(drawn));
   if (take.frame && studio.renderer->has_picture()) studio.bench_picture_drawn = true;
   return {};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <format>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -697,7 +696,7 @@ TEST_F(FrameRendererTest, PicturesPastTheBoundAreRefusedAndTheProcessKeepsItsMap
   const std::size_t maps_before = memory_maps();
   for (int frame = 0; frame < 10; ++frame) {
     Records records = {scene::frame(8, 8), scene::begin({0, 0, 0})};
-    for (int k = 1; k <= 500; ++k) std::ranges::move(picture_drawn(std::format("t{}", frame * 500 + k)), std::back_inserter(records));
+    for (int k = 1; k <= 500; ++k) std::ranges::move(picture_drawn(common::format("t{}", frame * 500 + k)), std::back_inserter(records));
     const auto done = r.draw_frame(records);
     ASSERT_TRUE(done) << done.error();
   }
