@@ -14,6 +14,12 @@ namespace player {
 // thousands in one submission ran the process out of maps and crashed it inside the driver.
 inline constexpr std::uint32_t kDrawsPerSubmission = 4096;
 
+// Where the present pass keeps the window's picture of the page overlay and draws again only the
+// places that changed. A GPU draws the overlay's quads in far less time than keeping them would
+// add (a pass into the kept picture and one laying it into the window), so only a software
+// driver keeps them by default.
+enum class OverlayKeeping { on_a_cpu, always, never };
+
 struct RendererOptions {
   std::uint32_t fixed_width = 0;   // 0: the page's own canvas width
   std::uint32_t fixed_height = 0;  // 0: the page's own canvas height
@@ -29,6 +35,7 @@ struct RendererOptions {
   wgpu::TextureFormat present_format = wgpu::TextureFormat::Undefined;
   // How many draws one submission takes at most; 0: kDrawsPerSubmission.
   std::uint32_t draws_per_submission = 0;
+  OverlayKeeping overlay_keeping = OverlayKeeping::on_a_cpu;
 };
 
 // The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.
