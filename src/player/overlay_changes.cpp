@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 
 #include "stream/draw_record.h"
 
@@ -13,7 +12,6 @@ namespace player {
 namespace {
 
 constexpr std::size_t kQuadBytes = 6 * stream::kVertexBytes;
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // More places than this waiting to be drawn again (a renderer drawing frames that no window
 // shows) are not worth telling apart: everything is drawn again.
 constexpr std::size_t kMostBoxes = 256;
@@ -72,64 +70,50 @@ PageBox joined(const PageBox& a, const PageBox& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-// Positions of one list by hash, each hash's from the walk's place on: `first[h]` the first not
-// yet passed, `next[p]` the next of the same hash after p.
-struct Positions {
-  std::unordered_map<std::uint64_t, std::uint32_t> first;
-  std::vector<std::uint32_t> next;
+// How far on the walk looks for a quad in the other list when the two differ. A change of more
+// quads in a row than this (an item grown by many letters) marks a few more quads than it needs
+// to; looking no further keeps the walk over a page whose every quad changed short.
+constexpr std::size_t kLookAhead = 128;
 
-  Positions(const std::vector<std::uint64_t>& hashes, std::size_t from) : next(hashes.size(), kNone) {
-    first.reserve(hashes.size() - from);
-    for (std::size_t p = hashes.size(); p-- > from;) {
-      auto [it, made] = first.try_emplace(hashes[p], static_cast<std::uint32_t>(p));
-      if (!made) {
-        next[p] = it->second;
-        it->second = static_cast<std::uint32_t>(p);
-      }
-    }
-  }
-
-  // The first position at or after `from` whose quad is the one asked for (`same`); the walk
-  // only goes forward, so positions passed are dropped for good.
-  template <typename Same>
-  std::optional<std::uint32_t> find(std::uint64_t hash, std::size_t from, const Same& same) {
-    const auto it = first.find(hash);
-    if (it == first.end()) return std::nullopt;
-    while (it->second != kNone && it->second < from) it->second = next[it->second];
-    for (std::uint32_t p = it->second; p != kNone; p = next[p])
-      if (same(p)) return p;
-    return std::nullopt;
-  }
-};
+bool same_bytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
 
 }  // namespace
 
 void OverlayChanges::note(std::span<const std::uint8_t> vertices, std::uint32_t under) {
   vertices = vertices.first(vertices.size() / stream::kVertexBytes * stream::kVertexBytes);
   under = static_cast<std::uint32_t>(std::min<std::size_t>(under, vertices.size() / stream::kVertexBytes));
-  if (under == under_ && std::ranges::equal(vertices, vertices_)) return;
+  if (under == under_ && same_bytes(vertices, vertices_)) return;
 
   const std::size_t quads = quad_count(vertices.size());
-  std::vector<std::uint64_t> hashes(quads);
-  std::vector<PageBox> boxes(quads);
+  new_hashes_.resize(quads);
+  new_boxes_.resize(quads);
   for (std::size_t q = 0; q < quads; ++q) {
     const auto quad = quad_at(vertices, q);
-    hashes[q] = hash_of(quad, under_of(q, under));
-    boxes[q] = box_of(quad);
+    new_hashes_[q] = hash_of(quad, under_of(q, under));
+    new_boxes_[q] = box_of(quad);
   }
-  if (!whole_) compare(hashes, vertices, under, boxes);
+  if (!whole_) compare(vertices, under);
   vertices_.assign(vertices.begin(), vertices.end());
   under_ = under;
-  hashes_ = std::move(hashes);
-  quad_boxes_ = std::move(boxes);
+  std::swap(hashes_, new_hashes_);
+  std::swap(quad_boxes_, new_boxes_);
 }
 
-void OverlayChanges::compare(const std::vector<std::uint64_t>& hashes, std::span<const std::uint8_t> vertices,
-                             std::uint32_t under, const std::vector<PageBox>& boxes) {
+void OverlayChanges::compare(std::span<const std::uint8_t> vertices, std::uint32_t under) {
+  const std::vector<std::uint64_t>& hashes = new_hashes_;
+  const std::vector<PageBox>& boxes = new_boxes_;
   const std::size_t old_quads = hashes_.size(), new_quads = hashes.size();
   const auto same = [&](std::size_t o, std::size_t n) {
     return hashes_[o] == hashes[n] && under_of(o, under_) == under_of(n, under) &&
-           std::ranges::equal(quad_at(vertices_, o), quad_at(vertices, n));
+           same_bytes(quad_at(vertices_, o), quad_at(vertices, n));
+  };
+  // The first place at or after `from`, within the look-ahead, where `matches` holds.
+  const auto ahead = [](std::size_t from, std::size_t size, const auto& matches) -> std::optional<std::size_t> {
+    for (std::size_t p = from; p < std::min(size, from + kLookAhead); ++p)
+      if (matches(p)) return p;
+    return std::nullopt;
   };
   // Runs of unmatched quads in a row are marked as one rectangle (an item's quads lie together).
   std::optional<PageBox> gone, come;
@@ -149,7 +133,6 @@ void OverlayChanges::compare(const std::vector<std::uint64_t>& hashes, std::span
     ++unmatched;
   };
 
-  std::optional<Positions> old_at, new_at;  // made at the first difference
   std::size_t o = 0, n = 0;
   while (o < old_quads && n < new_quads) {
     if (same(o, n)) {
@@ -158,14 +141,10 @@ void OverlayChanges::compare(const std::vector<std::uint64_t>& hashes, std::span
       ++n;
       continue;
     }
-    if (!old_at) {
-      old_at.emplace(hashes_, o);
-      new_at.emplace(hashes, n);
-    }
     // The nearer of: the new quad found further on among the old (those between are gone), or
     // the old quad found further on among the new (those between are new).
-    const auto in_old = old_at->find(hashes[n], o, [&](std::size_t p) { return same(p, n); });
-    const auto in_new = new_at->find(hashes_[o], n, [&](std::size_t p) { return same(o, p); });
+    const auto in_old = ahead(o + 1, old_quads, [&](std::size_t p) { return same(p, n); });
+    const auto in_new = ahead(n + 1, new_quads, [&](std::size_t p) { return same(o, p); });
     if (!in_old && !in_new) {
       lose(o++);
       gain(n++);

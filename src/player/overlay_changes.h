@@ -44,14 +44,16 @@ class OverlayChanges {
 
  private:
   void mark(const PageBox& box);
-  // Matches the new quads to the old in order, marking those left unmatched.
-  void compare(const std::vector<std::uint64_t>& hashes, std::span<const std::uint8_t> vertices, std::uint32_t under,
-               const std::vector<PageBox>& boxes);
+  // Matches the new quads (their hashes and boxes in new_hashes_ and new_boxes_) to the old in
+  // order, marking those left unmatched.
+  void compare(std::span<const std::uint8_t> vertices, std::uint32_t under);
 
   Bytes vertices_;
   std::uint32_t under_ = 0;
   std::vector<std::uint64_t> hashes_;  // a quad's bytes and side of the canvas
   std::vector<PageBox> quad_boxes_;
+  std::vector<std::uint64_t> new_hashes_;  // the next quads' while they are compared, kept for their room
+  std::vector<PageBox> new_boxes_;
   bool whole_ = true;
   std::vector<PageBox> boxes_;
 };

@@ -35,6 +35,21 @@ bool FrameRenderer::keeps_overlay(wgpu::TextureFormat format) const {
          overlay_changes_.quad_boxes().size() == (std::size_t{overlay_->vertex_count} + 5) / 6;
 }
 
+bool FrameRenderer::overlay_fills_window(const PresentLayout& layout) const {
+  // Laying the kept picture into the window fills every pixel once; drawing the quads fills their
+  // rectangles, blended. Where the quads cover less than the page once over (a narrow menu, or
+  // one lying mostly below the page) drawing them is the cheaper.
+  const double pw = layout.page_width, ph = layout.page_height;
+  double covered = 0;
+  for (const PageBox& box : overlay_changes_.quad_boxes()) {
+    const double across = std::min<double>(box.right, pw) - std::max<double>(box.left, 0);
+    const double down = std::min<double>(box.bottom, ph) - std::max<double>(box.top, 0);
+    if (across > 0 && down > 0) covered += across * down;
+    if (covered >= pw * ph) return true;
+  }
+  return false;
+}
+
 std::optional<std::vector<PixelBox>> FrameRenderer::places_changed(const PresentLayout& layout) const {
   if (overlay_changes_.whole()) return std::nullopt;
   const float scale_x = static_cast<float>(layout.width) / layout.page_width;
@@ -78,7 +93,10 @@ void FrameRenderer::present_kept(const wgpu::CommandEncoder& encoder, const wgpu
 
   if (!kept_overlay_ || kept_overlay_->width != layout.width || kept_overlay_->height != layout.height ||
       kept_overlay_->format != format) {
-    KeptOverlay kept{.width = layout.width, .height = layout.height, .format = format};
+    KeptOverlay kept;
+    kept.width = layout.width;
+    kept.height = layout.height;
+    kept.format = format;
     kept.texture = render::make_texture(gpu_.device, label::kOverlayKept, layout.width, layout.height, format,
                                         wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
     kept.view = kept.texture.CreateView();

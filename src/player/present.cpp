@@ -43,7 +43,12 @@ void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std:
 
 FrameRenderer::PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) {
   const float W = static_cast<float>(width), H = static_cast<float>(height);
-  PresentLayout layout{.width = width, .height = height, .page_width = W, .page_height = H, .clear = {11, 13, 16}};
+  PresentLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.page_width = W;
+  layout.page_height = H;
+  layout.clear = {11, 13, 16};
   std::optional<CanvasBox> placed;
   if (overlay_ && overlay_->page_width > 0 && overlay_->page_height > 0) {
     layout.page_width = overlay_->page_width;
@@ -99,7 +104,7 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   current_present_format_ = format;
   const PresentLayout layout = lay_out(width, height);
-  if (keeps_overlay(format)) {
+  if (keeps_overlay(format) && overlay_fills_window(layout)) {
     present_kept(encoder, target, layout);
     return;
   }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <format>
+#include <print>
 #include <tuple>
 #include <random>
 #include <vector>
@@ -215,6 +217,43 @@ TEST(PixelBoxes, PageBoxesInTheWindowJoinedAndTheQuadsTouchingThem) {
   EXPECT_EQ(player::quads_touching(quads, place, 1, 1, 0, 36, 4), (Ranges{{0, 36}}));
   // Cut at the canvas: the vertices from 9 on lie over it.
   EXPECT_EQ(player::quads_touching(quads, place, 1, 1, 9, 34, 0), (Ranges{{9, 12}, {30, 34}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Figures, not a check: what telling the changes apart costs a frame on a menu of 400 items of
+// ten quads each, a few items changed and every item changed.
+//   tools/in-root build/tests/test_player --gtest_also_run_disabled_tests --gtest_filter='*ChangesBenchmark*'
+TEST(ChangesBenchmark, DISABLED_AMenuOf400Items) {
+  std::vector<Quad> quads;
+  for (int i = 0; i < 400; ++i) {
+    for (int k = 0; k < 10; ++k)
+      quads.push_back({static_cast<float>(i % 20) * 60 + static_cast<float>(k) * 5, static_cast<float>(i / 20) * 34, 5, 8,
+                       static_cast<std::uint8_t>(k)});
+  }
+  auto few = quads;
+  few[1234].colour = 99;
+  few.insert(few.begin() + 2000, Quad{1, 2, 3, 4, 5});
+  auto every = quads;
+  for (Quad& q : every) q.colour ^= 0x40;
+  const Bytes base = bytes_of(quads);
+  for (const auto& [what, after] : {std::pair{"nothing changed", base}, std::pair{"three quads changed", bytes_of(few)},
+                                    std::pair{"every quad changed", bytes_of(every)}}) {
+    constexpr int kRounds = 200;
+    double total_us = 0;
+    OverlayChanges changes;  // one renderer's, frame after frame: the menu and its change in turns
+    for (int round = 0; round < kRounds; ++round) {
+      changes.note(base, 600);
+      changes.shown();
+      const auto start = std::chrono::steady_clock::now();
+      changes.note(after, 600);
+      total_us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+      changes.shown();
+    }
+    std::println("{}: {:.0f} µs a frame", what, total_us / kRounds);
+  }
 }
 
 }  // namespace

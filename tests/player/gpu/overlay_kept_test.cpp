@@ -206,6 +206,13 @@ TEST(OverlayKept, DrawsAgainOnlyWhereTheOverlayChanged) {
   presented(r, 320, 180);
   ASSERT_EQ(r.last_present().how, How::kept_places);
   EXPECT_EQ(r.last_present().places, (std::vector<PixelBox>{{257, 131, 313, 161}}));
+
+  // Quads covering less than the page once over are cheaper drawn than the kept picture laid
+  // into the window: the items alone, without the dimmed page, cover 24 × 27 × 14 of 160 × 90.
+  quads.erase(quads.begin());
+  ASSERT_TRUE(r.draw_frame(Records{overlay(quads, 0, {0, 0, 160, 90})}));
+  presented(r, 320, 180);
+  EXPECT_EQ(r.last_present().how, How::straight);
 }
 
 }  // namespace
