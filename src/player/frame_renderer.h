@@ -201,7 +201,8 @@ class FrameRenderer {
     std::uint64_t frame = 0;  // frames_drawn_ then
   };
   bool keeps_overlay(wgpu::TextureFormat format) const;
-  // Whether the overlay's quads cover at least the window's area, where keeping them pays.
+  // Whether drawing the overlay's quads costs more than laying a kept picture of them into the
+  // window, so that keeping it pays.
   bool overlay_fills_window(const PresentLayout& layout) const;
   void present_kept(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target, const PresentLayout& layout);
   // The places to draw again into the kept picture; none when it is to be drawn whole.

@@ -36,16 +36,20 @@ bool FrameRenderer::keeps_overlay(wgpu::TextureFormat format) const {
 }
 
 bool FrameRenderer::overlay_fills_window(const PresentLayout& layout) const {
-  // Laying the kept picture into the window fills every pixel once; drawing the quads fills their
-  // rectangles, blended. Where the quads cover less than the page once over (a narrow menu, or
-  // one lying mostly below the page) drawing them is the cheaper.
+  // Laying the kept picture into the window fills every pixel once. Drawing the quads fills their
+  // rectangles, blended, and costs a software driver for each quad besides (its triangles set up
+  // and sorted into tiles) about what filling this many pixels does: a few hundred quads over a
+  // part of the page (a narrow menu, or one lying mostly below the page) are the cheaper drawn.
+  constexpr double kPixelsAQuad = 256;
+  const double scale = static_cast<double>(layout.width) / layout.page_width * layout.height / layout.page_height;
   const double pw = layout.page_width, ph = layout.page_height;
-  double covered = 0;
+  const double window = static_cast<double>(layout.width) * layout.height;
+  double cost = 0;
   for (const PageBox& box : overlay_changes_.quad_boxes()) {
     const double across = std::min<double>(box.right, pw) - std::max<double>(box.left, 0);
     const double down = std::min<double>(box.bottom, ph) - std::max<double>(box.top, 0);
-    if (across > 0 && down > 0) covered += across * down;
-    if (covered >= pw * ph) return true;
+    cost += kPixelsAQuad + (across > 0 && down > 0 ? across * down * scale : 0);
+    if (cost >= window) return true;
   }
   return false;
 }

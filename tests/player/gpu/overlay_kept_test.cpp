@@ -207,9 +207,9 @@ TEST(OverlayKept, DrawsAgainOnlyWhereTheOverlayChanged) {
   ASSERT_EQ(r.last_present().how, How::kept_places);
   EXPECT_EQ(r.last_present().places, (std::vector<PixelBox>{{257, 131, 313, 161}}));
 
-  // Quads covering less than the page once over are cheaper drawn than the kept picture laid
-  // into the window: the items alone, without the dimmed page, cover 24 × 27 × 14 of 160 × 90.
-  quads.erase(quads.begin());
+  // A few quads over part of the page are cheaper drawn than the kept picture laid into the
+  // window: six items, without the dimmed page.
+  quads.erase(quads.begin(), quads.begin() + 55);
   ASSERT_TRUE(r.draw_frame(Records{overlay(quads, 0, {0, 0, 160, 90})}));
   presented(r, 320, 180);
   EXPECT_EQ(r.last_present().how, How::straight);
