@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "common/result.h"
+#include "player/overlay_changes.h"
 #include "player/overlay_quads.h"
 #include "player/pass_plan.h"
 #include "player/picture_store.h"
+#include "player/pixel_boxes.h"
+#include "player/present_box.h"
 #include "player/renderer_options.h"
 #include "player/renderer_parts.h"
 #include "player/uniforms.h"
@@ -41,6 +44,14 @@ struct OverlayState {
   // The colour of a quad covering the whole page, drawn as the pass's clear (see shown_quads).
   std::optional<std::array<std::uint8_t, 3>> backdrop;
   bool hides_canvas = false;
+};
+
+// How the last present drew the page overlay: straight into the window, or into the picture of it
+// the renderer keeps (whole, at some places, or not at all), then laid into the window.
+struct PresentedOverlay {
+  enum class How { straight, kept_whole, kept_places, kept_as_is };
+  How how = How::straight;
+  std::vector<PixelBox> places;  // kept_places: where it drew again
 };
 
 struct Walk;
@@ -86,6 +97,7 @@ class FrameRenderer {
   // submission is named once), and how many submissions it took.
   const std::vector<std::string>& last_passes() const { return last_passes_; }
   std::size_t last_submissions() const { return last_submissions_; }
+  const PresentedOverlay& last_present() const { return last_present_; }
 
   // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
   // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
@@ -166,6 +178,47 @@ class FrameRenderer {
   void leave_out_what_no_buffer_holds(Walk& walk);
   void draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
                           std::uint32_t end, float width, float height);
+
+  // Where the present pass draws into a window of its size (present.cpp).
+  struct PresentLayout {
+    std::uint32_t width = 0, height = 0;
+    float page_width = 0, page_height = 0;
+    std::optional<CanvasBox> canvas;  // where the canvas's picture goes; none when it isn't drawn
+    wgpu::BindGroup shown;            // the canvas's picture
+    std::array<std::uint8_t, 3> clear{};
+    std::uint32_t under = 0, count = 0;  // the overlay's vertices under the canvas, and all
+  };
+  PresentLayout lay_out(std::uint32_t width, std::uint32_t height);
+  // The canvas's picture in its box, within the scissor (the part of it that shows, when none).
+  void draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
+                   const std::optional<PixelBox>& within);
+  // Everything the pass shows, drawn whole: the overlay under, the canvas, the overlay over.
+  void draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout);
+
+  // The window's picture of the page, kept from one present to the next (overlay_kept.cpp).
+  struct KeptOverlay {
+    wgpu::Texture texture;
+    wgpu::TextureView view;
+    wgpu::BindGroup shown;
+    std::uint32_t width = 0, height = 0;
+    wgpu::TextureFormat format = wgpu::TextureFormat::Undefined;
+    bool current = false;  // it shows what the window showed last
+    // What it was drawn with; anything else draws it again whole.
+    std::string sheet;
+    float page_width = 0, page_height = 0;
+    std::optional<CanvasBox> canvas;
+    std::array<std::uint8_t, 3> clear{};
+    std::uint64_t frame = 0;  // frames_drawn_ then
+  };
+  bool keeps_overlay(wgpu::TextureFormat format) const;
+  // Whether drawing the overlay's quads costs more than laying a kept picture of them into the
+  // window, so that keeping it pays.
+  bool overlay_fills_window(const PresentLayout& layout) const;
+  void present_kept(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target, const PresentLayout& layout);
+  // The places to draw again into the kept picture; none when it is to be drawn whole.
+  std::optional<std::vector<PixelBox>> places_changed(const PresentLayout& layout) const;
+  void draw_kept_places(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
+                        const std::vector<PixelBox>& places);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   // A still mesh's buffer of at least `bytes`: a spare one when one fits, else a new one.
   wgpu::Buffer mesh_buffer(const std::string& name, std::uint64_t bytes);
@@ -251,6 +304,13 @@ class FrameRenderer {
   std::optional<OverlayState> overlay_;
   Bytes overlay_kept_;  // the overlay's quads that show, when some were left out (kept for its room)
   std::optional<SheetAlpha> overlay_sheet_;  // the alpha of the sheet the overlay was last drawn from
+  bool keeping_overlay_ = false;             // by the options and the adapter
+  OverlayChanges overlay_changes_;
+  std::optional<KeptOverlay> kept_overlay_;
+  wgpu::Buffer fill_vertices_;         // one quad over the page, the colour the pass clears to
+  bool changed_much_ = false;          // the last present drew everything again for what changed
+  PresentedOverlay last_present_;
+  std::uint64_t frames_drawn_ = 0;     // the canvas's picture changes with each
   std::vector<std::string> last_passes_;
   std::size_t last_submissions_ = 0;
   bool said_left_out_ = false;

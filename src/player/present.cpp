@@ -41,49 +41,79 @@ void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std:
   pass.Draw(end - first, 1, first, 0);
 }
 
-void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-                            wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
-  const wgpu::Device& device = gpu_.device;
-  current_present_format_ = format;
-
+FrameRenderer::PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) {
   const float W = static_cast<float>(width), H = static_cast<float>(height);
-  float pw = W, ph = H;
-  std::optional<CanvasBox> canvas;
+  PresentLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.page_width = W;
+  layout.page_height = H;
+  layout.clear = {11, 13, 16};
+  std::optional<CanvasBox> placed;
   if (overlay_ && overlay_->page_width > 0 && overlay_->page_height > 0) {
-    pw = overlay_->page_width;
-    ph = overlay_->page_height;
+    layout.page_width = overlay_->page_width;
+    layout.page_height = overlay_->page_height;
     if (overlay_->canvas) {
       const auto& c = *overlay_->canvas;
-      canvas = CanvasBox{c.x * W / pw, c.y * H / ph, c.width * W / pw, c.height * H / ph};
+      const float pw = layout.page_width, ph = layout.page_height;
+      placed = CanvasBox{c.x * W / pw, c.y * H / ph, c.width * W / pw, c.height * H / ph};
     }
   }
   if (overlay_) {
-    const float view[4] = {2 / pw, -2 / ph, -1, 1};
+    const float view[4] = {2 / layout.page_width, -2 / layout.page_height, -1, 1};
     gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
+    if (overlay_->backdrop) layout.clear = *overlay_->backdrop;
+    layout.under = std::min(overlay_->under_canvas, overlay_->vertex_count);
+    layout.count = overlay_->vertex_count;
   }
-  wgpu::BindGroup shown;
-  if (targets_) shown = render::picture_group(device, picture_layout_, label::kShown, output_view(), nearest_);
+  if (targets_ && !(overlay_ && overlay_->hides_canvas)) {
+    layout.shown = render::picture_group(gpu_.device, picture_layout_, label::kShown, output_view(), nearest_);
+    layout.canvas = placed ? *placed : centred_box(W, H);
+  }
+  return layout;
+}
 
-  wgpu::Color backdrop{11.0 / 255.0, 13.0 / 255.0, 16.0 / 255.0, 1.0};
-  if (overlay_ && overlay_->backdrop) {
-    const auto [r, g, b] = *overlay_->backdrop;
-    backdrop = {r / 255.0, g / 255.0, b / 255.0, 1.0};
+void FrameRenderer::draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
+                                const std::optional<PixelBox>& within) {
+  if (!layout.canvas) return;
+  const CanvasBox& box = *layout.canvas;
+  auto visible = visible_part(box, static_cast<float>(layout.width), static_cast<float>(layout.height));
+  if (!visible) return;
+  if (within) {
+    const std::uint32_t left = std::max(visible->x, within->left), top = std::max(visible->y, within->top);
+    const std::uint32_t right = std::min(visible->x + visible->width, within->right);
+    const std::uint32_t bottom = std::min(visible->y + visible->height, within->bottom);
+    if (right <= left || bottom <= top) return;
+    visible = Scissor{left, top, right - left, bottom - top};
   }
-  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = backdrop});
+  pass.SetViewport(box.x, box.y, box.width, box.height, 0, 1);
+  pass.SetScissorRect(visible->x, visible->y, visible->width, visible->height);
+  pass.SetPipeline(present_pipeline(current_present_format_, false));
+  pass.SetBindGroup(0, layout.shown);
+  pass.Draw(4, 1, 0, 0);
+}
 
-  const std::uint32_t under = overlay_ ? std::min(overlay_->under_canvas, overlay_->vertex_count) : 0;
-  draw_overlay_quads(pass, 0, under, W, H);
-  if (shown && !(overlay_ && overlay_->hides_canvas)) {
-    const CanvasBox box = canvas ? *canvas : centred_box(W, H);
-    if (const auto visible = visible_part(box, W, H)) {
-      pass.SetViewport(box.x, box.y, box.width, box.height, 0, 1);
-      pass.SetScissorRect(visible->x, visible->y, visible->width, visible->height);
-      pass.SetPipeline(present_pipeline(format, false));
-      pass.SetBindGroup(0, shown);
-      pass.Draw(4, 1, 0, 0);
-    }
+void FrameRenderer::draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout) {
+  const float W = static_cast<float>(layout.width), H = static_cast<float>(layout.height);
+  draw_overlay_quads(pass, 0, layout.under, W, H);
+  draw_canvas(pass, layout, std::nullopt);
+  draw_overlay_quads(pass, layout.under, layout.count, W, H);
+}
+
+void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+                            wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
+  current_present_format_ = format;
+  const PresentLayout layout = lay_out(width, height);
+  if (keeps_overlay(format) && overlay_fills_window(layout)) {
+    present_kept(encoder, target, layout);
+    return;
   }
-  if (overlay_) draw_overlay_quads(pass, under, overlay_->vertex_count, W, H);
+  if (kept_overlay_) kept_overlay_->current = false;
+  last_present_ = {};
+  const auto [r, g, b] = layout.clear;
+  const wgpu::RenderPassEncoder pass =
+      render::begin_pass(encoder, label::kShown, {.view = target, .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
+  draw_page(pass, layout);
   pass.End();
 }
 

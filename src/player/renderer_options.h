@@ -22,6 +22,12 @@ inline constexpr std::uint32_t kDrawsPerSubmission = 4096;
 inline constexpr std::uint32_t kMostPictures = 16384;
 inline constexpr std::uint64_t kMostPictureBytes = std::uint64_t{1} << 30;
 
+// Where the present pass keeps the window's picture of the page overlay and draws again only the
+// places that changed. A GPU draws the overlay's quads in far less time than keeping them would
+// add (a pass into the kept picture and one laying it into the window), so only a software
+// driver keeps them by default.
+enum class OverlayKeeping { on_a_cpu, always, never };
+
 struct RendererOptions {
   std::uint32_t fixed_width = 0;   // 0: the page's own canvas width
   std::uint32_t fixed_height = 0;  // 0: the page's own canvas height
@@ -41,6 +47,7 @@ struct RendererOptions {
   // kMostPictureBytes.
   std::uint32_t most_pictures = 0;
   std::uint64_t most_picture_bytes = 0;
+  OverlayKeeping overlay_keeping = OverlayKeeping::on_a_cpu;
 };
 
 // The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.

@@ -3,7 +3,8 @@
 // turns, three times each: frames a second, the page's work a frame (the player's status lines)
 // and the processor time a frame of each program after its first two seconds (the player's
 // process; Chromium's every process), for a list, a grid and rows of 400 items and a list of 1,600,
-// and for 400 items in each of the fixture's shapes with an item that changes size every frame.
+// for 400 items in each of the fixture's shapes with an item that changes size every frame, and for
+// a grid of 400 items that changes nothing after its first frame.
 // KESTRUNE_MENU_HASHES (hashes apart by blanks) runs only those.
 //   tools/in-root xvfb-run -a -s -noreset build/tests/bin/window/test_bin_window
 //   --gtest_also_run_disabled_tests --gtest_filter='*MenuBenchmark*'
@@ -93,6 +94,7 @@ TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
   std::vector<std::string> hashes = {"shape=menu&items=400", "shape=grid&items=400", "shape=rows&items=400", "shape=menu&items=1600"};
   for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"})
     hashes.push_back(common::format("shape={}&items=400&grow=1", shape));
+  hashes.push_back("shape=auto&items=400&still=1");  // a menu that changes nothing after its first frame
   if (const char* asked = std::getenv("KESTRUNE_MENU_HASHES")) {
     hashes.clear();
     std::istringstream words(asked);

@@ -1,0 +1,218 @@
+// The window's picture of the page overlay kept from one present to the next and drawn again only
+// where it changed shows, byte for byte, what a renderer drawing every quad again every present
+// shows, through a page's usual changes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/format.h"
+#include "player/frame_renderer.h"
+#include "render/gpu_context.h"
+#include "render/read_back.h"
+#include "scene.h"
+
+namespace {
+
+using namespace player;
+using Records = std::vector<stream::DrawRecord>;
+
+render::GpuContext& gpu() {
+  static render::GpuContext* made = [] {
+    auto context = render::GpuContext::create_offscreen(render::Backends::any);
+    EXPECT_TRUE(context) << context.error();
+    return context ? new render::GpuContext(std::move(*context)) : nullptr;
+  }();
+  return *made;
+}
+
+// A 16 × 16 sheet: its left half opaque, its right half an alpha that changes texel by texel
+// (letters' edges), `seed` turning the pattern.
+stream::Picture sheet(int seed) {
+  stream::Bytes pixels;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const int alpha = x < 8 ? 255 : (x * 37 + y * 11 + seed * 53) % 256;
+      pixels.insert(pixels.end(), {255, 255, 255, static_cast<std::uint8_t>(alpha)});
+    }
+  }
+  return stream::Picture{.name = "t1", .pixels = std::move(pixels), .width = 16, .height = 16};
+}
+
+struct Quad {
+  float x, y, w, h;
+  float u0, v0, u1, v1;  // in the sheet
+  std::array<std::uint8_t, 4> rgba;
+};
+
+// An item: a see-through box from the sheet's opaque half and two letters from its other half.
+// Items overlap their neighbours by two pixels, so their quads lie over each other's.
+void put_item(std::vector<Quad>& quads, float x, float y, std::uint8_t shade, std::uint8_t text = 0) {
+  quads.push_back({x, y, 27, 14, 0.1f, 0.1f, 0.4f, 0.4f, {40, shade, 45, 204}});
+  quads.push_back({x + 3, y + 3, 6, 8, 0.55f + text * 0.05f, 0.1f, 0.9f, 0.6f, {233, 237, 232, 255}});
+  quads.push_back({x + 10, y + 3, 6, 8, 0.6f, 0.3f, 0.95f, 0.9f, {233, 237, 232, 255}});
+}
+
+std::vector<Quad> menu(std::uint8_t shade = 60) {
+  std::vector<Quad> quads;
+  quads.push_back({0, 0, 160, 90, 0.1f, 0.1f, 0.4f, 0.4f, {10, 20, 30, 128}});  // a dimmed page
+  for (int i = 0; i < 24; ++i)
+    put_item(quads, static_cast<float>(i % 6) * 25 + 4, static_cast<float>(i / 6) * 20 + 6,
+             static_cast<std::uint8_t>(shade + i));
+  return quads;
+}
+
+stream::Overlay overlay(const std::vector<Quad>& quads, std::uint32_t under_quads, stream::CanvasPlace canvas) {
+  stream::Bytes bytes;
+  for (const Quad& q : quads) {
+    const float corners[6][4] = {{q.x, q.y, q.u0, q.v0},         {q.x + q.w, q.y, q.u1, q.v0},
+                                 {q.x + q.w, q.y + q.h, q.u1, q.v1}, {q.x, q.y, q.u0, q.v0},
+                                 {q.x + q.w, q.y + q.h, q.u1, q.v1}, {q.x, q.y + q.h, q.u0, q.v1}};
+    for (const auto& c : corners) {
+      const stream::QuadVertex vertex{c[0], c[1], c[2], c[3], q.rgba[0], q.rgba[1], q.rgba[2], q.rgba[3]};
+      const auto* at = reinterpret_cast<const std::uint8_t*>(&vertex);
+      bytes.insert(bytes.end(), at, at + sizeof vertex);
+    }
+  }
+  return stream::Overlay{.vertex_count = static_cast<std::uint32_t>(quads.size() * 6),
+                         .under_canvas = under_quads * 6, .canvas = canvas, .page_width = 160, .page_height = 90,
+                         .vertices = std::move(bytes), .sheet = "t1"};
+}
+
+// A canvas frame: a white square on the fog's colour.
+Records canvas_frame(float red) {
+  return {scene::frame(32, 20), stream::Mesh{false, "m1", scene::mesh_bytes(scene::square(-0.5f, 0.5f, 0))},
+          scene::begin({red, 0.3f, 0.6f}), scene::air(),
+          stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = "m1"}};
+}
+
+std::vector<std::uint8_t> presented(FrameRenderer& r, std::uint32_t width, std::uint32_t height) {
+  wgpu::TextureDescriptor descriptor;
+  descriptor.size = {width, height, 1};
+  descriptor.format = wgpu::TextureFormat::BGRA8Unorm;
+  descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc;
+  const auto texture = gpu().device.CreateTexture(&descriptor);
+  const auto encoder = gpu().device.CreateCommandEncoder();
+  r.present(encoder, texture.CreateView(), descriptor.format, width, height);
+  const auto commands = encoder.Finish();
+  gpu().queue.Submit(1, &commands);
+  auto image = render::read_texture(gpu(), texture, width, height);
+  EXPECT_TRUE(image) << image.error();
+  return image ? image->pixels : std::vector<std::uint8_t>{};
+}
+
+using How = PresentedOverlay::How;
+
+TEST(OverlayKept, ShowsWhatDrawingEverythingAgainShows) {
+  auto made_kept = FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::always});
+  auto made_straight = FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::never});
+  ASSERT_TRUE(made_kept && made_straight);
+  FrameRenderer& kept = *made_kept;
+  FrameRenderer& straight = *made_straight;
+
+  const stream::CanvasPlace canvas{40, 20, 80, 50};
+  std::vector<Quad> quads = menu();
+  std::uint32_t width = 320, height = 180;
+  struct Step {
+    std::string what;
+    Records records;
+    How how;  // how the kept renderer drew
+  };
+  const auto with_quads = [&](const std::string& what, How how, stream::CanvasPlace place = {40, 20, 80, 50}) {
+    return Step{what, {overlay(quads, 10, place)}, how};
+  };
+  std::vector<Step> steps;
+  Records first = {sheet(0), overlay(quads, 10, canvas)};
+  for (auto& record : canvas_frame(0.1f)) first.push_back(std::move(record));
+  steps.push_back({"the first frame", first, How::kept_whole});
+  steps.push_back({"nothing changed", {}, How::kept_as_is});
+
+  const std::vector<std::function<Step()>> changes = {
+      [&] {
+        quads[5] = {quads[5].x, quads[5].y, 6, 8, 0.7f, 0.2f, 0.9f, 0.5f, {233, 237, 232, 255}};
+        quads.insert(quads.begin() + 6, Quad{quads[5].x + 7, quads[5].y, 5, 8, 0.6f, 0.2f, 0.8f, 0.5f, {233, 237, 232, 255}});
+        return with_quads("an item's text", How::kept_places);
+      },
+      [&] {
+        for (int k = 20; k < 23; ++k) quads[k].rgba = {57, 255, 136, 255};
+        return with_quads("an item's class", How::kept_places);
+      },
+      [&] {
+        for (int k = 29; k < 32; ++k) quads[k].x += 3.5f;
+        return with_quads("a moved item, over its neighbour", How::kept_places);
+      },
+      [&] {
+        quads.erase(quads.begin() + 41, quads.begin() + 44);
+        return with_quads("a removed item", How::kept_places);
+      },
+      [&] { return Step{"a new canvas picture", canvas_frame(0.8f), How::kept_places}; },
+      [&] {
+        width = 240;
+        height = 135;
+        return Step{"a resized window", {}, How::kept_whole};
+      },
+      [&] { return Step{"a new sheet picture", {sheet(3)}, How::kept_whole}; },
+      [&] { return with_quads("a moved canvas", How::kept_whole, {20, 10, 100, 60}); },
+      [&] {
+        quads = menu(120);
+        return with_quads("every item changed", How::kept_whole, {20, 10, 100, 60});
+      },
+      [&] {
+        quads = menu(10);
+        return with_quads("every item changed again", How::straight, {20, 10, 100, 60});
+      },
+      [&] {
+        quads[8].rgba = {200, 0, 0, 255};
+        return with_quads("one item after the window was drawn straight", How::kept_whole, {20, 10, 100, 60});
+      },
+      [&] {
+        quads[2].rgba = {0, 0, 200, 255};
+        return with_quads("one more item", How::kept_places, {20, 10, 100, 60});
+      },
+  };
+  for (std::size_t at = 0; at < steps.size() + changes.size(); ++at) {
+    const Step step = at < steps.size() ? steps[at] : changes[at - steps.size()]();
+    for (FrameRenderer* r : {&kept, &straight}) {
+      const auto drawn = r->draw_frame(step.records);
+      ASSERT_TRUE(drawn) << step.what << ": " << drawn.error();
+    }
+    const auto from_kept = presented(kept, width, height);
+    const auto from_straight = presented(straight, width, height);
+    EXPECT_EQ(kept.last_present().how, step.how) << step.what;
+    EXPECT_EQ(straight.last_present().how, How::straight) << step.what;
+    ASSERT_EQ(from_kept.size(), from_straight.size());
+    std::size_t differing = 0, first_differing = from_kept.size();
+    for (std::size_t k = 0; k < from_kept.size(); ++k) {
+      if (from_kept[k] == from_straight[k]) continue;
+      if (differing++ == 0) first_differing = k;
+    }
+    EXPECT_EQ(differing, 0u) << step.what << ": the first differing byte at pixel " << first_differing / 3
+                             << common::format(" ({}, {})", first_differing / 3 % width, first_differing / 3 / width);
+  }
+  const auto errors = gpu().errors->take();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST(OverlayKept, DrawsAgainOnlyWhereTheOverlayChanged) {
+  auto made = FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::always});
+  ASSERT_TRUE(made);
+  FrameRenderer& r = *made;
+  std::vector<Quad> quads = menu();
+  ASSERT_TRUE(r.draw_frame(Records{sheet(0), overlay(quads, 1, {0, 0, 160, 90})}));
+  presented(r, 320, 180);
+  // Item 23 (the last, at 129, 66) recoloured: its box, twice the page, a pixel more each side.
+  for (int k = 70; k < 73; ++k) quads[k].rgba[0] = 1;
+  ASSERT_TRUE(r.draw_frame(Records{overlay(quads, 1, {0, 0, 160, 90})}));
+  presented(r, 320, 180);
+  ASSERT_EQ(r.last_present().how, How::kept_places);
+  EXPECT_EQ(r.last_present().places, (std::vector<PixelBox>{{257, 131, 313, 161}}));
+
+  // A few quads over part of the page are cheaper drawn than the kept picture laid into the
+  // window: six items, without the dimmed page.
+  quads.erase(quads.begin(), quads.begin() + 55);
+  ASSERT_TRUE(r.draw_frame(Records{overlay(quads, 0, {0, 0, 160, 90})}));
+  presented(r, 320, 180);
+  EXPECT_EQ(r.last_present().how, How::straight);
+}
+
+}  // namespace
