@@ -30,8 +30,8 @@ PixelBox around(const PixelBox& a, const PixelBox& b) {
 std::optional<PixelBox> window_box(const PageBox& box, float scale_x, float scale_y, std::uint32_t width,
                                    std::uint32_t height) {
   const Span x = pixels_along(box.left, box.right, scale_x), y = pixels_along(box.top, box.bottom, scale_y);
-  const double left = std::max(x.first, 0.0), right = std::min(x.end, double{width});
-  const double top = std::max(y.first, 0.0), bottom = std::min(y.end, double{height});
+  const double left = std::max(x.first, 0.0), right = std::min(x.end, static_cast<double>(width));
+  const double top = std::max(y.first, 0.0), bottom = std::min(y.end, static_cast<double>(height));
   if (!(right > left) || !(bottom > top)) return std::nullopt;  // also when a side is not a number
   return PixelBox{static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(right),
                   static_cast<std::uint32_t>(bottom)};
