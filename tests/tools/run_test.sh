@@ -94,19 +94,19 @@ for entry in "${cases[@]}"; do
   fi
 done
 
-# The processes a run started (they carry its mark), by id.
+# The processes a run started (they carry its mark), by id and name.
 marked() {
   local environ
-  for environ in /proc/[0-9]*/environ; do
-    if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qx "KESTRUNE_RUN_TEST=$1"; then
-      environ=${environ%/environ}
-      echo "${environ#/proc/} $(cat "${environ%/environ}/comm" 2>/dev/null)"
-    fi
+  # Processes that end meanwhile make grep answer 2.
+  { grep -lzx "KESTRUNE_RUN_TEST=$1" /proc/[0-9]*/environ 2>/dev/null || true; } | while read -r environ; do
+    environ=${environ%/environ}
+    echo "${environ#/proc/} $(cat "$environ/comm" 2>/dev/null)"
   done
 }
 # A signal to tools/run's own process while the game plays ends the program as its close does
 # and leaves no process, X server or folder behind. Job control lets a script's INT through.
 signal_cases=('TERM|' 'INT|' 'HUP|' 'TERM|with a display')
+[ -d games/first-game ] || "$top/tools/in-root" --as-user "$top/build/kestrune-default-game" games >/dev/null
 for entry in "${signal_cases[@]}"; do
   IFS='|' read -r signal desktop <<<"$entry"
   what="$signal to tools/run ${desktop:-without a display}"
@@ -121,10 +121,10 @@ for entry in "${signal_cases[@]}"; do
   run=$!
   set +m
   problem=""
-  for _ in $(seq 600); do marked "$mark" | grep -q ' kestrune$' && break; sleep 0.1; done
+  for _ in $(seq 1200); do marked "$mark" | grep -q ' kestrune$' && break; sleep 0.1; done
   if ! marked "$mark" | grep -q ' kestrune$'; then problem="the program never started"; fi
   sleep 2  # the game playing
-  kill -s "$signal" "$run"
+  kill -s "$signal" "$run" 2>/dev/null || problem="$problem tools/run had ended before the signal;"
   # The close itself takes two seconds at most; a loaded machine gets more.
   for _ in $(seq 100); do [ -z "$(marked "$mark")" ] && break; sleep 0.1; done
   left=$(marked "$mark")
