@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <optional>
@@ -58,19 +59,12 @@ std::string temporary_name() {
 
 // The process that named a temporary file, for a name that temporary_name could have made.
 std::optional<pid_t> temporary_owner(std::string_view name) {
-  if (!name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd)) return std::nullopt;
-  name = name.substr(kTemporaryStart.size(), name.size() - kTemporaryStart.size() - kTemporaryEnd.size());
-  const size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash + 1 == name.size()) return std::nullopt;
-  pid_t process = 0;
-  for (char c : name.substr(0, dash)) {
-    if (c < '0' || c > '9' || process > 99'999'999) return std::nullopt;
-    process = process * 10 + (c - '0');
-  }
-  for (char c : name.substr(dash + 1)) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  if (process <= 0) return std::nullopt;
+  if (!name.ends_with(kTemporaryEnd)) return std::nullopt;
+  name.remove_suffix(kTemporaryEnd.size());
+  const std::optional<pid_t> process = leftover_owner(name, kTemporaryStart);
+  if (!process) return std::nullopt;
+  const std::string_view count = name.substr(name.find('-', kTemporaryStart.size()) + 1);
+  if (count.empty() || !std::ranges::all_of(count, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
   return process;
 }
 
@@ -222,14 +216,31 @@ Result<void> write_file_atomically(const fs::path& path, std::string_view text, 
       path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
 }
 
+std::optional<pid_t> leftover_owner(std::string_view name, std::string_view start) {
+  if (!name.starts_with(start)) return std::nullopt;
+  name.remove_prefix(start.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0) return std::nullopt;
+  pid_t process = 0;
+  for (char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9' || process > 99'999'999) return std::nullopt;
+    process = process * 10 + (c - '0');
+  }
+  if (process <= 0) return std::nullopt;
+  return process;
+}
+
+bool process_gone(pid_t process) {
+  // kill(pid, 0) asks only whether the process is there; a process of another user answers EPERM.
+  return ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
 void remove_leftover_temporaries(const fs::path& folder) {
   std::error_code error;
   for (fs::directory_iterator at(folder, error), end; !error && at != end; at.increment(error)) {
     const std::string name = at->path().filename().string();
     const auto process = temporary_owner(name);
-    if (!process) continue;
-    // kill(pid, 0) asks only whether the process is there; a process of another user answers EPERM.
-    if (::kill(*process, 0) == 0 || errno != ESRCH) continue;
+    if (!process || !process_gone(*process)) continue;
     std::error_code ignored;
     fs::remove(at->path(), ignored);
   }

@@ -13,6 +13,8 @@
 // directory", "File too large", "File exists") or "not a plain file, nothing written".
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -37,6 +39,13 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::span<
                                    WriteOptions options = {});
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text,
                                    WriteOptions options = {});
+
+// The process id a leftover's name carries right after `start`, for a name made as
+// "{start}{pid}-{rest}" (the rest unread); none for any other name.
+std::optional<pid_t> leftover_owner(std::string_view name, std::string_view start);
+
+// Whether no process has the id any more (a process of another user counts as there).
+bool process_gone(pid_t process);
 
 // Removes from the folder the temporary files of writers whose process is gone (a process
 // killed between naming its temporary file and renaming it over the target leaves one); those

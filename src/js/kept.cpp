@@ -7,6 +7,7 @@
 
 #include "common/files.h"
 #include "common/format.h"
+#include "common/path_error.h"
 
 namespace js {
 namespace {
@@ -103,6 +104,8 @@ KeptFile read_kept_file(const std::filesystem::path& path) {
 Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues& kept) {
   std::error_code error;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+  // The folder that couldn't be made is the cause (a read-only home, say), not the file.
+  if (error) return common::fail_at(path.parent_path(), error);
   return common::write_file_atomically(path, kept_text(kept));
 }
 

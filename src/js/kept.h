@@ -40,7 +40,8 @@ KeptFile read_kept_file(const std::filesystem::path& path);
 
 // Writes the store whole: the folder is made, and the text replaces the file atomically
 // (common::write_file_atomically), so a failed write leaves the old file as it was. Fails with
-// "{path}: {reason}" (disk full, read-only, not a plain file).
+// "{path}: {reason}" (disk full, read-only, not a plain file), naming the folder when it is the
+// folder that can't be made.
 Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues& kept);
 
 // Writes the page's store when it has one that may be written. The page goes on with its

@@ -46,11 +46,17 @@ std::vector<RecentFolder> read_recent(const std::filesystem::path& app_folder) {
   if (!value) return {};
   const val::JsonValue::Array* paths = value->as_array();
   if (paths == nullptr) return {};
+  // The list the studio keeps, whatever the file holds: a list grown by hand (or by another
+  // program) to thousands of entries would otherwise be drawn whole on the folders screen.
   std::vector<RecentFolder> recent;
   for (const val::JsonValue& entry : *paths) {
+    if (recent.size() == kRecentLimit) break;
     const std::string* path = entry.as_string();
+    if (path == nullptr) continue;
+    const auto named = [&](const RecentFolder& kept) { return same_folder(kept.path, *path); };
+    if (std::ranges::any_of(recent, named)) continue;
     std::error_code error;
-    if (path != nullptr && std::filesystem::is_directory(*path, error)) recent.push_back({*path});
+    if (std::filesystem::is_directory(*path, error)) recent.push_back({*path});
   }
   return recent;
 }

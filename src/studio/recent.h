@@ -17,7 +17,8 @@ struct RecentFolder {
 inline constexpr size_t kRecentLimit = 8;
 
 // The list in recent.json in the folder: each string of its array that names an existing
-// folder, in order, with no limit. A missing file, text that isn't JSON, or a value that isn't
+// folder, in order, a folder named again (component by component) kept only where it comes
+// first, and at most kRecentLimit of them. A missing file, text that isn't JSON, or a value that isn't
 // an array gives an empty list; so does a file that can't be read (not a plain file, larger than
 // 256 KiB), with a warning on standard error.
 std::vector<RecentFolder> read_recent(const std::filesystem::path& app_folder);

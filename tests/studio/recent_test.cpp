@@ -21,11 +21,16 @@ std::vector<std::string> paths_of(const std::vector<studio::RecentFolder>& recen
   return paths;
 }
 
-TEST(RecentFolders, ReadKeepsOnlyStringsNamingFolders) {
+TEST(RecentFolders, ReadKeepsTheFirstEightStringsNamingDifferentFolders) {
   TempFolder temp;
   fs::create_directories(temp.path() / "games");
   temp.write("a-file", "x");
   const std::string games = (temp.path() / "games").string();
+  std::vector<std::string> folders;
+  for (int i = 0; i < 10; ++i) {
+    folders.push_back((temp.path() / common::format("g{}", i)).string());
+    fs::create_directories(folders.back());
+  }
   const struct {
     const char* name;
     std::string text;
@@ -38,12 +43,14 @@ TEST(RecentFolders, ReadKeepsOnlyStringsNamingFolders) {
       {"mixed", R"([")" + (temp.path() / "gone").string() + R"(", 3, ")" + games + R"(", ")" +
                     (temp.path() / "a-file").string() + R"(", null])",
        {games}},
-      {"more than eight", "[" + [&] {
+      // Tens of thousands of entries, most naming a folder named before: the list the studio keeps.
+      {"long, folders named again", "[\"" + folders[0] + "\", \"" + folders[0] + "//\", \"" + folders[1] + "\"" + [&] {
          std::string list;
-         for (int i = 0; i < 10; ++i) list += (i ? ", \"" : "\"") + games + "\"";
+         for (int i = 0; i < 50'000; ++i) list += ",\"/\"";
+         for (int i = 1; i < 10; ++i) list += ",\"" + folders[i] + "\"";
          return list;
        }() + "]",
-       std::vector<std::string>(10, games)},
+       {folders[0], folders[1], "/", folders[2], folders[3], folders[4], folders[5], folders[6]}},
   };
   for (const auto& c : cases) {
     const fs::path app = temp.path() / c.name;

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <random>
 
+#include "common/files.h"
 #include "common/format.h"
 #include "common/path_error.h"
 #include "site/exports/exports.h"
@@ -36,6 +38,27 @@ bool within(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+// The hidden folders of exports name what they hold and the process that made them.
+constexpr std::string_view kHiddenKinds[] = {"export", "earlier"};
+std::string hidden_start(std::string_view what) { return common::format(".kestrune-{}-", what); }
+
+// Removes the hidden folders beside the target that exports whose process is gone left (one
+// killed while writing, or before it took an earlier export away): each is as big as an export
+// and nothing else would ever remove it. Those of running exports stay; failures are ignored.
+void remove_scraps_beside(const fs::path& target) {
+  std::error_code error;
+  for (fs::directory_iterator at(target.parent_path(), error), end; !error && at != end; at.increment(error)) {
+    const std::string name = at->path().filename().string();
+    for (std::string_view what : kHiddenKinds) {
+      const std::optional<pid_t> process = common::leftover_owner(name, hidden_start(what));
+      std::error_code ignored;
+      if (process && common::process_gone(*process) && at->symlink_status(ignored).type() == fs::file_type::directory) {
+        fs::remove_all(at->path(), ignored);
+      }
+    }
+  }
+}
+
 // A new hidden folder beside the target, for the export being written or the earlier one
 // being taken away. It is made with the mode any new folder gets (0777 less the umask), not a
 // private one: the export is renamed into place as it is, and others must be able to open it.
@@ -43,7 +66,7 @@ Result<fs::path> hidden_folder_beside(const fs::path& target, std::string_view w
   static std::atomic<unsigned> counter{0};
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path folder = target.parent_path() / common::format(".kestrune-{}-{}-{}-{:08x}", what, ::getpid(),
+    const fs::path folder = target.parent_path() / common::format("{}{}-{}-{:08x}", hidden_start(what), ::getpid(),
                                                                counter.fetch_add(1), random());
     if (::mkdir(folder.c_str(), 0777) == 0) return folder;
     if (errno != EEXIST) return common::fail_at(target, common::system_error(errno));
@@ -110,6 +133,7 @@ Result<std::uint64_t> export_in_place(const fs::path& target, const fs::path& ga
   fs::create_directories(target.parent_path(), error);
   if (error) return common::fail_at(target, error);
 
+  remove_scraps_beside(target);
   const fs::path written = TRY(hidden_folder_beside(target, "export"));
   Result<std::uint64_t> bytes = write(written);
   if (bytes) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -178,6 +180,12 @@ TEST(ExportApp, WritesTheLauncherTheProgramItsLibrariesAndTheGame) {
   EXPECT_TRUE(runnable(app / "lib/kestrune"));
   EXPECT_TRUE(runnable(app / "lib/ld-linux-x86-64.so.2"));
   EXPECT_TRUE(same_bytes(app / "lib/kestrune", kProgram));
+  // The program goes without its debugging information, which the build keeps beside its own.
+  const auto sections = [](const fs::path& file) {
+    return command_output("readelf -S --wide '" + file.string() + "' 2>/dev/null");
+  };
+  EXPECT_EQ(sections(app / "lib/kestrune").find(".debug_info"), std::string::npos);
+  EXPECT_NE(sections(kProgram.string() + ".debug").find(".debug_info"), std::string::npos);
   EXPECT_TRUE(read_file_text(app / "Moss Deep").starts_with("#!/bin/sh\n"));
 
   // Every byte written is counted but the name file's.
@@ -257,6 +265,38 @@ TEST(Export, OnlyAnEarlierExportIsReplaced) {
     EXPECT_EQ(failed.error(), common::format("moss has no index.html in {}", moss.games.path().string()));
     EXPECT_EQ(tree(out.path()), before);
   }
+}
+
+// The id of a process that has ended.
+pid_t gone_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// An export killed midway (kill -9, a power cut) leaves its hidden folder, as big as an export:
+// the next export beside it takes the scraps of exports whose process is gone away, and leaves
+// those of running exports and everything else.
+TEST(Export, TheScrapsOfKilledExportsGoWithTheNextExport) {
+  MossGames moss;
+  TempFolder out;
+  const maker::GamesFolder games = games_at(moss.games.path());
+  const pid_t gone = gone_process();
+  for (const std::string scrap : {common::format(".kestrune-export-{}-0-0badf00d", gone),
+                                  common::format(".kestrune-earlier-{}-3-12345678", gone)}) {
+    out.write(scrap + "/lib/kestrune", "half a program");
+  }
+  const std::set<std::string> kept = {common::format(".kestrune-export-{}-0-0badf00d", ::getpid()),  // running
+                                      ".kestrune-export-mine", common::format(".kestrune-exports-{}-0-1", gone)};
+  for (const std::string& name : kept) out.write(name + "/notes.txt", "mine");
+  out.write(common::format(".kestrune-export-{}-1-00000000", gone), "a file of the user's");
+
+  const auto made = exports::export_web(games, "moss", "Moss", out.path());
+  ASSERT_TRUE(made) << made.error();
+  std::set<std::string> left = kept;
+  left.insert({"Moss (web)", common::format(".kestrune-export-{}-1-00000000", gone)});
+  EXPECT_EQ(names_in(out.path()), left);
 }
 
 TEST(Export, AFolderThatIsntAnEarlierExportIsNeverTouched) {

@@ -1,0 +1,40 @@
+# shellcheck shell=bash
+# Passing TERM, INT and HUP on, for the scripts of tools/ that must outlive a command they start
+# rather than exec it: a shell ended by one of them while it waits would leave its command
+# running with no parent. Sourced, not run.
+
+# Has TERM, INT and HUP call the function $1 with the signal's name instead of ending the shell.
+on_close_signals() {
+  local signal
+  for signal in TERM INT HUP; do
+    # shellcheck disable=SC2064  # the handler's words are fixed here, once
+    trap "$1 $signal" "$signal"
+  done
+}
+
+# Waits until the child $1 has ended, whatever signals come meanwhile; gives its status.
+wait_for_child() {
+  local status=0 again
+  wait "$1" || status=$?
+  # A status past 128 is the child's death by a signal, or a signal that cut the wait short:
+  # waiting again tells them apart (bash answers 127 for a child already gone).
+  while [ "$status" -gt 128 ]; do
+    again=0
+    wait "$1" 2>/dev/null || again=$?
+    [ "$again" = 127 ] && break
+    status=$again
+  done
+  return "$status"
+}
+
+# shellcheck disable=SC2317  # called by the traps
+pass_to_child() { kill -s "$1" "$passing_to" 2>/dev/null || true; }
+
+# Runs the command as a child and passes the signals on to it, so that the shell ends once the
+# command has ended as it does by itself; gives the command's status.
+run_passing_signals() {
+  "$@" &
+  passing_to=$!
+  on_close_signals pass_to_child
+  wait_for_child "$passing_to"
+}
