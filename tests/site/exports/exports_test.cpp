@@ -283,7 +283,7 @@ TEST(Export, TheScrapsOfKilledExportsGoWithTheNextExport) {
   TempFolder out;
   const maker::GamesFolder games = games_at(moss.games.path());
   const pid_t gone = gone_process();
-  for (const std::string scrap : {common::format(".kestrune-export-{}-0-0badf00d", gone),
+  for (const std::string& scrap : {common::format(".kestrune-export-{}-0-0badf00d", gone),
                                   common::format(".kestrune-earlier-{}-3-12345678", gone)}) {
     out.write(scrap + "/lib/kestrune", "half a program");
   }
