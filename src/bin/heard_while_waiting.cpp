@@ -11,8 +11,10 @@ bool queued(SDL_EventType type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVEN
 
 HeardWhileWaiting hear_while_waiting() {
   SDL_PumpEvents();
-  HeardWhileWaiting heard{
-      .quit = queued(SDL_EVENT_QUIT), .close = queued(SDL_EVENT_WINDOW_CLOSE_REQUESTED), .key_downs = {}};
+  HeardWhileWaiting heard{.quit = queued(SDL_EVENT_QUIT),
+                          .close = queued(SDL_EVENT_WINDOW_CLOSE_REQUESTED),
+                          .exposed = queued(SDL_EVENT_WINDOW_EXPOSED),
+                          .key_downs = {}};
   std::array<SDL_Event, 64> events{};
   const int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_PEEKEVENT, SDL_EVENT_KEY_DOWN,
                                    SDL_EVENT_KEY_DOWN);

@@ -12,6 +12,7 @@ namespace kestrune {
 struct HeardWhileWaiting {
   bool quit = false;                         // the program was asked to end (SDL_EVENT_QUIT)
   bool close = false;                        // the window's close button
+  bool exposed = false;                      // part of the window is to be drawn again
   std::vector<SDL_KeyboardEvent> key_downs;  // keys pressed, as they came
 };
 

@@ -273,6 +273,11 @@ void PlayWindow::handle_event(const SDL_Event& event) {
     case SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED:
       resized();
       break;
+    case SDL_EVENT_WINDOW_EXPOSED:
+    case SDL_EVENT_WINDOW_SHOWN:
+    case SDL_EVENT_WINDOW_RESTORED:
+      run.window_current = false;
+      break;
     case SDL_EVENT_WINDOW_CLOSE_REQUESTED:
     case SDL_EVENT_QUIT:
       close_requested();
@@ -319,6 +324,7 @@ void PlayWindow::resized() {
   run.surface.width = width;
   run.surface.height = height;
   run.gpu.surface.Configure(&run.surface);
+  run.window_current = false;
   run.scale = scale_of(run.window.get());
   run.page->state().screen = {width / run.scale, height / run.scale, run.scale};
   (void)run.page->event("resize");
@@ -409,8 +415,19 @@ void PlayWindow::report_status() {
   run.last_report = Clock::now();
 }
 
+bool PlayWindow::window_shows_page(const Running& run) {
+  return run.window_current &&
+         run.renderer->shows_as_last_present(run.surface.format, run.surface.width, run.surface.height);
+}
+
 void PlayWindow::present() {
   Running& run = *running_;
+  // A software driver spends a frame's time drawing and handing over a window's picture; a page
+  // that changed nothing is left as the window shows it, as a browser does.
+  if (window_shows_page(run)) {
+    std::this_thread::sleep_until(run.pacing.frame_ended());
+    return;
+  }
   wgpu::SurfaceTexture texture;
   run.gpu.surface.GetCurrentTexture(&texture);
   switch (texture.status) {
@@ -422,6 +439,7 @@ void PlayWindow::present() {
       const wgpu::CommandBuffer commands = encoder.Finish();
       run.gpu.queue.Submit(1, &commands);
       run.gpu.surface.Present();
+      run.window_current = true;
       break;
     }
     case wgpu::SurfaceGetCurrentTextureStatus::Timeout:
@@ -429,6 +447,7 @@ void PlayWindow::present() {
     case wgpu::SurfaceGetCurrentTextureStatus::Outdated:
     case wgpu::SurfaceGetCurrentTextureStatus::Lost:
       run.gpu.surface.Configure(&run.surface);
+      run.window_current = false;
       break;
     default:
       end(picture_failure(common::format("the surface gave no texture (status {})", static_cast<uint32_t>(texture.status))));
@@ -447,6 +466,8 @@ void PlayWindow::present() {
 void PlayWindow::while_page_runs(Running& run) {
   const HeardWhileWaiting heard = hear_while_waiting();
   if (heard.quit || heard.close) js::program_closing().ask();
+  if (heard.exposed) run.window_current = false;
+  if (window_shows_page(run)) return;
   wgpu::SurfaceTexture texture;
   run.gpu.surface.GetCurrentTexture(&texture);
   if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
@@ -457,6 +478,7 @@ void PlayWindow::while_page_runs(Running& run) {
     const wgpu::CommandBuffer commands = encoder.Finish();
     run.gpu.queue.Submit(1, &commands);
     run.gpu.surface.Present();
+    run.window_current = true;
   }
   run.gpu.instance.ProcessEvents();
 }

@@ -90,6 +90,9 @@ class PlayWindow {
     FramePacing pacing;
     uint32_t frames = 0;
     bool presented_once = false;
+    // The window shows the last present: nothing since exposed it, resized it or configured its
+    // surface again, so an unchanged picture needn't be presented again.
+    bool window_current = false;
   };
   // A key press waiting for the text its text-input event may bring.
   struct PendingKey {
@@ -97,6 +100,9 @@ class PlayWindow {
   };
 
   Result<void> set_up();
+  // Whether presenting now would show the window what it shows already (also while the page
+  // opens, before running_ is set).
+  static bool window_shows_page(const Running& run);
   void handle_event(const SDL_Event& event);
   void frame();
   Result<void> frame_steps();

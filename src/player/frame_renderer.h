@@ -71,6 +71,12 @@ class FrameRenderer {
   void present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
                wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height);
 
+  // Whether presenting now would show the window exactly what the last present did: the kept
+  // picture of the page (a software driver's) with nothing in it to draw again. A window that
+  // still shows that present can then skip acquiring, drawing and presenting a frame; one that
+  // was exposed, resized or configured again can't.
+  bool shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) const;
+
   // The last drawn frame at the canvas size; waits for the GPU. Fails with "nothing drawn yet",
   // or as render::read_texture does.
   Result<render::FrameImage> read_frame();
@@ -188,7 +194,9 @@ class FrameRenderer {
     std::array<std::uint8_t, 3> clear{};
     std::uint32_t under = 0, count = 0;  // the overlay's vertices under the canvas, and all
   };
-  PresentLayout lay_out(std::uint32_t width, std::uint32_t height);
+  PresentLayout lay_out(std::uint32_t width, std::uint32_t height) const;
+  // The layout's GPU side: the page's view written, the canvas's picture bound.
+  void bind_layout(PresentLayout& layout);
   // The canvas's picture in its box, within the scissor (the part of it that shows, when none).
   void draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
                    const std::optional<PixelBox>& within);
@@ -214,6 +222,9 @@ class FrameRenderer {
   // Whether drawing the overlay's quads costs more than laying a kept picture of them into the
   // window, so that keeping it pays.
   bool overlay_fills_window(const PresentLayout& layout) const;
+  // Whether the kept picture is of this window and was drawn with this layout's page, sheet,
+  // canvas box and clear, so that drawing its changed places brings it up to date.
+  bool kept_fits(const PresentLayout& layout, wgpu::TextureFormat format) const;
   void present_kept(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target, const PresentLayout& layout);
   // The places to draw again into the kept picture; none when it is to be drawn whole.
   std::optional<std::vector<PixelBox>> places_changed(const PresentLayout& layout) const;

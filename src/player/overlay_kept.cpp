@@ -54,6 +54,23 @@ bool FrameRenderer::overlay_fills_window(const PresentLayout& layout) const {
   return false;
 }
 
+bool FrameRenderer::kept_fits(const PresentLayout& layout, wgpu::TextureFormat format) const {
+  if (!kept_overlay_ || !overlay_) return false;
+  const KeptOverlay& kept = *kept_overlay_;
+  return kept.width == layout.width && kept.height == layout.height && kept.format == format && kept.current &&
+         kept.sheet == overlay_->sheet && kept.page_width == layout.page_width &&
+         kept.page_height == layout.page_height && same_box(kept.canvas, layout.canvas) && kept.clear == layout.clear;
+}
+
+bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
+                                          std::uint32_t height) const {
+  if (!keeps_overlay(format)) return false;
+  const PresentLayout layout = lay_out(width, height);
+  if (!overlay_fills_window(layout) || !kept_fits(layout, format)) return false;
+  const auto places = places_changed(layout);
+  return places && places->empty();
+}
+
 std::optional<std::vector<PixelBox>> FrameRenderer::places_changed(const PresentLayout& layout) const {
   if (overlay_changes_.whole()) return std::nullopt;
   const float scale_x = static_cast<float>(layout.width) / layout.page_width;
@@ -107,10 +124,8 @@ void FrameRenderer::present_kept(const wgpu::CommandEncoder& encoder, const wgpu
     kept.shown = render::picture_group(gpu_.device, picture_layout_, label::kOverlayKept, kept.view, nearest_);
     kept_overlay_ = std::move(kept);
   }
+  const bool same = kept_fits(layout, format);
   KeptOverlay& kept = *kept_overlay_;
-  const bool same = kept.current && kept.sheet == overlay_->sheet && kept.page_width == layout.page_width &&
-                    kept.page_height == layout.page_height && same_box(kept.canvas, layout.canvas) &&
-                    kept.clear == layout.clear;
   if (much || !same) {
     const wgpu::RenderPassEncoder pass =
         render::begin_pass(encoder, label::kOverlayKept, {.view = kept.view, .clear = clear});

@@ -41,7 +41,7 @@ void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std:
   pass.Draw(end - first, 1, first, 0);
 }
 
-FrameRenderer::PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) {
+FrameRenderer::PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) const {
   const float W = static_cast<float>(width), H = static_cast<float>(height);
   PresentLayout layout;
   layout.width = width;
@@ -60,17 +60,20 @@ FrameRenderer::PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::ui
     }
   }
   if (overlay_) {
-    const float view[4] = {2 / layout.page_width, -2 / layout.page_height, -1, 1};
-    gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
     if (overlay_->backdrop) layout.clear = *overlay_->backdrop;
     layout.under = std::min(overlay_->under_canvas, overlay_->vertex_count);
     layout.count = overlay_->vertex_count;
   }
-  if (targets_ && !(overlay_ && overlay_->hides_canvas)) {
-    layout.shown = render::picture_group(gpu_.device, picture_layout_, label::kShown, output_view(), nearest_);
-    layout.canvas = placed ? *placed : centred_box(W, H);
-  }
+  if (targets_ && !(overlay_ && overlay_->hides_canvas)) layout.canvas = placed ? *placed : centred_box(W, H);
   return layout;
+}
+
+void FrameRenderer::bind_layout(PresentLayout& layout) {
+  if (overlay_) {
+    const float view[4] = {2 / layout.page_width, -2 / layout.page_height, -1, 1};
+    gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
+  }
+  if (layout.canvas) layout.shown = render::picture_group(gpu_.device, picture_layout_, label::kShown, output_view(), nearest_);
 }
 
 void FrameRenderer::draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
@@ -103,7 +106,8 @@ void FrameRenderer::draw_page(const wgpu::RenderPassEncoder& pass, const Present
 void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   current_present_format_ = format;
-  const PresentLayout layout = lay_out(width, height);
+  PresentLayout layout = lay_out(width, height);
+  bind_layout(layout);
   if (keeps_overlay(format) && overlay_fills_window(layout)) {
     present_kept(encoder, target, layout);
     return;

@@ -151,6 +151,7 @@ TEST(OverlayKept, ShowsWhatDrawingEverythingAgainShows) {
         height = 135;
         return Step{"a resized window", {}, How::kept_whole};
       },
+      [&] { return Step{"nothing changed in the resized window", {}, How::kept_as_is}; },
       [&] { return Step{"a new sheet picture", {sheet(3)}, How::kept_whole}; },
       [&] { return with_quads("a moved canvas", How::kept_whole, {20, 10, 100, 60}); },
       [&] {
@@ -176,6 +177,10 @@ TEST(OverlayKept, ShowsWhatDrawingEverythingAgainShows) {
       const auto drawn = r->draw_frame(step.records);
       ASSERT_TRUE(drawn) << step.what << ": " << drawn.error();
     }
+    // Only a present that would lay the kept picture as it is may be left out by the window.
+    const auto format = wgpu::TextureFormat::BGRA8Unorm;
+    EXPECT_EQ(kept.shows_as_last_present(format, width, height), step.how == How::kept_as_is) << step.what;
+    EXPECT_FALSE(straight.shows_as_last_present(format, width, height)) << step.what;
     const auto from_kept = presented(kept, width, height);
     const auto from_straight = presented(straight, width, height);
     EXPECT_EQ(kept.last_present().how, step.how) << step.what;
