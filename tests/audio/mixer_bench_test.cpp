@@ -12,7 +12,6 @@
 namespace {
 
 using namespace graph;
-constexpr double rate = 48000;
 
 // The thread's CPU time: on a shared machine the wall clock also counts the time other
 // programs had the core.

@@ -13,7 +13,6 @@ namespace {
 
 using namespace graph;
 using audio::Mixer;
-constexpr double rate = 48000;
 constexpr double pi = std::numbers::pi;
 
 void apply(Mixer& m, std::vector<audio::SoundCommand> commands) { m.apply_all(commands); }

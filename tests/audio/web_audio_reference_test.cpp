@@ -19,7 +19,6 @@
 namespace {
 
 using namespace graph;
-constexpr double rate = 48000;
 constexpr size_t frames = 4800;
 
 const std::map<std::string, std::vector<float>>& reference() {

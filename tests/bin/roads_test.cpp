@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kKey = "hmg_road_key_77";
 
-struct Ran {
+struct RanApart {
   int code = -1;
   std::string out;  // standard output
   std::string err;  // standard error
@@ -59,10 +59,10 @@ class Roads : public test_support::WithLocalSite {
         home_.path().string(), site, KESTRUNE_BINARY_DIR, arguments, out.string(), err.string());
   }
 
-  Ran run(const std::string& arguments, bool site_set = true) const {
+  RanApart run(const std::string& arguments, bool site_set = true) const {
     const fs::path out = home_.path() / "out.txt", err = home_.path() / "err.txt";
     const int status = std::system(command(arguments, site_set).c_str());
-    Ran ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_text(out), read_file_text(err)};
+    RanApart ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_text(out), read_file_text(err)};
     EXPECT_EQ((ran.out + ran.err).find(kKey), std::string::npos);
     return ran;
   }
@@ -81,7 +81,7 @@ std::string box_files() { return common::format("Box: {} files, 0.", engines::en
 
 TEST_F(Roads, ChecksAGameAndSaysWhatGoes) {
   site_->queue(R"([{"body": "{\"ok\": false, \"errors\": [\"a title\"]}"}])");
-  const Ran ran = run(common::format("--check-game --from {} --id box --version 1 --version 2.0.1", games().string()));
+  const RanApart ran = run(common::format("--check-game --from {} --id box --version 1 --version 2.0.1", games().string()));
   EXPECT_EQ(ran.code, 0) << ran.err;
   EXPECT_TRUE(ran.out.starts_with(box_files())) << ran.out;
   EXPECT_NE(ran.out.find(" MB; game.json:\n{\n  \"id\": \"box\",\n  \"title\": \"Box\",\n  \"version\": \"2.0.1\","),
@@ -120,7 +120,7 @@ TEST_F(Roads, SendsOnlyAfterAnOkCheckAndWithYes) {
   for (const auto& [answers, arguments, last_line, paths] : cases) {
     site_->forget_requests();
     site_->queue(answers);
-    const Ran ran = run(line + arguments);
+    const RanApart ran = run(line + arguments);
     EXPECT_EQ(ran.code, last_line.starts_with("kestrune: ") ? 1 : 0) << answers;
     EXPECT_TRUE((ran.out + ran.err).ends_with(last_line)) << ran.out << ran.err;
     EXPECT_EQ(asked(), paths) << answers;
@@ -151,7 +151,7 @@ TEST_F(Roads, ASignalDuringAnAskLeavesNoBodyBehind) {
 TEST_F(Roads, WritesThePackIntoAFolderAndKeepsItWhenTheCheckFails) {
   site_->queue(R"([{"status": 500, "body": "down"}])");
   const fs::path to = home_.path() / "pack";
-  const Ran ran = run(common::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
+  const RanApart ran = run(common::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
   EXPECT_EQ(ran.code, 1);
   EXPECT_TRUE(ran.out.ends_with(common::format("}}\n  written to {}\n", to.string()))) << ran.out;
   EXPECT_EQ(ran.err, "kestrune: the site answered 500: down\n");
@@ -166,7 +166,7 @@ TEST_F(Roads, NeverWritesThePackOutsideItsFolder) {
   fs::create_directories(to);
   fs::create_directories(outside);
   fs::create_directory_symlink(outside, to / "art");
-  const Ran ran = run(common::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
+  const RanApart ran = run(common::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
   EXPECT_EQ(ran.code, 1);
   EXPECT_EQ(ran.err, common::format("kestrune: {}/art/block.png: would be written outside {}\n", to.string(), to.string()));
   EXPECT_TRUE(fs::is_empty(outside));
@@ -175,7 +175,7 @@ TEST_F(Roads, NeverWritesThePackOutsideItsFolder) {
   fs::remove_all(to);
   fs::create_directories(to);
   fs::create_symlink(outside / "page.html", to / "index.html");
-  const Ran again = run(common::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
+  const RanApart again = run(common::format("--check-game --from {} --id box --to {}", games().string(), to.string()));
   EXPECT_EQ(again.err, common::format("kestrune: {}/index.html: would be written outside {}\n", to.string(), to.string()));
   EXPECT_TRUE(fs::is_empty(outside));
 }
@@ -199,7 +199,7 @@ TEST_F(Roads, SaysWhatIsWrongWithTheLine) {
       {common::format("--export zip --from {} --id box --to made/here", g), "--export zip? (app or web)"},
   };
   for (const auto& [arguments, err] : cases) {
-    const Ran ran = run(arguments);
+    const RanApart ran = run(arguments);
     EXPECT_EQ(ran.code, 1) << arguments;
     EXPECT_EQ(ran.err, "kestrune: " + err + "\n") << arguments;
     EXPECT_EQ(ran.out, "") << arguments;
@@ -209,14 +209,14 @@ TEST_F(Roads, SaysWhatIsWrongWithTheLine) {
 }
 
 TEST_F(Roads, WithoutASiteTheReportIsPrintedAndNothingAsked) {
-  const Ran ran = run(common::format("--check-game --from {} --id box", games().string()), false);
+  const RanApart ran = run(common::format("--check-game --from {} --id box", games().string()), false);
   EXPECT_EQ(ran.code, 1);
   EXPECT_TRUE(ran.out.starts_with(box_files())) << ran.out;
   EXPECT_EQ(ran.err, "kestrune: no site is set: put the site's address (https://…) in HARROWMERE_SITE\n");
 }
 
 TEST_F(Roads, ExportsAWebFolderAndSaysWhereItWent) {
-  const Ran ran = run(common::format("--export web --from {} --id box --to out", games().string()));
+  const RanApart ran = run(common::format("--export web --from {} --id box --to out", games().string()));
   EXPECT_EQ(ran.code, 0) << ran.err;
   EXPECT_TRUE(ran.out.starts_with("Box: out/Box (web) (0.")) << ran.out;
   EXPECT_TRUE(ran.out.ends_with(" MB; a page and its engines: put the folder on any web server, or open index.html)\n"))
@@ -240,7 +240,7 @@ TEST_F(Roads, AGamesTitleCantDriveTheTerminal) {
       {"--export web --to out " + from, "Odd\\x1b]0;owned\\x07 \\u009b2J\\x7f: out/Odd]0;owned 2J (web) ("},
   };
   for (const auto& [arguments, first_line] : cases) {
-    const Ran ran = run(arguments);
+    const RanApart ran = run(arguments);
     EXPECT_EQ(ran.code, 0) << arguments << "\n" << ran.err;
     EXPECT_TRUE(ran.out.starts_with(first_line)) << ran.out;
     for (const std::string_view control : {"\x1b", "\x07", "\xc2\x9b", "\x7f"}) {

@@ -20,10 +20,13 @@
 
 #include "js/binding.h"
 #include "js/test_page.h"
+#include "support/median.h"
 
 namespace {
 
-const std::filesystem::path suite_folder = std::filesystem::path(KESTRUNE_SOURCE_DIR) / "tests/engines/js";
+using test_support::median;
+
+const std::filesystem::path world_suites = std::filesystem::path(KESTRUNE_SOURCE_DIR) / "tests/engines/js";
 
 std::string text_of(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,7 +51,7 @@ TEST(WorldBench, DISABLED_KitBuilds) {
   test_page::on_page_thread([] {
     auto host = js::PageHost::open(test_page::html_settings("<script src=\"../mur3d.js\"></script>"));
     ASSERT_TRUE(host) << host.error();
-    ASSERT_TRUE(js::eval_named(host->context(), text_of(suite_folder / "kit_lines.js"), "kit_lines.js"));
+    ASSERT_TRUE(js::eval_named(host->context(), text_of(world_suites / "kit_lines.js"), "kit_lines.js"));
     // Every build by number: the thing at each of its details.
     ASSERT_TRUE(js::eval_named(host->context(), R"(
       window.benchBuilds = KIT_LINES.flatMap((r, i) => (r[3] ? [0, 1, 2] : [1]).map((d) => [i, d]));
@@ -141,11 +144,6 @@ TEST(WorldBench, DISABLED_StreamCrossing) {
   });
 }
 
-double median(std::vector<double> values) {
-  std::ranges::sort(values);
-  return values[values.size() / 2];
-}
-
 // The grid renderer's frame in the player: the fixture world at 192 x 108 (rung 2, which planRay
 // picks for the page host on this machine) along one camera path, shown on the 2D screen at
 // 640 x 360 (a 1280 x 720 window). Medians of 300 frames of render + flush, of present (the crisp
@@ -156,7 +154,7 @@ TEST(RayBench, DISABLED_PlayerFrame) {
     auto host = js::PageHost::open(
         test_page::html_settings("<canvas id=\"c\"></canvas><canvas id=\"gl\"></canvas><script src=\"../mur3d.js\"></script>"));
     ASSERT_TRUE(host) << host.error();
-    ASSERT_TRUE(js::eval_named(host->context(), text_of(suite_folder / "ray_world.js"), "ray_world.js"));
+    ASSERT_TRUE(js::eval_named(host->context(), text_of(world_suites / "ray_world.js"), "ray_world.js"));
     auto ready = js::eval_named(host->context(), R"(
       const screen = new Mur3D.Screen(document.getElementById('c'), document.getElementById('gl'), false);
       screen.size(192, 108, 640, 360);

@@ -118,14 +118,14 @@ TEST(Calls, PlainCallsAndGlobalFunctions) {
   EXPECT_EQ(js::global_function(e.ctx(), "N", "f").error(), "expected an object, got number");
 }
 
-JSValue failing_job(JSContext* ctx, int, JSValueConst*) { return JS_ThrowRangeError(ctx, "job failed"); }
+JSValue range_error_job(JSContext* ctx, int, JSValueConst*) { return JS_ThrowRangeError(ctx, "job failed"); }
 
 TEST(Jobs, RunInOrderAndNativeJobsThatThrowGiveTheirText) {
   Engine e;
   ASSERT_TRUE(js::eval_named(e.ctx(), "var order = []; Promise.resolve().then(() => { order.push(1);"
                                       " Promise.resolve().then(() => order.push(3)); }); order.push(0);"
                                       " Promise.resolve().then(() => order.push(2));", "s"));
-  ASSERT_EQ(JS_EnqueueJob(e.ctx(), failing_job, 0, nullptr), 0);
+  ASSERT_EQ(JS_EnqueueJob(e.ctx(), range_error_job, 0, nullptr), 0);
   std::vector<std::string> errors;
   int ran = 0;
   for (;;) {

@@ -325,7 +325,7 @@ TEST(PageConsole, SayingAValueThatCantBeReadNeverThrows) {
   });
 }
 
-JSValue failing_job(JSContext* ctx, int, JSValueConst*) { return JS_ThrowTypeError(ctx, "a queued job failed"); }
+JSValue type_error_job(JSContext* ctx, int, JSValueConst*) { return JS_ThrowTypeError(ctx, "a queued job failed"); }
 
 TEST(PageJobs, RunAfterLoadAndTickAndAFailingJobIsAnErrorLine) {
   on_page_thread([] {
@@ -335,7 +335,7 @@ TEST(PageJobs, RunAfterLoadAndTickAndAFailingJobIsAnErrorLine) {
         " setTimeout(() => { order.push('timer'); queueMicrotask(() => order.push('microtask')); }, 0);</script>"));
     ASSERT_TRUE(host) << host.error();
     EXPECT_EQ(host->ask("order.join()"), "\"load job\"");
-    ASSERT_EQ(JS_EnqueueJob(host->context(), failing_job, 0, nullptr), 0);
+    ASSERT_EQ(JS_EnqueueJob(host->context(), type_error_job, 0, nullptr), 0);
     ASSERT_TRUE(host->tick(1016));
     EXPECT_EQ(host->ask("order.join()"), "\"load job,timer,microtask\"");
     ASSERT_EQ(host->state().log.size(), 1u);

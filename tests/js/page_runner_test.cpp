@@ -22,8 +22,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds limit{1000};
-constexpr const char* overran = "the page's script ran for more than 1 seconds";
+constexpr std::chrono::milliseconds kRunnerLimit{1000};
+constexpr const char* kRunnerOverran = "the page's script ran for more than 1 seconds";
 constexpr const char* closing_text = "the page's script was stopped: the program is closing";
 
 std::chrono::nanoseconds process_processor_time() {
@@ -53,7 +53,7 @@ js::HostSettings stuck_settings(const Stuck& stuck, std::shared_ptr<const js::Cl
   js::HostSettings settings = test_page::html_settings(
       std::string(test_page::empty_tap) + "<script>" + stuck.set_up +
       " requestAnimationFrame(function () { for (;;) { " + stuck.step + " } });</script>");
-  settings.script_limit = settings.opening_limit = limit;
+  settings.script_limit = settings.opening_limit = kRunnerLimit;
   settings.closing = std::move(closing);
   return settings;
 }
@@ -65,16 +65,16 @@ TEST(PageRunner, ACallStuckInANativeStepIsLeftBehindAtItsLimit) {
     auto page = js::PageRunner::open(stuck_settings(stuck, nullptr));
     ASSERT_TRUE(page) << page.error();
     const Clock::time_point began = Clock::now();
-    EXPECT_EQ(page->tick(1016).error_or(""), overran);
+    EXPECT_EQ(page->tick(1016).error_or(""), kRunnerOverran);
     // Stopped by the script watch or left behind two seconds later; on the clock, a generous
     // bound for a loaded machine (a call neither stops would run for minutes).
-    EXPECT_GE(Clock::now() - began, limit);
+    EXPECT_GE(Clock::now() - began, kRunnerLimit);
     EXPECT_LT(Clock::now() - began, seconds(60));
     // Over: later calls fail at once, and the state handed out is no longer the page's.
     const Clock::time_point again = Clock::now();
-    EXPECT_EQ(page->ask("1").error_or(""), overran);
-    EXPECT_EQ(page->event("pagehide").error_or(""), overran);
-    EXPECT_LT(Clock::now() - again, limit);
+    EXPECT_EQ(page->ask("1").error_or(""), kRunnerOverran);
+    EXPECT_EQ(page->event("pagehide").error_or(""), kRunnerOverran);
+    EXPECT_LT(Clock::now() - again, kRunnerLimit);
     EXPECT_TRUE(page->state().log.empty());
   }
 }
@@ -102,8 +102,8 @@ TEST(PageRunner, ACallStuckInANativeStepIsLeftBehindSoonAfterItsCloseBegan) {
 
 TEST(PageRunner, AStuckLoadIsLeftBehindAndASoundPageAnswersAsItsHostDoes) {
   js::HostSettings stuck = test_page::html_settings("<script>var s = 'x'.repeat(2e7); for (;;) s.indexOf('y');</script>");
-  stuck.opening_limit = limit;
-  EXPECT_EQ(js::PageRunner::open(std::move(stuck)).error_or(""), overran);
+  stuck.opening_limit = kRunnerLimit;
+  EXPECT_EQ(js::PageRunner::open(std::move(stuck)).error_or(""), kRunnerOverran);
 
   js::HostSettings sound = test_page::html_settings(std::string(test_page::empty_tap) +
                                                     "<script>var n = 0; addEventListener('keydown', function (e) {"

@@ -16,12 +16,12 @@ namespace {
 using test_page::on_page_thread;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds limit{300};
-constexpr const char* overran = "the page's script ran for more than 0.3 seconds";
+constexpr std::chrono::milliseconds kWatchLimit{300};
+constexpr const char* kWatchOverran = "the page's script ran for more than 0.3 seconds";
 
 js::HostSettings watched_settings(std::string html) {
   js::HostSettings settings = test_page::html_settings(std::move(html));
-  settings.script_limit = settings.opening_limit = limit;
+  settings.script_limit = settings.opening_limit = kWatchLimit;
   return settings;
 }
 
@@ -93,15 +93,15 @@ TEST(PageWatch, EveryWayAScriptCanHoldTheProgramIsStopped) {
       }
       // Stopped once it used up its time and not much later (opening the page counts here too).
       const std::chrono::nanoseconds used = thread_processor_time() - began;
-      EXPECT_EQ(outcome.error_or(""), overran) << hold.what;
-      EXPECT_GE(used, limit) << hold.what;
-      EXPECT_LT(used, limit + std::chrono::seconds(2)) << hold.what;
+      EXPECT_EQ(outcome.error_or(""), kWatchOverran) << hold.what;
+      EXPECT_GE(used, kWatchLimit) << hold.what;
+      EXPECT_LT(used, kWatchLimit + std::chrono::seconds(2)) << hold.what;
       if (!page) return;
       // The page is over: every later call fails at once, the stop is no error line of the page's.
       const std::chrono::nanoseconds again = thread_processor_time();
-      EXPECT_EQ(page->ask("1").error_or(""), overran) << hold.what;
-      EXPECT_EQ(page->tick(1032).error_or(""), overran) << hold.what;
-      EXPECT_LT(thread_processor_time() - again, limit) << hold.what;
+      EXPECT_EQ(page->ask("1").error_or(""), kWatchOverran) << hold.what;
+      EXPECT_EQ(page->tick(1032).error_or(""), kWatchOverran) << hold.what;
+      EXPECT_LT(thread_processor_time() - again, kWatchLimit) << hold.what;
       for (const js::ConsoleLine& line : page->state().log) ADD_FAILURE() << hold.what << ": " << line.text;
     });
   }

@@ -27,13 +27,13 @@ struct FakeEvaluator {
   }
 };
 
-const std::string page =
+const std::string kBlocksPage =
     "<script>\n/* maker: camera */ok:{\"way\":\"top\"}/* maker: end */\n/* maker: scene */null/* maker: end */\n"
     "/* maker: poses */undefined/* maker: end */\n/* maker: bodies */throw:boom at 1/* maker: end */\n</script>";
 
 TEST(BlockValue, RunsTheFirstBlockOfThatName) {
   FakeEvaluator fake;
-  const auto blocks = text::read_blocks(page);
+  const auto blocks = text::read_blocks(kBlocksPage);
   std::string warning = "before";
   const auto camera = maker::block_value_by(fake.get(), blocks, warning, "camera", "CAMERA");
   ASSERT_TRUE(camera);

@@ -17,12 +17,12 @@
 
 namespace {
 
-const std::filesystem::path kGames = std::filesystem::path(KESTRUNE_FIXTURES) / "mur2d_scenes";
+const std::filesystem::path kBusyGames = std::filesystem::path(KESTRUNE_FIXTURES) / "mur2d_scenes";
 
 TEST(Mur2DBusy, DISABLED_FrameWorkInThePageHostAndInChromium) {
   for (const char* look : {"full", "light"}) {
     js::run_on_big_stack([&] {
-      js::HostSettings settings = js::HostSettings::make(kGames, "busy");
+      js::HostSettings settings = js::HostSettings::make(kBusyGames, "busy");
       settings.hash = std::string("tier=") + look + "&pace=60";
       auto host = js::PageHost::open(std::move(settings));
       ASSERT_TRUE(host) << host.error();
@@ -51,7 +51,7 @@ TEST(Mur2DBusy, DISABLED_FrameWorkInThePageHostAndInChromium) {
     if (chromium_run::available()) {
       common::print("Chromium, {}: {}", look,
                  command_output(std::string("node '" KESTRUNE_SOURCE_DIR "/tests/mur2d_scenes/chromium.cjs' work '") +
-                           (kGames / "busy").string() + "' 'tier=" + look + "&pace=60' 6000"));
+                           (kBusyGames / "busy").string() + "' 'tier=" + look + "&pace=60' 6000"));
     }
   }
 }

@@ -32,14 +32,14 @@ constexpr Scene kScenes[] = {
     {"light-4", false},     {"menu-pad", false},    {"menu-touch", false},
 };
 
-const std::filesystem::path kGames = std::filesystem::path(KESTRUNE_FIXTURES) / "mur2d_scenes";
+const std::filesystem::path kSceneGames = std::filesystem::path(KESTRUNE_FIXTURES) / "mur2d_scenes";
 const std::filesystem::path kLooks = std::filesystem::path(KESTRUNE_BINARY_DIR) / "mur2d_scenes";
 
 // The page host's picture of the scene: the carried canvas, as RGB.
 RgbPicture page_host_picture(const std::string& scene) {
   RgbPicture out;
   js::run_on_big_stack([&] {
-    js::HostSettings settings = js::HostSettings::make(kGames, "scenes");
+    js::HostSettings settings = js::HostSettings::make(kSceneGames, "scenes");
     settings.real_clock = false;
     settings.hash = "scene=" + scene;
     auto host = js::PageHost::open(std::move(settings));
@@ -69,7 +69,7 @@ void write_png(const std::filesystem::path& path, const RgbPicture& p) {
 TEST(Mur2DScenes, DrawAsChromiumsCanvasDoes) {
   if (!chromium_run::available()) GTEST_SKIP() << "no node or chromium here";
   TempFolder folder;
-  std::vector<std::string> args = {"scenes", (kGames / "scenes").string(), folder.path().string()};
+  std::vector<std::string> args = {"scenes", (kSceneGames / "scenes").string(), folder.path().string()};
   for (const Scene& s : kScenes) args.emplace_back(s.name);
   ASSERT_TRUE(chromium_run::run(args)) << "Chromium drew no scenes";
   std::filesystem::create_directories(kLooks);

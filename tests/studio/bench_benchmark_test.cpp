@@ -21,13 +21,16 @@
 #include "render/gpu_context.h"
 #include "studio/bench.h"
 #include "support/files.h"
+#include "support/median.h"
 
 namespace {
 
+using studio_test::kBodiesGame;
+
+using test_support::median;
+
 namespace fs = std::filesystem;
 using studio_test::add_game;
-
-const fs::path kBodies = fs::path(KESTRUNE_FIXTURES) / "bench" / "bodies" / "index.html";
 
 double thread_cpu_ms() {
   timespec t{};
@@ -39,11 +42,6 @@ double wall_ms(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::ranges::sort(values);
-  return values[values.size() / 2];
 }
 
 // The median window-thread CPU of a bench frame of the view, after a few to warm up.
@@ -63,7 +61,7 @@ TEST(BenchBenchmark, DISABLED_FramesAndAnswers) {
     ASSERT_TRUE(gpu) << gpu.error();
     std::printf("adapter: %s (%s)\n", gpu->adapter_name.c_str(), gpu->backend_name.c_str());
     TempFolder temp;
-    add_game(temp, "games", "bodies", read_file_text(kBodies));
+    add_game(temp, "games", "bodies", read_file_text(kBodiesGame));
     Result<studio::Studio> made =
         studio::Studio::create(std::make_shared<render::GpuContext>(std::move(*gpu)), temp.path() / "app");
     ASSERT_TRUE(made) << made.error();
@@ -102,7 +100,7 @@ TEST(BenchBenchmark, DISABLED_FramesAndAnswers) {
     std::string poses = "const POSES = {\n";
     for (int i = 1; i <= 12; ++i) poses += common::format("  walk{}: {{ legR: [{}, 0, 0], armL: [0.2, 0.1, 0] }},\n", i, i * 0.05);
     poses += "};";
-    std::string page = read_file_text(kBodies);
+    std::string page = read_file_text(kBodiesGame);
     const std::vector<text::PageBlock> blocks = text::read_blocks(page);
     const auto& block = *std::ranges::find(blocks, "poses", &text::PageBlock::name);
     page.replace(block.start, block.end - block.start, "\n" + poses + "\n");

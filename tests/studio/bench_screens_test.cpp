@@ -13,19 +13,14 @@
 
 namespace {
 
+using studio_test::kBodiesGame;
+
 namespace fs = std::filesystem;
 using studio::StudioScreen;
 using studio_test::add_game;
 using studio_test::Driver;
+using studio_test::rect_of;
 using studio_test::make_studio;
-
-const fs::path kBodies = fs::path(KESTRUNE_FIXTURES) / "bench" / "bodies" / "index.html";
-
-ui::Rect rect_of(const Driver& driver, std::string_view id) {
-  const std::optional<ui::Rect> rect = driver.rect(id);
-  EXPECT_TRUE(rect.has_value()) << id;
-  return rect.value_or(ui::Rect{});
-}
 
 std::string state_script(const val::JsonValue& state, std::string_view key) {
   const val::JsonValue* entry = state.get(key);
@@ -36,7 +31,7 @@ std::string state_script(const val::JsonValue& state, std::string_view key) {
 class BenchScreens : public testing::Test {
  protected:
   void SetUp() override {
-    add_game(temp_, "games", "bodies", read_file_text(kBodies));
+    add_game(temp_, "games", "bodies", read_file_text(kBodiesGame));
     ASSERT_TRUE(studio_.open_games_folder(temp_.path() / "games"));
   }
   // Presses on the widget's centre, moves the mouse by dx, and lets go, one frame each.

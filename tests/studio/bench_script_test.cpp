@@ -32,9 +32,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using studio_test::kBodiesGame;
 
-const fs::path kBodies = fs::path(KESTRUNE_FIXTURES) / "bench" / "bodies" / "index.html";
+namespace fs = std::filesystem;
 
 // A bench on a games folder without engines of its own (it runs the carried Mur3D).
 class BenchScript : public testing::Test {
@@ -154,7 +154,7 @@ TEST_F(BenchScript, NumbersAsText) {
 }
 
 TEST_F(BenchScript, TheBodiesGameOpensOnItsWalk) {
-  const std::string page = read_file_text(kBodies);
+  const std::string page = read_file_text(kBodiesGame);
   EXPECT_EQ(ask(common::format("({}).ok", open(page))), "true");
   EXPECT_EQ(ask("KRBench.poses.state().clips.map((c) => c.name)"), R"(["walk", "idle", "wide", "jump", "$up"])");
   EXPECT_EQ(ask("KRBench.poses.state().frames.map((f) => f.name)"), R"(["walk1", "walk2", "walk10"])");
@@ -168,7 +168,7 @@ TEST_F(BenchScript, TheBodiesGameOpensOnItsWalk) {
 }
 
 TEST_F(BenchScript, EditsAreWrittenBackOnlyWhereAPoseHasALineOfItsOwn) {
-  const std::string page = read_file_text(kBodies);
+  const std::string page = read_file_text(kBodiesGame);
   open(page);
   // The root's two values, then a joint's, rounded to thousandths.
   ask("KRBench.poses.set({ joint: 'hips' })");
@@ -216,7 +216,7 @@ TEST_F(BenchScript, EditsAreWrittenBackOnlyWhereAPoseHasALineOfItsOwn) {
 }
 
 TEST_F(BenchScript, SavedEditsBecomeTheOriginalsAndAKeptOpenKeepsTheView) {
-  const std::string page = read_file_text(kBodies);
+  const std::string page = read_file_text(kBodiesGame);
   open(page);
   ask("KRBench.poses.set({ look: 'ROBOTS.cog', pose: 'idle1', joint: 'head' })");
   ask("KRBench.poses.setVal('idle1', 'head', 0, 1)");
@@ -280,7 +280,7 @@ TEST_F(BenchScript, TheSceneViewBuildsEachModelOnceAndKeepsFailures) {
 TEST_F(BenchScript, EveryCallOfTheStudiosFaceAnswers) {
   using studio::StudioScreen;
   namespace krbench = studio::krbench;
-  const std::string page = read_file_text(kBodies);
+  const std::string page = read_file_text(kBodiesGame);
   const std::vector<text::PageBlock> blocks = text::read_blocks(page);
   const auto block = [&](std::string_view name) -> const text::PageBlock* {
     const auto found = std::ranges::find(blocks, name, &text::PageBlock::name);
@@ -529,7 +529,7 @@ TEST_F(BenchScript, TheBenchMatchesChromium) {
   }
   BenchPictures pictures;
   ASSERT_EQ(pictures.error(), "");
-  const std::string page = read_file_text(kBodies);
+  const std::string page = read_file_text(kBodiesGame);
   const fs::path opening = temp_.path() / "open.js", shots = temp_.path() / "chromium";
   temp_.write("open.js", studio::bench_open_expression("Bodies", page, false, "laptop"));
   const std::string said = command_output(common::format("node {}/tests/studio/bench_in_chromium.cjs '{}' '{}' '{}' 2>&1",

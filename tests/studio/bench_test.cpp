@@ -15,13 +15,13 @@
 
 namespace {
 
+using studio_test::kBodiesGame;
+
 namespace fs = std::filesystem;
 using studio_test::add_game;
 using studio_test::block;
 using studio_test::make_studio;
 using studio_test::page;
-
-const fs::path kBodies = fs::path(KESTRUNE_FIXTURES) / "bench" / "bodies" / "index.html";
 
 std::string ask(studio::Studio& studio, std::string_view expression) {
   Result<val::JsonValue> answer = studio::bench_ask(studio, expression);
@@ -107,7 +107,7 @@ TEST(Bench, TheBodiesMarksAttributesReachTheScriptAsWritten) {
 class BenchFrames : public testing::Test {
  protected:
   void SetUp() override {
-    add_game(temp_, "games", "bodies", read_file_text(kBodies));
+    add_game(temp_, "games", "bodies", read_file_text(kBodiesGame));
     ASSERT_TRUE(studio_.open_games_folder(temp_.path() / "games"));
   }
 

@@ -73,4 +73,11 @@ class Driver {
   std::optional<std::string> clipboard_;
 };
 
+// Where the last frame laid the widget out; a failure and an empty rectangle when it wasn't drawn.
+inline ui::Rect rect_of(const Driver& driver, std::string_view id) {
+  const std::optional<ui::Rect> rect = driver.rect(id);
+  EXPECT_TRUE(rect.has_value()) << id;
+  return rect.value_or(ui::Rect{});
+}
+
 }  // namespace studio_test

@@ -15,6 +15,10 @@
 
 namespace studio_test {
 
+// The bench's fixture game: bodies, poses and kit in marked blocks.
+inline const std::filesystem::path kBodiesGame =
+    std::filesystem::path(KESTRUNE_FIXTURES) / "bench" / "bodies" / "index.html";
+
 // A page with a title and one script of its own holding `script` (marked blocks, say).
 inline std::string page(std::string_view title, std::string_view script = "") {
   return common::format("<!doctype html>\n<html><head><title>{}</title></head><body>\n<script>\n{}</script>\n"

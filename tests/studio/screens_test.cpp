@@ -18,14 +18,9 @@ using namespace std::chrono_literals;
 using studio::StudioScreen;
 using studio_test::add_game;
 using studio_test::Driver;
+using studio_test::rect_of;
 using studio_test::make_studio;
 using studio_test::page;
-
-ui::Rect rect_of(const Driver& driver, std::string_view id) {
-  const std::optional<ui::Rect> rect = driver.rect(id);
-  EXPECT_TRUE(rect.has_value()) << id;
-  return rect.value_or(ui::Rect{});
-}
 
 // A games folder "games" with the game Kova (and, when asked, Moss), its own engines beside them.
 class StudioScreens : public testing::Test {

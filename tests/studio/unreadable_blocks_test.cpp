@@ -17,7 +17,7 @@ using studio_test::block;
 const std::string kBodies = block("bodies build=b looks=L", "const L = { one: {} };\nfunction b(m) { m.box(0, 0, 0, 1, 1, 1, 0x808080); }");
 const std::string kPoses = block("poses", "const POSES = { walk1: {} };");
 
-struct Case {
+struct BlockCase {
   std::string label;
   std::string kept;     // the page's text that no save may change
   std::string others;   // the rest of the page's blocks
@@ -26,7 +26,7 @@ struct Case {
 };
 
 TEST(UnreadableBlocks, AreSaidWhyAndNeverReplaced) {
-  const Case cases[] = {
+  const BlockCase cases[] = {
       {"a scene that throws",
        block("scene", "const SCENE = { things: [ { id: 1, kit: \"fir\" } ] };\nthrow new Error(\"no\");"), "",
        "This game's scene block doesn't run on its own: no", ""},
@@ -44,7 +44,7 @@ TEST(UnreadableBlocks, AreSaidWhyAndNeverReplaced) {
       {"a profile that throws", block("profile", "const PROFILE = missing.floor;"), "",
        "This game's profile block doesn't run on its own: missing is not defined", ""},
   };
-  for (const Case& c : cases) {
+  for (const BlockCase& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder temp;
     studio_test::write_engine(temp, "games");

@@ -26,8 +26,11 @@
 
 #include "common/format.h"
 #include "support/command_output.h"
+#include "support/median.h"
 
 namespace {
+
+using test_support::median;
 
 namespace fs = std::filesystem;
 
@@ -48,15 +51,15 @@ double process_cpu_ms(long pid) {
   return static_cast<double>(user + system) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-struct Played {
+struct PlayedMenu {
   std::string out;
   double cpu_ms = 0;  // from `settle` seconds after the start to the end
 };
 
 // Runs the player to its end; what it printed and the processor time it used after the start
 // settled (read from the process before and after, as it ends and before it is reaped).
-Played play(const std::string& command, int settle) {
-  Played played;
+PlayedMenu play_menu(const std::string& command, int settle) {
+  PlayedMenu played;
   FILE* pipe = ::popen(("echo $$; exec " + command).c_str(), "r");
   if (pipe == nullptr) return played;
   long pid = 0;
@@ -71,12 +74,6 @@ Played play(const std::string& command, int settle) {
   played.cpu_ms = process_cpu_ms(pid) - before;
   ::pclose(pipe);
   return played;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::ranges::sort(values);
-  return values[values.size() / 2];
 }
 
 struct Figures {
@@ -103,7 +100,7 @@ TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
   for (const std::string& hash : hashes) {
     Figures player, browser;
     for (int round = 0; round < 3; ++round) {
-      const Played played = play(common::format(
+      const PlayedMenu played = play_menu(common::format(
           "env SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game menu --hash '{}' --store {} --size 1280x720 "
           "--shot {} --after {} 2>/dev/null",
           KESTRUNE_BINARY_DIR, games.string(), hash, kept.string(), shot.string(), kSeconds), kSettle);

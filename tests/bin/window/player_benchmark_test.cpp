@@ -21,15 +21,13 @@
 #include "maker/text/templates.h"
 #include "support/command_output.h"
 #include "support/step_times.h"
+#include "support/median.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::median;
 
-double median(std::vector<double> times) {
-  std::ranges::sort(times);
-  return times[times.size() / 2];
-}
+namespace fs = std::filesystem;
 
 std::string spread(std::vector<double> times) {
   std::ranges::sort(times);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // The fixture games folder: one page ("box") that draws a turning block with Mur3D, plays a
 // tone, sets a tier and writes one warning.
-const fs::path games = fs::path(KESTRUNE_SOURCE_DIR) / "tests/bin/games";
+const fs::path kBoxGames = fs::path(KESTRUNE_SOURCE_DIR) / "tests/bin/games";
 
 struct Ran {
   int code = -1;
@@ -45,7 +45,7 @@ class PlayerWindow : public testing::Test {
     const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
     const std::string command =
         common::format("SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game box --store {} --size 640x360 {} >{} 2>{}",
-                    KESTRUNE_BINARY_DIR, games.string(), (dir_ / "box.kept").string(), arguments, out.string(),
+                    KESTRUNE_BINARY_DIR, kBoxGames.string(), (dir_ / "box.kept").string(), arguments, out.string(),
                     err.string());
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file_text(out), read_file_text(err)};
@@ -56,7 +56,7 @@ class PlayerWindow : public testing::Test {
     const fs::path both = dir_ / "both.txt";
     const std::string command =
         common::format("SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game box --store {} --size 640x360 {} >{} 2>&1",
-                    KESTRUNE_BINARY_DIR, games.string(), (dir_ / "box.kept").string(), arguments, both.string());
+                    KESTRUNE_BINARY_DIR, kBoxGames.string(), (dir_ / "box.kept").string(), arguments, both.string());
     EXPECT_EQ(std::system(command.c_str()), 0);
     return read_file_text(both);
   }
@@ -162,7 +162,7 @@ TEST_F(PlayerWindow, MutedTheRecordingIsNeitherWrittenNorSaid) {
 TEST_F(PlayerWindow, AGameThatIsntThereEndsWithThePagesError) {
   const Ran ran = play("--game nowhere --mute");
   EXPECT_EQ(ran.code, 1);
-  EXPECT_NE(ran.err.find(common::format("kestrune: {}: No such file or directory\n", (games / "nowhere/index.html").string())),
+  EXPECT_NE(ran.err.find(common::format("kestrune: {}: No such file or directory\n", (kBoxGames / "nowhere/index.html").string())),
             std::string::npos)
       << ran.err;
   EXPECT_EQ(ran.out.find("in Kestrune:"), std::string::npos) << ran.out;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string page =
+const std::string changing_page =
     "<style>body { margin: 0; } canvas { position: absolute; width: 960px; height: 540px; }</style>"
     "<canvas id=\"c\" width=\"480\" height=\"270\"></canvas>"
     "<script src=\"../mur3d.js\"></script><script>"
@@ -36,7 +36,7 @@ TEST(CarryBenchmark, DISABLED_OpaqueCanvas480x270) {
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   test_page::on_page_thread([&] {
-    auto host = js::PageHost::open(test_page::html_settings(page));
+    auto host = js::PageHost::open(test_page::html_settings(changing_page));
     ASSERT_TRUE(host) << host.error();
     double tick = 0, decode = 0, draw = 0;
     int counted = 0;

@@ -15,7 +15,7 @@
 namespace {
 
 // An 8 x 4 opaque canvas of scattered colours, shown at (8, 4) at twice its size on a 64 x 32 page.
-const std::string page =
+const std::string scattered_page =
     "<style>body { margin: 0; background: #204060; }"
     " canvas { position: absolute; left: 8px; top: 4px; width: 16px; height: 8px; }</style>"
     "<canvas id=\"c\" width=\"8\" height=\"4\"></canvas>"
@@ -33,7 +33,7 @@ std::array<int, 3> at(const render::FrameImage& image, std::uint32_t x, std::uin
 std::vector<std::vector<stream::DrawRecord>> takes() {
   std::vector<std::vector<stream::DrawRecord>> out;
   test_page::on_page_thread([&] {
-    auto host = js::PageHost::open(test_page::html_settings(page));
+    auto host = js::PageHost::open(test_page::html_settings(scattered_page));
     ASSERT_TRUE(host) << host.error();
     host->state().screen = {64, 32, 1};
     for (const char* change : {"0", "(g.fillStyle = '#ff00ff', g.fillRect(7, 3, 1, 1), 0)", "g.canvas.height = 2"}) {

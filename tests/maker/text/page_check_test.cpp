@@ -24,13 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 using val::JsonValue;
 
-struct TitleCase {
+struct PageTitleCase {
   std::string title;
   std::string font;  // what the 2D page draws as its title, worked out by hand
 };
 
-const std::vector<TitleCase>& title_cases() {
-  static const std::vector<TitleCase> cases = {
+const std::vector<PageTitleCase>& title_cases() {
+  static const std::vector<PageTitleCase> cases = {
       {"Plain Title", "PLAIN TITLE"},
       {"Say \"hi\" & 'bye'", "SAY HI  'BYE'"},
       {"ends */ here", "ENDS  HERE"},
@@ -125,7 +125,7 @@ TEST_F(PageCheck, EveryPageParsesRunsAndShowsItsTitleInChromium) {
 
   for (size_t i = 0; i < results->as_array()->size(); ++i) {
     const JsonValue& result = (*results->as_array())[i];
-    const TitleCase& expected = title_cases()[i / 2];
+    const PageTitleCase& expected = title_cases()[i / 2];
     const bool flat = i % 2 == 0;
     SCOPED_TRACE(common::format("{} titled {}", *result.get("page")->as_string(), expected.title));
     for (const JsonValue& error : *result.get("errors")->as_array()) ADD_FAILURE() << *error.as_string();

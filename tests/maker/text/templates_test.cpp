@@ -152,14 +152,14 @@ TEST(SetupBlocks, EachMarkerStandsOnItsOwnLine) {
             "/* maker: end */\n/* maker: camera */\nconst CAMERA = { way: \"follow-action\" };\n/* maker: end */");
 }
 
-struct TitleCase {
+struct TemplateTitleCase {
   std::string title;
   std::string comment;
   std::string font;
-  friend void PrintTo(const TitleCase& c, std::ostream* out) { *out << testing::PrintToString(c.title); }
+  friend void PrintTo(const TemplateTitleCase& c, std::ostream* out) { *out << testing::PrintToString(c.title); }
 };
 
-class Titles : public testing::TestWithParam<TitleCase> {};
+class Titles : public testing::TestWithParam<TemplateTitleCase> {};
 
 TEST_P(Titles, StandSafelyInTheCommentAndTheFont) {
   EXPECT_EQ(text::comment_title(GetParam().title), GetParam().comment);
@@ -168,17 +168,17 @@ TEST_P(Titles, StandSafelyInTheCommentAndTheFont) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Titles,
-    testing::Values(TitleCase{"Caves", "Caves", "CAVES"},
-                    TitleCase{"ends */ here", "ends  here", "ENDS  HERE"},
-                    TitleCase{"**//", "", "NEW GAME"},
-                    TitleCase{"*/*/x*/", "x", "X"},
-                    TitleCase{"a</script>b", "a<\\/script>b", "ASCRIPTB"},
-                    TitleCase{"<!--<script>", "<\\!--<script>", "!--SCRIPT"},
-                    TitleCase{"café & crème", "café & crème", "CAF  CRME"},
-                    TitleCase{"straße", "straße", "STRASSE"},
-                    TitleCase{"Wait, what? 'Yes!' - no: 3.", "Wait, what? 'Yes!' - no: 3.", "WAIT, WHAT? 'YES!' - NO: 3."},
-                    TitleCase{"é&ü", "é&ü", "NEW GAME"}, TitleCase{"", "", "NEW GAME"},
-                    TitleCase{"宽 ゲーム", "宽 ゲーム", " "}));
+    testing::Values(TemplateTitleCase{"Caves", "Caves", "CAVES"},
+                    TemplateTitleCase{"ends */ here", "ends  here", "ENDS  HERE"},
+                    TemplateTitleCase{"**//", "", "NEW GAME"},
+                    TemplateTitleCase{"*/*/x*/", "x", "X"},
+                    TemplateTitleCase{"a</script>b", "a<\\/script>b", "ASCRIPTB"},
+                    TemplateTitleCase{"<!--<script>", "<\\!--<script>", "!--SCRIPT"},
+                    TemplateTitleCase{"café & crème", "café & crème", "CAF  CRME"},
+                    TemplateTitleCase{"straße", "straße", "STRASSE"},
+                    TemplateTitleCase{"Wait, what? 'Yes!' - no: 3.", "Wait, what? 'Yes!' - no: 3.", "WAIT, WHAT? 'YES!' - NO: 3."},
+                    TemplateTitleCase{"é&ü", "é&ü", "NEW GAME"}, TemplateTitleCase{"", "", "NEW GAME"},
+                    TemplateTitleCase{"宽 ゲーム", "宽 ゲーム", " "}));
 
 TEST(Escape, WritesTheFourCharactersAsEntities) {
   EXPECT_EQ(text::escape_html("a&b\"c<d>e'f é"), "a&amp;b&quot;c&lt;d&gt;e'f é");

@@ -25,8 +25,11 @@
 #include "studio/driver.h"
 #include "studio/games_folder.h"
 #include "studio/scene_screen/scene_screen.h"
+#include "support/median.h"
 
 namespace {
+
+using test_support::median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -34,12 +37,6 @@ double thread_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::ranges::sort(values);
-  return values[values.size() / 2];
 }
 
 // One studio on the scene screen with `count` things, a handle of one of them grabbed; `under_one`

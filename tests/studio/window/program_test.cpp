@@ -33,19 +33,19 @@ using studio_window_test::StudioProgram;
 
 // On the 1280 × 720 screen at scale factor 1 the window is 1152 × 576 (nine tenths by eight),
 // placed 64 across and 48 down; at --u 2 its widgets lie where these say.
-constexpr float s = 2;
-constexpr float width = 1152, height = 576;
+constexpr float kScale = 2;
+constexpr float kWindowWidth = 1152, kWindowHeight = 576;
 
 // The header of a folder named "games" showing "First Game" needs 591 units, more than the
 // window's 576: two rows, the tabs on the second.
-constexpr float tab_kit_x = 6 * s + 3 * 39 * s + 25 * s / 2, tab_y = 23 * s + 4 * s + 15 * s / 2;
-constexpr float folders_x = 116 * s + 49 * s / 2, folders_y = 4 * s + 15 * s / 2;
+constexpr float tab_kit_x = 6 * kScale + 3 * 39 * kScale + 25 * kScale / 2, tab_y = 23 * kScale + 4 * kScale + 15 * kScale / 2;
+constexpr float folders_x = 116 * kScale + 49 * kScale / 2, folders_y = 4 * kScale + 15 * kScale / 2;
 
 // The folders screen without a status: the column 540 units wide, centred, 12% down; the text
 // above the buttons wraps to two lines.
-constexpr float col = 540 * s, x0 = (width - col) / 2, y0 = 69;
-constexpr float buttons_y = y0 + 88 * s + 22 * s + 16.5f * s, path_y = buttons_y + 23 * s;
-constexpr float field_width = col - 37 * s;
+constexpr float col = 540 * kScale, x0 = (kWindowWidth - col) / 2, y0 = 69;
+constexpr float buttons_y = y0 + 88 * kScale + 22 * kScale + 16.5f * kScale, path_y = buttons_y + 23 * kScale;
+constexpr float field_width = col - 37 * kScale;
 
 std::string geometry_of(unsigned long window) {
   const std::string info = output_of(common::format("timeout 30 xwininfo -id {}", window));
@@ -83,11 +83,11 @@ TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndClos
 
   // Two lines pasted into the path field come in as one; select all and copy gives them back.
   output_of("printf 'ab\\ncd\\r\\n' | xclip -selection clipboard -i >/dev/null 2>&1");
-  click_at(window, x0 + field_width / 2, path_y + 17 * s / 2);
+  click_at(window, x0 + field_width / 2, path_y + 17 * kScale / 2);
   press_keys("ctrl+v");
   press_keys("ctrl+a ctrl+c");
   EXPECT_EQ(output_of("timeout 30 xclip -selection clipboard -o"), "abcd");
-  click_at(window, x0 + field_width + 6 * s + 31 * s / 2, path_y + 17 * s / 2);
+  click_at(window, x0 + field_width + 6 * kScale + 31 * kScale / 2, path_y + 17 * kScale / 2);
   EXPECT_TRUE(studio.wait_line(common::format("  Couldn't open that folder: {}: No such file or directory",
                                            (temp.path() / "abcd").string())))
       << studio.all_lines();

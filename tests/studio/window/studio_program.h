@@ -4,8 +4,6 @@
 // closes a window (WM_DELETE_WINDOW).
 #pragma once
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -168,20 +166,8 @@ inline void click_at(unsigned long window, float x, float y) {
 // Presses keys through the X test extension ("ctrl+v", "Return").
 inline void press_keys(const std::string& keys) { output_of(common::format("timeout 30 xdotool key {} sleep 0.2", keys)); }
 
-// Asks the window to close, as a window manager's close button does.
-inline void close_window(unsigned long window) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
-  XCloseDisplay(display);
-}
+// Asks the window to close, as a window manager's close button does (studio_program.cpp: the X
+// library's names stay out of the test files, which the GPU's headers share).
+void close_window(unsigned long window);
 
 }  // namespace studio_window_test
