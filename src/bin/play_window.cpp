@@ -424,10 +424,18 @@ void PlayWindow::present() {
   Running& run = *running_;
   // A software driver spends a frame's time drawing and handing over a window's picture; a page
   // that changed nothing is left as the window shows it, as a browser does.
-  if (window_shows_page(run)) {
-    std::this_thread::sleep_until(run.pacing.frame_ended());
+  if (!window_shows_page(run) && !present_to_window(run)) return;
+  run.gpu.instance.ProcessEvents();
+  if (std::vector<std::string> errors = run.gpu.errors->take(); !errors.empty()) {
+    end(picture_failure(errors.front()));
     return;
   }
+  // Presenting may not wait on a virtual display, so frames always keep to the deadline; it
+  // lags now by at most one period, so a slow frame is caught up once, not many times over.
+  std::this_thread::sleep_until(run.pacing.frame_ended());
+}
+
+bool PlayWindow::present_to_window(Running& run) {
   wgpu::SurfaceTexture texture;
   run.gpu.surface.GetCurrentTexture(&texture);
   switch (texture.status) {
@@ -451,34 +459,28 @@ void PlayWindow::present() {
       break;
     default:
       end(picture_failure(common::format("the surface gave no texture (status {})", static_cast<uint32_t>(texture.status))));
-      return;
+      return false;
   }
-  run.gpu.instance.ProcessEvents();
-  if (std::vector<std::string> errors = run.gpu.errors->take(); !errors.empty()) {
-    end(picture_failure(errors.front()));
-    return;
-  }
-  // Presenting may not wait on a virtual display, so frames always keep to the deadline; it
-  // lags now by at most one period, so a slow frame is caught up once, not many times over.
-  std::this_thread::sleep_until(run.pacing.frame_ended());
+  return true;
 }
 
 void PlayWindow::while_page_runs(Running& run) {
   const HeardWhileWaiting heard = hear_while_waiting();
   if (heard.quit || heard.close) js::program_closing().ask();
   if (heard.exposed) run.window_current = false;
-  if (window_shows_page(run)) return;
-  wgpu::SurfaceTexture texture;
-  run.gpu.surface.GetCurrentTexture(&texture);
-  if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
-      texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
-    const wgpu::CommandEncoder encoder = run.gpu.device.CreateCommandEncoder();
-    run.renderer->present(encoder, texture.texture.CreateView(), run.surface.format, run.surface.width,
-                          run.surface.height);
-    const wgpu::CommandBuffer commands = encoder.Finish();
-    run.gpu.queue.Submit(1, &commands);
-    run.gpu.surface.Present();
-    run.window_current = true;
+  if (!window_shows_page(run)) {
+    wgpu::SurfaceTexture texture;
+    run.gpu.surface.GetCurrentTexture(&texture);
+    if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
+        texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
+      const wgpu::CommandEncoder encoder = run.gpu.device.CreateCommandEncoder();
+      run.renderer->present(encoder, texture.texture.CreateView(), run.surface.format, run.surface.width,
+                            run.surface.height);
+      const wgpu::CommandBuffer commands = encoder.Finish();
+      run.gpu.queue.Submit(1, &commands);
+      run.gpu.surface.Present();
+      run.window_current = true;
+    }
   }
   run.gpu.instance.ProcessEvents();
 }
