@@ -435,21 +435,23 @@ void PlayWindow::present() {
   std::this_thread::sleep_until(run.pacing.frame_ended());
 }
 
+void PlayWindow::present_page(Running& run, const wgpu::Texture& texture) {
+  const wgpu::CommandEncoder encoder = run.gpu.device.CreateCommandEncoder();
+  run.renderer->present(encoder, texture.CreateView(), run.surface.format, run.surface.width, run.surface.height);
+  const wgpu::CommandBuffer commands = encoder.Finish();
+  run.gpu.queue.Submit(1, &commands);
+  run.gpu.surface.Present();
+  run.window_current = true;
+}
+
 bool PlayWindow::present_to_window(Running& run) {
   wgpu::SurfaceTexture texture;
   run.gpu.surface.GetCurrentTexture(&texture);
   switch (texture.status) {
     case wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal:
-    case wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal: {
-      const wgpu::TextureView view = texture.texture.CreateView();
-      const wgpu::CommandEncoder encoder = run.gpu.device.CreateCommandEncoder();
-      run.renderer->present(encoder, view, run.surface.format, run.surface.width, run.surface.height);
-      const wgpu::CommandBuffer commands = encoder.Finish();
-      run.gpu.queue.Submit(1, &commands);
-      run.gpu.surface.Present();
-      run.window_current = true;
+    case wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal:
+      present_page(run, texture.texture);
       break;
-    }
     case wgpu::SurfaceGetCurrentTextureStatus::Timeout:
       break;
     case wgpu::SurfaceGetCurrentTextureStatus::Outdated:
@@ -473,13 +475,7 @@ void PlayWindow::while_page_runs(Running& run) {
     run.gpu.surface.GetCurrentTexture(&texture);
     if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
         texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
-      const wgpu::CommandEncoder encoder = run.gpu.device.CreateCommandEncoder();
-      run.renderer->present(encoder, texture.texture.CreateView(), run.surface.format, run.surface.width,
-                            run.surface.height);
-      const wgpu::CommandBuffer commands = encoder.Finish();
-      run.gpu.queue.Submit(1, &commands);
-      run.gpu.surface.Present();
-      run.window_current = true;
+      present_page(run, texture.texture);
     }
   }
   run.gpu.instance.ProcessEvents();

@@ -103,6 +103,8 @@ class PlayWindow {
   // Whether presenting now would show the window what it shows already (also while the page
   // opens, before running_ is set).
   static bool window_shows_page(const Running& run);
+  // Draws the page into the surface's texture and presents it.
+  static void present_page(Running& run, const wgpu::Texture& texture);
   // Acquires the surface's texture, presents the page into it; false when that ended the run.
   bool present_to_window(Running& run);
   void handle_event(const SDL_Event& event);

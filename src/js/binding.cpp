@@ -318,4 +318,13 @@ Result<void> set_member(JSContext* ctx, JSValueConst object, const char* name, V
   return {};
 }
 
+Result<void> define_host_global(JSContext* ctx, const char* name, Value value) {
+  const Value global(ctx, JS_GetGlobalObject(ctx));
+  if (JS_DefinePropertyValueStr(ctx, global.get(), name, value.release(), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE) <
+      0) {
+    return std::unexpected(exception_text(ctx));
+  }
+  return {};
+}
+
 }  // namespace js

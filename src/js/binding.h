@@ -115,4 +115,9 @@ size_t natives_alive();
 // the object refuses it.
 Result<void> set_member(JSContext* ctx, JSValueConst object, const char* name, Value value);
 
+// Puts one of the host's own objects on the global object under `name`: writable and
+// configurable but not enumerable, as the host's other names there, so a page's walk over the
+// global object doesn't meet it. The engine's error text when it is refused.
+Result<void> define_host_global(JSContext* ctx, const char* name, Value value);
+
 }  // namespace js

@@ -115,13 +115,7 @@ Result<void> install_mesh_bake(JSContext* ctx) {
     return JS_NewBool(a.ctx(), bake_vertices(*source, *n, *target, *at, std::span<const float, 16>(m)));
   }));
   TRY(set_member(ctx, object.get(), "bake", std::move(bake)));
-  Value global(ctx, JS_GetGlobalObject(ctx));
-  // Not enumerable, as the host's other names on the global object.
-  if (JS_DefinePropertyValueStr(ctx, global.get(), "KRMeshes", object.release(), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE) <
-      0) {
-    return std::unexpected(exception_text(ctx));
-  }
-  return {};
+  return define_host_global(ctx, "KRMeshes", std::move(object));
 }
 
 }  // namespace js

@@ -146,13 +146,7 @@ Result<void> install_pixels(JSContext* ctx) {
   }
   TRY(install_path_calls(ctx, object.get()));
   TRY(install_context_calls(ctx, object.get()));
-  Value global(ctx, JS_GetGlobalObject(ctx));
-  // Not enumerable, as the host's other names on the global object.
-  if (JS_DefinePropertyValueStr(ctx, global.get(), "KRPixels", object.release(),
-                                JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE) < 0) {
-    return std::unexpected(exception_text(ctx));
-  }
-  return {};
+  return define_host_global(ctx, "KRPixels", std::move(object));
 }
 
 }  // namespace js

@@ -230,12 +230,7 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     return JS_NewBool(a.ctx(), equal);
   }));
   TRY(set_member(ctx, object.get(), "same", std::move(same)));
-  Value global(ctx, JS_GetGlobalObject(ctx));
-  // Not enumerable, as the host's other names on the global object.
-  if (JS_DefinePropertyValueStr(ctx, global.get(), "KRQuads", object.release(), JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE) < 0) {
-    return std::unexpected(exception_text(ctx));
-  }
-  return {};
+  return define_host_global(ctx, "KRQuads", std::move(object));
 }
 
 }  // namespace js

@@ -157,13 +157,7 @@ Result<void> install_style_colours(JSContext* ctx) {
     return made;
   }));
   TRY(set_member(ctx, object.get(), "usual", std::move(usual)));
-  Value global(ctx, JS_GetGlobalObject(ctx));
-  // Not enumerable, as the host's other names on the global object.
-  const int flags = JS_PROP_WRITABLE | JS_PROP_CONFIGURABLE;
-  if (JS_DefinePropertyValueStr(ctx, global.get(), "KRColours", object.release(), flags) < 0) {
-    return std::unexpected(exception_text(ctx));
-  }
-  return {};
+  return define_host_global(ctx, "KRColours", std::move(object));
 }
 
 }  // namespace js

@@ -38,7 +38,8 @@ constexpr float kWindowWidth = 1152, kWindowHeight = 576;
 
 // The header of a folder named "games" showing "First Game" needs 591 units, more than the
 // window's 576: two rows, the tabs on the second.
-constexpr float tab_kit_x = 6 * kScale + 3 * 39 * kScale + 25 * kScale / 2, tab_y = 23 * kScale + 4 * kScale + 15 * kScale / 2;
+constexpr float tab_kit_x = 6 * kScale + 3 * 39 * kScale + 25 * kScale / 2;
+constexpr float tab_y = 23 * kScale + 4 * kScale + 15 * kScale / 2;
 constexpr float folders_x = 116 * kScale + 49 * kScale / 2, folders_y = 4 * kScale + 15 * kScale / 2;
 
 // The folders screen without a status: the column 540 units wide, centred, 12% down; the text
