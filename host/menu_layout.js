@@ -36,7 +36,9 @@
   // changed, after a layout that failed, and for a layout from nothing).
   let generation = 1;
   let recolours = 0; // boxes recoloured so far (never reset: build tells one made below by the count)
-  let painting = 0; // paints so far (the paint counts itself in, paintBegins)
+  // The paints so far (the paint counts itself in, paintBegins), in a record: what a box or a run
+  // was given in a paint is told against it where the layout is laid out again.
+  const paints = { count: 0 };
   let ui = null; // the interface list the overlay is drawn into, whose letters measure words (letterList)
   // The words of a text last asked for (wordsOf), at hand for the next ask; never reset, as a
   // style's words never change.
@@ -292,7 +294,7 @@
   // What a box keeps of its last paint: painting fills it, and laying a box out again in other
   // colours carries it over (recolouredDrawn), so the paint can copy what it can of the last one.
   // The paint counts itself in as it begins (paintBegins), and gives its number to its records.
-  const paintBegins = () => ++painting;
+  const paintBegins = () => ++paints.count;
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
   // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
@@ -1043,7 +1045,7 @@
       // but its quads are, to be copied in its new colours (paintRecoloured).
       if (drawn.paint >= 0) {
         drawn.recolouredFrom = drawn.paint;
-        drawn.recolouredIn = painting;
+        drawn.recolouredIn = paints.count;
       }
       drawn.paint = -1;
       drawn.inkTop = Math.min(0, drawn.inkTop);
@@ -1102,7 +1104,7 @@
     }
     recolouredDrawn(before, before, true);
     if (before.items !== null) for (const wrap of before.items) recolouredDrawn(wrap, wrap, true);
-    before.takenBack = painting;
+    before.takenBack = paints.count;
     return before;
   }
 
@@ -2187,7 +2189,7 @@
   // take the old ones' places, and the box the old one's size.
 
   // Whether a box was taken back, laid out, in this layout (boxBefore).
-  const takenBack = (box) => box.takenBack === painting;
+  const takenBack = (box) => box.takenBack === paints.count;
 
   // How a new child came out laid out as the old one was.
   const NOT_LAID = 0; // it couldn't be laid out so, or its widest isn't the old one's
@@ -2249,7 +2251,7 @@
       const b = was[k];
       if (a.kind !== b.kind || a.text !== b.text || a.st !== b.st) return false;
       if (a.box === b.box) {
-        if (a.box !== null && a.box.drawn !== null && a.box.drawn.recolouredIn === painting) recoloured.push(k);
+        if (a.box !== null && a.box.drawn !== null && a.box.drawn.recolouredIn === paints.count) recoloured.push(k);
         continue;
       }
       if (a.box === null || b.box === null) return false;
