@@ -1,5 +1,5 @@
-// The page overlay's drawing and its tick, the last of its three scripts (after
-// host/menu_styles.js and host/menu_layout.js): the boxes laid out drawn as quads of Mur3D's
+// The page overlay's drawing and its tick, the last of its scripts (after host/menu_styles.js and
+// the layout's, host/menu_boxes.js to host/menu_again.js): the boxes laid out drawn as quads of Mur3D's
 // letters and shapes (backgrounds, borders, box and text shadows, opacity, text in the 5×7
 // capitals at whole sizes), copying what was painted as before from the last paint and leaving
 // out what lies beyond the page; then, each tick, when the document or the page's size changed,
@@ -24,15 +24,18 @@
   "use strict";
 
   const parts = global.KRMenuParts;
-  if (!parts || !parts.layout) return; // no styles or layout: the page has no overlay
+  if (!parts || !parts.again) return; // no styles or layout: the page has no overlay
   delete global.KRMenuParts;
   const KRTap = global.KRTap;
   const KRHost = global.KRHost;
   const CHANGED = KRHost.CHANGED;
   const { colourOf, colourOfText, compute, forgetRulesAlike, forgetSheet, lenOf, lookOf, lower, media, parseCSS,
     rgbOf, shadowOf, sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst } = parts.styles;
-  const { BORDER_COLOURS, build, displayOf, Drawn, forgetKept, lay, layAbs, letterList, letters, paintBegins,
-    styleFor } = parts.layout;
+  const { displayOf, Drawn, paintBegins } = parts.boxes;
+  const { BORDER_COLOURS, letterList, letters } = parts.measures;
+  const { build, forgetKept, styleFor } = parts.keeping;
+  const { lay } = parts.lines;
+  const { layAbs } = parts.flex;
 
   const DEFAULT_TEXT = { r: 239, g: 230, b: 210, a: 1 }; // text in no colour of its own
 

@@ -1,7 +1,8 @@
 // The page overlay's styles. A game's page shows its menus, loading screen and hints in HTML over
-// the canvas; with no browser to lay that out, the overlay does it itself in three scripts run in
-// this order: this one works out each element's style, host/menu_layout.js lays the body out as
-// boxes, and host/menu_drawing.js draws them, sends them each tick and defines KRMenus. Here: the
+// the canvas; with no browser to lay that out, the overlay does it itself in scripts run in this
+// order: this one works out each element's style; host/menu_boxes.js, menu_measures.js,
+// menu_keeping.js, menu_lines.js, menu_flex.js and menu_again.js lay the body out as boxes; and
+// host/menu_drawing.js draws them, sends them each tick and defines KRMenus. Here: the
 // page's own style sheets read, the cascade, inherited and computed values, var(), calc() and
 // lengths, colours and shadows, what layout and drawing keep of a style with it (its look), and
 // the styles that siblings alike share. What the next scripts take is handed on at the end.
