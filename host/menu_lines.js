@@ -10,7 +10,8 @@
 //
 // Sections, in order; each opens with a rule and its title:
 //   Laying a box out (lay) and measuring it (measure)
-//   Blocks and their lines: placeBlockKids, a run on one line (layOneLine), breakLines and the
+//   Blocks and their lines: placeBlockKids, a run on one line (layOneLine), breakLines (its
+//     state a Breaking record, its steps putBox, putText, endLine, oldEntry and takeRest) and the
 //     lines kept (keepLines)
 //   What the next scripts take
 (function (global) {
@@ -259,190 +260,242 @@
   // Breaks a run's lines from item n's piece p on and places them after the lines it has. With
   // `old` (the run it replaces, each item after `last` as it was there), a line that would start
   // after `last` at a piece one of old's lines started at is that line, and the lines after it are
-  // old's (keepLines). Sets the run's height.
+  // old's (keepLines). Sets the run's height. Its state is a Breaking record, which each step
+  // (putBox, putText, endLine, and over old's entries oldEntry and takeRest) moves on.
   function breakLines(run, box, innerW, n, p, old, last) {
-    const boxText = textOf(box.st);
-    const boxWraps = boxText.wraps;
-    const align = boxText.align;
-    const own = boxText.lineH;
-    const stop = lineEnd(innerW, TEXT_SLACK);
-    const lines = run.lines;
+    const b = new Breaking(run, box, innerW, n, p, old, last);
     const items = run.items;
-    const oldLines = old === null ? null : old.lines;
-    let top = lines.length === 0 ? 0 : lines[lines.length - 1].top + lines[lines.length - 1].height;
-    let l = [];
-    let x = 0;
-    // The width of a blank met since the line's last entry that has no entry, or -1. An entry's
-    // lead is set as it is made: where breaking starts again at a line's first piece, the blank
-    // before it is not met, and an entry taken over keeps the lead it was made with.
-    let lead = -1;
-    let startItem = n;
-    let startPiece = p;
-    let next = 0; // the first of old's lines that may start where the next line does
-    // Old's entries from the first line broken again on are taken over by the entries for the same
-    // pieces, moved: a word keeps its measure and the quads it was drawn with.
-    const was = old === null ? null : old.placed;
-    let o = run.placed.length;
-    // (the closures that take old's entries over are made only where there is an old run)
-    const entry = was === null ? null : (item, piece) => {
-      while (o < was.length && (was[o].item < item || (was[o].item === item && was[o].piece < piece))) o++;
-      return o < was.length && was[o].item === item && was[o].piece === piece ? was[o] : null;
-    };
-    // After old's entry e, just put on the line and after `last`, old's entries to the end of
-    // e's old line follow it as they did there: each is taken over as it is, with no look at its
-    // piece, until one would break the line (checked as below), which is then met as usual. The
-    // loops go on from there (the item before it, as the loop over items steps on, and
-    // resumePiece); false when nothing was taken.
-    let oldLine = 0; // the first of old's lines that starts after the entry taken last
-    let resumePiece = -1;
-    let breaksSt = null; // the style whose words' breaking `breaks` says
-    let breaks = false;
-    const takeRest = was === null ? null : (e) => {
-      if (n <= last || was[o] !== e) return false;
-      while (oldLine < oldLines.length && oldLines[oldLine].at <= o) oldLine++;
-      const end = oldLine < oldLines.length ? oldLines[oldLine].at : was.length;
-      let i = o + 1;
-      for (; i < end; i++) {
-        const f = was[i];
-        const at = x + f.lead;
-        if (f.kind === "box") {
-          if (at + f.w > stop) break;
-          f.box = items[f.item].box;
-        } else if (!f.blank) {
-          if (f.st !== breaksSt) {
-            breaksSt = f.st;
-            const text = textOf(f.st);
-            breaks = boxWraps && text.wraps && !text.pre;
-          }
-          if (breaks && at + f.w > stop) break;
-        }
-        f.x = at;
-        l.push(f);
-        x = at + f.w;
-      }
-      if (i === o + 1) return false;
-      o = i;
-      if (i < end) {
-        n = was[i].item - 1;
-        resumePiece = was[i].piece;
-        lead = was[i].lead > 0 ? was[i].lead : -1; // (its blank, met before it on the old line)
-      } else {
-        const f = was[i - 1];
-        const next = f.kind === "box" || textOf(f.st).pre;
-        n = next ? f.item : f.item - 1;
-        resumePiece = next ? 0 : f.piece + 1;
-      }
-      return true;
-    };
-    // Ends the line, which is followed by item `item`'s piece `piece`; true when old's lines from
-    // there were taken.
-    const endLine = (item, piece) => {
-      while (l.length && l[l.length - 1].blank) l.pop();
-      const at = run.placed.length;
-      const height = placeLine(run, l, top, own, align, innerW);
-      lines.push(new LineStart(startItem, startPiece, at, top, height));
-      top += height;
-      l.length = 0; // (placeLine took its entries)
-      x = 0;
-      lead = -1;
-      startItem = item;
-      startPiece = piece;
-      if (oldLines === null || item <= last) return false;
-      while (next < oldLines.length && (oldLines[next].item < item || (oldLines[next].item === item && oldLines[next].piece < piece))) next++;
-      if (next === oldLines.length || oldLines[next].item !== item || oldLines[next].piece !== piece) return false;
-      keepLines(run, old, next, top - oldLines[next].top);
-      const end = lines[lines.length - 1];
-      run.h = end.top + end.height;
-      return true;
-    };
-    items: for (; n < items.length; n++, p = 0) {
-      if (resumePiece >= 0) {
-        p = resumePiece;
-        resumePiece = -1;
-      }
-      const it = items[n];
+    for (; b.n < items.length; b.n++) {
+      const it = items[b.n];
+      const from = b.from;
+      b.from = 0;
       if (it.kind === "br") {
-        if (endLine(n + 1, 0)) return;
-        continue;
-      }
-      if (it.kind === "box") {
-        const b = it.box;
-        lay(b, innerW, innerW, null, true);
-        const m = b.m;
-        const width = b.w + m[1] + m[3];
-        const blankW = lead > 0 ? lead : 0;
-        if (l.length && x + blankW + width > stop && endLine(n, 0)) return;
-        const at = lead >= 0 ? x + lead : x;
-        lead = -1;
-        const e = entry === null ? null : entry(n, 0);
-        if (e === null) {
-          const made = new BoxEntry(b, n, width, b.h + m[0] + m[2]);
-          made.x = at;
-          if (blankW !== 0) made.lead = blankW;
-          l.push(made);
-        } else {
-          e.box = b;
-          e.x = at;
-          e.w = width;
-          e.h = b.h + m[0] + m[2];
-          l.push(e);
-        }
-        x = at + width;
-        if (e !== null) takeRest(e);
-        continue;
-      }
-      const s = it.st;
-      const text = s === box.st ? boxText : textOf(s);
-      const h = text.lineH;
-      if (text.pre) {
-        let e = entry === null ? null : entry(n, 0);
-        if (e === null) {
-          e = new TextEntry(word(it.text, s), s, n, 0, h);
-          if (lead > 0) e.lead = lead;
-        }
-        e.x = lead >= 0 ? x + lead : x;
-        lead = -1;
-        l.push(e);
-        x = e.x + e.w;
-        if (takeRest !== null) takeRest(e);
-        continue;
-      }
-      const textWraps = boxWraps && text.wraps;
-      const words = wordsOf(it.text, s);
-      for (; p < words.length; p++) {
-        const wd = words[p];
-        if (wd === null) continue;
-        if (wd.text === " ") {
-          if (l.length === 0 || lead >= 0 || l[l.length - 1].blank) continue;
-          if (h <= own) {
-            lead = wd.width;
-            continue;
-          }
-          const e = (entry !== null && entry(n, p)) || blankEntry(wd, n, p, s, h);
-          e.x = x;
-          l.push(e);
-          x += e.w;
-          if (takeRest !== null && takeRest(e)) continue items;
-          continue;
-        }
-        let e = entry === null ? null : entry(n, p);
-        if (e === null) {
-          e = new TextEntry(wd, s, n, p, h);
-          if (lead > 0) e.lead = lead;
-        }
-        if (textWraps && l.length && x + (lead > 0 ? lead : 0) + e.w > stop && endLine(n, p)) return;
-        e.x = lead >= 0 ? x + lead : x;
-        lead = -1;
-        l.push(e);
-        x = e.x + e.w;
-        if (takeRest !== null && takeRest(e)) continue items;
+        if (endLine(b, b.n + 1, 0)) return;
+      } else if (it.kind === "box") {
+        if (putBox(b, it.box)) return;
+      } else if (putText(b, it, from)) {
+        return;
       }
     }
     // The last line, unless an empty one after others.
+    const l = b.l;
     while (l.length && l[l.length - 1].blank) l.pop();
-    if (l.length || lines.length === 0) endLine(items.length, 0);
+    if (l.length || run.lines.length === 0) endLine(b, items.length, 0);
+    const end = run.lines[run.lines.length - 1];
+    run.h = end.top + end.height;
+  }
+
+  // A run's lines being broken (breakLines) in the block `box` of inner width innerW: the line
+  // being made, where the next line goes, the item met and where breaking goes on in it, and,
+  // breaking over `old` (the run it replaces, each item after `last` as it was there), how far
+  // old's entries and lines have been met.
+  function Breaking(run, box, innerW, n, p, old, last) {
+    const text = textOf(box.st);
+    const lines = run.lines;
+    this.run = run;
+    this.box = box;
+    this.innerW = innerW;
+    this.text = text; // the block's text: its line height, alignment and whether it wraps
+    this.stop = lineEnd(innerW, TEXT_SLACK);
+    this.old = old;
+    this.last = last;
+    this.oldLines = old === null ? null : old.lines;
+    // Old's entries from the first line broken again on are taken over by the entries for the same
+    // pieces, moved: a word keeps its measure and the quads it was drawn with.
+    this.was = old === null ? null : old.placed;
+    // The line being made: its entries, where the next goes, and the piece it starts at.
+    this.top = lines.length === 0 ? 0 : lines[lines.length - 1].top + lines[lines.length - 1].height;
+    this.l = [];
+    this.x = 0;
+    // The width of a blank met since the line's last entry that has no entry, or -1. An entry's
+    // lead is set as it is made: where breaking starts again at a line's first piece, the blank
+    // before it is not met, and an entry taken over keeps the lead it was made with.
+    this.lead = -1;
+    this.startItem = n;
+    this.startPiece = p;
+    this.n = n; // the item met
+    this.from = p; // the piece of it to start at: 0 but where breaking starts or goes on inside it
+    this.next = 0; // the first of old's lines that may start where the next line does (endLine)
+    this.o = run.placed.length; // the first of old's entries that may be a piece met from here on (oldEntry)
+    this.oldLine = 0; // the first of old's lines that starts after the entry taken last (takeRest)
+    this.breaksSt = null; // the style whose words' breaking `breaks` says (takeRest)
+    this.breaks = false;
+  }
+
+  // Puts `kid`, item b.n's box, laid out, at the end of the line or on the next; true when the
+  // line it ended took old's lines from there (the run is broken).
+  function putBox(b, kid) {
+    const n = b.n;
+    lay(kid, b.innerW, b.innerW, null, true);
+    const m = kid.m;
+    const width = kid.w + m[1] + m[3];
+    const blankW = b.lead > 0 ? b.lead : 0;
+    if (b.l.length && b.x + blankW + width > b.stop && endLine(b, n, 0)) return true;
+    const at = b.lead >= 0 ? b.x + b.lead : b.x;
+    b.lead = -1;
+    const e = b.was === null ? null : oldEntry(b, n, 0);
+    if (e === null) {
+      const made = new BoxEntry(kid, n, width, kid.h + m[0] + m[2]);
+      made.x = at;
+      if (blankW !== 0) made.lead = blankW;
+      b.l.push(made);
+    } else {
+      e.box = kid;
+      e.x = at;
+      e.w = width;
+      e.h = kid.h + m[0] + m[2];
+      b.l.push(e);
+    }
+    b.x = at + width;
+    if (e !== null) takeRest(b, e);
+    return false;
+  }
+
+  // Puts item b.n, a text, on the lines from its piece `from` on, as words and blanks (or whole,
+  // where its blanks are kept); true when a line it ended took old's lines from there (the run is
+  // broken). Where old's entries after one of its own were taken over (takeRest), breaking goes on
+  // from where they end, set in b.
+  function putText(b, it, from) {
+    const n = b.n;
+    const s = it.st;
+    const text = s === b.box.st ? b.text : textOf(s);
+    const h = text.lineH;
+    const l = b.l;
+    if (text.pre) {
+      let e = b.was === null ? null : oldEntry(b, n, 0);
+      if (e === null) {
+        e = new TextEntry(word(it.text, s), s, n, 0, h);
+        if (b.lead > 0) e.lead = b.lead;
+      }
+      e.x = b.lead >= 0 ? b.x + b.lead : b.x;
+      b.lead = -1;
+      l.push(e);
+      b.x = e.x + e.w;
+      if (b.was !== null) takeRest(b, e);
+      return false;
+    }
+    const own = b.text.lineH;
+    const textWraps = b.text.wraps && text.wraps;
+    const words = wordsOf(it.text, s);
+    for (let p = from; p < words.length; p++) {
+      const wd = words[p];
+      if (wd === null) continue;
+      if (wd.text === " ") {
+        if (l.length === 0 || b.lead >= 0 || l[l.length - 1].blank) continue;
+        if (h <= own) {
+          b.lead = wd.width;
+          continue;
+        }
+        const e = (b.was !== null && oldEntry(b, n, p)) || blankEntry(wd, n, p, s, h);
+        e.x = b.x;
+        l.push(e);
+        b.x += e.w;
+        if (b.was !== null && takeRest(b, e)) return false;
+        continue;
+      }
+      let e = b.was === null ? null : oldEntry(b, n, p);
+      if (e === null) {
+        e = new TextEntry(wd, s, n, p, h);
+        if (b.lead > 0) e.lead = b.lead;
+      }
+      if (textWraps && l.length && b.x + (b.lead > 0 ? b.lead : 0) + e.w > b.stop && endLine(b, n, p)) return true;
+      e.x = b.lead >= 0 ? b.x + b.lead : b.x;
+      b.lead = -1;
+      l.push(e);
+      b.x = e.x + e.w;
+      if (b.was !== null && takeRest(b, e)) return false;
+    }
+    return false;
+  }
+
+  // Ends the line being made, which is followed by item `item`'s piece `piece`, and starts the
+  // next there; true when old's lines from there were taken (keepLines), which ends the run.
+  function endLine(b, item, piece) {
+    const run = b.run;
+    const lines = run.lines;
+    const l = b.l;
+    while (l.length && l[l.length - 1].blank) l.pop();
+    const at = run.placed.length;
+    const height = placeLine(run, l, b.top, b.text.lineH, b.text.align, b.innerW);
+    lines.push(new LineStart(b.startItem, b.startPiece, at, b.top, height));
+    b.top += height;
+    l.length = 0; // (placeLine took its entries)
+    b.x = 0;
+    b.lead = -1;
+    b.startItem = item;
+    b.startPiece = piece;
+    const oldLines = b.oldLines;
+    if (oldLines === null || item <= b.last) return false;
+    let next = b.next;
+    while (next < oldLines.length && (oldLines[next].item < item || (oldLines[next].item === item && oldLines[next].piece < piece))) next++;
+    b.next = next;
+    if (next === oldLines.length || oldLines[next].item !== item || oldLines[next].piece !== piece) return false;
+    keepLines(run, b.old, next, b.top - oldLines[next].top);
     const end = lines[lines.length - 1];
     run.h = end.top + end.height;
+    return true;
+  }
+
+  // Old's entry for item `item`'s piece `piece`, or null: old's entries are met in their order,
+  // each looked for from where the last was found.
+  function oldEntry(b, item, piece) {
+    const was = b.was;
+    let o = b.o;
+    while (o < was.length && (was[o].item < item || (was[o].item === item && was[o].piece < piece))) o++;
+    b.o = o;
+    return o < was.length && was[o].item === item && was[o].piece === piece ? was[o] : null;
+  }
+
+  // After old's entry e, just put on the line and after `last`, old's entries to the end of e's
+  // old line follow it as they did there: each is taken over as it is, with no look at its piece,
+  // until one would break the line (checked as putBox and putText check it), which is then met as
+  // usual: breaking goes on from its item and piece (b.n, the item before it as the loop over
+  // items steps on, and b.from). False when nothing was taken.
+  function takeRest(b, e) {
+    const was = b.was;
+    const oldLines = b.oldLines;
+    if (b.n <= b.last || was[b.o] !== e) return false;
+    let oldLine = b.oldLine;
+    while (oldLine < oldLines.length && oldLines[oldLine].at <= b.o) oldLine++;
+    b.oldLine = oldLine;
+    const end = oldLine < oldLines.length ? oldLines[oldLine].at : was.length;
+    const items = b.run.items;
+    const l = b.l;
+    const stop = b.stop;
+    let x = b.x;
+    let i = b.o + 1;
+    for (; i < end; i++) {
+      const f = was[i];
+      const at = x + f.lead;
+      if (f.kind === "box") {
+        if (at + f.w > stop) break;
+        f.box = items[f.item].box;
+      } else if (!f.blank) {
+        if (f.st !== b.breaksSt) {
+          b.breaksSt = f.st;
+          const text = textOf(f.st);
+          b.breaks = b.text.wraps && text.wraps && !text.pre;
+        }
+        if (b.breaks && at + f.w > stop) break;
+      }
+      f.x = at;
+      l.push(f);
+      x = at + f.w;
+    }
+    b.x = x;
+    if (i === b.o + 1) return false;
+    b.o = i;
+    if (i < end) {
+      b.n = was[i].item - 1;
+      b.from = was[i].piece;
+      b.lead = was[i].lead > 0 ? was[i].lead : -1; // (its blank, met before it on the old line)
+    } else {
+      const f = was[i - 1];
+      const next = f.kind === "box" || textOf(f.st).pre;
+      b.n = next ? f.item : f.item - 1;
+      b.from = next ? 0 : f.piece + 1;
+    }
+    return true;
   }
 
   // The old run's lines from its line `from` on, as the run's next lines, moved down by dy: its
