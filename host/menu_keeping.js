@@ -17,8 +17,8 @@
   const parts = global.KRMenuParts;
   if (!parts || !parts.measures) return; // no measures: the page has no overlay
   const KRHost = global.KRHost;
-  const { computeFrom, lastRules, lastShared, layoutAlike, lookOf, NO_DECLARATIONS, ownDeclarations, ownOver,
-    parentsAlike, rulesAskPlace, rulesOf, sharedStyle, shareStyle } = parts.styles;
+  const { computeFrom, lastShared, layoutAlike, lookOf, NO_DECLARATIONS, ownDeclarations, ownOver, rulesAskPlace,
+    rulesOf, sharedStyle, shareStyle } = parts.styles;
   const { Box, BoxItem, displayOf, Drawn, isAtomTag, Laid, laidWithInputs, NO_BOX, NO_BOXES, paints, positionOf, Run,
     TextItem, wrapStyle } = parts.boxes;
   const { edgesOf, fixedEdges, readsWidth, sharesHeight, sizedStyle, textOf } = parts.measures;
@@ -67,9 +67,7 @@
   function styleFor(el, parentSt, force) {
     const kept = el.__gen === generation ? el.__style : null;
     if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
-    // (rulesOf's way for siblings alike one after the other written out: a call an element saved)
-    const matched =
-      !el.attrs.id && lastRules.el !== null && parentsAlike(lastRules.el, el) ? lastRules.matched : rulesOf(el);
+    const matched = rulesOf(el);
     // Every write to an element's style marks it (host/page.js), and only the overlay clears the
     // marks, of elements it has styled: one never styled here and never marked has no
     // declarations of its own.

@@ -1189,10 +1189,9 @@
   global.KRMenuParts = {
     styles: Object.freeze({
       colourOf, colourOfText, compute, computeFrom, FIXED_LIMIT, forgetRulesAlike, forgetSheet, INHERITED, isCustom,
-      keepLast, keptWith, LAST_ALWAYS, lastFound, lastRules, lastTwo, lastShared, layoutAlike, len, lenOf, lookOf,
-      lower, media, NO_DECLARATIONS, ownDeclarations, ownOver, parentsAlike, parseCSS, rgbOf, rulesAskPlace, rulesOf,
-      shadowOf, SHARED_LIMIT, sharedStyle, shareStyle, sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst,
-      toks,
+      keepLast, keptWith, LAST_ALWAYS, lastFound, lastTwo, lastShared, layoutAlike, len, lenOf, lookOf, lower, media,
+      NO_DECLARATIONS, ownDeclarations, ownOver, parseCSS, rgbOf, rulesAskPlace, rulesOf, shadowOf, SHARED_LIMIT,
+      sharedStyle, shareStyle, sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst, toks,
     }),
   };
 })(this);
