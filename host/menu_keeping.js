@@ -17,8 +17,8 @@
   const parts = global.KRMenuParts;
   if (!parts || !parts.measures) return; // no measures: the page has no overlay
   const KRHost = global.KRHost;
-  const { computeFrom, lastShared, layoutAlike, lookOf, NO_DECLARATIONS, ownDeclarations, ownOver, rulesAskPlace,
-    rulesOf, sharedStyle, shareStyle } = parts.styles;
+  const { computeFrom, layoutAlike, lookOf, NO_DECLARATIONS, ownDeclarations, ownOver, rulesAskPlace, rulesOf,
+    sharedStyle, shareStyle } = parts.styles;
   const { Box, BoxItem, displayOf, Drawn, isAtomTag, Laid, laidWithInputs, NO_BOX, NO_BOXES, paints, positionOf, Run,
     TextItem, wrapStyle } = parts.boxes;
   const { edgesOf, fixedEdges, readsWidth, sharesHeight, sizedStyle, textOf } = parts.measures;
@@ -75,7 +75,7 @@
     const own = parentSt === null || unmarked ? NO_DECLARATIONS : ownDeclarations(el.style);
     const shareable = parentSt !== null && own.length === 0;
     let st = undefined;
-    if (shareable) st = parentSt === lastShared.from && matched === lastShared.matched ? lastShared.st : sharedStyle(parentSt, matched);
+    if (shareable) st = sharedStyle(parentSt, matched);
     if (st === undefined) {
       let s;
       if (parentSt === null) s = computeFrom(el, null, matched);

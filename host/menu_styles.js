@@ -1048,7 +1048,9 @@
     lastShared.st = st;
   }
 
+  // The style shared under parentSt by the elements the rules `matched` match, or undefined.
   function sharedStyle(parentSt, matched) {
+    if (parentSt === lastShared.from && matched === lastShared.matched) return lastShared.st;
     const shared = sharedUnder(parentSt);
     const st = shared === undefined ? undefined : shared.get(sharedKey(matched));
     if (st !== undefined) noteShared(parentSt, matched, st);
@@ -1088,9 +1090,7 @@
       if (name.startsWith("--") || name === "font-size" || name === "font") return computeFrom(el, parentSt, matched, own);
       drawingOnly = false;
     }
-    // (the last style shared told again as styleFor tells it)
-    const last = parentSt === lastShared.from && matched === lastShared.matched;
-    let shared = last ? lastShared.st : sharedStyle(parentSt, matched);
+    let shared = sharedStyle(parentSt, matched);
     if (shared === undefined) {
       shared = computeFrom(el, parentSt, matched, NO_DECLARATIONS);
       shareStyle(parentSt, matched, shared);
@@ -1189,9 +1189,9 @@
   global.KRMenuParts = {
     styles: Object.freeze({
       colourOf, colourOfText, compute, computeFrom, FIXED_LIMIT, forgetRulesAlike, forgetSheet, INHERITED, isCustom,
-      keepLast, keptWith, LAST_ALWAYS, lastFound, lastTwo, lastShared, layoutAlike, len, lenOf, lookOf, lower, media,
-      NO_DECLARATIONS, ownDeclarations, ownOver, parseCSS, rgbOf, rulesAskPlace, rulesOf, shadowOf, SHARED_LIMIT,
-      sharedStyle, shareStyle, sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst, toks,
+      keepLast, keptWith, LAST_ALWAYS, lastFound, lastTwo, layoutAlike, len, lenOf, lookOf, lower, media, NO_DECLARATIONS,
+      ownDeclarations, ownOver, parseCSS, rgbOf, rulesAskPlace, rulesOf, shadowOf, SHARED_LIMIT, sharedStyle, shareStyle,
+      sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst, toks,
     }),
   };
 })(this);
