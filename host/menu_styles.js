@@ -149,11 +149,6 @@
   // and whether the last value holds for any key (it was found to read nothing of it).
   const [LAST_KEY, LAST_PART, LAST_VALUE, OLDER_KEY, OLDER_PART, OLDER_VALUE, LAST_ALWAYS] = [0, 1, 2, 3, 4, 5, 6];
   const lastTwo = () => [undefined, undefined, undefined, undefined, undefined, undefined, false];
-  const EMPTY_TWO = Object.freeze(lastTwo());
-
-  // A new cache of two holding a value worked out and, as the one before, the last of `was`.
-  const lastTwoOf = (key, part, value, was) =>
-    [key, part, value, was[LAST_KEY], was[LAST_PART], was[LAST_VALUE], false];
 
   // The value kept for the key, the one before the last made the last again; undefined when none.
   function lastFound(kept, key, part) {
@@ -1099,16 +1094,10 @@
     // shared style and declarations (the shared style tells the parent's style and the rules),
     // as its siblings without declarations of their own take the shared one again: the last
     // two are kept with the element, by the shared style and the declarations.
-    // (lastFound and keepLast written out, each keep a new list: this runs for every element with
-    // declarations of its own, and a call costs it more than the list)
-    const styled = el.__ownStyles;
-    if (styled !== undefined) {
-      if (styled[LAST_KEY] === shared && styled[LAST_PART] === own) return styled[LAST_VALUE];
-      if (styled[OLDER_KEY] === shared && styled[OLDER_PART] === own) {
-        el.__ownStyles = lastTwoOf(shared, own, styled[OLDER_VALUE], styled);
-        return styled[OLDER_VALUE];
-      }
-    }
+    let styled = el.__ownStyles;
+    if (styled === undefined) styled = el.__ownStyles = lastTwo();
+    const found = lastFound(styled, shared, own);
+    if (found !== undefined) return found;
     const s = drawingOnly ? styleOver(shared, own) : { ...shared };
     for (let k = 0; k < own.length; k += 2) {
       // (a property of drawing alone is a longhand: its value is put as it is, but for inherit,
@@ -1134,7 +1123,7 @@
     if (over && (!drawingOnly || s["font-size"] !== shared["font-size"] || s["letter-spacing"] !== shared["letter-spacing"])) {
       withFont(s, parentSt);
     }
-    el.__ownStyles = lastTwoOf(shared, own, s, styled === undefined ? EMPTY_TWO : styled);
+    keepLast(styled, shared, own, s);
     return s;
   }
 
