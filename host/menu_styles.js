@@ -10,7 +10,7 @@
 // Sections, in order; each opens with a rule and its title:
 //   State: the rules read, siblings alike, the last style shared, what is kept by its text alone
 //   Properties and tokens: the properties' constants, values split into tokens, a cache of two
-//     (LastTwo)
+//     (lastTwo)
 //   Reading style text: media queries, weights, parseCSS, the page's sheet and when it no longer
 //     holds, the rules that may match an element
 //   Values: var(), lengths, a style's look and what layout reads alike, colours, shadows
