@@ -530,7 +530,7 @@
   // boxes are painted inside boxes.
   function beginHolder() {
     const at = holdersTop;
-    holders[at] = ui.n + pending.count; // (quadsSoFar, written out)
+    holders[at] = quadsSoFar();
     holders[at + 1] = canvases;
     holders[at + 2] = heldCount;
     holders[at + 3] = inkTop;
