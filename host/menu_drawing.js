@@ -657,19 +657,6 @@
     const k = wd.k;
     if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
     if (px - 1 < inkLeft) inkLeft = px - 1;
-    if (!wd.ls && glyphTable !== null && glyphTable !== false) {
-      // (nativeGlyphs written out: this runs for every word painted from nothing)
-      const text = wd.text;
-      if ((ui.n + text.length) * 16 > ui.q.length) roomFor(ui.n + text.length);
-      const end = KRQuads.glyphs(ui.q, ui.n, text, px, py, k, col, a, glyphTable);
-      if (end >= 0) {
-        ui.n = end;
-        ui.dirty = true;
-      } else {
-        ui.glyphs(text, px, py, k, col, a);
-      }
-      return;
-    }
     const glyphs = typeof ui.glyphs === "function";
     if (!wd.ls) {
       if (glyphs && !nativeGlyphs(wd.text, px, py, k, col, a)) ui.glyphs(wd.text, px, py, k, col, a);
