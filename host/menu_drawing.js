@@ -46,11 +46,12 @@
   let shownSize = ""; // the page's size, "WxH"
   let shownRoot; // the root of the overlay last sent (null: one with no boxes; undefined: none sent)
   let sheetPicture = null;
-  let ui = null; // the interface list (letterList), taken as each layout begins
-  let glyphTable = null; // what KRQuads.glyphs reads (glyphTableOf), made once; false: none; null again after a failed ready
-  let paintsAll = false; // a paint of every box, leaving none out (set by layout for its paint alone)
+  let everyBox = false; // a layout from nothing paints every box, leaving none out (layout)
 
   // The paint's, each set again as a paint begins (paintPage).
+  let ui = null; // the interface list (letterList), taken as each paint begins and by readyGlyphs
+  let glyphTable = null; // what KRQuads.glyphs reads (glyphTableOf), made once; false: none; null again after a failed ready
+  let paintsAll = false; // a paint of every box, leaving none out (paintPage's `all`)
   let painting = 0; // the paint being made, by its number (paintBegins)
   // The game's canvas: the first shown WebGL canvas, else the first shown 2D one.
   let shownGL = null;
@@ -1438,11 +1439,13 @@
 
   // ---- The page's paint (paintPage) -----------------------------------------------------------------------
 
-  // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
-  // of boxes painted as before copied from the last paint, and keeps the quads for the next one.
-  // Gives the game's canvas met in painting, { el, at, under }, or null; `copied` holds the runs
-  // of quads copied.
-  function paintPage(root, W, H) {
+  // Paints the page's boxes (none when root is null) into the letter list at the page's size, the
+  // quads of boxes painted as before copied from the last paint, and keeps the quads for the next
+  // one; every box where `all`, those that can't show too. Gives the game's canvas met in
+  // painting, { el, at, under }, or null; copiedRuns gives the runs of quads copied.
+  function paintPage(root, W, H, all) {
+    ui = letterList();
+    paintsAll = all;
     shownGL = null;
     shown2D = null;
     ui.begin(W, H);
@@ -1470,13 +1473,26 @@
     olderQuads = null;
   }
 
+  // The runs of quads the last paint copied: [first quad, first quad last time, count] each.
+  const copiedRuns = () => copied;
+
+  // The letter list and the glyph table made before the first paint (as the page loads), where
+  // they weren't; forgetGlyphs after a failure leaves the table to the first paint to make again.
+  function readyGlyphs() {
+    ui = letterList();
+    if (glyphTable === null) glyphTable = glyphTableOf();
+  }
+
+  function forgetGlyphs() {
+    glyphTable = null;
+  }
+
   // ---- Each tick: frame, a layout from nothing, the work done as the page loads, the dump; KRMenus ---------
 
   // The body as laid-out boxes at the page's size, or null when it makes none. What the marks
   // don't lead to is kept from the last layout.
   function layoutPage(W, H) {
     sheetOnce();
-    ui = letterList();
     const doc = KRHost.doc;
     const html = doc.documentElement;
     forgetRulesAlike();
@@ -1529,12 +1545,11 @@
     if (!body || !holdsText(body)) return;
     try {
       sheetOnce();
-      ui = letterList();
-      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
-      if (glyphTable === null) glyphTable = glyphTableOf();
+      if (!sheetPicture) sheetPicture = sheetPictureOf(letterList());
+      readyGlyphs();
     } catch {
       forgetSheet();
-      glyphTable = null;
+      forgetGlyphs();
     }
   }
 
@@ -1552,10 +1567,11 @@
     try {
       const root = layoutPage(W, H);
       if (root === shownRoot) return false;
-      const game = paintPage(root, W, H);
+      const game = paintPage(root, W, H, everyBox);
       if (KRTap.shows) KRTap.shows(game ? game.el : null);
-      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
-      KRTap.overlay(ui, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copied);
+      const list = letterList();
+      if (!sheetPicture) sheetPicture = sheetPictureOf(list);
+      KRTap.overlay(list, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copiedRuns());
       shownRoot = root;
       return true;
     } catch (e) {
@@ -1574,11 +1590,11 @@
     shownRoot = undefined;
     forgetKept();
     forgetSheet();
-    paintsAll = true;
+    everyBox = true;
     try {
       return frame();
     } finally {
-      paintsAll = false;
+      everyBox = false;
     }
   }
 
