@@ -1,5 +1,5 @@
 // The page overlay's boxes laid out from nothing and as the boxes they replace, the last of the
-// layout's scripts (after host/menu_flex.js, before host/menu_drawing.js): layNow lays a box out by
+// layout's scripts (after host/menu_flex.js, before host/menu_paints.js): layNow lays a box out by
 // its display (an atom, flex, grid, table or block), and laidAsBefore lays a box made again as the
 // one it replaces was, when its children are the old one's or come out the same size, so that
 // laying a menu out again grows with what changed rather than with the menu. Both are handed to

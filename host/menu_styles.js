@@ -2,7 +2,8 @@
 // the canvas; with no browser to lay that out, the overlay does it itself in scripts run in this
 // order: this one works out each element's style; host/menu_boxes.js, menu_measures.js,
 // menu_keeping.js, menu_lines.js, menu_flex.js and menu_again.js lay the body out as boxes; and
-// host/menu_drawing.js draws them, sends them each tick and defines KRMenus. Here: the
+// host/menu_paints.js, menu_drawing.js and menu_tick.js draw them, send them each tick and define
+// KRMenus. Here: the
 // page's own style sheets read, the cascade, inherited and computed values, var(), calc() and
 // lengths, colours and shadows, what layout and drawing keep of a style with it (its look), and
 // the styles that siblings alike share. What the next scripts take is handed on at the end.
@@ -1173,8 +1174,8 @@
 
   // ---- What the layout and the drawing take ----------------------------------------------------------------
   //
-  // Handed on under a global of its own, which the drawing (host/menu_drawing.js) deletes as it
-  // takes it: pages see KRMenus alone.
+  // Handed on under a global of its own, which the last of the scripts (host/menu_tick.js) deletes
+  // as it takes it: pages see KRMenus alone.
   global.KRMenuParts = {
     styles: Object.freeze({
       colourOf, colourOfText, compute, computeFrom, FIXED_LIMIT, forgetRulesAlike, forgetSheet, INHERITED, isCustom,
