@@ -354,7 +354,9 @@
   // Puts item b.n, a text, on the lines from its piece `from` on, as words and blanks (or whole,
   // where its blanks are kept); true when a line it ended took old's lines from there (the run is
   // broken). Where old's entries after one of its own were taken over (takeRest), breaking goes on
-  // from where they end, set in b.
+  // from where they end, set in b. (Its words keep the line's x and lead in locals, handed back to
+  // b before each step that reads or sets them: this runs for every word of a run broken, and a
+  // record's field costs several times a local.)
   function putText(b, it, from) {
     const n = b.n;
     const s = it.st;
@@ -377,34 +379,54 @@
     const own = b.text.lineH;
     const textWraps = b.text.wraps && text.wraps;
     const words = wordsOf(it.text, s);
+    const over = b.was !== null;
+    const stop = b.stop;
+    let x = b.x;
+    let lead = b.lead;
     for (let p = from; p < words.length; p++) {
       const wd = words[p];
       if (wd === null) continue;
       if (wd.text === " ") {
-        if (l.length === 0 || b.lead >= 0 || l[l.length - 1].blank) continue;
+        if (l.length === 0 || lead >= 0 || l[l.length - 1].blank) continue;
         if (h <= own) {
-          b.lead = wd.width;
+          lead = wd.width;
           continue;
         }
-        const e = (b.was !== null && oldEntry(b, n, p)) || blankEntry(wd, n, p, s, h);
-        e.x = b.x;
+        const e = (over && oldEntry(b, n, p)) || blankEntry(wd, n, p, s, h);
+        e.x = x;
         l.push(e);
-        b.x += e.w;
-        if (b.was !== null && takeRest(b, e)) return false;
+        x += e.w;
+        if (over) {
+          b.x = x;
+          b.lead = lead;
+          if (takeRest(b, e)) return false;
+          x = b.x;
+        }
         continue;
       }
-      let e = b.was === null ? null : oldEntry(b, n, p);
+      let e = over ? oldEntry(b, n, p) : null;
       if (e === null) {
         e = new TextEntry(wd, s, n, p, h);
-        if (b.lead > 0) e.lead = b.lead;
+        if (lead > 0) e.lead = lead;
       }
-      if (textWraps && l.length && b.x + (b.lead > 0 ? b.lead : 0) + e.w > b.stop && endLine(b, n, p)) return true;
-      e.x = b.lead >= 0 ? b.x + b.lead : b.x;
-      b.lead = -1;
+      if (textWraps && l.length && x + (lead > 0 ? lead : 0) + e.w > stop) {
+        if (endLine(b, n, p)) return true;
+        x = b.x;
+        lead = b.lead;
+      }
+      e.x = lead >= 0 ? x + lead : x;
+      lead = -1;
       l.push(e);
-      b.x = e.x + e.w;
-      if (b.was !== null && takeRest(b, e)) return false;
+      x = e.x + e.w;
+      if (over) {
+        b.x = x;
+        b.lead = lead;
+        if (takeRest(b, e)) return false;
+        x = b.x;
+      }
     }
+    b.x = x;
+    b.lead = lead;
     return false;
   }
 
