@@ -211,13 +211,13 @@
       }
       let y;
       if (al === "center") y = it.m[0] + (line.height - it.h - marV(it)) / 2;
-  // ---- Grids -----------------------------------------------------------------------------------------------
-
       else if (al === "flex-end" || al === "end") y = line.height - it.h - it.m[2];
       else y = it.m[0];
       it.y = line.top + y;
     }
   }
+
+  // ---- Grids -----------------------------------------------------------------------------------------------
 
   function layGrid(box, innerW) {
     box.gridCols = gridCols(box, innerW);
@@ -275,13 +275,13 @@
         it.x = xs[c] + it.m[3];
         it.y = y + it.m[0];
       }
-  // ---- Tables ----------------------------------------------------------------------------------------------
-
       y += height;
       bottoms.push(y);
     }
     return y;
   }
+
+  // ---- Tables ----------------------------------------------------------------------------------------------
 
   function layTable(table, innerW) {
     const cols = tableWidths(table, innerW);

@@ -23,7 +23,7 @@
   const { itemsOf } = parts.boxes;
 
   // ---- State -------------------------------------------------------------------------------------------
-  //
+
   let ui = null; // the interface list the overlay is drawn into, whose letters measure words (letterList)
   // The words of a text last asked for (wordsOf), at hand for the next ask; never reset, as a
   // style's words never change.
