@@ -41,6 +41,7 @@
   // don't lead to is kept from the last layout.
   function layoutPage(W, H) {
     sheetOnce();
+    letterList(); // (made before the layout measures words with its letters)
     const doc = KRHost.doc;
     const html = doc.documentElement;
     forgetRulesAlike();
