@@ -10,9 +10,8 @@
 //
 // Sections, in order; each opens with a rule and its title:
 //   Laying a box out (lay) and measuring it (measure)
-//   Blocks and their lines: placeBlockKids, a run on one line (layOneLine), breakLines (its
-//     state a Breaking record, its steps putBox, putText, endLine, oldEntry and takeRest) and the
-//     lines kept (keepLines)
+//   Blocks and their lines: placeBlockKids, a run on one line (layOneLine), breakLines (its state
+//     a Breaking record, its steps endLine, oldEntry and takeRest) and the lines kept (keepLines)
 //   What the next scripts take
 (function (global) {
   "use strict";
@@ -260,25 +259,100 @@
   // Breaks a run's lines from item n's piece p on and places them after the lines it has. With
   // `old` (the run it replaces, each item after `last` as it was there), a line that would start
   // after `last` at a piece one of old's lines started at is that line, and the lines after it are
-  // old's (keepLines). Sets the run's height. Its state is a Breaking record, which each step
-  // (putBox, putText, endLine, and over old's entries oldEntry and takeRest) moves on.
+  // old's (keepLines). Sets the run's height. Its state is a Breaking record, which the loop and
+  // each step (endLine, and over old's entries oldEntry and takeRest) move on; where takeRest took
+  // old's entries over, the loop goes on from where they end (b.n, b.from).
   function breakLines(run, box, innerW, n, p, old, last) {
     const b = new Breaking(run, box, innerW, n, p, old, last);
+    const boxText = b.text;
+    const own = boxText.lineH;
+    const stop = b.stop;
+    const over = b.was !== null;
     const items = run.items;
+    const l = b.l;
     for (; b.n < items.length; b.n++) {
-      const it = items[b.n];
+      const k = b.n;
       const from = b.from;
       b.from = 0;
+      const it = items[k];
       if (it.kind === "br") {
-        if (endLine(b, b.n + 1, 0)) return;
-      } else if (it.kind === "box") {
-        if (putBox(b, it.box)) return;
-      } else if (putText(b, it, from)) {
-        return;
+        if (endLine(b, k + 1, 0)) return;
+        continue;
+      }
+      if (it.kind === "box") {
+        const kid = it.box;
+        lay(kid, innerW, innerW, null, true);
+        const m = kid.m;
+        const width = kid.w + m[1] + m[3];
+        const blankW = b.lead > 0 ? b.lead : 0;
+        if (l.length && b.x + blankW + width > stop && endLine(b, k, 0)) return;
+        const at = b.lead >= 0 ? b.x + b.lead : b.x;
+        b.lead = -1;
+        const e = over ? oldEntry(b, k, 0) : null;
+        if (e === null) {
+          const made = new BoxEntry(kid, k, width, kid.h + m[0] + m[2]);
+          made.x = at;
+          if (blankW !== 0) made.lead = blankW;
+          l.push(made);
+        } else {
+          e.box = kid;
+          e.x = at;
+          e.w = width;
+          e.h = kid.h + m[0] + m[2];
+          l.push(e);
+        }
+        b.x = at + width;
+        if (e !== null) takeRest(b, e);
+        continue;
+      }
+      const s = it.st;
+      const text = s === box.st ? boxText : textOf(s);
+      const h = text.lineH;
+      if (text.pre) {
+        let e = over ? oldEntry(b, k, 0) : null;
+        if (e === null) {
+          e = new TextEntry(word(it.text, s), s, k, 0, h);
+          if (b.lead > 0) e.lead = b.lead;
+        }
+        e.x = b.lead >= 0 ? b.x + b.lead : b.x;
+        b.lead = -1;
+        l.push(e);
+        b.x = e.x + e.w;
+        if (over) takeRest(b, e);
+        continue;
+      }
+      const textWraps = boxText.wraps && text.wraps;
+      const words = wordsOf(it.text, s);
+      for (let q = from; q < words.length; q++) {
+        const wd = words[q];
+        if (wd === null) continue;
+        if (wd.text === " ") {
+          if (l.length === 0 || b.lead >= 0 || l[l.length - 1].blank) continue;
+          if (h <= own) {
+            b.lead = wd.width;
+            continue;
+          }
+          const e = (over && oldEntry(b, k, q)) || blankEntry(wd, k, q, s, h);
+          e.x = b.x;
+          l.push(e);
+          b.x += e.w;
+          if (over && takeRest(b, e)) break;
+          continue;
+        }
+        let e = over ? oldEntry(b, k, q) : null;
+        if (e === null) {
+          e = new TextEntry(wd, s, k, q, h);
+          if (b.lead > 0) e.lead = b.lead;
+        }
+        if (textWraps && l.length && b.x + (b.lead > 0 ? b.lead : 0) + e.w > stop && endLine(b, k, q)) return;
+        e.x = b.lead >= 0 ? b.x + b.lead : b.x;
+        b.lead = -1;
+        l.push(e);
+        b.x = e.x + e.w;
+        if (over && takeRest(b, e)) break;
       }
     }
     // The last line, unless an empty one after others.
-    const l = b.l;
     while (l.length && l[l.length - 1].blank) l.pop();
     if (l.length || run.lines.length === 0) endLine(b, items.length, 0);
     const end = run.lines[run.lines.length - 1];
@@ -322,114 +396,6 @@
     this.breaks = false;
   }
 
-  // Puts `kid`, item b.n's box, laid out, at the end of the line or on the next; true when the
-  // line it ended took old's lines from there (the run is broken).
-  function putBox(b, kid) {
-    const n = b.n;
-    lay(kid, b.innerW, b.innerW, null, true);
-    const m = kid.m;
-    const width = kid.w + m[1] + m[3];
-    const blankW = b.lead > 0 ? b.lead : 0;
-    if (b.l.length && b.x + blankW + width > b.stop && endLine(b, n, 0)) return true;
-    const at = b.lead >= 0 ? b.x + b.lead : b.x;
-    b.lead = -1;
-    const e = b.was === null ? null : oldEntry(b, n, 0);
-    if (e === null) {
-      const made = new BoxEntry(kid, n, width, kid.h + m[0] + m[2]);
-      made.x = at;
-      if (blankW !== 0) made.lead = blankW;
-      b.l.push(made);
-    } else {
-      e.box = kid;
-      e.x = at;
-      e.w = width;
-      e.h = kid.h + m[0] + m[2];
-      b.l.push(e);
-    }
-    b.x = at + width;
-    if (e !== null) takeRest(b, e);
-    return false;
-  }
-
-  // Puts item b.n, a text, on the lines from its piece `from` on, as words and blanks (or whole,
-  // where its blanks are kept); true when a line it ended took old's lines from there (the run is
-  // broken). Where old's entries after one of its own were taken over (takeRest), breaking goes on
-  // from where they end, set in b. (Its words keep the line's x and lead in locals, handed back to
-  // b before each step that reads or sets them: this runs for every word of a run broken, and a
-  // record's field costs several times a local.)
-  function putText(b, it, from) {
-    const n = b.n;
-    const s = it.st;
-    const text = s === b.box.st ? b.text : textOf(s);
-    const h = text.lineH;
-    const l = b.l;
-    if (text.pre) {
-      let e = b.was === null ? null : oldEntry(b, n, 0);
-      if (e === null) {
-        e = new TextEntry(word(it.text, s), s, n, 0, h);
-        if (b.lead > 0) e.lead = b.lead;
-      }
-      e.x = b.lead >= 0 ? b.x + b.lead : b.x;
-      b.lead = -1;
-      l.push(e);
-      b.x = e.x + e.w;
-      if (b.was !== null) takeRest(b, e);
-      return false;
-    }
-    const own = b.text.lineH;
-    const textWraps = b.text.wraps && text.wraps;
-    const words = wordsOf(it.text, s);
-    const over = b.was !== null;
-    const stop = b.stop;
-    let x = b.x;
-    let lead = b.lead;
-    for (let p = from; p < words.length; p++) {
-      const wd = words[p];
-      if (wd === null) continue;
-      if (wd.text === " ") {
-        if (l.length === 0 || lead >= 0 || l[l.length - 1].blank) continue;
-        if (h <= own) {
-          lead = wd.width;
-          continue;
-        }
-        const e = (over && oldEntry(b, n, p)) || blankEntry(wd, n, p, s, h);
-        e.x = x;
-        l.push(e);
-        x += e.w;
-        if (over) {
-          b.x = x;
-          b.lead = lead;
-          if (takeRest(b, e)) return false;
-          x = b.x;
-        }
-        continue;
-      }
-      let e = over ? oldEntry(b, n, p) : null;
-      if (e === null) {
-        e = new TextEntry(wd, s, n, p, h);
-        if (lead > 0) e.lead = lead;
-      }
-      if (textWraps && l.length && x + (lead > 0 ? lead : 0) + e.w > stop) {
-        if (endLine(b, n, p)) return true;
-        x = b.x;
-        lead = b.lead;
-      }
-      e.x = lead >= 0 ? x + lead : x;
-      lead = -1;
-      l.push(e);
-      x = e.x + e.w;
-      if (over) {
-        b.x = x;
-        b.lead = lead;
-        if (takeRest(b, e)) return false;
-        x = b.x;
-      }
-    }
-    b.x = x;
-    b.lead = lead;
-    return false;
-  }
-
   // Ends the line being made, which is followed by item `item`'s piece `piece`, and starts the
   // next there; true when old's lines from there were taken (keepLines), which ends the run.
   function endLine(b, item, piece) {
@@ -470,7 +436,7 @@
 
   // After old's entry e, just put on the line and after `last`, old's entries to the end of e's
   // old line follow it as they did there: each is taken over as it is, with no look at its piece,
-  // until one would break the line (checked as putBox and putText check it), which is then met as
+  // until one would break the line (checked as breakLines checks it), which is then met as
   // usual: breaking goes on from its item and piece (b.n, the item before it as the loop over
   // items steps on, and b.from). False when nothing was taken.
   function takeRest(b, e) {
