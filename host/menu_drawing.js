@@ -1,16 +1,13 @@
-// The page overlay's drawing and its tick, the last of its three scripts (after
-// host/menu_styles.js and host/menu_layout.js): the boxes laid out drawn as quads of Mur3D's
-// letters and shapes (backgrounds, borders, box and text shadows, opacity, text in the 5×7
-// capitals at whole sizes), copying what was painted as before from the last paint and leaving
-// out what lies beyond the page; then, each tick, when the document or the page's size changed,
-// the page laid out and painted and the quads handed to the capture as one overlay, with the
-// game canvas's place and the number of quads under it. KRMenus, what pages and tests see, is
-// defined here.
+// The page overlay's drawing, the second of the drawing's scripts (after host/menu_paints.js,
+// before host/menu_tick.js): the boxes laid out drawn as quads of Mur3D's letters and shapes
+// (backgrounds, borders, box and text shadows, opacity, text in the 5×7 capitals at whole sizes),
+// copying what was painted as before from the last paint and leaving out what lies beyond the
+// page (paintPage). Takes what a style paints from host/menu_paints.js, the records of the last
+// paint and the paints' count from the boxes, and the letter list from the measures.
 //
 // Sections, in order; each opens with a rule and its title, and takes only from those before it
 // but for painting boxes, to which copying falls back for what a box holds:
-//   State: the tick's, the paint's (set again as each begins), what is kept from paint to paint
-//   What a style paints: colours, opacity, and the ink of a box's own rectangles (paintOf)
+//   State: the paint's (set again as each begins), what is kept from paint to paint
 //   The list's quads: the last paint's kept, copies made in runs, rectangles
 //   What holds what: records held by their holder's, carried with it
 //   Words: their records, letters and the glyph table
@@ -18,36 +15,24 @@
 //   Copying what a box, a word or a line painted before: moved, in batches of entries, or
 //     recoloured
 //   Painting boxes (paint)
-//   The page's paint (paintPage)
-//   Each tick: frame, a layout from nothing, the work done as the page loads, the dump; KRMenus
+//   The page's paint (paintPage), the runs it copied, the glyph table made before it
+//   What the next scripts take
 (function (global) {
   "use strict";
 
   const parts = global.KRMenuParts;
-  if (!parts || !parts.layout) return; // no styles or layout: the page has no overlay
-  delete global.KRMenuParts;
-  const KRTap = global.KRTap;
-  const KRHost = global.KRHost;
-  const CHANGED = KRHost.CHANGED;
-  const { colourOf, colourOfText, compute, forgetRulesAlike, forgetSheet, lenOf, lookOf, lower, media, parseCSS,
-    rgbOf, shadowOf, sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst } = parts.styles;
-  const { BORDER_COLOURS, build, displayOf, Drawn, forgetKept, lay, layAbs, letterList, letters, paintBegins,
-    styleFor } = parts.layout;
+  if (!parts || !parts.paints) return; // no paints: the page has no overlay
+  const { rgbOf } = parts.styles;
+  const { Drawn, paintBegins } = parts.boxes;
+  const { letterList, letters } = parts.measures;
+  const { inkOf, paintOf } = parts.paints;
 
-  const DEFAULT_TEXT = { r: 239, g: 230, b: 210, a: 1 }; // text in no colour of its own
-
-  // ---- State -------------------------------------------------------------------------------------------
+  // ---- State -----------------------------------------------------------------------------------------------
   //
-  // The tick's (frame): what it last sent, and the letters' sheet as the capture takes it, made once.
-  let shownVersion = -1; // KRHost.version (-1: none; layout forgets it to lay out again)
-  let shownSize = ""; // the page's size, "WxH"
-  let shownRoot; // the root of the overlay last sent (null: one with no boxes; undefined: none sent)
-  let sheetPicture = null;
-  let ui = null; // the interface list (letterList), taken as each layout begins
-  let glyphTable = null; // what KRQuads.glyphs reads (glyphTableOf), made once; false: none; null again after a failed ready
-  let paintsAll = false; // a paint of every box, leaving none out (set by layout for its paint alone)
-
   // The paint's, each set again as a paint begins (paintPage).
+  let ui = null; // the interface list (letterList), taken as each paint begins and by readyGlyphs
+  let glyphTable = null; // what KRQuads.glyphs reads (glyphTableOf), made once; false: none; null again after a failed ready
+  let paintsAll = false; // a paint of every box, leaving none out (paintPage's `all`)
   let painting = 0; // the paint being made, by its number (paintBegins)
   // The game's canvas: the first shown WebGL canvas, else the first shown 2D one.
   let shownGL = null;
@@ -105,148 +90,6 @@
   // blockPlaceOf.
   let rectState = null;
   let lastNotes = null; // the notes KRQuads.rects gave last, which it gives back when they are the same
-
-  // ---- What a style paints: colours, opacity, and the ink of a box's own rectangles (paintOf) -------------
-
-  // The parts of a style's ink, by number: those of a box's own rectangles in the order they are
-  // drawn (its shadow, background, then top, bottom, left and right borders), which is the order
-  // of their rows in what KRQuads.rects reads (boxInkOf; src/js/quad_vertices.h), then its
-  // text's shadow. As bits (1 << part), the fields of a paint record to work out again
-  // (textReadsOf, paintLike).
-  const [INK_SHADOW, INK_BACKGROUND, INK_TOP, INK_BOTTOM, INK_LEFT, INK_RIGHT, INK_TEXT_SHADOW] = [0, 1, 2, 3, 4, 5, 6];
-  const BOX_RECTS = 6; // the parts a box's own rectangles draw, INK_SHADOW to INK_RIGHT
-  const BOX_RECT_BITS = (1 << BOX_RECTS) - 1;
-  const SIDE_INK = [INK_TOP, INK_RIGHT, INK_BOTTOM, INK_LEFT]; // the sides' parts, in SIDES' order
-  const SIDE_BITS = SIDE_INK.reduce((bits, part) => bits | (1 << part), 0);
-  // The part each property of drawing alone but the text's colour, opacity and visibility colours.
-  const INK_OF = new Map([
-    ["box-shadow", INK_SHADOW], ["background-color", INK_BACKGROUND], ["text-shadow", INK_TEXT_SHADOW],
-    ...BORDER_COLOURS.map((name, k) => [name, SIDE_INK[k]]),
-  ]);
-
-  // What KRQuads.rects draws a look's own rectangles with: for each of its parts (INK_SHADOW to
-  // INK_RIGHT), whether it is drawn (shown, in a colour not see-through), its colour number and
-  // alpha; then the shadow's move.
-  const BOX_INK_FIELDS = BOX_RECTS * 3 + 2;
-
-  const inkOf = (look) => (look.ink === null ? (look.ink = boxInkOf(look)) : look.ink);
-
-  function boxInkOf(look) {
-    const ink = new Float64Array(BOX_INK_FIELDS);
-    const shadow = look.shadow;
-    const drawn = [];
-    drawn[INK_SHADOW] = shadow ? shadow.colour : null;
-    drawn[INK_BACKGROUND] = look.background;
-    for (let k = 0; k < 4; k++) drawn[SIDE_INK[k]] = look.sides[k];
-    for (let r = 0; r < BOX_RECTS; r++) {
-      const c = drawn[r];
-      if (!look.visible || !c || !(c.a > 0)) continue;
-      ink[r * 3] = 1;
-      ink[r * 3 + 1] = c.rgb === undefined ? rgbOf(c) : c.rgb;
-      ink[r * 3 + 2] = c.a;
-    }
-    if (shadow) {
-      ink[BOX_RECTS * 3] = shadow.x;
-      ink[BOX_RECTS * 3 + 1] = shadow.y;
-    }
-    return ink;
-  }
-
-  // A colour read for drawing, with its colour number worked out once.
-  function drawnColour(c) {
-    if (c !== null && c.rgb === undefined) c.rgb = rgbOf(c);
-    return c;
-  }
-
-  // A style's opacity: its number where it is one, else 1.
-  function opacityOf(s) {
-    const text = lower(s.opacity);
-    const own = Number(text);
-    return text !== "" && Number.isFinite(own) ? own : 1;
-  }
-
-  // What drawing needs of a style, read from it once.
-  function paintOf(s) {
-    // (the look read straight where it is made: this runs for every box and word painted)
-    const made = s.__look;
-    const look = made === undefined ? lookOf(s) : made;
-    let p = look.paint;
-    if (p !== null) return p;
-    if (look.like !== null) return (look.paint = paintLike(s, look.like, look.unlike));
-    p = {
-      opacity: opacityOf(s),
-      visible: lower(s.visibility) !== "hidden",
-      clips: lower(s.overflow) === "hidden",
-      shadow: shadowOf(s, s["box-shadow"]),
-      background: drawnColour(colourOf(s, s["background-color"])),
-      sides: SIDES.map((side) => sideColourOf(s, side)),
-      colour: drawnColour(colourOf(s, s.color) || DEFAULT_TEXT),
-      textShadow: shadowOf(s, s["text-shadow"]),
-      ink: null, // what KRQuads.rects draws its own rectangles with (boxInkOf), made when first drawn
-      textReads: null, // the fields that read the text's colour (textReadsOf), when first asked for
-    };
-    look.paint = p;
-    return p;
-  }
-
-  // A border side's colour: its own, else the text's.
-  const sideColourOf = (s, side) => drawnColour(colourOf(s, s["border-" + side + "-color"] || "currentcolor"));
-
-  // The fields of a paint record that may read the text's colour (the current colour, or a
-  // variable that may hold it), as ink bits: the background, the sides (a side with no colour of
-  // its own is in the text's) and both shadows.
-  function textReadsOf(s) {
-    const reads = (v) => v.includes("var(") || /currentcolor/i.test(v);
-    let bits = 0;
-    const background = s["background-color"];
-    if (background !== undefined && reads(background)) bits |= 1 << INK_BACKGROUND;
-    for (let k = 0; k < 4; k++) {
-      const v = s[BORDER_COLOURS[k]];
-      if (v === undefined || v === "" || reads(v)) bits |= 1 << SIDE_INK[k];
-    }
-    if (s["box-shadow"] !== undefined) bits |= 1 << INK_SHADOW;
-    if (s["text-shadow"] !== undefined) bits |= 1 << INK_TEXT_SHADOW;
-    return bits;
-  }
-
-  // What drawing needs of a style that differs from `like` in declarations of drawing alone,
-  // `unlike` (an element's own colour over its siblings' style, styleOver): like's record with
-  // the fields those declarations set worked out again, and where the text's colour changed those
-  // that read it, not every field for every such style.
-  function paintLike(s, like, unlike) {
-    const base = paintOf(like);
-    // (like's fields read through its record, those set here its own; what reads the text's
-    // colour is asked of like's alone)
-    const p = Object.create(base);
-    let again = 0; // fields to work out again, as ink bits
-    for (let k = 0; k < unlike.length; k += 2) {
-      const name = unlike[k];
-      if (name === "color") {
-        if (s.color === like.color) continue;
-        p.colour = drawnColour(colourOf(s, s.color) || DEFAULT_TEXT);
-        if (base.textReads === null) base.textReads = textReadsOf(like);
-        again |= base.textReads;
-      } else if (name === "opacity") {
-        p.opacity = opacityOf(s);
-      } else if (name === "visibility") {
-        p.visible = lower(s.visibility) !== "hidden";
-      } else {
-        const part = INK_OF.get(name);
-        if (part !== undefined) again |= 1 << part;
-      }
-    }
-    if (again & (1 << INK_BACKGROUND)) p.background = drawnColour(colourOf(s, s["background-color"]));
-    if (again & SIDE_BITS) {
-      p.sides = base.sides.slice();
-      for (let k = 0; k < 4; k++) if (again & (1 << SIDE_INK[k])) p.sides[k] = sideColourOf(s, SIDES[k]);
-    }
-    if (again & (1 << INK_SHADOW)) p.shadow = shadowOf(s, s["box-shadow"]);
-    if (again & (1 << INK_TEXT_SHADOW)) p.textShadow = shadowOf(s, s["text-shadow"]);
-    // (the box's own rectangles are drawn as like's where their colours and its visibility are
-    // like's)
-    p.ink = (again & BOX_RECT_BITS) === 0 && p.visible === base.visible ? inkOf(base) : null;
-    return p;
-  }
 
   // ---- The list's quads: the last paint's kept, copies made in runs, rectangles ---------------------------
   //
@@ -527,7 +370,7 @@
   // boxes are painted inside boxes.
   function beginHolder() {
     const at = holdersTop;
-    holders[at] = ui.n + pending.count; // (quadsSoFar, written out)
+    holders[at] = quadsSoFar();
     holders[at + 1] = canvases;
     holders[at + 2] = heldCount;
     holders[at + 3] = inkTop;
@@ -654,19 +497,6 @@
     const k = wd.k;
     if (py - 1 < inkTop) inkTop = py - 1; // the letters' row is rounded
     if (px - 1 < inkLeft) inkLeft = px - 1;
-    if (!wd.ls && glyphTable !== null && glyphTable !== false) {
-      // (nativeGlyphs written out: this runs for every word painted from nothing)
-      const text = wd.text;
-      if ((ui.n + text.length) * 16 > ui.q.length) roomFor(ui.n + text.length);
-      const end = KRQuads.glyphs(ui.q, ui.n, text, px, py, k, col, a, glyphTable);
-      if (end >= 0) {
-        ui.n = end;
-        ui.dirty = true;
-      } else {
-        ui.glyphs(text, px, py, k, col, a);
-      }
-      return;
-    }
     const glyphs = typeof ui.glyphs === "function";
     if (!wd.ls) {
       if (glyphs && !nativeGlyphs(wd.text, px, py, k, col, a)) ui.glyphs(wd.text, px, py, k, col, a);
@@ -1448,11 +1278,13 @@
 
   // ---- The page's paint (paintPage) -----------------------------------------------------------------------
 
-  // Paints the page's boxes (none when root is null) into the list at the page's size, the quads
-  // of boxes painted as before copied from the last paint, and keeps the quads for the next one.
-  // Gives the game's canvas met in painting, { el, at, under }, or null; `copied` holds the runs
-  // of quads copied.
-  function paintPage(root, W, H) {
+  // Paints the page's boxes (none when root is null) into the letter list at the page's size, the
+  // quads of boxes painted as before copied from the last paint, and keeps the quads for the next
+  // one; every box where `all`, those that can't show too. Gives the game's canvas met in
+  // painting, { el, at, under }, or null; copiedRuns gives the runs of quads copied.
+  function paintPage(root, W, H, all) {
+    ui = letterList();
+    paintsAll = all;
     shownGL = null;
     shown2D = null;
     ui.begin(W, H);
@@ -1480,165 +1312,23 @@
     olderQuads = null;
   }
 
-  // ---- Each tick: frame, a layout from nothing, the work done as the page loads, the dump; KRMenus ---------
+  // The runs of quads the last paint copied: [first quad, first quad last time, count] each.
+  const copiedRuns = () => copied;
 
-  // The body as laid-out boxes at the page's size, or null when it makes none. What the marks
-  // don't lead to is kept from the last layout.
-  function layoutPage(W, H) {
-    sheetOnce();
+  // The letter list and the glyph table made before the first paint (as the page loads), where
+  // they weren't; forgetGlyphs after a failure leaves the table to the first paint to make again.
+  function readyGlyphs() {
     ui = letterList();
-    const doc = KRHost.doc;
-    const html = doc.documentElement;
-    forgetRulesAlike();
-    const force = (html.__ch & CHANGED.MATCH) !== 0;
-    const top = styleFor(html, null, force);
-    const body = doc.body;
-    let root = null;
-    if (body) {
-      const below = force || body.__under !== html || (body.__ch & CHANGED.MATCH) !== 0;
-      const st = styleFor(body, top, below);
-      body.__under = html;
-      root = build(body, st, displayOf(body, st), null, below);
-      if (root) body.__ch = 0;
-    }
-    html.__ch = 0;
-    if (!root) return null;
-    root.positioned = true;
-    lay(root, W, W, H, false);
-    root.x = root.m[3];
-    root.y = root.m[0];
-    root.h = H;
-    layAbs(root);
-    return root;
+    if (glyphTable === null) glyphTable = glyphTableOf();
   }
 
-  // The letter sheet as the capture takes it: its pixels alone where the engine gives them (no
-  // canvas to put them in and read back), else its canvas.
-  const sheetPictureOf = (list) => (typeof list.sheetPixels === "function" ? list.sheetPixels() : list.sheet());
-
-  // Whether a text that isn't blank lies below el (style elements' own left out).
-  function holdsText(el) {
-    const kids = el.childNodes;
-    for (let k = 0; k < kids.length; k++) {
-      const kid = kids[k];
-      if (kid.nodeType === 3 ? kid.data.trim() !== "" : kid.nodeType === 1 && kid.tagName !== "STYLE" && holdsText(kid)) {
-        return true;
-      }
-    }
-    return false;
+  function forgetGlyphs() {
+    glyphTable = null;
   }
 
-  // What the first frame would do once for the page, done as it loads (the page host calls this
-  // when the page's scripts have run): the style sheet read, the letter list made with its sheet
-  // of pixels, and the table the letters' quads are written from. Only for a page whose body
-  // holds text, which the overlay will draw: a page of a canvas alone pays nothing more as it
-  // loads. The first frame reads the sheet again only where it no longer holds; what fails here
-  // is left to the first frame to do again and report.
-  function ready() {
-    const body = KRHost.doc.body;
-    if (!body || !holdsText(body)) return;
-    try {
-      sheetOnce();
-      ui = letterList();
-      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
-      if (glyphTable === null) glyphTable = glyphTableOf();
-    } catch {
-      forgetSheet();
-      glyphTable = null;
-    }
-  }
+  // ---- What the next scripts take --------------------------------------------------------------------------
 
-  // Lays out what changed and sends the overlay; false when nothing was sent: the document and
-  // the page's size are as they were, or nothing that is shown changed.
-  function frame() {
-    const W = global.innerWidth;
-    const H = global.innerHeight;
-    const size = W + "x" + H;
-    if (KRHost.version === shownVersion && size === shownSize) return false;
-    shownVersion = KRHost.version;
-    if (size !== shownSize) forgetKept(); // lengths against the page's size: everything again
-    shownSize = size;
-    if (sheetDropped()) forgetKept();
-    try {
-      const root = layoutPage(W, H);
-      if (root === shownRoot) return false;
-      const game = paintPage(root, W, H);
-      if (KRTap.shows) KRTap.shows(game ? game.el : null);
-      if (!sheetPicture) sheetPicture = sheetPictureOf(ui);
-      KRTap.overlay(ui, sheetPicture, W, H, game ? game.at : null, game ? game.under : 0, copied);
-      shownRoot = root;
-      return true;
-    } catch (e) {
-      // What was kept may be half made again: the next layout starts from nothing.
-      forgetKept();
-      forgetPaint();
-      shownRoot = undefined;
-      throw e;
-    }
-  }
-
-  // Lays out everything again from nothing and sends the overlay, every box painted, those that
-  // can't show too (a layout to compare with, and to find boxes in by their quads).
-  function layout() {
-    shownVersion = -1;
-    shownRoot = undefined;
-    forgetKept();
-    forgetSheet();
-    paintsAll = true;
-    try {
-      return frame();
-    } finally {
-      paintsAll = false;
-    }
-  }
-
-  const r = Math.round;
-
-  function dumpBox(box, depth, out) {
-    const pad = "  ".repeat(depth);
-    let name = "-";
-    if (box.el) {
-      name = box.el.tagName.toLowerCase();
-      if (box.el.id) name += "#" + box.el.id;
-      for (const c of box.el.classList.a) name += "." + c;
-    }
-    const bg = box.st["background-color"];
-    out.push(pad + name + " " + box.display + " " + [r(box.x), r(box.y), r(box.w), r(box.h)].join(",") + " bg=" + (bg || "-"));
-    for (const kid of box.kids) {
-      if (kid.run) {
-        const words = kid.placed.filter((p) => p.kind === "text" && !/^\s*$/.test(p.word.text)).map((p) => p.word.text);
-        out.push("  ".repeat(depth + 1) + ("[text] " + words.join(" ")).slice(0, 60));
-        for (const p of kid.placed) if (p.kind === "box") dumpBox(p.box, depth + 1, out);
-      } else {
-        dumpBox(kid, depth + 1, out);
-      }
-    }
-    for (const a of box.abs) dumpBox(a, depth + 1, out);
-  }
-
-  function dump() {
-    const root = layoutPage(global.innerWidth, global.innerHeight);
-    const out = [];
-    if (root) dumpBox(root, 0, out);
-    return out;
-  }
-
-  global.KRMenus = {
-    frame,
-    layout,
-    dump,
-    ready,
-    parseCSS: (text) => parseCSS(text),
-    get sheetReads() {
-      return sheetReadCount();
-    },
-    media,
-    specOf,
-    compute: (el, parent) => compute(el, parent || null),
-    lenOf,
-    colourOf,
-    colourOfText: (s, value) => colourOfText(s, value),
-    shadowOf,
-    subst,
-  };
+  parts.drawing = Object.freeze({
+    copiedRuns, forgetGlyphs, forgetPaint, paintPage, readyGlyphs,
+  });
 })(this);

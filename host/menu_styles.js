@@ -1,7 +1,9 @@
 // The page overlay's styles. A game's page shows its menus, loading screen and hints in HTML over
-// the canvas; with no browser to lay that out, the overlay does it itself in three scripts run in
-// this order: this one works out each element's style, host/menu_layout.js lays the body out as
-// boxes, and host/menu_drawing.js draws them, sends them each tick and defines KRMenus. Here: the
+// the canvas; with no browser to lay that out, the overlay does it itself in scripts run in this
+// order: this one works out each element's style; host/menu_boxes.js, menu_measures.js,
+// menu_keeping.js, menu_lines.js, menu_flex.js and menu_again.js lay the body out as boxes; and
+// host/menu_paints.js, menu_drawing.js and menu_tick.js draw them, send them each tick and define
+// KRMenus. Here: the
 // page's own style sheets read, the cascade, inherited and computed values, var(), calc() and
 // lengths, colours and shadows, what layout and drawing keep of a style with it (its look), and
 // the styles that siblings alike share. What the next scripts take is handed on at the end.
@@ -9,7 +11,7 @@
 // Sections, in order; each opens with a rule and its title:
 //   State: the rules read, siblings alike, the last style shared, what is kept by its text alone
 //   Properties and tokens: the properties' constants, values split into tokens, a cache of two
-//     (LastTwo)
+//     (lastTwo)
 //   Reading style text: media queries, weights, parseCSS, the page's sheet and when it no longer
 //     holds, the rules that may match an element
 //   Values: var(), lengths, a style's look and what layout reads alike, colours, shadows
@@ -148,11 +150,6 @@
   // and whether the last value holds for any key (it was found to read nothing of it).
   const [LAST_KEY, LAST_PART, LAST_VALUE, OLDER_KEY, OLDER_PART, OLDER_VALUE, LAST_ALWAYS] = [0, 1, 2, 3, 4, 5, 6];
   const lastTwo = () => [undefined, undefined, undefined, undefined, undefined, undefined, false];
-  const EMPTY_TWO = Object.freeze(lastTwo());
-
-  // A new cache of two holding a value worked out and, as the one before, the last of `was`.
-  const lastTwoOf = (key, part, value, was) =>
-    [key, part, value, was[LAST_KEY], was[LAST_PART], was[LAST_VALUE], false];
 
   // The value kept for the key, the one before the last made the last again; undefined when none.
   function lastFound(kept, key, part) {
@@ -1047,7 +1044,9 @@
     lastShared.st = st;
   }
 
+  // The style shared under parentSt by the elements the rules `matched` match, or undefined.
   function sharedStyle(parentSt, matched) {
+    if (parentSt === lastShared.from && matched === lastShared.matched) return lastShared.st;
     const shared = sharedUnder(parentSt);
     const st = shared === undefined ? undefined : shared.get(sharedKey(matched));
     if (st !== undefined) noteShared(parentSt, matched, st);
@@ -1087,9 +1086,7 @@
       if (name.startsWith("--") || name === "font-size" || name === "font") return computeFrom(el, parentSt, matched, own);
       drawingOnly = false;
     }
-    // (the last style shared told again as styleFor tells it)
-    const last = parentSt === lastShared.from && matched === lastShared.matched;
-    let shared = last ? lastShared.st : sharedStyle(parentSt, matched);
+    let shared = sharedStyle(parentSt, matched);
     if (shared === undefined) {
       shared = computeFrom(el, parentSt, matched, NO_DECLARATIONS);
       shareStyle(parentSt, matched, shared);
@@ -1098,16 +1095,10 @@
     // shared style and declarations (the shared style tells the parent's style and the rules),
     // as its siblings without declarations of their own take the shared one again: the last
     // two are kept with the element, by the shared style and the declarations.
-    // (lastFound and keepLast written out, each keep a new list: this runs for every element with
-    // declarations of its own, and a call costs it more than the list)
-    const styled = el.__ownStyles;
-    if (styled !== undefined) {
-      if (styled[LAST_KEY] === shared && styled[LAST_PART] === own) return styled[LAST_VALUE];
-      if (styled[OLDER_KEY] === shared && styled[OLDER_PART] === own) {
-        el.__ownStyles = lastTwoOf(shared, own, styled[OLDER_VALUE], styled);
-        return styled[OLDER_VALUE];
-      }
-    }
+    let styled = el.__ownStyles;
+    if (styled === undefined) styled = el.__ownStyles = lastTwo();
+    const found = lastFound(styled, shared, own);
+    if (found !== undefined) return found;
     const s = drawingOnly ? styleOver(shared, own) : { ...shared };
     for (let k = 0; k < own.length; k += 2) {
       // (a property of drawing alone is a longhand: its value is put as it is, but for inherit,
@@ -1133,7 +1124,7 @@
     if (over && (!drawingOnly || s["font-size"] !== shared["font-size"] || s["letter-spacing"] !== shared["letter-spacing"])) {
       withFont(s, parentSt);
     }
-    el.__ownStyles = lastTwoOf(shared, own, s, styled === undefined ? EMPTY_TWO : styled);
+    keepLast(styled, shared, own, s);
     return s;
   }
 
@@ -1183,15 +1174,14 @@
 
   // ---- What the layout and the drawing take ----------------------------------------------------------------
   //
-  // Handed on under a global of its own, which the drawing (host/menu_drawing.js) deletes as it
-  // takes it: pages see KRMenus alone.
+  // Handed on under a global of its own, which the last of the scripts (host/menu_tick.js) deletes
+  // as it takes it: pages see KRMenus alone.
   global.KRMenuParts = {
     styles: Object.freeze({
       colourOf, colourOfText, compute, computeFrom, FIXED_LIMIT, forgetRulesAlike, forgetSheet, INHERITED, isCustom,
-      keepLast, keptWith, LAST_ALWAYS, lastFound, lastRules, lastTwo, lastShared, layoutAlike, len, lenOf, lookOf,
-      lower, media, NO_DECLARATIONS, ownDeclarations, ownOver, parentsAlike, parseCSS, rgbOf, rulesAskPlace, rulesOf,
-      shadowOf, SHARED_LIMIT, sharedStyle, shareStyle, sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst,
-      toks,
+      keepLast, keptWith, LAST_ALWAYS, lastFound, lastTwo, layoutAlike, len, lenOf, lookOf, lower, media, NO_DECLARATIONS,
+      ownDeclarations, ownOver, parseCSS, rgbOf, rulesAskPlace, rulesOf, shadowOf, SHARED_LIMIT, sharedStyle, shareStyle,
+      sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst, toks,
     }),
   };
 })(this);

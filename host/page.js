@@ -43,8 +43,9 @@
   // ---- The change counter and marks ---------------------------------------------------------------
 
   // version counts every change to what is shown. Each change also marks the node it touched with
-  // what changed, and every ancestor with BELOW, so the overlay (host/menus.js) works again only on
-  // what the marks lead to; it clears the marks of what it has seen.
+  // what changed, and every ancestor with BELOW, so the overlay (its styles and boxes kept from one
+  // layout to the next, host/menu_keeping.js) works again only on what the marks lead to; it clears
+  // the marks of what it has seen.
   const CHANGED = Object.freeze({
     STYLE: 1, // the element's own inline style
     MATCH: 2, // its class, id, attributes or place: the rules that match it and all below it
@@ -238,8 +239,9 @@
       return old;
     },
   };
-  // The declarations the overlay read from a style ([name, value, …], host/menus.js), kept with its
-  // CSS names' entries (a symbol: not one of them) until it is written again.
+  // The declarations the overlay read from a style ([name, value, …], host/menu_styles.js's
+  // ownDeclarations), kept with its CSS names' entries (a symbol: not one of them) until it is
+  // written again.
   const DECLARED = Symbol("declared");
   function Style(el) {
     this.__p = Object.create(null);

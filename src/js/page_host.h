@@ -163,7 +163,7 @@ class PageHost {
 
   Result<PageTake> take();
   Result<PageTake> tick_steps(double now, bool fill);
-  // The overlay's once-a-page work (host/menu_drawing.js's KRMenus.ready: its style sheet,
+  // The overlay's once-a-page work (host/menu_tick.js's KRMenus.ready: its style sheet,
   // letters and glyph table), done as the page loads rather than in its first tick, where the page
   // has an overlay. It gives nothing back: what fails there the first tick does again and reports.
   void ready_overlay();

@@ -18,8 +18,11 @@ namespace {
 
 constexpr std::string_view kHostScripts[] = {"host/clock.js", "host/page.js", "host/audio.js", "host/canvas2d.js",
                                              "host/nullgl.js"};
-constexpr std::string_view kAfterMur3d[] = {"host/tap.js", "host/menu_styles.js", "host/menu_layout.js",
-                                          "host/menu_drawing.js"};
+// The capture, then the overlay's scripts in their order: its styles, its layout, its drawing.
+constexpr std::string_view kAfterMur3d[] = {
+    "host/tap.js",         "host/menu_styles.js", "host/menu_boxes.js",  "host/menu_measures.js",
+    "host/menu_keeping.js", "host/menu_lines.js",  "host/menu_flex.js",   "host/menu_again.js",
+    "host/menu_paints.js", "host/menu_drawing.js", "host/menu_tick.js"};
 constexpr std::string_view kBenchScripts[] = {"host/scene.js", "host/bench.js"};
 
 // A carried host script, evaluated under its own name.

@@ -46,7 +46,7 @@ std::optional<std::size_t> write_glyph_quads(std::span<float> quads, std::size_t
 
 // What a box's own rectangles are drawn with, read once from its style (kBoxInkFields numbers):
 // for each of its shadow, background and top, bottom, left and right borders in that order (the
-// order of the overlay script's ink parts, host/menu_drawing.js's INK_SHADOW to INK_RIGHT),
+// order of the overlay script's ink parts, host/menu_paints.js's INK_SHADOW to INK_RIGHT),
 // whether it is drawn (1, else 0: not shown, no colour or a see-through one), its colour as a
 // whole 0xRRGGBB and its alpha 0..1; then the shadow's move x, y.
 inline constexpr std::size_t kBoxInkFields = 20;

@@ -1,7 +1,8 @@
-// The overlay's boxes against a real browser's: BOX_CASES laid out by host/menu_layout.js over
-// host/page.js's document, every measured element found in the overlay by a background colour
-// of its own, and compared with BROWSER_BOXES (Debian's headless Chromium, getBoundingClientRect,
-// recorded by make_browser_boxes.sh) to within a pixel.
+// The overlay's boxes against a real browser's: BOX_CASES laid out by the overlay's layout scripts
+// (host/menu_boxes.js to host/menu_again.js) over host/page.js's document, every measured element
+// found in the overlay by a background colour of its own, and compared with BROWSER_BOXES
+// (Debian's headless Chromium, getBoundingClientRect, recorded by make_browser_boxes.sh) to
+// within a pixel.
 (function () {
   "use strict";
   const { test, ok, same } = Check;

@@ -339,7 +339,11 @@
       hdr(22, 10), i(2), i(0), i(1 << 30), i(0), f(10), f(10), f(-1), f(-1), f(-1), f(-1),
     ], "numbers start again; the sheet is sent on the page's first overlay");
     for (const g of [{ Mur3D: { GL: PageGL }, KRTap: page.KRTap, KRHost }, { Mur3D: { GL: PageGL, UI }, KRHost }]) {
-      for (const part of ["host/menu_styles.js", "host/menu_layout.js", "host/menu_drawing.js"]) run(part, g);
+      for (const part of ["host/menu_styles.js", "host/menu_boxes.js", "host/menu_measures.js", "host/menu_keeping.js",
+        "host/menu_lines.js", "host/menu_flex.js", "host/menu_again.js", "host/menu_paints.js", "host/menu_drawing.js",
+        "host/menu_tick.js"]) {
+        run(part, g);
+      }
       same("KRMenus" in g, false, "no overlay without Mur3D's UI or the capture");
     }
   });

@@ -1,0 +1,429 @@
+// Laying out the page overlay's flex containers, grids, tables and absolutely placed boxes, the
+// layout's fifth script (after host/menu_lines.js, before host/menu_again.js): a flex column or
+// row (broken into lines where it wraps, from a line on where the box replaces one), a grid's rows
+// in its columns, a table's rows and cells in its columns (its new rows alone where its columns
+// stay), and boxes placed absolutely in the box that holds them. Takes lay, measure and the
+// blocks' helpers from host/menu_lines.js, sizes, gaps and columns from the measures.
+//
+// Sections, in order; each opens with a rule and its title:
+//   Flex: layFlex, placeColumn, placeLines, placeFlexLine
+//   Grids: layGrid, placeGridRows
+//   Tables: layTable, layRow, tableRowsAgain
+//   Absolutely placed boxes (layAbs)
+//   What the next scripts take
+(function (global) {
+  "use strict";
+
+  const parts = global.KRMenuParts;
+  if (!parts || !parts.lines) return; // no lines: the page has no overlay
+  const { len, lookOf, lower } = parts.styles;
+  const { GroupLaid, itemsOf, NO_EDGES, RowLaid } = parts.boxes;
+  const { cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marV, maxW, rowsOf,
+    tableWidths } = parts.measures;
+  const { sameList } = parts.keeping;
+  const { bottomOf, FLEX_SLACK, lay, layAtHeight, lineEnd, measure, topOf } = parts.lines;
+
+  // ---- Flex ------------------------------------------------------------------------------------------------
+
+  function alignOf(item, container) {
+    const self = lookOf(item.st).self;
+    return self !== null ? self : lookOf(container.st).items;
+  }
+
+  // Flex: no growing or shrinking. A row breaks into lines when it wraps (flex-wrap: wrap); a
+  // container with a height gives a single line that height, as a browser does, and shares what
+  // its lines leave of it among them (align-content's normal, stretch).
+  function layFlex(box, innerW, innerH) {
+    if (!isRow(box)) return placeColumn(box, innerW, innerH, 0, itemsOf(box).length - 1);
+    box.flexLines = [];
+    return placeLines(box, innerW, innerH, 0, null, -1);
+  }
+
+  // A column's items from `first` on, below the ones before it: up to `last` laid out, those
+  // after it moved as they were (only where the column has no height, so nothing is shared out
+  // along it); gives the content's height.
+  function placeColumn(box, innerW, innerH, first, last) {
+    const items = itemsOf(box);
+    const gap = gapOf(box, "row-gap", innerW);
+    let y = first === 0 ? 0 : bottomOf(items[first - 1]);
+    let alignSt = null; // the style of the item laid out last, its alignment and whether it shrinks
+    let al = "";
+    let shrinks = false;
+    for (let k = first; k < items.length; k++) {
+      const it = items[k];
+      if (k > last) {
+        const dy = y + gap - topOf(it);
+        if (dy !== 0) for (let n = k; n < items.length; n++) items[n].y += dy;
+        return bottomOf(items[items.length - 1]);
+      }
+      if (it.st !== alignSt) {
+        alignSt = it.st;
+        al = alignOf(it, box);
+        shrinks = !(al === "stretch" && !hasWidth(it));
+      }
+      lay(it, innerW, innerW, innerH, shrinks);
+      const m = it.m;
+      if (al === "center") it.x = m[3] + (innerW - it.w - m[1] - m[3]) / 2;
+      else if (al === "flex-end" || al === "end") it.x = innerW - it.w - m[1];
+      else it.x = m[3];
+      if (k > 0) y += gap;
+      it.y = y + m[0];
+      y = it.y + it.h + m[2];
+    }
+    if (innerH !== null && y < innerH) {
+      const justify = lower(box.st["justify-content"]);
+      const free = innerH - y;
+      items.forEach((it, k) => {
+        if (justify === "center") it.y += free / 2;
+        else if (justify === "flex-end" || justify === "end") it.y += free;
+        else if (justify === "space-between" && items.length > 1) it.y += (free / (items.length - 1)) * k;
+      });
+    }
+    return innerH !== null ? innerH : y;
+  }
+
+  // A line of a flex row: its items [first, end), its top in the content box and its height.
+  function FlexLine(first, end, top, height) {
+    this.first = first;
+    this.end = end;
+    this.top = top;
+    this.height = height;
+  }
+
+  const wrapsItems = (box) => lower(box.st["flex-wrap"]) === "wrap";
+  const stretches = (it, box) => alignOf(it, box) === "stretch" && !hasHeight(it);
+
+  // A flex row's lines from line `from` on (box.flexLines holds those before it), broken again
+  // and placed. With `was` (the lines of the box it replaces, every item after `last` as it was
+  // there), a line that starts where one of `was` started, after `last`, starts the lines as
+  // they were: they are moved, not broken or placed again. Gives the content's height.
+  function placeLines(box, innerW, innerH, from, was, last) {
+    const items = itemsOf(box);
+    const wrap = wrapsItems(box);
+    const gap = gapOf(box, "column-gap", innerW);
+    const rowGap = wrap ? gapOf(box, "row-gap", innerW) : 0;
+    const stop = lineEnd(innerW, FLEX_SLACK);
+    const lines = box.flexLines;
+    const before = from === 0 ? null : lines[from - 1];
+    let k = before === null ? 0 : before.end;
+    let top = before === null ? 0 : before.top + before.height + rowGap;
+    let old = from; // the first of `was` that may start where the next line does
+    let kept = -1; // the first of `was` kept as it was
+    let sizedSt = null; // the style of the item sized last, and whether it stretches
+    let stretched = false;
+    do {
+      if (was !== null && k > last) {
+        while (old < was.length && was[old].first < k) old++;
+        if (old < was.length && was[old].first === k) {
+          kept = old;
+          break;
+        }
+      }
+      let end = k;
+      let x = 0;
+      let tallest = 0;
+      for (; end < items.length; end++) {
+        const it = items[end];
+        // (siblings mostly share a style: whether it stretches is asked once for each)
+        if (it.st !== sizedSt) {
+          sizedSt = it.st;
+          stretched = stretches(it, box);
+        }
+        if (stretched) measure(it, innerW, innerW, innerH, true);
+        else lay(it, innerW, innerW, innerH, true);
+        const m = it.m;
+        const outer = it.w + (m[1] + m[3]);
+        if (wrap && end > k && x + outer > stop) break;
+        x += outer + gap;
+        tallest = Math.max(tallest, it.h + (m[0] + m[2]));
+      }
+      lines.push(new FlexLine(k, end, top, tallest));
+      top += tallest + rowGap;
+      k = end;
+    } while (k < items.length);
+    const placedTo = lines.length;
+    if (kept >= 0) {
+      // The first item of the lines kept was measured to find where the line before it ends:
+      // it takes back the size its line gave it.
+      const start = items[was[kept].first];
+      start.w = start.laidWith.w;
+      start.h = start.laidWith.h;
+      const dy = top - was[kept].top;
+      for (let n = kept; n < was.length; n++) {
+        const l = was[n];
+        lines.push(dy === 0 ? l : new FlexLine(l.first, l.end, l.top + dy, l.height));
+      }
+      if (dy !== 0) for (let n = was[kept].first; n < items.length; n++) items[n].y += dy;
+    }
+    if (innerH !== null) {
+      if (lines.length === 1) {
+        lines[0].height = innerH;
+      } else {
+        // Lines share what they leave of the container's height.
+        const bottom = lines[lines.length - 1];
+        const free = innerH - (bottom.top + bottom.height);
+        if (free > 0) {
+          const each = free / lines.length;
+          for (let n = 0; n < lines.length; n++) {
+            lines[n].top += each * n;
+            lines[n].height += each;
+          }
+        }
+      }
+    }
+    for (let n = from; n < placedTo; n++) placeFlexLine(box, lines[n], innerW, innerH, gap);
+    const bottom = lines[lines.length - 1];
+    return innerH !== null ? innerH : bottom.top + bottom.height;
+  }
+
+  // One line's items along it (justify-content) and across it (align-items and align-self),
+  // stretched items laid out again at the line's height.
+  function placeFlexLine(box, line, innerW, innerH, gap) {
+    const items = itemsOf(box);
+    const justify = lower(box.st["justify-content"]);
+    const n = line.end - line.first;
+    let total = 0;
+    for (let k = line.first; k < line.end; k++) total += items[k].w + (items[k].m[1] + items[k].m[3]);
+    total += gap * Math.max(0, n - 1);
+    const free = Math.max(0, innerW - total);
+    let x = 0;
+    let alignSt = null; // the style of the item placed last, its alignment and whether it stretches
+    let al = "";
+    let stretched = false;
+    for (let k = line.first; k < line.end; k++) {
+      const it = items[k];
+      const i = k - line.first;
+      let shift = 0;
+      if (justify === "center") shift = free / 2;
+      else if (justify === "flex-end" || justify === "end") shift = free;
+      else if (justify === "space-between" && n > 1) shift = (free / (n - 1)) * i;
+      else if (justify === "space-around") shift = (free / n) * (i + 0.5);
+      const m = it.m;
+      it.x = x + shift + m[3];
+      x += it.w + (m[1] + m[3]) + gap;
+      if (it.st !== alignSt) {
+        alignSt = it.st;
+        al = alignOf(it, box);
+        stretched = al === "stretch" && !hasHeight(it);
+      }
+      if (stretched) {
+        layAtHeight(it, Math.max(0, line.height - (m[0] + m[2])), innerW, innerW, innerH, true);
+      }
+      let y;
+      if (al === "center") y = it.m[0] + (line.height - it.h - marV(it)) / 2;
+      else if (al === "flex-end" || al === "end") y = line.height - it.h - it.m[2];
+      else y = it.m[0];
+      it.y = line.top + y;
+    }
+  }
+
+  // ---- Grids -----------------------------------------------------------------------------------------------
+
+  function layGrid(box, innerW) {
+    box.gridCols = gridCols(box, innerW);
+    box.gridBottoms = [];
+    return placeGridRows(box, innerW, 0, Infinity, null);
+  }
+
+  // A grid's rows from `from` on below the ones before it: up to the row `last` laid out, those
+  // after it moved as they were in `was` (the bottoms of the rows of the box it replaces). The
+  // columns are box.gridCols; box.gridBottoms holds each row's bottom. Gives the content's height.
+  function placeGridRows(box, innerW, from, last, was) {
+    const cols = box.gridCols;
+    const items = itemsOf(box);
+    const colGap = gapOf(box, "column-gap", innerW);
+    const rowGap = gapOf(box, "row-gap", innerW);
+    const bottoms = box.gridBottoms;
+    const xs = [];
+    let x = 0;
+    for (const w of cols) {
+      xs.push(x);
+      x += w + colGap;
+    }
+    let y = from === 0 ? 0 : bottoms[from - 1];
+    const stretched = [];
+    let alignSt = null; // the style of the item laid out last, and whether it stretches
+    let stretching = false;
+    for (let row = from, first = from * cols.length; first < items.length; row++, first += cols.length) {
+      if (row > last) {
+        const dy = y - was[row - 1];
+        for (let r = row; r < was.length; r++) bottoms.push(was[r] + dy);
+        if (dy !== 0) for (let k = first; k < items.length; k++) items[k].y += dy;
+        return bottoms[bottoms.length - 1];
+      }
+      const end = Math.min(items.length, first + cols.length);
+      if (first > 0) y += rowGap;
+      let height = 0;
+      for (let k = first; k < end; k++) {
+        const it = items[k];
+        const c = k - first;
+        if (it.st !== alignSt) {
+          alignSt = it.st;
+          stretching = alignOf(it, box) === "stretch" && !hasHeight(it);
+        }
+        stretched[c] = stretching;
+        if (stretching) measure(it, cols[c], cols[c], null, false);
+        else lay(it, cols[c], cols[c], null, false);
+        height = Math.max(height, it.h + it.m[0] + it.m[2]);
+      }
+      for (let k = first; k < end; k++) {
+        const it = items[k];
+        const c = k - first;
+        if (stretched[c]) {
+          layAtHeight(it, Math.max(0, height - it.m[0] - it.m[2]), cols[c], cols[c], null, false);
+        }
+        it.x = xs[c] + it.m[3];
+        it.y = y + it.m[0];
+      }
+      y += height;
+      bottoms.push(y);
+    }
+    return y;
+  }
+
+  // ---- Tables ----------------------------------------------------------------------------------------------
+
+  function layTable(table, innerW) {
+    const cols = tableWidths(table, innerW);
+    table.tableCols = cols;
+    const width = cols.reduce((a, b) => a + b, 0);
+    let y = 0;
+    let group = null;
+    let groupTop = 0;
+    const groups = [];
+    const rows = rowsOf(table, groups);
+    for (let r = 0; r < rows.length; r++) {
+      const row = rows[r];
+      const g = groups[r];
+      if (g !== group) {
+        if (group) group.h = y - groupTop;
+        group = g;
+        if (g) {
+          groupTop = y;
+          g.x = 0;
+          g.y = y;
+          g.w = width;
+          g.laidWith = new GroupLaid(width);
+          g.m = NO_EDGES;
+          g.p = NO_EDGES;
+          g.b = NO_EDGES;
+        }
+      }
+      y += layRow(row, cols, width, g ? y - groupTop : y);
+    }
+    if (group) group.h = y - groupTop;
+    return y;
+  }
+
+  // A row's cells laid out in the table's columns, all as tall as the tallest, and the row at `y`
+  // in its table or group, as wide as the columns; gives its height.
+  function layRow(row, cols, width, y) {
+    const cells = cellsOf(row);
+    let height = 0;
+    for (let c = 0; c < cells.length; c++) {
+      const cell = cells[c];
+      cell.wFix = cols[c] || 0;
+      measure(cell, cols[c] || 0, cols[c] || 0, null, false);
+      height = Math.max(height, cell.h);
+    }
+    let x = 0;
+    for (let c = 0; c < cells.length; c++) {
+      const cell = cells[c];
+      layAtHeight(cell, height, cols[c] || 0, cols[c] || 0, null, false);
+      cell.wFix = null;
+      cell.x = x;
+      cell.y = 0;
+      x += cols[c] || 0;
+    }
+    row.m = NO_EDGES;
+    row.p = NO_EDGES;
+    row.b = NO_EDGES;
+    row.x = 0;
+    row.y = y;
+    row.w = width;
+    row.h = height;
+    row.laidWith = new RowLaid(width, height);
+    return height;
+  }
+
+  // A table made again whose rows are its own (no row groups), as wide as the one it replaces,
+  // with the same columns: only its new rows are laid out, the rows after them moved. Gives its
+  // content's height, or null when it can't be laid out so.
+  function tableRowsAgain(table, prev, cbW, innerW) {
+    if (prev.tableCols === null) return null;
+    // Its width follows its widest cells: they must come to what they did, against either of the
+    // widths the one it replaces kept them for.
+    const wasMax = prev.maxFor === cbW ? prev.maxW : prev.maxForBefore === cbW ? prev.maxWBefore : undefined;
+    if (wasMax === undefined || maxW(table, cbW) !== wasMax) return null;
+    const kids = table.kids;
+    const was = prev.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (kid !== was[k] && (kid.run || was[k].run || kid.display !== "table-row" || was[k].display !== "table-row")) return null;
+      if (!kid.run && kid.display !== "table-row") return null;
+    }
+    const cols = tableWidths(table, innerW);
+    if (!sameList(cols, prev.tableCols)) return null;
+    table.tableCols = prev.tableCols;
+    const width = cols.reduce((a, b) => a + b, 0);
+    let y = 0;
+    for (let k = 0; k < kids.length; k++) {
+      const row = kids[k];
+      if (row.run) continue;
+      if (row === was[k]) row.y = y;
+      else layRow(row, cols, width, y);
+      y += row.h;
+    }
+    return y;
+  }
+
+  // ---- Absolutely placed boxes (layAbs) --------------------------------------------------------------------
+
+  // A transform's translate percentages: [share of the width, share of the height].
+  function translateOf(s) {
+    const t = lower(s.transform);
+    const out = [0, 0];
+    if (t === "") return out;
+    const x = /translatex\(\s*(-?[\d.]+)%\s*\)/.exec(t);
+    const y = /translatey\(\s*(-?[\d.]+)%\s*\)/.exec(t);
+    const both = /translate\(\s*(-?[\d.]+)%\s*(?:,\s*(-?[\d.]+)%\s*)?\)/.exec(t);
+    if (x) out[0] = Number(x[1]) / 100;
+    else if (both) out[0] = Number(both[1]) / 100;
+    if (y) out[1] = Number(y[1]) / 100;
+    else if (both && both[2] !== undefined) out[1] = Number(both[2]) / 100;
+    return out;
+  }
+
+  function layAbs(holder) {
+    if (holder.abs.length === 0) return;
+    const pw = Math.max(0, holder.w - holder.b[1] - holder.b[3]);
+    const ph = Math.max(0, holder.h - holder.b[0] - holder.b[2]);
+    for (const a of holder.abs) {
+      edges(a, pw);
+      const s = a.st;
+      const left = len(s, "left", pw);
+      const right = len(s, "right", pw);
+      const top = len(s, "top", ph);
+      const bottom = len(s, "bottom", ph);
+      const shrink = !(hasWidth(a) || (left !== null && right !== null));
+      if (top !== null && bottom !== null && !hasHeight(a)) a.hFix = Math.max(0, ph - top - bottom - marV(a));
+      lay(a, pw - (left || 0) - (right || 0), pw, ph, shrink);
+      a.hFix = null;
+      if (left !== null) a.x = holder.b[3] + left + a.m[3];
+      else if (right !== null) a.x = holder.b[3] + pw - right - a.w - a.m[1];
+      else a.x = holder.b[3] + a.m[3];
+      if (top !== null) a.y = holder.b[0] + top + a.m[0];
+      else if (bottom !== null) a.y = holder.b[0] + ph - bottom - a.h - a.m[2];
+      else a.y = holder.b[0] + a.m[0];
+      const [tx, ty] = translateOf(s);
+      a.x += tx * a.w;
+      a.y += ty * a.h;
+    }
+  }
+
+  // ---- What the next scripts take --------------------------------------------------------------------------
+
+  parts.flex = Object.freeze({
+    layAbs, layFlex, layGrid, layTable, placeColumn, placeGridRows, placeLines, tableRowsAgain, wrapsItems,
+  });
+})(this);

@@ -1,0 +1,543 @@
+// The page overlay's styles and boxes kept from one layout to the next, the layout's third script
+// (after host/menu_measures.js, before host/menu_lines.js): the body walked from the marks of what
+// changed, each element's style worked out again only where it may differ (styleFor) and its box
+// made again only where it or what it holds changed (build), a box differing only in colours
+// recoloured or taken back from before. Takes from the styles the cascade's shared styles and
+// matched rules, from the boxes the records and displays, and from the measures what a style's
+// layout reads, worked out at once for a style laid out as another (layOutAs).
+//
+// Sections, in order; each opens with a rule and its title:
+//   State: the generation of what is kept, the boxes recoloured so far
+//   Keeping styles and boxes from one layout to the next: styleFor (and layOutAs), build and the
+//     walk below it, boxes recoloured or taken back
+//   What the next scripts take
+(function (global) {
+  "use strict";
+
+  const parts = global.KRMenuParts;
+  if (!parts || !parts.measures) return; // no measures: the page has no overlay
+  const KRHost = global.KRHost;
+  const { computeFrom, layoutAlike, lookOf, NO_DECLARATIONS, ownDeclarations, ownOver, rulesAskPlace, rulesOf,
+    sharedStyle, shareStyle } = parts.styles;
+  const { Box, BoxItem, displayOf, Drawn, isAtomTag, Laid, laidWithInputs, NO_BOX, NO_BOXES, paints, positionOf, Run,
+    TextItem, wrapStyle } = parts.boxes;
+  const { edgesOf, fixedEdges, readsWidth, sharesHeight, sizedStyle, textOf } = parts.measures;
+
+  // ---- State -------------------------------------------------------------------------------------------
+  //
+  // Each element keeps its style and box for the generation they were made in (see styleFor and
+  // build): a new one forgets them all (forgetKept: the tick, when the page's size or the rules
+  // changed, after a layout that failed, and for a layout from nothing).
+  let generation = 1;
+  let recolours = 0; // boxes recoloured so far (never reset: build tells one made below by the count)
+
+  // ---- Keeping styles and boxes from one layout to the next --------------------------------------------
+  //
+  // host/page.js marks what each change touched (KRHost.CHANGED) on the node, and BELOW on all its
+  // ancestors. Each element keeps the style worked out for it (__style, with the parent style it
+  // was worked out under, __styleFrom, and the parent it was under, __under) and the box it made
+  // (__box), for the generation they were made in. Only what the marks lead to is looked at again:
+  // a style is worked out again when the element's own style, classes or place changed, when a
+  // class or attribute above it changed, or when its parent's style did; one that comes out as the
+  // kept one is the kept one. A box is kept whole, with its layout, when its style and everything
+  // below it is as it was; a box made again that comes out the same as the kept one (same style,
+  // the same kept boxes, the same words) is the kept one, so a page where nothing shown changed
+  // keeps the very same root.
+
+  const CHANGED = KRHost.CHANGED;
+  const REBUILD = CHANGED.CHILDREN | CHANGED.TEXT | CHANGED.BELOW;
+  // Every style and box kept is forgotten: the next layout works them out from nothing.
+  function forgetKept() {
+    generation++;
+  }
+
+  function sameStyle(a, b) {
+    if (a === b) return true;
+    // (styles holding other styles' properties through them, styleOver, are taken as other: only
+    // a kept style is saved by the answer)
+    if (Object.getPrototypeOf(a) !== Object.getPrototypeOf(b)) return false;
+    const keys = Object.keys(a);
+    if (keys.length !== Object.keys(b).length) return false;
+    for (const k of keys) if (a[k] !== b[k]) return false;
+    return true;
+  }
+
+  // The element's style under the parent's style `parentSt`; `force` when the rules that match it
+  // may have changed (a class or attribute of its own or above it, or its place).
+  function styleFor(el, parentSt, force) {
+    const kept = el.__gen === generation ? el.__style : null;
+    if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
+    const matched = rulesOf(el);
+    // Every write to an element's style marks it (host/page.js), and only the overlay clears the
+    // marks, of elements it has styled: one never styled here and never marked has no
+    // declarations of its own.
+    const unmarked = el.__gen === undefined && !(el.__ch & CHANGED.STYLE);
+    const own = parentSt === null || unmarked ? NO_DECLARATIONS : ownDeclarations(el.style);
+    const shareable = parentSt !== null && own.length === 0;
+    let st = undefined;
+    if (shareable) st = sharedStyle(parentSt, matched);
+    if (st === undefined) {
+      let s;
+      if (parentSt === null) s = computeFrom(el, null, matched);
+      else if (shareable) s = computeFrom(el, parentSt, matched, own);
+      else layOutAs((s = ownOver(el, parentSt, matched, own)));
+      st = kept !== null && sameStyle(kept, s) ? kept : s;
+      if (shareable) shareStyle(parentSt, matched, st);
+    }
+    el.__style = st;
+    el.__styleFrom = parentSt;
+    if (el.__gen !== generation) {
+      el.__gen = generation;
+      el.__box = null; // a box is kept for the generation of its element's style
+    }
+    return st;
+  }
+
+  // A style made over its siblings' shared one, differing in drawing alone (styleOver), reads what
+  // layout keeps of that one's through it: that is worked out at once, the first time, so each
+  // style laid out as it reads it instead of working it out again (its own or one kept before).
+  function layOutAs(s) {
+    const look = s.__look;
+    if (look === undefined || look.like === null) return;
+    const from = look.like.__look;
+    if (from.position === null) settleLayout(look.like, from);
+  }
+
+  // What layout works out of a style when first asked for (its edges where they are the same
+  // against any width, whether its heights read the containing block's, whether it has a width
+  // or a height, whether its max-content width reads the containing one, its text's measures,
+  // its position last) worked out at once, so the styles laid out as it read it, not each
+  // working it out again, and the maps they share made.
+  function settleLayout(like, look) {
+    if (look.words === null) look.words = new Map();
+    if (look.edges === null) look.edges = new Map();
+    if (look.runWords === undefined) look.runWords = new Map();
+    if (fixedEdges(like) && look.anyEdges === null) look.anyEdges = edgesOf(like, 0);
+    sharesHeight(like);
+    sizedStyle(like);
+    readsWidth(like);
+    textOf(like);
+    positionOf(like);
+  }
+
+  const sameList = (a, b) => a.length === b.length && a.every((x, k) => x === b[k]);
+
+  function sameItems(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) {
+      const x = a[k];
+      const y = b[k];
+      if (x.kind !== y.kind || x.text !== y.text || x.st !== y.st || x.box !== y.box) return false;
+    }
+    return true;
+  }
+
+  function sameBox(a, b) {
+    if (a.st !== b.st || a.display !== b.display || a.kids.length !== b.kids.length) return false;
+    if (!sameList(a.abs, b.abs) || !sameList(a.escaping, b.escaping)) return false;
+    for (let k = 0; k < a.kids.length; k++) {
+      const x = a.kids[k];
+      const y = b.kids[k];
+      if (x !== y && !(x.run && y.run && sameItems(x.items, y.items))) return false;
+    }
+    return true;
+  }
+
+  // A box made again whose style differs from the kept one's in what drawing reads alone (a
+  // highlight's colours), over the kept one's boxes and the same words: it lays out as the kept
+  // one did, so it takes the kept one's measures now and its layout when it is laid out with the
+  // same inputs (restyledAs). A flex or grid container's runs take the blocks they were laid out
+  // in again, made in the new style (recolouredWrap).
+  function restyledOf(kept, box) {
+    if (kept.display !== box.display || kept.kids.length !== box.kids.length || !layoutAlike(kept.st, box.st)) return false;
+    if (!sameList(kept.abs, box.abs) || !sameList(kept.escaping, box.escaping)) return false;
+    for (let k = 0; k < box.kids.length; k++) {
+      const x = kept.kids[k];
+      const y = box.kids[k];
+      if (x !== y && (!x.run || !y.run || !itemsAlike(x.items, y.items))) return false;
+    }
+    return true;
+  }
+
+  function itemsAlike(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) {
+      const x = a[k];
+      const y = b[k];
+      if (x.kind !== y.kind || x.text !== y.text || x.box !== y.box || !layoutAlike(x.st, y.st)) return false;
+    }
+    return true;
+  }
+
+  function takeMeasures(box, kept) {
+    box.restyled = true;
+    box.edgesFor = kept.edgesFor;
+    box.m = kept.m;
+    box.p = kept.p;
+    box.b = kept.b;
+    box.maxFor = kept.maxFor;
+    box.maxW = kept.maxW;
+    box.maxContent = kept.maxContent;
+    box.maxForBefore = kept.maxForBefore;
+    box.maxWBefore = kept.maxWBefore;
+    box.maxContentBefore = kept.maxContentBefore;
+    box.sizes = kept.sizes === null ? null : kept.sizes.slice();
+  }
+
+  // Lays a restyled box out as the one it replaces was, when it is laid out with the same inputs:
+  // its size and lines are the old one's, its boxes are the old one's and where they were,
+  // and its runs' entries are the old ones with the new styles of their words. Where the old one's
+  // drawing is known to start below a page, so does its own when its shadows, visibility and
+  // opacity are the old one's: its colours may show borders the old one had see-through, which
+  // start no higher than its top.
+  function restyledAs(box, prev, avail, cbW, cbH, shrink) {
+    const w = prev.laidWith;
+    if (!box.restyled || !(w instanceof Laid) || !laidWithInputs(w, avail, cbW, cbH, shrink, box.hFix, box.wFix)) return false;
+    const items = prev.items;
+    if (items !== null && !wrapsLaid(prev)) return false;
+    const styles = restyledWords(box, prev);
+    if (styles === null) return false;
+    box.w = w.w;
+    box.h = w.h;
+    box.laidWith = new Laid(avail, cbW, cbH, shrink, box.hFix, box.wFix, w.w, w.h);
+    let inkAsBefore = inkAlike(prev.st, box.st);
+    for (let k = 0; inkAsBefore && k < styles.length; k += 2) inkAsBefore = inkAlike(styles[k], styles[k + 1]);
+    recolouredDrawn(box, prev, inkAsBefore);
+    box.items = items;
+    box.flexLines = prev.flexLines;
+    box.gridCols = prev.gridCols;
+    box.gridBottoms = prev.gridBottoms;
+    for (let k = 0; k < box.kids.length; k++) {
+      const run = box.kids[k];
+      const old = prev.kids[k];
+      if (run === old) continue;
+      run.y = old.y;
+      run.h = old.h;
+      run.placed = old.placed.map((p) => {
+        const n = p.kind === "text" ? oldStyleAt(styles, p.st) : -1;
+        return n < 0 || styles[n + 1] === p.st ? p : entryIn(p, styles[n + 1]);
+      });
+      if (items !== null) {
+        if (box.items === items) box.items = items.slice();
+        box.items[k] = recolouredWrap(items[k], run, box.st, inkAsBefore);
+      }
+    }
+    return true;
+  }
+
+  // Whether each of a flex or grid container's runs was laid out in its block.
+  function wrapsLaid(box) {
+    for (let k = 0; k < box.kids.length; k++) if (box.kids[k].run && !(box.items[k].laidWith instanceof Laid)) return false;
+    return true;
+  }
+
+  // A word's entry in a line, in the style `st`.
+  const entryIn = (p, st) => ({
+    kind: "text", word: p.word, st, item: p.item, piece: p.piece, x: p.x, y: p.y, w: p.w, h: p.h, blank: p.blank,
+    drawn: p.drawn, lead: p.lead,
+  });
+
+  // A box made again in other colours, laid out as `prev`: a box kept and recoloured in place keeps
+  // its record for its last quads to be copied in its new colours (recolouredWords,
+  // paintRecoloured); a new box has nothing of it in the last paint to copy. Where its drawing
+  // starts is the old one's when its shadows, visibility and opacity are (inkAsBefore): its
+  // colours may show borders the old one had see-through, which start no higher than its top and
+  // no further left than its left.
+  function recolouredDrawn(box, prev, inkAsBefore) {
+    const drawn = prev.drawn;
+    if (box === prev && inkAsBefore && drawn !== null && drawn.laid === box.laidWith) {
+      // Its own record, kept: nothing of it is in the last paint (its holders' records are new),
+      // but its quads are, to be copied in its new colours (paintRecoloured).
+      if (drawn.paint >= 0) {
+        drawn.recolouredFrom = drawn.paint;
+        drawn.recolouredIn = paints.count;
+      }
+      drawn.paint = -1;
+      drawn.inkTop = Math.min(0, drawn.inkTop);
+      drawn.inkLeft = Math.min(0, drawn.inkLeft);
+      return;
+    }
+    box.drawn = !inkAsBefore || drawn === null || drawn.laid !== prev.laidWith ? null :
+      new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.laidWith, 0, 0, Math.min(0, drawn.inkTop),
+        Math.min(0, drawn.inkLeft), drawn.leftOut);
+  }
+
+  // `box`, made again in other colours, takes `prev`'s measures and layout: its size and place
+  // and what it was laid out with.
+  function takeLayout(box, prev) {
+    takeMeasures(box, prev);
+    const w = prev.laidWith;
+    box.laidWith = new Laid(w.avail, w.cbW, w.cbH, w.shrink, w.hFix, w.wFix, w.w, w.h);
+    box.x = prev.x;
+    box.y = prev.y;
+    box.w = prev.w;
+    box.h = prev.h;
+    box.flexLines = prev.flexLines;
+    box.gridCols = prev.gridCols;
+    box.gridBottoms = prev.gridBottoms;
+  }
+
+  // Whether `box`, laid out, is the box of `el` holding text alone, in its own style.
+  function laidTextAlone(el, box) {
+    if (!(box.laidWith instanceof Laid) || box.prev !== null || box.atom) return false;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const run = kids[k];
+      if (!run.run) return false;
+      const items = run.items;
+      for (let n = 0; n < items.length; n++) if (items[n].st !== box.st && items[n].kind !== "br") return false;
+    }
+    if (box.items !== null && !wrapsLaid(box)) return false;
+    const nodes = el.childNodes;
+    for (let c = 0; c < nodes.length; c++) if (nodes[c].nodeType === 1) return false;
+    return true;
+  }
+
+  // An element holding text alone whose class goes back and forth between two that lay it out
+  // apart (a highlight that widens a menu item) takes back the box it had before the kept one,
+  // when that box is in the style it now has and holds the kept one's words: it holds its layout
+  // (laid out with other inputs, it is laid out again), and is painted afresh. Null when none.
+  function boxBefore(el, kept, st, d) {
+    const before = el.__before;
+    if (before === null || before === undefined || before.st !== st || before.display !== d) return null;
+    if (!laidTextAlone(el, before) || before.kids.length !== kept.kids.length) return null;
+    for (let k = 0; k < kept.kids.length; k++) {
+      const a = before.kids[k].items;
+      const b = kept.kids[k].items;
+      if (a.length !== b.length) return null;
+      for (let n = 0; n < a.length; n++) if (a[n].kind !== b[n].kind || a[n].text !== b[n].text) return null;
+    }
+    recolouredDrawn(before, before, true);
+    if (before.items !== null) for (const wrap of before.items) recolouredDrawn(wrap, wrap, true);
+    before.takenBack = paints.count;
+    return before;
+  }
+
+  // The block a flex or grid container's run `run` is laid out in, made again for the container's
+  // new style `st` over the run made again, laid out as `wrap` (the old one) was.
+  function recolouredWrap(wrap, run, st, inkAsBefore) {
+    const made = new Box(null, wrapStyle(st), "block");
+    made.kids.push(run);
+    run.wrap = made;
+    takeLayout(made, wrap);
+    recolouredDrawn(made, wrap, inkAsBefore && inkAlike(wrap.st, made.st));
+    return made;
+  }
+
+  // An element holding text alone (a menu item) whose style differs from its kept box's in what
+  // drawing reads alone (a highlight) keeps its box, recoloured: its style and its words' are the
+  // new one, its lines, size and place stay, and it is painted afresh. The boxes above it are made
+  // again (see build), as they hold it painted in other colours. False when it can't be so.
+  function recolour(el, box, st) {
+    const was = box.st;
+    if (!layoutAlike(was, st) || !laidTextAlone(el, box)) return false;
+    const kids = box.kids;
+    box.st = st;
+    const inkAsBefore = inkAlike(was, st);
+    recolouredDrawn(box, box, inkAsBefore);
+    for (let k = 0; k < kids.length; k++) {
+      const run = kids[k];
+      const items = run.items;
+      for (let n = 0; n < items.length; n++) if (items[n].st === was) items[n].st = st;
+      const placed = run.placed;
+      for (let n = 0; n < placed.length; n++) if (placed[n].kind === "text") placed[n].st = st;
+      if (box.items !== null) {
+        const wrap = box.items[k];
+        const wst = wrapStyle(st);
+        recolouredDrawn(wrap, wrap, inkAsBefore && inkAlike(wrap.st, wst));
+        wrap.st = wst;
+      }
+    }
+    recolours++;
+    return true;
+  }
+
+  // The styles of the words of a restyled box's runs, old and new one after the other, or null
+  // when words of one old style now have two (their entries don't say which word they are).
+  function restyledWords(box, prev) {
+    const styles = [];
+    for (let k = 0; k < box.kids.length; k++) {
+      const run = box.kids[k];
+      const old = prev.kids[k];
+      if (run === old) continue;
+      for (let n = 0; n < run.items.length; n++) {
+        const was = old.items[n].st;
+        const now = run.items[n].st;
+        if (was === null) continue;
+        const at = oldStyleAt(styles, was);
+        if (at < 0) styles.push(was, now);
+        else if (styles[at + 1] !== now) return null;
+      }
+    }
+    return styles;
+  }
+
+  const inkAlike = (a, b) => a === b || (a["box-shadow"] === b["box-shadow"] && a["text-shadow"] === b["text-shadow"] &&
+    a.visibility === b.visibility && a.opacity === b.opacity);
+
+  function oldStyleAt(styles, st) {
+    for (let k = 0; k < styles.length; k += 2) if (styles[k] === st) return k;
+    return -1;
+  }
+
+  // The box of an element whose style is worked out, shown as `d`, or null when it makes none.
+  // Absolutely placed boxes go to `holder`, the positioned box that holds them (none for the root);
+  // `force` says the elements below must be styled again.
+  function build(el, st, d, holder, force) {
+    // (the hidden attribute read from the element's attributes: `hidden` is a getter)
+    if (d === "none" || "hidden" in el.attrs) {
+      el.__box = null;
+      return null;
+    }
+    const kept = el.__box; // (styled in this generation: null, or made in it)
+    if (kept !== null && !force && kept.st === st && kept.display === d && !(el.__ch & REBUILD)) {
+      if (kept.escaping.length) holdAbs(holder, kept.escaping);
+      return kept;
+    }
+    if (kept !== null && kept.st !== st && kept.display === d && !(el.__ch & REBUILD)) {
+      if (recolour(el, kept, st)) return kept;
+      const before = boxBefore(el, kept, st, d);
+      if (before !== null) {
+        // The boxes above it are made again, as for a box recoloured.
+        recolours++;
+        el.__before = kept;
+        el.__box = before;
+        return before;
+      }
+    }
+    const box = new Box(el, st, d);
+    const recoloursBefore = recolours;
+    const nodes = el.childNodes;
+    const text = nodes.length === 1 && nodes[0].nodeType === 3 ? nodes[0] : null;
+    if (text !== null && !box.atom) {
+      // A text alone (most items): its run made as walk and endRun make it, without their calls.
+      text.__ch = 0;
+      if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, st)));
+    } else if (!box.atom) {
+      const holds = box.positioned || !holder ? box : holder;
+      const from = holds === box ? 0 : holder.abs.length;
+      endRun(box, walk(el, st, box, holds, null, d === "flex" || d === "grid", force));
+      if (holds !== box && holder.abs.length > from) box.escaping = holder.abs.slice(from);
+    }
+    const made = kept !== null && recolours === recoloursBefore && sameBox(kept, box) ? kept : box;
+    if (made === box && (kept !== null || el.__before !== undefined)) el.__before = kept;
+    if (made === box && kept !== null) {
+      box.prev = kept;
+      kept.prev = null;
+      if (restyledOf(kept, box)) takeMeasures(box, kept);
+    }
+    el.__box = made;
+    return made;
+  }
+
+  // The run of lines being made ends (a block comes, or the box): it goes into the box unless it
+  // holds only blanks.
+  function endRun(box, run) {
+    if (run === null) return;
+    const items = run.items;
+    for (let k = 0; k < items.length; k++) {
+      const it = items[k];
+      if (it.kind !== "text" || it.text.trim() !== "") { // (trim drops what \s matches)
+        box.kids.push(run);
+        return;
+      }
+    }
+  }
+
+  // Gives the run the item went into, made for it when there was none.
+  function addItem(run, item) {
+    if (run === null) return new Run(item);
+    run.items.push(item);
+    return run;
+  }
+
+  // items: the children of a flex or grid container, each element of which is an item of its own
+  // (as a browser makes them), not a piece of a line. The marks of what is walked are cleared; an
+  // element that makes no box keeps its own, and one that was to be styled again with all below it
+  // keeps that too, for when it is shown. `run` is the run of lines being made (null for none);
+  // gives the one being made at the end.
+  function walk(el, st, box, holder, run, items, force) {
+    const moved = rulesAskPlace() && (el.__ch & CHANGED.CHILDREN) !== 0;
+    const children = el.childNodes;
+    for (let c = 0; c < children.length; c++) {
+      const child = children[c];
+      if (child.nodeType === 3) {
+        child.__ch = 0;
+        const item = new TextItem(child.data, st);
+        if (run === null) run = new Run(item);
+        else run.items.push(item);
+        continue;
+      }
+      if (child.nodeType !== 1 || NO_BOX.has(child.tagName)) continue;
+      const kept = child.__gen === generation ? child.__box : null;
+      if (kept !== null && !force && !moved && child.__ch === 0 && child.__under === el &&
+          child.__styleFrom === st && child.__style === kept.st && (child.__boxItems === true) === items) {
+        // Nothing of it or below it changed: its box as it was, shown as it was.
+        if (kept.escaping.length) holdAbs(holder, kept.escaping);
+        run = place(kept, kept.display, box, holder, run, items);
+        continue;
+      }
+      const below = force || moved || child.__under !== el || (child.__ch & CHANGED.MATCH) !== 0;
+      const cs = styleFor(child, st, below);
+      child.__under = el;
+      // (what displayOf and positionOf read, asked of the look once)
+      const look = cs.__look !== undefined ? cs.__look : lookOf(cs);
+      let d = look.display !== null ? look.display : displayOf(child, cs);
+      if (d === "none" || "hidden" in child.attrs) {
+        child.__box = null;
+        if (below) child.__ch |= CHANGED.MATCH;
+        continue;
+      }
+      const pos = look.position !== null ? look.position : positionOf(cs);
+      const absolute = pos === "absolute" || pos === "fixed";
+      if (absolute && (d === "inline" || d === "inline-block")) d = "block";
+      if (d === "br") {
+        child.__ch = 0;
+        run = addItem(run, { kind: "br", text: "", st: null, box: null });
+        continue;
+      }
+      if (items && (d === "inline" || d === "inline-block")) d = "block";
+      if (d === "inline" && !isAtomTag(child)) {
+        run = walk(child, cs, box, holder, run, false, below);
+        child.__ch = 0;
+        continue;
+      }
+      const kid = build(child, cs, d, holder, below);
+      child.__ch = 0;
+      if (items || child.__boxItems !== undefined) child.__boxItems = items; // (none: not an item)
+      if (kid) run = place(kid, d, box, holder, run, items);
+    }
+    return run;
+  }
+
+  // A child's box, shown as `d`, into its parent's box: held for absolute placing, in a line, or
+  // a block of its own. Gives the run of lines being made after it.
+  function place(kid, d, box, holder, run, items) {
+    if (kid.absolute) {
+      holdAbs(holder, [kid]);
+      return run;
+    }
+    if (!items && (d === "inline-block" || kid.atom)) {
+      // A box in a line is the same item every time its box is kept (items are never changed).
+      if (kid.inLine === null) kid.inLine = new BoxItem(kid);
+      if (run === null) return new Run(kid.inLine);
+      run.items.push(kid.inLine);
+      return run;
+    }
+    endRun(box, run);
+    box.kids.push(kid);
+    return null;
+  }
+
+  // Absolutely placed boxes into the box that holds them, given a list of its own.
+  function holdAbs(holder, boxes) {
+    if (holder.abs === NO_BOXES) holder.abs = [];
+    holder.abs.push(...boxes);
+  }
+
+  // ---- What the next scripts take --------------------------------------------------------------------------
+
+  parts.keeping = Object.freeze({
+    build, forgetKept, restyledAs, sameList, styleFor,
+  });
+})(this);
