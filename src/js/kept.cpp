@@ -1,3 +1,4 @@
+// A page's kept values: their escaped lines, reading a store file and writing it whole.
 #include "js/kept.h"
 
 #include <chrono>

@@ -93,9 +93,6 @@ class ScriptWatch {
   enum class Due : uint8_t { none, overran, closing };
 
   static int interrupt(JSRuntime* rt, void* opaque);
-  // On the page thread: takes a stop asked from outside (the close flag, the watcher) into the
-  // call's own state; gives whether the call must stop.
-  bool take_stop();
   // The watcher thread's loop.
   void look_on();
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <format>
 
 #include "common/overload.h"
 #include "player/labels.h"

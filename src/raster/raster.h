@@ -24,7 +24,7 @@
 
 namespace raster {
 
-// The composite operations, numbered as host/canvas2d.js numbers them.
+// The composite operations (the page's 2D context names them: js/pixels_context_script.cpp).
 enum class Op : std::uint8_t { over = 0, in = 1, copy = 2, lighter = 3, out = 4 };
 
 // Where pixels are written.

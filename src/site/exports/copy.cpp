@@ -1,5 +1,4 @@
 // Copying a game with its engines, and folders below it.
-#include <format>
 #include <vector>
 
 #include "common/utf8.h"

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <format>
 #include <map>
 #include <set>
 #include <sstream>
