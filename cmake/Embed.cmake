@@ -1,22 +1,35 @@
 # Turns carried text files into a name -> text table compiled into the program.
 # Each file is pulled in with #embed, so the compiler reads it directly and its depfile names it:
 # editing a carried file rebuilds just the generated table. The bytes are unsigned so any UTF-8
-# text fits.
+# text fits. SOURCE names files by their path from the top of the tree, BUILT files the build
+# makes by their path from the build folder (the joined engines: engines/mur3d.js); the table is
+# compiled after those are made.
 function(kestrune_embed_texts output)
+  cmake_parse_arguments(ARG "" "" "SOURCE;BUILT" ${ARGN})
+  set(names ${ARG_SOURCE} ${ARG_BUILT})
+  set(paths "")
+  foreach(name IN LISTS ARG_SOURCE)
+    if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${name}")
+      message(FATAL_ERROR "carried text not found: ${name}")
+    endif()
+    list(APPEND paths "${PROJECT_SOURCE_DIR}/${name}")
+  endforeach()
+  set(built_paths "")
+  foreach(name IN LISTS ARG_BUILT)
+    list(APPEND built_paths "${CMAKE_BINARY_DIR}/${name}")
+  endforeach()
+  list(APPEND paths ${built_paths})
   set(arrays "")
   set(rows "")
   set(index 0)
-  foreach(name IN LISTS ARGN)
-    set(path "${PROJECT_SOURCE_DIR}/${name}")
-    if(NOT EXISTS "${path}")
-      message(FATAL_ERROR "carried text not found: ${name}")
-    endif()
+  foreach(name path IN ZIP_LISTS names paths)
     string(APPEND arrays "alignas(8) const unsigned char text_${index}[] = {\n#embed \"${path}\" suffix(,)\n0};\n")
     string(APPEND rows "    {\"${name}\", text_${index}, sizeof text_${index} - 1},\n")
     math(EXPR index "${index} + 1")
   endforeach()
   kestrune_write_table("${output}" "cmake/Embed.cmake from the list of carried texts" embedded/embedded.h embedded
     Carried table "${index}" "${arrays}" "${rows}")
+  set_source_files_properties("${output}" PROPERTIES OBJECT_DEPENDS "${built_paths}")
 endfunction()
 
 # Writes a generated table: in namespace `ns`, the arrays its rows point into, then `table`, an

@@ -1,6 +1,7 @@
 # Compiles carried scripts into QuickJS-ng bytecode at build time and makes the table that
-# js/precompiled.cpp reads. Arguments after the output: pairs of a script's path from the top of
-# the tree and the name it is evaluated under. Each blob is remade when its script changes, and
+# js/precompiled.cpp reads. Arguments after the output: pairs of a script's path (from the top of
+# the tree, or a whole path: the joined engines in the build folder) and the name it is evaluated
+# under. Each blob is remade when its script changes, and
 # each #embed names its blob in the table's depfile, so the table follows.
 function(kestrune_precompile_scripts output)
   set(arrays "")
@@ -13,13 +14,14 @@ function(kestrune_precompile_scripts output)
     list(GET ARGN ${at} file)
     math(EXPR at "${at} + 1")
     list(GET ARGN ${at} name)
-    set(script "${PROJECT_SOURCE_DIR}/${file}")
+    cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE script)
+    cmake_path(RELATIVE_PATH script BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE shown)
     set(blob "${CMAKE_BINARY_DIR}/generated/bytecode/${index}.bin")
     add_custom_command(OUTPUT "${blob}"
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/generated/bytecode"
       COMMAND kestrune-precompile-script "${script}" "${name}" "${blob}"
       DEPENDS kestrune-precompile-script "${script}"
-      COMMENT "Compiling ${file} to bytecode"
+      COMMENT "Compiling ${shown} to bytecode"
       VERBATIM)
     list(APPEND blobs "${blob}")
     string(APPEND arrays "alignas(8) const unsigned char blob_${index}[] = {\n#embed \"${blob}\"\n};\n")

@@ -1,6 +1,8 @@
 // Texts carried inside the program: host scripts, engines, WGSL programs, templates.
 // They are ordinary files in the source tree, compiled in by the build (see cmake/Embed.cmake),
-// and named by their path from the top of the tree ("host/clock.js", "src/bin/usage.txt").
+// and named by their path from the top of the tree ("host/clock.js", "src/bin/usage.txt"); the
+// engines, which the build joins from their source files, by their path from the build folder
+// ("engines/mur3d.js", read through engines/engines.h).
 #pragma once
 
 #include <optional>

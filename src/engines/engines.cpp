@@ -8,7 +8,7 @@ namespace engines {
 namespace {
 
 std::optional<std::string_view> carried(std::string_view name) {
-  return embedded::text(std::string("src/engines/") + std::string(name));
+  return embedded::text(std::string("engines/") + std::string(name));
 }
 
 }  // namespace

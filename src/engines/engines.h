@@ -1,4 +1,6 @@
-// The three engine scripts the program carries and serves to pages whose games folder lacks them.
+// The three engine scripts the program carries and serves to pages whose games folder lacks them,
+// as the build makes them (cmake/Engines.cmake): mur3d.js and mur2d.js joined from their source
+// folders under src/engines/, pad.js as it is.
 #pragma once
 
 #include <array>

@@ -8,6 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { launch, connect, finisher } = require('../support/devtools.cjs');
+const { engineFile } = require('../support/engines.cjs');
 
 const top = path.resolve(__dirname, '..', '..');
 const fixtures = path.join(top, 'tests', 'fixtures', 'browser_frames');
@@ -16,7 +17,7 @@ const scenes = fs.readdirSync(fixtures).filter((n) => fs.existsSync(path.join(fi
 // The pages are served from a copy that holds the carried engine beside them, as the player finds it.
 const served = fs.mkdtempSync(path.join(os.tmpdir(), 'frames-'));
 fs.cpSync(fixtures, served, { recursive: true });
-fs.copyFileSync(path.join(top, 'src', 'engines', 'mur3d.js'), path.join(served, 'mur3d.js'));
+fs.copyFileSync(engineFile('mur3d.js'), path.join(served, 'mur3d.js'));
 
 const browser = launch('frames-profile-'), { profile } = browser;
 const finish = finisher(browser, [served]);

@@ -9,12 +9,13 @@
 
 namespace {
 
+// Every carried text is its file: in the tree, or for the joined engines in the build folder.
 TEST(Embedded, CarriesEveryFileByteForByte) {
   const auto texts = embedded::all();
   ASSERT_FALSE(texts.empty());
   for (const auto& carried : texts) {
-    EXPECT_EQ(carried.text, read_file_text(std::string(KESTRUNE_SOURCE_DIR "/") + std::string(carried.name)))
-        << carried.name;
+    const std::string from = carried.name.starts_with("engines/") ? KESTRUNE_BINARY_DIR "/" : KESTRUNE_SOURCE_DIR "/";
+    EXPECT_EQ(carried.text, read_file_text(from + std::string(carried.name))) << carried.name;
     EXPECT_EQ(embedded::text(carried.name), carried.text);
   }
   EXPECT_TRUE(embedded::text("src/bin/usage.txt"));

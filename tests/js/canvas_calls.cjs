@@ -66,7 +66,7 @@ const median = (v) => (v.length ? v.slice().sort((a, b) => a - b)[v.length >> 1]
 const served = fs.mkdtempSync(path.join(os.tmpdir(), 'canvas-calls-page-'));
 fs.writeFileSync(path.join(served, 'index.html'), '<!doctype html><title>calls</title>');
 fs.cpSync(path.join(top, 'tests', 'fixtures', 'canvas_frame'), served, { recursive: true });
-fs.copyFileSync(path.join(top, 'src', 'engines', 'mur3d.js'), path.join(served, 'mur3d.js'));
+fs.copyFileSync(path.join(build, 'engines', 'mur3d.js'), path.join(served, 'mur3d.js'));
 const ISOLATED = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
 
 const browser = launch('canvas-calls-', ['--disable-gpu']);

@@ -15,8 +15,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { launch, connect, finisher } = require('../support/devtools.cjs');
+const { engineFile } = require('../support/engines.cjs');
 
-const top = path.resolve(__dirname, '..', '..');
 const [mode, folder, out, ...rest] = process.argv.slice(2);
 
 // Time, timers and animation frames of the page's own, moved by __advance(ms): every 1000/60 ms
@@ -70,7 +70,7 @@ function ppm(file, got) {
 const served = fs.mkdtempSync(path.join(os.tmpdir(), 'mur2d-chromium-'));
 const page = path.join(served, path.basename(folder));
 fs.cpSync(folder, page, { recursive: true });
-for (const e of ['pad.js', 'mur3d.js', 'mur2d.js']) fs.copyFileSync(path.join(top, 'src', 'engines', e), path.join(served, e));
+for (const e of ['pad.js', 'mur3d.js', 'mur2d.js']) fs.copyFileSync(engineFile(e), path.join(served, e));
 
 const browser = launch('mur2d-profile-', ['--disable-gpu']), { profile } = browser;
 const finish = finisher(browser, [served], process.stderr);

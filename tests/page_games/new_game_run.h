@@ -42,7 +42,7 @@ inline std::string scene_block() {
 inline std::vector<Template> templates() {
   return {{"3d", text::page_3d, ""},
           {"3d-scene", [](const text::NewPage& p) { return text::page_3d_with_scene(p, scene_block()); }, ""},
-          {"2d", text::page_2d, "src/engines/mur2d.js", false}};
+          {"2d", text::page_2d, "engines/mur2d.js", false}};
 }
 
 // Whether the page can load yet: a page whose carried text is not built yet is left out.

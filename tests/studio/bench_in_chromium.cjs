@@ -12,12 +12,14 @@ const os = require('os');
 const path = require('path');
 const { launch, connect, finisher } = require('../support/devtools.cjs');
 const { serve } = require('../support/serve_folder.cjs');
+const { engineFile } = require('../support/engines.cjs');
 
 const source = path.resolve(process.argv[2]);
 const opening = fs.readFileSync(process.argv[3], 'utf8');
 const pictures = path.resolve(process.argv[4]);
 const root = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-page-'));
-for (const [from, to] of [['src/engines/mur3d.js', 'mur3d.js'], ['host/scene.js', 'scene.js'], ['host/bench.js', 'bench.js']]) {
+fs.copyFileSync(engineFile('mur3d.js'), path.join(root, 'mur3d.js'));
+for (const [from, to] of [['host/scene.js', 'scene.js'], ['host/bench.js', 'bench.js']]) {
   fs.copyFileSync(path.join(source, from), path.join(root, to));
 }
 // Before Mur3D asks for its context: keep the drawing buffer so its pixels can be read after the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/format.h"
+#include "engines/engines.h"
 #include "games_folder.h"
 #include "js/big_stack.h"
 #include "maker/val/write.h"
@@ -30,7 +31,7 @@ std::string ask(studio::Studio& studio, std::string_view expression) {
 
 TEST(Bench, AnEngineWithoutGlOrUnreadableRefusesTheBench) {
   TempFolder temp;
-  temp.write("games/mur3d.js", std::string(embedded::text("src/engines/mur3d.js").value_or("")) +
+  temp.write("games/mur3d.js", std::string(engines::builtin_engine("mur3d.js").value_or("")) +
                                    "\nMur3D.GL = function () { throw new Error('no GL for you'); };\n");
   js::run_on_big_stack([&] {
     const Result<js::PageRunner> started = studio::bench_start(temp.path() / "games");

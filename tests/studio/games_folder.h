@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/format.h"
-#include "embedded/embedded.h"
+#include "engines/engines.h"
 #include "studio/studio.h"
 #include "support/temp_folder.h"
 
@@ -46,7 +46,7 @@ inline void add_game(const TempFolder& temp, std::string_view folder, std::strin
 // Writes the carried Mur3D as the games folder's own engine, so the folder's bench starts and
 // the engines note stays away.
 inline void write_engine(const TempFolder& temp, std::string_view folder) {
-  temp.write(std::filesystem::path(folder) / "mur3d.js", embedded::text("src/engines/mur3d.js").value_or(""));
+  temp.write(std::filesystem::path(folder) / "mur3d.js", engines::builtin_engine("mur3d.js").value_or(""));
 }
 
 }  // namespace studio_test

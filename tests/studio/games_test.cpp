@@ -190,7 +190,7 @@ TEST(StudioGamesFolders, MakingOneWritesTheEnginesItLacks) {
     TempFolder temp;
     // A Mur3D of the folder's own must work: the folder's bench runs it.
     const auto mine = [](const std::string& name) {
-      return name == "mur3d.js" ? std::string(embedded::text("src/engines/mur3d.js").value_or("")) + "// mine"
+      return name == "mur3d.js" ? std::string(engines::builtin_engine("mur3d.js").value_or("")) + "// mine"
                                 : std::string("// mine");
     };
     for (const std::string& name : c.there) temp.write(fs::path("deep/games") / name, mine(name));

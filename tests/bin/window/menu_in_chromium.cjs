@@ -8,6 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { launch, connect, finisher } = require('../../support/devtools.cjs');
+const { engineFile } = require('../../support/engines.cjs');
 
 const top = path.resolve(__dirname, '..', '..', '..');
 const [hash, seconds] = process.argv.slice(2);
@@ -15,7 +16,7 @@ const [hash, seconds] = process.argv.slice(2);
 // The fixture page with the carried engines beside it, as the player finds them.
 const served = fs.mkdtempSync(path.join(os.tmpdir(), 'menu-chromium-'));
 fs.cpSync(path.join(top, 'tests', 'fixtures', 'menus', 'menu'), path.join(served, 'menu'), { recursive: true });
-for (const e of ['pad.js', 'mur3d.js', 'mur2d.js']) fs.copyFileSync(path.join(top, 'src', 'engines', e), path.join(served, e));
+for (const e of ['pad.js', 'mur3d.js', 'mur2d.js']) fs.copyFileSync(engineFile(e), path.join(served, e));
 
 const browser = launch('menu-profile-', ['--window-size=1280,720']);
 const finish = finisher(browser, [served], process.stderr);

@@ -7,11 +7,12 @@ const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
 const { execFileSync } = require('child_process');
+const { engineFile } = require('../../support/engines.cjs');
 
 const source = process.argv[2];
 const qjs = process.argv[3] || 'qjs';
-const files = ['tests/engines/js/stub_document.js', 'src/engines/mur3d.js', 'host/scene.js',
-  'tests/editor/builder/models_fixture.js', 'tests/editor/builder/build_dump.js'].map((f) => path.join(source, f));
+const files = ['tests/engines/js/stub_document.js', engineFile('mur3d.js'), 'host/scene.js',
+  'tests/editor/builder/models_fixture.js', 'tests/editor/builder/build_dump.js'].map((f) => path.resolve(source, f));
 
 let v8 = '';
 const context = { console: { log: (line) => { v8 = line; } }, atob: (t) => Buffer.from(t, 'base64').toString('latin1') };

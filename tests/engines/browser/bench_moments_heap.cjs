@@ -7,10 +7,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { launch, connect, finisher } = require('../../support/devtools.cjs');
+const { engineFile } = require('../../support/engines.cjs');
 
-const top = path.resolve(__dirname, '..', '..', '..');
 const served = fs.mkdtempSync(path.join(os.tmpdir(), 'moments-heap-'));
-fs.copyFileSync(path.join(top, 'src', 'engines', 'mur3d.js'), path.join(served, 'mur3d.js'));
+fs.copyFileSync(engineFile('mur3d.js'), path.join(served, 'mur3d.js'));
 fs.writeFileSync(path.join(served, 'index.html'), `<!doctype html><canvas id="c" width="320" height="180"></canvas>
 <script src="mur3d.js"></script><script>
 const { GL, Mesh, UI, Trail, Particles, Confetti, Banners, Emblem } = Mur3D;

@@ -8,9 +8,10 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { launch, connect, finisher } = require('../../support/devtools.cjs');
+const { engineFile } = require('../../support/engines.cjs');
 
 const top = path.resolve(__dirname, '..', '..', '..');
-const engine = path.join(top, 'src', 'engines', 'mur3d.js');
+const engine = engineFile('mur3d.js');
 const lines = path.join(top, 'tests', 'engines', 'js', 'kit_lines.js');
 
 // QuickJS-ng's answer.

@@ -7,11 +7,12 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { launch, connect, finisher } = require('../../support/devtools.cjs');
+const { engineFile } = require('../../support/engines.cjs');
 
 const top = path.resolve(__dirname, '..', '..', '..');
 const js = path.join(top, 'tests', 'engines', 'js');
 const served = fs.mkdtempSync(path.join(os.tmpdir(), 'world-pictures-'));
-fs.copyFileSync(path.join(top, 'src', 'engines', 'mur3d.js'), path.join(served, 'mur3d.js'));
+fs.copyFileSync(engineFile('mur3d.js'), path.join(served, 'mur3d.js'));
 fs.copyFileSync(path.join(js, 'world_pictures_page.js'), path.join(served, 'world_pictures_page.js'));
 fs.writeFileSync(path.join(served, 'index.html'), '<!doctype html><script src="mur3d.js"></script>' +
   '<script src="world_pictures_page.js"></script><script>window.pictures = JSON.stringify(worldPictures());</script>');

@@ -18,7 +18,7 @@
 #include "bin/default_game.h"
 #include "bin/studio_window.h"
 #include "common/format.h"
-#include "embedded/embedded.h"
+#include "engines/engines.h"
 #include "studio_program.h"
 #include "support/temp_folder.h"
 #include "ui/paint/painter.h"
@@ -42,7 +42,7 @@ void make_games(const TempFolder& temp) {
     temp.write(common::format("games/game-{:02}/index.html", i),
                common::format("<!doctype html><title>Game number {}</title><script>\n</script>\n", i));
   }
-  temp.write("games/mur3d.js", embedded::text("src/engines/mur3d.js").value_or(""));  // the bench needs a real one
+  temp.write("games/mur3d.js", engines::builtin_engine("mur3d.js").value_or(""));  // the bench needs a real one
 }
 
 // Runs the window's own loop for `seconds`, then asks it to quit; gives frames a second and the

@@ -1,0 +1,47 @@
+# The engines as the build joins them (cmake/Engines.cmake, cmake/JoinEngine.cmake), run by CTest:
+#   cmake -DENGINES=build/engines -DWORK=<scratch folder> -P tests/engines/joined_engines.cmake
+# 1. The joined Mur3D and Mur2D are byte for byte what games had when each engine was one file in
+#    the tree and became a folder of source files (the cut changed no byte). A change to an engine
+#    that means to change what games get records its new digest here in the same commit.
+# 2. A source file without its opening "//= what it holds" line stops the join with a sentence
+#    naming the file, and the joined script made before stays as it was.
+set(top "${CMAKE_CURRENT_LIST_DIR}/../..")
+set(names mur3d.js mur2d.js)
+set(digests
+  1e62352db577075cbdb0eeae2ea84ed5a655ab4268bb8cf44c009b518d57c3a0
+  c51fbe7e1e06799c78119668d8ef80154ca45a4c892953ce0871c50708fe41e2)
+set(failed FALSE)
+foreach(name digest IN ZIP_LISTS names digests)
+  if(NOT EXISTS "${ENGINES}/${name}")
+    message(SEND_ERROR "${ENGINES}/${name}: not made (the build joins it)")
+    set(failed TRUE)
+    continue()
+  endif()
+  file(SHA256 "${ENGINES}/${name}" made)
+  if(NOT made STREQUAL digest)
+    message(SEND_ERROR "${ENGINES}/${name}: sha256 ${made}, recorded ${digest}")
+    set(failed TRUE)
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(earlier "var earlier = 1;\n")
+file(WRITE "${WORK}/joined.js" "${earlier}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" "-DJOINED=${WORK}/joined.js"
+    "-DSOURCES=${top}/src/engines/mur3d/01_start.js;${top}/src/engines/pad.js"
+    -P "${top}/cmake/JoinEngine.cmake"
+  RESULT_VARIABLE status ERROR_VARIABLE said)
+string(REGEX REPLACE "[ \n]+" " " said "${said}")
+file(READ "${WORK}/joined.js" after)
+if(status EQUAL 0 OR NOT said MATCHES "/src/engines/pad.js: the first line is not the \"//= what it holds\" line the join leaves out"
+    OR NOT after STREQUAL earlier OR EXISTS "${WORK}/joined.js.new")
+  message(SEND_ERROR "a source file without its opening line: the join ended with ${status}, said \"${said}\", "
+    "and left \"${after}\"")
+  set(failed TRUE)
+endif()
+file(REMOVE_RECURSE "${WORK}")
+if(failed)
+  message(FATAL_ERROR "the joined engines are not as recorded")
+endif()
