@@ -74,17 +74,13 @@ TEST(PageMemory, EveryWayAPageCanTakeMemoryEndsItAtItsBound) {
       settings.script_limit = settings.opening_limit = std::chrono::seconds(20);
       const std::size_t before = resident_bytes_now();
       auto page = js::PageHost::open(settings);
-      Result<void> outcome;
-      if (!taking.in_frames) {
-        ASSERT_FALSE(page) << taking.what;
-        outcome = std::unexpected(page.error());
-      } else {
-        ASSERT_TRUE(page) << taking.what << ": " << page.error();
-        for (int frame = 1; frame < 1000 && outcome; ++frame) {
-          if (auto taken = page->tick(1000 + 16 * frame); !taken) outcome = std::unexpected(taken.error());
-        }
+      // One that takes it as it loads fails to open; one that takes it in its frames, in a tick.
+      ASSERT_EQ(page.has_value(), taking.in_frames) << taking.what << ": " << page.error_or("");
+      std::string failure = page ? "" : page.error();
+      for (int frame = 1; page && frame < 1000 && failure.empty(); ++frame) {
+        if (auto taken = page->tick(1000 + 16 * frame); !taken) failure = taken.error();
       }
-      EXPECT_EQ(outcome.error_or(""), over) << taking.what;
+      EXPECT_EQ(failure, over) << taking.what;
       // What it holds at its end is about its bound, not what it would have taken.
       EXPECT_LT(resident_bytes_now(), before + 2 * kPageBound + (std::size_t{32} << 20)) << taking.what;
       if (!page) return;
