@@ -21,7 +21,12 @@
 
   const WRONG_LENGTH = "KRTap: the last command's length was wrong";
   const VERTEX_BYTES = 20;
+  // The host's own pictures, numbered apart from the page's (the renderer never refuses them
+  // because of the page's): the overlay's letter sheet, the game's carried 2D canvas, the grid
+  // renderer's screen.
   const OVERLAY_SHEET = 1 << 30;
+  const GAME_CANVAS = OVERLAY_SHEET + 1;
+  const GRID_SCREEN = OVERLAY_SHEET + 2;
 
   // ---- The stream ---------------------------------------------------------------------------------
 
@@ -608,7 +613,7 @@
     game.w = width;
     game.h = height;
     blankFrame(width, height);
-    if (!idOf(game.el)) game.el.__kr = S.nextPic++;
+    if (!idOf(game.el)) game.el.__kr = GAME_CANVAS;
     // The store is lent to the take, not copied here: the take copies it when it is filled (off
     // the page's thread in the player), an opaque store as it is, another made straight and opaque.
     const at = pictureWords(game.el.__kr, c.px, width, height, WRAP.clamp, WRAP.clamp, FILT.nearest, FILT.nearest);
@@ -678,7 +683,7 @@
   function screenPicture(s) {
     s.__krVer = s.ver;
     if (!S.open) blankFrame(s.cw, s.ch);
-    if (!screenPic.__kr) screenPic.__kr = S.nextPic++;
+    if (!screenPic.__kr) screenPic.__kr = GRID_SCREEN;
     const filter = s.crisp ? FILT.nearest : FILT.linear;
     pictureWords(screenPic.__kr, s.u8.slice(0, s.w * s.h * 4), s.w, s.h, WRAP.clamp, WRAP.clamp, filter, filter);
     wholeQuad(screenPic.__kr, s.cw, s.ch);

@@ -4,9 +4,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
+#include "common/files.h"
 #include "common/format.h"
 #include "studio/kept_path.h"
 
@@ -129,9 +131,9 @@ Result<Road> read_player_options(std::span<const std::string> args, PlayOptions 
       options.keylog = true;
       continue;
     }
-    static constexpr std::array<std::string_view, 11> kValueTaking = {
-        "--tumble", "--game", "--hash", "--rung",  "--size",   "--hear",
-        "--shot",   "--games", "--store", "--after", "--backend"};
+    static constexpr std::array<std::string_view, 12> kValueTaking = {
+        "--tumble", "--game",  "--hash",  "--rung",    "--size",       "--hear",
+        "--shot",   "--games", "--store", "--after", "--backend", "--page-memory"};
     if (std::ranges::find(kValueTaking, option) == kValueTaking.end()) return what_is(option);
     const std::string text = TRY(value());
     if (option == "--tumble") {
@@ -159,6 +161,12 @@ Result<Road> read_player_options(std::span<const std::string> args, PlayOptions 
       const std::optional<double> seconds = read_seconds(text);
       if (!seconds) return fail("{}", kAfterWantsSeconds);
       options.after = *seconds;
+    } else if (option == "--page-memory") {
+      // MiB, for tests that reach the bound quickly; the machine's bound is what anyone else wants.
+      std::string_view digits = text;
+      const std::optional<std::uint64_t> mib = common::take_number(digits);
+      if (!mib || *mib == 0 || *mib > (std::uint64_t{1} << 20) || !digits.empty()) return fail("--page-memory wants MiB");
+      options.page_memory = static_cast<std::size_t>(*mib) << 20;
     } else {
       options.back_ends = back_ends_named(text);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ struct PlayOptions {
   double width = 1280;  // the window's inner size in logical pixels
   double height = 720;
   GpuBackEnds back_ends = GpuBackEnds::every;
+  std::size_t page_memory = 0;  // the most the page's memory may take in bytes (0: the machine's bound)
   bool upper_rung = false;
   bool keylog = false;
   bool mute = false;

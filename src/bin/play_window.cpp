@@ -158,7 +158,8 @@ Result<void> PlayWindow::set_up() {
                                                               .width = static_cast<double>(width),
                                                               .height = static_cast<double>(height),
                                                               .scale = run->scale,
-                                                              .closing = nullptr},
+                                                              .closing = nullptr,
+                                                              .memory_bound = options_.page_memory},
                                                              found, sound);
     // A failure to open them is said after the start line; once open, they write nothing before
     // the first frame.

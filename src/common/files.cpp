@@ -48,24 +48,49 @@ class Descriptor {
   int fd_;
 };
 
-// A name for a file being written, unique within this process; O_EXCL makes sure no other
-// process holds it.
+// A name for a file being written, unique within this process and stamped with it
+// (".kestrune-{id}-{start}-{count}.tmp"); O_EXCL makes sure no other process holds it.
 constexpr std::string_view kTemporaryStart = ".kestrune-";
 constexpr std::string_view kTemporaryEnd = ".tmp";
 std::string temporary_name() {
   static std::atomic<unsigned> counter{0};
-  return common::format("{}{}-{}{}", kTemporaryStart, ::getpid(), counter.fetch_add(1), kTemporaryEnd);
+  const ProcessStamp self = this_process();
+  return common::format("{}{}-{}-{}{}", kTemporaryStart, self.id, self.start, counter.fetch_add(1), kTemporaryEnd);
 }
 
-// The process that named a temporary file, for a name that temporary_name could have made.
-std::optional<pid_t> temporary_owner(std::string_view name) {
-  if (!name.ends_with(kTemporaryEnd)) return std::nullopt;
+// The process that named a temporary file, for a name of exactly the shape temporary_name gives.
+std::optional<ProcessStamp> temporary_owner(std::string_view name) {
+  if (!name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd)) return std::nullopt;
+  name.remove_prefix(kTemporaryStart.size());
   name.remove_suffix(kTemporaryEnd.size());
-  const std::optional<pid_t> process = leftover_owner(name, kTemporaryStart);
-  if (!process) return std::nullopt;
-  const std::string_view count = name.substr(name.find('-', kTemporaryStart.size()) + 1);
-  if (count.empty() || !std::ranges::all_of(count, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  return process;
+  const std::optional<std::uint64_t> id = take_number(name);
+  if (!id || *id == 0 || *id > 99'999'999 || !name.starts_with('-')) return std::nullopt;
+  name.remove_prefix(1);
+  const std::optional<std::uint64_t> start = take_number(name);
+  if (!start || !name.starts_with('-')) return std::nullopt;
+  name.remove_prefix(1);
+  if (!take_number(name) || !name.empty()) return std::nullopt;
+  return ProcessStamp{.id = static_cast<pid_t>(*id), .start = *start};
+}
+
+// When the process started, from its /proc/{id}/stat: the 22nd field, the 20th after the
+// command's name in brackets (which may hold blanks and brackets itself). None when it can't be
+// read: no such process, or no /proc.
+std::optional<std::uint64_t> process_start(pid_t process) {
+  const auto read = read_file_at_most(common::format("/proc/{}/stat", process), 4096);
+  if (!read || !read->bytes) return std::nullopt;
+  std::string_view fields = *read->bytes;
+  const size_t name_end = fields.rfind(')');
+  if (name_end == std::string_view::npos) return std::nullopt;
+  fields.remove_prefix(name_end + 1);
+  for (int field = 3; field <= 22; ++field) {
+    const size_t at = fields.find_first_not_of(' ');
+    if (at == std::string_view::npos) return std::nullopt;
+    fields.remove_prefix(at);
+    if (field == 22) return take_number(fields);
+    fields.remove_prefix(std::min(fields.size(), fields.find(' ')));
+  }
+  return std::nullopt;
 }
 
 // The file a path leads to, links followed (a relative link from the link's own folder). A name
@@ -216,31 +241,43 @@ Result<void> write_file_atomically(const fs::path& path, std::string_view text, 
       path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
 }
 
-std::optional<pid_t> leftover_owner(std::string_view name, std::string_view start) {
-  if (!name.starts_with(start)) return std::nullopt;
-  name.remove_prefix(start.size());
-  const size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0) return std::nullopt;
-  pid_t process = 0;
-  for (char c : name.substr(0, dash)) {
-    if (c < '0' || c > '9' || process > 99'999'999) return std::nullopt;
-    process = process * 10 + (c - '0');
+ProcessStamp this_process() {
+  // Kept for as long as the process has the id it was read for (a forked child reads its own).
+  static std::atomic<pid_t> read_for{0};
+  static std::atomic<std::uint64_t> start{0};
+  const pid_t self = ::getpid();
+  if (read_for.load(std::memory_order_acquire) != self) {
+    start.store(process_start(self).value_or(0), std::memory_order_relaxed);
+    read_for.store(self, std::memory_order_release);
   }
-  if (process <= 0) return std::nullopt;
-  return process;
+  return {.id = self, .start = start.load(std::memory_order_relaxed)};
 }
 
-bool process_gone(pid_t process) {
-  // kill(pid, 0) asks only whether the process is there; a process of another user answers EPERM.
-  return ::kill(process, 0) != 0 && errno == ESRCH;
+bool process_gone(ProcessStamp process) {
+  // kill(id, 0) asks only whether the process is there; a process of another user answers EPERM.
+  if (::kill(process.id, 0) != 0 && errno == ESRCH) return true;
+  if (process.start == 0) return false;
+  const std::optional<std::uint64_t> start = process_start(process.id);
+  return start && *start != process.start;
+}
+
+std::optional<std::uint64_t> take_number(std::string_view& text) {
+  const size_t digits = std::min(text.size(), text.find_first_not_of("0123456789"));
+  if (digits == 0 || digits > 19 || (digits > 1 && text[0] == '0')) return std::nullopt;
+  std::uint64_t number = 0;
+  for (char c : text.substr(0, digits)) number = number * 10 + static_cast<std::uint64_t>(c - '0');
+  text.remove_prefix(digits);
+  return number;
 }
 
 void remove_leftover_temporaries(const fs::path& folder) {
   std::error_code error;
   for (fs::directory_iterator at(folder, error), end; !error && at != end; at.increment(error)) {
-    const std::string name = at->path().filename().string();
-    const auto process = temporary_owner(name);
-    if (!process || !process_gone(*process)) continue;
+    const std::optional<ProcessStamp> process = temporary_owner(at->path().filename().string());
+    if (!process) continue;
+    struct stat info {};
+    if (::lstat(at->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (!process_gone(*process)) continue;
     std::error_code ignored;
     fs::remove(at->path(), ignored);
   }

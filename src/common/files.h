@@ -40,16 +40,33 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::span<
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view text,
                                    WriteOptions options = {});
 
-// The process id a leftover's name carries right after `start`, for a name made as
-// "{start}{pid}-{rest}" (the rest unread); none for any other name.
-std::optional<pid_t> leftover_owner(std::string_view name, std::string_view start);
+// A process told apart from every other that had or will have its id: the id, and when it
+// started (clock ticks after the boot, the 22nd field of /proc/{id}/stat; 0 when that couldn't
+// be read). What the program leaves on a disk while it works names its maker this way, so that
+// what a killed process left is told from what a running one, or a later one of the same id,
+// holds.
+struct ProcessStamp {
+  pid_t id = 0;
+  std::uint64_t start = 0;
+};
 
-// Whether no process has the id any more (a process of another user counts as there).
-bool process_gone(pid_t process);
+// This process's stamp.
+ProcessStamp this_process();
+
+// Whether the stamped process has ended: no process has its id any more, or the one that has
+// it started at another time. A process of another user counts as there, and so does one whose
+// start can't be read or wasn't known.
+bool process_gone(ProcessStamp process);
+
+// Reads the digits that begin `text` as a number and takes them off it: none when it doesn't
+// begin with one, begins with a 0 followed by more digits, or holds more than 19 digits.
+std::optional<std::uint64_t> take_number(std::string_view& text);
 
 // Removes from the folder the temporary files of writers whose process is gone (a process
-// killed between naming its temporary file and renaming it over the target leaves one); those
-// of running processes and every other file stay. Failures are ignored.
+// killed between naming its temporary file and renaming it over the target leaves one): plain
+// files of this user's whose name has the exact shape write_file_atomically gives them,
+// ".kestrune-{id}-{start}-{count}.tmp" with the stamp of the process that made them. Those of
+// running processes and every other file stay, whatever its name. Failures are ignored.
 void remove_leftover_temporaries(const std::filesystem::path& folder);
 
 // Every file the program reads goes through the readers below, which keep one set of rules: a

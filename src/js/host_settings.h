@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ struct HostSettings {
   std::chrono::milliseconds script_limit = page_script_limit;
   std::chrono::milliseconds opening_limit = page_opening_limit;
   std::chrono::milliseconds opening_span = page_opening_span;
+  // The most the page's memory may take (js/page_memory.h), in bytes; 0: page_memory_bound().
+  std::size_t memory_bound = 0;
   // The page's own close, besides the program's (js/leaving.h); none for most pages.
   std::shared_ptr<const Closing> closing;
 

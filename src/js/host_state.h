@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -43,6 +44,10 @@ struct HostState {
   bool kept_changed = false;                // KR.keep was called since the last write
   // ScriptWatch::stopping(): KR.log drops what it is given while it is set.
   const std::atomic<bool>* stopping = nullptr;
+  // What the page's memory was charged for the log's lines and the sound commands waiting to be
+  // taken (js/page_memory.h): given back by KR once they were taken, at the next line or command.
+  std::size_t log_bytes = 0;
+  std::size_t sound_bytes = 0;
 
   // The page clock in ms: 1000 plus the time since `start` when there is one, else `last_now`.
   double now() const;

@@ -2,6 +2,7 @@
 // both escaped.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,6 +28,9 @@ std::string kept_line(const KeptValues& kept, const std::string& key);
 KeptValues parse_kept(std::string_view text);
 // The whole store's text, keys in byte order.
 std::string kept_text(const KeptValues& kept);
+
+// The bytes one kept value holds in memory, its key with it (what the page's memory is charged).
+inline std::size_t kept_bytes(const std::string& key, const std::string& value) { return key.size() + value.size(); }
 
 struct KeptFile {
   KeptValues values;

@@ -4,13 +4,29 @@
 
 #include "common/format.h"
 #include "js/binding.h"
+#include "js/kept.h"
 #include "js/page_files.h"
 #include "js/page_host.h"
+#include "js/page_memory.h"
 
 namespace js {
 namespace {
 
 constexpr size_t kMostRumbleRequests = 256;
+
+// Charges the page's memory for `bytes` more waiting in a queue the window thread takes (the log,
+// the sound commands), whose charge so far is `charged`: what was charged for a queue taken since
+// is given back first. False with the engine's error thrown when the page memory refuses.
+template <class Queue>
+bool charge_waiting(JSContext* ctx, const Queue& queue, std::size_t& charged, std::size_t bytes) {
+  if (queue.empty() && charged != 0) {
+    release_page(JS_GetRuntime(ctx), charged);
+    charged = 0;
+  }
+  if (!charge_page(ctx, bytes)) return false;
+  charged += bytes;
+  return true;
+}
 
 // The controller place of an index, when there is one.
 const PadSlot* place_at(const HostState& state, uint64_t i) {
@@ -79,6 +95,9 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
     if (!kind) return JS_EXCEPTION;
     auto text = a.text(1);
     if (!text) return JS_EXCEPTION;
+    if (!charge_waiting(a.ctx(), state->log, state->log_bytes, sizeof(ConsoleLine) + kind->size() + text->size())) {
+      return JS_EXCEPTION;
+    }
     state->log.push_back({std::move(*kind), std::move(*text)});
     return JS_UNDEFINED;
   }));
@@ -93,11 +112,17 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
     auto key = a.text(0);
     if (!key) return JS_EXCEPTION;
     JSValueConst value = a.at(1);
+    const auto held = state->kept.find(*key);
+    const std::size_t before = held == state->kept.end() ? 0 : kept_bytes(held->first, held->second);
     if (JS_IsNull(value) || JS_IsUndefined(value)) {
-      state->kept.erase(*key);
+      if (held != state->kept.end()) state->kept.erase(held);
+      release_page(JS_GetRuntime(a.ctx()), before);
     } else {
       auto text = a.text(1);
       if (!text) return JS_EXCEPTION;
+      const std::size_t after = kept_bytes(*key, *text);
+      if (after > before && !charge_page(a.ctx(), after - before)) return JS_EXCEPTION;
+      if (after < before) release_page(JS_GetRuntime(a.ctx()), before - after);
       state->kept[*key] = std::move(*text);
     }
     state->kept_changed = true;
@@ -149,6 +174,7 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
         if (!number) return JS_EXCEPTION;
         numbers[k] = *number;
       }
+      if (!charge_waiting(a.ctx(), state->sound, state->sound_bytes, sizeof(audio::SoundCommand))) return JS_EXCEPTION;
       state->sound.emplace_back(audio::SoundOperation{*op, numbers[0], numbers[1], numbers[2], numbers[3],
                                                numbers[4], numbers[5]});
       return JS_UNDEFINED;
@@ -162,11 +188,14 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
       }
       audio::SoundBuffer buffer{.id = *id, .samples = {}};
       if (auto bytes = typed_array_bytes(a.ctx(), samples)) {
+        // The mixer keeps the samples for as long as the page plays.
+        if (!charge_page(a.ctx(), bytes->size())) return JS_EXCEPTION;
         buffer.samples.resize(bytes->size() / sizeof(float));
         if (!buffer.samples.empty()) {
           std::memcpy(buffer.samples.data(), bytes->data(), buffer.samples.size() * sizeof(float));
         }
       }
+      if (!charge_waiting(a.ctx(), state->sound, state->sound_bytes, sizeof(audio::SoundCommand))) return JS_EXCEPTION;
       state->sound.emplace_back(std::move(buffer));
       return JS_UNDEFINED;
     }));

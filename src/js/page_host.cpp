@@ -13,6 +13,7 @@
 #include "js/binding.h"
 #include "js/kept.h"
 #include "js/page_files.h"
+#include "js/page_memory.h"
 #include "maker/val/write.h"
 
 namespace js {
@@ -102,10 +103,13 @@ Result<PageHost> PageHost::open(HostSettings settings) {
     html = TRY(read_games_file(settings.games, index));
   }
   auto watch = std::make_unique<ScriptWatch>(
-      ScriptLimits{.playing = settings.script_limit, .opening = settings.opening_limit, .span = settings.opening_span},
+      ScriptLimits{.playing = settings.script_limit,
+                   .opening = settings.opening_limit,
+                   .span = settings.opening_span,
+                   .memory = settings.memory_bound != 0 ? settings.memory_bound : page_memory_bound()},
       PageClosing{settings.closing});
   Runtime runtime = TRY(Runtime::make(
-      {.stack = stack_limit_for_this_thread(), .memory = 0, .stopping = watch->stopping()}));
+      {.stack = stack_limit_for_this_thread(), .memory = 0, .page_memory = watch->memory()}));
   watch->watch(runtime.get());
   Context context = TRY(Context::make(runtime));
 
@@ -113,6 +117,7 @@ Result<PageHost> PageHost::open(HostSettings settings) {
   if (settings.store) {
     KeptFile kept = read_kept_file(*settings.store);
     state->kept = std::move(kept.values);
+    for (const auto& [key, value] : state->kept) watch->memory()->took(kept_bytes(key, value));
     state->store_writable = kept.writable;
   }
   if (settings.real_clock) state->start = std::chrono::steady_clock::now();

@@ -56,7 +56,14 @@ struct CanvasContext {
   std::unordered_map<std::string, std::optional<std::array<double, 4>>, TextHash, std::equal_to<>> solids;
   // Large calls are drawn in bands while any context lives.
   raster::BandsHold bands;
+  // What its page's memory was charged for it (charge_growth).
+  std::size_t charged = 0;
 };
+
+// Charges the page's memory (js/page_memory.h) for what the context holds natively beyond what it
+// was charged for: itself, its path's points and its saved states. False, with the engine's
+// out-of-memory error thrown into the page, when the page memory refuses.
+bool charge_growth(JSContext* ctx, CanvasContext& c);
 
 // The context a value made by KRPixels.context is; null for any other value.
 CanvasContext* context_of(JSValueConst value);

@@ -28,8 +28,10 @@ constexpr NamedOp kOps[] = {{"source-over", raster::Op::over},
                             {"lighter", raster::Op::lighter},
                             {"destination-out", raster::Op::out}};
 
-// Colour texts' paints kept by a context before it forgets them all.
+// Colour texts' paints kept by a context before it forgets them all, of texts up to so long (no
+// colour's text is longer).
 constexpr std::size_t kMaxSolids = 4096;
+constexpr std::size_t kLongestSolidText = 128;
 
 void replace(JSContext* ctx, JSValue& held, JSValueConst value) {
   JSValue old = held;
@@ -58,8 +60,10 @@ bool solid_of(JSContext* ctx, JSValueConst self, CanvasContext& c, JSValueConst 
   }
   std::span<const double> n = doubles_of(ctx, made.get());
   out = n.size() >= 4 ? Solid(std::array<double, 4>{n[0], n[1], n[2], n[3]}) : std::nullopt;
-  if (c.solids.size() >= kMaxSolids) c.solids.clear();
-  c.solids.emplace(std::string(key), out);
+  if (key.size() <= kLongestSolidText) {
+    if (c.solids.size() >= kMaxSolids) c.solids.clear();
+    c.solids.emplace(std::string(key), out);
+  }
   JS_FreeCString(ctx, chars);
   return true;
 }
@@ -374,12 +378,14 @@ void release(JSContext* ctx, DrawState& s) {
   JS_FreeValue(ctx, s.op_text);
 }
 
-// A function of KRPixels whose first argument is a context.
+// A function of KRPixels whose first argument is a context; what it holds more afterwards (a
+// state saved) is charged to the page's memory.
 template <auto kBody>
 JSValue on_context(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
   CanvasContext* c = argc > 0 ? context_of(argv[0]) : nullptr;
-  if (c != nullptr) kBody(ctx, *c, argc, argv);
-  return JS_UNDEFINED;
+  if (c == nullptr) return JS_UNDEFINED;
+  kBody(ctx, *c, argc, argv);
+  return charge_growth(ctx, *c) ? JS_UNDEFINED : JS_EXCEPTION;
 }
 
 const Method kFunctions[] = {

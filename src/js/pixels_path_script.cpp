@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "js/binding.h"
+#include "js/page_memory.h"
 #include "js/pixels_context.h"
 #include "js/pixels_context_script.h"
 #include "js/pixels_values.h"
@@ -24,6 +25,7 @@ void finalize_context(JSRuntime* rt, JSValueConst value) {
   auto* context = static_cast<CanvasContext*>(JS_GetOpaque(value, path_class));
   if (context == nullptr) return;
   each_held_value(*context, [rt](JSValue& held) { JS_FreeValueRT(rt, held); });
+  release_page(rt, context->charged);
   delete context;
 }
 
@@ -39,15 +41,15 @@ const JSClassDef kPathClass = {"CanvasRenderingContext2D", finalize_context, mar
 // A path call of `count` numbers: `call(path, numbers, argc, argv)` on this's path.
 template <std::size_t kCount, auto kCall>
 JSValue path_call(JSContext* ctx, JSValueConst this_value, int argc, JSValueConst* argv) {
-  raster::Path* path = path_of(this_value);
-  if (path == nullptr) return JS_UNDEFINED;
+  CanvasContext* context = context_of(this_value);
+  if (context == nullptr) return JS_UNDEFINED;
   std::array<double, kCount> n{};
   // (the engine gives at least the function's length of arguments, undefined past argc)
   for (std::size_t i = 0; i < kCount; ++i) {
     if (!plus(ctx, argv[i], n[i])) return JS_EXCEPTION;
   }
-  kCall(ctx, *path, n, argc, argv);
-  return JS_UNDEFINED;
+  kCall(ctx, context->path, n, argc, argv);
+  return charge_growth(ctx, *context) ? JS_UNDEFINED : JS_EXCEPTION;
 }
 
 template <std::size_t kCount>
@@ -97,6 +99,10 @@ JSValue make_context(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv)
   }
   context->state.op_text = new_operation_text(ctx);
   JS_SetOpaque(made, context);
+  if (!charge_growth(ctx, *context)) {
+    JS_FreeValue(ctx, made);
+    return JS_EXCEPTION;
+  }
   return made;
 }
 
@@ -132,6 +138,14 @@ Result<void> define_value(JSContext* ctx, JSValueConst object, const char* name,
     return std::unexpected(exception_text(ctx));
   }
   return {};
+}
+
+bool charge_growth(JSContext* ctx, CanvasContext& c) {
+  const std::size_t held = sizeof(CanvasContext) + c.path.held_bytes() + c.stack.capacity() * sizeof(DrawState);
+  if (held <= c.charged) return true;
+  if (!charge_page(ctx, held - c.charged)) return false;
+  c.charged = held;
+  return true;
 }
 
 CanvasContext* context_of(JSValueConst value) {

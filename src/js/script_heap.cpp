@@ -49,17 +49,15 @@ std::array<std::atomic<uint64_t>, kSpans / 64> heap_spans{};
 
 size_t span_of(const void* at) { return reinterpret_cast<uintptr_t>(at) >> kSpanBits; }
 
-const std::atomic<bool> never_stopping{false};
-
 }  // namespace
 
-ScriptHeap::ScriptHeap(const std::atomic<bool>* stopping, size_t space)
-    : stopping_(stopping == nullptr ? &never_stopping : stopping),
+ScriptHeap::ScriptHeap(PageMemory* memory, size_t space)
+    : memory_(memory),
       fresh_(reinterpret_cast<char*>(this) + (sizeof(ScriptHeap) + kRunBytes - 1) / kRunBytes * kRunBytes),
       limit_(reinterpret_cast<char*>(this) + space),
       touched_(fresh_) {}
 
-ScriptHeap* ScriptHeap::make(const std::atomic<bool>* stopping, size_t space) {
+ScriptHeap* ScriptHeap::make(PageMemory* memory, size_t space) {
   space = std::min(space, kSpanBytes);
   // Twice the stretch, to cut one aligned to its size out of it. Never committed: the system
   // gives memory page by page as it is touched.
@@ -77,7 +75,7 @@ ScriptHeap* ScriptHeap::make(const std::atomic<bool>* stopping, size_t space) {
   }
   // Huge pages where the system allows them: a page's worth of small blocks is then one fault.
   madvise(start, kSpanBytes, MADV_HUGEPAGE);
-  auto* heap = new (start) ScriptHeap(stopping, std::max(space, sizeof(ScriptHeap) + kRunBytes));
+  auto* heap = new (start) ScriptHeap(memory, std::max(space, sizeof(ScriptHeap) + kRunBytes));
   heap_spans[span / 64].fetch_or(uint64_t{1} << (span % 64), std::memory_order_release);
   return heap;
 }
@@ -193,21 +191,41 @@ void ScriptHeap::touch_ahead(size_t bytes) {
 
 void* ScriptHeap::engine_calloc(void* opaque, size_t count, size_t size) {
   auto* heap = static_cast<ScriptHeap*>(opaque);
-  if (heap->refused() || (count != 0 && size > SIZE_MAX / count)) return nullptr;
-  return heap->allocate_zeroed(count * size);
+  if ((count != 0 && size > SIZE_MAX / count) || !heap->admits(count * size)) return nullptr;
+  void* block = heap->allocate_zeroed(count * size);
+  if (block != nullptr && heap->memory_ != nullptr) heap->memory_->took(usable_size(block));
+  return block;
 }
 
 void* ScriptHeap::engine_malloc(void* opaque, size_t size) {
   auto* heap = static_cast<ScriptHeap*>(opaque);
-  return heap->refused() ? nullptr : heap->allocate(size);
+  if (!heap->admits(size)) return nullptr;
+  void* block = heap->allocate(size);
+  if (block != nullptr && heap->memory_ != nullptr) heap->memory_->took(usable_size(block));
+  return block;
 }
 
-void ScriptHeap::engine_free(void* opaque, void* block) { static_cast<ScriptHeap*>(opaque)->give_back(block); }
+void ScriptHeap::engine_free(void* opaque, void* block) {
+  auto* heap = static_cast<ScriptHeap*>(opaque);
+  if (block == nullptr) return;
+  if (heap->memory_ != nullptr) heap->memory_->gave_back(usable_size(block));
+  heap->give_back(block);
+}
 
 void* ScriptHeap::engine_realloc(void* opaque, void* block, size_t size) {
   auto* heap = static_cast<ScriptHeap*>(opaque);
-  if (size != 0 && heap->refused()) return nullptr;
-  return heap->resize(block, size);
+  if (size == 0) {
+    engine_free(opaque, block);
+    return nullptr;
+  }
+  const size_t before = usable_size(block);
+  if (!heap->admits(size > before ? size - before : 0)) return nullptr;
+  void* moved = heap->resize(block, size);
+  if (moved != nullptr && heap->memory_ != nullptr) {
+    heap->memory_->gave_back(before);
+    heap->memory_->took(usable_size(moved));
+  }
+  return moved;
 }
 
 const JSMallocFunctions& ScriptHeap::functions() {

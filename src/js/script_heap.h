@@ -22,9 +22,10 @@
 #include <qjs/quickjs.h>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "js/page_memory.h"
 
 namespace js {
 
@@ -35,16 +36,18 @@ class ScriptHeap {
   static constexpr size_t kLargestBlock = size_t{1} << 20;
 
   // A heap whose space is the first `space` bytes of its stretch (the whole of it by default; less
-  // only to try a full heap), refusing every block while `stopping` is set (never when it is
+  // only to try a full heap), whose blocks the engine takes within `memory` (js/page_memory.h:
+  // counted there, and refused past its bound or while its stopping flag is set; no bound when
   // null). None when the system gives no address space for it: the runtime then uses the C
   // library. Freed with release().
-  static ScriptHeap* make(const std::atomic<bool>* stopping, size_t space = kSpanBytes);
+  static ScriptHeap* make(PageMemory* memory, size_t space = kSpanBytes);
   // Gives the heap's stretch back to the system, with every block in it; blocks it left to the
   // C library must have been freed before.
   static void release(ScriptHeap* heap);
 
-  // The engine's allocator (for JS_NewRuntime2, the heap as its opaque): each call but a free
-  // fails while the heap's stopping flag is set, as the C library's refusing allocator does.
+  // The engine's allocator (for JS_NewRuntime2, the heap as its opaque): each block counted in the
+  // heap's page memory, and each call but a free failing where that refuses, as the C library's
+  // counting allocator does.
   static const JSMallocFunctions& functions();
 
   // The allocator's steps, without the refusal. Null only when the C library has no memory.
@@ -69,11 +72,12 @@ class ScriptHeap {
   static constexpr size_t kRuns = kSpanBytes / kRunBytes;
   static constexpr size_t kClasses = 60;
 
-  explicit ScriptHeap(const std::atomic<bool>* stopping, size_t space);
+  explicit ScriptHeap(PageMemory* memory, size_t space);
   static uint8_t class_of(size_t size);
   static uint8_t class_of_block(const void* block);
   bool owns(const void* block) const;
-  bool refused() const { return stopping_->load(std::memory_order_relaxed); }
+  // Whether the page memory lets a block grow by `bytes`.
+  bool admits(size_t bytes) const { return memory_ == nullptr || memory_->admits(bytes); }
   // A block of class `which` from the end of its run or a fresh run; from the C library (`zeroed`
   // as asked) when the stretch is used up. Blocks carved from the stretch are zero.
   void* carve(uint8_t which, bool zeroed);
@@ -83,7 +87,7 @@ class ScriptHeap {
   static void engine_free(void* opaque, void* block);
   static void* engine_realloc(void* opaque, void* block, size_t size);
 
-  const std::atomic<bool>* stopping_;
+  PageMemory* const memory_;
   char* fresh_;        // the first run not yet given to a class
   char* const limit_;  // the end of the heap's space
   char* touched_;      // where the space touch_ahead has made ready ends

@@ -35,7 +35,7 @@ std::string overran_text(std::chrono::milliseconds limit) {
 }
 
 ScriptWatch::ScriptWatch(ScriptLimits limits, PageClosing closing)
-    : limits_(limits), closing_(std::move(closing)), limit_(limits.opening) {
+    : limits_(limits), closing_(std::move(closing)), limit_(limits.opening), memory_(limits.memory, &stopping_) {
   watcher_ = std::thread([this] { look_on(); });
   pthread_setname_np(watcher_.native_handle(), "script watch");
 }
@@ -61,7 +61,7 @@ std::chrono::milliseconds ScriptWatch::limit() const {
 ScriptWatch::Call::Call(ScriptWatch& watch) : watch_(watch) {
   watch_.in_call_ = true;
   watch_.closed_ = false;
-  if (!watch_.overran_) watch_.limit_ = watch_.limit();
+  if (watch_.over_ == Over::no) watch_.limit_ = watch_.limit();
   watch_.due_.store(Due::none, std::memory_order_relaxed);
   watch_.stopping_.store(false, std::memory_order_relaxed);
   // The count starts now, with the call.
@@ -81,29 +81,34 @@ ScriptWatch::Call::~Call() {
     watch_.calling_ = false;
   }
   // A stop the watcher asked for that no check reached still ends this call (a call that used up
-  // its time ends the page even when its script finished first).
+  // its time ends the page even when its script finished first), and so does memory refused past
+  // the bound (even when the script caught the error).
   switch (watch_.due_.exchange(Due::none, std::memory_order_acquire)) {
-    case Due::overran: watch_.overran_ = true; break;
+    case Due::overran: watch_.over_ = Over::overran; break;
     case Due::closing: watch_.closed_ = true; break;
     case Due::none: break;
   }
+  if (watch_.over_ == Over::no && watch_.memory_.passed()) watch_.over_ = Over::memory;
   watch_.stopping_.store(false, std::memory_order_relaxed);
   watch_.in_call_ = false;
 }
 
 std::optional<std::string> ScriptWatch::Call::refused() const {
-  if (watch_.overran_) return overran_text(watch_.limit_);
+  if (watch_.over_ == Over::overran) return overran_text(watch_.limit_);
+  if (watch_.over_ == Over::memory || watch_.memory_.passed()) return memory_text(watch_.memory_.most());
   return std::nullopt;
 }
 
 bool ScriptWatch::must_stop() {
-  if (overran_ || closed_) return true;
-  if (closing_.asked()) {
+  if (over_ != Over::no || closed_) return true;
+  if (memory_.passed()) {
+    over_ = Over::memory;
+  } else if (closing_.asked()) {
     closed_ = true;
   } else if (in_call_) {
     // Acquire: the watcher set stopping_ before due_, so clearing it below comes after.
     switch (due_.load(std::memory_order_acquire)) {
-      case Due::overran: overran_ = true; break;
+      case Due::overran: over_ = Over::overran; break;
       case Due::closing: closed_ = true; break;
       case Due::none: return false;
     }
@@ -117,7 +122,8 @@ bool ScriptWatch::must_stop() {
 
 std::optional<std::string> ScriptWatch::stopped_text() const {
   const Due due = in_call_ ? due_.load(std::memory_order_acquire) : Due::none;
-  if (overran_ || due == Due::overran) return overran_text(limit_);
+  if (over_ == Over::overran || due == Due::overran) return overran_text(limit_);
+  if (over_ == Over::memory || memory_.passed()) return memory_text(memory_.most());
   if (closed_ || due == Due::closing) return closing_text();
   return std::nullopt;
 }

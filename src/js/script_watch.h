@@ -18,6 +18,10 @@
 // memory be had again, for the error it stops with). A native step that asks for no memory and
 // never reaches the check (a search through a huge string, a sort of a huge array-like) can't be
 // stopped from here: PageRunner leaves such a call behind. The page thread itself only reads flags.
+//
+// The page's memory is held to a bound too (js/page_memory.h): once the runtime or a host call
+// refused the page memory past it, the script is stopped at the engine's next check, and the page
+// is over as when a call used up its time, even where the script caught the engine's error.
 #pragma once
 
 #include <qjs/quickjs.h>
@@ -26,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -33,6 +38,7 @@
 #include <thread>
 
 #include "js/leaving.h"
+#include "js/page_memory.h"
 
 namespace js {
 
@@ -46,6 +52,7 @@ struct ScriptLimits {
   std::chrono::milliseconds playing = page_script_limit;
   std::chrono::milliseconds opening = page_opening_limit;
   std::chrono::milliseconds span = page_opening_span;
+  std::size_t memory = 0;  // the page memory's bound in bytes (0: none)
 };
 
 class ScriptWatch {
@@ -66,6 +73,9 @@ class ScriptWatch {
   // Read by the runtime's allocator (RuntimeLimits::stopping), which refuses memory while it is
   // set, and by KR.log (HostState::stopping), which drops what the stop's own errors say.
   const std::atomic<bool>* stopping() const { return &stopping_; }
+  // The page's memory, within the limits' bound and refusing while the stopping flag is set: for
+  // the runtime (RuntimeLimits::page_memory). Used on the page's thread.
+  PageMemory* memory() { return &memory_; }
 
   // One call into the page, watched for as long as it lives. Scripts run between calls (by code
   // that adds to a page) have no limit. Calls are made on the thread that runs the page.
@@ -91,6 +101,8 @@ class ScriptWatch {
  private:
   // Why the watcher stopped the running call.
   enum class Due : uint8_t { none, overran, closing };
+  // Why the page is over.
+  enum class Over : uint8_t { no, overran, memory };
 
   static int interrupt(JSRuntime* rt, void* opaque);
   // The watcher thread's loop.
@@ -105,12 +117,13 @@ class ScriptWatch {
 
   // The page thread's own.
   bool in_call_ = false;
-  bool overran_ = false;  // a call used up its time: the page is over
+  Over over_ = Over::no;  // a call used up its time, or the page its memory
   bool closed_ = false;   // the current call was stopped by a close
 
   // Set by the watcher for the running call, cleared by the page thread.
   std::atomic<Due> due_{Due::none};
   std::atomic<bool> stopping_{false};
+  PageMemory memory_;
 
   // Shared with the watcher under the mutex.
   std::mutex mutex_;

@@ -13,6 +13,7 @@
 
 namespace js {
 
+class PageMemory;
 class ScriptHeap;
 
 // One owned engine value (or none: undefined with no context).
@@ -59,11 +60,13 @@ class Value {
 // Limits a runtime is made with; 0 means none.
 struct RuntimeLimits {
   size_t stack = 0;   // the engine's own script stack limit in bytes (0: the engine's default)
-  size_t memory = 0;  // bytes
-  // ScriptWatch::stopping(): while it is set, every allocation of the runtime fails (the script
-  // gets the engine's out-of-memory error), so a script whose every step is one long native call
-  // that allocates reaches the engine's interrupt check in moments. It must outlive the runtime.
-  const std::atomic<bool>* stopping = nullptr;
+  size_t memory = 0;  // bytes (the engine's own limit)
+  // The page's memory (ScriptWatch::memory(), js/page_memory.h), which counts every block of the
+  // runtime and refuses those past its bound, and every one while its stopping flag is set (the
+  // script gets the engine's out-of-memory error), so a script whose every step is one long
+  // native call that allocates reaches the engine's interrupt check in moments. The host's calls
+  // find it through the runtime (PageMemory::of). It must outlive the runtime.
+  PageMemory* page_memory = nullptr;
 };
 
 // An owned engine runtime. It must be used on the thread that made it (the engine measures its

@@ -24,12 +24,13 @@ Result<void> PictureStore::keep(const stream::Picture& picture) {
     take_out(picture.name);
     const std::uint64_t bytes =
         std::uint64_t{std::max(picture.width, 1u)} * std::max(picture.height, 1u) * 4;  // a side of 0 is made 1
-    if (pictures_.size() >= bound_.count)
-      return fail("picture {} refused: the page keeps {} pictures, the most a game may", picture.name,
-                  pictures_.size());
-    if (bytes > bound_.bytes - bytes_)
-      return fail("picture {} of {}×{} refused: the page's pictures would take {} bytes, more than a game may ({})",
-                  picture.name, picture.width, picture.height, bytes_ + bytes, bound_.bytes);
+    if (!picture.host) {
+      if (page_count_ >= bound_.count)
+        return fail("picture {} refused: the page keeps {} pictures, the most a game may", picture.name, page_count_);
+      if (bytes > bound_.bytes - page_bytes_)
+        return fail("picture {} of {}×{} refused: the page's pictures would take {} bytes, more than a game may ({})",
+                    picture.name, picture.width, picture.height, page_bytes_ + bytes, bound_.bytes);
+    }
     const wgpu::Texture texture =
         render::make_texture(device_, label::kPicture, picture.width, picture.height, wgpu::TextureFormat::RGBA8Unorm,
                              wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
@@ -40,8 +41,12 @@ Result<void> PictureStore::keep(const stream::Picture& picture) {
                                               .repeat_across = picture.repeat_across,
                                               .repeat_down = picture.repeat_down,
                                               .nearest = picture.nearest_magnification,
-                                              .bytes = bytes};
-    bytes_ += bytes;
+                                              .bytes = bytes,
+                                              .host = picture.host};
+    if (!picture.host) {
+      ++page_count_;
+      page_bytes_ += bytes;
+    }
   }
   const UploadedPicture& entry = pictures_.at(picture.name);
   const std::uint64_t bytes = std::uint64_t{picture.width} * 4 * picture.height;
@@ -61,7 +66,10 @@ Result<void> PictureStore::keep(const stream::Picture& picture) {
 void PictureStore::take_out(const std::string& name) {
   const auto found = pictures_.find(name);
   if (found == pictures_.end()) return;
-  bytes_ -= found->second.bytes;
+  if (!found->second.host) {
+    --page_count_;
+    page_bytes_ -= found->second.bytes;
+  }
   pictures_.erase(found);
 }
 

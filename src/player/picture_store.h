@@ -1,5 +1,7 @@
 // Inside the renderer: the pictures a page sent, kept by name within a bound on their number and
-// bytes. Only the renderer's own files and tests include this.
+// bytes. The host's own pictures (stream::kHostPictures: few, and one picture each) are kept
+// whatever the page holds, and don't count against its bound. Only the renderer's own files and
+// tests include this.
 #pragma once
 
 #include <webgpu/webgpu_cpp.h>
@@ -30,6 +32,7 @@ struct UploadedPicture {
   std::uint32_t width = 0, height = 0;
   bool repeat_across = false, repeat_down = false, nearest = false;
   std::uint64_t bytes = 0;  // the texture's
+  bool host = false;        // one of the host's own, outside the page's bound
 };
 
 class PictureStore {
@@ -38,7 +41,8 @@ class PictureStore {
   PictureStore(wgpu::Device device, wgpu::Queue queue, wgpu::BindGroupLayout layout, PictureBound bound);
 
   // Keeps the picture under its name, in place of what the name held. Fails, and then keeps
-  // nothing under the name, when the page would hold more pictures or bytes than the bound:
+  // nothing under the name, when it is the page's and the page would hold more pictures or bytes
+  // than the bound:
   // "picture {} refused: the page keeps {} pictures, the most a game may" or "picture {} of {}×{}
   // refused: the page's pictures would take {} bytes, more than a game may ({})".
   Result<void> keep(const stream::Picture& picture);
@@ -48,7 +52,6 @@ class PictureStore {
   wgpu::BindGroup group(const std::string& name);
 
   std::size_t count() const { return pictures_.size(); }
-  std::uint64_t bytes() const { return bytes_; }
 
  private:
   void take_out(const std::string& name);
@@ -60,7 +63,9 @@ class PictureStore {
   wgpu::BindGroupLayout layout_;
   PictureBound bound_;
   std::unordered_map<std::string, UploadedPicture> pictures_;
-  std::uint64_t bytes_ = 0;
+  // The page's own pictures among them, and their bytes.
+  std::size_t page_count_ = 0;
+  std::uint64_t page_bytes_ = 0;
   std::array<wgpu::Sampler, 8> samplers_;
 };
 

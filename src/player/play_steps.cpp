@@ -28,6 +28,7 @@ js::HostSettings played_page_settings(const PlayedPage& played, const render::Gp
   settings.scale = played.scale;
   settings.real_clock = true;
   settings.closing = played.closing;
+  settings.memory_bound = played.memory_bound;
   return settings;
 }
 

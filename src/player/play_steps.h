@@ -3,6 +3,7 @@
 // console and picture the same way.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <filesystem>
 #include <optional>
@@ -40,6 +41,7 @@ struct PlayedPage {
   // The page's own close, besides the program's (js/leaving.h): the studio's, which stops its
   // played game alone; none in the player.
   std::shared_ptr<const js::Closing> closing;
+  std::size_t memory_bound = 0;  // the most the page's memory may take (0: the machine's bound)
 };
 
 // The settings a played page opens with: the window's size in points, "Kestrune ({adapter},

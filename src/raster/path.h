@@ -53,6 +53,8 @@ class Path {
     bool closed = false;
   };
   std::vector<SubpathView> subpaths() const;
+  // The bytes its points and subpaths hold.
+  std::size_t held_bytes() const { return points_.capacity() * sizeof(double) + subs_.capacity() * sizeof(Subpath); }
 
   // A rectangle filled as fillRect fills it, leaving the path as it is: whole rows where it is
   // upright, a polygon where the transform turns it. True when any of it lies on the store (a

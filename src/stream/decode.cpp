@@ -188,7 +188,8 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                      .repeat_across = w.u(5) == 1,
                                      .repeat_down = w.u(6) == 1,
                                      .nearest_magnification = w.u(7) == 1,
-                                     .mipmapped_minification = w.u(8) == 2});
+                                     .mipmapped_minification = w.u(8) == 2,
+                                     .host = w.u(1) >= kHostPictures && w.u(1) < kHostPictures + kHostPictureCount});
         break;
       }
       case Op::unpicture:

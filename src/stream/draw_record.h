@@ -173,12 +173,20 @@ struct Free {
   std::string mesh;
 };
 
+// The numbers of the pictures the host's scripts make to show the page, from kHostPictures on
+// (host/tap.js gives them): the overlay's letter sheet, a 2D game's canvas carried to the screen
+// and the grid renderer's screen. There are no others, each is one picture under its number, and
+// the page's pictures never count against them.
+inline constexpr std::uint32_t kHostPictures = 1u << 30;
+inline constexpr std::uint32_t kHostPictureCount = 3;
+
 struct Picture {
   std::string name;
   SharedBytes pixels;  // RGBA, not premultiplied, rows from the top
   std::uint32_t width = 0, height = 0;
   bool repeat_across = false, repeat_down = false;
   bool nearest_magnification = false, mipmapped_minification = false;
+  bool host = false;  // one of the host's own pictures
 };
 
 struct Unpicture {

@@ -46,7 +46,8 @@ Result<void> Studio::play() {
                                                             .width = static_cast<double>(window_width),
                                                             .height = static_cast<double>(window_height),
                                                             .scale = window_scale,
-                                                            .closing = stop},
+                                                            .closing = stop,
+                                                            .memory_bound = page_memory_bound},
                                                            *gpu, output);
   const std::array<double, 3> opened_screen{settings.width, settings.height, settings.scale};
   // The page opens, and ticks once with the controllers as they are now, while the renderer is

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -262,6 +263,7 @@ struct Studio {
   // asking the run's `stop`); it must not call into the game's page.
   std::function<void()> while_game_runs;
   std::optional<std::filesystem::path> kept_store;  // --store: every played game's kept values
+  std::size_t page_memory_bound = 0;  // the most a played page's memory may take (0: the machine's bound)
   Clock::time_point start;
   std::shared_ptr<render::GpuContext> gpu;
   double window_scale = 1.0;

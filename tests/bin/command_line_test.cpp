@@ -43,6 +43,7 @@ std::string describe(const kestrune::Road& road, const LineSetting& setting) {
       differs(out, "hear", o.hear, d.hear, text_of(o.hear));
       if (o.width != 1280 || o.height != 720) out += common::format(" size={}x{}", o.width, o.height);
       differs(out, "back", o.back_ends, kestrune::GpuBackEnds::every, common::format("{}", static_cast<int>(o.back_ends)));
+      differs(out, "memory", o.page_memory, std::size_t{0}, common::format("{}", o.page_memory));
       if (o.upper_rung) out += " upper";
       if (o.keylog) out += " keylog";
       if (o.mute) out += " mute";
@@ -120,6 +121,11 @@ TEST(CommandLine, PlayerRoad) {
       {{"--backend", "metal"}, "play back=3"},
       {{"--backend", "any"}, "play"},
       {{"--backend", "Vulkan"}, "play"},
+      // The page's memory in MiB, for tests.
+      {{"--mute", "--page-memory", "64"}, "play memory=67108864 mute"},
+      {{"--mute", "--page-memory", "0"}, "error: --page-memory wants MiB"},
+      {{"--mute", "--page-memory", "64.5"}, "error: --page-memory wants MiB"},
+      {{"--mute", "--page-memory", "1048577"}, "error: --page-memory wants MiB"},
       // The shot's time stays only with a shot.
       {{"--mute", "--after", "3"}, "play mute"},
       {{"--shot", "s.png", "--mute"}, "play shot=s.png after=10 mute"},

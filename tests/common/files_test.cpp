@@ -210,15 +210,23 @@ TEST(RemoveLeftoverTemporaries, TakesOnlyThoseOfProcessesThatAreGone) {
   ASSERT_GE(gone, 0);
   if (gone == 0) ::_exit(0);
   ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-  const std::string dead = common::format(".kestrune-{}-3.tmp", gone);
-  const std::string alive = common::format(".kestrune-{}-0.tmp", ::getpid());
-  for (const std::string& name : {dead, alive, std::string(".kestrune-x-1.tmp"), std::string("store.kept"),
-                                  common::format(".kestrune-{}-3.tmp.keep", gone)}) {
-    temp.write(name, "x");
-  }
+  const common::ProcessStamp self = common::this_process();
+  ASSERT_NE(self.start, 0u);
+  const std::string dead = common::format(".kestrune-{}-{}-3.tmp", gone, self.start + 1);
+  // This process's id, but named by one that started at another time: another that had the id.
+  const std::string reused = common::format(".kestrune-{}-1-0.tmp", self.id);
+  const std::string alive = common::format(".kestrune-{}-{}-0.tmp", self.id, self.start);
+  // The user's own files, whatever their names.
+  const std::set<std::string> users = {common::format(".kestrune-{}-3.tmp", gone), ".kestrune-x-1.tmp", "store.kept",
+                                       common::format(".kestrune-{}-1-3.tmp.keep", gone),
+                                       common::format(".kestrune-{}-01-3.tmp", gone)};
+  for (const std::string& name : users) temp.write(name, "x");
+  for (const std::string& name : {dead, reused, alive}) temp.write(name, "x");
+  fs::create_directory(temp.path() / common::format(".kestrune-{}-1-4.tmp", gone));
   common::remove_leftover_temporaries(temp.path());
-  EXPECT_EQ(names_in(temp.path()), (std::set<std::string>{alive, ".kestrune-x-1.tmp", "store.kept",
-                                                          common::format(".kestrune-{}-3.tmp.keep", gone)}));
+  std::set<std::string> left = users;
+  left.insert({alive, common::format(".kestrune-{}-1-4.tmp", gone)});
+  EXPECT_EQ(names_in(temp.path()), left);
 }
 
 }  // namespace

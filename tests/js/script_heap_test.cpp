@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "js/binding.h"
+#include "js/page_memory.h"
 #include "js/value.h"
 
 namespace {
@@ -18,8 +19,8 @@ using js::ScriptHeap;
 
 // A heap freed when the test ends.
 struct Heap {
-  explicit Heap(const std::atomic<bool>* stopping = nullptr, size_t space = ScriptHeap::kSpanBytes)
-      : heap(ScriptHeap::make(stopping, space)) {}
+  explicit Heap(js::PageMemory* memory = nullptr, size_t space = ScriptHeap::kSpanBytes)
+      : heap(ScriptHeap::make(memory, space)) {}
   ~Heap() { ScriptHeap::release(heap); }
   Heap(const Heap&) = delete;
   Heap& operator=(const Heap&) = delete;
@@ -166,7 +167,8 @@ TEST(ScriptHeap, AUsedUpHeapLeavesBlocksToTheCLibraryAndTakesItsFreedOnesAgain) 
 
 TEST(ScriptHeap, EveryCallButAFreeIsRefusedWhileStopping) {
   std::atomic<bool> stopping{false};
-  Heap heap(&stopping);
+  js::PageMemory memory(0, &stopping);
+  Heap heap(&memory);
   ASSERT_NE(heap.heap, nullptr);
   const JSMallocFunctions& engine = ScriptHeap::functions();
   void* small = engine.js_malloc(heap.heap, 32);
@@ -184,6 +186,38 @@ TEST(ScriptHeap, EveryCallButAFreeIsRefusedWhileStopping) {
   stopping = false;
   EXPECT_NE(engine.js_calloc(heap.heap, 2, 16), nullptr);
   EXPECT_EQ(engine.js_calloc(heap.heap, SIZE_MAX / 2, 4), nullptr);
+}
+
+// The page memory counts every block the engine takes and gives back, small and large, moved or
+// kept where it is on resize, and refuses what would take it past its bound.
+TEST(ScriptHeap, ThePageMemoryCountsEveryBlockAndRefusesPastItsBound) {
+  js::PageMemory memory(size_t{64} << 20, nullptr);
+  Heap heap(&memory);
+  ASSERT_NE(heap.heap, nullptr);
+  const JSMallocFunctions& engine = ScriptHeap::functions();
+  std::vector<void*> blocks;
+  for (const size_t size : {size_t{16}, size_t{100}, size_t{5000}, ScriptHeap::kLargestBlock + 1}) {
+    blocks.push_back(engine.js_malloc(heap.heap, size));
+    blocks.push_back(engine.js_calloc(heap.heap, 3, size));
+  }
+  for (void*& block : blocks) {
+    ASSERT_NE(block, nullptr);
+    block = engine.js_realloc(heap.heap, block, ScriptHeap::usable_size(block) / 3 + 1);  // kept or moved smaller
+    ASSERT_NE(block, nullptr);
+    block = engine.js_realloc(heap.heap, block, ScriptHeap::usable_size(block) * 2);  // moved larger
+    ASSERT_NE(block, nullptr);
+  }
+  size_t held = 0;
+  for (void* block : blocks) held += ScriptHeap::usable_size(block);
+  EXPECT_EQ(memory.used(), held);
+  EXPECT_FALSE(memory.passed());
+  // Past the bound: refused, and the page memory says so.
+  while (void* more = engine.js_malloc(heap.heap, 300000)) blocks.push_back(more);
+  EXPECT_TRUE(memory.passed());
+  EXPECT_LE(memory.used(), memory.most());
+  EXPECT_EQ(engine.js_realloc(heap.heap, blocks.front(), size_t{16} << 20), nullptr);
+  for (void* block : blocks) engine.js_free(heap.heap, block);
+  EXPECT_EQ(memory.used(), 0u);
 }
 
 // A runtime's blocks live in its heap, and its memory limit, counted by their class sizes,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 
@@ -22,6 +23,12 @@ using ExportWriter = std::function<Result<std::uint64_t>(const std::filesystem::
 // A failure removes what was written and leaves the target as it was.
 Result<std::uint64_t> export_in_place(const std::filesystem::path& target, const std::filesystem::path& game_folder,
                                       const EarlierExport& is_earlier, const ExportWriter& write);
+
+// Makes a new hidden folder beside the target, for the export being written (`what` "export")
+// or the earlier one being taken away ("earlier"), private to this user and marked as this
+// process's: an export beside it removes it, and all it holds, once this process is gone. Fails
+// with "{target}: {why}".
+Result<std::filesystem::path> hidden_folder_beside(const std::filesystem::path& target, std::string_view what);
 
 // Whether the path is a plain file (not a link).
 bool is_plain_file(const std::filesystem::path& path);

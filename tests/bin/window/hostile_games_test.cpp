@@ -214,6 +214,11 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
                                    " if (++n === 2) localStorage.setItem('seen', 'frame 2'); if (n > 2) {" +
                                    step + "} requestAnimationFrame(f); });</script>");
   }
+  // 200 new 256 × 256 canvases a frame, each drawn into, kept: past the page's memory (made small).
+  page("canvases", mur3d +
+                       "<script>var kept = []; requestAnimationFrame(function f() { for (var k = 0; k < 200; k++) {"
+                       " var c = document.createElement('canvas'); c.width = c.height = 256;"
+                       " c.getContext('2d').fillRect(0, 0, 256, 256); kept.push(c); } requestAnimationFrame(f); });</script>");
   // Files that lead out of the games folder or can't be read whole.
   fs::create_directories(at("elsewhere/outside"));
   temp_.write("elsewhere/outside/index.html", box);
@@ -284,6 +289,8 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
             EXPECT_EQ(temp_.read("sigterm-search.kept"), "seen\tframe 2\n");
             EXPECT_TRUE(temp_.read("sigterm-search.wav").starts_with("RIFF"));
           }),
+      row("canvases", {"--game", "canvases", "--page-memory", "64"})
+          .fails("kestrune: the page took more than 64 MiB of memory\n"),
       // Only its own file; ../reads/passwd is no way round.
       row("reads", {"--game", "reads", "--shot", at("reads.png").string(), "--after", "1"})
           .warns("[page warn] read: ok,,,,,; fetched passwd: 404\n"),

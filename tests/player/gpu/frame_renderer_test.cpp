@@ -12,6 +12,7 @@
 #include "render/gpu_context.h"
 #include "render/objects_made.h"
 #include "scene.h"
+#include "stream/decode.h"
 
 namespace {
 
@@ -723,6 +724,7 @@ TEST_F(FrameRendererTest, PicturesPastTheBoundAreRefusedAndTheProcessKeepsItsMap
 }
 
 // The bytes of the pictures kept are bounded too; a picture sent again under its name counts once.
+// The host's own pictures don't count.
 TEST_F(FrameRendererTest, PictureBytesPastTheBoundAreRefused) {
   auto r = renderer({.most_picture_bytes = 64});
   const auto picture = [](const char* name, std::uint32_t width, std::uint32_t height) {
@@ -740,6 +742,23 @@ TEST_F(FrameRendererTest, PictureBytesPastTheBoundAreRefused) {
   EXPECT_EQ(r.take_page_errors(),
             std::vector<std::string>{"picture t3 of 1×0 refused: the page's pictures would take 68 bytes, more than a "
                                      "game may (64); the pictures refused show white until the page lets some go"});
+
+  // The host's own pictures (the overlay's letter sheet, sent again at another size as letters
+  // come) are kept and drawn with the page's bound full, and are no page error.
+  const std::string sheet = stream::picture_name(stream::kHostPictures);
+  for (const std::uint32_t side : {4u, 8u}) {
+    Records records = {scene::frame(8, 8), scene::begin({0, 0, 0})};
+    std::ranges::move(picture_drawn(sheet), std::back_inserter(records));
+    auto& sent = std::get<stream::Picture>(records[2]);
+    sent.host = true;
+    sent.width = sent.height = side;
+    stream::Bytes red;
+    for (std::uint32_t k = 0; k < side * side; ++k) red.insert(red.end(), {255, 0, 0, 255});
+    sent.pixels = std::move(red);
+    expect_near(pixel(drawn(r, records), 4, 4), {255, 0, 0}, 0, "the host's sheet");
+  }
+  EXPECT_TRUE(r.has_picture_named("t2"));
+  EXPECT_TRUE(r.take_page_errors().empty());
 }
 
 }  // namespace

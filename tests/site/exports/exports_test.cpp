@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "maker/games.h"
 #include "site/exports/exports.h"
 #include "site/exports/libraries.h"
+#include "site/exports/place.h"
 #include "support/command_output.h"
 #include "support/temp_folder.h"
 
@@ -267,36 +269,69 @@ TEST(Export, OnlyAnEarlierExportIsReplaced) {
   }
 }
 
-// The id of a process that has ended.
-pid_t gone_process() {
+// Runs `step` in a child process that is killed (ends at once) right after it; gives its id.
+pid_t killed_after(const std::function<void()>& step) {
   const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
+  if (child == 0) {
+    step();
+    ::_exit(0);
+  }
   ::waitpid(child, nullptr, 0);
   return child;
 }
 
 // An export killed midway (kill -9, a power cut) leaves its hidden folder, as big as an export:
-// the next export beside it takes the scraps of exports whose process is gone away, and leaves
-// those of running exports and everything else.
+// the next export beside it takes the scraps of exports whose process is gone, and leaves those
+// of running exports and everything else, whatever its name.
 TEST(Export, TheScrapsOfKilledExportsGoWithTheNextExport) {
   MossGames moss;
   TempFolder out;
   const maker::GamesFolder games = games_at(moss.games.path());
-  const pid_t gone = gone_process();
-  for (const std::string& scrap : {common::format(".kestrune-export-{}-0-0badf00d", gone),
-                                  common::format(".kestrune-earlier-{}-3-12345678", gone)}) {
-    out.write(scrap + "/lib/kestrune", "half a program");
-  }
-  const std::set<std::string> kept = {common::format(".kestrune-export-{}-0-0badf00d", ::getpid()),  // running
-                                      ".kestrune-export-mine", common::format(".kestrune-exports-{}-0-1", gone)};
-  for (const std::string& name : kept) out.write(name + "/notes.txt", "mine");
+  const fs::path target = out.path() / "Moss (web)";
+  // Killed while writing; and while taking an earlier export away, on a file system that can't
+  // swap two names.
+  const pid_t gone = killed_after([&] {
+    (void)exports::export_in_place(target, moss.games.path() / "moss", [](const fs::path&) { return false; },
+                                   [](const fs::path& folder) -> Result<std::uint64_t> {
+                                     std::ofstream(folder / "index.html") << "half a page";
+                                     ::_exit(0);
+                                   });
+  });
+  killed_after([&] {
+    const auto aside = exports::hidden_folder_beside(target, "earlier");
+    if (!aside) return;
+    fs::create_directories(*aside / target.filename());
+    std::ofstream(*aside / target.filename() / "index.html") << "the earlier export";
+  });
+  const std::set<std::string> scraps = names_in(out.path());
+  ASSERT_EQ(scraps.size(), 2u);
+  // Another process has the id of the process that made this one now: it started at another time.
+  const fs::path reused = exports::hidden_folder_beside(target, "export").value();
+  const std::string mark = read_file_text(reused / ".kestrune-mark");
+  out.write(fs::relative(reused / ".kestrune-mark", out.path()), mark.substr(0, mark.rfind(' ') + 1) + "1\n");
+  out.write(fs::relative(reused / "Moss (web)/index.html", out.path()), "half a page");
+
+  // A running export's, and the user's own folders of every shape: none is an export's scrap.
+  const fs::path running = exports::hidden_folder_beside(target, "export").value();
+  std::set<std::string> kept = {running.filename(),
+                                ".kestrune-export-2024-backup",
+                                ".kestrune-export-99998-mine",
+                                common::format(".kestrune-export-{}-0-0badf00d", gone),  // the shape, but no mark
+                                common::format(".kestrune-earlier-{}-3-12345678", gone),
+                                ".kestrune-export-mine",
+                                common::format(".kestrune-exports-{}-0-1", gone)};
+  for (const std::string& name : kept) out.write(fs::path(name) / "notes.txt", "mine");
+  // A scrap copied under another name: its mark names the folder it was made as.
+  const std::string copied = common::format(".kestrune-export-{}-9-0badf00d", gone);
+  fs::copy(out.path() / *scraps.begin(), out.path() / copied, fs::copy_options::recursive);
   out.write(common::format(".kestrune-export-{}-1-00000000", gone), "a file of the user's");
+  kept.insert({copied, common::format(".kestrune-export-{}-1-00000000", gone)});
 
   const auto made = exports::export_web(games, "moss", "Moss", out.path());
   ASSERT_TRUE(made) << made.error();
-  std::set<std::string> left = kept;
-  left.insert({"Moss (web)", common::format(".kestrune-export-{}-1-00000000", gone)});
-  EXPECT_EQ(names_in(out.path()), left);
+  kept.insert("Moss (web)");
+  EXPECT_EQ(names_in(out.path()), kept);
+  EXPECT_EQ(read_file_text(out.path() / ".kestrune-export-2024-backup/notes.txt"), "mine");
 }
 
 TEST(Export, AFolderThatIsntAnEarlierExportIsNeverTouched) {

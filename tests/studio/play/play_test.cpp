@@ -144,7 +144,7 @@ TEST(StudioPlay, ThePageOpensWhileTheStudioDrawsOnAndAFailureIsSaid) {
 }
 
 // A game that fails in its frame stops on the first one, says why, and the screen it came from
-// is drawn in that same frame.
+// is drawn in that same frame, with the game's unsaved changes as they were.
 TEST(StudioPlay, AFailingFrameStopsTheGameAndSaysWhy) {
   struct Case {
     const char* script;
@@ -155,10 +155,17 @@ TEST(StudioPlay, AFailingFrameStopsTheGameAndSaysWhy) {
   const Case cases[] = {
       {"KRTap.take = () => { throw new Error('the wheels came off'); };", "the wheels came off"},
       {"KRTap.take = () => ({ n: 1, i: new Int32Array([255]), data: [], frame: true });", "command 255 unknown"},
+      // 200 new 256 × 256 canvases a frame, kept, past the page's memory (the first frame has them all).
+      {"const kept = []; requestAnimationFrame(function f() { for (let k = 0; k < 200; k++) {"
+       " const c = document.createElement('canvas'); c.width = c.height = 256; c.getContext('2d').fillRect(0, 0, 256, 256);"
+       " kept.push(c); } requestAnimationFrame(f); });",
+       "the page took more than 32 MiB of memory"},
   };
   for (const Case& c : cases) {
-    PlayStudio play(c.script);
+    PlayStudio play(std::string(c.script) + "\n" + studio_test::block("profile", "var speed = 1;"));
     play.studio.screen = StudioScreen::kit;
+    play.studio.page_memory_bound = std::size_t{32} << 20;
+    play.studio.set_change("profile", "var speed = 7;");
     ASSERT_TRUE(play.play().has_value());
     Driver driver(play.studio, 1);
     driver.frame();
@@ -169,6 +176,9 @@ TEST(StudioPlay, AFailingFrameStopsTheGameAndSaysWhy) {
     EXPECT_NE(play.studio.status->find(c.why), std::string::npos) << *play.studio.status;
     EXPECT_TRUE(play.studio.status_warning);
     EXPECT_TRUE(driver.rect("header.play").has_value());  // the kit screen's header, this frame
+    ASSERT_TRUE(play.studio.game.has_value());
+    ASSERT_EQ(play.studio.game->changes.size(), 1u);
+    EXPECT_EQ(play.studio.game->changes[0].text, "var speed = 7;");
   }
 }
 
