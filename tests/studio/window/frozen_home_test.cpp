@@ -1,0 +1,75 @@
+// The studio with its home on a frozen disk (test_support::FrozenDisk): what it writes there (the
+// GPU layer's cache, the recent list) waits in the kernel until the thaw, and no close may wait on
+// it. The window goes within moments of the close button or SIGTERM; the process itself ends once
+// the disk answers, leaving each file it was writing whole or as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bin/default_game.h"
+#include "common/format.h"
+#include "studio_program.h"
+#include "support/frozen_disk.h"
+#include "support/scoped_variable.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using studio_window_test::close_window;
+using studio_window_test::find_window;
+using studio_window_test::StudioProgram;
+using studio_window_test::wait_window_gone;
+using studio_window_test::waits_in_kernel;
+
+TEST(FrozenHome, TheStudioClosesWhileItsWritesWaitOnTheDisk) {
+  // The driver's own shader cache goes elsewhere: it is the system's, not the program's.
+  TempFolder caches;
+  const test_support::ScopedVariable driver_cache("XDG_CACHE_HOME", caches.path().string());
+  struct Row {
+    const char* what;
+    bool signal;
+  };
+  for (const Row& row : {Row{"the close button", false}, Row{"SIGTERM", true}}) {
+    SCOPED_TRACE(row.what);
+    TempFolder temp;
+    // The program goes after the thaw: until then it can't end.
+    std::optional<StudioProgram> program;
+    test_support::FrozenDisk disk(temp.path() / "home", temp.path() / "disk.img");
+    if (!disk.ready()) GTEST_SKIP() << disk.why_not();
+    ASSERT_TRUE(kestrune::make_default_game(temp.path() / "games"));
+    const fs::path err = temp.path() / "err.txt";
+    ASSERT_TRUE(disk.freeze()) << disk.why_not();
+    program.emplace(std::vector<std::string>{"--studio", (temp.path() / "games").string(), "--u", "1"},
+                    temp.path() / "home", temp.path(), err);
+    const unsigned long window = find_window("^Kestrune");
+    ASSERT_NE(window, 0u) << program->all_lines() << read_file_text(err);
+    ASSERT_TRUE(waits_in_kernel(program->pid(), 30s)) << program->all_lines() << read_file_text(err);
+
+    const auto asked = std::chrono::steady_clock::now();
+    if (row.signal) {
+      ::kill(program->pid(), SIGTERM);
+    } else {
+      close_window(window);
+    }
+    // On the clock: the studio's writes are waited for two seconds at most; a generous bound for a
+    // loaded machine.
+    EXPECT_TRUE(wait_window_gone(window, 15s)) << program->all_lines() << read_file_text(err);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    disk.thaw();
+    EXPECT_EQ(program->wait_exit(20s), 0) << program->all_lines() << read_file_text(err);
+    // Written whole after the thaw, or not at all.
+    const fs::path recent = temp.path() / "home/Kestrune/recent.json";
+    if (fs::exists(recent)) {
+      EXPECT_EQ(read_file_text(recent), common::format("[\"{}\"]", (temp.path() / "games").string()));
+    }
+  }
+}
+
+}  // namespace
