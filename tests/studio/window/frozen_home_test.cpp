@@ -1,7 +1,8 @@
-// The studio with its home on a frozen disk (test_support::FrozenDisk): what it writes there (the
-// GPU layer's cache, the recent list) waits in the kernel until the thaw, and no close may wait on
-// it. The window goes within moments of the close button or SIGTERM; the process itself ends once
-// the disk answers, leaving each file it was writing whole or as it was.
+// The studio and the player with their home on a frozen disk (test_support::FrozenDisk): what they
+// write there (the GPU layer's cache, the studio's recent list) waits in the kernel until the
+// thaw, and no close may wait on it. The window goes within moments of the close button or
+// SIGTERM; the process itself ends once the disk answers, leaving each file it was writing whole
+// or as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -28,15 +29,17 @@ using studio_window_test::StudioProgram;
 using studio_window_test::wait_window_gone;
 using studio_window_test::waits_in_kernel;
 
-TEST(FrozenHome, TheStudioClosesWhileItsWritesWaitOnTheDisk) {
+TEST(FrozenHome, AWindowClosesWhileItsWritesWaitOnTheDisk) {
   // The driver's own shader cache goes elsewhere: it is the system's, not the program's.
   TempFolder caches;
   const test_support::ScopedVariable driver_cache("XDG_CACHE_HOME", caches.path().string());
   struct Row {
     const char* what;
+    bool studio;
     bool signal;
   };
-  for (const Row& row : {Row{"the close button", false}, Row{"SIGTERM", true}}) {
+  for (const Row& row : {Row{"the studio's close button", true, false}, Row{"SIGTERM to the studio", true, true},
+                         Row{"the player's close button", false, false}}) {
     SCOPED_TRACE(row.what);
     TempFolder temp;
     // The program goes after the thaw: until then it can't end.
@@ -46,9 +49,12 @@ TEST(FrozenHome, TheStudioClosesWhileItsWritesWaitOnTheDisk) {
     ASSERT_TRUE(kestrune::make_default_game(temp.path() / "games"));
     const fs::path err = temp.path() / "err.txt";
     ASSERT_TRUE(disk.freeze()) << disk.why_not();
-    program.emplace(std::vector<std::string>{"--studio", (temp.path() / "games").string(), "--u", "1"},
+    const std::string games = (temp.path() / "games").string();
+    program.emplace(row.studio ? std::vector<std::string>{"--studio", games, "--u", "1"}
+                               : std::vector<std::string>{"--games", games, "--game", std::string(kestrune::kDefaultGameId),
+                                                          "--size", "320x180", "--mute"},
                     temp.path() / "home", temp.path(), err);
-    const unsigned long window = find_window("^Kestrune");
+    const unsigned long window = find_window(row.studio ? "^Kestrune" : std::string(kestrune::kDefaultGameId));
     ASSERT_NE(window, 0u) << program->all_lines() << read_file_text(err);
     ASSERT_TRUE(waits_in_kernel(program->pid(), 30s)) << program->all_lines() << read_file_text(err);
 
@@ -67,7 +73,7 @@ TEST(FrozenHome, TheStudioClosesWhileItsWritesWaitOnTheDisk) {
     // Written whole after the thaw, or not at all.
     const fs::path recent = temp.path() / "home/Kestrune/recent.json";
     if (fs::exists(recent)) {
-      EXPECT_EQ(read_file_text(recent), common::format("[\"{}\"]", (temp.path() / "games").string()));
+      EXPECT_EQ(read_file_text(recent), common::format("[\"{}\"]", games));
     }
   }
 }
