@@ -4,7 +4,6 @@
 // SIGTERM; the process itself ends once the disk answers, leaving each file it was writing whole
 // or as it was.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,23 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using studio_window_test::close_window;
+using studio_window_test::close_and_time;
+using studio_window_test::ClosingRow;
 using studio_window_test::find_window;
 using studio_window_test::StudioProgram;
-using studio_window_test::wait_window_gone;
 using studio_window_test::waits_in_kernel;
 
 TEST(FrozenHome, AWindowClosesWhileItsWritesWaitOnTheDisk) {
   // The driver's own shader cache goes elsewhere: it is the system's, not the program's.
   TempFolder caches;
   const test_support::ScopedVariable driver_cache("XDG_CACHE_HOME", caches.path().string());
-  struct Row {
-    const char* what;
-    bool studio;
-    bool signal;
-  };
-  for (const Row& row : {Row{"the studio's close button", true, false}, Row{"SIGTERM to the studio", true, true},
-                         Row{"the player's close button", false, false}}) {
+  for (const ClosingRow& row : {ClosingRow{"the studio's close button", true, false},
+                                ClosingRow{"SIGTERM to the studio", true, true},
+                                ClosingRow{"the player's close button", false, false}}) {
     SCOPED_TRACE(row.what);
     TempFolder temp;
     // The program goes after the thaw: until then it can't end.
@@ -58,16 +53,10 @@ TEST(FrozenHome, AWindowClosesWhileItsWritesWaitOnTheDisk) {
     ASSERT_NE(window, 0u) << program->all_lines() << read_file_text(err);
     ASSERT_TRUE(waits_in_kernel(program->pid(), 30s)) << program->all_lines() << read_file_text(err);
 
-    const auto asked = std::chrono::steady_clock::now();
-    if (row.signal) {
-      ::kill(program->pid(), SIGTERM);
-    } else {
-      close_window(window);
-    }
-    // On the clock: the studio's writes are waited for two seconds at most; a generous bound for a
-    // loaded machine.
-    EXPECT_TRUE(wait_window_gone(window, 15s)) << program->all_lines() << read_file_text(err);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    // On the clock: the studio's writes are waited for two seconds at most; a generous bound for
+    // a loaded machine.
+    const auto gone = close_and_time(row, program->pid(), window);
+    EXPECT_LT(gone.value_or(1h), 10s) << program->all_lines() << read_file_text(err);
     disk.thaw();
     EXPECT_EQ(program->wait_exit(20s), 0) << program->all_lines() << read_file_text(err);
     // Written whole after the thaw, or not at all.

@@ -151,6 +151,14 @@ class StudioProgram {
   bool ended_ = false;
 };
 
+// A way a test ends a program, in a table of cases: which program, and SIGTERM or its window's
+// close button.
+struct ClosingRow {
+  const char* what;
+  bool studio;
+  bool signal;
+};
+
 // Whether one of the process's threads sleeps where no signal reaches it ("D" in its stat) on
 // every look for a second on end (a moment's wait for a disk is no such sleep), within the timeout.
 inline bool waits_in_kernel(pid_t pid, std::chrono::seconds timeout) {
@@ -200,5 +208,19 @@ void close_window(unsigned long window);
 // Waits until the window is no longer on the X server (destroyed, or its client gone); gives
 // whether it went within the timeout.
 bool wait_window_gone(unsigned long window, std::chrono::milliseconds timeout);
+
+// Ends the program as the row says and gives how long its window took to go from the screen; none
+// when it was still there fifteen seconds on.
+inline std::optional<std::chrono::steady_clock::duration> close_and_time(const ClosingRow& row, pid_t program,
+                                                                        unsigned long window) {
+  const auto asked = std::chrono::steady_clock::now();
+  if (row.signal) {
+    ::kill(program, SIGTERM);
+  } else {
+    close_window(window);
+  }
+  if (!wait_window_gone(window, 15s)) return std::nullopt;
+  return std::chrono::steady_clock::now() - asked;
+}
 
 }  // namespace studio_window_test

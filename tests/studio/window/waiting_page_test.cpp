@@ -4,7 +4,6 @@
 // Ctrl+. and its close button end the game within moments on the clock, while the game plays and
 // while it opens.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,7 +27,8 @@ using studio_window_test::close_window;
 using studio_window_test::find_window;
 using studio_window_test::output_of;
 using studio_window_test::StudioProgram;
-using studio_window_test::wait_window_gone;
+using studio_window_test::close_and_time;
+using studio_window_test::ClosingRow;
 using studio_window_test::waits_in_kernel;
 
 // The box game, keeping a value as it opens (written by its first tick, where the opening waits)
@@ -102,17 +102,9 @@ TEST(WaitingPage, AUsersStopEndsAGameWaitingInTheKernel) {
 // on the screen past the close: the program's display connection lasts as long as that thread,
 // so the window goes before the process ends. The process itself ends once the thread comes out.
 TEST(WaitingPage, AClosedWindowGoesWhileItsPageSitsInTheKernel) {
-  struct Row {
-    const char* what;
-    bool studio;
-    bool signal;
-  };
-  const Row rows[] = {
-      {"the player's close button", false, false},
-      {"SIGTERM to the player", false, true},
-      {"the studio's close button while its game plays", true, false},
-  };
-  for (const Row& row : rows) {
+  for (const ClosingRow& row : {ClosingRow{"the player's close button", false, false},
+                                ClosingRow{"SIGTERM to the player", false, true},
+                                ClosingRow{"the studio's close button while its game plays", true, false}}) {
     SCOPED_TRACE(row.what);
     TempFolder temp;
     const std::string box = read_file_text(fs::path(KESTRUNE_SOURCE_DIR) / "tests/bin/games/box/index.html");
@@ -138,16 +130,10 @@ TEST(WaitingPage, AClosedWindowGoesWhileItsPageSitsInTheKernel) {
     }
     ASSERT_TRUE(waits_in_kernel(program->pid(), 30s)) << program->all_lines() << read_file_text(err);
 
-    const Clock::time_point asked = Clock::now();
-    if (row.signal) {
-      ::kill(program->pid(), SIGTERM);
-    } else {
-      close_window(window);
-    }
     // On the clock: the call is left behind two seconds after the close, and the window goes
     // with it; a generous bound for a loaded machine.
-    EXPECT_TRUE(wait_window_gone(window, 15s)) << program->all_lines() << read_file_text(err);
-    EXPECT_LT(Clock::now() - asked, 10s);
+    const auto gone = close_and_time(row, program->pid(), window);
+    EXPECT_LT(gone.value_or(1h), 10s) << program->all_lines() << read_file_text(err);
     held.release();
     EXPECT_EQ(program->wait_exit(20s), 0) << program->all_lines() << read_file_text(err);
   }
