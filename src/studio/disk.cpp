@@ -17,7 +17,8 @@ bool Studio::wait_on_disk(std::function<void()> work) {
 }
 
 std::unexpected<std::string> Studio::disk_given_up() {
-  return fail("the disk didn't answer before the close; the write goes on alone and leaves the file whole or as it was");
+  return fail(
+      "the disk didn't answer before the close; the write goes on alone and leaves the file whole or as it was");
 }
 
 }  // namespace studio

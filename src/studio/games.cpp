@@ -107,7 +107,8 @@ Result<void> Studio::switch_games_folder(const std::filesystem::path& folder, Be
 Result<void> Studio::make_games_folder(const std::filesystem::path& given) {
   if (!may_leave()) return {};
   const std::filesystem::path folder = absolute_folder(given);
-  Result<std::vector<std::string>> made = on_disk<std::vector<std::string>>([folder]() -> Result<std::vector<std::string>> {
+  using Engines = std::vector<std::string>;
+  Result<Engines> made = on_disk<Engines>([folder]() -> Result<Engines> {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return common::fail_at(folder, error);
@@ -162,10 +163,11 @@ Result<void> Studio::make_game() {
                                : text::page_3d_with_scene(page, editor::scene_block_text({}));
 
   if (!games_folder) return fail("open a games folder first");
-  Result<maker::GamesFolder> made = on_disk<maker::GamesFolder>([games = *games_folder, id, text]() mutable -> Result<maker::GamesFolder> {
-    TRY(maker::new_game(games, id, text));
-    return games;
-  });
+  Result<maker::GamesFolder> made =
+      on_disk<maker::GamesFolder>([games = *games_folder, id, text]() mutable -> Result<maker::GamesFolder> {
+        TRY(maker::new_game(games, id, text));
+        return games;
+      });
   games_folder = TRY(std::move(made));
   TRY(open_game(id));
   set_status(setup.ships_to_box()

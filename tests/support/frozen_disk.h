@@ -46,7 +46,9 @@ class FrozenDisk {
   FrozenDisk& operator=(const FrozenDisk&) = delete;
   ~FrozenDisk() {
     thaw();
-    if (mounted_) command_output(common::format("umount '{}' 2>/dev/null || umount -l '{}'", folder_.string(), folder_.string()));
+    if (!mounted_) return;
+    const std::string folder = folder_.string();
+    command_output(common::format("umount '{}' 2>/dev/null || umount -l '{}'", folder, folder));
   }
 
   bool ready() const { return mounted_; }
@@ -65,15 +67,17 @@ class FrozenDisk {
       ::execl("/bin/sh", "sh", "-c", "sleep 60; exec fsfreeze -u \"$0\"", folder.c_str(), nullptr);
       ::_exit(127);
     }
-    frozen_ = command_output(common::format("fsfreeze -f '{}' 2>&1 && echo frozen", folder_.string())).ends_with("frozen\n");
-    if (!frozen_) why_not_ = "fsfreeze refused the disk";
+    const std::string said = command_output(common::format("fsfreeze -f '{}' 2>&1 && echo frozen", folder));
+    frozen_ = said.ends_with("frozen\n");
+    if (!frozen_) why_not_ = "fsfreeze refused the disk: " + said;
     return frozen_;
   }
   void thaw() {
     if (frozen_) command_output(common::format("fsfreeze -u '{}' 2>&1", folder_.string()));
     frozen_ = false;
     if (watch_ > 0) {
-      ::kill(-watch_, SIGKILL);
+      ::kill(-watch_, SIGKILL);  // its group: the shell and its sleep
+      ::kill(watch_, SIGKILL);   // the shell, should it not have made the group yet
       ::waitpid(watch_, nullptr, 0);
       watch_ = -1;
     }

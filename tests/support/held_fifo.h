@@ -60,7 +60,9 @@ class HeldFifo {
     });
     // Held once the splice sleeps in its send.
     const auto give_up = std::chrono::steady_clock::now() + 10s;
-    while (!held() && !spliced_.load() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
+    while (!held() && !spliced_.load() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(10ms);
+    }
     if (!held()) why_not_ = "the splice into the socket didn't wait";
   }
   HeldFifo(const HeldFifo&) = delete;

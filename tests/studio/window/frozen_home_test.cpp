@@ -45,11 +45,11 @@ TEST(FrozenHome, AWindowClosesWhileItsWritesWaitOnTheDisk) {
     const fs::path err = temp.path() / "err.txt";
     ASSERT_TRUE(disk.freeze()) << disk.why_not();
     const std::string games = (temp.path() / "games").string();
+    const std::string game(kestrune::kDefaultGameId);
     program.emplace(row.studio ? std::vector<std::string>{"--studio", games, "--u", "1"}
-                               : std::vector<std::string>{"--games", games, "--game", std::string(kestrune::kDefaultGameId),
-                                                          "--size", "320x180", "--mute"},
+                               : std::vector<std::string>{"--games", games, "--game", game, "--size", "320x180", "--mute"},
                     temp.path() / "home", temp.path(), err);
-    const unsigned long window = find_window(row.studio ? "^Kestrune" : std::string(kestrune::kDefaultGameId));
+    const unsigned long window = find_window(row.studio ? "^Kestrune" : game);
     ASSERT_NE(window, 0u) << program->all_lines() << read_file_text(err);
     ASSERT_TRUE(waits_in_kernel(program->pid(), 30s)) << program->all_lines() << read_file_text(err);
 
