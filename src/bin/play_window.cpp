@@ -105,6 +105,12 @@ void PlayWindow::leave_to_exit() {
   running_->pads.reset();
   running_->stopping_sound.reset();
   running_->sound.reset();  // the device stops at a buffer's end, not cut off by the exit
+  // The window goes now: the display's connection goes only with the process's last thread, and
+  // a page left behind may sit in the kernel (a frozen disk) long after the exit. Its surface is
+  // let go of first, as the window must outlive it.
+  running_->gpu.surface.Unconfigure();
+  running_->gpu.surface = nullptr;
+  running_->window.reset();
   static_cast<void>(running_.release());
 }
 

@@ -32,9 +32,10 @@ namespace kestrune {
 
 // Plays the game the options name in a window until it is closed, its shot is taken or it fails.
 // Runs the whole loop on a thread of its own with a big stack (SDL's video stays on it). When the
-// process ends right after, the page, the GPU and the window are left to its exit. Fails with the
-// first error that ends the play: "no window: {}", the GPU's, the page's ("{path}: {reason}", a
-// script's error), a frame's, or a shot's or recording's "{path}: {reason}".
+// process ends right after, the page and the GPU are left to its exit (the window is taken off
+// the screen first). Fails with the first error that ends the play: "no window: {}", the GPU's,
+// the page's ("{path}: {reason}", a script's error), a frame's, or a shot's or recording's
+// "{path}: {reason}".
 Result<void> play(const PlayOptions& options, AfterRoad after = AfterRoad::caller_goes_on);
 
 class PlayWindow {
@@ -50,8 +51,9 @@ class PlayWindow {
   void run();
   // The failure that ended the window, if any.
   const std::optional<std::string>& error() const { return error_; }
-  // Lets the controllers go (none goes on shaking), stops the sound, and leaves everything else
-  // the window made unfreed, for a process that ends at once (every file is written by then).
+  // Lets the controllers go (none goes on shaking), stops the sound, takes the window off the
+  // screen, and leaves everything else the window made unfreed, for a process that ends at once
+  // (every file is written by then).
   void leave_to_exit();
 
   // The page's sound clock from the mixer; the page's queued sound commands into the mixer.

@@ -189,6 +189,7 @@ Result<void> StudioWindow::start_up() {
   const double scale = scale_factor();
   studio_.emplace(TRY(studio::Studio::create(gpu_, app_folder_for(options_), true)));
   studio_->while_game_runs = [this] { while_game_runs(); };
+  studio_->while_disk_works = [this] { return while_disk_works(); };
   studio_->resize(width, height, scale);
   mark_step("studio");
 
@@ -379,6 +380,12 @@ void StudioWindow::while_game_runs() {
     gpu_->surface.Present();
   }
   gpu_->instance.ProcessEvents();
+}
+
+bool StudioWindow::while_disk_works() {
+  const HeardWhileWaiting heard = hear_while_waiting();
+  gpu_->instance.ProcessEvents();
+  return heard.close || heard.quit;
 }
 
 void StudioWindow::close_requested() {

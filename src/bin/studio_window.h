@@ -86,6 +86,9 @@ class StudioWindow {
   // While a call into the played game runs longer than a frame: its last picture shown again, and
   // a stop (Ctrl+.), the close button or a quit asked of the game's page at once.
   void while_game_runs();
+  // While the studio waits on its disk thread: the window's events looked at, and whether a close
+  // or a quit came among them.
+  bool while_disk_works();
   // The steps bin/step_times.h writes of a frame just presented: the first ("presented"), each
   // ("frame"), and the first to show a played game ("play-presented"; Ctrl+P marks "play").
   void mark_presented(bool game_shown);

@@ -3,14 +3,17 @@
 // - `asked` says "stop the script that runs now". The script watch of every page it reaches reads
 //   it (js/script_watch.h) and stops the running call at the engine's next check, and the window
 //   loop reads it to know that a close came while a call ran. It is set by ask(): a close signal
-//   (bin/close_signals.h), or a window that sees its close (the close button, a quit, the studio's
-//   Ctrl+.) while it waits on a page's call. The window loop clears it with take() when it carries
-//   the close out, so that the page's farewell ("pagehide") runs rather than being stopped too.
+//   (bin/close_signals.h), a window that sees its close (the close button, a quit, the studio's
+//   Ctrl+.) while it waits on a page's call, or the studio once its game's farewell is over (so
+//   that a farewell left behind stops at its script's next check). The window loop clears it with
+//   take() when it carries the close out, so that the page's farewell ("pagehide") runs rather
+//   than being stopped too.
 // - `leaving` says "no call may hold this close for long": the job thread of every page and block
 //   it reaches (js/job_thread.h) leaves a call behind once it has run `kLeaveGrace` on the clock
 //   after it was set, whatever the call waits on (a native step, the kernel). Set by ask() and by
-//   leave() (a window's own close carried out, the studio's quit), read by the job threads, never
-//   cleared: everything that runs after a close is bounded by it.
+//   leave() (a window's own close carried out, the studio's quit, the studio's stop of its game
+//   before the game's farewell), read by the job threads, never cleared: everything that runs
+//   after a close is bounded by it.
 //
 // The program has one (program_closing(): signals, the player's close, the studio's quit); a page
 // may have one of its own besides (the game played in the studio, which Ctrl+. ends while the

@@ -1,5 +1,6 @@
 #include "render/pipeline_cache.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "common/digest.h"
+#include "common/disk_thread.h"
 #include "common/files.h"
 #include "common/format.h"
 
@@ -48,20 +50,51 @@ size_t load(size_t key_size, const uint8_t* key, size_t value_size, uint8_t* val
   return stored->size();
 }
 
+// Entries are written on a disk thread of their own, as the layer stores them on whichever
+// thread makes a pipeline (a window's, which a disk that doesn't answer must not hold). What
+// waits to be written is bounded: past it, a store is skipped.
+constexpr size_t kMostWaitingBytes = size_t{64} << 20;
+
+struct EntryWrites {
+  common::DiskThread thread;
+  std::atomic<size_t> waiting_bytes{0};
+};
+
+// Made at the first store and never freed: the device may store as long as it lives, which can
+// be to the program's end, and entries still waiting then are skipped.
+EntryWrites& entry_writes() {
+  static EntryWrites* writes = new EntryWrites;
+  return *writes;
+}
+
 void store(size_t key_size, const uint8_t* key, size_t value_size, const uint8_t* value, void* folder, void*) {
   const auto& where = *static_cast<const std::filesystem::path*>(folder);
+  if (value_size > kMostWaitingBytes || key_size > kMostWaitingBytes - value_size) return;
+  const size_t size = kSizeBytes + key_size + value_size;
+  EntryWrites& writes = entry_writes();
+  if (writes.waiting_bytes.fetch_add(size) + size > kMostWaitingBytes) {
+    writes.waiting_bytes.fetch_sub(size);
+    return;
+  }
   std::string entry;
-  entry.reserve(kSizeBytes + key_size + value_size);
+  entry.reserve(size);
   for (size_t k = 0; k < kSizeBytes; ++k) entry.push_back(static_cast<char>((uint64_t{key_size} >> (8 * k)) & 0xff));
   entry.append(as_text(key, key_size));
   entry.append(as_text(value, value_size));
-  std::error_code made;
-  std::filesystem::create_directories(where, made);
-  if (made) return;
-  static_cast<void>(common::write_file_atomically(entry_path(where, as_text(key, key_size)), entry));
+  writes.thread.post([path = entry_path(where, as_text(key, key_size)), entry = std::move(entry), &writes] {
+    std::error_code made;
+    std::filesystem::create_directories(path.parent_path(), made);
+    if (!made) static_cast<void>(common::write_file_atomically(path, entry));
+    writes.waiting_bytes.fetch_sub(entry.size());
+  });
 }
 
 }  // namespace
+
+bool wait_for_stores(std::chrono::milliseconds bound) {
+  const auto give_up = std::chrono::steady_clock::now() + bound;
+  return entry_writes().thread.run([] {}, [&] { return std::chrono::steady_clock::now() < give_up; });
+}
 
 void chain_pipeline_cache(WGPUDawnCacheDeviceDescriptor& descriptor, const std::filesystem::path& folder) {
   // The device may call it as long as it lives, which can be to the program's end.

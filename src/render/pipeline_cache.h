@@ -4,6 +4,7 @@
 
 #include <webgpu/webgpu.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace render {
@@ -11,8 +12,13 @@ namespace render {
 // Chains a cache in `folder` into a device's descriptor; the folder is made when something is
 // first stored. Entries are files named by the digest of their key, which they hold whole; one
 // that can't be read or doesn't hold its key is a miss, and a store that fails is skipped: the
-// cache only ever saves time. The descriptor keeps pointing at what it was given, which lives
-// as long as the program.
+// cache only ever saves time. Stores are written on a thread of their own (common/disk_thread.h),
+// never on the thread that makes a pipeline; those still waiting when the program ends are
+// skipped. The descriptor keeps pointing at what it was given, which lives as long as the program.
 void chain_pipeline_cache(WGPUDawnCacheDeviceDescriptor& descriptor, const std::filesystem::path& folder);
+
+// Waits until every entry stored so far is written (or skipped), at most `bound` on the clock;
+// gives whether they all were.
+bool wait_for_stores(std::chrono::milliseconds bound);
 
 }  // namespace render

@@ -57,7 +57,10 @@ bool Studio::may_leave() {
 Result<void> Studio::save() {
   if (!games_folder || !game || game->changes.empty()) return {};
   const std::string names = change_names();
-  game->page = TRY(maker::save_page(games_folder->path, game->id, game->page, game->changes));
+  game->page = TRY(on_disk<std::string>(
+      [folder = games_folder->path, id = game->id, page = game->page, changes = game->changes] {
+        return maker::save_page(folder, id, page, changes);
+      }));
   game->changes.clear();
   scene.saved = editor::things_to_vec(scene.things);  // the page holds the things now
   reopen_game_on_bench(*this);

@@ -21,18 +21,17 @@ Result<exports::ExportResult> Studio::export_game(std::string_view kind, const s
     return fail("{} has changes not saved ({}): save them first, so what goes out is what's in its page", game->id,
                 change_names());
   }
-  std::error_code error;
-  std::filesystem::create_directories(destination, error);
-  if (error) return common::fail_at(destination, error);
   const bool app = kind == "app";
-  exports::ExportResult result;
-  if (app) {
-    const Result<std::filesystem::path> program = exports::program_file();
-    if (!program) return fail("where this program is: {}", program.error());
-    result = TRY(exports::export_app(*games_folder, game->id, game->title, destination, *program));
-  } else {
-    result = TRY(exports::export_web(*games_folder, game->id, game->title, destination));
-  }
+  const exports::ExportResult result = TRY(on_disk<exports::ExportResult>(
+      [app, destination, games = *games_folder, id = game->id, title = game->title]() -> Result<exports::ExportResult> {
+        std::error_code error;
+        std::filesystem::create_directories(destination, error);
+        if (error) return common::fail_at(destination, error);
+        if (!app) return exports::export_web(games, id, title, destination);
+        const Result<std::filesystem::path> program = exports::program_file();
+        if (!program) return fail("where this program is: {}", program.error());
+        return exports::export_app(games, id, title, destination, *program);
+      }));
   set_status(common::format("{} went out as {}: {} ({:.1f} MB; {}).", game->title, app ? "its own app" : "a web folder",
                             common::shown_path(result.folder), static_cast<double>(result.bytes) / 1e6, result.note),
              false);

@@ -67,7 +67,8 @@ Result<void> Studio::open_games_folder(const std::filesystem::path& given, Bench
   if (!new_bench) return std::unexpected(bench_wont_start(new_bench.error()));
 
   remember_folder(recent, folder);
-  (void)write_recent(app_folder, recent);  // a list that can't be written is only in memory
+  // A list that can't be written is only in memory.
+  disk.post([app_folder = app_folder, recent = recent] { (void)write_recent(app_folder, recent); });
 
   const maker::GameEntry* first = first_game(listing);
   const std::optional<std::string> first_id = first ? std::optional(first->id) : std::nullopt;
@@ -106,11 +107,15 @@ Result<void> Studio::switch_games_folder(const std::filesystem::path& folder, Be
 Result<void> Studio::make_games_folder(const std::filesystem::path& given) {
   if (!may_leave()) return {};
   const std::filesystem::path folder = absolute_folder(given);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return common::fail_at(folder, error);
-  TRY(maker::list_games(folder));
-  const std::vector<std::string> written = TRY(maker::write_engines(folder));
+  using Engines = std::vector<std::string>;
+  Result<Engines> made = on_disk<Engines>([folder]() -> Result<Engines> {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return common::fail_at(folder, error);
+    TRY(maker::list_games(folder));
+    return maker::write_engines(folder);
+  });
+  const std::vector<std::string> written = TRY(std::move(made));
   TRY(open_games_folder(folder));
   set_status(written.empty() ? "It already had the engines. Answer the setup's questions, then make a game."
                              : common::format("Put in {}. Answer the setup's questions, then make a game.", joined(written)),
@@ -158,7 +163,12 @@ Result<void> Studio::make_game() {
                                : text::page_3d_with_scene(page, editor::scene_block_text({}));
 
   if (!games_folder) return fail("open a games folder first");
-  TRY(maker::new_game(*games_folder, id, text));
+  Result<maker::GamesFolder> made =
+      on_disk<maker::GamesFolder>([games = *games_folder, id, text]() mutable -> Result<maker::GamesFolder> {
+        TRY(maker::new_game(games, id, text));
+        return games;
+      });
+  games_folder = TRY(std::move(made));
   TRY(open_game(id));
   set_status(setup.ships_to_box()
                  ? common::format("Made {}/index.html. It isn't on the box's list until it's added to games.json.", id)

@@ -112,9 +112,14 @@ void Studio::stop_play() {
     play_opening.reset();
   }
   if (play_run) {
+    // The farewell may not hold the stop: a call that doesn't let go within moments is left
+    // behind, as at the program's close.
+    play_run->stop->leave();
     (void)play_run->page.event("pagehide");
     // What the page said since its last frame (a key's answer, its farewell) is still written.
     player::write_console(play_run->page, play_run->title);
+    // A farewell left behind is stopped at its script's next check, which ends its thread.
+    play_run->stop->ask();
     play_run.reset();
   }
   // Each run ends with a fresh, silent mixer; the output plays on.

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/disk_thread.h"
 #include "common/result.h"
 #include "devices/pads.h"
 #include "devices/sound_output.h"
@@ -222,6 +223,23 @@ struct Studio {
   // the destination, and says so in the status.
   Result<exports::ExportResult> export_game(std::string_view kind, const std::filesystem::path& destination);
 
+  // --- The disk (disk.cpp).
+  // Does `work` on the studio's disk thread (which does what was handed over before first) and
+  // waits for it, the window hearing its close meanwhile (while_disk_works): a disk that doesn't
+  // answer (a frozen file system) holds the studio only until a close (the close button, a quit,
+  // a closing signal), and `js::kLeaveGrace` after it the wait is given up and the work done
+  // alone. Gives whether the work was done.
+  bool wait_on_disk(std::function<void()> work);
+  // The same for work that gives a result; fails as `work` does, or, given up, with "the disk
+  // didn't answer …".
+  template <class T>
+  Result<T> on_disk(std::function<Result<T>()> work) {
+    auto answer = std::make_shared<Result<T>>(std::unexpected(std::string()));
+    if (!wait_on_disk([answer, work = std::move(work)] { *answer = work(); })) return disk_given_up();
+    return std::move(*answer);
+  }
+  static std::unexpected<std::string> disk_given_up();
+
   // --- The status line (studio.cpp): an empty text clears it.
   void set_status(std::string text, bool warning);
   void clear_status();
@@ -242,6 +260,12 @@ struct Studio {
   editor::Scene scene;
   std::vector<StudioRequest> requests;  // taken and emptied by the window after every frame
   std::filesystem::path app_folder;     // where recent.json lies
+  // Where the studio's own writes go (recent.json, saves, new games and folders, exports), in
+  // order, off the window's thread; going, it waits for them `common::kDiskGrace` at most.
+  common::DiskThread disk;
+  // Called on the window thread about every frame while the studio waits on its disk thread; gives
+  // whether the window heard its close (the window gives it).
+  std::function<bool()> while_disk_works;
   bool pipelines_ahead = false;
 
   std::optional<maker::GamesFolder> games_folder;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,10 +24,12 @@ namespace fs = std::filesystem;
 struct Cache {
   WGPUDawnCacheDeviceDescriptor descriptor = WGPU_DAWN_CACHE_DEVICE_DESCRIPTOR_INIT;
   explicit Cache(const fs::path& folder) { render::chain_pipeline_cache(descriptor, folder); }
+  // Stores, and waits for the entry's write, which is done on a thread of its own.
   void store(const std::string& key, const std::string& value) const {
     const auto& info = descriptor.dawnStoreCacheDataCallbackInfo;
     info.callback(key.size(), reinterpret_cast<const uint8_t*>(key.data()), value.size(),
                   reinterpret_cast<const uint8_t*>(value.data()), info.userdata1, info.userdata2);
+    EXPECT_TRUE(render::wait_for_stores(std::chrono::seconds(10)));
   }
   // As the layer asks: the size first, then the value into room of that size.
   std::optional<std::string> load(const std::string& key) const {

@@ -109,6 +109,7 @@ TEST(StudioGamesFolders, AnOpenedFolderIsRememberedAbsoluteInRecentJson) {
   ASSERT_TRUE(opened) << opened.error();
   ASSERT_TRUE(studio.open_games_folder(temp.path() / "other"));
   ASSERT_TRUE(studio.open_games_folder(temp.path() / "games"));
+  ASSERT_TRUE(studio.wait_on_disk([] {}));  // the list is written on the studio's disk thread
 
   const std::string games = (temp.path() / "games").string(), other = (temp.path() / "other").string();
   EXPECT_EQ(temp.read("app/Kestrune/recent.json"), "[\"" + games + "\", \"" + other + "\"]");

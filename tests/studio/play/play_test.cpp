@@ -12,6 +12,7 @@
 #include "bin/studio_input.h"
 #include "common/files.h"
 #include "common/format.h"
+#include "js/job_thread.h"
 #include "maker/games.h"
 #include "player/play_steps.h"
 #include "render/gpu_context.h"
@@ -91,6 +92,25 @@ TEST(StudioPlay, StoppingGoesBackWhencePlayCameButNeverToTheFoldersScreen) {
     // The page heard it was left, and kept a value on it.
     EXPECT_NE(common::read_utf8_file(play.temp.path() / "app/k.kept").value_or("").find("left"), std::string::npos);
   }
+}
+
+// The user's stop ends a game whose farewell never ends within moments on the clock, where the
+// farewell once had a whole call's limit (a minute while the game opens), and the farewell's
+// script left running alone is stopped soon after: its thread ends.
+TEST(StudioPlay, AStopEndsAGameWhoseFarewellNeverEnds) {
+  using namespace std::chrono_literals;
+  PlayStudio play("addEventListener('pagehide', function () { for (;;) {} });");
+  ASSERT_TRUE(play.play().has_value());
+  const int left_before = js::left_behind_threads();
+  const auto asked = std::chrono::steady_clock::now();
+  play.studio.stop_play();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+  EXPECT_FALSE(play.studio.play_run.has_value());
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (js::left_behind_threads() > left_before && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(js::left_behind_threads(), left_before);
 }
 
 TEST(StudioPlay, RefusesWithoutAGame) {

@@ -70,8 +70,13 @@ TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndClos
   ASSERT_TRUE(banner) << studio.all_lines() << read_file_text(err);
   EXPECT_TRUE(banner->ends_with(", the window 1152×576 at 1×")) << *banner;
   ASSERT_TRUE(studio.wait_line("Kestrune · First Game · scene")) << studio.all_lines() << read_file_text(err);
-  // The folder named relative to the working folder is remembered whole.
-  EXPECT_EQ(temp.read("app/recent.json"), common::format("[\"{}\"]", (temp.path() / "games").string()));
+  // The folder named relative to the working folder is remembered whole (on the studio's disk
+  // thread, within moments).
+  const std::string remembered = common::format("[\"{}\"]", (temp.path() / "games").string());
+  for (int tries = 0; tries < 100 && temp.read("app/recent.json") != remembered; ++tries) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(temp.read("app/recent.json"), remembered);
 
   const unsigned long window = find_window("^Kestrune");
   ASSERT_NE(window, 0u);

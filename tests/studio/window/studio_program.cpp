@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <thread>
+
 #include "studio_program.h"
 
 namespace studio_window_test {
@@ -21,6 +23,34 @@ void close_window(unsigned long window) {
   XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
   XCloseDisplay(display);
+}
+
+namespace {
+
+// Whether the window is one of the root's children: on a bare X server every top-level window is.
+bool on_screen(Display* display, unsigned long window) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return false;
+  bool found = false;
+  for (unsigned int i = 0; i < count && !found; ++i) found = children[i] == window;
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+bool wait_window_gone(unsigned long window, std::chrono::milliseconds timeout) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const auto give_up = std::chrono::steady_clock::now() + timeout;
+  bool gone = false;
+  while (!(gone = !on_screen(display, window)) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(50ms);
+  }
+  XCloseDisplay(display);
+  return gone;
 }
 
 }  // namespace studio_window_test

@@ -151,6 +151,41 @@ class StudioProgram {
   bool ended_ = false;
 };
 
+// A way a test ends a program, in a table of cases: which program, and SIGTERM or its window's
+// close button.
+struct ClosingRow {
+  const char* what;
+  bool studio;
+  bool signal;
+};
+
+// Whether one of the process's threads sleeps where no signal reaches it ("D" in its stat) on
+// every look for a second on end (a moment's wait for a disk is no such sleep), within the timeout.
+inline bool waits_in_kernel(pid_t pid, std::chrono::seconds timeout) {
+  const auto give_up = std::chrono::steady_clock::now() + timeout;
+  std::string sleeper;  // the thread seen sleeping, and since when
+  auto since = std::chrono::steady_clock::now();
+  do {
+    std::string found;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(common::format("/proc/{}/task", pid), error)) {
+      const std::string stat = read_file_text(task.path() / "stat");
+      const std::size_t name_end = stat.rfind(") ");
+      if (name_end == std::string::npos || stat.compare(name_end + 2, 1, "D") != 0) continue;
+      found = task.path().filename().string();
+      if (found == sleeper) break;
+    }
+    if (found.empty() || found != sleeper) {
+      sleeper = found;
+      since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - since >= 1s) {
+      return true;
+    }
+    std::this_thread::sleep_for(50ms);
+  } while (std::chrono::steady_clock::now() < give_up);
+  return false;
+}
+
 // The first window whose name matches the pattern, waiting for it to be mapped.
 inline unsigned long find_window(const std::string& name) {
   const std::string id = output_of(common::format("timeout 30 xdotool search --sync --onlyvisible --name '{}' | head -1", name));
@@ -169,5 +204,23 @@ inline void press_keys(const std::string& keys) { output_of(common::format("time
 // Asks the window to close, as a window manager's close button does (studio_program.cpp: the X
 // library's names stay out of the test files, which the GPU's headers share).
 void close_window(unsigned long window);
+
+// Waits until the window is no longer on the X server (destroyed, or its client gone); gives
+// whether it went within the timeout.
+bool wait_window_gone(unsigned long window, std::chrono::milliseconds timeout);
+
+// Ends the program as the row says and gives how long its window took to go from the screen; none
+// when it was still there fifteen seconds on.
+inline std::optional<std::chrono::steady_clock::duration> close_and_time(const ClosingRow& row, pid_t program,
+                                                                        unsigned long window) {
+  const auto asked = std::chrono::steady_clock::now();
+  if (row.signal) {
+    ::kill(program, SIGTERM);
+  } else {
+    close_window(window);
+  }
+  if (!wait_window_gone(window, 15s)) return std::nullopt;
+  return std::chrono::steady_clock::now() - asked;
+}
 
 }  // namespace studio_window_test

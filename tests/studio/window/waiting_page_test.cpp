@@ -14,6 +14,7 @@
 #include "common/format.h"
 #include "maker/games.h"
 #include "studio_program.h"
+#include "support/held_fifo.h"
 #include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
@@ -26,6 +27,9 @@ using studio_window_test::close_window;
 using studio_window_test::find_window;
 using studio_window_test::output_of;
 using studio_window_test::StudioProgram;
+using studio_window_test::close_and_time;
+using studio_window_test::ClosingRow;
+using studio_window_test::waits_in_kernel;
 
 // The box game, keeping a value as it opens (written by its first tick, where the opening waits)
 // or at its third frame (where a playing game waits).
@@ -90,6 +94,48 @@ TEST(WaitingPage, AUsersStopEndsAGameWaitingInTheKernel) {
     EXPECT_EQ(program.wait_exit(20s), 0) << program.all_lines() << read_file_text(err);
     EXPECT_LT(Clock::now() - asked, 15s);
     EXPECT_FALSE(read_file_text(err).contains("The game stopped")) << read_file_text(err);
+  }
+}
+
+// A page's thread that sits in the kernel, where not even the process's exit ends it (its third
+// frame opens a FIFO whose pipe the kernel holds locked, test_support::HeldFifo), holds no window
+// on the screen past the close: the program's display connection lasts as long as that thread,
+// so the window goes before the process ends. The process itself ends once the thread comes out.
+TEST(WaitingPage, AClosedWindowGoesWhileItsPageSitsInTheKernel) {
+  for (const ClosingRow& row : {ClosingRow{"the player's close button", false, false},
+                                ClosingRow{"SIGTERM to the player", false, true},
+                                ClosingRow{"the studio's close button while its game plays", true, false}}) {
+    SCOPED_TRACE(row.what);
+    TempFolder temp;
+    const std::string box = read_file_text(fs::path(KESTRUNE_SOURCE_DIR) / "tests/bin/games/box/index.html");
+    temp.write("games/held/index.html",
+               box + "<script>var n = 0; requestAnimationFrame(function f() {"
+                     " if (++n === 3) fetch('still.txt'); requestAnimationFrame(f); });</script>");
+    ASSERT_TRUE(maker::write_engines(temp.path() / "games"));
+    const fs::path err = temp.path() / "err.txt", games = temp.path() / "games";
+    // The program goes after the pipe is let go: until then it can't end.
+    std::optional<StudioProgram> program;
+    test_support::HeldFifo held(games / "held/still.txt");
+    ASSERT_TRUE(held.held()) << held.why_not();
+    program.emplace(row.studio ? std::vector<std::string>{"--studio", games.string(), "--u", "1"}
+                               : std::vector<std::string>{"--games", games.string(), "--game", "held", "--size",
+                                                          "320x180", "--mute"},
+                    temp.path(), temp.path(), err);
+    const unsigned long window = find_window(row.studio ? "^Kestrune" : "held");
+    ASSERT_NE(window, 0u) << program->all_lines() << read_file_text(err);
+    if (row.studio) {
+      ASSERT_TRUE(program->wait_line_starting("Kestrune · Box")) << program->all_lines() << read_file_text(err);
+      output_of(common::format("timeout 30 xdotool mousemove --window {} 200 200 sleep 0.3 key ctrl+p", window));
+      ASSERT_TRUE(program->wait_line("Box · Kestrune")) << program->all_lines() << read_file_text(err);
+    }
+    ASSERT_TRUE(waits_in_kernel(program->pid(), 30s)) << program->all_lines() << read_file_text(err);
+
+    // On the clock: the call is left behind two seconds after the close, and the window goes
+    // with it; a generous bound for a loaded machine.
+    const auto gone = close_and_time(row, program->pid(), window);
+    EXPECT_LT(gone.value_or(1h), 10s) << program->all_lines() << read_file_text(err);
+    held.release();
+    EXPECT_EQ(program->wait_exit(20s), 0) << program->all_lines() << read_file_text(err);
   }
 }
 
