@@ -28,8 +28,8 @@ namespace js {
 class PageRunner {
  public:
   // Opens the page on its thread: PageHost::open's failures, the limit's or the closing text
-  // when the load was left behind, or left_behind_refusal's text while too many pages are left
-  // behind already. `settings.closing` is the page's own close, besides the program's.
+  // when the load was left behind, left_behind_refusal's text while too many pages are left
+  // behind already, or the closing text at once when a close reaching the page is under way. `settings.closing` is the page's own close, besides the program's.
   static Result<PageRunner> open(HostSettings settings);
 
   // Called on the caller's thread about every frame while a call into the page runs; it must not
