@@ -475,7 +475,8 @@ void StudioWindow::present() {
       wgpu::CommandEncoderDescriptor described;
       described.label = "studio";
       const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder(&described);
-      studio::draw_frame(*studio_, *painter_, *ui_, encoder, texture.texture, view, surface_.width, surface_.height);
+      studio::draw_frame(*studio_, *painter_, ui_->draw_list, encoder, texture.texture, view, surface_.width,
+                         surface_.height);
       const wgpu::CommandBuffer commands = encoder.Finish();
       gpu_->queue.Submit(1, &commands);
       gpu_->surface.Present();
