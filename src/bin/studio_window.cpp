@@ -198,6 +198,8 @@ Result<void> StudioWindow::start_up() {
 
   say("Kestrune, the studio: {} ({}), the window {}×{} at {}×", gpu_->adapter_name, gpu_->backend_name,
       surface_.width, surface_.height, scale);
+  // From here, whatever page or block the window waits on, it draws and hears its close.
+  waiting_step_.emplace([this] { while_waiting(); });
 
   if (options_.studio_folder) {
     if (auto opened = studio_->switch_games_folder(*options_.studio_folder, &*bench_ahead); !opened) {
@@ -381,6 +383,31 @@ void StudioWindow::while_game_runs() {
   gpu_->instance.ProcessEvents();
 }
 
+void StudioWindow::while_waiting() {
+  if (ending_ || !studio_) return;
+  const HeardWhileWaiting heard = hear_while_waiting();
+  if (heard.quit || (heard.close && studio_->may_leave_now())) js::program_closing().ask();
+  show_again();
+  mark_step("shown-again");
+}
+
+void StudioWindow::show_again() {
+  wgpu::SurfaceTexture texture;
+  gpu_->surface.GetCurrentTexture(&texture);
+  if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
+      texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
+    wgpu::CommandEncoderDescriptor described;
+    described.label = "studio shown again";
+    const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder(&described);
+    studio::draw_frame(*studio_, *painter_, shown_, encoder, texture.texture, texture.texture.CreateView(),
+                       surface_.width, surface_.height);
+    const wgpu::CommandBuffer commands = encoder.Finish();
+    gpu_->queue.Submit(1, &commands);
+    gpu_->surface.Present();
+  }
+  gpu_->instance.ProcessEvents();
+}
+
 void StudioWindow::close_requested() {
   // Unsaved changes: the first close warns, a second within the guard's time closes.
   if (!studio_->may_leave()) return;
@@ -480,6 +507,7 @@ void StudioWindow::present() {
       const wgpu::CommandBuffer commands = encoder.Finish();
       gpu_->queue.Submit(1, &commands);
       gpu_->surface.Present();
+      shown_ = ui_->draw_list;
       break;
     }
     case wgpu::SurfaceGetCurrentTextureStatus::Timeout:
