@@ -774,17 +774,20 @@
   // ---- The scene view --------------------------------------------------------------------------
   //
   // A set or a change only asks for the models its things need; each frame of the view builds
-  // those still wanted for BUILD_MS at most (one at least) and draws what is built so far, so a
-  // scene of thousands of things of their own fills in over frames and no call into the bench
-  // holds the studio for long.
+  // those still wanted (one at least) and draws what is built so far, so a scene of thousands of
+  // things of their own fills in over frames and no call into the bench holds the studio for long.
+  // A frame builds for as long as the rest of the last one took (its drawing, the studio's own
+  // work, the GPU), within BUILD_MS and BUILD_MOST_MS: while a scene fills in, the studio goes on
+  // at half its pace at worst, and a slow machine's frames fill in as much as a quick one's.
 
-  const BUILD_MS = 25;
+  const BUILD_MS = 25, BUILD_MOST_MS = 500;
 
   const scene = (function () {
     const S = {
       scene: { things: [] }, cam: { eye: [12, 9, 12], at: [0, 0, 0], fov: 0.9, near: 0.1, far: 600 },
       sel: new Set(), light: LIGHTS[0], error: "", models: null, built: new Map(), draws: [],
       wanted: new Map(), // key -> a thing of that key, for each model not built yet, first wanted first
+      builtAt: null, // when the last frame's building ended, while models are wanted
     };
     let ground = null, grid = null;
     if (gl) {
@@ -842,14 +845,20 @@
       if (!S.built.has(key) && !S.wanted.has(key)) S.wanted.set(key, t);
     }
 
-    // Builds wanted models, first wanted first, until BUILD_MS have gone by.
+    // Builds wanted models, first wanted first, for this frame's time.
     function buildSome() {
-      const until = performance.now() + BUILD_MS;
+      if (!S.wanted.size) {
+        S.builtAt = null;
+        return;
+      }
+      const start = performance.now(), rest = S.builtAt === null ? 0 : start - S.builtAt;
+      const until = start + Math.min(Math.max(rest, BUILD_MS), BUILD_MOST_MS);
       for (const [key, t] of S.wanted) {
         S.wanted.delete(key);
         if (!S.built.has(key)) get(t);
         if (performance.now() >= until) break;
       }
+      S.builtAt = performance.now();
     }
 
     // ---- Every thing's place in the world, kept between sets and changes ----
