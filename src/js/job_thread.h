@@ -41,17 +41,17 @@ std::optional<std::string> left_behind_refusal();
 // The most, `kMostLeftBehind` unless a test that leaves many stuck pages in one process raises it.
 void set_most_left_behind(int most);
 
-// The calling thread's waiting step from now until this is dropped (then the one it had before,
-// if any): called about every `JobThread::kWaitingEvery` while the thread waits on a job, or on
-// anything that waits as a job does (run_waiting_step), that was given no step of its own. Made
-// and dropped on the same thread. The step must not wait on a page: a wait it begins runs no
-// step.
+// The calling thread's waiting step from now until this is dropped: called about every
+// `JobThread::kWaitingEvery` while the thread waits on a job, or on anything that waits as a job
+// does (run_waiting_step), that was given no step of its own. Made and dropped on the same
+// thread. The step must not wait on a page: a wait it begins runs no step.
 class WaitingStep {
  public:
   explicit WaitingStep(std::function<void()> step);
+  // The thread's earlier step again.
+  ~WaitingStep();
   WaitingStep(const WaitingStep&) = delete;
   WaitingStep& operator=(const WaitingStep&) = delete;
-  ~WaitingStep();
 
  private:
   std::function<void()> step_;
