@@ -77,7 +77,7 @@ Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::str
 Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name) {
   using Answer = Result<std::optional<val::JsonValue>>;
   if (std::optional<std::string> refused = left_behind_refusal()) return std::unexpected(std::move(*refused));
-  if (program_closing().leaving()) return stopped_for_closing();
+  if (program_closing().asked()) return stopped_for_closing();
   auto answer = std::make_shared<Answer>(std::nullopt);
   JobThread thread;
   const JobThread::Outcome outcome = thread.run(
