@@ -379,6 +379,7 @@ void StudioWindow::while_game_runs() {
     const wgpu::CommandBuffer commands = encoder.Finish();
     gpu_->queue.Submit(1, &commands);
     gpu_->surface.Present();
+    mark_step("shown-again");
   }
   gpu_->instance.ProcessEvents();
 }
@@ -388,7 +389,6 @@ void StudioWindow::while_waiting() {
   const HeardWhileWaiting heard = hear_while_waiting();
   if (heard.quit || (heard.close && studio_->may_leave_now())) js::program_closing().ask();
   show_again();
-  mark_step("shown-again");
 }
 
 void StudioWindow::show_again() {
@@ -404,6 +404,7 @@ void StudioWindow::show_again() {
     const wgpu::CommandBuffer commands = encoder.Finish();
     gpu_->queue.Submit(1, &commands);
     gpu_->surface.Present();
+    mark_step("shown-again");
   }
   gpu_->instance.ProcessEvents();
 }

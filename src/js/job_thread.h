@@ -8,8 +8,8 @@
 // stop, and for a call that waits in the kernel.
 //
 // A wait whose owner gave no `waiting` of its own runs the waiting thread's WaitingStep, when it
-// has one: a window's thread sets one for its whole life, so that no page or block it waits on
-// (the studio's bench, a marked block read) keeps it from drawing and hearing its close.
+// has one: the studio's window thread sets one once its window can draw, so that no page or block
+// it waits on (the bench, a marked block read) keeps it from drawing and hearing its close.
 //
 // What a left-behind thread costs is bounded: it runs only on processor time nobody else wants
 // (SCHED_IDLE), and at most `kMostLeftBehind` are left at once; while that many are, no page or
