@@ -2,13 +2,15 @@
 // search through a huge string), as the studio opens it: the studio's window draws meanwhile
 // (the frame it last presented, or its backdrop) and a close pressed while the folder opens ends
 // the studio within moments on the clock. The benchmark (--gtest_also_run_disabled_tests) times
-// the same cases.
+// the same cases, one studio at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -80,10 +82,9 @@ void write_stuck_folder(const TempFolder& temp, const StuckCase& one) {
 
 // What a studio opening the stuck folder did, on the monotonic clock of step_times.
 struct StuckRun {
-  double shown = 0;                     // the window was found mapped
   double ready = 0;                     // the studio said it had its GPU: it can draw from here
   double asked = 0;                     // its close was pressed
-  std::optional<double> first_present;  // the first frame presented or shown again after that
+  std::optional<double> first_present;  // the first frame presented or shown again
   std::optional<double> first_frame;    // the studio's first frame of its own
   int shown_again = 0;                  // frames shown again before its first frame or the close
   std::optional<double> closed_in;      // seconds from the close to the program's end
@@ -91,53 +92,72 @@ struct StuckRun {
   std::string output;                   // its standard output and error, for failures
 };
 
-// Starts the studio on the stuck folder and closes its window `close_after` after the studio said
-// it had its GPU (none: once its first frame of its own is presented, or after two minutes).
-StuckRun run_stuck(const StuckCase& one, std::optional<std::chrono::milliseconds> close_after) {
-  const test_support::ScopedVariable steps("KESTRUNE_STEP_TIMES", "1");
-  StuckRun run;
-  TempFolder temp;
-  write_stuck_folder(temp, one);
-  const fs::path err = temp.path() / "err.txt";
-  studio_window_test::StudioProgram program({"--studio", (temp.path() / "games").string(), "--u", "1"}, temp.path(),
-                                            temp.path(), err);
-  const unsigned long window = studio_window_test::find_window("^Kestrune");
-  run.shown = monotonic_ms();
-  if (window == 0) {
-    run.output = program.all_lines() + read_file_text(err);
-    return run;
+// A studio started on a stuck folder of its own (KESTRUNE_STEP_TIMES set by the caller).
+class StuckStudio {
+ public:
+  explicit StuckStudio(const StuckCase& one) {
+    write_stuck_folder(temp_, one);
+    program_.emplace(std::vector<std::string>{"--studio", (temp_.path() / "games").string(), "--u", "1"},
+                     temp_.path(), temp_.path(), temp_.path() / "err.txt");
   }
-  // The window may be shown long before the GPU is ready on a busy machine.
-  const bool said = program.wait_line_starting("Kestrune, the studio: ", 60s).has_value();
-  run.ready = monotonic_ms();
-  if (!said) {
-    run.output = program.all_lines() + read_file_text(err);
-    return run;
-  }
-  if (close_after) {
-    std::this_thread::sleep_for(*close_after);
-  } else {
-    (void)program.wait_line_starting("Kestrune · ", 120s);
-  }
-  const auto asked = std::chrono::steady_clock::now();
-  run.asked = monotonic_ms();
-  studio_window_test::close_window(window);
-  run.exit = program.wait_exit(60s);
-  if (run.exit) run.closed_in = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
-  run.output = program.all_lines() + read_file_text(err);
-  for (const auto& [name, at] : step_times(read_file_text(err))) {
-    if (at < run.shown) continue;
-    if ((name == "shown-again" || name == "presented") && !run.first_present) run.first_present = at;
-    if (name == "presented" && !run.first_frame) run.first_frame = at;
-    if (name == "shown-again" && !run.first_frame && at < run.asked) ++run.shown_again;
-  }
-  return run;
-}
 
+  // Waits for its window and for its line saying it has its GPU (the window may be shown long
+  // before that on a busy machine); whether both came.
+  bool ready() {
+    const std::string id = studio_window_test::output_of(
+        common::format("timeout 60 xdotool search --sync --onlyvisible --pid {} | head -1", program_->pid()));
+    window_ = std::strtoul(id.c_str(), nullptr, 10);
+    const bool said = window_ != 0 && program_->wait_line_starting("Kestrune, the studio: ", 60s).has_value();
+    run_.ready = monotonic_ms();
+    return said;
+  }
+  // Waits for the studio's first frame of its own (two minutes at most).
+  void wait_first_frame() { (void)program_->wait_line_starting("Kestrune · ", 120s); }
+  // Presses its close button.
+  void close() {
+    asked_ = std::chrono::steady_clock::now();
+    run_.asked = monotonic_ms();
+    studio_window_test::close_window(window_);
+  }
+  // Waits for the program's end after the close; what it did.
+  StuckRun end() {
+    run_.exit = program_->wait_exit(60s);
+    if (run_.exit) run_.closed_in = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked_).count();
+    const std::string err = read_file_text(temp_.path() / "err.txt");
+    run_.output = program_->all_lines() + err;
+    for (const auto& [name, at] : step_times(err)) {
+      if ((name == "shown-again" || name == "presented") && !run_.first_present) run_.first_present = at;
+      if (name == "presented" && !run_.first_frame) run_.first_frame = at;
+      if (name == "shown-again" && !run_.first_frame && at < run_.asked) ++run_.shown_again;
+    }
+    return run_;
+  }
+  std::string output() { return program_->all_lines() + read_file_text(temp_.path() / "err.txt"); }
+
+ private:
+  TempFolder temp_;
+  std::optional<studio_window_test::StudioProgram> program_;
+  unsigned long window_ = 0;
+  std::chrono::steady_clock::time_point asked_;
+  StuckRun run_;
+};
+
+// The three studios run at once, each closed 2.5 s after the last had its GPU.
 TEST(StuckBench, TheWindowDrawsAndClosesWhileABlockOrTheBenchIsStuck) {
-  for (const StuckCase& one : stuck_cases()) {
-    SCOPED_TRACE(one.what);
-    const StuckRun run = run_stuck(one, 2500ms);  // the folder is opening, stuck, by then
+  const test_support::ScopedVariable steps("KESTRUNE_STEP_TIMES", "1");
+  std::vector<std::unique_ptr<StuckStudio>> studios;
+  for (const StuckCase& one : stuck_cases()) studios.push_back(std::make_unique<StuckStudio>(one));
+  for (const auto& studio : studios) ASSERT_TRUE(studio->ready()) << studio->output();
+  std::this_thread::sleep_for(2500ms);  // every folder is opening, stuck, by then
+  for (const auto& studio : studios) studio->close();
+  // Each waited for on a thread of its own, so that each close is timed to its own end.
+  std::vector<StuckRun> runs(studios.size());
+  std::vector<std::thread> ends;
+  for (size_t i = 0; i < studios.size(); ++i) ends.emplace_back([&, i] { runs[i] = studios[i]->end(); });
+  for (std::thread& end : ends) end.join();
+  for (size_t i = 0; i < studios.size(); ++i) {
+    SCOPED_TRACE(stuck_cases()[i].what);
+    const StuckRun& run = runs[i];
     // Presented meanwhile: the backdrop, or a frame shown again.
     EXPECT_TRUE(run.first_present && *run.first_present < run.ready + 2500)
         << "nothing presented in the 2.5 s after the studio had its GPU\n" << run.output;
@@ -148,23 +168,32 @@ TEST(StuckBench, TheWindowDrawsAndClosesWhileABlockOrTheBenchIsStuck) {
   }
 }
 
-// For each case, left alone: from the window shown to the studio's GPU, to its first present,
-// and to its first frame of its own, with the frames shown again a second meanwhile; and with a
-// close 2.5 s after the studio had its GPU, from the close to the program's end.
+// For each case, left alone: from the studio's GPU to its first present and to its first frame
+// of its own, with the frames shown again a second meanwhile; and with a close 2.5 s after the
+// studio had its GPU, from the close to the program's end.
 TEST(StuckBenchBenchmark, DISABLED_PresentsAndCloseWhileStuck) {
+  const test_support::ScopedVariable steps("KESTRUNE_STEP_TIMES", "1");
   for (const StuckCase& one : stuck_cases()) {
-    const StuckRun alone = run_stuck(one, std::nullopt);
-    const StuckRun closed = run_stuck(one, 2500ms);
+    StuckStudio left(one);
+    ASSERT_TRUE(left.ready()) << left.output();
+    left.wait_first_frame();
+    left.close();
+    const StuckRun alone = left.end();
+    StuckStudio closing(one);
+    ASSERT_TRUE(closing.ready()) << closing.output();
+    std::this_thread::sleep_for(2500ms);
+    closing.close();
+    const StuckRun closed = closing.end();
     const auto after = [&](const std::optional<double>& at) {
-      return at ? common::format("{:.2f} s", (*at - alone.shown) / 1000) : std::string("never");
+      return at ? common::format("{:.2f} s", (*at - alone.ready) / 1000) : std::string("never");
     };
     const double waited = alone.first_frame && alone.first_present ? *alone.first_frame - *alone.first_present : 0;
-    std::printf("%s:\n  left alone, from the window shown: the GPU %s, the first present %s, the first frame %s; "
-                "%.1f frames shown again a second before it\n  closed 2.5 s after the GPU: gone %.2f s after the "
-                "close (exit %d)\n",
-                one.what, after(alone.ready).c_str(), after(alone.first_present).c_str(),
-                after(alone.first_frame).c_str(), alone.shown_again / std::max(waited / 1000, 1e-3),
-                closed.closed_in.value_or(-1), closed.exit.value_or(-1));
+    std::printf("%s:\n  left alone, from the studio's GPU: the first present %s, the first frame %s; %.1f frames "
+                "shown again a second before it\n  closed 2.5 s after the GPU: gone %.2f s after the close (exit "
+                "%d)\n",
+                one.what, after(alone.first_present).c_str(), after(alone.first_frame).c_str(),
+                alone.shown_again / std::max(waited / 1000, 1e-3), closed.closed_in.value_or(-1),
+                closed.exit.value_or(-1));
   }
 }
 
