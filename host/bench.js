@@ -16,7 +16,8 @@
 //   The kit                           the kit's things, each with its builder and code line
 //   The kit view                      one thing or a row of five, turning on a floor's lines
 //   The poses view                    a game's bodies in their poses, the edits and their text
-//   The scene view                    the scene editor's things, their models built once
+//   The scene view                    the scene editor's things, their models built once, a
+//                                     few each frame
 //     Every thing's place in the world  (inside the scene view) world matrices kept between calls
 //   The frame                         the tick of the view on show, and KRBench itself
 (function (global) {
@@ -771,11 +772,22 @@
   })();
 
   // ---- The scene view --------------------------------------------------------------------------
+  //
+  // A set or a change only asks for the models its things need; each frame of the view builds
+  // those still wanted (one at least) and draws what is built so far, so a scene of thousands of
+  // things of their own fills in over frames and no call into the bench holds the studio for long.
+  // A frame builds for as long as the rest of the last one took (its drawing, the studio's own
+  // work, the GPU), within BUILD_MS and BUILD_MOST_MS: while a scene fills in, the studio goes on
+  // at half its pace at worst, and a slow machine's frames fill in as much as a quick one's.
+
+  const BUILD_MS = 25, BUILD_MOST_MS = 500;
 
   const scene = (function () {
     const S = {
       scene: { things: [] }, cam: { eye: [12, 9, 12], at: [0, 0, 0], fov: 0.9, near: 0.1, far: 600 },
       sel: new Set(), light: LIGHTS[0], error: "", models: null, built: new Map(), draws: [],
+      wanted: new Map(), // key -> a thing of that key, for each model not built yet, first wanted first
+      builtAt: null, // when the last frame's building ended, while models are wanted
     };
     let ground = null, grid = null;
     if (gl) {
@@ -826,6 +838,27 @@
       };
       S.built.set(key, e);
       return e;
+    }
+
+    function want(t) {
+      const key = keyOf(t);
+      if (!S.built.has(key) && !S.wanted.has(key)) S.wanted.set(key, t);
+    }
+
+    // Builds wanted models, first wanted first, for this frame's time.
+    function buildSome() {
+      if (!S.wanted.size) {
+        S.builtAt = null;
+        return;
+      }
+      const start = performance.now(), rest = S.builtAt === null ? 0 : start - S.builtAt;
+      const until = start + Math.min(Math.max(rest, BUILD_MS), BUILD_MOST_MS);
+      for (const [key, t] of S.wanted) {
+        S.wanted.delete(key);
+        if (!S.built.has(key)) get(t);
+        if (performance.now() >= until) break;
+      }
+      S.builtAt = performance.now();
     }
 
     // ---- Every thing's place in the world, kept between sets and changes ----
@@ -945,7 +978,7 @@
     // What the view draws at each place of the list: a kit thing's model key and kept place.
     function drawOf(t) {
       if (!t || !t.kit) return null;
-      get(t);
+      want(t);
       return { id: t.id, key: keyOf(t), kept: W.kept.get(t.id) };
     }
 
@@ -1023,6 +1056,10 @@
           S.error = "the models block: " + message(e);
         }
       }
+      // The game's own models in the scene are built again from the new block.
+      for (let i = 0; i < S.draws.length; i++) {
+        if (S.draws[i] && S.draws[i].key.startsWith("model:")) want(S.scene.things[i]);
+      }
       return names();
     }
 
@@ -1040,6 +1077,7 @@
     }
 
     function draw() {
+      buildSome();
       if (!gl) return;
       size(false);
       const c = S.cam;
@@ -1047,11 +1085,10 @@
       gl.begin(c.eye[0], c.eye[1], c.eye[2], c.at[0], c.at[1], c.at[2], c.fov, c.near, c.far);
       gl.lit(ground, IDENTITY, 1, 1, 1);
       gl.lit(grid, IDENTITY, 1, 1, 1, 1);
-      const things = S.scene.things;
       for (let i = 0; i < S.draws.length; i++) {
         const d = S.draws[i];
         if (!d) continue;
-        const e = S.built.get(d.key) || get(things[i]);
+        const e = S.built.get(d.key);
         if (!e || !e.mesh) continue;
         const on = S.sel.has(d.id);
         gl.lit(e.mesh, d.kept.world, on ? 1.35 : 1, on ? 1.2 : 1, on ? 0.9 : 1);
@@ -1065,10 +1102,17 @@
       return out;
     }
 
+    // The triangles of the models built so far; `building`: how many models are still wanted.
     function state() {
       let tris = 0;
-      for (const t of S.scene.things) if (t && t.kit) tris += get(t).tris;
-      return { things: S.scene.things.length, tris: tris, canvas: [canvas.width, canvas.height], err: S.error, kits: krScene.kits };
+      for (const t of S.scene.things) {
+        const e = t && t.kit ? S.built.get(keyOf(t)) : null;
+        if (e) tris += e.tris;
+      }
+      return {
+        things: S.scene.things.length, tris: tris, building: S.wanted.size, canvas: [canvas.width, canvas.height],
+        err: S.error, kits: krScene.kits,
+      };
     }
 
     return { set, change, models, names, view, step: draw, boxes, state };

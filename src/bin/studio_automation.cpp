@@ -89,7 +89,7 @@ Result<void> StudioWindow::shot(const std::filesystem::path& file) {
   wgpu::CommandEncoderDescriptor encoding;
   encoding.label = "shot";
   const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder(&encoding);
-  studio::draw_frame(studio, *painter_, *ui_, encoder, texture, view, width, height);
+  studio::draw_frame(studio, *painter_, ui_->draw_list, encoder, texture, view, width, height);
   const wgpu::CommandBuffer commands = encoder.Finish();
   gpu_->queue.Submit(1, &commands);
 

@@ -199,6 +199,8 @@ Result<void> StudioWindow::start_up() {
 
   say("Kestrune, the studio: {} ({}), the window {}×{} at {}×", gpu_->adapter_name, gpu_->backend_name,
       surface_.width, surface_.height, scale);
+  // From here, whatever page or block the window waits on, it draws and hears its close.
+  waiting_step_.emplace([this] { while_waiting(); });
 
   if (options_.studio_folder) {
     if (auto opened = studio_->switch_games_folder(*options_.studio_folder, &*bench_ahead); !opened) {
@@ -378,6 +380,32 @@ void StudioWindow::while_game_runs() {
     const wgpu::CommandBuffer commands = encoder.Finish();
     gpu_->queue.Submit(1, &commands);
     gpu_->surface.Present();
+    mark_step("shown-again");
+  }
+  gpu_->instance.ProcessEvents();
+}
+
+void StudioWindow::while_waiting() {
+  if (ending_ || !studio_) return;
+  const HeardWhileWaiting heard = hear_while_waiting();
+  if (heard.quit || (heard.close && studio_->may_leave_now())) js::program_closing().ask();
+  show_again();
+}
+
+void StudioWindow::show_again() {
+  wgpu::SurfaceTexture texture;
+  gpu_->surface.GetCurrentTexture(&texture);
+  if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
+      texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
+    wgpu::CommandEncoderDescriptor described;
+    described.label = "studio shown again";
+    const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder(&described);
+    studio::draw_frame(*studio_, *painter_, shown_, encoder, texture.texture, texture.texture.CreateView(),
+                       surface_.width, surface_.height);
+    const wgpu::CommandBuffer commands = encoder.Finish();
+    gpu_->queue.Submit(1, &commands);
+    gpu_->surface.Present();
+    mark_step("shown-again");
   }
   gpu_->instance.ProcessEvents();
 }
@@ -482,10 +510,12 @@ void StudioWindow::present() {
       wgpu::CommandEncoderDescriptor described;
       described.label = "studio";
       const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder(&described);
-      studio::draw_frame(*studio_, *painter_, *ui_, encoder, texture.texture, view, surface_.width, surface_.height);
+      studio::draw_frame(*studio_, *painter_, ui_->draw_list, encoder, texture.texture, view, surface_.width,
+                         surface_.height);
       const wgpu::CommandBuffer commands = encoder.Finish();
       gpu_->queue.Submit(1, &commands);
       gpu_->surface.Present();
+      shown_ = ui_->draw_list;
       break;
     }
     case wgpu::SurfaceGetCurrentTextureStatus::Timeout:

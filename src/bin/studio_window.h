@@ -20,6 +20,7 @@
 #include "bin/options.h"
 #include "bin/studio_input.h"
 #include "common/result.h"
+#include "js/job_thread.h"
 #include "js/window_input.h"
 #include "render/gpu_context.h"
 #include "studio/studio.h"
@@ -89,6 +90,14 @@ class StudioWindow {
   // While the studio waits on its disk thread: the window's events looked at, and whether a close
   // or a quit came among them.
   bool while_disk_works();
+  // The window thread's waiting step (js::WaitingStep), while any other page or block it waits on
+  // (the bench's calls and its opening, a marked block read) runs longer than a frame: the frame
+  // last presented shown again (the backdrop before the first), and a quit, or a close the leave
+  // guard would let through, asked of every page at once (the loop then ends the studio). A close
+  // the guard would warn about waits in the queue for the loop.
+  void while_waiting();
+  // Presents the draw list last presented again, the backdrop before any.
+  void show_again();
   // The steps bin/step_times.h writes of a frame just presented: the first ("presented"), each
   // ("frame"), and the first to show a played game ("play-presented"; Ctrl+P marks "play").
   void mark_presented(bool game_shown);
@@ -128,6 +137,9 @@ class StudioWindow {
   bool ending_ = false;
   bool redraw_ = false;
   bool game_presented_ = false;  // the last frame presented showed the played game
+  ui::DrawList shown_;           // the interface's draw list last presented
+  // Last, so that it goes first: what is dropped after it (the bench) waits without it.
+  std::optional<js::WaitingStep> waiting_step_;
 };
 
 }  // namespace kestrune

@@ -44,6 +44,8 @@ struct Scene {
   std::optional<ThingId> selection;
   std::optional<ThingId> hierarchy_drag;
   ModelBoxes model_boxes;
+  // New models were sent to the bench: their boxes are read once it has built them all.
+  bool boxes_due = false;
   OrbitCamera camera;
   std::optional<ViewDrag> view_drag;
   bool snap = false;

@@ -18,16 +18,19 @@ namespace {
 constexpr size_t kBlockMemoryLimit = size_t{64} << 20;
 
 // Counted from just before the block runs. The engine asks every few thousand steps;
-// a block is read once, not a frame, so every ask reads the clock.
+// a block is read once, not a frame, so every ask reads the clock. A close asked of the program
+// stops the block too.
 struct Deadline {
   std::chrono::nanoseconds at;
   bool passed = false;
+  bool closing = false;
 };
 
 int past_deadline(JSRuntime*, void* opaque) {
   auto* deadline = static_cast<Deadline*>(opaque);
+  if (program_closing().asked()) deadline->closing = true;
   if (processor_time(CLOCK_THREAD_CPUTIME_ID) >= deadline->at) deadline->passed = true;
-  return deadline->passed ? 1 : 0;
+  return deadline->passed || deadline->closing ? 1 : 0;
 }
 
 // An exception's text for a block: the message alone, else the value described.
@@ -42,6 +45,7 @@ std::string block_error(JSContext* ctx) {
 }
 
 std::unexpected<std::string> overran() { return fail("the block ran for more than {} seconds", kBlockSeconds); }
+std::unexpected<std::string> stopped_for_closing() { return fail("the block was stopped: the program is closing"); }
 
 Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::string_view name) {
   Runtime runtime = TRY(Runtime::make({.stack = 0, .memory = kBlockMemoryLimit}));
@@ -57,6 +61,7 @@ Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::str
   if (result.is_exception()) {
     std::string error = block_error(ctx);
     if (deadline.passed) return overran();
+    if (deadline.closing) return stopped_for_closing();
     return std::unexpected(error);
   }
   const std::string text = TRY(to_text(ctx, result.get()));
@@ -72,6 +77,7 @@ Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::str
 Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, std::string_view name) {
   using Answer = Result<std::optional<val::JsonValue>>;
   if (std::optional<std::string> refused = left_behind_refusal()) return std::unexpected(std::move(*refused));
+  if (program_closing().asked()) return stopped_for_closing();
   auto answer = std::make_shared<Answer>(std::nullopt);
   JobThread thread;
   const JobThread::Outcome outcome = thread.run(
@@ -80,7 +86,7 @@ Result<std::optional<val::JsonValue>> eval_block_value(std::string_view block, s
   switch (outcome) {
     case JobThread::Outcome::done: return std::move(*answer);
     case JobThread::Outcome::overran: return overran();
-    case JobThread::Outcome::leaving: return fail("the block was stopped: the program is closing");
+    case JobThread::Outcome::leaving: return stopped_for_closing();
   }
   return overran();
 }

@@ -26,6 +26,10 @@ using Clock = std::chrono::steady_clock;
 std::atomic<int> left_behind_running{0};
 std::atomic<int> most_left_behind{kMostLeftBehind};
 
+// This thread's waiting step (WaitingStep), none without one, and whether it is running now.
+thread_local std::function<void()>* thread_step = nullptr;
+thread_local bool in_thread_step = false;
+
 // A thread left behind takes only processor time no other thread wants, so a step that runs for
 // minutes costs the rest of the program (and the machine) nothing it would use.
 void run_only_when_idle(pid_t tid) {
@@ -46,6 +50,21 @@ std::optional<std::string> left_behind_refusal() {
   return common::format("{} earlier pages are still stuck in steps that can't be stopped: no other starts until one of "
                      "them ends, and closing Kestrune ends them all",
                      stuck);
+}
+
+WaitingStep::WaitingStep(std::function<void()> step) : step_(std::move(step)), before_(thread_step) {
+  thread_step = &step_;
+}
+
+WaitingStep::~WaitingStep() { thread_step = before_; }
+
+bool has_waiting_step() { return thread_step != nullptr && *thread_step && !in_thread_step; }
+
+void run_waiting_step() {
+  if (!has_waiting_step()) return;
+  in_thread_step = true;
+  (*thread_step)();
+  in_thread_step = false;
 }
 
 struct JobThread::Shared {
@@ -114,7 +133,8 @@ JobThread::Outcome JobThread::run(std::function<void()> job, std::chrono::nanose
   shared.changed.notify_all();
   std::optional<Clock::time_point> leaving_seen;
   const auto done = [&] { return !shared.job && !shared.running; };
-  const std::chrono::milliseconds slice = waiting ? kWaitingEvery : kLookEvery;
+  const bool stepping = waiting || has_waiting_step();
+  const std::chrono::milliseconds slice = stepping ? kWaitingEvery : kLookEvery;
   for (;;) {
     if (shared.changed.wait_for(lock, slice, done)) return Outcome::done;
     Outcome outcome = Outcome::done;
@@ -124,9 +144,13 @@ JobThread::Outcome JobThread::run(std::function<void()> job, std::chrono::nanose
     }
     if (processor_time(shared.clock) >= ends_at) outcome = Outcome::overran;
     if (outcome == Outcome::done) {
-      if (waiting) {
+      if (stepping) {
         lock.unlock();
-        waiting();
+        if (waiting) {
+          waiting();
+        } else {
+          run_waiting_step();
+        }
         lock.lock();
       }
       continue;

@@ -7,6 +7,10 @@
 // interrupt (a search through a huge string, a sort of a huge array-like), which nothing else can
 // stop, and for a call that waits in the kernel.
 //
+// A wait whose owner gave no `waiting` of its own runs the waiting thread's WaitingStep, when it
+// has one: the studio's window thread sets one once its window can draw, so that no page or block
+// it waits on (the bench, a marked block read) keeps it from drawing and hearing its close.
+//
 // What a left-behind thread costs is bounded: it runs only on processor time nobody else wants
 // (SCHED_IDLE), and at most `kMostLeftBehind` are left at once; while that many are, no page or
 // block starts (left_behind_refusal says why, and that closing the program ends them). Its job
@@ -37,6 +41,28 @@ std::optional<std::string> left_behind_refusal();
 // The most, `kMostLeftBehind` unless a test that leaves many stuck pages in one process raises it.
 void set_most_left_behind(int most);
 
+// The calling thread's waiting step from now until this is dropped: called about every
+// `JobThread::kWaitingEvery` while the thread waits on a job, or on anything that waits as a job
+// does (run_waiting_step), that was given no step of its own. Made and dropped on the same
+// thread. The step must not wait on a page: a wait it begins runs no step.
+class WaitingStep {
+ public:
+  explicit WaitingStep(std::function<void()> step);
+  // The thread's earlier step again.
+  ~WaitingStep();
+  WaitingStep(const WaitingStep&) = delete;
+  WaitingStep& operator=(const WaitingStep&) = delete;
+
+ private:
+  std::function<void()> step_;
+  std::function<void()>* before_;
+};
+
+// Whether the calling thread has a waiting step that isn't running already.
+bool has_waiting_step();
+// Runs the calling thread's waiting step, when has_waiting_step().
+void run_waiting_step();
+
 class JobThread {
  public:
   enum class Outcome : uint8_t { done, overran, leaving };
@@ -52,7 +78,8 @@ class JobThread {
   // time. `job` must own everything it uses: a job left behind runs on after this returns. Once a
   // job was left behind, every later one is too, at once. `waiting`, when given, is called on
   // the caller's thread about every `kWaitingEvery` while the job runs (to keep a window drawing
-  // and hearing its close); it must not run a job on this thread.
+  // and hearing its close); it must not run a job on this thread. Without it, the caller's
+  // thread's WaitingStep runs, when it has one.
   Outcome run(std::function<void()> job, std::chrono::nanoseconds budget, const std::function<void()>& waiting = {});
 
   // How often `waiting` is called: a frame's time.

@@ -22,6 +22,9 @@ PageRunner::PageRunner(std::unique_ptr<JobThread> thread, std::shared_ptr<Page> 
 
 Result<PageRunner> PageRunner::open(HostSettings settings) {
   if (std::optional<std::string> refused = left_behind_refusal()) return std::unexpected(std::move(*refused));
+  // Nothing opens while a close asked of the page waits to be carried out: its script would be
+  // stopped at once, or left behind.
+  if (PageClosing{settings.closing}.asked()) return std::unexpected(closing_text());
   auto thread = std::make_unique<JobThread>(PageClosing{settings.closing});
   auto page = std::make_shared<Page>();
   const std::chrono::milliseconds limit = settings.opening_limit;

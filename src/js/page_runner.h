@@ -28,8 +28,10 @@ namespace js {
 class PageRunner {
  public:
   // Opens the page on its thread: PageHost::open's failures, the limit's or the closing text
-  // when the load was left behind, or left_behind_refusal's text while too many pages are left
-  // behind already. `settings.closing` is the page's own close, besides the program's.
+  // when the load was left behind, left_behind_refusal's text while too many pages are left
+  // behind already, or the closing text at once while a close asked of the page waits to be
+  // carried out (js/leaving.h).
+  // `settings.closing` is the page's own close, besides the program's.
   static Result<PageRunner> open(HostSettings settings);
 
   // Called on the caller's thread about every frame while a call into the page runs; it must not

@@ -33,21 +33,23 @@ const text::PageBlock* find_block(const std::vector<text::PageBlock>& blocks, st
   return nullptr;
 }
 
-// The profile's floor when it names one as text, else the fallback.
-std::string page_floor(const std::vector<text::PageBlock>& blocks, std::string_view fallback) {
-  const text::PageBlock* profile = find_block(blocks, "profile");
+// The block of that name, none when there is none or it is left out.
+const text::PageBlock* sent_block(const std::vector<text::PageBlock>& blocks, std::string_view name,
+                                  std::span<const std::string> left_out) {
+  return std::ranges::contains(left_out, name) ? nullptr : find_block(blocks, name);
+}
+
+// The profile's floor when it names one as text, else the fallback (for a profile left out too:
+// one that couldn't be read isn't run again).
+std::string page_floor(const std::vector<text::PageBlock>& blocks, std::string_view fallback,
+                       std::span<const std::string> left_out) {
+  const text::PageBlock* profile = sent_block(blocks, "profile", left_out);
   if (profile == nullptr) return std::string(fallback);
   Result<std::optional<val::JsonValue>> value = js::eval_block_value(profile->text, "PROFILE");
   if (!value || !*value) return std::string(fallback);
   const val::JsonValue* floor = (*value)->get("floor");
   const std::string* text = floor != nullptr ? floor->as_string() : nullptr;
   return text != nullptr ? *text : std::string(fallback);
-}
-
-// The block of that name, none when there is none or it is left out.
-const text::PageBlock* sent_block(const std::vector<text::PageBlock>& blocks, std::string_view name,
-                                  std::span<const std::string> left_out) {
-  return std::ranges::contains(left_out, name) ? nullptr : find_block(blocks, name);
 }
 
 // Ticks the bench and draws what it drew; the first failure's text.
@@ -100,7 +102,7 @@ Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression) {
 std::string bench_open_expression(std::string_view name, std::string_view page, bool keep_edits,
                                   std::string_view floor, std::span<const std::string> left_out) {
   const std::vector<text::PageBlock> blocks = text::read_blocks(page);
-  const std::string page_floor_text = page_floor(blocks, floor);
+  const std::string page_floor_text = page_floor(blocks, floor, left_out);
   return krbench::open({.name = name,
                         .floor = page_floor_text,
                         .models = sent_block(blocks, "models", left_out),

@@ -46,7 +46,7 @@ Result<val::JsonValue> bench_ask(js::PageRunner& bench, std::string_view express
 Result<val::JsonValue> bench_ask(Studio& studio, std::string_view expression);
 
 // The call that sends a game's marked blocks to a bench (what bench_open_game asks); the blocks
-// named in `left_out` are sent as missing.
+// named in `left_out` are sent as missing, and a profile named there is not read for its floor.
 std::string bench_open_expression(std::string_view name, std::string_view page, bool keep_edits,
                                   std::string_view floor, std::span<const std::string> left_out = {});
 

@@ -1,8 +1,9 @@
-// A games folder's bench started on a thread of its own while the window thread does other work: at the studio's start, the folder given on the command
-// line gets its bench while the GPU device, the renderers and the painter are made, and
-// open_games_folder takes it.
+// A games folder's bench started on a thread of its own while the window thread does other work:
+// at the studio's start, the folder given on the command line gets its bench while the GPU
+// device, the renderers and the painter are made, and open_games_folder takes it.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -21,12 +22,15 @@ class BenchOpening {
 
   // The absolute folder it was started for.
   const std::filesystem::path& folder() const { return folder_; }
-  // Waits for it: the bench, or bench_start's error.
+  // Waits for it, as for a page's call: the calling thread's waiting step runs meanwhile
+  // (js/job_thread.h), so a window draws and hears its close while the folder's Mur3D loads. The
+  // bench, or bench_start's error.
   Result<js::PageRunner> take();
 
  private:
   std::filesystem::path folder_;
   Result<js::PageRunner> bench_ = fail("the bench was not started");
+  std::atomic<bool> done_ = false;  // set once `bench_` is written
   // Only waits on the bench's own thread (js::PageRunner), so a plain one; after what it writes.
   std::thread thread_;
 };

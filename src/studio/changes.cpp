@@ -36,22 +36,21 @@ void Studio::set_change(std::string_view name, std::optional<std::string> text) 
 }
 
 bool Studio::may_leave() {
-  if (!game) return true;
-  if (game->changes.empty()) {
-    leave_warning.reset();
-    return true;
-  }
-  const Clock::time_point at = now();
-  // A clock that went backwards counts as no time at all.
-  if (leave_warning && std::max(at - *leave_warning, Clock::duration::zero()) < leave_window) {
+  if (may_leave_now()) {
     leave_warning.reset();
     return true;
   }
   set_status(common::format("There are changes not saved ({}). Save them, or do that again to leave them.",
                          change_names()),
              true);
-  leave_warning = at;
+  leave_warning = now();
   return false;
+}
+
+bool Studio::may_leave_now() const {
+  if (!game || game->changes.empty()) return true;
+  // A clock that went backwards counts as no time at all.
+  return leave_warning && std::max(now() - *leave_warning, Clock::duration::zero()) < leave_window;
 }
 
 Result<void> Studio::save() {

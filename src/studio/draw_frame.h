@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace ui {
-class Ui;
+struct DrawList;
 namespace paint {
 class UiPainter;
 }
@@ -16,16 +16,17 @@ namespace studio {
 
 struct Studio;
 
-// On the play screen, the played game's picture with the interface (its bar) over it; on any
-// other screen, the interface on the background, with the bench's picture wherever a screen
-// laid it out once the bench has drawn one. Records into the encoder; the caller submits.
-void draw_frame(Studio& studio, ui::paint::UiPainter& painter, const ui::Ui& ui, const wgpu::CommandEncoder& encoder,
-                const wgpu::Texture& texture, const wgpu::TextureView& view, std::uint32_t width,
-                std::uint32_t height);
+// The interface's draw list (a frame's, or the one last presented, shown again) put into the
+// texture: on the play screen, the played game's picture with the interface (its bar) over it;
+// on any other screen, the interface on the background, with the bench's picture wherever a
+// screen laid it out once the bench has drawn one. Records into the encoder; the caller submits.
+void draw_frame(Studio& studio, ui::paint::UiPainter& painter, const ui::DrawList& list,
+                const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view,
+                std::uint32_t width, std::uint32_t height);
 
 // On the play screen with a game running: presents the game's picture and paints the interface
 // (its bar) over it; whether it did (else the frame is the interface's own).
-bool draw_played_game(Studio& studio, ui::paint::UiPainter& painter, const ui::Ui& ui,
+bool draw_played_game(Studio& studio, ui::paint::UiPainter& painter, const ui::DrawList& list,
                       const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view,
                       std::uint32_t width, std::uint32_t height);
 

@@ -201,6 +201,8 @@ struct Studio {
   // Whether the caller may drop the open game's changes: false (with a warning in the status)
   // the first time; true when asked again within 6 seconds, or when there is nothing to lose.
   bool may_leave();
+  // Whether may_leave would give true now; changes nothing.
+  bool may_leave_now() const;
   // Writes every change into the page, refusing when the file changed since it was read. Fails
   // as maker::save_page does; the changes are then kept.
   Result<void> save();

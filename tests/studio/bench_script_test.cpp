@@ -261,9 +261,14 @@ TEST_F(BenchScript, EveryReasonForNoBodies) {
   EXPECT_EQ(ask("KRBench.poses.state().joint"), R"("spine")");
 }
 
+// A set only asks for the models its things need: the view's frames build them.
 TEST_F(BenchScript, TheSceneViewBuildsEachModelOnceAndKeepsFailures) {
   ask("KRBench.scene.set({ things: [{ id: 1, kit: 'fir', seed: 2 }, { id: 2, kit: 'fir', seed: 2, at: [3, 0, 0] },"
       " { id: 3, kit: 'nothing-such' }, { id: 4, name: 'group' }] })");
+  EXPECT_EQ(ask("[KRBench.scene.state().building, Object.keys(KRBench.scene.boxes()).length]"), "[2, 0]");
+  EXPECT_EQ(ask("(() => { for (let n = 0; n < 100 && KRBench.scene.state().building; n++) KRBench.scene.step(0);"
+                " return KRBench.scene.state().building; })()"),
+            "0");
   EXPECT_EQ(ask("Object.keys(KRBench.scene.boxes())"), R"(["fir|1|2", "nothing-such|1|1"])");
   EXPECT_EQ(ask("KRBench.scene.boxes()['nothing-such|1|1']"), "null");
   EXPECT_EQ(ask("KRBench.scene.state().things"), "4");

@@ -121,6 +121,12 @@ void take_boxes(editor::Scene& scene, const val::JsonValue& answer) {
   }
 }
 
+// How many models the bench's scene state says are still to build; 0 without a state.
+double models_to_build(const val::JsonValue& state) {
+  const val::JsonValue* building = state.get("building");
+  return building != nullptr ? building->as_number().value_or(0) : 0;
+}
+
 void bench_traffic(studio::Studio& studio, const ui::Rect& view) {
   editor::Scene& scene = studio.scene;
   if (std::optional<editor::BenchCall> call = editor::bench_scene_call(scene.things, scene.bench_sent)) {
@@ -132,14 +138,18 @@ void bench_traffic(studio::Studio& studio, const ui::Rect& view) {
         call = editor::bench_scene_call(scene.things, scene.bench_sent);
         (void)studio::bench_ask(studio, call->expression);
       }
-      if (call->new_models) {
-        if (Result<val::JsonValue> boxes = studio::bench_ask(studio, studio::krbench::scene_boxes())) take_boxes(scene, *boxes);
-      }
+      scene.boxes_due = scene.boxes_due || call->new_models;
     }
   }
   studio.bench_do(studio::krbench::scene_view(scene.camera, scene.selection));
   studio::bench_frame(studio, studio::StudioScreen::scene, static_cast<std::uint32_t>(std::max(view.width, 0.0f)),
                       static_cast<std::uint32_t>(std::max(view.height, 0.0f)));
+  // The bench builds the models its frames want a few at a time: their boxes are read once the
+  // last is built (at once for the few of an edit).
+  if (scene.boxes_due && studio.bench && models_to_build(studio.scene_state) == 0) {
+    scene.boxes_due = false;
+    if (Result<val::JsonValue> boxes = studio::bench_ask(studio, studio::krbench::scene_boxes())) take_boxes(scene, *boxes);
+  }
 }
 
 void picture(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view) {
@@ -344,9 +354,14 @@ void over_view(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view, const V
     }
   }
 
+  const double building = models_to_build(studio.scene_state);
+  const std::string models =
+      building > 0
+          ? common::format(" · {} models to build", setup::with_commas(static_cast<std::uint64_t>(std::min(building, 1e15))))
+          : std::string();
   ui.text(view.x + 5 * s, view.y + 4 * s,
-          common::format("{} things · {} triangles · {}", scene.things.size(), triangle_text(studio.scene_state),
-                      info(scene.tool).help),
+          common::format("{} things · {} triangles{} · {}", scene.things.size(), triangle_text(studio.scene_state),
+                      models, info(scene.tool).help),
           studio::kAccent);
   ui.text(view.x + 5 * s, view.bottom() - 13 * s,
           "right button or Alt drag: turn · middle or Alt+Ctrl drag: move · wheel: nearer · Ctrl held: snap",

@@ -1,11 +1,12 @@
-// Benchmarks, not run by the tests (--gtest_also_run_disabled_tests): the studio's frame on the
-// scene screen while a handle is dragged among 500 and among 2000 things, of one of them or of a
-// group holding them all: everything the window thread does for it but the painting, the
-// interface, the panels, the view's handles, the editor's step, and the bench's share (the things
-// sent, its boxes asked, the camera, the bench's tick), with no GPU and with the bench drawing on
-// the machine's GPU. The four studios of a drag run side by side, their frames interleaved in
-// blocks, so that a busy machine weighs on each alike; each prints its median frame and the GPU
-// buffers and textures made once the drag was under way (none is the aim).
+// Benchmarks, not run by the tests (--gtest_also_run_disabled_tests): a big scene of every kind
+// filled in over the view's frames; the studio's frame on the scene screen while a handle is
+// dragged among 500 and among 2000 things, of one of them or of a group holding them all:
+// everything the window thread does for it but the painting, the interface, the panels, the
+// view's handles, the editor's step, and the bench's share (the things sent, its boxes asked, the
+// camera, the bench's tick), with no GPU and with the bench drawing on the machine's GPU. The four
+// studios of a drag run side by side, their frames interleaved in blocks, so that a busy machine
+// weighs on each alike; each prints its median frame and the GPU buffers and textures made once
+// the drag was under way (none is the aim).
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -25,6 +26,7 @@
 #include "studio/driver.h"
 #include "studio/games_folder.h"
 #include "studio/scene_screen/scene_screen.h"
+#include "maker/val/write.h"
 #include "support/median.h"
 
 namespace {
@@ -165,6 +167,85 @@ void time_drags(bool under_one) {
       std::printf("2000 against 500 things, %s: %.2f times the frame\n",
                   drags[i]->gpu() ? "the bench drawing on the GPU" : "no GPU",
                   drags[i + 1]->wall() / std::max(drags[i]->wall(), 1e-9));
+    }
+  });
+}
+
+// `count` things of the scene builder's 26 kinds in turn, every other with a seed of its own (as
+// the inspector's seed buttons give them), spread over a square.
+std::vector<editor::Thing> every_kind(editor::ThingId count) {
+  static constexpr const char* kKinds[26] = {
+      "fir",          "birch",       "oak",         "crooked",     "dead",       "pine",       "palm",
+      "rock",         "columns",     "house-frame", "house-logs",  "house-stone", "house-planks", "tower-block",
+      "tower-tower",  "tower-shed",  "hut",         "lighthouse",  "buoy",       "barrel",     "crate",
+      "woodpile",     "bench",       "lamp",        "car",         "cube"};
+  std::vector<editor::Thing> things;
+  for (editor::ThingId id = 1; id <= count; ++id) {
+    editor::Thing thing;
+    thing.id = id;
+    thing.kit = kKinds[id % 26];
+    thing.name = *thing.kit;
+    thing.seed = id % 2 == 0 ? id : 1;
+    thing.at = {static_cast<double>(id % 100) * 8 - 400, 0, static_cast<double>(id / 100) * 8 - 400};
+    things.push_back(thing);
+  }
+  return things;
+}
+
+// The scene view opened on 5,000, 7,500 and 10,000 things of every kind, with no GPU and with
+// the bench drawing on the machine's GPU (each frame's GPU work waited for after it, as a swap
+// chain keeps one frame on the GPU): how long until every model is built (the view shows what is
+// built so far meanwhile), the frames drawn in that time, their median and longest (the GPU's
+// wait apart), and the window thread's CPU a frame.
+// One studio on the scene view of `count` things of every kind, its frames run until the bench
+// has built every model; prints what they took.
+void fill_in(const std::shared_ptr<render::GpuContext>& gpu, editor::ThingId count) {
+  TempFolder temp;
+  studio_test::add_game(temp, "games", "kova", studio_test::page("Kova", studio_test::block("scene", "")));
+  Result<studio::Studio> opened = studio::Studio::create(gpu, temp.path() / "app");
+  ASSERT_TRUE(opened) << opened.error();
+  studio::Studio& studio = *opened;
+  ASSERT_TRUE(studio.open_games_folder(temp.path() / "games"));
+  studio.screen = studio::StudioScreen::scene;
+  studio.scene.things = every_kind(count);
+  studio.scene.saved = studio.scene.things;
+  studio_test::Driver driver(studio, 1, 1920, 1080);
+  const auto building = [&] {
+    const val::JsonValue* left = studio.scene_state.get("building");
+    return left != nullptr ? left->as_number().value_or(0) : 0;
+  };
+  std::vector<double> frames, cpu;
+  const Clock::time_point start = Clock::now();
+  do {
+    const double used = thread_cpu_ms();
+    const Clock::time_point began = Clock::now();
+    driver.frame();
+    frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+    cpu.push_back(thread_cpu_ms() - used);
+    if (gpu) {
+      gpu->instance.ProcessEvents();
+      (void)gpu->wait(gpu->queue.OnSubmittedWorkDone(wgpu::CallbackMode::WaitAnyOnly,
+                                                     [](wgpu::QueueWorkDoneStatus, wgpu::StringView) {}));
+    }
+  } while (building() > 0 && !studio.status_warning);
+  const double whole = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_FALSE(studio.status_warning) << studio.status.value_or("");
+  const val::JsonValue* tris = studio.scene_state.get("tris");
+  std::printf("%5u things, %-12s every model built in %.2f s over %zu frames, a frame %.1f ms median, %.1f ms at "
+              "most, %.1f ms of the window thread's CPU median; %s triangles\n",
+              count, gpu ? "on the GPU:" : "no GPU:", whole, frames.size(), median(frames),
+              *std::ranges::max_element(frames), median(cpu), tris ? val::to_script(*tris).c_str() : "no");
+  std::fflush(stdout);
+}
+
+TEST(SceneScreenBenchmark, DISABLED_ASceneOfEveryKindFilledInOverFrames) {
+  js::run_on_big_stack([] {
+    auto made = render::GpuContext::create_offscreen(render::Backends::any);
+    ASSERT_TRUE(made) << made.error();
+    std::printf("adapter: %s (%s)\n", made->adapter_name.c_str(), made->backend_name.c_str());
+    const auto gpu = std::make_shared<render::GpuContext>(std::move(*made));
+    for (const bool on_gpu : {false, true}) {
+      for (const editor::ThingId count : {5000u, 7500u, 10000u}) fill_in(on_gpu ? gpu : nullptr, count);
     }
   });
 }

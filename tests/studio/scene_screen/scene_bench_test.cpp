@@ -3,12 +3,17 @@
 // editor puts it through drags and edits.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/format.h"
+#include "js/script_watch.h"
 #include "studio/bench.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
@@ -174,6 +179,70 @@ TEST_F(SceneBench, TheViewDrawsEachThingWhereTheEditorPutsItThroughDragsAndEdits
   ASSERT_EQ(studio.scene.things.size(), 3u);
   studio.scene.selection = 1;
   drag_group();
+}
+
+// The processor time of the whole process: while the bench answers a call, its page's thread is
+// the one that runs.
+std::chrono::nanoseconds process_time() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// A scene the bench can't build within one call's limit, as a game's page builds it while it
+// opens (where a call may run for a minute): stone houses of seeds of their own, as many as take
+// this machine's bench half as long again as the limit. The view builds them over its frames,
+// each a moment's work, and shows them all once it has.
+TEST(SceneBenchBuilds, AScenePastOneCallsLimitIsBuiltOverFrames) {
+  TempFolder temp;
+  studio_test::add_game(temp, "games", "kova", studio_test::page("Kova", studio_test::block("scene", "")));
+  studio::Studio studio = studio_test::make_studio(temp.path() / "app");
+  ASSERT_TRUE(studio.open_games_folder(temp.path() / "games"));
+  ASSERT_TRUE(studio.bench) << "the bench didn't start";
+
+  constexpr int kTried = 20;
+  const std::chrono::nanoseconds before = process_time();
+  ASSERT_TRUE(studio::bench_ask(studio, common::format(R"((() => {{
+    for (let seed = 100000; seed < 100000 + {}; seed++) {{
+      krScene.make(Mur3D, "house-stone", new Mur3D.Mesh(1024), new Mur3D.Mesh(64), {{ seed: seed, detail: 2 }}, null);
+    }}
+    return true;
+  }})())",
+                                                       kTried)));
+  const std::chrono::nanoseconds each = std::max((process_time() - before) / kTried, std::chrono::nanoseconds(1));
+  const auto count = static_cast<editor::ThingId>(js::page_script_limit * 3 / 2 / each + 1);
+  ASSERT_LT(count, 100000u) << "building one house took " << each.count() << " ns";
+
+  for (editor::ThingId id = 1; id <= count; ++id) {
+    editor::Thing house;
+    house.id = id;
+    house.name = "house";
+    house.kit = "house-stone";
+    house.detail = 2;
+    house.seed = id;
+    house.at = {static_cast<double>(id % 20) * 12, 0, static_cast<double>(id / 20) * 12};
+    studio.scene.things.push_back(house);
+  }
+  studio.scene.saved = studio.scene.things;
+  studio.screen = studio::StudioScreen::scene;
+  studio_test::Driver driver(studio, 2);
+  const auto number = [&](std::string_view key) {
+    const val::JsonValue* value = studio.scene_state.get(key);
+    return value ? value->as_number().value_or(-1) : -1;
+  };
+  driver.frame();
+  EXPECT_GT(number("building"), 0) << "a frame builds only some of them";
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (number("building") > 0 && !studio.status_warning && std::chrono::steady_clock::now() < give_up) {
+    driver.frame();
+  }
+
+  EXPECT_FALSE(studio.status_warning) << studio.status.value_or("");
+  EXPECT_EQ(number("building"), 0);
+  EXPECT_EQ(number("things"), count);
+  EXPECT_GT(number("tris"), 100.0 * count);
+  // Each house's box was read once the last was built.
+  EXPECT_EQ(studio.scene.model_boxes.size(), count);
 }
 
 }  // namespace
