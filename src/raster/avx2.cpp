@@ -390,6 +390,79 @@ KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t c
   return lefts;
 }
 
+KESTRUNE_AVX2 void over_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+                                   const double* table, double k, bool opaque) {
+  const __m256d kk = _mm256_set1_pd(k), zero = _mm256_setzero_pd();
+  const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  // (a clear sample leaves its pixel, as a kNoPlace pixel is left)
+  const auto sample = [&](std::uint16_t place) KESTRUNE_AVX2_LAMBDA {
+    return place == kNoPlace ? zero : _mm256_mul_pd(_mm256_loadu_pd(table + place * 4), kk);
+  };
+  std::int64_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d s[4] = {sample(places[i]), sample(places[i + 1]), sample(places[i + 2]), sample(places[i + 3])};
+    over_samples4(px + i * 4, s, alpha_set);
+  }
+  for (; i < count; ++i)
+    if (places[i] != kNoPlace) over_sample(px + i * 4, _mm256_loadu_pd(table + places[i] * 4), kk, opaque);
+}
+
+namespace {
+
+// Pixel px made the four numbers v as the store keeps numbers (see clamped; every v here is far
+// inside a 32-bit integer's range, where converting rounds to nearest, ties to even).
+KESTRUNE_AVX2 inline void store_clamped(std::uint8_t* px, __m256d v, bool opaque) {
+  const __m128i whole = _mm256_cvtpd_epi32(v);
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
+  const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+  std::memcpy(px, &word, 4);
+  if (opaque) px[3] = 255;
+}
+
+// Each pixel's table entry times k laid by `made`, which gives the pixel's four new numbers from
+// the sample and the pixel as composite() works them out.
+template <class Made>
+KESTRUNE_AVX2 inline void composite_each(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+                                         const double* table, double k, bool opaque, Made made) {
+  const __m256d kk = _mm256_set1_pd(k), zero = _mm256_setzero_pd();
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::uint16_t place = places[i];
+    const __m256d s = place == kNoPlace ? zero : _mm256_mul_pd(_mm256_loadu_pd(table + place * 4), kk);
+    store_clamped(px + i * 4, made(s, px + i * 4), opaque);
+  }
+}
+
+}  // namespace
+
+KESTRUNE_AVX2 void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+                                        const double* table, double k, std::uint8_t op, bool opaque) {
+  const __m256d one = _mm256_set1_pd(1), byte = _mm256_set1_pd(255);
+  switch (op) {
+    case 1:  // in: s · (d.a / 255)
+      composite_each(px, places, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
+        return _mm256_mul_pd(s, _mm256_set1_pd(d[3] / 255.0));
+      });
+      return;
+    case 2:  // copy: s
+      composite_each(px, places, count, table, k, opaque,
+                     [&](__m256d s, const std::uint8_t*) KESTRUNE_AVX2_LAMBDA { return s; });
+      return;
+    case 3:  // lighter: d + s
+      composite_each(px, places, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
+        return _mm256_add_pd(pixel_doubles(d), s);
+      });
+      return;
+    case 4:  // out: d · (1 - s.a / 255)
+      composite_each(px, places, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
+        const __m256d share = _mm256_sub_pd(one, _mm256_div_pd(_mm256_permute4x64_pd(s, 0xff), byte));
+        return _mm256_mul_pd(pixel_doubles(d), share);
+      });
+      return;
+    default:
+      return;
+  }
+}
+
 KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std::int64_t to, double down_x,
                                       double down_y, const TurnedPicture& pic, double alpha, bool opaque) {
   const __m256d across_down = _mm256_set1_pd(down_x), along_down = _mm256_set1_pd(down_y);
@@ -593,6 +666,8 @@ void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const do
 std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
 std::int64_t lay_nearest_row_avx2(std::uint8_t*, std::int64_t, const NearestRow&, bool, std::int64_t*) { return 0; }
 void lay_turned_row_avx2(std::uint8_t*, std::int64_t, std::int64_t, double, double, const TurnedPicture&, double, bool) {}
+void over_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, bool) {}
+void composite_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, std::uint8_t, bool) {}
 void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
 void straight_rgba_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, const std::uint8_t*) {}
 std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }

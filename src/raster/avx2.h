@@ -64,6 +64,17 @@ using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t p
 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
                      bool opaque, ExactLay exact);
 
+// The table entries at `places` times k laid over the `count` pixels from px on by source-over, each
+// as over() lays it in doubles (a kNoPlace pixel is left as it is), four pixels at a time: for a
+// gradient laid at a coverage or a global alpha, or with a table that has no floats.
+void over_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table, double k,
+                      bool opaque);
+
+// The same by another operation (op as raster::Op: in, copy, lighter or out), each pixel as
+// composite() lays its entry times k, a kNoPlace pixel as a clear colour laid so.
+void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
+                           double k, std::uint8_t op, bool opaque);
+
 // Where a column (or a row) of a picture drawn neither turned nor skewed takes its source pixels.
 struct PictureAxis {
   std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
