@@ -5,6 +5,7 @@
 
 #include "raster/over.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -268,10 +269,20 @@ KESTRUNE_AVX2 inline __m256d bilinear_doubles(const std::uint8_t* p00, const std
 
 KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row,
                                               bool opaque, std::int64_t* left) {
+  const SmoothColumns& wide = *row.wide;
+  std::int64_t lefts = 0;
+  // Only a row covered whole with finite shares is blended in floats, and in it only the columns
+  // the call found so.
+  const bool blended = row.row_cover >= 1 && std::isfinite(row.row.t) && std::isfinite(row.row.rest);
+  const std::int64_t from = blended ? std::min(wide.from, count) : count;
+  const std::int64_t to = blended ? std::max(from, std::min(wide.to, count)) : count;
+  for (std::int64_t k = 0; k < from; ++k) left[lefts++] = k;
   const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 1024), sign = _mm256_set1_ps(-0.0f);
   const __m256 faint = _mm256_set1_ps(1.0f / 256), one = _mm256_set1_ps(1), inverse = _mm256_set1_ps(1.0f / 255);
+  const __m256 alpha_f = _mm256_set1_ps(static_cast<float>(row.alpha));
   const __m256i alpha_set = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   const __m256 rt = _mm256_set1_ps(static_cast<float>(row.row.t)), rr = _mm256_set1_ps(static_cast<float>(row.row.rest));
+  const bool row_whole = row.row.t == 0;
   // The double blend of pixel i, covered whole and blended from four source pixels: the weights'
   // products and the sum 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11 in the scalar code's order.
   const __m256d alpha = _mm256_set1_pd(row.alpha);
@@ -283,30 +294,40 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
                                  w10, w01, w11),
                 alpha, opaque);
   };
-  std::int64_t lefts = 0;
-  std::int64_t k = 0;
-  for (; k + 2 <= count; k += 2) {
-    const PictureAxis &p = row.columns[k], &q = row.columns[k + 1];
-    const bool nearest = row.row.t == 0 && (p.t == 0 || q.t == 0);
-    if (!(p.cover * row.row_cover >= 1 && q.cover * row.row_cover >= 1) || nearest) {
+  const std::uint8_t* upper = row.upper;
+  const std::uint8_t* lower = row.lower;
+  constexpr std::uint32_t kAlphas = 0xff000000u;
+  std::int64_t k = from;
+  for (; k + 2 <= to; k += 2) {
+    const std::int32_t pa = wide.a[k], pb = wide.b[k], qa = wide.a[k + 1], qb = wide.b[k + 1];
+    if (row_whole && (wide.t[k] == 0 || wide.t[k + 1] == 0)) {
       left[lefts++] = k;
       left[lefts++] = k + 1;
       continue;
     }
+    std::uint32_t w[8];
+    std::memcpy(&w[0], upper + pa * 4, 4);
+    std::memcpy(&w[1], upper + qa * 4, 4);
+    std::memcpy(&w[2], upper + pb * 4, 4);
+    std::memcpy(&w[3], upper + qb * 4, 4);
+    std::memcpy(&w[4], lower + pa * 4, 4);
+    std::memcpy(&w[5], lower + qa * 4, 4);
+    std::memcpy(&w[6], lower + pb * 4, 4);
+    std::memcpy(&w[7], lower + qb * 4, 4);
+    // Four clear source pixels each: both pixels are left as they are.
+    if (((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) & kAlphas) == 0) continue;
     // source pixels i and j of a row as eight floats
-    const auto pair = [&](const std::uint8_t* from, std::int64_t i, std::int64_t j) KESTRUNE_AVX2_LAMBDA {
-      std::int32_t wi, wj;
-      std::memcpy(&wi, from + i * 4, 4);
-      std::memcpy(&wj, from + j * 4, 4);
-      return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(wi), wj, 1)));
+    const auto pair = [&](std::uint32_t wi, std::uint32_t wj) KESTRUNE_AVX2_LAMBDA {
+      return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
+          _mm_cvtsi64_si128(static_cast<long long>(wi | (static_cast<std::uint64_t>(wj) << 32)))));
     };
-    const __m256 ct = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.t)), _mm_set1_ps(static_cast<float>(p.t)));
-    const __m256 cr = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.rest)), _mm_set1_ps(static_cast<float>(p.rest)));
-    __m256 sample = _mm256_mul_ps(pair(row.upper, p.a, q.a), _mm256_mul_ps(cr, rr));
-    sample = _mm256_fmadd_ps(pair(row.upper, p.b, q.b), _mm256_mul_ps(ct, rr), sample);
-    sample = _mm256_fmadd_ps(pair(row.lower, p.a, q.a), _mm256_mul_ps(cr, rt), sample);
-    sample = _mm256_fmadd_ps(pair(row.lower, p.b, q.b), _mm256_mul_ps(ct, rt), sample);
-    sample = _mm256_mul_ps(sample, _mm256_set1_ps(static_cast<float>(row.alpha)));
+    const __m256 ct = _mm256_set_m128(_mm_set1_ps(wide.t[k + 1]), _mm_set1_ps(wide.t[k]));
+    const __m256 cr = _mm256_set_m128(_mm_set1_ps(wide.rest[k + 1]), _mm_set1_ps(wide.rest[k]));
+    __m256 sample = _mm256_mul_ps(pair(w[0], w[1]), _mm256_mul_ps(cr, rr));
+    sample = _mm256_fmadd_ps(pair(w[2], w[3]), _mm256_mul_ps(ct, rr), sample);
+    sample = _mm256_fmadd_ps(pair(w[4], w[5]), _mm256_mul_ps(cr, rt), sample);
+    sample = _mm256_fmadd_ps(pair(w[6], w[7]), _mm256_mul_ps(ct, rt), sample);
+    sample = _mm256_mul_ps(sample, alpha_f);
     const __m256 a = _mm256_permute_ps(sample, 0xff);
     const __m256 share = _mm256_fnmadd_ps(a, inverse, one);
     std::uint64_t word;

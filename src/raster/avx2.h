@@ -82,15 +82,28 @@ struct PictureAxis {
   double cover = 0;
 };
 
+// The columns of such a picture drawn smoothed as its rows are blended in floats, worked out once
+// a call: each column's shares (t, and rest = 1 - t) as floats and its two source pixels; only the
+// columns from <= k < to, covered whole and with finite shares, are blended so.
+struct SmoothColumns {
+  const float* t;
+  const float* rest;
+  const std::int32_t* a;
+  const std::int32_t* b;
+  std::int64_t from = 0, to = 0;
+};
+
 // One row of such a picture drawn smoothed by source-over: pixel k blends source pixels a and b of
 // column k in the two source rows (stored pixels) by the column's and the row's shares, times
 // the alpha. The float blend is taken where it is surely the double one's byte (its error stays
 // below 2^-11 for each channel; see above for the rounding); the pixels it can't tell and those
-// whose sample is all but clear are blended in doubles, each operation the scalar blend's; those
-// whose coverage is partial or that take the nearest pixel are written to `left`. Gives their
-// number.
+// whose sample is all but clear are blended in doubles, each operation the scalar blend's (where
+// its four source pixels are all clear words, the double blend leaves the pixel, and so is it
+// left); those whose coverage is partial or that take the nearest pixel are written to `left`.
+// Gives their number.
 struct SmoothRow {
   const PictureAxis* columns;
+  const SmoothColumns* wide;
   const std::uint8_t* upper;
   const std::uint8_t* lower;
   PictureAxis row;
