@@ -276,7 +276,6 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
   const bool blended = row.row_cover >= 1 && std::isfinite(row.row.t) && std::isfinite(row.row.rest);
   const std::int64_t from = blended ? std::min(wide.from, count) : count;
   const std::int64_t to = blended ? std::max(from, std::min(wide.to, count)) : count;
-  for (std::int64_t k = 0; k < from; ++k) left[lefts++] = k;
   const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 1024), sign = _mm256_set1_ps(-0.0f);
   const __m256 faint = _mm256_set1_ps(1.0f / 256), one = _mm256_set1_ps(1), inverse = _mm256_set1_ps(1.0f / 255);
   const __m256 alpha_f = _mm256_set1_ps(static_cast<float>(row.alpha));
@@ -294,6 +293,25 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
                                  w10, w01, w11),
                 alpha, opaque);
   };
+  // A pixel the floats don't take (partly covered, or past the pairs): blended in doubles as the
+  // scalar code blends it, at its coverage; one that takes its nearest source pixel or whose
+  // shares are not finite is left.
+  const auto edge = [&](std::int64_t i) KESTRUNE_AVX2_LAMBDA {
+    const PictureAxis& c = row.columns[i];
+    const double c0 = c.cover * row.row_cover;
+    if (!(c0 > 0)) return;
+    if ((c.t == 0 && row.row.t == 0) || !std::isfinite(c.t) || !std::isfinite(c.rest) || !std::isfinite(row.row.t) ||
+        !std::isfinite(row.row.rest)) {
+      left[lefts++] = i;
+      return;
+    }
+    const double w00 = c.rest * row.row.rest, w10 = c.t * row.row.rest, w01 = c.rest * row.row.t, w11 = c.t * row.row.t;
+    over_sample(px + i * 4,
+                bilinear_doubles(row.upper + c.a * 4, row.upper + c.b * 4, row.lower + c.a * 4, row.lower + c.b * 4, w00,
+                                 w10, w01, w11),
+                _mm256_set1_pd((c0 >= 1 ? 1 : c0) * row.alpha), opaque);
+  };
+  for (std::int64_t k = 0; k < from; ++k) edge(k);
   const std::uint8_t* upper = row.upper;
   const std::uint8_t* lower = row.lower;
   constexpr std::uint32_t kAlphas = 0xff000000u;
@@ -349,7 +367,7 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
     const std::uint64_t both = p0 | (static_cast<std::uint64_t>(p1) << 32);
     std::memcpy(px + k * 4, &both, 8);
   }
-  for (; k < count; ++k) left[lefts++] = k;
+  for (; k < count; ++k) edge(k);
   return lefts;
 }
 

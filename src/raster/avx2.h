@@ -98,9 +98,9 @@ struct SmoothColumns {
 // the alpha. The float blend is taken where it is surely the double one's byte (its error stays
 // below 2^-11 for each channel; see above for the rounding); the pixels it can't tell and those
 // whose sample is all but clear are blended in doubles, each operation the scalar blend's (where
-// its four source pixels are all clear words, the double blend leaves the pixel, and so is it
-// left); those whose coverage is partial or that take the nearest pixel are written to `left`.
-// Gives their number.
+// its four source pixels are all clear, the double blend leaves the pixel, and so is it left), and
+// so are those partly covered, at their coverage; those that take the nearest pixel or whose
+// shares are not finite are written to `left`. Gives their number.
 struct SmoothRow {
   const PictureAxis* columns;
   const SmoothColumns* wide;
