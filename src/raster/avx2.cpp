@@ -271,20 +271,23 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
                                               bool opaque, std::int64_t* left) {
   const SmoothColumns& wide = *row.wide;
   std::int64_t lefts = 0;
-  // Only a row covered whole with finite shares is blended in floats, and in it only the columns
-  // the call found so.
-  const bool blended = row.row_cover >= 1 && std::isfinite(row.row.t) && std::isfinite(row.row.rest);
+  // Only a row with finite shares is blended in floats, and in it only the columns the call found
+  // covered whole, whose pixels are covered as much as the row: each is laid at the row's share of
+  // the alpha, (c0 >= 1 ? 1 : c0) · alpha with c0 = 1 · row_cover, as the scalar code lays it.
+  const bool blended = row.row_cover > 0 && std::isfinite(row.row.t) && std::isfinite(row.row.rest);
+  const double laid_at = (row.row_cover >= 1 ? 1 : row.row_cover) * row.alpha;
   const std::int64_t from = blended ? std::min(wide.from, count) : count;
   const std::int64_t to = blended ? std::max(from, std::min(wide.to, count)) : count;
   const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 1024), sign = _mm256_set1_ps(-0.0f);
   const __m256 faint = _mm256_set1_ps(1.0f / 256), one = _mm256_set1_ps(1), inverse = _mm256_set1_ps(1.0f / 255);
-  const __m256 alpha_f = _mm256_set1_ps(static_cast<float>(row.alpha));
+  const __m256 alpha_f = _mm256_set1_ps(static_cast<float>(laid_at));
   const __m256i alpha_set = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   const __m256 rt = _mm256_set1_ps(static_cast<float>(row.row.t)), rr = _mm256_set1_ps(static_cast<float>(row.row.rest));
   const bool row_whole = row.row.t == 0;
-  // The double blend of pixel i, covered whole and blended from four source pixels: the weights'
-  // products and the sum 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11 in the scalar code's order.
-  const __m256d alpha = _mm256_set1_pd(row.alpha);
+  // The double blend of pixel i, covered as the row and blended from four source pixels: the
+  // weights' products and the sum 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11 in the scalar code's
+  // order.
+  const __m256d alpha = _mm256_set1_pd(laid_at);
   const auto exact = [&](std::int64_t i) KESTRUNE_AVX2_LAMBDA {
     const PictureAxis& c = row.columns[i];
     const double w00 = c.rest * row.row.rest, w10 = c.t * row.row.rest, w01 = c.rest * row.row.t, w11 = c.t * row.row.t;

@@ -95,7 +95,7 @@ struct SmoothColumns {
 
 // One row of such a picture drawn smoothed by source-over: pixel k blends source pixels a and b of
 // column k in the two source rows (stored pixels) by the column's and the row's shares, times
-// the alpha. The float blend is taken where it is surely the double one's byte (its error stays
+// the alpha and its coverage. The float blend is taken where it is surely the double one's byte (its error stays
 // below 2^-11 for each channel; see above for the rounding); the pixels it can't tell and those
 // whose sample is all but clear are blended in doubles, each operation the scalar blend's (where
 // its four source pixels are all clear, the double blend leaves the pixel, and so is it left), and
