@@ -5,6 +5,7 @@
 
 #include "raster/over.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -268,13 +269,25 @@ KESTRUNE_AVX2 inline __m256d bilinear_doubles(const std::uint8_t* p00, const std
 
 KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row,
                                               bool opaque, std::int64_t* left) {
+  const SmoothColumns& wide = *row.wide;
+  std::int64_t lefts = 0;
+  // Only a row with finite shares is blended in floats, and in it only the columns the call found
+  // covered whole, whose pixels are covered as much as the row: each is laid at the row's share of
+  // the alpha, (c0 >= 1 ? 1 : c0) · alpha with c0 = 1 · row_cover, as the scalar code lays it.
+  const bool blended = row.row_cover > 0 && std::isfinite(row.row.t) && std::isfinite(row.row.rest);
+  const double laid_at = (row.row_cover >= 1 ? 1 : row.row_cover) * row.alpha;
+  const std::int64_t from = blended ? std::min(wide.from, count) : count;
+  const std::int64_t to = blended ? std::max(from, std::min(wide.to, count)) : count;
   const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 1024), sign = _mm256_set1_ps(-0.0f);
   const __m256 faint = _mm256_set1_ps(1.0f / 256), one = _mm256_set1_ps(1), inverse = _mm256_set1_ps(1.0f / 255);
+  const __m256 alpha_f = _mm256_set1_ps(static_cast<float>(laid_at));
   const __m256i alpha_set = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   const __m256 rt = _mm256_set1_ps(static_cast<float>(row.row.t)), rr = _mm256_set1_ps(static_cast<float>(row.row.rest));
-  // The double blend of pixel i, covered whole and blended from four source pixels: the weights'
-  // products and the sum 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11 in the scalar code's order.
-  const __m256d alpha = _mm256_set1_pd(row.alpha);
+  const bool row_whole = row.row.t == 0;
+  // The double blend of pixel i, covered as the row and blended from four source pixels: the
+  // weights' products and the sum 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11 in the scalar code's
+  // order.
+  const __m256d alpha = _mm256_set1_pd(laid_at);
   const auto exact = [&](std::int64_t i) KESTRUNE_AVX2_LAMBDA {
     const PictureAxis& c = row.columns[i];
     const double w00 = c.rest * row.row.rest, w10 = c.t * row.row.rest, w01 = c.rest * row.row.t, w11 = c.t * row.row.t;
@@ -283,30 +296,59 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
                                  w10, w01, w11),
                 alpha, opaque);
   };
-  std::int64_t lefts = 0;
-  std::int64_t k = 0;
-  for (; k + 2 <= count; k += 2) {
-    const PictureAxis &p = row.columns[k], &q = row.columns[k + 1];
-    const bool nearest = row.row.t == 0 && (p.t == 0 || q.t == 0);
-    if (!(p.cover * row.row_cover >= 1 && q.cover * row.row_cover >= 1) || nearest) {
+  // A pixel the floats don't take (partly covered, or past the pairs): blended in doubles as the
+  // scalar code blends it, at its coverage; one that takes its nearest source pixel or whose
+  // shares are not finite is left.
+  const auto edge = [&](std::int64_t i) KESTRUNE_AVX2_LAMBDA {
+    const PictureAxis& c = row.columns[i];
+    const double c0 = c.cover * row.row_cover;
+    if (!(c0 > 0)) return;
+    if ((c.t == 0 && row.row.t == 0) || !std::isfinite(c.t) || !std::isfinite(c.rest) || !std::isfinite(row.row.t) ||
+        !std::isfinite(row.row.rest)) {
+      left[lefts++] = i;
+      return;
+    }
+    const double w00 = c.rest * row.row.rest, w10 = c.t * row.row.rest, w01 = c.rest * row.row.t, w11 = c.t * row.row.t;
+    over_sample(px + i * 4,
+                bilinear_doubles(row.upper + c.a * 4, row.upper + c.b * 4, row.lower + c.a * 4, row.lower + c.b * 4, w00,
+                                 w10, w01, w11),
+                _mm256_set1_pd((c0 >= 1 ? 1 : c0) * row.alpha), opaque);
+  };
+  for (std::int64_t k = 0; k < from; ++k) edge(k);
+  const std::uint8_t* upper = row.upper;
+  const std::uint8_t* lower = row.lower;
+  constexpr std::uint32_t kAlphas = 0xff000000u;
+  std::int64_t k = from;
+  for (; k + 2 <= to; k += 2) {
+    const std::int32_t pa = wide.a[k], pb = wide.b[k], qa = wide.a[k + 1], qb = wide.b[k + 1];
+    if (row_whole && (wide.t[k] == 0 || wide.t[k + 1] == 0)) {
       left[lefts++] = k;
       left[lefts++] = k + 1;
       continue;
     }
+    std::uint32_t w[8];
+    std::memcpy(&w[0], upper + pa * 4, 4);
+    std::memcpy(&w[1], upper + qa * 4, 4);
+    std::memcpy(&w[2], upper + pb * 4, 4);
+    std::memcpy(&w[3], upper + qb * 4, 4);
+    std::memcpy(&w[4], lower + pa * 4, 4);
+    std::memcpy(&w[5], lower + qa * 4, 4);
+    std::memcpy(&w[6], lower + pb * 4, 4);
+    std::memcpy(&w[7], lower + qb * 4, 4);
+    // Four clear source pixels each: both pixels are left as they are.
+    if (((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) & kAlphas) == 0) continue;
     // source pixels i and j of a row as eight floats
-    const auto pair = [&](const std::uint8_t* from, std::int64_t i, std::int64_t j) KESTRUNE_AVX2_LAMBDA {
-      std::int32_t wi, wj;
-      std::memcpy(&wi, from + i * 4, 4);
-      std::memcpy(&wj, from + j * 4, 4);
-      return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(wi), wj, 1)));
+    const auto pair = [&](std::uint32_t wi, std::uint32_t wj) KESTRUNE_AVX2_LAMBDA {
+      return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
+          _mm_cvtsi64_si128(static_cast<long long>(wi | (static_cast<std::uint64_t>(wj) << 32)))));
     };
-    const __m256 ct = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.t)), _mm_set1_ps(static_cast<float>(p.t)));
-    const __m256 cr = _mm256_set_m128(_mm_set1_ps(static_cast<float>(q.rest)), _mm_set1_ps(static_cast<float>(p.rest)));
-    __m256 sample = _mm256_mul_ps(pair(row.upper, p.a, q.a), _mm256_mul_ps(cr, rr));
-    sample = _mm256_fmadd_ps(pair(row.upper, p.b, q.b), _mm256_mul_ps(ct, rr), sample);
-    sample = _mm256_fmadd_ps(pair(row.lower, p.a, q.a), _mm256_mul_ps(cr, rt), sample);
-    sample = _mm256_fmadd_ps(pair(row.lower, p.b, q.b), _mm256_mul_ps(ct, rt), sample);
-    sample = _mm256_mul_ps(sample, _mm256_set1_ps(static_cast<float>(row.alpha)));
+    const __m256 ct = _mm256_set_m128(_mm_set1_ps(wide.t[k + 1]), _mm_set1_ps(wide.t[k]));
+    const __m256 cr = _mm256_set_m128(_mm_set1_ps(wide.rest[k + 1]), _mm_set1_ps(wide.rest[k]));
+    __m256 sample = _mm256_mul_ps(pair(w[0], w[1]), _mm256_mul_ps(cr, rr));
+    sample = _mm256_fmadd_ps(pair(w[2], w[3]), _mm256_mul_ps(ct, rr), sample);
+    sample = _mm256_fmadd_ps(pair(w[4], w[5]), _mm256_mul_ps(cr, rt), sample);
+    sample = _mm256_fmadd_ps(pair(w[6], w[7]), _mm256_mul_ps(ct, rt), sample);
+    sample = _mm256_mul_ps(sample, alpha_f);
     const __m256 a = _mm256_permute_ps(sample, 0xff);
     const __m256 share = _mm256_fnmadd_ps(a, inverse, one);
     std::uint64_t word;
@@ -328,7 +370,7 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
     const std::uint64_t both = p0 | (static_cast<std::uint64_t>(p1) << 32);
     std::memcpy(px + k * 4, &both, 8);
   }
-  for (; k < count; ++k) left[lefts++] = k;
+  for (; k < count; ++k) edge(k);
   return lefts;
 }
 
@@ -388,6 +430,79 @@ KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t c
   }
   for (; k0 < count; ++k0) left[lefts++] = k0;
   return lefts;
+}
+
+KESTRUNE_AVX2 void over_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+                                   const double* table, double k, bool opaque) {
+  const __m256d kk = _mm256_set1_pd(k), zero = _mm256_setzero_pd();
+  const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  // (a clear sample leaves its pixel, as a kNoPlace pixel is left)
+  const auto sample = [&](std::uint16_t place) KESTRUNE_AVX2_LAMBDA {
+    return place == kNoPlace ? zero : _mm256_mul_pd(_mm256_loadu_pd(table + place * 4), kk);
+  };
+  std::int64_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d s[4] = {sample(places[i]), sample(places[i + 1]), sample(places[i + 2]), sample(places[i + 3])};
+    over_samples4(px + i * 4, s, alpha_set);
+  }
+  for (; i < count; ++i)
+    if (places[i] != kNoPlace) over_sample(px + i * 4, _mm256_loadu_pd(table + places[i] * 4), kk, opaque);
+}
+
+namespace {
+
+// Pixel px made the four numbers v as the store keeps numbers (see clamped; every v here is far
+// inside a 32-bit integer's range, where converting rounds to nearest, ties to even).
+KESTRUNE_AVX2 inline void store_clamped(std::uint8_t* px, __m256d v, bool opaque) {
+  const __m128i whole = _mm256_cvtpd_epi32(v);
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
+  const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+  std::memcpy(px, &word, 4);
+  if (opaque) px[3] = 255;
+}
+
+// Each pixel's table entry times k laid by `made`, which gives the pixel's four new numbers from
+// the sample and the pixel as composite() works them out.
+template <class Made>
+KESTRUNE_AVX2 inline void composite_each(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+                                         const double* table, double k, bool opaque, Made made) {
+  const __m256d kk = _mm256_set1_pd(k), zero = _mm256_setzero_pd();
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::uint16_t place = places[i];
+    const __m256d s = place == kNoPlace ? zero : _mm256_mul_pd(_mm256_loadu_pd(table + place * 4), kk);
+    store_clamped(px + i * 4, made(s, px + i * 4), opaque);
+  }
+}
+
+}  // namespace
+
+KESTRUNE_AVX2 void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+                                        const double* table, double k, std::uint8_t op, bool opaque) {
+  const __m256d one = _mm256_set1_pd(1), byte = _mm256_set1_pd(255);
+  switch (op) {
+    case 1:  // in: s · (d.a / 255)
+      composite_each(px, places, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
+        return _mm256_mul_pd(s, _mm256_set1_pd(d[3] / 255.0));
+      });
+      return;
+    case 2:  // copy: s
+      composite_each(px, places, count, table, k, opaque,
+                     [&](__m256d s, const std::uint8_t*) KESTRUNE_AVX2_LAMBDA { return s; });
+      return;
+    case 3:  // lighter: d + s
+      composite_each(px, places, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
+        return _mm256_add_pd(pixel_doubles(d), s);
+      });
+      return;
+    case 4:  // out: d · (1 - s.a / 255)
+      composite_each(px, places, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
+        const __m256d share = _mm256_sub_pd(one, _mm256_div_pd(_mm256_permute4x64_pd(s, 0xff), byte));
+        return _mm256_mul_pd(pixel_doubles(d), share);
+      });
+      return;
+    default:
+      return;
+  }
 }
 
 KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std::int64_t to, double down_x,
@@ -593,6 +708,8 @@ void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const do
 std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
 std::int64_t lay_nearest_row_avx2(std::uint8_t*, std::int64_t, const NearestRow&, bool, std::int64_t*) { return 0; }
 void lay_turned_row_avx2(std::uint8_t*, std::int64_t, std::int64_t, double, double, const TurnedPicture&, double, bool) {}
+void over_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, bool) {}
+void composite_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, std::uint8_t, bool) {}
 void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
 void straight_rgba_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, const std::uint8_t*) {}
 std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }

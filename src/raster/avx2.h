@@ -64,6 +64,17 @@ using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t p
 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
                      bool opaque, ExactLay exact);
 
+// The table entries at `places` times k laid over the `count` pixels from px on by source-over, each
+// as over() lays it in doubles (a kNoPlace pixel is left as it is), four pixels at a time: for a
+// gradient laid at a coverage or a global alpha, or with a table that has no floats.
+void over_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table, double k,
+                      bool opaque);
+
+// The same by another operation (op as raster::Op: in, copy, lighter or out), each pixel as
+// composite() lays its entry times k, a kNoPlace pixel as a clear colour laid so.
+void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
+                           double k, std::uint8_t op, bool opaque);
+
 // Where a column (or a row) of a picture drawn neither turned nor skewed takes its source pixels.
 struct PictureAxis {
   std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
@@ -71,15 +82,28 @@ struct PictureAxis {
   double cover = 0;
 };
 
+// The columns of such a picture drawn smoothed as its rows are blended in floats, worked out once
+// a call: each column's shares (t, and rest = 1 - t) as floats and its two source pixels; only the
+// columns from <= k < to, covered whole and with finite shares, are blended so.
+struct SmoothColumns {
+  const float* t;
+  const float* rest;
+  const std::int32_t* a;
+  const std::int32_t* b;
+  std::int64_t from = 0, to = 0;
+};
+
 // One row of such a picture drawn smoothed by source-over: pixel k blends source pixels a and b of
 // column k in the two source rows (stored pixels) by the column's and the row's shares, times
-// the alpha. The float blend is taken where it is surely the double one's byte (its error stays
+// the alpha and its coverage. The float blend is taken where it is surely the double one's byte (its error stays
 // below 2^-11 for each channel; see above for the rounding); the pixels it can't tell and those
-// whose sample is all but clear are blended in doubles, each operation the scalar blend's; those
-// whose coverage is partial or that take the nearest pixel are written to `left`. Gives their
-// number.
+// whose sample is all but clear are blended in doubles, each operation the scalar blend's (where
+// its four source pixels are all clear, the double blend leaves the pixel, and so is it left), and
+// so are those partly covered, at their coverage; those that take the nearest pixel or whose
+// shares are not finite are written to `left`. Gives their number.
 struct SmoothRow {
   const PictureAxis* columns;
+  const SmoothColumns* wide;
   const std::uint8_t* upper;
   const std::uint8_t* lower;
   PictureAxis row;

@@ -109,10 +109,11 @@ void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t 
 
 // The table places of the last radial gradient laid, kept row by row while its numbers and the
 // store's sizes stay the same: a page that lays the same gradient every frame (a vignette over the
-// whole canvas) finds a row's places again instead of working them out. A row's places are kept
-// for the one run they were made for and given back only for that run, so they are the places
-// `make(out)` would write again. Gives where the run's places are: kept ones, or `places` when
-// the store is too big to keep them.
+// whole canvas) finds a row's places again instead of working them out. A pixel's place depends
+// on its place in the store alone, never on the run it was laid in, so each row keeps the one
+// span its runs made (runs that meet or overlap join it: a disc's edge pixels and its inside) and
+// gives back any run within it, the places `make(out)` would write again. Gives where the run's
+// places are: kept ones, or `places` when the store is too big to keep them.
 template <class Make>
 const std::uint16_t* kept_places(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0, std::int64_t x1,
                                  std::uint16_t* places, Make make) {
@@ -121,7 +122,7 @@ const std::uint16_t* kept_places(const Paint& p, const Store& s, std::int64_t y,
   struct Kept {
     std::array<std::uint64_t, 12> key{};
     std::uint32_t width = 0, height = 0;
-    std::vector<std::int64_t> from, to;  // each row's run (none where to <= from)
+    std::vector<std::int64_t> from, to;  // each row's span of kept places (none where to <= from)
     std::vector<std::uint16_t> places;   // width × height
   };
   thread_local Kept kept;
@@ -142,10 +143,17 @@ const std::uint16_t* kept_places(const Paint& p, const Store& s, std::int64_t y,
   }
   const auto row = static_cast<std::size_t>(y);
   std::uint16_t* at = kept.places.data() + row * s.width + static_cast<std::size_t>(x0);
-  if (kept.from[row] == x0 && kept.to[row] == x1) return at;
+  std::int64_t& from = kept.from[row];
+  std::int64_t& to = kept.to[row];
+  if (from <= x0 && x1 <= to) return at;
   make(at);
-  kept.from[row] = x0;
-  kept.to[row] = x1;
+  if (from < to && x0 <= to && from <= x1) {
+    from = std::min(from, x0);
+    to = std::max(to, x1);
+  } else {
+    from = x0;
+    to = x1;
+  }
   return at;
 }
 

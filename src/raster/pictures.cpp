@@ -320,6 +320,34 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
   // Every column at a whole place: a row at a whole place takes each pixel's nearest source pixel.
   const bool columns_whole = !smooth || std::all_of(cols, cols + n, [](const Axis& c) { return c.t == 0; });
   const bool fast_nearest = blend.op == Op::over && columns_whole && runs_avx2();
+  // The columns as the float rows read them: shares as floats, source pixels as 32-bit indices
+  // (a source row is narrower than 2^31 pixels when its bytes fit in memory), from the first column
+  // covered whole to the last, none where a share is not finite.
+  SmoothColumns wide{};
+  if (fast_smooth) {
+    float* shares = scratch<float>(0, static_cast<std::size_t>(2 * n)).data();
+    std::int32_t* sources = scratch<std::int32_t>(0, static_cast<std::size_t>(2 * n)).data();
+    wide = {shares, shares + n, sources, sources + n, 0, 0};
+    std::int64_t first = n, last = 0;
+    bool finite = SW < (std::int64_t{1} << 31);
+    for (std::int64_t k = 0; k < n; ++k) {
+      const Axis& c = cols[k];
+      shares[k] = static_cast<float>(c.t);
+      shares[n + k] = static_cast<float>(c.rest);
+      sources[k] = static_cast<std::int32_t>(c.a);
+      sources[n + k] = static_cast<std::int32_t>(c.b);
+      finite = finite && std::isfinite(c.t) && std::isfinite(c.rest);
+      if (c.cover >= 1) {
+        first = std::min(first, k);
+        last = k + 1;
+      }
+    }
+    // (a column between two covered whole is covered whole too)
+    if (finite && first < last) {
+      wide.from = first;
+      wide.to = last;
+    }
+  }
   std::uint8_t* out = store.bytes.data();
   const auto stride = static_cast<std::int64_t>(store.width);
   const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
@@ -376,7 +404,7 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
       }
       if (fast_smooth) {
         std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
-        const SmoothRow fast{cols, laid.upper, laid.lower, row, cover, blend.alpha};
+        const SmoothRow fast{cols, &wide, laid.upper, laid.lower, row, cover, blend.alpha};
         const std::int64_t lefts = lay_smooth_row_avx2(laid.pixels, n, fast, store.opaque, left);
         for (std::int64_t i = 0; i < lefts; ++i) laid.lay_pixel(left[i]);
         continue;

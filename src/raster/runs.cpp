@@ -155,7 +155,42 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     return;
   }
 #if defined(__SSE2__)
-  if ((p.kind == PaintKind::linear || p.kind == PaintKind::radial) && op == Op::over && p.table.size() >= kTable * 4) {
+  const bool gradient = (p.kind == PaintKind::linear || p.kind == PaintKind::radial) && p.table.size() >= kTable * 4;
+  if (gradient && runs_avx2()) {
+    // The places first, eight pixels at a time, then the colours laid by the operation.
+    const double* table = p.table.data();
+    std::uint8_t* px = row + x0 * 4;
+    const std::int64_t count = x1 - x0;
+    const std::uint16_t* places =
+        gradient_places_avx2(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(count)).data());
+    if (op != Op::over) {
+      composite_places_avx2(px, places, count, table, k, static_cast<std::uint8_t>(op), s.opaque);
+      return;
+    }
+    if (k != 1 || p.table.size() < kTableWithFloats) {
+      over_places_avx2(px, places, count, table, k, s.opaque);
+      return;
+    }
+    if (all_hiding(table)) {
+      // Every colour hides the pixel: its word, worked out with the table.
+      const std::uint32_t* words = hiding_words(table);
+      const std::uint32_t set = s.opaque ? 0xff000000u : 0;
+      for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint16_t place = places[i];
+        if (place == kNoPlace) continue;
+        const std::uint32_t word = words[place] | set;
+        std::memcpy(px + i * 4, &word, 4);
+      }
+      return;
+    }
+    // Laid whole: the colours eight pixels at a time in floats.
+    lay_places_avx2(px, places, count, table, s.opaque,
+                    [](std::uint8_t* at, const double* colours, std::uint16_t place, bool opaque) {
+                      over_whole(at, colours + place * 4, colours[kTable * 4 + place], opaque);
+                    });
+    return;
+  }
+  if (gradient && op == Op::over) {
     // A gradient over: each pixel's table entry laid by over(), which skips reading the pixel
     // when the entry hides it.
     const auto& n = p.num;
@@ -163,28 +198,6 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     // each colour's 1 - a / 255, when the table has them and the colours are laid whole
     const double* shares = k == 1 && p.table.size() >= kTable * 5 ? table + kTable * 4 : nullptr;
     const double fy = static_cast<double>(y) + 0.5;
-    if (shares && p.table.size() >= kTableWithFloats && runs_avx2()) {
-      // Laid whole: the places first, then the colours eight pixels at a time in floats.
-      const std::uint16_t* places =
-          gradient_places_avx2(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data());
-      if (all_hiding(table)) {
-        // Every colour hides the pixel: its word, worked out with the table.
-        const std::uint32_t* words = hiding_words(table);
-        const std::uint32_t set = s.opaque ? 0xff000000u : 0;
-        for (std::int64_t x = x0; x < x1; ++x) {
-          const std::uint16_t place = places[x - x0];
-          if (place == kNoPlace) continue;
-          const std::uint32_t word = words[place] | set;
-          std::memcpy(row + x * 4, &word, 4);
-        }
-        return;
-      }
-      lay_places_avx2(row + x0 * 4, places, x1 - x0, table, s.opaque,
-                      [](std::uint8_t* px, const double* colours, std::uint16_t place, bool opaque) {
-                        over_whole(px, colours + place * 4, colours[kTable * 4 + place], opaque);
-                      });
-      return;
-    }
     if (concentric(p)) {
       const std::uint16_t* places =
           concentric_row_places(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data());

@@ -96,6 +96,33 @@ var CanvasCalls = (function () {
       g.fillStyle = gr;
       g.fillRect(0, 0, W, H);
     }, true],
+    ["radial gradient, focal", W * H, (g) => {
+      const gr = g.createRadialGradient(W * 0.4, H * 0.35, 20, W / 2, H / 2, H);
+      gr.addColorStop(0, "#fff0c0");
+      gr.addColorStop(0.5, "#e8463c");
+      gr.addColorStop(1, "#102040");
+      g.fillStyle = gr;
+      g.fillRect(0, 0, W, H);
+    }, true],
+    ["radial gradient, see-through, at alpha 0.6", W * H, (g) => {
+      const gr = g.createRadialGradient(W / 2, H / 2, 100, W / 2, H / 2, 760);
+      gr.addColorStop(0, "rgba(0, 0, 0, 0)");
+      gr.addColorStop(1, "rgba(0, 0, 0, 0.8)");
+      g.globalAlpha = 0.6;
+      g.fillStyle = gr;
+      g.fillRect(0, 0, W, H);
+      g.globalAlpha = 1;
+    }, true],
+    ["radial glow in a disc (d = 720), lighter", Math.PI * H * H / 4, (g) => {
+      const gr = g.createRadialGradient(W / 2 - 60, H / 2 - 60, 10, W / 2, H / 2, H / 2);
+      gr.addColorStop(0, "rgba(255, 230, 160, 0.9)");
+      gr.addColorStop(0.4, "rgba(255, 140, 40, 0.4)");
+      gr.addColorStop(1, "rgba(255, 80, 0, 0)");
+      g.globalCompositeOperation = "lighter";
+      g.fillStyle = gr;
+      g.beginPath(); g.arc(W / 2, H / 2, H / 2, 0, Math.PI * 2); g.fill();
+      g.globalCompositeOperation = "source-over";
+    }, true],
     ["disc (d = 720), opaque", Math.PI * H * H / 4, (g) => {
       g.fillStyle = "#e8a060"; g.beginPath(); g.arc(W / 2, H / 2, H / 2, 0, Math.PI * 2); g.fill();
     }, true],
@@ -110,6 +137,12 @@ var CanvasCalls = (function () {
     }, true],
     ["drawImage 16x16 at 256x256, smoothed", 256 * 256, (g, s) => {
       g.imageSmoothingEnabled = true; g.drawImage(s.tile, 300, 200, 256, 256);
+    }, true],
+    ["drawImage 320x180 at 1280x720, smoothed", W * H, (g, s) => {
+      g.imageSmoothingEnabled = true; g.drawImage(s.quarter, 0, 0, W, H);
+    }, true],
+    ["drawImage 320x180 at 1000x560, smoothed, at alpha 0.6", 1000 * 560, (g, s) => {
+      g.imageSmoothingEnabled = true; g.globalAlpha = 0.6; g.drawImage(s.quarter, 100.5, 80.25, 1000, 560); g.globalAlpha = 1;
     }, true],
     ["drawImage whole canvas 1:1, nearest", W * H, (g, s) => {
       g.imageSmoothingEnabled = false; g.drawImage(s.picture, 0, 0);
@@ -182,11 +215,23 @@ var CanvasCalls = (function () {
       g.imageSmoothingEnabled = true;
       for (let i = 0; i < 200; i++) g.drawImage(s.tile, 20.25 + (i % 20) * 62, 20.5 + (i / 20 | 0) * 68, 24, 24);
     }, true],
+    ["100 sprites 16x16 at 40x40, smoothed and turned", 100 * 1600, (g, s) => {
+      g.imageSmoothingEnabled = true;
+      for (let i = 0; i < 100; i++) {
+        g.setTransform(1, 0, 0, 1, 0, 0);
+        g.translate(40 + (i % 10) * 124, 40 + (i / 10 | 0) * 68);
+        g.rotate(i * 0.37);
+        g.drawImage(s.tile, -20, -20, 40, 40);
+      }
+      g.setTransform(1, 0, 0, 1, 0, 0);
+    }, true],
   ];
 
   function run(make, now, seconds, take) {
     const picture = varied(make), noisy = noise(make);
-    const shared = { tile: tile(make), small: sprite(make), picture, image: picture.getContext("2d").getImageData(0, 0, W, H) };
+    const quarter = make(W / 4, H / 4);
+    quarter.getContext("2d").drawImage(picture, 0, 0, W / 4, H / 4);
+    const shared = { tile: tile(make), small: sprite(make), quarter, picture, image: picture.getContext("2d").getImageData(0, 0, W, H) };
     const canvas = make(W, H), g = canvas.getContext("2d");
     const flush = () => g.getImageData(0, 0, 1, 1);
     const results = [];

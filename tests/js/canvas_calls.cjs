@@ -20,7 +20,7 @@ const rounds = Math.max(1, +process.argv[2] || 2);
 const build = path.resolve(top, process.argv[3] || 'build');
 const calls = fs.readFileSync(path.join(top, 'tests', 'host', 'canvas_calls.js'), 'utf8');
 
-const MIXES = ['fixture', 'other', 'layers', 'paths', 'small', 'boxes', 'sprites', 'turned'];
+const MIXES = ['fixture', 'other', 'layers', 'paths', 'small', 'boxes', 'sprites', 'turned', 'pictures', 'game'];
 
 function inHost() {
   const out = execFileSync(path.join(build, 'tests', 'js', 'bench_canvas'),

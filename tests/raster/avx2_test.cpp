@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
+#include "raster/path.h"
 #include "raster/random_calls.h"
 
 namespace {
@@ -46,6 +48,114 @@ TEST(RasterAvx2, SeededRandomCallsOfEveryKindGiveTheSameBytesWithAndWithout) {
       }
       ASSERT_EQ(with, without) << "call " << i << ": " << call.kind;
       ASSERT_EQ(given_with, given_without) << "call " << i << ": " << call.kind;
+    }
+  }
+}
+
+// A gradient's table of see-through stops, at one of the sizes the raster reads.
+std::vector<double> table_of(std::size_t size) {
+  std::vector<double> table(size, 0.0);
+  const std::vector<double> offsets = {0, 0.35, 1};
+  const std::vector<double> colours = {255, 230, 160, 0.9, 255, 140, 40, 0.4, 20, 80, 200, 0};
+  raster::gradient_table(offsets, colours, table);
+  return table;
+}
+
+// Two stores drawn alike, one with the wide paths and one without, compared after each draw.
+struct BothWays {
+  std::uint32_t width, height;
+  bool opaque;
+  std::vector<std::uint8_t> with, without;
+
+  template <class Draw>
+  void draw(const Draw& call) {
+    call(raster::Store{with, width, height, opaque});
+    {
+      const WithoutAvx2 off;
+      call(raster::Store{without, width, height, opaque});
+    }
+  }
+};
+
+TEST(RasterAvx2, RadialGradientsOfEveryShapeGiveTheSameBytesByEveryOperation) {
+  if (!raster::runs_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+  // x0, y0, r0, x1, y1, r1 on a store of 301 × 61
+  struct Shape {
+    const char* name;
+    std::array<double, 6> circles;
+  };
+  const Shape kShapes[] = {
+      {"concentric, growing", {150.5, 30.25, 0, 150.5, 30.25, 170}},
+      {"concentric, shrinking", {150, 30, 90, 150, 30, 5}},
+      {"focal, start inside", {120, 20, 4, 150, 30, 160}},
+      {"circles apart (a cone, nothing beyond it)", {40, 30, 10, 250, 35, 30}},
+      {"start touching the end from inside", {110, 30, 0, 150, 30, 40}},
+      {"equal circles apart", {100, 30, 20, 180, 30, 20}},
+      {"equal circles, one centre", {150, 30, 20, 150, 30, 20}},
+  };
+  const raster::Op kOps[] = {raster::Op::over, raster::Op::in, raster::Op::copy, raster::Op::lighter, raster::Op::out};
+  const std::vector<double> tables[] = {table_of(raster::kTableWithFloats), table_of(raster::kTable * 4)};
+  random_calls::Maker make(7);
+  for (const bool opaque : {false, true}) {
+    BothWays both{301, 61, opaque, make.pixels(301, 61, opaque), {}};
+    both.without = both.with;
+    for (const Shape& shape : kShapes) {
+      for (const std::vector<double>& table : tables) {
+        raster::Paint paint;
+        paint.kind = raster::PaintKind::radial;
+        const auto& c = shape.circles;
+        paint.num = {1, 0, 0, 1, 0, 0, c[0], c[1], c[2], c[3], c[4], c[5]};
+        paint.table = table;
+        for (const raster::Op op : kOps) {
+          for (const double alpha : {1.0, 0.6}) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", op " << static_cast<int>(op) << ", alpha " << alpha
+                                            << ", table " << table.size() << (opaque ? ", opaque" : ""));
+            const raster::Blend blend{op, alpha};
+            // whole rows, then a disc whose edge pixels are laid at their coverage
+            both.draw([&](const raster::Store& s) { raster::rect(s, paint, blend, 0, 301, 0, 61); });
+            ASSERT_EQ(both.with, both.without) << "a rectangle";
+            both.draw([&](const raster::Store& s) {
+              raster::Path disc;
+              disc.arc(150.3, 30.6, 26.5, 0, 2 * std::numbers::pi, false);
+              disc.fill(s, paint, blend);
+            });
+            ASSERT_EQ(both.with, both.without) << "a disc";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RasterAvx2, SmoothedPicturesScaledGiveTheSameBytesWithAndWithout) {
+  if (!raster::runs_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+  // A source whose pixels are clear, opaque and see-through, with runs of clear ones.
+  random_calls::Maker make(11);
+  const std::uint32_t sw = 23, sh = 17;
+  std::vector<std::uint8_t> source = make.pixels(sw, sh, false);
+  for (std::size_t i = 0; i < source.size(); i += 4)
+    if ((i / 4) % 23 < 6) std::fill_n(source.begin() + static_cast<std::ptrdiff_t>(i), 4, 0);
+  struct Case {
+    double dx, dy, dw, dh, alpha;
+  };
+  const Case kCases[] = {
+      {0, 0, 301, 61, 1},           // up, to the whole store
+      {10.5, 3.25, 200, 40, 1},     // up at a fractional place
+      {-7.75, -2.5, 160.3, 70, 0.6},  // past the edges, at an alpha
+      {20, 5, 11.5, 8.5, 1},        // down
+      {3, 3, 23, 17, 1},            // 1:1 (its source places all whole)
+      {3.5, 3, 46, 17, 0.3},        // twice across, rows at whole places
+  };
+  for (const bool opaque : {false, true}) {
+    BothWays both{301, 61, opaque, make.pixels(301, 61, opaque), {}};
+    both.without = both.with;
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << "at " << c.dx << ", " << c.dy << " drawn " << c.dw << " × " << c.dh
+                                      << ", alpha " << c.alpha << (opaque ? ", opaque" : ""));
+      raster::Picture pic{.sx = 0, .sy = 0, .sw = sw, .sh = sh, .dx = c.dx, .dy = c.dy, .dw = c.dw, .dh = c.dh,
+                          .m = {1, 0, 0, 1, 0, 0}, .inv = {1, 0, 0, 1, 0, 0}, .smooth = true};
+      both.draw([&](const raster::Store& s) { raster::draw_picture(s, source, sw, sh, pic, {raster::Op::over, c.alpha}); });
+      ASSERT_EQ(both.with, both.without);
     }
   }
 }

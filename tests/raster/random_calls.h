@@ -217,10 +217,7 @@ class Maker {
       case 3: {
         p.kind = px::PaintKind::radial;
         const std::array<double, 6> inv = inverse(transform(300, 60));
-        const double x0 = between(-20, 300), y0 = between(-20, 60), r0 = between(0, 30);
-        const bool concentric = below(2) == 0;
-        const double x1 = concentric ? x0 : between(-20, 300), y1 = concentric ? y0 : between(-20, 60);
-        p.num = {inv[0], inv[1], inv[2], inv[3], inv[4], inv[5], x0, y0, r0, x1, y1, r0 + between(-10, 200)};
+        p.num = radial_circles(inv);
         break;
       }
       default: {
@@ -238,6 +235,36 @@ class Maker {
     static constexpr std::size_t kSizes[] = {px::kTableWithFloats, px::kTableWithFloats, px::kTable * 5, px::kTable * 4};
     table(p, kSizes[below(std::size(kSizes))], below(2) == 0);
     return p;
+  }
+
+  // A radial gradient's circles (after the inverse transform inv) of every shape its t takes:
+  // concentric, growing or shrinking; centres apart, one circle inside the other or not (where t
+  // is NaN beyond a cone); the start circle touching the end one from inside (the quadratic's
+  // first factor all but 0, t from a division alone); a start of radius 0; equal circles.
+  std::array<double, 12> radial_circles(const std::array<double, 6>& inv) {
+    const double x0 = between(-20, 300), y0 = between(-20, 60);
+    const double r0 = below(4) == 0 ? 0 : between(0, 30);
+    double x1 = x0, y1 = y0, r1 = r0 + between(-10, 200);
+    switch (below(6)) {
+      case 0:
+      case 1: break;
+      case 2: {
+        // touching from inside: |centres| = |r1 - r0|
+        const double angle = between(0, 2 * std::numbers::pi), apart = between(1, 80);
+        x1 = x0 + apart * std::cos(angle);
+        y1 = y0 + apart * std::sin(angle);
+        r1 = r0 + std::hypot(x1 - x0, y1 - y0);
+        break;
+      }
+      case 3:
+        if (below(2) == 0) r1 = r0;  // equal circles, concentric: nothing is drawn
+        else x1 = x0 + between(-40, 40), r1 = r0;
+        break;
+      default:
+        x1 = between(-20, 300);
+        y1 = between(-20, 60);
+    }
+    return {inv[0], inv[1], inv[2], inv[3], inv[4], inv[5], x0, y0, r0, x1, y1, r1};
   }
 
   // A see-through gradient across the whole store, laid whole (its floats' path): every place of
