@@ -3,22 +3,28 @@
 # rather than exec it: a shell ended by one of them while it waits would leave its command
 # running with no parent. Sourced, not run.
 
+# Whether a handler ran since wait_for_child last began a wait.
+handler_ran=0
+
 # Has TERM, INT and HUP call the function $1 with the signal's name instead of ending the shell.
 on_close_signals() {
   local signal
   for signal in TERM INT HUP; do
     # shellcheck disable=SC2064  # the handler's words are fixed here, once
-    trap "$1 $signal" "$signal"
+    trap "handler_ran=1; $1 $signal" "$signal"
   done
 }
 
 # Waits until the child $1 has ended, whatever signals come meanwhile; gives its status.
 wait_for_child() {
   local status=0 again
+  handler_ran=0
   wait "$1" || status=$?
-  # A status past 128 is the child's death by a signal, or a signal that cut the wait short:
-  # waiting again tells them apart (bash answers 127 for a child already gone).
-  while [ "$status" -gt 128 ]; do
+  # A status past 128 is the child's death by a signal, or a trapped signal that cut the wait
+  # short: only after a handler ran is the wait made again, which then gives the child's status
+  # (or 127 where bash no longer knows the child, whose status is then the one first given).
+  while [ "$status" -gt 128 ] && [ "$handler_ran" = 1 ]; do
+    handler_ran=0
     again=0
     wait "$1" 2>/dev/null || again=$?
     [ "$again" = 127 ] && break
