@@ -143,6 +143,7 @@ Result<void> run_export_road(const ExportOptions& options) {
   // A refused kind makes nothing.
   const std::optional<exports::ExportKind> kind = exports::export_kind_named(options.kind);
   if (!kind) return fail("--export {}? (app or web)", options.kind);
+  if (*kind == exports::ExportKind::app) TRY(exports::app_folder(options.to, game.title));
   std::error_code error;
   fs::create_directories(options.to, error);
   if (error) return common::fail_at(options.to, error);
