@@ -28,6 +28,12 @@ std::vector<std::string> GpuErrors::take() {
   return std::exchange(texts_, {});
 }
 
+bool on_a_cpu(const GpuContext& gpu) {
+  wgpu::AdapterInfo info;
+  gpu.adapter.GetInfo(&info);
+  return info.adapterType == wgpu::AdapterType::CPU;
+}
+
 Backends backends_named(std::string_view name) {
   if (name == "vulkan") return Backends::vulkan;
   if (name == "dx12") return Backends::dx12;

@@ -95,6 +95,9 @@ struct GpuContext {
   bool wait(wgpu::Future future) const;
 };
 
+// Whether the context's adapter is a CPU one (a software driver such as lavapipe).
+bool on_a_cpu(const GpuContext& gpu);
+
 // The backend set named on the command line ("vulkan", "dx12", "metal"; anything else: any).
 Backends backends_named(std::string_view name);
 
