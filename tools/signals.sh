@@ -3,6 +3,8 @@
 # rather than exec it: a shell ended by one of them while it waits would leave its command
 # running with no parent. Sourced, not run.
 
+# The last of TERM, INT and HUP that came (its name), for whoever must end as it would have.
+close_signal=""
 # Whether a handler ran since wait_for_child last began a wait.
 handler_ran=0
 
@@ -11,7 +13,7 @@ on_close_signals() {
   local signal
   for signal in TERM INT HUP; do
     # shellcheck disable=SC2064  # the handler's words are fixed here, once
-    trap "handler_ran=1; $1 $signal" "$signal"
+    trap "handler_ran=1 close_signal=$signal; $1 $signal" "$signal"
   done
 }
 
@@ -34,13 +36,21 @@ wait_for_child() {
 }
 
 # shellcheck disable=SC2317  # called by the traps
-pass_to_child() { kill -s "$1" "$passing_to" 2>/dev/null || true; }
+pass_to_child() { if [ -n "$passing_to" ]; then kill -s "$1" "$passing_to" 2>/dev/null || true; fi; }
 
 # Runs the command as a child and passes the signals on to it, so that the shell ends once the
-# command has ended as it does by itself; gives the command's status.
+# command has ended as it does by itself; gives the command's status. The command runs in a
+# process group of its own under job control: a shell without it starts a background command with
+# INT ignored, which the command could never undo; a signal to the shell's group reaches it
+# through the shell alone.
 run_passing_signals() {
+  passing_to=""
+  on_close_signals pass_to_child
+  set -m
   "$@" &
   passing_to=$!
-  on_close_signals pass_to_child
+  set +m
+  # A signal that came before the command was started.
+  if [ -n "$close_signal" ]; then pass_to_child "$close_signal"; fi
   wait_for_child "$passing_to"
 }
