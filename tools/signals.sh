@@ -54,3 +54,11 @@ run_passing_signals() {
   if [ -n "$close_signal" ]; then pass_to_child "$close_signal"; fi
   wait_for_child "$passing_to"
 }
+
+# Ends the shell as the signal $1 would have (its status 128 and the signal's number where the
+# shell was started with the signal ignored).
+end_as_signal() {
+  trap - "$1"
+  kill -s "$1" "$$"
+  exit $((128 + $(kill -l "$1")))
+}
