@@ -46,7 +46,22 @@ unset SUDO_USER DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR XAUTHORITY SDL_AUDIO_DRI
 "$top/tools/in-root" Xvfb -displayfd 9 -nolisten tcp -screen 0 1280x720x24 9>"$notes/display" >/dev/null 2>&1 &
 display_server=$!
 for _ in $(seq 300); do [ -s "$notes/display" ] && break; sleep 0.1; done
+if [ ! -s "$notes/display" ]; then
+  say "FAILED: the test's own X server didn't start within 30 s, so the cases with a display can't run"
+  exit 1
+fi
 display=:$(cat "$notes/display")
+
+# Whether the process is still there, waited for at most the seconds given, a tenth at a time.
+still_there_after() {
+  local tenths=$(($2 * 10))
+  while [ "$tenths" -gt 0 ]; do
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.1
+    tenths=$((tenths - 1))
+  done
+  kill -0 "$1" 2>/dev/null
+}
 
 # What the system names as the user's home, which `env -u HOME` must fall back on.
 account_home=$(getent passwd "$user" | cut -d: -f6)
@@ -76,15 +91,27 @@ cases=(
   'an export without its folder names what is missing|fails||last:--export needs --to <folder>|"$top/tools/run" --export web --from games --id first-game'
   'the usage needs no sound line|0||!plays without sound|DISPLAY=$display "$top/tools/run" --help'
   'a game that is not there: the error is the last line|fails||last:games/nosuch/index.html: No such file or directory|"$top/tools/run" --games games --game nosuch --size 320x180'
-  'a command that crashes under the private X server ends with its status|139|||timeout -k 10 120 "$top/tools/in-root" --as-user "$top/tools/headless" /bin/sh -c "kill -SEGV \$\$"'
+  'a command that crashes under the private X server ends with its status|139|||"$top/tools/in-root" --as-user "$top/tools/headless" /bin/sh -c "kill -SEGV \$\$"'
 )
 failed=0
 for entry in "${cases[@]}"; do
   IFS='|' read -r what rc files text command <<<"$entry"
   [[ $what == *"$only"* ]] || continue
   problem="" status=0
-  output=$(eval "$command" 2>&1) || status=$?
-  if [ "$rc" = 0 ] && [ "$status" != 0 ]; then
+  # In a process group of its own, so that a case that never ends can be ended whole.
+  set -m
+  (eval "$command") </dev/null >"$notes/case.out" 2>&1 &
+  case_run=$!
+  set +m
+  if still_there_after "$case_run" 120; then
+    kill -KILL -- "-$case_run" 2>/dev/null || true
+    problem="it never ended within 120 s;"
+  fi
+  wait "$case_run" 2>/dev/null || status=$?
+  output=$(cat "$notes/case.out")
+  if [ -n "$problem" ]; then
+    :  # ended by force: its status says nothing
+  elif [ "$rc" = 0 ] && [ "$status" != 0 ]; then
     problem="it failed ($status)"
   elif [ "$rc" != 0 ] && [ "$status" = 0 ]; then
     problem="it didn't fail"
@@ -131,17 +158,6 @@ marked() {
 # The id of the marked program, once it runs (awk reads all that marked writes, so that no
 # pipeline dies of a pipe closed early).
 marked_program() { marked "$1" | awk '$2 == "kestrune" { id = $1 } END { print id }'; }
-# Whether the process is still there, waited for at most the seconds given, a tenth at a time.
-still_there_after() {
-  local tenths=$(($2 * 10))
-  while [ "$tenths" -gt 0 ]; do
-    kill -0 "$1" 2>/dev/null || return 1
-    sleep 0.1
-    tenths=$((tenths - 1))
-  done
-  kill -0 "$1" 2>/dev/null
-}
-
 # A signal while the game plays ends the program as its close does and leaves no process, X
 # server or folder behind: sent to tools/run's own process or its process group, or SEGV to the
 # program (a crash). tools/run starts with every signal's default handling, whatever this test
