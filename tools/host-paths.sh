@@ -45,6 +45,19 @@ root_folder_cause() {
   fi
 }
 
+# The host's folder that the absolute, resolved path $1 lies in and the host lacks, where the view
+# of the host (tools/host-view) makes nothing: a top folder ("/srv") or one of /var ("/var/www").
+# Nothing when the host has it.
+missing_host_folder() {
+  local rest=${1#/} folder
+  folder=/${rest%%/*}
+  if [ "$folder" = /var ] && [[ $rest == var/* ]]; then
+    rest=${rest#var/}
+    folder=/var/${rest%%/*}
+  fi
+  [ -e "$folder" ] || echo "$folder"
+}
+
 # The user's own runtime folder: XDG_RUNTIME_DIR when it belongs to the user, else
 # /run/user/UID; nothing when neither is a folder of the user's.
 user_runtime_folder() {

@@ -15,9 +15,6 @@
 namespace kestrune {
 namespace {
 
-constexpr std::string_view kSiteUsage =
-    "kestrune --check-game|--send-game --from <games folder> --id <game> [--version 1.0.1] "
-    "[--maker <name>] [--to <folder>] [--yes]";
 constexpr std::string_view kExportUsage =
     "kestrune --export app|web --from <games folder> --id <game> --to <folder>";
 constexpr std::string_view kAfterWantsSeconds = "--after wants seconds";
@@ -239,7 +236,8 @@ Result<SiteOptions> read_site_options(std::span<const std::string> args) {
     if (i + 1 >= args.size()) return wants_a_value(option);
     *setting = args[++i];
   }
-  if (!from || !id) return fail("{}", kSiteUsage);
+  if (!from) return fail("{} needs --from <games folder>", args[0]);
+  if (!id) return fail("{} needs --id <game>", args[0]);
   options.from = *from;
   options.id = *id;
   return options;
@@ -258,7 +256,10 @@ Result<ExportOptions> read_export_options(std::span<const std::string> args) {
     if (i + 1 >= args.size()) return wants_a_value(option);
     *setting = args[i + 1];
   }
-  if (!kind || !from || !id || !to) return fail("{}", kExportUsage);
+  // The kind is there: "--export" stands first and has its value.
+  if (!from) return fail("--export needs --from <games folder>");
+  if (!id) return fail("--export needs --id <game>");
+  if (!to) return fail("--export needs --to <folder>");
   return ExportOptions{*kind, *from, *id, *to};
 }
 

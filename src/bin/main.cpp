@@ -7,6 +7,9 @@
 #include "bin/step_times.h"
 
 int main(int argc, char** argv) {
+  // A line each, as the terminal would have it: into a pipe or a file the program's lines and its
+  // errors (standard error, unbuffered) then keep their order, and an error is the last line.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   kestrune::mark_step("main");
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int code = kestrune::main(args, kestrune::AfterRoad::process_ends);

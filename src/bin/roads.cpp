@@ -140,12 +140,13 @@ Result<void> run_site_road(const SiteOptions& options) {
 Result<void> run_export_road(const ExportOptions& options) {
   maker::GamesFolder games;
   const maker::GameEntry game = TRY(listed_game(options.from, options.id, games));
+  // A refused kind makes nothing.
+  const std::optional<exports::ExportKind> kind = exports::export_kind_named(options.kind);
+  if (!kind) return fail("--export {}? (app or web)", options.kind);
+  if (*kind == exports::ExportKind::app) TRY(exports::app_folder(options.to, game.title));
   std::error_code error;
   fs::create_directories(options.to, error);
   if (error) return common::fail_at(options.to, error);
-
-  const std::optional<exports::ExportKind> kind = exports::export_kind_named(options.kind);
-  if (!kind) return fail("--export {}? (app or web)", options.kind);
   std::optional<fs::path> program;
   if (*kind == exports::ExportKind::app) program = TRY(exports::program_file());
   const exports::ExportResult made = TRY(program ? exports::export_app(games, game.id, game.title, options.to, *program)

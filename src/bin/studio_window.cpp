@@ -203,9 +203,9 @@ Result<void> StudioWindow::start_up() {
   waiting_step_.emplace([this] { while_waiting(); });
 
   if (options_.studio_folder) {
+    // Said in the window's status, which the terminal gets as its line too; the reason names the folder.
     if (auto opened = studio_->switch_games_folder(*options_.studio_folder, &*bench_ahead); !opened) {
-      common::println(stderr, "couldn't open {}: {}", options_.studio_folder->string(),
-                   common::terminal_text(opened.error()));
+      studio_->set_status(studio::folder_not_opened(opened.error()), true);
     }
   }
   mark_step("folder");

@@ -58,15 +58,13 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   // Begun before the buffers and groups below: the GPU layer compiles them on threads of its
   // own, while the driver's first buffers, pictures and groups are made here.
-  wgpu::AdapterInfo info;
-  gpu.adapter.GetInfo(&info);
-  const bool on_a_cpu = info.adapterType == wgpu::AdapterType::CPU;
+  const bool cpu = render::on_a_cpu(gpu);
   r.keeping_overlay_ = options.overlay_keeping == OverlayKeeping::always ||
-                       (options.overlay_keeping == OverlayKeeping::on_a_cpu && on_a_cpu);
+                       (options.overlay_keeping == OverlayKeeping::on_a_cpu && cpu);
   if (options.pipelines_ahead) {
     // At the samples the first frame most likely has: Mur3D asks for antialiasing where the
     // adapter is a real GPU, not on a CPU one.
-    const std::uint32_t likely = on_a_cpu ? 1 : 4;
+    const std::uint32_t likely = cpu ? 1 : 4;
     r.begin_pipelines(options.samples != 0 ? options.samples : likely, options.present_format);
   } else {
     for (int which = 0; which < kFixedPipelines; ++which) r.fixed_pipeline(which);

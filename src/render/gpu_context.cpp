@@ -28,6 +28,12 @@ std::vector<std::string> GpuErrors::take() {
   return std::exchange(texts_, {});
 }
 
+bool on_a_cpu(const GpuContext& gpu) {
+  wgpu::AdapterInfo info;
+  gpu.adapter.GetInfo(&info);
+  return info.adapterType == wgpu::AdapterType::CPU;
+}
+
 Backends backends_named(std::string_view name) {
   if (name == "vulkan") return Backends::vulkan;
   if (name == "dx12") return Backends::dx12;
@@ -46,6 +52,14 @@ constexpr std::string_view kNoAnswer = "the request never answered";
 constexpr std::string_view kNoWait = "the request couldn't be waited on";
 constexpr std::string_view kNoLayer = "the GPU layer couldn't start";
 constexpr std::string_view kOnlyNull = "none but the Null one, which draws nothing";
+constexpr std::string_view kNoVulkanLoader =
+    "this machine has no Vulkan loader (libvulkan.so.1, in Debian's package libvulkan1)";
+
+// Whether the layer may be started for the back ends: not where Vulkan is asked for and its loader
+// is missing, where the layer would only print a warning of its own and find no adapter.
+bool layer_can_start(Backends backends) {
+  return (backends != Backends::any && backends != Backends::vulkan) || vulkan_loader_present();
+}
 
 wgpu::BackendType backend_type(Backends backends) {
   switch (backends) {
@@ -216,6 +230,7 @@ GpuLayerStart::GpuLayerStart(Backends backends) {
   // Here, before the thread, as it changes this process's environment.
   narrow_drivers_for(backends);
   thread_ = std::thread([this, backends] {
+    if (!layer_can_start(backends)) return;
     wgpu::Instance instance = make_instance();
     if (!instance) return;
     // The adapter itself is asked for again with the window's surface; the layer keeps what it
@@ -243,6 +258,7 @@ bool GpuContext::wait(wgpu::Future future) const {
 
 Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends, const AdapterFound& found,
                                       const std::filesystem::path& cache, GpuLayerStart* started) {
+  if (!layer_can_start(backends)) return no_adapter(kNoVulkanLoader);
   if (started == nullptr) narrow_drivers_for(backends);
   wgpu::Instance instance = started != nullptr ? started->take() : make_instance();
   if (!instance) return no_adapter(kNoLayer);
@@ -251,6 +267,7 @@ Result<GpuContext> GpuContext::create(SDL_Window* window, Backends backends, con
 }
 
 Result<GpuContext> GpuContext::create_offscreen(Backends backends) {
+  if (!layer_can_start(backends)) return no_adapter(kNoVulkanLoader);
   narrow_drivers_for(backends);
   wgpu::Instance instance = make_instance();
   if (!instance) return no_adapter(kNoLayer);

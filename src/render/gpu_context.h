@@ -81,9 +81,10 @@ struct GpuContext {
   using AdapterFound = std::function<void(const GpuContext&)>;
 
   // A context that draws into the window (X11 or Wayland, as SDL runs it). Fails with "no
-  // surface for the window: {}", "no GPU adapter: {}" (none of the back ends allowed, or the
-  // layer couldn't start) or "no GPU device: {}", each with the layer's reason. With a `cache`
-  // folder, what the layer compiles is kept there for the next start (render/pipeline_cache.h).
+  // surface for the window: {}", "no GPU adapter: {}" (none of the back ends allowed, no Vulkan
+  // loader on the machine, or the layer couldn't start) or "no GPU device: {}", each with the
+  // layer's reason. With a `cache` folder, what the layer compiles is kept there for the next
+  // start (render/pipeline_cache.h).
   // A layer `started` ahead (for the same back ends) is taken and used.
   static Result<GpuContext> create(SDL_Window* window, Backends backends, const AdapterFound& found = {},
                                    const std::filesystem::path& cache = {}, GpuLayerStart* started = nullptr);
@@ -94,6 +95,9 @@ struct GpuContext {
   // Blocks until the future completes; false when it could not be waited on.
   bool wait(wgpu::Future future) const;
 };
+
+// Whether the context's adapter is a CPU one (a software driver such as lavapipe).
+bool on_a_cpu(const GpuContext& gpu);
 
 // The backend set named on the command line ("vulkan", "dx12", "metal"; anything else: any).
 Backends backends_named(std::string_view name);

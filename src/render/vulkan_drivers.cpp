@@ -1,5 +1,7 @@
 #include "render/vulkan_drivers.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -102,6 +104,12 @@ std::optional<std::string> software_raster_threads(const DriverLookup& lookup, u
   if (lookup.variable(kRasterThreads)) return std::nullopt;
   if (!software_driver_files(lookup)) return std::nullopt;
   return std::to_string(std::max(1U, processors / 2));
+}
+
+bool vulkan_loader_present() {
+  // Opened once and kept: the layer opens the same library again.
+  static const bool present = ::dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL) != nullptr;
+  return present;
 }
 
 void narrow_vulkan_drivers_without_gpu() {

@@ -39,4 +39,8 @@ std::optional<std::string> software_raster_threads(const DriverLookup& lookup, u
 // for the system, once a process, before the first GPU instance is made.
 void narrow_vulkan_drivers_without_gpu();
 
+// Whether the Vulkan loader the GPU layer opens (libvulkan.so.1) is on this machine; without it
+// the layer finds no adapter, and says so in a warning of its own first.
+bool vulkan_loader_present();
+
 }  // namespace render

@@ -49,9 +49,10 @@ void open_games_folder_command(Studio& studio, const std::filesystem::path& fold
 void open_typed_folder_command(Studio& studio, std::string_view typed) {
   const std::string trimmed = text::trim_white_space(typed);
   if (trimmed.empty()) return;
-  open_folder(studio, home_relative(trimmed),
-              [](const std::string& why) { return common::format("Couldn't open that folder: {}", why); });
+  open_folder(studio, home_relative(trimmed), folder_not_opened);
 }
+
+std::string folder_not_opened(std::string_view why) { return common::format("Couldn't open that folder: {}", why); }
 
 void undo_command(Studio& studio) { scene_screen::undo(studio); }
 

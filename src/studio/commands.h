@@ -27,6 +27,8 @@ void open_games_folder_command(Studio& studio, const std::filesystem::path& fold
 // The same for a path typed by hand: white space trimmed off both ends, a leading "~" for the
 // home folder; a blank one does nothing. On failure "Couldn't open that folder: {}".
 void open_typed_folder_command(Studio& studio, std::string_view typed);
+// The status for a folder that couldn't be opened, whose reason names it: "Couldn't open that folder: {}".
+std::string folder_not_opened(std::string_view why);
 // The scene's undo, redo and duplicate of the selection.
 void undo_command(Studio& studio);
 void redo_command(Studio& studio);

@@ -18,6 +18,15 @@
 
 namespace studio {
 
+namespace {
+
+// The studio draws its scene view with Mur3D's WebGL on its adapter, so what it shows plays the
+// same way: on a CPU adapter, where Mur3D would pick its 2D renderer (which leaves out a scene's
+// things), the page's hash puts Mur3D on WebGL.
+std::string played_hash(const render::GpuContext& gpu) { return render::on_a_cpu(gpu) ? "gl" : ""; }
+
+}  // namespace
+
 Result<void> Studio::play() {
   if (!games_folder || !game) return fail("open a game first");
   if (!gpu) return fail("no GPU to play the game on");
@@ -41,7 +50,7 @@ Result<void> Studio::play() {
   js::HostSettings settings = player::played_page_settings({.games = games_folder->path,
                                                             .game = game->id,
                                                             .html = std::move(page_text),
-                                                            .hash = {},
+                                                            .hash = played_hash(*gpu),
                                                             .store = kept_store.value_or(kept_path(game->id)),
                                                             .width = static_cast<double>(window_width),
                                                             .height = static_cast<double>(window_height),

@@ -215,9 +215,6 @@ TEST(CommandLine, StudioRoad) {
 }
 
 TEST(CommandLine, SiteRoad) {
-  const std::string usage =
-      "error: kestrune --check-game|--send-game --from <games folder> --id <game> [--version 1.0.1] "
-      "[--maker <name>] [--to <folder>] [--yes]";
   const LineCase cases[] = {
       {{"--check-game", "--from", "g", "--id", "kova"}, "check from=g id=kova"},
       {{"--send-game", "--id", "k", "--yes", "--version", "1", "--version", "2", "--from", "g", "--to",
@@ -225,8 +222,8 @@ TEST(CommandLine, SiteRoad) {
        "send from=g id=k to=out version=2 maker=m yes"},
       {{"--check-game", "--mute", "--from", "g", "--id", "k"}, "error: what is --mute?"},
       {{"--check-game", "--from", "g", "--id"}, "error: --id wants a value"},
-      {{"--check-game"}, usage},
-      {{"--send-game", "--from", "g", "--yes"}, usage},
+      {{"--check-game"}, "error: --check-game needs --from <games folder>"},
+      {{"--send-game", "--from", "g", "--yes"}, "error: --send-game needs --id <game>"},
   };
   check_table(cases);
 }
@@ -236,7 +233,9 @@ TEST(CommandLine, ExportRoad) {
   const LineCase cases[] = {
       {{"--export", "app", "--from", "g", "--id", "k", "--to", "o"}, "export app from=g id=k to=o"},
       {{"--export", "zip", "--id", "k", "--to", "o", "--from", "g"}, "export zip from=g id=k to=o"},
-      {{"--export", "app", "--from", "g", "--from", "h", "--id", "k"}, "error: " + usage},
+      {{"--export", "app", "--from", "g", "--from", "h", "--id", "k"}, "error: --export needs --to <folder>"},
+      {{"--export", "app", "--id", "k", "--to", "o"}, "error: --export needs --from <games folder>"},
+      {{"--export", "web", "--from", "g", "--to", "o"}, "error: --export needs --id <game>"},
       {{"--export", "app", "--from", "g", "--id", "k", "--to", "o", "--id"}, "error: --id wants a value"},
       {{"--export", "app", "--frob", "x"}, "error: what is --frob? (" + usage + ")"},
       {{"--export", "app", "--yes"}, "error: what is --yes? (" + usage + ")"},

@@ -186,12 +186,10 @@ TEST_F(Roads, SaysWhatIsWrongWithTheLine) {
     std::string arguments;
     std::string err;
   } cases[] = {
-      {"--check-game --id box",
-       "kestrune --check-game|--send-game --from <games folder> --id <game> [--version 1.0.1] [--maker <name>] "
-       "[--to <folder>] [--yes]"},
+      {"--check-game --id box", "--check-game needs --from <games folder>"},
       {"--send-game --from g --id box --frob", "what is --frob?"},
       {"--check-game --from g --to", "--to wants a value"},
-      {"--export app --from g --id box", "kestrune --export app|web --from <games folder> --id <game> --to <folder>"},
+      {"--export app --from g --id box", "--export needs --to <folder>"},
       {"--export app --from g --frob x --to o",
        "what is --frob? (kestrune --export app|web --from <games folder> --id <game> --to <folder>)"},
       {"--export app --from g --id", "--id wants a value"},
@@ -204,7 +202,7 @@ TEST_F(Roads, SaysWhatIsWrongWithTheLine) {
     EXPECT_EQ(ran.err, "kestrune: " + err + "\n") << arguments;
     EXPECT_EQ(ran.out, "") << arguments;
   }
-  EXPECT_TRUE(fs::is_directory(home_.path() / "made/here"));  // the folder is made before the kind is read
+  EXPECT_FALSE(fs::exists(home_.path() / "made"));  // a refused kind makes nothing
   EXPECT_TRUE(asked().empty());
 }
 

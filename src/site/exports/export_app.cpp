@@ -59,10 +59,22 @@ Result<std::uint64_t> copy_runnable(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
+Result<fs::path> app_folder(const fs::path& destination, std::string_view name) {
+  const fs::path app = destination / safe_file_name(name);
+  // The launcher refuses such a folder (see launcher_script), so no app is made where it couldn't start.
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(fs::absolute(app, error), error);
+  if (error) return common::fail_at(app, error);
+  if (resolved.native().find_first_of(":;$") != std::string::npos) {
+    return common::fail_at(app, "an app couldn't start from here: its folder's path may not hold ':', ';' or '$'");
+  }
+  return app;
+}
+
 Result<ExportResult> export_app(const maker::GamesFolder& games, std::string_view id, std::string_view name,
                                 const fs::path& destination, const fs::path& program) {
   const std::string safe_name = safe_file_name(name);
-  const fs::path app = destination / safe_name;
+  const fs::path app = TRY(app_folder(destination, name));
   const std::string launcher = launcher_name(safe_name);
   const std::vector<CarriedFile> libraries = TRY(program_libraries(program));
 

@@ -50,13 +50,19 @@ struct AppGame {
 // The file that names an exported app's game, in its game root.
 inline constexpr std::string_view kAppGameFile = "kestrune-game.json";
 
+// The folder D/"{safe name}" an app of the game named `name` gets, checked before anything is
+// made: fails with "{that folder}: an app couldn't start from here: its folder's path may not hold
+// ':', ';' or '$'" where its resolved path does (the carried loader reads them as separators and
+// words), or "{that folder}: {the system's text}".
+Result<std::filesystem::path> app_folder(const std::filesystem::path& destination, std::string_view name);
+
 // Writes the game `id` of the games folder, titled `name`, as an app in the folder D/{safe name}
 // beside the program file's copy and the libraries it links. `program` is the running program's
 // own file (program_file()). Fails with "{} has no index.html in {}", "{path}: {reason}" for a
 // file that can't be read, copied or written, a library the program links that can't be found
 // ("{} links {}, which isn't found beside this program's libraries"), or a destination that
-// overlaps the game's folder or holds something that isn't an earlier export; a failed export
-// leaves the destination as it was.
+// overlaps the game's folder or holds something that isn't an earlier export, or as app_folder
+// does; a failed export leaves the destination as it was.
 Result<ExportResult> export_app(const maker::GamesFolder& games, std::string_view id, std::string_view name,
                                 const std::filesystem::path& destination, const std::filesystem::path& program);
 

@@ -228,6 +228,22 @@ TEST(ExportApp, AGameNamedLikeTheAppsOwnFoldersGetsALauncherOfItsOwn) {
   }
 }
 
+// The launcher won't start from a folder whose resolved path holds one of the loader's separators
+// or a "$", so the export refuses such a folder, even through a link, and makes nothing there.
+TEST(ExportApp, NeverWhereTheAppCouldntStart) {
+  TempFolder games, out;
+  games.write("g/index.html", "");
+  fs::create_directory(out.path() / "a:b");
+  fs::create_directory_symlink(out.path() / "a:b", out.path() / "plain");
+  for (const fs::path& to : {out.path() / "a:b", out.path() / "x;y", out.path() / "$HOME", out.path() / "plain/in"}) {
+    const auto made = exports::export_app(games_at(games.path()), "g", "Gee", to, kSmallProgram);
+    ASSERT_FALSE(made) << to;
+    EXPECT_EQ(made.error(), (to / "Gee").string() + ": an app couldn't start from here: its folder's path may not hold ':', ';' or '$'");
+  }
+  EXPECT_EQ(names_in(out.path()), (std::set<std::string>{"a:b", "plain"}));
+  EXPECT_TRUE(fs::is_empty(out.path() / "a:b"));
+}
+
 // The permission bits of what is at the path.
 mode_t mode_of(const fs::path& path) {
   struct stat info {};

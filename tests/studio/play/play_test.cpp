@@ -113,6 +113,15 @@ TEST(StudioPlay, AStopEndsAGameWhoseFarewellNeverEnds) {
   EXPECT_EQ(js::left_behind_threads(), left_before);
 }
 
+// The studio draws its scene view with Mur3D's WebGL on its adapter; the game it plays gets the
+// same: on a CPU adapter (where Mur3D would pick its 2D renderer, which leaves a scene's things
+// out) the page's hash says "gl", as the engine reads it; on a real GPU the page is left to choose.
+TEST(StudioPlay, AThreeDGameDrawsWithWebGLAsTheStudiosViewsDo) {
+  PlayStudio play("var asked = String(location.hash).replace(/^#/, '');");
+  ASSERT_TRUE(play.play().has_value());
+  EXPECT_EQ(play.ask("asked"), render::on_a_cpu(*shared_gpu()) ? "\"gl\"" : "\"\"");
+}
+
 TEST(StudioPlay, RefusesWithoutAGame) {
   TempFolder temp;
   auto made = studio::Studio::create(shared_gpu(), temp.path() / "app");

@@ -147,6 +147,21 @@ TEST(StudioProgram, AloneItShowsTheFoldersScreenAndKeepsItsListAtHome) {
   EXPECT_EQ(temp.read("Kestrune/recent.json"), common::format("[\"{}\"]", (temp.path() / "games").string()));
 }
 
+// A folder named on the command line that won't open is said in the window's status, whose line
+// the terminal gets: once, naming the folder once.
+TEST(StudioProgram, AFolderThatWontOpenIsSaidOnceInItsStatus) {
+  TempFolder temp;
+  const fs::path err = temp.path() / "err.txt";
+  StudioProgram studio({"--studio", "nowhere"}, temp.path(), temp.path(), err);
+  const std::optional<std::string> said = studio.wait_line_starting("  Couldn't open that folder: ");
+  ASSERT_TRUE(said) << studio.all_lines() << read_file_text(err);
+  EXPECT_TRUE(said->ends_with("nowhere: No such file or directory")) << *said;
+  EXPECT_EQ(said->find("nowhere"), said->rfind("nowhere")) << *said;
+  close_window(find_window("^Kestrune"));
+  EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(err);
+  EXPECT_EQ(read_file_text(err).find("couldn't open"), std::string::npos) << read_file_text(err);
+}
+
 // A game named Spin whose frames run `loop` (with `s` a 20 MB string): from the twenty-first on,
 // or once it plays (past the opening's first seconds, where a page may work long).
 void write_spinning_game(const TempFolder& temp, const std::string& loop, bool once_playing = false) {
