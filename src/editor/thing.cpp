@@ -8,7 +8,7 @@
 
 #include "common/format.h"
 #include "common/saturate.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace editor {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/files.h"
 #include "common/format.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace js {
 namespace {

@@ -15,7 +15,7 @@
 #include "common/path_error.h"
 #include "maker/files.h"
 #include "maker/text/unicode.h"
-#include "maker/val/read.h"
+#include "val/read.h"
 
 namespace maker {
 namespace {

@@ -10,7 +10,7 @@
 #include "common/format.h"
 #include "maker/setup/catalogues.h"
 #include "maker/text/unicode.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace maker {
 namespace {

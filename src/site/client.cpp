@@ -6,12 +6,12 @@
 #include "common/terminal_text.h"
 #include "common/utf8.h"
 #include "maker/text/unicode.h"
-#include "maker/val/read.h"
-#include "maker/val/write.h"
 #include "site/body_file.h"
 #include "site/curl_child.h"
 #include "site/key.h"
 #include "site/settings.h"
+#include "val/read.h"
+#include "val/write.h"
 
 namespace site {
 namespace {

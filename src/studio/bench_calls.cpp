@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/format.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace studio {
 namespace {

@@ -22,8 +22,8 @@
 #include "editor/camera.h"
 #include "editor/thing.h"
 #include "maker/text/blocks.h"
-#include "maker/val/json_value.h"
 #include "studio/studio.h"
+#include "val/json_value.h"
 
 namespace studio {
 

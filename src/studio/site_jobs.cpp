@@ -9,10 +9,10 @@
 #include "common/terminal_text.h"
 #include "maker/block_value.h"
 #include "maker/text/unicode.h"
-#include "maker/val/write.h"
 #include "site/client.h"
 #include "site/pack.h"
 #include "studio/studio.h"
+#include "val/write.h"
 
 namespace studio {
 namespace {

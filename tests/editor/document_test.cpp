@@ -8,8 +8,8 @@
 #include "common/format.h"
 #include "editor/page_scene.h"
 #include "editor/scene.h"
-#include "maker/val/read.h"
-#include "maker/val/write.h"
+#include "val/read.h"
+#include "val/write.h"
 
 namespace {
 

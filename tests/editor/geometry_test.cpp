@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "editor/scene.h"
-#include "maker/val/read.h"
+#include "val/read.h"
 
 namespace {
 

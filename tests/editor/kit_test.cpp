@@ -8,7 +8,7 @@
 
 #include "editor/block.h"
 #include "js/page_host.h"
-#include "maker/val/read.h"
+#include "val/read.h"
 #include "js/test_page.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "engines/engines.h"
 #include "games_folder.h"
-#include "maker/val/write.h"
 #include "studio/recent.h"
+#include "val/write.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "maker/text/blocks.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace text {
 namespace {

@@ -11,7 +11,7 @@
 #include "maker/text/blocks.h"
 #include "maker/text/setup_text.h"
 #include "maker/text/unicode.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace text {
 namespace {

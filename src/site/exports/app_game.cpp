@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "common/files.h"
-#include "maker/val/read.h"
 #include "site/exports/exports.h"
 #include "site/exports/place.h"
+#include "val/read.h"
 
 namespace exports {
 namespace {

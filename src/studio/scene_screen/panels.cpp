@@ -8,12 +8,12 @@
 #include "common/format.h"
 #include "common/utf8.h"
 #include "maker/text/unicode.h"
-#include "maker/val/write.h"
 #include "studio/look.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "studio/screens.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
+#include "val/write.h"
 
 namespace scene_screen {
 namespace {

@@ -11,7 +11,7 @@
 #include "editor/handles.h"
 #include "maker/block_value.h"
 #include "maker/setup/catalogues.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 #include "studio/look.h"
 #include "studio/scene_screen/panels.h"
 #include "studio/scene_screen/scene_screen.h"

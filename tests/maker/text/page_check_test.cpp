@@ -17,7 +17,7 @@
 #include "common/format.h"
 #include "maker/text/blocks.h"
 #include "maker/text/templates.h"
-#include "maker/val/read.h"
+#include "val/read.h"
 
 namespace {
 
