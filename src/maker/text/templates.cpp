@@ -10,7 +10,7 @@
 #include "embedded/embedded.h"
 #include "maker/text/blocks.h"
 #include "maker/text/setup_text.h"
-#include "maker/text/unicode.h"
+#include "unicode_text/unicode.h"
 #include "val/write.h"
 
 namespace text {
@@ -175,7 +175,7 @@ std::string comment_title(std::string_view title) {
 std::string font_title(std::string_view title) {
   constexpr std::string_view kMarks = " !',-.:?";
   std::string out;
-  for (const char c : upper(title)) {
+  for (const char c : unicode_text::upper(title)) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kMarks.find(c) != std::string_view::npos) out += c;
   }
   return out.empty() ? "NEW GAME" : out;

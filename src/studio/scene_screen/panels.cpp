@@ -7,12 +7,12 @@
 
 #include "common/format.h"
 #include "common/utf8.h"
-#include "maker/text/unicode.h"
 #include "studio/look.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "studio/screens.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
+#include "unicode_text/unicode.h"
 #include "val/write.h"
 
 namespace scene_screen {
@@ -184,7 +184,7 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
   const bool name_focused = had_focus("ins.name");
   ui.text_field("ins.name", {x + 54 * s, c, width - 54 * s, 15 * s}, kept.texts[0], "a name");
   if (name_focused && key_among(ui, ui::UiKey::Enter)) {
-    const std::string name = text::trim_white_space(kept.texts[0]);
+    const std::string name = unicode_text::trim_white_space(kept.texts[0]);
     if (!name.empty() && name != scene.find(id)->name) {
       remember_for_undo(studio);
       scene.find(id)->name = name;
@@ -220,7 +220,7 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
       ui.text_field(field, {fx, fields_top, field_width, 15 * s}, text, axis_letters[axis]);
       ui.text(fx + field_width - 6 * s - 2 * s, fields_top + 2 * s, axis_letters[axis], axis_colours[axis]);
       if (!focused || !(key_among(ui, ui::UiKey::Enter) || key_among(ui, ui::UiKey::Tab))) continue;
-      const std::optional<double> number = read_number(text::trim_white_space(text));
+      const std::optional<double> number = read_number(unicode_text::trim_white_space(text));
       if (!number) continue;
       remember_for_undo(studio);
       editor::Thing& thing = *scene.find(id);

@@ -1,4 +1,4 @@
-#include "maker/text/unicode.h"
+#include "unicode_text/unicode.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace text {
+namespace unicode_text {
 namespace {
 
 icu::UnicodeString from_utf8(std::string_view text) {
@@ -65,4 +65,4 @@ std::string first_characters(std::string_view text, size_t count) {
   return std::string(text.substr(0, at));
 }
 
-}  // namespace text
+}  // namespace unicode_text
