@@ -54,7 +54,7 @@ std::optional<AppGame> game_in(const fs::path& root, bool& stop) {
 Result<fs::path> program_file() {
   std::error_code error;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error) return std::unexpected(error.message());
+  if (error) return fail("where this program is: {}", error.message());
   // Started through a dynamic loader named on its command line (as an app's launcher does),
   // /proc/self/exe is that loader; the program is the file that holds this code.
   const std::optional<fs::path> mapped = file_mapped_at(reinterpret_cast<const void*>(&program_file));

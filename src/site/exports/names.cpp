@@ -1,7 +1,6 @@
 // The texts an export makes from a game's name: the file name, HTML, and the small error texts.
 
 #include "common/utf8.h"
-#include "common/format.h"
 #include "unicode_text/unicode.h"
 #include "site/exports/exports.h"
 
@@ -61,7 +60,5 @@ std::string html_escape(std::string_view text) {
   }
   return out;
 }
-
-std::string exe_path_error(const std::error_code& error) { return common::format("where this program is: {}", error.message()); }
 
 }  // namespace exports
