@@ -20,7 +20,6 @@ namespace studio {
 namespace {
 
 constexpr ui::palette::Colour kBarBackground = 0xdc060705;  // translucent: the game shows through
-constexpr std::string_view kStopKey = ".";
 
 // The frame's steps up to the counters; the first failure stops the rest.
 Result<void> game_steps(Studio& studio, PlayRun& run) {

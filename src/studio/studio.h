@@ -85,6 +85,9 @@ struct OpenGame {
   const UnreadBlock* unread(std::string_view name) const;
 };
 
+// With Ctrl held, the key that stops the game played inside the studio (its bar says so).
+inline constexpr std::string_view kStopKey = ".";
+
 // The game being played inside the studio.
 struct PlayRun {
   std::string title;  // the open game's title when play began
