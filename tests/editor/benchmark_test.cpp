@@ -39,14 +39,16 @@ TEST(EditorBenchmark, DISABLED_AHandleDragStepAmongFiveHundredThings) {
   constexpr int rounds = 200;
   size_t bytes = 0;
   editor::BenchSent sent;
-  (void)editor::bench_scene_call(scene.things, sent);
+  (void)editor::bench_scene_change(scene.things, sent);
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < rounds; ++i) {
     // What the screen does in a frame while a handle is dragged: the step, the call that sends
     // the bench what changed since the last (the moved thing), the handles and the selection
     // box drawn over the view.
     editor::drag_handle(scene, *drag, scene.camera, 400 + i, 300, 800, 600, false);
-    if (const auto call = editor::bench_scene_call(scene.things, sent)) bytes += call->expression.size();
+    if (const auto change = editor::bench_scene_change(scene.things, sent)) {
+      for (const std::string& script : change->changed) bytes += script.size();
+    }
     bytes += editor::handle_shapes(scene, id, editor::SceneTool::move, scene.camera, 800, 600).size();
     bytes += editor::thing_box_corners(scene, id, boxes).has_value() ? 1 : 0;
   }

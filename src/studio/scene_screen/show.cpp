@@ -129,16 +129,17 @@ double models_to_build(const val::JsonValue& state) {
 
 void bench_traffic(studio::Studio& studio, const ui::Rect& view) {
   editor::Scene& scene = studio.scene;
-  if (std::optional<editor::BenchCall> call = editor::bench_scene_call(scene.things, scene.bench_sent)) {
+  if (std::optional<editor::BenchChange> change = editor::bench_scene_change(scene.things, scene.bench_sent)) {
     if (studio.bench) {
-      const Result<val::JsonValue> answer = studio::bench_ask(studio, call->expression);
-      if (!call->whole && !(answer && answer->as_bool() == std::optional<bool>(true))) {
+      const Result<val::JsonValue> answer =
+          studio::bench_ask(studio, studio::krbench::scene_things(*change, scene.things));
+      if (!change->whole && !(answer && answer->as_bool() == std::optional<bool>(true))) {
         // The bench doesn't hold the list it was last sent: it is sent whole.
         scene.bench_sent.things.reset();
-        call = editor::bench_scene_call(scene.things, scene.bench_sent);
-        (void)studio::bench_ask(studio, call->expression);
+        change = editor::bench_scene_change(scene.things, scene.bench_sent);
+        (void)studio::bench_ask(studio, studio::krbench::scene_things(*change, scene.things));
       }
-      scene.boxes_due = scene.boxes_due || call->new_models;
+      scene.boxes_due = scene.boxes_due || change->new_models;
     }
   }
   studio.bench_do(studio::krbench::scene_view(scene.camera, scene.selection));
