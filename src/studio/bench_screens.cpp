@@ -91,10 +91,10 @@ bool state_true(const val::JsonValue& state, std::string_view key) {
 }
 
 const val::JsonValue::Array& state_list(const val::JsonValue& state, std::string_view key) {
-  static const val::JsonValue::Array none;
+  static const val::JsonValue::Array kNone;
   const val::JsonValue* entry = state.get(key);
   const val::JsonValue::Array* list = entry != nullptr ? entry->as_array() : nullptr;
-  return list != nullptr ? *list : none;
+  return list != nullptr ? *list : kNone;
 }
 
 float label_and_value(ui::Ui& ui, float x, float y, float width, std::string_view label, std::string_view value) {

@@ -165,9 +165,9 @@ TEST(OrbitCamera, TheNewEyeNearFarAndPan) {
 }
 
 TEST(EditorGeometry, AFlatMatrixInvertsToTheIdentity) {
-  Mat4 flat = editor::identity_matrix;
+  Mat4 flat = editor::kIdentityMatrix;
   flat[5] = 0;
-  EXPECT_EQ(editor::mat4_inverse(flat), editor::identity_matrix);
+  EXPECT_EQ(editor::mat4_inverse(flat), editor::kIdentityMatrix);
 }
 
 // The nearest hit of a ray with a triangle (Möller and Trumbore), none behind the origin.

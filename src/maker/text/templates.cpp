@@ -57,9 +57,9 @@ std::string joined_lines(const std::vector<std::string>& lines) {
 }
 
 const val::JsonValue::Object& entries(const val::JsonValue& value) {
-  static const val::JsonValue::Object none;
+  static const val::JsonValue::Object kNone;
   const auto* object = value.as_object();
-  return object ? *object : none;
+  return object ? *object : kNone;
 }
 
 // The title in the page's HTML: escaped, and with the "/" of any "/* maker: " written as an

@@ -38,14 +38,14 @@ struct ToolInfo {
   const char* key;
   const char* help;
 };
-constexpr ToolInfo tools[] = {
+constexpr ToolInfo kTools[] = {
     {SceneTool::view, "view", "Q", "Q: the mouse moves the view"},
     {SceneTool::move, "move", "W", "W: drag an arrow to move"},
     {SceneTool::turn, "turn", "E", "E: drag a ring to turn"},
     {SceneTool::size, "size", "R", "R: drag a handle to size"},
 };
 
-const ToolInfo& info(SceneTool tool) { return tools[static_cast<size_t>(tool) % 4]; }
+const ToolInfo& info(SceneTool tool) { return kTools[static_cast<size_t>(tool) % 4]; }
 
 // A button's width for its label: 6s a character and 7s more.
 float button_width(std::string_view label, float s) {
@@ -82,7 +82,7 @@ void toolbar(studio::Studio& studio, ui::Ui& ui, const ui::Rect& bar) {
   const bool narrow = 420 * s > bar.width;
   const float y = bar.y + 5 * s, h = 15 * s;
   float x = bar.x + 5 * s;
-  for (const ToolInfo& t : tools) {
+  for (const ToolInfo& t : kTools) {
     const std::string label = narrow ? std::string(t.word) : common::format("{} {}", t.key, t.word);
     const float w = button_width(label, s);
     if (ui.button(common::format("scene.tool:{}", t.word), {x, y, w, h}, label, ui::ButtonStyle::choice, scene.tool == t.tool)) scene.tool = t.tool;
@@ -332,9 +332,9 @@ void over_view(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view, const V
     if (const auto corners = editor::thing_box_corners(scene, *scene.selection, scene.model_boxes)) {
       std::array<std::optional<editor::Pixel>, 8> pixels;
       for (size_t i = 0; i < 8; ++i) pixels[i] = scene.camera.project((*corners)[i], w, h);
-      constexpr int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+      constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                     {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-      for (const auto& [a, b] : edges) {
+      for (const auto& [a, b] : kEdges) {
         const auto& pa = pixels[static_cast<size_t>(a)];
         const auto& pb = pixels[static_cast<size_t>(b)];
         if (pa && pb) ui.line(offset(*pa, view), offset(*pb, view), std::max(s, 1.0f), kSelectionBox);
@@ -345,13 +345,13 @@ void over_view(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view, const V
   for (const editor::HandleSegment& segment : overlay.shapes) {
     const bool bright = lit == segment.axis;
     ui.line(offset(segment.from, view), offset(segment.to, view), bright ? 2 * s : 1.5f * s,
-            bright ? kHighlight : axis_colours[static_cast<size_t>(segment.axis)]);
+            bright ? kHighlight : kAxisColours[static_cast<size_t>(segment.axis)]);
   }
   if (scene.tool == SceneTool::move || scene.tool == SceneTool::size) {
     const float half = (scene.tool == SceneTool::move ? 3 : 4) * s;
     for (const editor::HandleSegment& segment : overlay.shapes) {
       const ui::Point end = offset(segment.to, view);
-      ui.fill({end.x - half, end.y - half, 2 * half, 2 * half}, axis_colours[static_cast<size_t>(segment.axis)]);
+      ui.fill({end.x - half, end.y - half, 2 * half, 2 * half}, kAxisColours[static_cast<size_t>(segment.axis)]);
     }
   }
 
