@@ -447,7 +447,8 @@ void PlayWindow::present() {
 
 Result<void> PlayWindow::present_page(Running& run) {
   const Presented presented = TRY(present_to_surface(
-      run.gpu, run.surface, "", [&run](const wgpu::CommandEncoder& encoder, const wgpu::Texture&, const wgpu::TextureView& view) {
+      run.gpu, run.surface, "",
+      [&run](const wgpu::CommandEncoder& encoder, const wgpu::Texture&, const wgpu::TextureView& view) {
         run.renderer->present(encoder, view, run.surface.format, run.surface.width, run.surface.height);
       }));
   if (presented == Presented::shown) run.window_current = true;

@@ -373,7 +373,8 @@ void StudioWindow::while_game_runs() {
 
   // A surface that fails here fails again at the frame's own present, which ends the run.
   const Result<Presented> presented = present_to_surface(
-      *gpu_, surface_, "", [this](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view) {
+      *gpu_, surface_, "",
+      [this](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view) {
         studio_->play_run->renderer.present(encoder, view, texture.GetFormat(), surface_.width, surface_.height);
       });
   if (presented == Presented::shown) mark_step("shown-again");
@@ -492,7 +493,8 @@ void StudioWindow::present() {
   const Result<Presented> presented = present_to_surface(
       *gpu_, surface_, "studio",
       [this](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view) {
-        studio::draw_frame(*studio_, *painter_, ui_->draw_list, encoder, texture, view, surface_.width, surface_.height);
+        studio::draw_frame(*studio_, *painter_, ui_->draw_list, encoder, texture, view, surface_.width,
+                           surface_.height);
       });
   if (!presented) {
     end(presented.error());

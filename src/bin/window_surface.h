@@ -23,8 +23,8 @@ enum class Presented {
 };
 
 // Records the window's picture into `encoder`, into the surface's texture (and its view).
-using DrawPicture =
-    std::function<void(const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view)>;
+using DrawPicture = std::function<void(const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture,
+                                       const wgpu::TextureView& view)>;
 
 // Takes the surface's current texture and, when it has one, lets `draw` record into an encoder
 // labelled `label`, submits it and presents. A surface out of date or lost is configured again

@@ -53,7 +53,8 @@ void play_bar(Studio& studio, ui::Ui& ui) {
     studio.play_bar.reset();
     return;
   }
-  const std::string text = common::format("▶ {} · {} fps · Ctrl+{} back to the maker", unicode_text::upper(run.title), run.fps, kStopKey);
+  const std::string text = common::format("▶ {} · {} fps · Ctrl+{} back to the maker", unicode_text::upper(run.title),
+                                          run.fps, kStopKey);
   const ui::Rect bar{8 * s, 8 * s, 20 * s + text_width(text, s) + 109 * s, 21 * s};
   studio.play_bar = bar;
   ui.fill(bar, kBarBackground);
