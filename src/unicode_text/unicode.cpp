@@ -13,7 +13,7 @@ namespace unicode_text {
 namespace {
 
 icu::UnicodeString from_utf8(std::string_view text) {
-  // ICU takes an int32_t length; a maker text is never that long, but a longer one is cut
+  // ICU takes an int32_t length; a text given here is never that long, but a longer one is cut
   // rather than mis-sized.
   const auto length = static_cast<int32_t>(
       std::min<size_t>(text.size(), static_cast<size_t>(std::numeric_limits<int32_t>::max())));
