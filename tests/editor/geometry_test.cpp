@@ -24,7 +24,7 @@ using editor::Thing;
 using editor::Vec3;
 
 const val::JsonValue& reference() {
-  static const val::JsonValue value = [] {
+  static const val::JsonValue kValue = [] {
     std::ifstream file(KESTRUNE_FIXTURES "/editor/geometry_reference.json");
     std::stringstream text;
     text << file.rdbuf();
@@ -32,7 +32,7 @@ const val::JsonValue& reference() {
     if (!parsed) ADD_FAILURE() << parsed.error();
     return parsed ? *parsed : val::JsonValue();
   }();
-  return value;
+  return kValue;
 }
 
 std::vector<double> numbers(const val::JsonValue* list) {
