@@ -36,7 +36,7 @@ BiquadRuns biquad_runs(const BiquadCoefficients& k) {
   // What a run puts out from the past `x1, x2, y1, y2` and the run's inputs `x`.
   auto run = [&k](double x2, double x1, double y2, double y1, const BiquadRuns::Column& x) {
     BiquadRuns::Column y{};
-    for (size_t j = 0; j < BiquadRuns::frames; ++j) {
+    for (size_t j = 0; j < BiquadRuns::kFrames; ++j) {
       y[j] = k.b0 * x[j] + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
       x2 = x1;
       x1 = x[j];
@@ -46,13 +46,13 @@ BiquadRuns biquad_runs(const BiquadCoefficients& k) {
     return y;
   };
   BiquadRuns runs;
-  for (size_t m = 0; m < BiquadRuns::frames; ++m) {
+  for (size_t m = 0; m < BiquadRuns::kFrames; ++m) {
     BiquadRuns::Column x{};
     x[m] = 1;
     runs.by_input[m] = run(0, 0, 0, 0, x);
   }
-  runs.by_input[BiquadRuns::frames] = run(0, 1, 0, 0, {});
-  runs.by_input[BiquadRuns::frames + 1] = run(1, 0, 0, 0, {});
+  runs.by_input[BiquadRuns::kFrames] = run(0, 1, 0, 0, {});
+  runs.by_input[BiquadRuns::kFrames + 1] = run(1, 0, 0, 0, {});
   runs.by_last = run(0, 0, 0, 1, {});
   runs.by_before = run(0, 0, 1, 0, {});
   return runs;

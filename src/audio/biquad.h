@@ -21,11 +21,11 @@ BiquadCoefficients biquad_coefficients(uint32_t type, double fc, double q, doubl
 // run's inputs, the two inputs before it and the two outputs before it; only the last two
 // outputs of a run carry over into the next, so runs wait on each other for two products only.
 struct BiquadRuns {
-  static constexpr size_t frames = 8;
-  using Column = std::array<double, frames>;  // one weight for each output of a run
-  // by_input[m]: the weights of the run's input m; [frames]: of the input just before the run;
-  // [frames + 1]: of the one before that.
-  std::array<Column, frames + 2> by_input{};
+  static constexpr size_t kFrames = 8;
+  using Column = std::array<double, kFrames>;  // one weight for each output of a run
+  // by_input[m]: the weights of the run's input m; [kFrames]: of the input just before the run;
+  // [kFrames + 1]: of the one before that.
+  std::array<Column, kFrames + 2> by_input{};
   Column by_last{}, by_before{};  // the weights of the output just before the run, and before it
 };
 

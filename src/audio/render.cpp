@@ -21,7 +21,7 @@ float clamp_sample(float x) {
 
 bool is_delay(const Node& node) { return node.kind == NodeKind::delay; }
 
-const Block silence{};  // what a node no other writes into reads
+const Block kSilence{};  // what a node no other writes into reads
 
 [[gnu::target_clones("arch=x86-64-v3", "default")]]
 void add_into(Block& sum, const Block& more) {
@@ -122,7 +122,7 @@ void Mixer::rebuild_order() {
     const size_t count = found == writers.end() ? 0 : found->second.size();
     node.has_input = count > 0;
     if (count == 0) {
-      node.in = &silence;
+      node.in = &kSilence;
     } else if (count == 1) {
       node.in = &found->second.front()->output;
     } else {

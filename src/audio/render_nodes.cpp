@@ -131,7 +131,7 @@ void load(Lanes& to, const double* from) { std::memcpy(&to, from, sizeof to); }
 [[gnu::target_clones("arch=x86-64-v3", "default")]]
 void filter_block(const BiquadRuns& runs, Node::History& h, const std::array<float, kBlockFrames>& in,
                   std::array<float, kBlockFrames>& out) {
-  constexpr size_t kRun = BiquadRuns::frames;
+  constexpr size_t kRun = BiquadRuns::kFrames;
   constexpr size_t kRuns = kBlockFrames / kRun;
   static_assert(kRun == 8 && kBlockFrames % kRun == 0);
   std::array<double, kBlockFrames + 2> x;  // the two inputs before the block, then the block's

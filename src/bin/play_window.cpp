@@ -14,6 +14,7 @@
 #include "bin/heard_while_waiting.h"
 #include "bin/step_times.h"
 #include "bin/video_thread.h"
+#include "bin/window_surface.h"
 #include "common/files.h"
 #include "common/format.h"
 #include "common/invariant.h"
@@ -73,8 +74,6 @@ void say_page_error(std::string_view error) {
   if (js::program_closing().leaving()) return;
   common::println(stderr, "[page error] {}", common::terminal_text(error));
 }
-
-std::string picture_failure(std::string_view why) { return common::format("the window's picture: {}", why); }
 
 }  // namespace
 
@@ -431,10 +430,14 @@ void PlayWindow::present() {
   Running& run = *running_;
   // A software driver spends a frame's time drawing and handing over a window's picture; a page
   // that changed nothing is left as the window shows it, as a browser does.
-  if (!window_shows_page(run) && !present_to_window(run)) return;
-  run.gpu.instance.ProcessEvents();
-  if (std::vector<std::string> errors = run.gpu.errors->take(); !errors.empty()) {
-    end(picture_failure(errors.front()));
+  if (!window_shows_page(run)) {
+    if (const Result<void> presented = present_page(run); !presented) {
+      end(presented.error());
+      return;
+    }
+  }
+  if (std::optional<std::string> error = picture_error(run.gpu)) {
+    end(std::move(*error));
     return;
   }
   // Presenting may not wait on a virtual display, so frames always keep to the deadline; it
@@ -442,49 +445,23 @@ void PlayWindow::present() {
   std::this_thread::sleep_until(run.pacing.frame_ended());
 }
 
-void PlayWindow::present_page(Running& run, const wgpu::Texture& texture) {
-  const wgpu::CommandEncoder encoder = run.gpu.device.CreateCommandEncoder();
-  run.renderer->present(encoder, texture.CreateView(), run.surface.format, run.surface.width, run.surface.height);
-  const wgpu::CommandBuffer commands = encoder.Finish();
-  run.gpu.queue.Submit(1, &commands);
-  run.gpu.surface.Present();
-  run.window_current = true;
-}
-
-bool PlayWindow::present_to_window(Running& run) {
-  wgpu::SurfaceTexture texture;
-  run.gpu.surface.GetCurrentTexture(&texture);
-  switch (texture.status) {
-    case wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal:
-    case wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal:
-      present_page(run, texture.texture);
-      break;
-    case wgpu::SurfaceGetCurrentTextureStatus::Timeout:
-      break;
-    case wgpu::SurfaceGetCurrentTextureStatus::Outdated:
-    case wgpu::SurfaceGetCurrentTextureStatus::Lost:
-      run.gpu.surface.Configure(&run.surface);
-      run.window_current = false;
-      break;
-    default:
-      end(picture_failure(common::format("the surface gave no texture (status {})", static_cast<uint32_t>(texture.status))));
-      return false;
-  }
-  return true;
+Result<void> PlayWindow::present_page(Running& run) {
+  const Presented presented = TRY(present_to_surface(
+      run.gpu, run.surface, "",
+      [&run](const wgpu::CommandEncoder& encoder, const wgpu::Texture&, const wgpu::TextureView& view) {
+        run.renderer->present(encoder, view, run.surface.format, run.surface.width, run.surface.height);
+      }));
+  if (presented == Presented::shown) run.window_current = true;
+  if (presented == Presented::surface_remade) run.window_current = false;
+  return {};
 }
 
 void PlayWindow::while_page_runs(Running& run) {
   const HeardWhileWaiting heard = hear_while_waiting();
   if (heard.quit || heard.close) js::program_closing().ask();
   if (heard.exposed) run.window_current = false;
-  if (!window_shows_page(run)) {
-    wgpu::SurfaceTexture texture;
-    run.gpu.surface.GetCurrentTexture(&texture);
-    if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
-        texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
-      present_page(run, texture.texture);
-    }
-  }
+  // A surface that fails here fails again at the frame's own present, which ends the run.
+  if (!window_shows_page(run)) static_cast<void>(present_page(run));
   run.gpu.instance.ProcessEvents();
 }
 

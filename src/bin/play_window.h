@@ -105,10 +105,9 @@ class PlayWindow {
   // Whether presenting now would show the window what it shows already (also while the page
   // opens, before running_ is set).
   static bool window_shows_page(const Running& run);
-  // Draws the page into the surface's texture and presents it.
-  static void present_page(Running& run, const wgpu::Texture& texture);
-  // Acquires the surface's texture, presents the page into it; false when that ended the run.
-  bool present_to_window(Running& run);
+  // Draws the page into the surface's texture and presents it (bin/window_surface.h), marking
+  // whether the window shows it. Fails as present_to_surface does.
+  static Result<void> present_page(Running& run);
   void handle_event(const SDL_Event& event);
   void frame();
   Result<void> frame_steps();

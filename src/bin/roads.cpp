@@ -16,10 +16,10 @@
 #include "common/utf8.h"
 #include "maker/block_value.h"
 #include "maker/page.h"
-#include "maker/val/write.h"
 #include "site/client.h"
 #include "site/exports/exports.h"
 #include "site/pack.h"
+#include "val/write.h"
 
 namespace kestrune {
 namespace {

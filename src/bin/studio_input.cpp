@@ -68,7 +68,9 @@ KeyMeaning key_meaning(const StudioKeyEvent& event, KeyModifiers modifiers, stud
   const bool ctrl_alone = modifiers.ctrl && !modifiers.alt;
   const std::optional<std::string> character = key_character(event.key);
   if (screen == studio::StudioScreen::play) {
-    if (ctrl_alone && character == ".") return {.kind = event.down ? KeyMeaning::stop_game : KeyMeaning::nothing};
+    if (ctrl_alone && character == studio::kStopKey) {
+      return {.kind = event.down ? KeyMeaning::stop_game : KeyMeaning::nothing};
+    }
     return {.kind = KeyMeaning::game_key};
   }
   if (!event.down) return {};

@@ -13,6 +13,7 @@
 #include "bin/step_times.h"
 #include "bin/studio_placement.h"
 #include "bin/video_thread.h"
+#include "bin/window_surface.h"
 #include "common/format.h"
 #include "common/path_error.h"
 #include "common/terminal_text.h"
@@ -370,18 +371,13 @@ void StudioWindow::while_game_runs() {
   if (!studio_->play_run) return;
   if (stop) studio_->play_run->stop->ask();
 
-  wgpu::SurfaceTexture texture;
-  gpu_->surface.GetCurrentTexture(&texture);
-  if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
-      texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
-    const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder();
-    studio_->play_run->renderer.present(encoder, texture.texture.CreateView(), texture.texture.GetFormat(),
-                                        surface_.width, surface_.height);
-    const wgpu::CommandBuffer commands = encoder.Finish();
-    gpu_->queue.Submit(1, &commands);
-    gpu_->surface.Present();
-    mark_step("shown-again");
-  }
+  // A surface that fails here fails again at the frame's own present, which ends the run.
+  const Result<Presented> presented = present_to_surface(
+      *gpu_, surface_, "",
+      [this](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view) {
+        studio_->play_run->renderer.present(encoder, view, texture.GetFormat(), surface_.width, surface_.height);
+      });
+  if (presented == Presented::shown) mark_step("shown-again");
   gpu_->instance.ProcessEvents();
 }
 
@@ -393,20 +389,13 @@ void StudioWindow::while_waiting() {
 }
 
 void StudioWindow::show_again() {
-  wgpu::SurfaceTexture texture;
-  gpu_->surface.GetCurrentTexture(&texture);
-  if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
-      texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
-    wgpu::CommandEncoderDescriptor described;
-    described.label = "studio shown again";
-    const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder(&described);
-    studio::draw_frame(*studio_, *painter_, shown_, encoder, texture.texture, texture.texture.CreateView(),
-                       surface_.width, surface_.height);
-    const wgpu::CommandBuffer commands = encoder.Finish();
-    gpu_->queue.Submit(1, &commands);
-    gpu_->surface.Present();
-    mark_step("shown-again");
-  }
+  // A surface that fails here fails again at the frame's own present, which ends the run.
+  const Result<Presented> presented = present_to_surface(
+      *gpu_, surface_, "studio shown again",
+      [this](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view) {
+        studio::draw_frame(*studio_, *painter_, shown_, encoder, texture, view, surface_.width, surface_.height);
+      });
+  if (presented == Presented::shown) mark_step("shown-again");
   gpu_->instance.ProcessEvents();
 }
 
@@ -501,38 +490,20 @@ void StudioWindow::echo_title_and_status() {
 }
 
 void StudioWindow::present() {
-  wgpu::SurfaceTexture texture;
-  gpu_->surface.GetCurrentTexture(&texture);
-  switch (texture.status) {
-    case wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal:
-    case wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal: {
-      const wgpu::TextureView view = texture.texture.CreateView();
-      wgpu::CommandEncoderDescriptor described;
-      described.label = "studio";
-      const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder(&described);
-      studio::draw_frame(*studio_, *painter_, ui_->draw_list, encoder, texture.texture, view, surface_.width,
-                         surface_.height);
-      const wgpu::CommandBuffer commands = encoder.Finish();
-      gpu_->queue.Submit(1, &commands);
-      gpu_->surface.Present();
-      shown_ = ui_->draw_list;
-      break;
-    }
-    case wgpu::SurfaceGetCurrentTextureStatus::Timeout:
-      std::this_thread::sleep_for(std::chrono::milliseconds(16));
-      break;
-    case wgpu::SurfaceGetCurrentTextureStatus::Outdated:
-    case wgpu::SurfaceGetCurrentTextureStatus::Lost:
-      gpu_->surface.Configure(&surface_);
-      break;
-    default:
-      end(common::format("the window's picture: the surface gave no texture (status {})",
-                      static_cast<std::uint32_t>(texture.status)));
-      return;
+  const Result<Presented> presented = present_to_surface(
+      *gpu_, surface_, "studio",
+      [this](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view) {
+        studio::draw_frame(*studio_, *painter_, ui_->draw_list, encoder, texture, view, surface_.width,
+                           surface_.height);
+      });
+  if (!presented) {
+    end(presented.error());
+    return;
   }
-  gpu_->instance.ProcessEvents();
-  if (std::vector<std::string> errors = gpu_->errors->take(); !errors.empty()) {
-    end(common::format("the window's picture: {}", errors.front()));
+  if (*presented == Presented::shown) shown_ = ui_->draw_list;
+  if (*presented == Presented::not_now) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  if (std::optional<std::string> error = picture_error(*gpu_)) {
+    end(std::move(*error));
     return;
   }
   // Presenting may not wait on a virtual display, so frames keep to the pacing deadline.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "editor/block.h"
 
 namespace editor {
 namespace {
@@ -19,7 +18,7 @@ bool same_shape(std::span<const Thing> things, const std::vector<BenchSent::Entr
 
 }  // namespace
 
-std::optional<BenchCall> bench_scene_call(std::span<const Thing> things, BenchSent& sent) {
+std::optional<BenchChange> bench_scene_change(std::span<const Thing> things, BenchSent& sent) {
   if (!sent.things || !same_shape(things, *sent.things)) {
     std::vector<BenchSent::Entry> entries;
     entries.reserve(things.size());
@@ -29,10 +28,9 @@ std::optional<BenchCall> bench_scene_call(std::span<const Thing> things, BenchSe
       entries.push_back(entry_of(thing, std::move(script)));
     }
     sent.things = std::move(entries);
-    return BenchCall{"KRBench.scene.set(" + bench_scene_text(things) + ")", true, true};
+    return BenchChange{.whole = true, .changed = {}, .new_models = true};
   }
-  BenchCall call{"KRBench.scene.change([", false, false};
-  bool any = false;
+  BenchChange change;
   std::string script;
   for (size_t i = 0; i < things.size(); ++i) {
     const Thing& thing = things[i];
@@ -40,15 +38,13 @@ std::optional<BenchCall> bench_scene_call(std::span<const Thing> things, BenchSe
     script.clear();
     thing.append_script(script);
     if (script == entry.script) continue;
-    if (any) call.expression += ", ";
-    call.expression += script;
-    any = true;
-    call.new_models = call.new_models || thing.kit != entry.kit || thing.detail != entry.detail || thing.seed != entry.seed;
+    change.new_models =
+        change.new_models || thing.kit != entry.kit || thing.detail != entry.detail || thing.seed != entry.seed;
     entry = entry_of(thing, script);
+    change.changed.push_back(script);
   }
-  if (!any) return std::nullopt;
-  call.expression += "])";
-  return call;
+  if (change.changed.empty()) return std::nullopt;
+  return change;
 }
 
 }  // namespace editor

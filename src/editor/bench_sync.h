@@ -1,6 +1,6 @@
-// What the bench holds of the scene, and the call that brings it up to the editor's things. A
-// handle drag changes a thing or two a frame: those go to the bench alone, and the whole list
-// only when its shape changed.
+// What the bench holds of the scene, and what brings it up to the editor's things (the call
+// itself is written by studio/bench_calls.h). A handle drag changes a thing or two a frame: those
+// go to the bench alone, and the whole list only when its shape changed.
 #pragma once
 
 #include <cstdint>
@@ -26,16 +26,16 @@ struct BenchSent {
   std::optional<std::vector<Entry>> things;  // none before the first set, or after a refused change
 };
 
-struct BenchCall {
-  std::string expression;
-  bool whole = false;        // KRBench.scene.set of every thing, else KRBench.scene.change
-  bool new_models = false;   // a thing's kit, detail or seed is new: the bench may have built one
+// What the bench is to be sent of the scene.
+struct BenchChange {
+  bool whole = false;                // every thing (KRBench.scene.set), else `changed` alone
+  std::vector<std::string> changed;  // the script texts of the things that changed, in their order
+  bool new_models = false;           // a thing's kit, detail or seed is new: the bench may have built one
 };
 
-// KRBench.scene.set of every thing when nothing was sent yet or the list's shape changed (a
-// thing added, removed, moved in the list or put under another); else KRBench.scene.change of
-// the things whose script text changed, none when nothing did. `sent` becomes what the bench
-// holds once the call is made.
-std::optional<BenchCall> bench_scene_call(std::span<const Thing> things, BenchSent& sent);
+// Every thing when nothing was sent yet or the list's shape changed (a thing added, removed,
+// moved in the list or put under another); else the things whose script text changed, none when
+// nothing did. `sent` becomes what the bench holds once the call is made.
+std::optional<BenchChange> bench_scene_change(std::span<const Thing> things, BenchSent& sent);
 
 }  // namespace editor

@@ -88,7 +88,7 @@ void drag_handle(Scene& scene, const HandleDrag& drag, const OrbitCamera& camera
   const size_t k = static_cast<size_t>(std::clamp(drag.axis, 0, 2));
   const Vec3 a = handle_axes(scene, drag.id, drag.tool)[k];
   const Thing* present = scene.find(drag.id);
-  const Mat4 parent_world = present && present->parent != 0 ? scene.world_matrix(present->parent) : identity_matrix;
+  const Mat4 parent_world = present && present->parent != 0 ? scene.world_matrix(present->parent) : kIdentityMatrix;
   Thing moved = drag.start;
   switch (drag.tool) {
     case SceneTool::turn: {

@@ -28,7 +28,7 @@ Mat4 mat4_inverse(const Mat4& m) {
   const double c3 = a(2, 1) * a(3, 2) - a(3, 1) * a(2, 2), c2 = a(2, 0) * a(3, 3) - a(3, 0) * a(2, 3);
   const double c1 = a(2, 0) * a(3, 2) - a(3, 0) * a(2, 2), c0 = a(2, 0) * a(3, 1) - a(3, 0) * a(2, 1);
   const double det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-  if (!(std::fabs(det) >= 1e-12)) return identity_matrix;
+  if (!(std::fabs(det) >= 1e-12)) return kIdentityMatrix;
   const double k = 1 / det;
   return {(a(1, 1) * c5 - a(1, 2) * c4 + a(1, 3) * c3) * k,  (-a(0, 1) * c5 + a(0, 2) * c4 - a(0, 3) * c3) * k,
           (a(3, 1) * s5 - a(3, 2) * s4 + a(3, 3) * s3) * k,  (-a(2, 1) * s5 + a(2, 2) * s4 - a(2, 3) * s3) * k,

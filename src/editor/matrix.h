@@ -9,7 +9,7 @@ namespace editor {
 using Vec3 = std::array<double, 3>;
 using Mat4 = std::array<double, 16>;
 
-inline constexpr Mat4 identity_matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+inline constexpr Mat4 kIdentityMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // a x b.
 Mat4 mat4_mul(const Mat4& a, const Mat4& b);

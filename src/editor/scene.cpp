@@ -70,7 +70,7 @@ Mat4 world_of(std::span<const Thing> things, const Index& index, ThingId id) {
     chain.push_back(&things[found->second]);
     walk = chain.back()->parent;
   }
-  Mat4 world = identity_matrix;
+  Mat4 world = kIdentityMatrix;
   for (auto link = chain.rbegin(); link != chain.rend(); ++link) world = mat4_mul(world, (*link)->local());
   return world;
 }
@@ -83,13 +83,13 @@ std::vector<Mat4> worlds_of(std::span<const Thing> things, const Index& index) {
   const size_t n = things.size();
   std::vector<Known> known(n, Known::no);
   std::vector<size_t> place(n);  // where a thing stands on the path being walked
-  std::vector<Mat4> worlds(n, identity_matrix);
+  std::vector<Mat4> worlds(n, kIdentityMatrix);
   std::vector<size_t> path;
   for (size_t start = 0; start < n; ++start) {
     if (known[start] == Known::yes) continue;
     // Up from the thing until a thing worked out, the top, or the path itself (a loop).
     path.clear();
-    Mat4 above = identity_matrix;
+    Mat4 above = kIdentityMatrix;
     for (size_t at = start;;) {
       known[at] = Known::on_path;
       place[at] = path.size();
@@ -211,7 +211,7 @@ bool Scene::reparent(ThingId id, ThingId parent) {
   const auto found = index.find(id);
   if (found == index.end() || things[found->second].parent == parent) return false;
   const Vec3 world_position = translation(world_matrix(id));
-  const Mat4 parent_world = parent == 0 ? identity_matrix : world_matrix(parent);
+  const Mat4 parent_world = parent == 0 ? kIdentityMatrix : world_matrix(parent);
   Thing& thing = things[found->second];
   thing.parent = parent;
   thing.at = transform_point(mat4_inverse(parent_world), world_position);

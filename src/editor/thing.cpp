@@ -8,7 +8,7 @@
 
 #include "common/format.h"
 #include "common/saturate.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace editor {
 namespace {
@@ -129,7 +129,7 @@ Mat4 Thing::local_matrix(std::span<const Thing> things, ThingId id) {
   for (const Thing& thing : things) {
     if (thing.id == id) return thing.local();
   }
-  return identity_matrix;
+  return kIdentityMatrix;
 }
 
 std::vector<Thing> things_from_json(const val::JsonValue& value) {

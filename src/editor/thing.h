@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/matrix.h"
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 
 namespace editor {
 

@@ -7,7 +7,7 @@
 #include "common/format.h"
 #include "common/utf8.h"
 #include "js/precompiled.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace js {
 namespace {

@@ -10,7 +10,7 @@
 #include "js/leaving.h"
 #include "js/processor_time.h"
 #include "js/value.h"
-#include "maker/val/read.h"
+#include "val/read.h"
 
 namespace js {
 namespace {

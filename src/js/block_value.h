@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 
 namespace js {
 

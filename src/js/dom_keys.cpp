@@ -11,7 +11,7 @@ namespace js {
 namespace {
 
 const std::unordered_map<SDL_Keycode, std::string_view>& named_keys() {
-  static const std::unordered_map<SDL_Keycode, std::string_view> names = [] {
+  static const std::unordered_map<SDL_Keycode, std::string_view> kNames = [] {
     std::unordered_map<SDL_Keycode, std::string_view> table = {
         {SDLK_RETURN, "Enter"}, {SDLK_RETURN2, "Enter"}, {SDLK_KP_ENTER, "Enter"}, {SDLK_ESCAPE, "Escape"},
         {SDLK_BACKSPACE, "Backspace"}, {SDLK_KP_BACKSPACE, "Backspace"}, {SDLK_TAB, "Tab"}, {SDLK_KP_TAB, "Tab"},
@@ -47,7 +47,7 @@ const std::unordered_map<SDL_Keycode, std::string_view>& named_keys() {
         {SDLK_KP_2, "2"}, {SDLK_KP_3, "3"}, {SDLK_KP_4, "4"}, {SDLK_KP_5, "5"}, {SDLK_KP_6, "6"},
         {SDLK_KP_7, "7"}, {SDLK_KP_8, "8"}, {SDLK_KP_9, "9"},
     };
-    static const std::array<std::string, 24> function_names = [] {
+    static const std::array<std::string, 24> kFunctionNames = [] {
       std::array<std::string, 24> names_of{};
       for (size_t i = 0; i < names_of.size(); ++i) names_of[i] = common::format("F{}", i + 1);
       return names_of;
@@ -56,14 +56,14 @@ const std::unordered_map<SDL_Keycode, std::string_view>& named_keys() {
         SDLK_F1,  SDLK_F2,  SDLK_F3,  SDLK_F4,  SDLK_F5,  SDLK_F6,  SDLK_F7,  SDLK_F8,
         SDLK_F9,  SDLK_F10, SDLK_F11, SDLK_F12, SDLK_F13, SDLK_F14, SDLK_F15, SDLK_F16,
         SDLK_F17, SDLK_F18, SDLK_F19, SDLK_F20, SDLK_F21, SDLK_F22, SDLK_F23, SDLK_F24};
-    for (size_t i = 0; i < std::size(kFunctionKeys); ++i) table[kFunctionKeys[i]] = function_names[i];
+    for (size_t i = 0; i < std::size(kFunctionKeys); ++i) table[kFunctionKeys[i]] = kFunctionNames[i];
     return table;
   }();
-  return names;
+  return kNames;
 }
 
 const std::unordered_map<int, std::string_view>& position_names() {
-  static const std::unordered_map<int, std::string_view> names = [] {
+  static const std::unordered_map<int, std::string_view> kNames = [] {
     std::unordered_map<int, std::string_view> table = {
         {SDL_SCANCODE_RETURN, "Enter"}, {SDL_SCANCODE_ESCAPE, "Escape"}, {SDL_SCANCODE_BACKSPACE, "Backspace"},
         {SDL_SCANCODE_TAB, "Tab"}, {SDL_SCANCODE_SPACE, "Space"}, {SDL_SCANCODE_MINUS, "Minus"},
@@ -109,37 +109,37 @@ const std::unordered_map<int, std::string_view>& position_names() {
         {SDL_SCANCODE_AC_FORWARD, "BrowserForward"}, {SDL_SCANCODE_AC_STOP, "BrowserStop"},
         {SDL_SCANCODE_AC_REFRESH, "BrowserRefresh"}, {SDL_SCANCODE_AC_BOOKMARKS, "BrowserFavorites"},
     };
-    static const std::array<std::string, 26> letters = [] {
+    static const std::array<std::string, 26> kLetters = [] {
       std::array<std::string, 26> made{};
       for (size_t i = 0; i < made.size(); ++i) made[i] = common::format("Key{}", static_cast<char>('A' + i));
       return made;
     }();
-    static const std::array<std::string, 10> digits = [] {
+    static const std::array<std::string, 10> kDigits = [] {
       std::array<std::string, 10> made{};
       for (size_t i = 0; i < made.size(); ++i) made[i] = common::format("Digit{}", i);
       return made;
     }();
-    static const std::array<std::string, 10> pad_digits = [] {
+    static const std::array<std::string, 10> kPadDigits = [] {
       std::array<std::string, 10> made{};
       for (size_t i = 0; i < made.size(); ++i) made[i] = common::format("Numpad{}", i);
       return made;
     }();
-    static const std::array<std::string, 24> functions = [] {
+    static const std::array<std::string, 24> kFunctions = [] {
       std::array<std::string, 24> made{};
       for (size_t i = 0; i < made.size(); ++i) made[i] = common::format("F{}", i + 1);
       return made;
     }();
-    for (int i = 0; i < 26; ++i) table[SDL_SCANCODE_A + i] = letters[static_cast<size_t>(i)];
+    for (int i = 0; i < 26; ++i) table[SDL_SCANCODE_A + i] = kLetters[static_cast<size_t>(i)];
     // SDL numbers the digit row 1..9 then 0, as the keys stand.
-    for (int i = 1; i <= 9; ++i) table[SDL_SCANCODE_1 + i - 1] = digits[static_cast<size_t>(i)];
-    table[SDL_SCANCODE_0] = digits[0];
-    for (int i = 1; i <= 9; ++i) table[SDL_SCANCODE_KP_1 + i - 1] = pad_digits[static_cast<size_t>(i)];
-    table[SDL_SCANCODE_KP_0] = pad_digits[0];
-    for (int i = 0; i < 12; ++i) table[SDL_SCANCODE_F1 + i] = functions[static_cast<size_t>(i)];
-    for (int i = 12; i < 24; ++i) table[SDL_SCANCODE_F13 + i - 12] = functions[static_cast<size_t>(i)];
+    for (int i = 1; i <= 9; ++i) table[SDL_SCANCODE_1 + i - 1] = kDigits[static_cast<size_t>(i)];
+    table[SDL_SCANCODE_0] = kDigits[0];
+    for (int i = 1; i <= 9; ++i) table[SDL_SCANCODE_KP_1 + i - 1] = kPadDigits[static_cast<size_t>(i)];
+    table[SDL_SCANCODE_KP_0] = kPadDigits[0];
+    for (int i = 0; i < 12; ++i) table[SDL_SCANCODE_F1 + i] = kFunctions[static_cast<size_t>(i)];
+    for (int i = 12; i < 24; ++i) table[SDL_SCANCODE_F13 + i - 12] = kFunctions[static_cast<size_t>(i)];
     return table;
   }();
-  return names;
+  return kNames;
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ struct HostSettings {
   // the page opens (its load, and the calls that begin within `opening_span` on the clock after
   // it: the work a game does to get ready, such as building its world) `opening_limit`, from
   // then on `script_limit`.
-  std::chrono::milliseconds script_limit = page_script_limit;
-  std::chrono::milliseconds opening_limit = page_opening_limit;
-  std::chrono::milliseconds opening_span = page_opening_span;
+  std::chrono::milliseconds script_limit = kPageScriptLimit;
+  std::chrono::milliseconds opening_limit = kPageOpeningLimit;
+  std::chrono::milliseconds opening_span = kPageOpeningSpan;
   // The most the page's memory may take (js/page_memory.h), in bytes; 0: page_memory_bound().
   std::size_t memory_bound = 0;
   // The page's own close, besides the program's (js/leaving.h); none for most pages.

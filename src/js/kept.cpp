@@ -17,13 +17,13 @@ namespace {
 // system is frozen: KESTRUNE_TEST_STORE_WAIT (whole seconds, at most an hour) makes every write
 // of a kept store sleep that long first. Read once.
 std::chrono::seconds store_wait_for_tests() {
-  static const std::chrono::seconds wait = [] {
+  static const std::chrono::seconds kWait = [] {
     const char* given = std::getenv("KESTRUNE_TEST_STORE_WAIT");
     if (given == nullptr) return std::chrono::seconds(0);
     const long seconds = std::strtol(given, nullptr, 10);
     return std::chrono::seconds(seconds > 0 && seconds <= 3600 ? seconds : 0);
   }();
-  return wait;
+  return kWait;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "js/kept.h"
 #include "js/page_files.h"
 #include "js/page_memory.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace js {
 namespace {

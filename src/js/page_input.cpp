@@ -4,7 +4,7 @@
 #include "common/format.h"
 #include "js/kept.h"
 #include "js/page_host.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace js {
 namespace {

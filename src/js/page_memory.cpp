@@ -7,7 +7,7 @@
 
 #include "common/files.h"
 #include "common/format.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace js {
 namespace {
@@ -130,8 +130,8 @@ std::size_t page_memory_bound_of(std::size_t machine, std::size_t group_limit) {
 }
 
 std::size_t page_memory_bound() {
-  static const std::size_t bound = page_memory_bound_of(machine_memory(), control_group_limit());
-  return bound;
+  static const std::size_t kBound = page_memory_bound_of(machine_memory(), control_group_limit());
+  return kBound;
 }
 
 std::string memory_text(std::size_t most) {

@@ -7,7 +7,7 @@
 #include "common/format.h"
 #include "common/invariant.h"
 #include "js/processor_time.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace js {
 namespace {

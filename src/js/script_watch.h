@@ -43,15 +43,15 @@
 namespace js {
 
 // How much processor time one call into a page may use once it plays, and while it opens: its
-// load, and the calls that begin within `page_opening_span` on the clock after the load.
-inline constexpr std::chrono::milliseconds page_script_limit{5000};
-inline constexpr std::chrono::milliseconds page_opening_limit{60000};
-inline constexpr std::chrono::milliseconds page_opening_span{10000};
+// load, and the calls that begin within `kPageOpeningSpan` on the clock after the load.
+inline constexpr std::chrono::milliseconds kPageScriptLimit{5000};
+inline constexpr std::chrono::milliseconds kPageOpeningLimit{60000};
+inline constexpr std::chrono::milliseconds kPageOpeningSpan{10000};
 
 struct ScriptLimits {
-  std::chrono::milliseconds playing = page_script_limit;
-  std::chrono::milliseconds opening = page_opening_limit;
-  std::chrono::milliseconds span = page_opening_span;
+  std::chrono::milliseconds playing = kPageScriptLimit;
+  std::chrono::milliseconds opening = kPageOpeningLimit;
+  std::chrono::milliseconds span = kPageOpeningSpan;
   std::size_t memory = 0;  // the page memory's bound in bytes (0: none)
 };
 

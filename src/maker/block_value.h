@@ -10,7 +10,7 @@
 #include "common/result.h"
 #include "maker/profile.h"
 #include "maker/text/blocks.h"
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 
 namespace maker {
 

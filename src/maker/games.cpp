@@ -14,8 +14,8 @@
 #include "common/files.h"
 #include "common/path_error.h"
 #include "maker/files.h"
-#include "maker/text/unicode.h"
-#include "maker/val/read.h"
+#include "unicode_text/unicode.h"
+#include "val/read.h"
 
 namespace maker {
 namespace {
@@ -79,7 +79,7 @@ std::string page_title(std::string_view page) {
   replace_all(title, "&quot;", "\"");
   replace_all(title, "&#39;", "'");
   replace_all(title, "&amp;", "&");
-  return text::trim_white_space(title);
+  return unicode_text::trim_white_space(title);
 }
 
 Result<GamesFolder> list_games(const fs::path& folder) {
@@ -113,7 +113,7 @@ Result<GamesFolder> list_games(const fs::path& folder) {
     listed.games.push_back({name, std::move(title)});
   }
   std::vector<std::pair<std::string, GameEntry>> keyed;
-  for (GameEntry& game : listed.games) keyed.emplace_back(text::lower(game.title), std::move(game));
+  for (GameEntry& game : listed.games) keyed.emplace_back(unicode_text::lower(game.title), std::move(game));
   std::ranges::stable_sort(keyed, {}, &std::pair<std::string, GameEntry>::first);
   listed.games.clear();
   for (auto& [key, game] : keyed) listed.games.push_back(std::move(game));

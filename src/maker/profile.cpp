@@ -9,8 +9,8 @@
 
 #include "common/format.h"
 #include "maker/setup/catalogues.h"
-#include "maker/text/unicode.h"
-#include "maker/val/write.h"
+#include "unicode_text/unicode.h"
+#include "val/write.h"
 
 namespace maker {
 namespace {
@@ -86,10 +86,10 @@ GameProfile profile_from(std::string_view id, std::string_view title, const std:
   const JsonValue* profile = value && value->as_object() ? &*value : nullptr;
   GameProfile made;
   made.id = id;
-  made.title = text::first_characters(title, 60);
+  made.title = unicode_text::first_characters(title, 60);
   made.version = text_member(profile, "version").value_or("1.0.0");
   made.maker = text_member(profile, "maker").value_or("Harrowmere");
-  made.kind = text::first_characters(kind_text(profile), 40);
+  made.kind = unicode_text::first_characters(kind_text(profile), 40);
   made.players = players_text(profile);
   made.controls = mapped(profile, "controls", kControlNames);
   if (made.controls.empty()) made.controls.emplace_back(kControlNames[1].second);
@@ -97,7 +97,7 @@ GameProfile profile_from(std::string_view id, std::string_view title, const std:
   const std::string arcade(kTargetNames[0].second);
   if (std::ranges::find(made.targets, arcade) == made.targets.end()) made.targets.insert(made.targets.begin(), arcade);
   made.made_with = "Kestrune";
-  made.about = text::first_characters(text_member(profile, "about").value_or(""), 400);
+  made.about = unicode_text::first_characters(text_member(profile, "about").value_or(""), 400);
   return made;
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 
 namespace maker {
 

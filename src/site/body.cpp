@@ -4,7 +4,7 @@
 #include <array>
 
 #include "common/utf8.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace site {
 namespace {

@@ -5,13 +5,13 @@
 #include "common/format.h"
 #include "common/terminal_text.h"
 #include "common/utf8.h"
-#include "maker/text/unicode.h"
-#include "maker/val/read.h"
-#include "maker/val/write.h"
 #include "site/body_file.h"
 #include "site/curl_child.h"
 #include "site/key.h"
 #include "site/settings.h"
+#include "unicode_text/unicode.h"
+#include "val/read.h"
+#include "val/write.h"
 
 namespace site {
 namespace {
@@ -25,13 +25,16 @@ bool is_success(std::string_view status) {
 SiteReply read_answer(const CurlOutcome& outcome) {
   const std::string out = common::valid_utf8(outcome.out);
   const std::size_t feed = out.rfind('\n');
-  const std::string status = feed == std::string::npos ? "" : text::trim_white_space(std::string_view(out).substr(feed + 1));
+  const std::string status =
+      feed == std::string::npos ? "" : unicode_text::trim_white_space(std::string_view(out).substr(feed + 1));
   const std::string_view body = std::string_view(out).substr(0, feed == std::string::npos ? out.size() : feed);
   if (status == "401") return fail("the site says the key is missing or switched off (401)");
   if (status == "429") return fail("the site says too many asks this hour (429)");
-  const std::string trimmed = text::trim_white_space(body);
+  const std::string trimmed = unicode_text::trim_white_space(body);
   // A refusal is never taken for an answer, JSON or not.
-  if (!is_success(status)) return fail("the site answered {}: {}", status, text::first_characters(trimmed, 200));
+  if (!is_success(status)) {
+    return fail("the site answered {}: {}", status, unicode_text::first_characters(trimmed, 200));
+  }
   auto value = val::parse(trimmed);
   if (!value) return std::unexpected(not_json_error(status, value.error(), body));
   return value;
@@ -65,7 +68,7 @@ SiteReply ask_site(std::string_view action, const BodyWriter& body) {
   file.reset();  // the body file goes now, before the answer is read
   const CurlOutcome outcome = TRY(std::move(answer));
   if (outcome.exit_code != 0) {
-    std::string said = text::trim_white_space(common::valid_utf8(outcome.err));
+    std::string said = unicode_text::trim_white_space(common::valid_utf8(outcome.err));
     if (said.empty()) said = common::format("curl ended with exit code {}", outcome.exit_code);
     return fail("the site couldn't be reached: {}", said);
   }
@@ -107,8 +110,8 @@ std::vector<std::string> check_report_lines(const val::JsonValue& reply) {
 }
 
 std::string not_json_error(std::string_view status, std::string_view parse_error, std::string_view body) {
-  return common::format("the site answered {} with what isn't JSON ({}): {}", text::trim_white_space(status), parse_error,
-                     text::first_characters(body, 200));
+  return common::format("the site answered {} with what isn't JSON ({}): {}", unicode_text::trim_white_space(status),
+                        parse_error, unicode_text::first_characters(body, 200));
 }
 
 }  // namespace site

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/result.h"
-#include "maker/val/json_value.h"
 #include "site/body.h"
 #include "site/pack.h"
+#include "val/json_value.h"
 
 namespace site {
 

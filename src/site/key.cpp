@@ -9,7 +9,7 @@
 #include "common/files.h"
 #include "common/path_error.h"
 #include "common/utf8.h"
-#include "maker/text/unicode.h"
+#include "unicode_text/unicode.h"
 
 namespace site {
 namespace {
@@ -30,7 +30,7 @@ Result<std::string> read_key(const std::filesystem::path& path) {
   if (fd < 0) return fail("no key ({}): {}", shown, std::strerror(errno));
   const Result<common::BoundedRead> read = common::read_opened_at_most(fd, path, kMaxKeyFileBytes);
   if (read && read->bytes && common::is_valid_utf8(*read->bytes)) {
-    std::string key = text::trim_white_space(*read->bytes);
+    std::string key = unicode_text::trim_white_space(*read->bytes);
     if (is_key(key)) return key;
   }
   return fail("{} doesn't hold a key ({}…)", shown, kKeyPrefix);

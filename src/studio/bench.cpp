@@ -13,12 +13,12 @@
 #include "maker/setup/catalogues.h"
 #include "maker/setup/game_setup.h"
 #include "maker/text/blocks.h"
-#include "maker/val/read.h"
-#include "maker/val/write.h"
 #include "stream/decode.h"
 #include "studio/bench_calls.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
+#include "val/read.h"
+#include "val/write.h"
 
 namespace studio {
 namespace {

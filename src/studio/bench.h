@@ -15,7 +15,7 @@
 #include "common/result.h"
 #include "js/page_runner.h"
 #include "studio/bench_calls.h"
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 #include "ui/rect.h"
 
 namespace ui {

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "common/format.h"
-#include "maker/val/write.h"
+#include "editor/block.h"
+#include "val/write.h"
 
 namespace studio {
 namespace {
@@ -104,6 +105,16 @@ std::string poses_block_all() { return "KRBench.poses.blockAll()"; }
 std::string poses_saved() { return "KRBench.poses.saved()"; }
 
 std::string scene_names() { return "KRBench.scene.names()"; }
+
+std::string scene_things(const editor::BenchChange& change, std::span<const editor::Thing> things) {
+  if (change.whole) return "KRBench.scene.set(" + editor::bench_scene_text(things) + ")";
+  std::string call = "KRBench.scene.change([";
+  for (size_t i = 0; i < change.changed.size(); ++i) {
+    if (i > 0) call += ", ";
+    call += change.changed[i];
+  }
+  return call + "])";
+}
 std::string scene_boxes() { return "KRBench.scene.boxes()"; }
 
 std::string scene_view(const editor::OrbitCamera& camera, std::optional<editor::ThingId> selection) {

@@ -9,21 +9,24 @@
 //   KRBench.show(name) + view(…)    show(screen, width, height, lines)
 //   KRBench.kit / poses / scene     state(screen), turn(screen, by); kit_…, poses_…, scene_…
 //   KRBench.kitIds()                kit_ids()
+//   KRBench.scene.set / .change     scene_things(change, things)
 //
-// The scene's own list (KRBench.scene.set and .change) is worked out by editor::bench_scene_call,
-// which sends only what changed.
+// What the scene's own list sends is worked out by editor::bench_scene_change, which sends only
+// what changed.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "editor/bench_sync.h"
 #include "editor/camera.h"
 #include "editor/thing.h"
 #include "maker/text/blocks.h"
-#include "maker/val/json_value.h"
 #include "studio/studio.h"
+#include "val/json_value.h"
 
 namespace studio {
 
@@ -82,6 +85,9 @@ std::string poses_saved();
 std::string scene_names();
 std::string scene_boxes();
 std::string scene_view(const editor::OrbitCamera& camera, std::optional<editor::ThingId> selection);
+// KRBench.scene.set of every thing when the change is whole, else KRBench.scene.change of the
+// things that changed.
+std::string scene_things(const editor::BenchChange& change, std::span<const editor::Thing> things);
 
 }  // namespace krbench
 }  // namespace studio

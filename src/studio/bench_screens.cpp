@@ -4,11 +4,11 @@
 
 #include "common/format.h"
 #include "maker/setup/catalogues.h"
-#include "maker/text/unicode.h"
 #include "studio/bench.h"
 #include "studio/look.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
+#include "unicode_text/unicode.h"
 
 namespace studio {
 
@@ -54,7 +54,7 @@ std::optional<std::string> grouped_list(ui::Ui& ui, const ui::Rect& area, float 
       if (names == GroupNames::prompts) {
         y += ui.prompt_line(list.x, y, next);
       } else {
-        ui.text(list.x, y, text::upper(next), kWarning, 1, s);
+        ui.text(list.x, y, unicode_text::upper(next), kWarning, 1, s);
         y += 13 * s;
       }
       group = next;
@@ -91,10 +91,10 @@ bool state_true(const val::JsonValue& state, std::string_view key) {
 }
 
 const val::JsonValue::Array& state_list(const val::JsonValue& state, std::string_view key) {
-  static const val::JsonValue::Array none;
+  static const val::JsonValue::Array kNone;
   const val::JsonValue* entry = state.get(key);
   const val::JsonValue::Array* list = entry != nullptr ? entry->as_array() : nullptr;
-  return list != nullptr ? *list : none;
+  return list != nullptr ? *list : kNone;
 }
 
 float label_and_value(ui::Ui& ui, float x, float y, float width, std::string_view label, std::string_view value) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "maker/val/json_value.h"
 #include "ui/rect.h"
+#include "val/json_value.h"
 
 namespace ui {
 class Ui;

@@ -12,7 +12,7 @@ namespace studio {
 namespace {
 
 // How long after a warning the same step is let through.
-constexpr std::chrono::duration<double> leave_window{6.0};
+constexpr std::chrono::duration<double> kLeaveWindow{6.0};
 
 }  // namespace
 
@@ -50,7 +50,7 @@ bool Studio::may_leave() {
 bool Studio::may_leave_now() const {
   if (!game || game->changes.empty()) return true;
   // A clock that went backwards counts as no time at all.
-  return leave_warning && std::max(now() - *leave_warning, Clock::duration::zero()) < leave_window;
+  return leave_warning && std::max(now() - *leave_warning, Clock::duration::zero()) < kLeaveWindow;
 }
 
 Result<void> Studio::save() {

@@ -12,7 +12,7 @@ namespace studio {
 namespace {
 
 // The text types SDL offers a text under on X11 (UTF8_STRING first, as xclip asks for it).
-constexpr const char* text_types[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT", "STRING"};
+constexpr const char* kTextTypes[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT", "STRING"};
 
 const void* SDLCALL give_text(void* held, const char*, size_t* size) {
   const auto* text = static_cast<const std::string*>(held);
@@ -28,7 +28,7 @@ bool offers_text() {
   size_t count = 0;
   const std::unique_ptr<char*, decltype(&SDL_free)> types(SDL_GetClipboardMimeTypes(&count), SDL_free);
   for (size_t i = 0; types && i < count; ++i) {
-    for (const char* text_type : text_types) {
+    for (const char* text_type : kTextTypes) {
       if (std::string_view(types.get()[i]) == text_type) return true;
     }
   }
@@ -40,7 +40,7 @@ bool offers_text() {
 bool set_clipboard_text(std::string_view text) {
   auto held = std::make_unique<std::string>(text);
   // SDL owns the text from here on, and frees it through drop_text even when it refuses.
-  return SDL_SetClipboardData(give_text, drop_text, held.release(), text_types, std::size(text_types));
+  return SDL_SetClipboardData(give_text, drop_text, held.release(), kTextTypes, std::size(kTextTypes));
 }
 
 std::optional<std::string> clipboard_text() {

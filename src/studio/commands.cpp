@@ -4,9 +4,9 @@
 
 #include "common/format.h"
 #include "common/path_error.h"
-#include "maker/text/unicode.h"
 #include "studio/paths.h"
 #include "studio/scene_screen/scene_screen.h"
+#include "unicode_text/unicode.h"
 
 namespace studio {
 namespace {
@@ -47,7 +47,7 @@ void open_games_folder_command(Studio& studio, const std::filesystem::path& fold
 }
 
 void open_typed_folder_command(Studio& studio, std::string_view typed) {
-  const std::string trimmed = text::trim_white_space(typed);
+  const std::string trimmed = unicode_text::trim_white_space(typed);
   if (trimmed.empty()) return;
   open_folder(studio, home_relative(trimmed), folder_not_opened);
 }

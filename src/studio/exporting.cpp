@@ -28,9 +28,9 @@ Result<exports::ExportResult> Studio::export_game(std::string_view kind, const s
         std::filesystem::create_directories(destination, error);
         if (error) return common::fail_at(destination, error);
         if (!app) return exports::export_web(games, id, title, destination);
-        const Result<std::filesystem::path> program = exports::program_file();
-        if (!program) return fail("where this program is: {}", program.error());
-        return exports::export_app(games, id, title, destination, *program);
+        return exports::program_file().and_then([&](const std::filesystem::path& program) {
+          return exports::export_app(games, id, title, destination, program);
+        });
       }));
   set_status(common::format("{} went out as {}: {} ({:.1f} MB; {}).", game->title, app ? "its own app" : "a web folder",
                             common::shown_path(result.folder), static_cast<double>(result.bytes) / 1e6, result.note),

@@ -10,7 +10,7 @@
 #include "maker/block_value.h"
 #include "maker/page.h"
 #include "maker/text/templates.h"
-#include "maker/text/unicode.h"
+#include "unicode_text/unicode.h"
 #include "studio/paths.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "studio/bench.h"
@@ -149,8 +149,8 @@ Result<void> Studio::make_game() {
   if (game && !game->changes.empty()) {
     return fail("{} has changes not saved ({}): save them first", game->id, change_names());
   }
-  const std::string id = text::trim_white_space(new_game_id);
-  std::string name = text::trim_white_space(new_game_name);
+  const std::string id = unicode_text::trim_white_space(new_game_id);
+  std::string name = unicode_text::trim_white_space(new_game_name);
   if (name.empty()) name = id;
 
   const text::NewPage page{.id = id,

@@ -17,7 +17,7 @@
 namespace studio {
 namespace {
 
-constexpr StudioScreen tabs[] = {StudioScreen::scene, StudioScreen::setup, StudioScreen::poses, StudioScreen::kit};
+constexpr StudioScreen kTabs[] = {StudioScreen::scene, StudioScreen::setup, StudioScreen::poses, StudioScreen::kit};
 
 // The header's row: its top, and where its texts and buttons stand.
 struct Row {
@@ -72,7 +72,7 @@ float header(Studio& studio, ui::Ui& ui) {
   float first = 205 * s + text_width(folder, s);
   if (!games.titles.empty()) first += 38 * s + games.width;
   float second = 6 * s + 57 * s;
-  for (StudioScreen tab : tabs) second += text_width(screen_name(tab), s) + 10 * s;
+  for (StudioScreen tab : kTabs) second += text_width(screen_name(tab), s) + 10 * s;
   if (!changed.empty()) second += text_width(changed, s) + 8 * s;
   const int rows = first + second + 37 * s > w ? 2 : 1;
   const float height = std::min(23 * s * static_cast<float>(rows), h);
@@ -104,7 +104,7 @@ float header(Studio& studio, ui::Ui& ui) {
     x = 6 * s;
   }
   float tabs_end = x;
-  for (StudioScreen tab : tabs) {
+  for (StudioScreen tab : kTabs) {
     const std::string_view name = screen_name(tab);
     const float width = text_width(name, s) + 8 * s;
     if (ui.button(common::format("tab.{}", name), {x, row.button_y(s), width, 15 * s}, name, ui::ButtonStyle::tab, studio.screen == tab)) {

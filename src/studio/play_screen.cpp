@@ -6,7 +6,7 @@
 
 #include "common/format.h"
 #include "common/terminal_text.h"
-#include "maker/text/unicode.h"
+#include "unicode_text/unicode.h"
 #include "player/play_steps.h"
 #include "studio/commands.h"
 #include "studio/look.h"
@@ -20,7 +20,6 @@ namespace studio {
 namespace {
 
 constexpr ui::palette::Colour kBarBackground = 0xdc060705;  // translucent: the game shows through
-constexpr std::string_view kStopKey = ".";
 
 // The frame's steps up to the counters; the first failure stops the rest.
 Result<void> game_steps(Studio& studio, PlayRun& run) {
@@ -54,7 +53,8 @@ void play_bar(Studio& studio, ui::Ui& ui) {
     studio.play_bar.reset();
     return;
   }
-  const std::string text = common::format("▶ {} · {} fps · Ctrl+{} back to the maker", text::upper(run.title), run.fps, kStopKey);
+  const std::string text = common::format("▶ {} · {} fps · Ctrl+{} back to the maker", unicode_text::upper(run.title),
+                                          run.fps, kStopKey);
   const ui::Rect bar{8 * s, 8 * s, 20 * s + text_width(text, s) + 109 * s, 21 * s};
   studio.play_bar = bar;
   ui.fill(bar, kBarBackground);

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "common/format.h"
-#include "maker/val/write.h"
 #include "studio/bench.h"
 #include "studio/bench_screens.h"
 #include "studio/look.h"
 #include "studio/screens.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
+#include "val/write.h"
 
 namespace studio {
 namespace {

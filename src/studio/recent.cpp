@@ -9,9 +9,9 @@
 #include "common/format.h"
 #include "common/path_error.h"
 #include "common/result.h"
-#include "maker/val/read.h"
-#include "maker/val/write.h"
 #include "studio/paths.h"
+#include "val/read.h"
+#include "val/write.h"
 
 namespace studio {
 namespace {

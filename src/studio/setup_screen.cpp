@@ -153,11 +153,11 @@ float site_area(Studio& studio, ui::Ui& ui, float x, float y, float width) {
     studio.start_site_job("check");
   }
   if (!running && studio.site.last_check_passed) {
-    constexpr std::string_view send = "send to Harrowmere";
-    const float w = button_width(send, s);
+    constexpr std::string_view kSend = "kSend to Harrowmere";
+    const float w = button_width(kSend, s);
     ui::Rect place{x + check_width + 6 * s, y, w, 15 * s};
     if (place.x + w > x + width) place = {x, y + 19 * s, w, 15 * s};
-    if (ui.button("setup.hm-send", place, send, ui::ButtonStyle::warning, false)) studio.start_site_job("send");
+    if (ui.button("setup.hm-send", place, kSend, ui::ButtonStyle::warning, false)) studio.start_site_job("send");
   }
   ui.text(x, y + 23 * s, "version", kDim);
   ui.text_field("setup.hm-version", {x + 48 * s, y + 21 * s, std::min(84 * s, width - 48 * s), 15 * s},

@@ -8,11 +8,11 @@
 #include "common/format.h"
 #include "common/terminal_text.h"
 #include "maker/block_value.h"
-#include "maker/text/unicode.h"
-#include "maker/val/write.h"
 #include "site/client.h"
 #include "site/pack.h"
 #include "studio/studio.h"
+#include "unicode_text/unicode.h"
+#include "val/write.h"
 
 namespace studio {
 namespace {
@@ -25,7 +25,7 @@ Result<site::SitePack> pack_open_game(const Studio& studio) {
     return fail("there are changes not saved: save them first, so what goes is what's in its page");
   }
   maker::GameProfile profile = maker::read_profile(studio.game->id, studio.game->title, studio.game->page);
-  if (std::string version = text::trim_white_space(studio.site.version); !version.empty()) {
+  if (std::string version = unicode_text::trim_white_space(studio.site.version); !version.empty()) {
     profile.version = std::move(version);
   }
   return site::pack_game(studio.games_folder->path, studio.game->id, studio.game->page, profile);

@@ -26,7 +26,6 @@
 #include "maker/games.h"
 #include "maker/setup/game_setup.h"
 #include "maker/text/blocks.h"
-#include "maker/val/json_value.h"
 #include "player/frame_renderer.h"
 #include "player/page_opening.h"
 #include "render/gpu_context.h"
@@ -34,6 +33,7 @@
 #include "site/worker.h"
 #include "studio/recent.h"
 #include "ui/rect.h"
+#include "val/json_value.h"
 
 namespace ui {
 class Ui;
@@ -84,6 +84,9 @@ struct OpenGame {
   // The block's entry in `unreadable`; none when it was read (or isn't there).
   const UnreadBlock* unread(std::string_view name) const;
 };
+
+// With Ctrl held, the key that stops the game played inside the studio (its bar says so).
+inline constexpr std::string_view kStopKey = ".";
 
 // The game being played inside the studio.
 struct PlayRun {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "common/utf8.h"
-#include "maker/text/unicode.h"
+#include "unicode_text/unicode.h"
 
 namespace ui {
 namespace {
@@ -127,7 +127,7 @@ void Ui::progress(const Rect& rect, float fraction) {
 float Ui::prompt_line(float x, float y, std::string_view line) {
   const float s = scale;
   text(x, y, ">", kWarning);
-  text(x + 12 * s, y, text::upper(line), kAccent, 1, s);
+  text(x + 12 * s, y, unicode_text::upper(line), kAccent, 1, s);
   return 13 * s;
 }
 

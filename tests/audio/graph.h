@@ -9,7 +9,7 @@
 namespace graph {
 
 // The mixer's rate in these tests (the rate a sound device usually runs at).
-inline constexpr double rate = 48000;
+inline constexpr double kRate = 48000;
 
 inline audio::SoundCommand op(uint32_t code, double a = 0, double b = 0, double c = 0, double d = 0, double e = 0,
                            double f = 0) {

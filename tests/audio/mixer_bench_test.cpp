@@ -32,13 +32,13 @@ void measure(const char* what, audio::Mixer& mixer) {
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
   std::printf("%s: %.2f us of CPU a block of 128 frames (%.2f us by the wall clock), %.0f times faster than real "
               "time at 48 kHz\n",
-              what, per_block * 1e6, wall.count() / blocks * 1e6, (128 / rate) / per_block);
+              what, per_block * 1e6, wall.count() / blocks * 1e6, (128 / kRate) / per_block);
 }
 
 TEST(MixerBench, DISABLED_ThirtyTwoVoices) {
   {
     // 32 voices, each oscillator -> biquad -> gain -> pan -> destination.
-    audio::Mixer mixer(rate);
+    audio::Mixer mixer(kRate);
     std::vector<audio::SoundCommand> commands;
     for (int v = 0; v < 32; ++v) {
       const double id = 1 + 4 * v;
@@ -51,13 +51,13 @@ TEST(MixerBench, DISABLED_ThirtyTwoVoices) {
     // How long a batch holds the lock, its nodes made ahead (as the sound output does) or not:
     // once on a fresh process's memory, then as it usually is.
     for (const char* when : {"first", "again"}) {
-      audio::Mixer plain(rate);
+      audio::Mixer plain(kRate);
       auto start = std::chrono::steady_clock::now();
       plain.apply_all(commands);
       const std::chrono::duration<double> held_plain = std::chrono::steady_clock::now() - start;
-      audio::Mixer ahead(rate);
+      audio::Mixer ahead(kRate);
       start = std::chrono::steady_clock::now();
-      audio::Mixer::Batch batch(commands, rate);
+      audio::Mixer::Batch batch(commands, kRate);
       const std::chrono::duration<double> made = std::chrono::steady_clock::now() - start;
       start = std::chrono::steady_clock::now();
       ahead.apply_all(batch);
@@ -71,7 +71,7 @@ TEST(MixerBench, DISABLED_ThirtyTwoVoices) {
   }
   {
     // 32 oscillators with their gains (half of them ramping) into one biquad.
-    audio::Mixer mixer(rate);
+    audio::Mixer mixer(kRate);
     std::vector<audio::SoundCommand> commands{node(1000, biquad), value(1000, 0, 2000), connect(1000, 0)};
     for (int v = 0; v < 32; ++v) {
       const double id = 1 + 2 * v;

@@ -13,7 +13,7 @@ namespace {
 
 using namespace graph;
 using audio::Mixer;
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 
 void apply(Mixer& m, std::vector<audio::SoundCommand> commands) { m.apply_all(commands); }
 
@@ -26,12 +26,12 @@ void dc_into(Mixer& m, double to, double level = 1) {
 // The amplitude of the tone at `frequency` in `x` (a single-bin Fourier sum).
 double amplitude_at(const std::vector<float>& x, double frequency, size_t from = 0) {
   std::complex<double> sum = 0;
-  for (size_t n = from; n < x.size(); ++n) sum += double(x[n]) * std::polar(1.0, -2 * pi * frequency * double(n) / rate);
+  for (size_t n = from; n < x.size(); ++n) sum += double(x[n]) * std::polar(1.0, -2 * kPi * frequency * double(n) / kRate);
   return 2 * std::abs(sum) / double(x.size() - from);
 }
 
 TEST(Mixer, OnlyTheDestinationRendersSilence) {
-  Mixer m(rate);
+  Mixer m(kRate);
   m.render_block();
   ASSERT_EQ(m.rendered().size(), 256u);
   for (float s : m.rendered()) EXPECT_EQ(s, 0);
@@ -40,14 +40,14 @@ TEST(Mixer, OnlyTheDestinationRendersSilence) {
 }
 
 TEST(Mixer, SineHasItsFrequencyAndLevel) {
-  Mixer m(rate);
+  Mixer m(kRate);
   apply(m, {node(1, osc), connect(1, 0), start(1)});
   std::vector<float> right;
   const auto left = render(m, 375, &right);  // one second
   ASSERT_EQ(left.size(), 48000u);
   EXPECT_EQ(left[0], 0.0f);  // sin(0)
   for (size_t n = 0; n < left.size(); n += 97) {
-    EXPECT_NEAR(left[n], std::sin(2 * pi * 440 * double(n) / rate), 1e-6) << n;
+    EXPECT_NEAR(left[n], std::sin(2 * kPi * 440 * double(n) / kRate), 1e-6) << n;
     EXPECT_EQ(left[n], right[n]);
   }
   EXPECT_NEAR(amplitude_at(left, 440), 1, 1e-3);
@@ -58,8 +58,8 @@ TEST(Mixer, SineHasItsFrequencyAndLevel) {
 }
 
 TEST(Mixer, OscillatorStartsAndStopsOnTheFrameAtOrAfterItsTimes) {
-  Mixer m(rate);
-  apply(m, {node(1, osc), set(1, 0, 1), value(1, 0, 1000), connect(1, 0), start(1, 10.5 / rate), stop(1, 100.2 / rate)});
+  Mixer m(kRate);
+  apply(m, {node(1, osc), set(1, 0, 1), value(1, 0, 1000), connect(1, 0), start(1, 10.5 / kRate), stop(1, 100.2 / kRate)});
   const auto left = render(m, 1);
   for (size_t k = 0; k < 11; ++k) EXPECT_EQ(left[k], 0) << k;
   EXPECT_EQ(left[11], 0);  // the smoothed edge at phase 0
@@ -72,7 +72,7 @@ TEST(Mixer, OscillatorStartsAndStopsOnTheFrameAtOrAfterItsTimes) {
 TEST(Mixer, ZeroHertzHoldsThePhaseZeroValue) {
   const std::pair<int, float> shapes[] = {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 0.0f}, {7, 0.0f}};
   for (auto [type, expected] : shapes) {
-    Mixer m(rate);
+    Mixer m(kRate);
     apply(m, {node(1, osc), set(1, 0, type), value(1, 0, 0), connect(1, 0), start(1)});
     for (float s : render(m, 2)) ASSERT_EQ(s, expected) << type;
   }
@@ -81,9 +81,9 @@ TEST(Mixer, ZeroHertzHoldsThePhaseZeroValue) {
 TEST(Mixer, BandLimitedShapesKeepTheirFundamental) {
   // A square's fundamental is 4/π and a sawtooth's 2/π; the smoothed edges change little of it
   // at 440 Hz, while the triangle (8/π²) is not smoothed at all.
-  const std::pair<int, double> shapes[] = {{1, 4 / pi}, {2, 2 / pi}, {3, 8 / (pi * pi)}};
+  const std::pair<int, double> shapes[] = {{1, 4 / kPi}, {2, 2 / kPi}, {3, 8 / (kPi * kPi)}};
   for (auto [type, fundamental] : shapes) {
-    Mixer m(rate);
+    Mixer m(kRate);
     apply(m, {node(1, osc), set(1, 0, type), connect(1, 0), start(1)});
     const auto left = render(m, 375);
     EXPECT_NEAR(amplitude_at(left, 440), fundamental, 0.01) << type;
@@ -92,7 +92,7 @@ TEST(Mixer, BandLimitedShapesKeepTheirFundamental) {
 }
 
 TEST(Mixer, GainRampValuesAtTheirTimes) {
-  Mixer m(rate);
+  Mixer m(kRate);
   apply(m, {node(1, gain), connect(1, 0), event(1, 0, 0, 0, 0), event(1, 0, 1, 0.5, 0.008)});
   dc_into(m, 1);
   const auto left = render(m, 4);
@@ -110,7 +110,7 @@ TEST(Mixer, EveryEventKindThroughAGain) {
     size_t frame;
     double expected;
   };
-  const double t = 1.0 / rate;
+  const double t = 1.0 / kRate;
   const Row rows[] = {
       {{event(1, 0, 0, 0.3, 100 * t)}, 99, 1},
       {{event(1, 0, 0, 0.3, 100 * t)}, 100, 0.3},
@@ -120,7 +120,7 @@ TEST(Mixer, EveryEventKindThroughAGain) {
       {{event(1, 0, 1, 0, -5)}, 0, 0},                                  // a past time is 0
   };
   for (const auto& row : rows) {
-    Mixer m(rate);
+    Mixer m(kRate);
     apply(m, {node(1, gain), connect(1, 0)});
     apply(m, row.events);
     dc_into(m, 1);
@@ -130,7 +130,7 @@ TEST(Mixer, EveryEventKindThroughAGain) {
 }
 
 TEST(Mixer, UnfedGainStillMovesItsSchedule) {
-  Mixer m(rate);
+  Mixer m(kRate);
   apply(m, {node(1, gain), connect(1, 0), event(1, 0, 0, 0.25, 0.001)});
   render(m, 1);
   EXPECT_DOUBLE_EQ(m.nodes().at(1).params[0].value, 0.25);
@@ -140,24 +140,24 @@ TEST(Mixer, UnfedGainStillMovesItsSchedule) {
 
 // |H| of normalised coefficients at a frequency.
 double response(const audio::BiquadCoefficients& k, double frequency) {
-  const auto z = std::polar(1.0, -2 * pi * frequency / rate);
+  const auto z = std::polar(1.0, -2 * kPi * frequency / kRate);
   return std::abs((k.b0 + k.b1 * z + k.b2 * z * z) / (1.0 + k.a1 * z + k.a2 * z * z));
 }
 
 TEST(Mixer, BiquadCoefficientsMatchTheStandardForms) {
   // The cookbook forms in closed form: a lowpass peaks at Q (linear) at its corner and passes
   // DC whole; a bandpass of constant peak gain passes its centre whole and stops DC and Nyquist.
-  const auto low = audio::biquad_coefficients(0, 1000, 6, rate);
+  const auto low = audio::biquad_coefficients(0, 1000, 6, kRate);
   EXPECT_NEAR(response(low, 1000), std::pow(10.0, 6.0 / 20), 1e-9);
   EXPECT_NEAR(response(low, 0), 1, 1e-12);
   EXPECT_NEAR(response(low, 24000), 0, 1e-9);
-  const auto band = audio::biquad_coefficients(1, 2000, 4, rate);
+  const auto band = audio::biquad_coefficients(1, 2000, 4, kRate);
   EXPECT_NEAR(response(band, 2000), 1, 1e-9);
   EXPECT_NEAR(response(band, 0), 0, 1e-12);
   // Q 0 on a lowpass is 0 dB, on a bandpass the floor 0.0001.
-  EXPECT_NEAR(response(audio::biquad_coefficients(0, 3000, 0, rate), 3000), 1, 1e-9);
-  const auto floor_band = audio::biquad_coefficients(1, 3000, 0, rate);
-  EXPECT_NEAR(floor_band.b0, audio::biquad_coefficients(1, 3000, 0.0001, rate).b0, 0);
+  EXPECT_NEAR(response(audio::biquad_coefficients(0, 3000, 0, kRate), 3000), 1, 1e-9);
+  const auto floor_band = audio::biquad_coefficients(1, 3000, 0, kRate);
+  EXPECT_NEAR(floor_band.b0, audio::biquad_coefficients(1, 3000, 0.0001, kRate).b0, 0);
 }
 
 TEST(Mixer, BiquadFiltersATone) {
@@ -167,24 +167,24 @@ TEST(Mixer, BiquadFiltersATone) {
   };
   const Row rows[] = {{0, 1000, 0, 250}, {0, 1000, 6, 1000}, {0, 1000, 0, 4000}, {1, 2000, 4, 2000}, {1, 2000, 4, 500}};
   for (const auto& row : rows) {
-    Mixer m(rate);
+    Mixer m(kRate);
     // A quarter of the level, so that a resonance stays within the output's range.
     apply(m, {node(1, osc), value(1, 0, row.tone), node(2, biquad), set(2, 0, row.type), value(2, 0, row.corner),
               value(2, 1, row.q), node(3, gain), value(3, 0, 0.25), connect(1, 2), connect(2, 3), connect(3, 0),
               start(1)});
     const auto left = render(m, 375);
     const double expected =
-        0.25 * response(audio::biquad_coefficients(uint32_t(row.type), row.corner, row.q, rate), row.tone);
+        0.25 * response(audio::biquad_coefficients(uint32_t(row.type), row.corner, row.q, kRate), row.tone);
     EXPECT_NEAR(amplitude_at(left, row.tone, 4800), expected, 0.001) << row.type << " " << row.tone;
   }
 }
 
 TEST(Mixer, BiquadCornerIsLimited) {
   for (auto [asked, used] : {std::pair{0.0, 1.0}, std::pair{30000.0, 23952.0}}) {
-    Mixer m(rate);
+    Mixer m(kRate);
     apply(m, {node(1, osc), value(1, 0, 5000), node(2, biquad), value(2, 0, asked), connect(1, 2), connect(2, 0), start(1)});
     const auto left = render(m, 100);
-    EXPECT_NEAR(amplitude_at(left, 5000, 4800), response(audio::biquad_coefficients(0, used, 1, rate), 5000), 0.005);
+    EXPECT_NEAR(amplitude_at(left, 5000, 4800), response(audio::biquad_coefficients(0, used, 1, kRate), 5000), 0.005);
   }
 }
 
@@ -196,7 +196,7 @@ TEST(Mixer, DelayTiming) {
   };
   const Row rows[] = {{0.01, 1, 480}, {0, 1, 128}, {2, 0.01, 480 + 128}};
   for (const auto& row : rows) {
-    Mixer m(rate);
+    Mixer m(kRate);
     apply(m, {buffer(3, {1}), node(1, source), set(1, 2, 3), node(2, delay, row.longest), value(2, 0, row.delay_time),
               connect(1, 2), connect(2, 0), start(1)});
     const auto left = render(m, 8);
@@ -205,8 +205,8 @@ TEST(Mixer, DelayTiming) {
 }
 
 TEST(Mixer, DelayBetweenFramesInterpolates) {
-  Mixer m(rate);
-  apply(m, {buffer(3, {1}), node(1, source), set(1, 2, 3), node(2, delay, 1), value(2, 0, 200.25 / rate),
+  Mixer m(kRate);
+  apply(m, {buffer(3, {1}), node(1, source), set(1, 2, 3), node(2, delay, 1), value(2, 0, 200.25 / kRate),
             connect(1, 2), connect(2, 0), start(1)});
   const auto left = render(m, 4);
   EXPECT_NEAR(left[200], 0.75, 1e-6);
@@ -214,7 +214,7 @@ TEST(Mixer, DelayBetweenFramesInterpolates) {
 }
 
 TEST(Mixer, FeedbackThroughADelayRendersAndLoopsWithoutOneDoNot) {
-  Mixer m(rate);
+  Mixer m(kRate);
   apply(m, {buffer(3, {1}), node(1, source), set(1, 2, 3), node(2, gain), value(2, 0, 0.5), node(3, delay, 1),
             connect(1, 2), connect(2, 3), connect(3, 2), connect(2, 0), start(1)});
   const auto left = render(m, 4);
@@ -223,7 +223,7 @@ TEST(Mixer, FeedbackThroughADelayRendersAndLoopsWithoutOneDoNot) {
   EXPECT_EQ(left[128], 0.25f);
   EXPECT_EQ(left[256], 0.125f);
 
-  Mixer loop(rate);
+  Mixer loop(kRate);
   apply(loop, {node(1, osc), node(2, gain), node(3, gain), node(4, gain), connect(1, 2), connect(2, 3), connect(3, 2),
                connect(3, 4), connect(4, 0), start(1)});
   for (float s : render(loop, 2)) ASSERT_EQ(s, 0);
@@ -231,7 +231,7 @@ TEST(Mixer, FeedbackThroughADelayRendersAndLoopsWithoutOneDoNot) {
 }
 
 TEST(Mixer, OrderPutsTheSmallestReadyIdFirst) {
-  Mixer m(rate);
+  Mixer m(kRate);
   apply(m, {node(5, gain), node(2, osc), node(3, gain), node(4, gain), connect(2, 4), connect(2, 3), connect(3, 5),
             connect(4, 5), connect(5, 0)});
   m.render_block();
@@ -244,13 +244,13 @@ TEST(Mixer, PanLaw) {
     double pan;
     double left, right;
   };
-  const Row rows[] = {{0, std::cos(pi / 4), std::sin(pi / 4)},
-                      {1, std::cos(pi / 2), 1},
+  const Row rows[] = {{0, std::cos(kPi / 4), std::sin(kPi / 4)},
+                      {1, std::cos(kPi / 2), 1},
                       {-1, 1, 0},
-                      {-0.5, std::cos(pi / 8), std::sin(pi / 8)},
-                      {3, std::cos(pi / 2), 1}};
+                      {-0.5, std::cos(kPi / 8), std::sin(kPi / 8)},
+                      {3, std::cos(kPi / 2), 1}};
   for (const auto& row : rows) {
-    Mixer m(rate);
+    Mixer m(kRate);
     apply(m, {node(1, pan), value(1, 0, row.pan), connect(1, 0)});
     dc_into(m, 1, 0.8);
     std::vector<float> right;
@@ -261,12 +261,12 @@ TEST(Mixer, PanLaw) {
 }
 
 TEST(Mixer, OutputIsLimitedAndNeverNaN) {
-  Mixer m(rate);
+  Mixer m(kRate);
   apply(m, {node(1, osc), node(2, gain), value(2, 0, 4), connect(1, 2), connect(2, 0), start(1)});
   for (float s : render(m, 10)) ASSERT_TRUE(s >= -1 && s <= 1);
 
   // Values that are not finite enter as 0.
-  Mixer bad(rate);
+  Mixer bad(kRate);
   apply(bad, {node(1, osc), node(2, gain), value(2, 0, std::nan("")), connect(1, 2), connect(2, 0), start(1)});
   for (float s : render(bad, 2)) ASSERT_EQ(s, 0);
   apply(bad, {value(2, 0, 1), value(1, 0, INFINITY)});
@@ -280,16 +280,16 @@ TEST(Mixer, OutputIsLimitedAndNeverNaN) {
   EXPECT_GT(energy, 100);
 
   // A filter driven past float range recovers instead of holding NaN for ever.
-  Mixer filter(rate);
+  Mixer filter(kRate);
   apply(filter, {node(1, osc), node(2, gain), value(2, 0, 1e300), node(3, biquad), node(4, gain), value(4, 0, 1e-300),
                  connect(1, 2), connect(2, 3), connect(3, 4), connect(4, 0), start(1)});
   for (float s : render(filter, 4)) ASSERT_FALSE(std::isnan(s));
   apply(filter, {value(2, 0, 1), value(4, 0, 1)});
   render(filter, 2);
   const auto after = render(filter, 375);
-  EXPECT_NEAR(amplitude_at(after, 440), response(audio::biquad_coefficients(0, 350, 1, rate), 440), 0.01);
+  EXPECT_NEAR(amplitude_at(after, 440), response(audio::biquad_coefficients(0, 350, 1, kRate), 440), 0.01);
 
-  Mixer samples(rate);
+  Mixer samples(kRate);
   apply(samples, {buffer(3, {NAN, INFINITY, 0.5f}), node(1, source), set(1, 2, 3), connect(1, 0), start(1)});
   const auto left = render(samples, 1);
   EXPECT_EQ(left[0], 0);
@@ -300,20 +300,20 @@ TEST(Mixer, OutputIsLimitedAndNeverNaN) {
 TEST(Mixer, SourcePlaysEndsLoopsAndStartsAtItsOffset) {
   std::vector<float> ramp(48000);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i) / 48000;
-  Mixer m(rate);
+  Mixer m(kRate);
   apply(m, {buffer(4, ramp), node(1, source), set(1, 2, 4), connect(1, 0), start(1, -1, 0.5)});
   auto left = render(m, 1);
   EXPECT_EQ(left[0], ramp[24000]);
   EXPECT_EQ(left[127], ramp[24127]);
 
-  Mixer once(rate);
+  Mixer once(kRate);
   apply(once, {buffer(4, {0.1f, 0.2f, 0.3f}), node(1, source), set(1, 2, 4), connect(1, 0), start(1)});
   left = render(once, 1);
   EXPECT_EQ(left[2], 0.3f);
   EXPECT_EQ(left[3], 0);
   EXPECT_TRUE(once.nodes().at(1).ended);
 
-  Mixer looped(rate);
+  Mixer looped(kRate);
   apply(looped, {buffer(4, {0.1f, 0.2f, 0.3f}), node(1, source), set(1, 1, 1), set(1, 2, 4), value(1, 0, 1.5),
                  connect(1, 0), start(1)});
   left = render(looped, 1);
@@ -330,7 +330,7 @@ TEST(Mixer, SourcePlaysEndsLoopsAndStartsAtItsOffset) {
 }
 
 TEST(Mixer, CommandsShapeTheGraph) {
-  Mixer m(rate);
+  Mixer m(kRate);
   apply(m, {connect(1, 0), node(1, gain)});
   EXPECT_TRUE(m.nodes().at(1).outputs.empty());
   apply(m, {connect(1, 0)});
@@ -367,7 +367,7 @@ TEST(Mixer, CommandsShapeTheGraph) {
 }
 
 TEST(Mixer, StartAndStopTimes) {
-  Mixer m(rate);
+  Mixer m(kRate);
   for (int i = 0; i < 10; ++i) m.render_block();
   const double now = m.now();
   apply(m, {node(1, osc), node(2, osc), node(3, osc), node(4, source), start(1, -1), start(2, 0.001), start(3, 0),
@@ -384,7 +384,7 @@ TEST(Mixer, StartAndStopTimes) {
 TEST(Mixer, DelayRingSizes) {
   for (auto [longest, ring] : {std::pair{0.0, 610u}, std::pair{-4.0, 610u}, std::pair{100.0, 1440130u},
                                std::pair{double(NAN), 610u}}) {
-    Mixer m(rate);
+    Mixer m(kRate);
     apply(m, {node(1, delay, longest)});
     EXPECT_EQ(m.nodes().at(1).ring_left.size(), ring) << longest;
     EXPECT_EQ(m.nodes().at(1).ring_right.size(), ring) << longest;
@@ -392,7 +392,7 @@ TEST(Mixer, DelayRingSizes) {
 }
 
 TEST(Mixer, SweepRemovesDroppedNodesOnlyWhenNothingNeedsThem) {
-  Mixer m(rate);
+  Mixer m(kRate);
   apply(m, {node(1, osc), node(2, gain), node(3, osc), connect(1, 2), connect(2, 0), start(1), start(3), drop(2),
             drop(3)});
   render(m, 1);  // the first block sweeps: 2 is still listed by 1, 3 still sounds
@@ -407,7 +407,7 @@ TEST(Mixer, SweepRemovesDroppedNodesOnlyWhenNothingNeedsThem) {
   EXPECT_FALSE(m.nodes().contains(3));
   EXPECT_EQ(m.order(), std::vector<uint32_t>{0});
 
-  Mixer never(rate);
+  Mixer never(kRate);
   apply(never, {node(1, source), drop(1)});
   render(never, 1);
   EXPECT_FALSE(never.nodes().contains(1));  // never started
@@ -440,10 +440,10 @@ TEST(Mixer, BatchMadeAheadAppliesAsTheCommandsDo) {
       {node(6, biquad), value(6, 0, 900), connect(3, 6), connect(6, 0), node(3, gain), value(3, 0, 0.25),
        connect(1, 3), connect(3, 0)},
   };
-  Mixer plain(rate), ahead(rate);
+  Mixer plain(kRate), ahead(kRate);
   for (size_t i = 0; i < batches.size(); ++i) {
     apply(plain, batches[i]);
-    Mixer::Batch batch(batches[i], i + 1 == batches.size() ? rate / 2 : rate);
+    Mixer::Batch batch(batches[i], i + 1 == batches.size() ? kRate / 2 : kRate);
     ahead.apply_all(batch);
     std::vector<float> plain_right, ahead_right;
     const auto plain_left = render(plain, 4, &plain_right);

@@ -19,10 +19,10 @@
 namespace {
 
 using namespace graph;
-constexpr size_t frames = 4800;
+constexpr size_t kFrames = 4800;
 
 const std::map<std::string, std::vector<float>>& reference() {
-  static const auto table = [] {
+  static const auto kTable = [] {
     std::map<std::string, std::vector<float>> graphs;
     std::ifstream in(std::string(KESTRUNE_FIXTURES) + "/audio/web_audio_reference.txt");
     std::string line;
@@ -37,23 +37,23 @@ const std::map<std::string, std::vector<float>>& reference() {
     }
     return graphs;
   }();
-  return table;
+  return kTable;
 }
 
 const std::vector<float>& ref(const std::string& name) {
   const auto& table = reference();
   auto found = table.find(name);
   EXPECT_NE(found, table.end()) << name;
-  static const std::vector<float> none(frames);
-  return found == table.end() ? none : found->second;
+  static const std::vector<float> kNone(kFrames);
+  return found == table.end() ? kNone : found->second;
 }
 
 std::vector<float> ours(std::vector<audio::SoundCommand> commands, std::vector<float>* right = nullptr) {
-  audio::Mixer mixer(rate);
+  audio::Mixer mixer(kRate);
   mixer.apply_all(commands);
-  auto left = render(mixer, (frames + 127) / 128, right);
-  left.resize(frames);
-  if (right) right->resize(frames);
+  auto left = render(mixer, (kFrames + 127) / 128, right);
+  left.resize(kFrames);
+  if (right) right->resize(kFrames);
   return left;
 }
 
@@ -66,7 +66,7 @@ float largest_difference(const std::vector<float>& a, const std::vector<float>& 
 double harmonic(const std::vector<float>& x, double frequency) {
   std::complex<double> sum = 0;
   for (size_t n = 0; n < x.size(); ++n) {
-    sum += double(x[n]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(n) / rate);
+    sum += double(x[n]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(n) / kRate);
   }
   return 2 * std::abs(sum) / double(x.size());
 }
@@ -126,7 +126,7 @@ TEST(WebAudioReference, GainTarget) {
   const auto early = ours({buffer(9, {1}), node(90, source), set(90, 1, 1), set(90, 2, 9), node(1, gain),
                            event(1, 0, 0, 1, 0), event(1, 0, 3, 0.2, 0.0049999, 0.004), connect(90, 1),
                            connect(1, 0), start(90, 0)});
-  EXPECT_LT(largest_difference(early, theirs), 0.8 / 0.004 / rate + 1e-6);
+  EXPECT_LT(largest_difference(early, theirs), 0.8 / 0.004 / kRate + 1e-6);
   EXPECT_LT(largest_difference(early, theirs, 0, 1), 5e-5);
 }
 

@@ -18,7 +18,7 @@ namespace {
 using namespace capture_test;
 using stream::DrawRecord;
 
-constexpr const char* split_page = R"(<canvas id="c" width="200" height="100"></canvas>
+constexpr const char* kSplitPage = R"(<canvas id="c" width="200" height="100"></canvas>
 <script src="../mur3d.js"></script>
 <script>
   const { GL, Mesh } = Mur3D;
@@ -82,7 +82,7 @@ stream::Begin view_begin() {
 TEST(CaptureCalls, SplitScreenMirrorAndWhatIsNotDrawn) {
   js::run_on_big_stack([] {
     js::HostSettings settings = js::HostSettings::make(std::filesystem::path(KESTRUNE_FIXTURES) / "capture", "split");
-    settings.html = split_page;
+    settings.html = kSplitPage;
     settings.real_clock = false;
     Result<js::PageHost> host = js::PageHost::open(std::move(settings));
     ASSERT_TRUE(host) << host.error();

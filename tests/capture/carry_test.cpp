@@ -11,8 +11,8 @@
 #include "js/page_host.h"
 #include "js/page_runner.h"
 #include "js/test_page.h"
-#include "maker/val/read.h"
 #include "stream/decode.h"
+#include "val/read.h"
 
 namespace {
 

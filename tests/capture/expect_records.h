@@ -22,17 +22,17 @@ using stream::DrawRecord;
 
 // The record kinds by their place in DrawRecord, for messages.
 inline const char* kind_name(std::size_t index) {
-  static constexpr std::array<const char*, 22> names = {
+  static constexpr std::array<const char*, 22> kNames = {
       "Begin",  "Air",        "Still",  "Lit",    "Moved",       "Dome",    "Fx",       "Through",
       "Bloom",  "Grade",      "Shadows", "ShadowsOff", "Caster", "ShadowsDone", "Unsupported", "Frame",
       "Mesh",   "Free",       "Picture", "Unpicture", "Ui",     "Overlay"};
-  return index < names.size() ? names[index] : "?";
+  return index < kNames.size() ? kNames[index] : "?";
 }
 
-inline constexpr double tolerance = 2e-6;
+inline constexpr double kTolerance = 2e-6;
 
 inline void near(double want, double got, const std::string& what) {
-  EXPECT_NEAR(want, got, tolerance * std::max(1.0, std::abs(want))) << what;
+  EXPECT_NEAR(want, got, kTolerance * std::max(1.0, std::abs(want))) << what;
 }
 
 template <std::size_t N>

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "js/test_page.h"
-#include "maker/val/read.h"
 #include "stream/op.h"
+#include "val/read.h"
 
 namespace {
 

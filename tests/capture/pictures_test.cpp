@@ -15,7 +15,7 @@ namespace {
 
 using namespace capture_test;
 
-constexpr const char* same_texture_page = R"(<canvas id="c" width="4" height="4"></canvas>
+constexpr const char* kSameTexturePage = R"(<canvas id="c" width="4" height="4"></canvas>
 <script src="../mur3d.js"></script>
 <script>
   const g = new Mur3D.GL(document.getElementById('c'));
@@ -36,7 +36,7 @@ constexpr const char* same_texture_page = R"(<canvas id="c" width="4" height="4"
 TEST(CapturePictures, PictureMadeAgainOnOneTextureLetsGoOfItsNumber) {
   js::run_on_big_stack([] {
     js::HostSettings settings = js::HostSettings::make(std::filesystem::path(KESTRUNE_FIXTURES) / "capture", "again");
-    settings.html = same_texture_page;
+    settings.html = kSameTexturePage;
     settings.real_clock = false;
     Result<js::PageHost> host = js::PageHost::open(std::move(settings));
     ASSERT_TRUE(host) << host.error();

@@ -22,20 +22,20 @@ using namespace capture_test;
 using stream::DrawRecord;
 
 const SceneRun& scene() {
-  static const SceneRun run = run_scene(5);
-  return run;
+  static const SceneRun kRun = run_scene(5);
+  return kRun;
 }
 
 // ---- What the page asked for ----------------------------------------------------------------------
 
 constexpr float by255(int v) { return static_cast<float>(v / 255.0); }
 
-constexpr V eye{0, 5, 10};
-constexpr double fov = 1;
-constexpr double aspect = 320.0 / 180.0;
+constexpr V kEye{0, 5, 10};
+constexpr double kFov = 1;
+constexpr double kAspect = 320.0 / 180.0;
 
-M camera_view() { return look_at(eye, {0, 0, 0}, {0, 1, 0}); }
-M camera_projection() { return perspective(fov, aspect, 0.5, 100); }
+M camera_view() { return look_at(kEye, {0, 0, 0}, {0, 1, 0}); }
+M camera_projection() { return perspective(kFov, kAspect, 0.5, 100); }
 
 stream::Matrix m1() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, -1, 1}; }
 stream::Matrix m2() { return {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, -3, 1, 0, 1}; }
@@ -65,7 +65,7 @@ stream::Begin begin() {
   stream::Begin b;
   b.view_projection = floats(times(camera_projection(), camera_view()));
   b.sky_view_projection = floats(times(camera_projection(), turned(camera_view())));
-  b.field_of_view = fov;
+  b.field_of_view = kFov;
   b.view_height = 180;
   b.eye = {0, 5, 10};
   b.fog_colour = fog();
@@ -130,7 +130,7 @@ stream::Lit lit() { return {.model = m2(), .r = 1, .g = 1, .b = 1, .glow = 0, .m
 
 // The dots drawn at 0.5 m: 0.5 x the view height / 2 / tan(fov / 2) pixels.
 stream::Fx fx() {
-  return {.as_points = true, .dot_size = static_cast<float>(0.5 * 180 / 2 / std::tan(fov / 2)),
+  return {.as_points = true, .dot_size = static_cast<float>(0.5 * 180 / 2 / std::tan(kFov / 2)),
           .first_vertex = 0, .vertex_count = 4, .mesh = "h3"};
 }
 
@@ -145,12 +145,12 @@ stream::Grade grade() {
 // A rectangle and the two letters of "HI": three quads in a 320 x 180 list over the sheet t2.
 stream::Ui ui() { return {.vertex_count = 18, .view = {2.0F / 320, -2.0F / 180, -1, 1}, .vertices = {}, .sheet = "t2"}; }
 
-constexpr std::uint32_t sheet_id = 1u << 30;
+constexpr std::uint32_t kSheetId = 1u << 30;
 
 // The body's background (under the canvas), the menu's background and its four letters.
 stream::Overlay overlay() {
   return {.vertex_count = 36, .under_canvas = 6, .canvas = stream::CanvasPlace{0, 0, 1280, 720},
-          .page_width = 1280, .page_height = 720, .vertices = {}, .sheet = stream::picture_name(sheet_id)};
+          .page_width = 1280, .page_height = 720, .vertices = {}, .sheet = stream::picture_name(kSheetId)};
 }
 
 stream::Frame frame() { return {.antialias = false, .canvas_width = 320, .canvas_height = 180, .samples = 1}; }
@@ -179,7 +179,7 @@ std::vector<DrawRecord> first_frame() {
       grade(),
       picture(2, 256, 128, false, false, true, false),  // the letters' sheet
       ui(),
-      picture(sheet_id, 256, 128, false, false, true, false),  // the overlay's sheet
+      picture(kSheetId, 256, 128, false, false, true, false),  // the overlay's sheet
       overlay(),
   };
   return out;
@@ -248,7 +248,7 @@ TEST(CaptureScene, EveryFrameDecodesToTheRecordsThePageAskedFor) {
 // Every command is exactly as long as its kind is, and the page saw no error: the capture's
 // own length check never had cause to fire.
 TEST(CaptureScene, EveryCommandHasItsKindsLength) {
-  static constexpr std::uint32_t lengths[23] = {0, 4, 40, 28, 3, 1, 22, 23, 1, 5, 20,
+  static constexpr std::uint32_t kLengths[23] = {0, 4, 40, 28, 3, 1, 22, 23, 1, 5, 20,
                                                 0, 18, 1, 7, 10, 7, 4, 1, 8, 1, 1, 10};
   const SceneRun& run = scene();
   for (std::size_t t = 0; t < run.takes.size(); ++t) {
@@ -258,7 +258,7 @@ TEST(CaptureScene, EveryCommandHasItsKindsLength) {
       const std::uint32_t op = words[i] & 255;
       const std::uint32_t length = words[i] >> 8;
       ASSERT_TRUE(op >= 1 && op <= 22) << "tick " << t + 1 << " word " << i;
-      EXPECT_EQ(length, lengths[op]) << "tick " << t + 1 << " op " << op;
+      EXPECT_EQ(length, kLengths[op]) << "tick " << t + 1 << " op " << op;
       i += 1 + length;
     }
     EXPECT_EQ(i, words.size()) << "tick " << t + 1;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "editor/bench_sync.h"
-#include "editor/block.h"
 
 namespace {
 
@@ -63,32 +62,32 @@ TEST(BenchSync, AFrameSendsWhatChangedAndTheWholeListWhenItsShapeChanged) {
   for (const Case& c : cases) {
     std::vector<Thing> things = yard();
     editor::BenchSent sent;
-    const auto first = editor::bench_scene_call(things, sent);
+    const auto first = editor::bench_scene_change(things, sent);
     ASSERT_TRUE(first && first->whole) << c.name;
     c.edit(things);
-    const auto call = editor::bench_scene_call(things, sent);
+    const auto call = editor::bench_scene_change(things, sent);
     switch (c.sent) {
       case Sent::nothing:
         EXPECT_FALSE(call) << c.name;
         continue;
       case Sent::whole:
         ASSERT_TRUE(call && call->whole) << c.name;
-        EXPECT_EQ(call->expression, "KRBench.scene.set(" + editor::bench_scene_text(things) + ")") << c.name;
+        EXPECT_TRUE(call->changed.empty()) << c.name;
         break;
       case Sent::changed: {
         ASSERT_TRUE(call && !call->whole) << c.name;
-        std::string list;
-        for (size_t i : c.changed) list += (list.empty() ? "" : ", ") + script(things[i]);
-        EXPECT_EQ(call->expression, "KRBench.scene.change([" + list + "])") << c.name;
+        std::vector<std::string> scripts;
+        for (size_t i : c.changed) scripts.push_back(script(things[i]));
+        EXPECT_EQ(call->changed, scripts) << c.name;
         break;
       }
     }
     EXPECT_EQ(call->new_models, c.new_models) << c.name;
     // The bench now holds them: the next frame sends nothing, and everything once it is said
     // not to hold them.
-    EXPECT_FALSE(editor::bench_scene_call(things, sent)) << c.name;
+    EXPECT_FALSE(editor::bench_scene_change(things, sent)) << c.name;
     sent.things.reset();
-    const auto again = editor::bench_scene_call(things, sent);
+    const auto again = editor::bench_scene_change(things, sent);
     EXPECT_TRUE(again && again->whole) << c.name;
   }
 }

@@ -9,7 +9,7 @@
 namespace benchmark_scene {
 
 // Twenty things of the kit, so that the bench builds real models for them.
-inline constexpr const char* kits[20] = {"fir",         "birch",       "oak",          "crooked",     "dead",
+inline constexpr const char* kKits[20] = {"fir",         "birch",       "oak",          "crooked",     "dead",
                                          "pine",        "palm",        "rock",         "columns",     "house-frame",
                                          "house-logs",  "house-stone", "house-planks", "tower-block", "tower-shed",
                                          "hut",         "lighthouse",  "buoy",         "barrel",      "crate"};
@@ -29,7 +29,7 @@ inline editor::Scene big_scene(editor::ThingId count, editor::ModelBoxes& boxes)
       thing.parent = id > 20 && id % 20 != 1 ? last_group : 0;
       last_group = id;
     } else {
-      thing.kit = kits[made++ % 20];
+      thing.kit = kKits[made++ % 20];
       thing.name = *thing.kit;
       thing.parent = last_group;
       boxes[editor::model_key(thing)] = {-0.5, 0, -0.5, 0.5, 1, 0.5};

@@ -12,9 +12,9 @@
 #include "js/block_value.h"
 #include "maker/text/blocks.h"
 #include "maker/text/templates.h"
-#include "maker/val/write.h"
 #include "support/command_output.h"
 #include "support/temp_folder.h"
+#include "val/write.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "common/format.h"
 #include "editor/page_scene.h"
 #include "editor/scene.h"
-#include "maker/val/read.h"
-#include "maker/val/write.h"
+#include "val/read.h"
+#include "val/write.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ TEST(SceneDocument, WorldMatricesChainParentsAndStopAtALoop) {
   big.size = {2, 2, 2};
   scene.things = {big, kit_thing(2, "fir", {1, 0, 0}, 1)};
   expect_near(editor::translation(scene.world_matrix(2)), {12, 0, 0});
-  EXPECT_EQ(scene.world_matrix(77), editor::identity_matrix);
+  EXPECT_EQ(scene.world_matrix(77), editor::kIdentityMatrix);
   // A loop can only be made by hand; the walk stops where it meets a thing again.
   scene.things[0].parent = 2;
   expect_near(editor::translation(scene.world_matrix(2)), {12, 0, 0});

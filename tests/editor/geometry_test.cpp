@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "editor/scene.h"
-#include "maker/val/read.h"
+#include "val/read.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using editor::Thing;
 using editor::Vec3;
 
 const val::JsonValue& reference() {
-  static const val::JsonValue value = [] {
+  static const val::JsonValue kValue = [] {
     std::ifstream file(KESTRUNE_FIXTURES "/editor/geometry_reference.json");
     std::stringstream text;
     text << file.rdbuf();
@@ -32,7 +32,7 @@ const val::JsonValue& reference() {
     if (!parsed) ADD_FAILURE() << parsed.error();
     return parsed ? *parsed : val::JsonValue();
   }();
-  return value;
+  return kValue;
 }
 
 std::vector<double> numbers(const val::JsonValue* list) {
@@ -165,9 +165,9 @@ TEST(OrbitCamera, TheNewEyeNearFarAndPan) {
 }
 
 TEST(EditorGeometry, AFlatMatrixInvertsToTheIdentity) {
-  Mat4 flat = editor::identity_matrix;
+  Mat4 flat = editor::kIdentityMatrix;
   flat[5] = 0;
-  EXPECT_EQ(editor::mat4_inverse(flat), editor::identity_matrix);
+  EXPECT_EQ(editor::mat4_inverse(flat), editor::kIdentityMatrix);
 }
 
 // The nearest hit of a ray with a triangle (Möller and Trumbore), none behind the origin.

@@ -20,7 +20,7 @@ using editor::SceneTool;
 using editor::Thing;
 using editor::Vec3;
 
-constexpr double W = 800, H = 600;
+constexpr double kWidth = 800, kHeight = 600;
 
 Scene one_thing(Vec3 at) {
   Scene scene;
@@ -34,35 +34,35 @@ Scene one_thing(Vec3 at) {
 
 // Where on the screen a world point lies.
 Pixel pixel_of(const OrbitCamera& camera, const Vec3& p) {
-  const std::optional<Pixel> pixel = camera.project(p, W, H);
+  const std::optional<Pixel> pixel = camera.project(p, kWidth, kHeight);
   EXPECT_TRUE(pixel);
   return pixel.value_or(Pixel{});
 }
 
 // A drag of the thing's handle from its origin's pixel to the pixel of `to`.
 void drag(Scene& scene, SceneTool tool, int axis, Pixel from, Pixel to, bool snap) {
-  const auto started = editor::begin_handle_drag(scene, 1, tool, axis, scene.camera, from.x, from.y, W, H);
+  const auto started = editor::begin_handle_drag(scene, 1, tool, axis, scene.camera, from.x, from.y, kWidth, kHeight);
   ASSERT_TRUE(started);
-  editor::drag_handle(scene, *started, scene.camera, to.x, to.y, W, H, snap);
+  editor::drag_handle(scene, *started, scene.camera, to.x, to.y, kWidth, kHeight, snap);
 }
 
 TEST(Handles, ShapesOfEachTool) {
   Scene scene = one_thing({1, 0, 0});
-  EXPECT_TRUE(editor::handle_shapes(scene, 1, SceneTool::view, scene.camera, W, H).empty());
-  EXPECT_TRUE(editor::handle_shapes(scene, 7, SceneTool::move, scene.camera, W, H).empty());
-  const auto arrows = editor::handle_shapes(scene, 1, SceneTool::move, scene.camera, W, H);
+  EXPECT_TRUE(editor::handle_shapes(scene, 1, SceneTool::view, scene.camera, kWidth, kHeight).empty());
+  EXPECT_TRUE(editor::handle_shapes(scene, 7, SceneTool::move, scene.camera, kWidth, kHeight).empty());
+  const auto arrows = editor::handle_shapes(scene, 1, SceneTool::move, scene.camera, kWidth, kHeight);
   ASSERT_EQ(arrows.size(), 3u);
   // An arrow at the target's depth seen straight on is 90 pixels long: the y arrow with no pitch.
   scene.camera.pitch = 0;
   scene.things[0].at = {0, 0, 0};
-  const auto level = editor::handle_shapes(scene, 1, SceneTool::move, scene.camera, W, H);
+  const auto level = editor::handle_shapes(scene, 1, SceneTool::move, scene.camera, kWidth, kHeight);
   ASSERT_EQ(level.size(), 3u);
   EXPECT_EQ(level[1].axis, 1);
   EXPECT_NEAR(std::hypot(level[1].to.x - level[1].from.x, level[1].to.y - level[1].from.y), 90, 1e-6);
-  EXPECT_EQ(editor::handle_shapes(scene, 1, SceneTool::turn, scene.camera, W, H).size(), 3u * 48);
+  EXPECT_EQ(editor::handle_shapes(scene, 1, SceneTool::turn, scene.camera, kWidth, kHeight).size(), 3u * 48);
   // A thing behind the eye has no handles there.
   scene.things[0].at = scene.camera.eye() + (scene.camera.eye() - scene.camera.target);
-  EXPECT_TRUE(editor::handle_shapes(scene, 1, SceneTool::move, scene.camera, W, H).empty());
+  EXPECT_TRUE(editor::handle_shapes(scene, 1, SceneTool::move, scene.camera, kWidth, kHeight).empty());
 }
 
 TEST(Handles, MoveFollowsTheMouseAlongTheAxisAndSnapsFromTheStart) {
@@ -112,7 +112,7 @@ TEST(Handles, TurnWrapsAndSnapsToFifteenDegrees) {
 TEST(Handles, SizeDoublesOverOneHandleLengthAndNeverReachesZero) {
   Scene scene = one_thing({0, 0, 0});
   scene.camera.pitch = 0;
-  const auto shapes = editor::handle_shapes(scene, 1, SceneTool::size, scene.camera, W, H);
+  const auto shapes = editor::handle_shapes(scene, 1, SceneTool::size, scene.camera, kWidth, kHeight);
   ASSERT_EQ(shapes.size(), 3u);
   const editor::HandleSegment& y = shapes[1];
   drag(scene, SceneTool::size, 1, y.from, y.to, false);

@@ -8,7 +8,7 @@
 
 #include "editor/block.h"
 #include "js/page_host.h"
-#include "maker/val/read.h"
+#include "val/read.h"
 #include "js/test_page.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // the lit and own-light vertex counts, the lit vertices that glow by themselves (spare byte 127),
 // the lit mesh's bounds, whether every number was finite, and a hash of both meshes for each of
 // seed 1 detail 1, seed 2, detail 0 and detail 2.
-constexpr const char* measure = R"(<script>
+constexpr const char* kMeasure = R"(<script>
 window.kitMeasures = {};
 (function () {
   const M3 = window.Mur3D;
@@ -63,7 +63,7 @@ struct KitEntry {
 };
 
 // How each id's builder in Mur3D's kit uses what the table hands it.
-constexpr KitEntry entries[] = {
+constexpr KitEntry kEntries[] = {
     {"fir", true, true, false, false},          {"birch", true, true, false, false},
     {"oak", true, true, false, false},          {"crooked", true, true, false, false},
     {"dead", true, true, false, false},         {"pine", true, false, false, false},
@@ -108,7 +108,7 @@ TEST(SceneKit, EveryEntryBuildsThroughMur3DsKitAsTheTableMeansIt) {
   std::string answer, built;
   test_page::on_page_thread([&] {
     const std::string page = "<script src=\"../mur3d.js\"></script><script>" + editor::scene_block_text({}) +
-                             "</script>" + measure;
+                             "</script>" + kMeasure;
     auto host = js::PageHost::open(test_page::html_settings(page));
     ASSERT_TRUE(host) << host.error();
     answer = host->ask("window.kitMeasures").value_or("");
@@ -117,9 +117,9 @@ TEST(SceneKit, EveryEntryBuildsThroughMur3DsKitAsTheTableMeansIt) {
   EXPECT_EQ(built, "26");
   const auto measures = val::parse(answer);
   ASSERT_TRUE(measures && measures->as_object()) << answer;
-  ASSERT_EQ(measures->as_object()->size(), std::size(entries));
+  ASSERT_EQ(measures->as_object()->size(), std::size(kEntries));
 
-  for (const KitEntry& e : entries) {
+  for (const KitEntry& e : kEntries) {
     SCOPED_TRACE(e.id);
     const val::JsonValue* row = measures->get(e.id);
     ASSERT_TRUE(row && row->as_array() && row->as_array()->size() == 15);

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* scenes = R"(
+constexpr const char* kScenes = R"(
   window.benchScenes = {
     firs: { things: Array.from({ length: 2000 }, (_, i) => ({ id: i + 1, name: 'fir', kit: 'fir', detail: 1, seed: 1,
       at: [(i % 50) * 4 - 100, 0, Math.floor(i / 50) * 4 - 80], turn: [0, (i * 37) % 360, 0], size: [1, 1, 1], parent: 0 })) },
@@ -61,7 +61,7 @@ TEST(SceneBuildBenchmark, DISABLED_FirsOfOneSeedAndEveryKindBeforeAndNow) {
         read_file(fs::path(KESTRUNE_SOURCE_DIR) / "tests/editor/builder/same_as_before.js");
     ASSERT_TRUE(one_by_one) << one_by_one.error();
     ASSERT_TRUE(js::eval_named(host->context(), *one_by_one, "same_as_before.js"));
-    ASSERT_TRUE(js::eval_named(host->context(), scenes, "scenes"));
+    ASSERT_TRUE(js::eval_named(host->context(), kScenes, "scenes"));
     for (const char* scene : {"firs", "mixed"}) {
       for (int round = 0; round < 2; ++round) {
         for (const char* builder : {"oneByOne", "krScene"}) {

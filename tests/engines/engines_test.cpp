@@ -44,7 +44,7 @@ TEST(BuiltinEngine, CarriesMur2DWhichNeedsMur3D) {
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[1].name, "mur2d.js");
   test_page::on_page_thread([&] {
-    auto host = js::PageHost::open(test_page::html_settings(test_page::empty_tap));
+    auto host = js::PageHost::open(test_page::html_settings(test_page::kEmptyTap));
     ASSERT_TRUE(host) << host.error();
     JSContext* ctx = host->context();
     auto alone = js::eval_named(ctx, files[1].text, "mur2d.js");

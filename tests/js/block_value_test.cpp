@@ -12,7 +12,7 @@
 
 #include "common/format.h"
 #include "js/block_value.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace {
 

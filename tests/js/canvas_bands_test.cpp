@@ -17,7 +17,7 @@ TEST(CanvasBands, APageStoppedMidFrameLeavesNoThreadBehind) {
   const band_settings::Threshold every(0);
   test_page::on_page_thread([&] {
     js::HostSettings settings = test_page::html_settings(
-        std::string(test_page::empty_tap) +
+        std::string(test_page::kEmptyTap) +
         "<script>const g = document.createElement('canvas').getContext('2d'); g.canvas.width = 300;"
         "g.fillStyle = 'rgba(200, 10, 10, 0.5)'; g.fillRect(0, 0, 300, 150);"
         "requestAnimationFrame(function frame() { for (;;) g.fillRect(1, 1, 298, 148); });</script>");

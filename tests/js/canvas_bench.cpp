@@ -21,7 +21,7 @@ namespace {
 int main(int argc, char** argv) {
   int code = 0;
   js::run_on_big_stack([&] {
-    js::HostSettings settings = test_page::html_settings(test_page::empty_tap);
+    js::HostSettings settings = test_page::html_settings(test_page::kEmptyTap);
     settings.real_clock = true;
     auto host = js::PageHost::open(std::move(settings));
     if (!host) {

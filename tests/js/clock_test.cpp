@@ -11,7 +11,7 @@ namespace {
 std::string ran(const std::string& script, std::vector<double> ticks) {
   std::string answer;
   test_page::on_page_thread([&] {
-    auto host = js::PageHost::open(test_page::html_settings(std::string(test_page::empty_tap) +
+    auto host = js::PageHost::open(test_page::html_settings(std::string(test_page::kEmptyTap) +
                                                             "<script>var log = [];\n" + script + "</script>"));
     ASSERT_TRUE(host) << host.error();
     for (double t : ticks) {

@@ -11,7 +11,7 @@ namespace {
 using test_page::on_page_thread;
 
 // A page that writes down every window event it hears.
-constexpr const char* listening_page =
+constexpr const char* kListeningPage =
     "<script>var heard = [];"
     "['keydown', 'keyup', 'resize', 'blur', 'pagehide', 'gamepadconnected', 'gamepaddisconnected',"
     " 'pointerdown', 'mousedown', 'pointermove', 'mousemove', 'pointerup', 'mouseup', 'click', 'contextmenu', 'wheel']"
@@ -33,7 +33,7 @@ std::string heard(Page& host) {
 
 TEST(PageKeys, KeysReachWindowListenersAndSayWhetherTheyWereTaken) {
   on_page_thread([] {
-    auto host = js::PageHost::open(test_page::html_settings(listening_page));
+    auto host = js::PageHost::open(test_page::html_settings(kListeningPage));
     ASSERT_TRUE(host) << host.error();
     EXPECT_EQ(host->key("keydown", "a", "KeyA", false), false);
     EXPECT_EQ(host->key("keydown", "Escape", "Escape", true), true);
@@ -50,7 +50,7 @@ TEST(PageKeys, KeysReachWindowListenersAndSayWhetherTheyWereTaken) {
 
 TEST(PageEvents, WindowEventsAreNamedScripts) {
   on_page_thread([] {
-    auto host = js::PageHost::open(test_page::html_settings(listening_page));
+    auto host = js::PageHost::open(test_page::html_settings(kListeningPage));
     ASSERT_TRUE(host) << host.error();
     for (const char* type : {"resize", "blur", "pagehide"}) EXPECT_TRUE(host->event(type)) << type;
     EXPECT_EQ(heard(*host), "\"resize | blur | pagehide\"");
@@ -64,7 +64,7 @@ TEST(PageEvents, WindowEventsAreNamedScripts) {
 
 TEST(PagePointer, WindowEventsBecomePointerCallsInCssPixels) {
   on_page_thread([] {
-    auto host = js::PageRunner::open(test_page::html_settings(listening_page));
+    auto host = js::PageRunner::open(test_page::html_settings(kListeningPage));
     ASSERT_TRUE(host) << host.error();
     js::PointerState pointer;
     auto send = [&](SDL_Event event, double scale) { return js::pointer_from_window_event(pointer, *host, event, scale); };
@@ -127,7 +127,7 @@ devices::PadState pad(std::string name, bool shakes = false) {
 TEST(PagePads, PlacesFollowTheControllersWithNumbersAndEvents) {
   on_page_thread([] {
     auto host = js::PageHost::open(test_page::html_settings(
-        std::string(listening_page) + "<script>KR.padId = (function (id) { return function (i) { return id(i); }; })(KR.padId);</script>"));
+        std::string(kListeningPage) + "<script>KR.padId = (function (id) { return function (i) { return id(i); }; })(KR.padId);</script>"));
     ASSERT_TRUE(host) << host.error();
     using Places = std::vector<std::optional<devices::PadState>>;
     auto sync = [&](Places places) { return host->sync_pads(places); };

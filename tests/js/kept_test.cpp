@@ -69,7 +69,7 @@ TEST(KeptText, CarriageReturnsComeBackWhole) {
 }
 
 // A page that counts its openings in a kept value, then keeps whatever `keep` says at each tick.
-constexpr const char* counting_page =
+constexpr const char* kCountingPage =
     "<script>var runs = +(localStorage.getItem('runs') || 0) + 1; localStorage.setItem('runs', String(runs));"
     " var failNext = false; KRTap = { take: function () {"
     " if (failNext) { failNext = false; throw new Error('take failed'); }"
@@ -79,7 +79,7 @@ TEST(KeptFile, ValuesSurviveTwoOpeningsOfThePage) {
   auto store = fresh_folder("two-openings") / "made" / "on" / "demand" / "game.kept";
   test_page::on_page_thread([&] {
     for (int opening = 1; opening <= 2; ++opening) {
-      js::HostSettings settings = test_page::html_settings(counting_page);
+      js::HostSettings settings = test_page::html_settings(kCountingPage);
       settings.store = store;
       auto host = js::PageHost::open(settings);
       ASSERT_TRUE(host) << host.error();
@@ -96,7 +96,7 @@ TEST(KeptFile, ValuesSurviveTwoOpeningsOfThePage) {
 TEST(KeptFile, WrittenOnlyAfterASuccessfulTick) {
   auto store = fresh_folder("failed-tick") / "game.kept";
   test_page::on_page_thread([&] {
-    js::HostSettings settings = test_page::html_settings(counting_page);
+    js::HostSettings settings = test_page::html_settings(kCountingPage);
     settings.store = store;
     auto host = js::PageHost::open(settings);
     ASSERT_TRUE(host) << host.error();
@@ -121,7 +121,7 @@ TEST(KeptFile, AStoreThatCantBeReadIsNeverWrittenOver) {
   const std::string not_utf8 = "runs\t7\nname\t\xFF\xFE\n";
   write_file(store, not_utf8);
   test_page::on_page_thread([&] {
-    js::HostSettings settings = test_page::html_settings(counting_page);
+    js::HostSettings settings = test_page::html_settings(kCountingPage);
     settings.store = store;
     auto host = js::PageHost::open(settings);
     ASSERT_TRUE(host) << host.error();
@@ -134,7 +134,7 @@ TEST(KeptFile, AStoreThatCantBeReadIsNeverWrittenOver) {
   auto folder_store = folder / "a-folder.kept";
   std::filesystem::create_directory(folder_store);
   test_page::on_page_thread([&] {
-    js::HostSettings settings = test_page::html_settings(counting_page);
+    js::HostSettings settings = test_page::html_settings(kCountingPage);
     settings.store = folder_store;
     auto host = js::PageHost::open(settings);
     ASSERT_TRUE(host) << host.error();
@@ -147,7 +147,7 @@ TEST(KeptFile, ValuesLeaveTheEngineAsUtf8) {
   auto store = fresh_folder("utf8") / "game.kept";
   test_page::on_page_thread([&] {
     js::HostSettings settings = test_page::html_settings(
-        std::string(test_page::empty_tap) + "<script>localStorage.setItem('k\\ud800', 'caf\\u00e9 \\udfff');</script>");
+        std::string(test_page::kEmptyTap) + "<script>localStorage.setItem('k\\ud800', 'caf\\u00e9 \\udfff');</script>");
     settings.store = store;
     auto host = js::PageHost::open(settings);
     ASSERT_TRUE(host) << host.error();
@@ -186,7 +186,7 @@ TEST(KeptFile, AFullDiskIsSaidOnceUntilAWriteWorksAgain) {
   const std::filesystem::path store = std::filesystem::path(disk) / "game.kept";
   const std::string warning = common::format("kestrune: the kept values couldn't be saved in {}: ", store.string());
   test_page::on_page_thread([&] {
-    js::HostSettings settings = test_page::html_settings(test_page::empty_tap);
+    js::HostSettings settings = test_page::html_settings(test_page::kEmptyTap);
     settings.store = store;
     auto host = js::PageHost::open(settings);
     ASSERT_TRUE(host) << host.error();

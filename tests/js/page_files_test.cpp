@@ -3,7 +3,7 @@
 
 #include "common/format.h"
 #include "js/page_files.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
 

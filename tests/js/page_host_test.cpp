@@ -150,7 +150,7 @@ TEST(PageLoad, CarriedEnginesStandInWhereNoFileIs) {
 
 TEST(PageClock, ARealClockRunsFrom1000) {
   on_page_thread([] {
-    js::HostSettings settings = test_page::html_settings(test_page::empty_tap);
+    js::HostSettings settings = test_page::html_settings(test_page::kEmptyTap);
     settings.real_clock = true;
     auto host = js::PageHost::open(settings);
     ASSERT_TRUE(host) << host.error();
@@ -167,7 +167,7 @@ TEST(PageClock, ARealClockRunsFrom1000) {
 TEST(PageTick, FixedClockAndTheTickScriptsNumber) {
   on_page_thread([] {
     auto host = js::PageHost::open(test_page::html_settings(
-        std::string(test_page::empty_tap) +
+        std::string(test_page::kEmptyTap) +
         "<script>var seen = [KR.now()]; var tick = KRHost.tick;"
         " KRHost.tick = function (now) { seen.push(now, KR.now()); tick(now); };</script>"));
     ASSERT_TRUE(host) << host.error();
@@ -262,7 +262,7 @@ TEST(PageTick, TakeBuffersAreUsedAgainOnlyOnceNoTakeHoldsThem) {
 TEST(PageTick, ErrorsOfTheTickScriptAreNamed) {
   on_page_thread([] {
     auto host = js::PageHost::open(test_page::html_settings(
-        std::string(test_page::empty_tap) + "<script>KRHost.tick = function () { throw new Error('tick broke'); };</script>"));
+        std::string(test_page::kEmptyTap) + "<script>KRHost.tick = function () { throw new Error('tick broke'); };</script>"));
     ASSERT_TRUE(host) << host.error();
     auto taken = host->tick(1016);
     ASSERT_FALSE(taken);
@@ -330,7 +330,7 @@ JSValue type_error_job(JSContext* ctx, int, JSValueConst*) { return JS_ThrowType
 TEST(PageJobs, RunAfterLoadAndTickAndAFailingJobIsAnErrorLine) {
   on_page_thread([] {
     auto host = js::PageHost::open(test_page::html_settings(
-        std::string(test_page::empty_tap) +
+        std::string(test_page::kEmptyTap) +
         "<script>var order = []; Promise.resolve().then(() => order.push('load job'));"
         " setTimeout(() => { order.push('timer'); queueMicrotask(() => order.push('microtask')); }, 0);</script>"));
     ASSERT_TRUE(host) << host.error();
@@ -364,7 +364,7 @@ TEST(PageAsk, AnswersAndErrors) {
 TEST(PageStack, DeepRecursionInAPageIsARangeErrorLine) {
   on_page_thread([] {
     auto host = js::PageHost::open(test_page::html_settings(
-        std::string(test_page::empty_tap) +
+        std::string(test_page::kEmptyTap) +
         "<script>function down(n) { return down(n + 1) + 1; } setTimeout(function () { down(0); }, 0);</script>"));
     ASSERT_TRUE(host) << host.error();
     ASSERT_TRUE(host->tick(1016));

@@ -36,7 +36,7 @@ struct Taking {
 };
 
 TEST(PageMemory, EveryWayAPageCanTakeMemoryEndsItAtItsBound) {
-  const std::string tap = test_page::empty_tap;
+  const std::string tap = test_page::kEmptyTap;
   const std::string every_frame = "requestAnimationFrame(function f() { step(); requestAnimationFrame(f); });";
   const Taking takings[] = {
       // 200 new 256 × 256 canvases a frame, each drawn into, kept.
@@ -96,7 +96,7 @@ TEST(PageMemory, EveryWayAPageCanTakeMemoryEndsItAtItsBound) {
 TEST(PageMemory, WhatAPageLetsGoOfIsGivenBack) {
   on_page_thread([] {
     js::HostSettings settings = test_page::html_settings(
-        std::string(test_page::empty_tap) +
+        std::string(test_page::kEmptyTap) +
         "<script>var made = 0; requestAnimationFrame(function f() { for (var k = 0; k < 20; k++) {"
         " var c = document.createElement('canvas'); c.width = c.height = 256; c.getContext('2d').fillRect(0, 0, 9, 9);"
         " var a = new Float32Array(65536); console.log('made ' + made++); localStorage.setItem('last', 'x'.repeat(1e5 + made)); }"

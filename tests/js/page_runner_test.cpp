@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds kRunnerLimit{1000};
 constexpr const char* kRunnerOverran = "the page's script ran for more than 1 seconds";
-constexpr const char* closing_text = "the page's script was stopped: the program is closing";
+constexpr const char* kClosingText = "the page's script was stopped: the program is closing";
 
 std::chrono::nanoseconds process_processor_time() {
   timespec now{};
@@ -51,7 +51,7 @@ const Stuck kStuck[] = {
 
 js::HostSettings stuck_settings(const Stuck& stuck, std::shared_ptr<const js::Closing> closing) {
   js::HostSettings settings = test_page::html_settings(
-      std::string(test_page::empty_tap) + "<script>" + stuck.set_up +
+      std::string(test_page::kEmptyTap) + "<script>" + stuck.set_up +
       " requestAnimationFrame(function () { for (;;) { " + stuck.step + " } });</script>");
   settings.script_limit = settings.opening_limit = kRunnerLimit;
   settings.closing = std::move(closing);
@@ -93,10 +93,10 @@ TEST(PageRunner, ACallStuckInANativeStepIsLeftBehindSoonAfterItsCloseBegan) {
       closing->leave();
     });
     const Clock::time_point began = Clock::now();
-    EXPECT_EQ(page->tick(1016).error_or(""), closing_text);
+    EXPECT_EQ(page->tick(1016).error_or(""), kClosingText);
     close.join();
     EXPECT_LT(Clock::now() - began, seconds(8));
-    EXPECT_EQ(page->ask("1").error_or(""), closing_text);
+    EXPECT_EQ(page->ask("1").error_or(""), kClosingText);
   }
 }
 
@@ -105,7 +105,7 @@ TEST(PageRunner, AStuckLoadIsLeftBehindAndASoundPageAnswersAsItsHostDoes) {
   stuck.opening_limit = kRunnerLimit;
   EXPECT_EQ(js::PageRunner::open(std::move(stuck)).error_or(""), kRunnerOverran);
 
-  js::HostSettings sound = test_page::html_settings(std::string(test_page::empty_tap) +
+  js::HostSettings sound = test_page::html_settings(std::string(test_page::kEmptyTap) +
                                                     "<script>var n = 0; addEventListener('keydown', function (e) {"
                                                     " n += 1; console.log(e.key); });</script>");
   auto page = js::PageRunner::open(std::move(sound));
@@ -122,11 +122,11 @@ TEST(PageRunner, AStuckLoadIsLeftBehindAndASoundPageAnswersAsItsHostDoes) {
 // after it: a game building its world), not once it plays; a page that never ends is stopped
 // either way.
 TEST(PageRunner, APageWorksLongWhileItOpensButNotOnceItPlays) {
-  constexpr std::chrono::milliseconds playing{300};
-  // A stretch of work of the engine's own: well over `playing` of processor time, well under the
+  constexpr std::chrono::milliseconds kPlaying{300};
+  // A stretch of work of the engine's own: well over `kPlaying` of processor time, well under the
   // opening's 20 seconds.
   const std::string work =
-      std::string(test_page::empty_tap) +
+      std::string(test_page::kEmptyTap) +
       "<script>function work() { var x = 0; for (var i = 0; i < 1e7; i++) x = (x + i) % 7; return x; }</script>";
   struct Case {
     const char* what;
@@ -148,7 +148,7 @@ TEST(PageRunner, APageWorksLongWhileItOpensButNotOnceItPlays) {
   for (const Case& one : cases) {
     SCOPED_TRACE(one.what);
     js::HostSettings settings = test_page::html_settings(work + "<script>" + one.script + "</script>");
-    settings.script_limit = playing;
+    settings.script_limit = kPlaying;
     settings.opening_limit = one.opening;
     settings.opening_span = one.span;
     const std::chrono::nanoseconds used = process_processor_time();
@@ -161,7 +161,7 @@ TEST(PageRunner, APageWorksLongWhileItOpensButNotOnceItPlays) {
     }
     // The work did take longer than a playing page's call may: what let it end was the opening.
     if (one.error.empty()) {
-      EXPECT_GT(process_processor_time() - used, playing);
+      EXPECT_GT(process_processor_time() - used, kPlaying);
     }
   }
 }

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr const char* thousand_timers =
+constexpr const char* kThousandTimers =
     "<script>var calls = 0;"
     "for (var i = 0; i < 500; i++) setInterval(function () { calls++; }, 0);"
     "for (var j = 0; j < 500; j++) setTimeout(function again() { calls++; setTimeout(again, 0); }, 0);"
@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
       measure(only, std::move(settings), std::max(1, ticks / 10));
       return;
     }
-    measure("an empty page", test_page::html_settings(test_page::empty_tap), ticks);
-    measure("a page running 1,000 timers", test_page::html_settings(std::string(test_page::empty_tap) + thousand_timers), ticks);
+    measure("an empty page", test_page::html_settings(test_page::kEmptyTap), ticks);
+    measure("a page running 1,000 timers", test_page::html_settings(std::string(test_page::kEmptyTap) + kThousandTimers), ticks);
     int menu_ticks = std::max(1, ticks / 10);
     measure("a 400-item menu list, a text and a class changed a frame", menu_page("menu", 400), menu_ticks);
     measure("a 400-cell menu grid, a text and a class changed a frame", menu_page("grid", 400), menu_ticks);

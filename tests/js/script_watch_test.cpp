@@ -47,7 +47,7 @@ Result<void> tick(js::PageHost& page) {
 }
 
 TEST(PageWatch, EveryWayAScriptCanHoldTheProgramIsStopped) {
-  const std::string tap = test_page::empty_tap;
+  const std::string tap = test_page::kEmptyTap;
   const std::string chain = "(function again() { Promise.resolve().then(again); })();";
   const Hold holds[] = {
       {"a looping load", "<script>for (;;) {}</script>", nullptr},
@@ -111,7 +111,7 @@ TEST(PageWatch, EachCallHasALimitOfItsOwn) {
   // Every tick works for a sixth of the limit: together more than the limit, each well within.
   on_page_thread([] {
     auto page = js::PageHost::open(watched_settings(
-        std::string(test_page::empty_tap) +
+        std::string(test_page::kEmptyTap) +
         "<script>requestAnimationFrame(function busy() { var end = Date.now() + 50; while (Date.now() < end) {}"
         " requestAnimationFrame(busy); });</script>"));
     ASSERT_TRUE(page) << page.error();
@@ -126,7 +126,7 @@ TEST(PageWatch, ACloseStopsTheRunningScriptAndThePageGoesOn) {
     auto closing = std::make_shared<js::Closing>();
     on_page_thread([&] {
       js::HostSettings settings = test_page::html_settings(
-          std::string(test_page::empty_tap) +
+          std::string(test_page::kEmptyTap) +
           "<script>var spin = true; requestAnimationFrame(function again() { while (spin) {" + step +
           "} requestAnimationFrame(again); });</script>");
       settings.closing = closing;

@@ -23,7 +23,7 @@ namespace test_page {
 inline std::filesystem::path games() { return std::filesystem::path(KESTRUNE_FIXTURES) / "pages"; }
 
 // A script that gives the page an empty take, so ticks succeed without the capture script.
-inline constexpr const char* empty_tap =
+inline constexpr const char* kEmptyTap =
     "<script>KRTap = { take: function () { return { n: 0, i: new Int32Array(0), data: [], frame: false }; } };"
     "</script>";
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "maker/block_value.h"
-#include "maker/val/read.h"
-#include "maker/val/write.h"
+#include "val/read.h"
+#include "val/write.h"
 
 namespace {
 

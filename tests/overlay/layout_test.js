@@ -186,15 +186,25 @@
       '<div style="opacity: 0.6; width: 7.1px; height: 3.3px; border: 1px solid #123456; background: #0f0"></div>' +
       '<div style="visibility: hidden; width: 5px; height: 5px; background: #f00"></div>' +
       '<span style="display: inline-block; width: 9.9px; height: 4.4px; background: #abc; border-left: 2.5px solid #def">A</span></div>';
-    const native = show(html).quads;
+    // The native call counted where it wrote: a table it refuses (its ink of another length than
+    // the script's) would leave every box to the script and pass unseen.
     const rects = KRQuads.rects;
-    KRQuads.rects = undefined;
+    let written = 0;
+    KRQuads.rects = (...args) => {
+      const made = rects(...args);
+      if (made !== null) written++;
+      return made;
+    };
+    let native;
     let script;
     try {
+      native = show(html).quads;
+      KRQuads.rects = undefined;
       script = show(html).quads;
     } finally {
       KRQuads.rects = rects;
     }
+    same(written, 5, "every box shown (the body and four of the page's) written natively");
     ok(native.length === 13, "shadows, backgrounds, borders and a letter: " + native.length);
     same(native, script, "every quad alike");
   });

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double rate = 48000;
+constexpr double kRate = 48000;
 
 using Lines = std::map<std::string, std::vector<float>>;
 
@@ -47,7 +47,7 @@ Lines read_lines(std::istream&& in) {
 
 // Stands in for OfflineAudioContext on top of host/audio.js's AudioContext: the page's await of
 // startRendering waits until the native side hands the rendered channels back.
-constexpr const char* offline_context = R"(<script>
+constexpr const char* kOfflineContext = R"(<script>
 window.offline = { frames: 0, resolve: null };
 offline.waiting = function () { return offline.resolve ? offline.frames : 0; };
 offline.finish = function (left, right) {
@@ -75,8 +75,8 @@ Result<Lines> run_reference_page(const std::filesystem::path& page, std::string&
   Result<Lines> result = fail("not run");
   test_page::on_page_thread([&] {
     js::HostSettings settings =
-        test_page::html_settings(offline_context + read_file_text(page));
-    settings.audio_rate = rate;
+        test_page::html_settings(kOfflineContext + read_file_text(page));
+    settings.audio_rate = kRate;
     auto host = js::PageHost::open(std::move(settings));
     if (!host) {
       result = fail("open: {}", host.error());
@@ -93,7 +93,7 @@ Result<Lines> run_reference_page(const std::filesystem::path& page, std::string&
       if (count == 0) break;
       std::vector<audio::SoundCommand> commands = std::move(host->state().sound);
       host->state().sound.clear();
-      audio::Mixer mixer(rate);
+      audio::Mixer mixer(kRate);
       mixer.apply_all(commands);
       std::vector<float> stereo(2 * count), left, right;
       mixer.take(stereo);
@@ -125,7 +125,7 @@ float largest_difference(const std::vector<float>& a, const std::vector<float>& 
 
 double harmonic(const std::vector<float>& x, double frequency) {
   std::complex<double> sum = 0;
-  for (size_t n = 0; n < x.size(); ++n) sum += double(x[n]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(n) / rate);
+  for (size_t n = 0; n < x.size(); ++n) sum += double(x[n]) * std::polar(1.0, -2 * std::numbers::pi * frequency * double(n) / kRate);
   return 2 * std::abs(sum) / double(x.size());
 }
 

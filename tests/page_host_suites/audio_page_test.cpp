@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* sound_page =
+constexpr const char* kSoundPage =
     "<script>"
     "const ctx = new AudioContext();"
     "const osc = ctx.createOscillator(), gain = ctx.createGain();"
@@ -34,10 +34,10 @@ std::vector<audio::SoundOperation> operations(const std::vector<audio::SoundComm
 }
 
 TEST(AudioPage, CommandsBuffersRateAndClockGoThroughKR) {
-  constexpr uint32_t node = 1, connect = 2, start = 5;
-  constexpr uint32_t gain_node = 1, oscillator_node = 2;
+  constexpr uint32_t kNode = 1, kConnect = 2, kStart = 5;
+  constexpr uint32_t kGainNode = 1, kOscillatorNode = 2;
   test_page::on_page_thread([] {
-    js::HostSettings settings = test_page::html_settings(sound_page);
+    js::HostSettings settings = test_page::html_settings(kSoundPage);
     settings.audio_rate = 44100;
     auto host = js::PageHost::open(std::move(settings));
     ASSERT_TRUE(host) << host.error();
@@ -50,12 +50,12 @@ TEST(AudioPage, CommandsBuffersRateAndClockGoThroughKR) {
     auto same = [](const audio::SoundOperation& op, std::vector<double> want) {
       return std::vector<double>{double(op.op), op.a, op.b, op.c, op.d, op.e, op.f} == want;
     };
-    EXPECT_TRUE(same(ops[0], {node, 1, oscillator_node, 0, 0, 0, 0}));
-    EXPECT_TRUE(same(ops[1], {node, 2, gain_node, 0, 0, 0, 0}));
-    EXPECT_TRUE(same(ops[2], {connect, 1, 2, 0, 0, 0, 0}));
-    EXPECT_TRUE(same(ops[3], {connect, 2, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(same(ops[0], {kNode, 1, kOscillatorNode, 0, 0, 0, 0}));
+    EXPECT_TRUE(same(ops[1], {kNode, 2, kGainNode, 0, 0, 0, 0}));
+    EXPECT_TRUE(same(ops[2], {kConnect, 1, 2, 0, 0, 0, 0}));
+    EXPECT_TRUE(same(ops[3], {kConnect, 2, 0, 0, 0, 0, 0}));
     auto started = [&](double id) {
-      return std::ranges::any_of(ops, [&](const audio::SoundOperation& op) { return op.op == start && op.a == id; });
+      return std::ranges::any_of(ops, [&](const audio::SoundOperation& op) { return op.op == kStart && op.a == id; });
     };
     EXPECT_TRUE(started(1)) << "the oscillator";
     EXPECT_TRUE(started(3)) << "the buffer source";
@@ -67,7 +67,7 @@ TEST(AudioPage, CommandsBuffersRateAndClockGoThroughKR) {
   });
 
   test_page::on_page_thread([] {
-    auto host = js::PageHost::open(test_page::html_settings(sound_page));
+    auto host = js::PageHost::open(test_page::html_settings(kSoundPage));
     ASSERT_TRUE(host) << host.error();
     EXPECT_EQ(host->ask("[ctx.sampleRate, typeof KR.audio]").value_or(""), R"([48000,"undefined"])");
     EXPECT_TRUE(host->state().sound.empty());

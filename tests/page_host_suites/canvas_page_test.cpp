@@ -17,7 +17,7 @@ TEST(CanvasPage, AContextWhoseStylesHoldItsOwnCanvasIsFreedWithThePage) {
       {
         bool asked = false;
         test_page::on_page_thread([&] {
-          auto host = js::PageHost::open(test_page::html_settings(test_page::empty_tap));
+          auto host = js::PageHost::open(test_page::html_settings(test_page::kEmptyTap));
           if (!host) return;
           asked = host->ask("(() => { const c = document.createElement('canvas'), g = c.getContext('2d');"
                             " g.fillStyle = g.createPattern(c, 'repeat'); g.save();"

@@ -34,7 +34,7 @@ void tick(js::PageHost& host, double now) {
 js::HostSettings menu_settings(const fs::path& store) {
   js::HostSettings settings = js::HostSettings::make(suite_host::source_dir() / "tests/page", "menu");
   std::string html = read_file(suite_host::source_dir() / "tests/page/menu/index.html").value();
-  html.insert(html.rfind("</body>"), test_page::empty_tap);
+  html.insert(html.rfind("</body>"), test_page::kEmptyTap);
   settings.html = std::move(html);
   settings.store = store;
   settings.real_clock = false;

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The capture's command numbers the test looks for.
-constexpr uint32_t op_frame = 1, op_begin = 2, op_still = 5, op_moved = 7, op_mesh = 17, op_overlay = 22;
+constexpr uint32_t kOpFrame = 1, kOpBegin = 2, kOpStill = 5, kOpMoved = 7, kOpMesh = 17, kOpOverlay = 22;
 
 // The commands of a take, each a header word (op + length × 256) and its length in words; none
 // when a length runs past the end.
@@ -60,20 +60,20 @@ TEST(ScenePage, TakesCarryTheSceneAndTheMenuOverlayWhenItChanges) {
 
     // The first frame: the meshes, the frame and what it drew, and the first overlay.
     std::vector<uint32_t> first = tick(1016);
-    for (uint32_t op : {op_mesh, op_frame, op_begin, op_still, op_moved, op_overlay}) {
+    for (uint32_t op : {kOpMesh, kOpFrame, kOpBegin, kOpStill, kOpMoved, kOpOverlay}) {
       EXPECT_TRUE(has(first, op)) << "op " << op;
     }
-    EXPECT_EQ(std::ranges::count(first, op_frame), 1);
+    EXPECT_EQ(std::ranges::count(first, kOpFrame), 1);
     // Nothing changed in the menu: the frame again, no overlay.
     std::vector<uint32_t> second = tick(1032);
-    EXPECT_TRUE(has(second, op_moved));
-    EXPECT_FALSE(has(second, op_mesh)) << "meshes are sent once";
-    EXPECT_FALSE(has(second, op_overlay));
+    EXPECT_TRUE(has(second, kOpMoved));
+    EXPECT_FALSE(has(second, kOpMesh)) << "meshes are sent once";
+    EXPECT_FALSE(has(second, kOpOverlay));
 
     // A key moves the menu: the next take carries a new overlay, the one after none.
     EXPECT_EQ(host->key("keydown", "ArrowDown", "ArrowDown", false), true);
-    EXPECT_TRUE(has(tick(1048), op_overlay));
-    EXPECT_FALSE(has(tick(1064), op_overlay));
+    EXPECT_TRUE(has(tick(1048), kOpOverlay));
+    EXPECT_FALSE(has(tick(1064), kOpOverlay));
 
     // A controller's d-pad moves it too, through the controller library.
     devices::PadState pad;
@@ -84,7 +84,7 @@ TEST(ScenePage, TakesCarryTheSceneAndTheMenuOverlayWhenItChanges) {
     places[0]->buttons[13] = 1;
     ASSERT_TRUE(host->sync_pads(places));
     bool moved_overlay = false;
-    for (double now : {1096.0, 1112.0}) moved_overlay = has(tick(now), op_overlay) || moved_overlay;
+    for (double now : {1096.0, 1112.0}) moved_overlay = has(tick(now), kOpOverlay) || moved_overlay;
     EXPECT_TRUE(moved_overlay);
     EXPECT_EQ(host->ask("[game.at, game.frames, document.querySelector('.item.on').textContent]").value_or(""),
               R"([2,7,"Quit"])");

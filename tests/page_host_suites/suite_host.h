@@ -29,8 +29,8 @@
 #include "common/result.h"
 #include "js/binding.h"
 #include "js/page_host.h"
-#include "maker/val/write.h"
 #include "support/files.h"
+#include "val/write.h"
 
 namespace suite_host {
 

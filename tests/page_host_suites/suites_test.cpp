@@ -35,7 +35,7 @@ struct Suite {
 void PrintTo(const Suite& suite, std::ostream* out) { *out << suite.name; }
 
 const std::vector<Suite>& suites() {
-  static const std::vector<Suite> all = {
+  static const std::vector<Suite> kAll = {
       {"page_document", Kind::page, {"tests/page/document_test.js"}},
       {"page_browser", Kind::page,
        {"tests/page/browser_cases.js", "tests/page/browser_answers.js", "tests/page/browser_test.js"}},
@@ -60,7 +60,7 @@ const std::vector<Suite>& suites() {
       {"host_canvas2d", Kind::host, {"tests/host/canvas2d_test.js"}},
       {"host_nullgl", Kind::host, {"tests/host/nullgl_test.js"}},
   };
-  return all;
+  return kAll;
 }
 
 // The page a suite runs on, and the files evaluated before the suite's own.
@@ -75,10 +75,10 @@ SuitePage setup_for(const Suite& suite, const fs::path& page_folder) {
   std::vector<std::string> before = {"tests/support/check.js", "tests/page_host_suites/page_standins.js"};
   switch (suite.kind) {
     case Kind::page:
-      return {test_page::empty_tap, before, finish};
+      return {test_page::kEmptyTap, before, finish};
     case Kind::pad:
       before.push_back("tests/pad/feed.js");
-      return {std::string("<script src=\"../pad.js\"></script>") + test_page::empty_tap, before, finish};
+      return {std::string("<script src=\"../pad.js\"></script>") + test_page::kEmptyTap, before, finish};
     case Kind::overlay:
       // The stand-in Mur3D is the page's own script; its name makes the loader add the capture
       // and the overlay after it, as after the real engine.
@@ -89,7 +89,7 @@ SuitePage setup_for(const Suite& suite, const fs::path& page_folder) {
     case Kind::host:
       break;
   }
-  return {test_page::empty_tap, {"tests/support/check.js", "tests/host/host_page.js"}, finish};
+  return {test_page::kEmptyTap, {"tests/support/check.js", "tests/host/host_page.js"}, finish};
 }
 
 class Suites : public ::testing::TestWithParam<Suite> {};

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "common/format.h"
-#include "maker/val/write.h"
 #include "site/client.h"
 #include "site/settings.h"
 #include "site/worker.h"
 #include "support/local_site.h"
 #include "support/scoped_variable.h"
 #include "support/temp_folder.h"
+#include "val/write.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "common/format.h"
 #include "engines/engines.h"
 #include "maker/profile.h"
-#include "maker/val/write.h"
 #include "site/body.h"
 #include "site/pack.h"
 #include "support/command_output.h"
 #include "support/temp_folder.h"
+#include "val/write.h"
 
 namespace {
 

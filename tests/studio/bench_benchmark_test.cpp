@@ -17,11 +17,11 @@
 #include "games_folder.h"
 #include "js/big_stack.h"
 #include "maker/text/blocks.h"
-#include "maker/val/write.h"
 #include "render/gpu_context.h"
 #include "studio/bench.h"
 #include "support/files.h"
 #include "support/median.h"
+#include "val/write.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "driver.h"
 #include "games_folder.h"
-#include "maker/val/write.h"
 #include "studio/bench.h"
 #include "support/files.h"
+#include "val/write.h"
 
 namespace {
 

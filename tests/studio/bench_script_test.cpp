@@ -16,10 +16,10 @@
 #include "common/format.h"
 #include "games_folder.h"
 #include "maker/text/blocks.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 #include "studio/bench.h"
 #include "studio/bench_calls.h"
-#include "maker/val/read.h"
+#include "val/read.h"
 #include "browser_frames/frame_compare.h"
 #include "player/frame_renderer.h"
 #include "player/renderer_options.h"
@@ -298,6 +298,16 @@ TEST_F(BenchScript, EveryCallOfTheStudiosFaceAnswers) {
   const val::JsonValue light = answer("KRBench.kit.state().lights.at(-1).id");
   ASSERT_TRUE(light.as_string());
   const editor::OrbitCamera camera;
+  std::vector<editor::Thing> things(2);
+  things[0].id = 1;
+  things[0].kit = "fir";
+  things[1].id = 2;
+  things[1].parent = 1;
+  editor::BenchSent sent;
+  const std::optional<editor::BenchChange> whole = editor::bench_scene_change(things, sent);
+  things[1].at = {1, 0, 0};
+  const std::optional<editor::BenchChange> moved = editor::bench_scene_change(things, sent);
+  ASSERT_TRUE(whole && whole->whole && moved && !moved->whole);
   const struct {
     const char* what;
     std::optional<std::string> call;
@@ -339,6 +349,8 @@ TEST_F(BenchScript, EveryCallOfTheStudiosFaceAnswers) {
       {"scene boxes", krbench::scene_boxes(), true},
       {"scene view", krbench::scene_view(camera, std::nullopt), false},
       {"scene view with a selection", krbench::scene_view(camera, 1), false},
+      {"scene things, whole", krbench::scene_things(*whole, things), false},
+      {"scene things changed", krbench::scene_things(*moved, things), true},
       {"scene turn", krbench::turn(StudioScreen::scene, 1), false},
       {"scene state", krbench::state(StudioScreen::scene), true},
   };

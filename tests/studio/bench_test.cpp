@@ -10,9 +10,9 @@
 #include "engines/engines.h"
 #include "games_folder.h"
 #include "js/big_stack.h"
-#include "maker/val/write.h"
 #include "studio/bench.h"
 #include "support/files.h"
+#include "val/write.h"
 
 namespace {
 

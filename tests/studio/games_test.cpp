@@ -10,8 +10,8 @@
 
 #include "engines/engines.h"
 #include "games_folder.h"
-#include "maker/val/write.h"
 #include "studio/recent.h"
+#include "val/write.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using studio_test::block;
 using studio_test::make_studio;
 using studio_test::page;
 
-constexpr const char* engines_note =
+constexpr const char* kEnginesNote =
     "This folder has no engines of its own (mur3d.js): its games play with the ones Kestrune carries.";
 
 std::string floor_of(const studio::Studio& studio) { return setup::value_text(studio.setup.single("floor")); }
@@ -79,7 +79,7 @@ TEST(StudioGamesFolders, TheEnginesNoteShowsUnlessMur3dJsIsAPlainFile) {
     c.make(temp);
     studio::Studio studio = make_studio(temp.path() / "app");
     ASSERT_TRUE(studio.open_games_folder(temp.path() / "games")) << c.name;
-    EXPECT_EQ(studio.status, c.note ? std::optional<std::string>(engines_note) : std::nullopt) << c.name;
+    EXPECT_EQ(studio.status, c.note ? std::optional<std::string>(kEnginesNote) : std::nullopt) << c.name;
     EXPECT_FALSE(studio.status_warning);
   }
 }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "games_folder.h"
-#include "maker/val/write.h"
 #include "studio/screens.h"
 #include "ui/ui.h"
+#include "val/write.h"
 
 namespace {
 

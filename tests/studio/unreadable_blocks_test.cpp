@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "maker/val/write.h"
 #include "studio/bench.h"
 #include "studio/driver.h"
 #include "studio/games_folder.h"
 #include "studio/scene_screen/scene_screen.h"
+#include "val/write.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include "common/format.h"
-#include "maker/val/read.h"
 #include "support/temp_folder.h"
+#include "val/read.h"
 
 extern char** environ;
 

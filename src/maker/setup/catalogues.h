@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 
 namespace setup {
 

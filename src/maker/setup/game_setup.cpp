@@ -5,7 +5,7 @@
 
 #include "common/format.h"
 #include "common/invariant.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace setup {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "maker/setup/catalogues.h"
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 
 namespace setup {
 

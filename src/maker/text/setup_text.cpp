@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "maker/text/blocks.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace text {
 namespace {
@@ -14,9 +14,9 @@ namespace {
 using Row = std::vector<std::string_view>;
 
 const std::array<Row, 3>& known_rows() {
-  static const std::array<Row, 3> rows = {Row{"type", "look", "players", "fps"}, Row{"floor", "ceiling"},
+  static const std::array<Row, 3> kRows = {Row{"type", "look", "players", "fps"}, Row{"floor", "ceiling"},
                                           Row{"controls", "targets", "languages"}};
-  return rows;
+  return kRows;
 }
 
 bool is_known(std::string_view key) {

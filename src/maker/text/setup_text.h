@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 
 namespace text {
 

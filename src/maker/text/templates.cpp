@@ -10,8 +10,8 @@
 #include "embedded/embedded.h"
 #include "maker/text/blocks.h"
 #include "maker/text/setup_text.h"
-#include "maker/text/unicode.h"
-#include "maker/val/write.h"
+#include "unicode_text/unicode.h"
+#include "val/write.h"
 
 namespace text {
 namespace {
@@ -57,9 +57,9 @@ std::string joined_lines(const std::vector<std::string>& lines) {
 }
 
 const val::JsonValue::Object& entries(const val::JsonValue& value) {
-  static const val::JsonValue::Object none;
+  static const val::JsonValue::Object kNone;
   const auto* object = value.as_object();
-  return object ? *object : none;
+  return object ? *object : kNone;
 }
 
 // The title in the page's HTML: escaped, and with the "/" of any "/* maker: " written as an
@@ -175,7 +175,7 @@ std::string comment_title(std::string_view title) {
 std::string font_title(std::string_view title) {
   constexpr std::string_view kMarks = " !',-.:?";
   std::string out;
-  for (const char c : upper(title)) {
+  for (const char c : unicode_text::upper(title)) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kMarks.find(c) != std::string_view::npos) out += c;
   }
   return out.empty() ? "NEW GAME" : out;

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "common/files.h"
-#include "maker/val/read.h"
 #include "site/exports/exports.h"
 #include "site/exports/place.h"
+#include "val/read.h"
 
 namespace exports {
 namespace {
@@ -54,7 +54,7 @@ std::optional<AppGame> game_in(const fs::path& root, bool& stop) {
 Result<fs::path> program_file() {
   std::error_code error;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error) return std::unexpected(error.message());
+  if (error) return fail("where this program is: {}", error.message());
   // Started through a dynamic loader named on its command line (as an app's launcher does),
   // /proc/self/exe is that loader; the program is the file that holds this code.
   const std::optional<fs::path> mapped = file_mapped_at(reinterpret_cast<const void*>(&program_file));

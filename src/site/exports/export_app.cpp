@@ -3,10 +3,10 @@
 #include "common/files.h"
 #include "common/format.h"
 #include "common/path_error.h"
-#include "maker/val/write.h"
 #include "site/exports/exports.h"
 #include "site/exports/libraries.h"
 #include "site/exports/place.h"
+#include "val/write.h"
 
 namespace exports {
 namespace {

@@ -22,7 +22,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "common/result.h"
 #include "maker/games.h"
@@ -79,7 +78,8 @@ std::optional<AppGame> find_app_game();
 std::optional<AppGame> find_app_game_beside(const std::filesystem::path& started);
 
 // The running program's own file: /proc/self/exe, or, when an app's launcher started it through
-// the carried dynamic loader, the program file that loader runs. Fails with the system's text.
+// the carried dynamic loader, the program file that loader runs. Fails with "where this program
+// is: {why}", the system's text.
 Result<std::filesystem::path> program_file();
 
 // The name made fit for a file: quotation marks, * / : < > ? \ | and control characters dropped,
@@ -102,8 +102,5 @@ Result<void> clear_destination(const std::filesystem::path& path);
 
 // "&" "<" ">" and the quotation mark as HTML entities; everything else as it is.
 std::string html_escape(std::string_view text);
-
-// "where this program is: {why}".
-std::string exe_path_error(const std::error_code& error);
 
 }  // namespace exports

@@ -1,8 +1,7 @@
 // The texts an export makes from a game's name: the file name, HTML, and the small error texts.
 
 #include "common/utf8.h"
-#include "common/format.h"
-#include "maker/text/unicode.h"
+#include "unicode_text/unicode.h"
 #include "site/exports/exports.h"
 
 namespace exports {
@@ -40,7 +39,7 @@ std::string safe_file_name(std::string_view name) {
     const std::size_t start = at;
     if (!is_dropped(next_code_point(text, at))) kept.append(text, start, at - start);
   }
-  std::string trimmed = text::trim_white_space(kept);
+  std::string trimmed = unicode_text::trim_white_space(kept);
   const std::size_t first = trimmed.find_first_not_of('.');
   if (first == std::string::npos) return "Game";
   trimmed = trimmed.substr(first, trimmed.find_last_not_of('.') + 1 - first);
@@ -61,7 +60,5 @@ std::string html_escape(std::string_view text) {
   }
   return out;
 }
-
-std::string exe_path_error(const std::error_code& error) { return common::format("where this program is: {}", error.message()); }
 
 }  // namespace exports

@@ -7,20 +7,20 @@
 
 #include "common/format.h"
 #include "common/utf8.h"
-#include "maker/text/unicode.h"
-#include "maker/val/write.h"
 #include "studio/look.h"
 #include "studio/scene_screen/scene_screen.h"
 #include "studio/screens.h"
 #include "studio/studio.h"
 #include "ui/ui.h"
+#include "unicode_text/unicode.h"
+#include "val/write.h"
 
 namespace scene_screen {
 namespace {
 
 constexpr ui::Colour kItem = 0xff060705;
-constexpr const char* vector_rows[] = {"position", "rotation", "scale"};
-constexpr const char* axis_letters[] = {"x", "y", "z"};
+constexpr const char* kVectorRows[] = {"position", "rotation", "scale"};
+constexpr const char* kAxisLetters[] = {"x", "y", "z"};
 
 float item_width(std::string_view label, float s) {
   return 6 * s * static_cast<float>(common::code_point_count(label)) - s + 8 * s;
@@ -184,7 +184,7 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
   const bool name_focused = had_focus("ins.name");
   ui.text_field("ins.name", {x + 54 * s, c, width - 54 * s, 15 * s}, kept.texts[0], "a name");
   if (name_focused && key_among(ui, ui::UiKey::Enter)) {
-    const std::string name = text::trim_white_space(kept.texts[0]);
+    const std::string name = unicode_text::trim_white_space(kept.texts[0]);
     if (!name.empty() && name != scene.find(id)->name) {
       remember_for_undo(studio);
       scene.find(id)->name = name;
@@ -210,17 +210,17 @@ void inspector_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area) {
   float row_y = c + 38 * s;
   float fields_top = row_y;
   for (size_t row = 0; row < 3; ++row) {
-    ui.text(x, row_y + 2 * s, vector_rows[row], studio::kDim);
+    ui.text(x, row_y + 2 * s, kVectorRows[row], studio::kDim);
     fields_top = narrow ? row_y + 13 * s : row_y;
     for (size_t axis = 0; axis < 3; ++axis) {
-      const std::string field = common::format("ins.{}.{}", vector_rows[row], axis_letters[axis]);
+      const std::string field = common::format("ins.{}.{}", kVectorRows[row], kAxisLetters[axis]);
       const float fx = x + label_column + static_cast<float>(axis) * (field_width + 3 * s);
       const bool focused = had_focus(field);
       std::string& text = kept.texts[1 + 3 * row + axis];
-      ui.text_field(field, {fx, fields_top, field_width, 15 * s}, text, axis_letters[axis]);
-      ui.text(fx + field_width - 6 * s - 2 * s, fields_top + 2 * s, axis_letters[axis], axis_colours[axis]);
+      ui.text_field(field, {fx, fields_top, field_width, 15 * s}, text, kAxisLetters[axis]);
+      ui.text(fx + field_width - 6 * s - 2 * s, fields_top + 2 * s, kAxisLetters[axis], kAxisColours[axis]);
       if (!focused || !(key_among(ui, ui::UiKey::Enter) || key_among(ui, ui::UiKey::Tab))) continue;
-      const std::optional<double> number = read_number(text::trim_white_space(text));
+      const std::optional<double> number = read_number(unicode_text::trim_white_space(text));
       if (!number) continue;
       remember_for_undo(studio);
       editor::Thing& thing = *scene.find(id);

@@ -17,7 +17,7 @@ class Ui;
 namespace scene_screen {
 
 // x, y and z, for the handles and the inspector's axis letters.
-inline constexpr std::array<ui::palette::Colour, 3> axis_colours{0xff604cff, 0xff88ff39, 0xffff9c5c};
+inline constexpr std::array<ui::palette::Colour, 3> kAxisColours{0xff604cff, 0xff88ff39, 0xffff9c5c};
 
 void kit_palette(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area);
 void hierarchy_panel(studio::Studio& studio, ui::Ui& ui, const ui::Rect& area);

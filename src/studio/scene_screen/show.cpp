@@ -11,7 +11,7 @@
 #include "editor/handles.h"
 #include "maker/block_value.h"
 #include "maker/setup/catalogues.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 #include "studio/look.h"
 #include "studio/scene_screen/panels.h"
 #include "studio/scene_screen/scene_screen.h"
@@ -38,14 +38,14 @@ struct ToolInfo {
   const char* key;
   const char* help;
 };
-constexpr ToolInfo tools[] = {
+constexpr ToolInfo kTools[] = {
     {SceneTool::view, "view", "Q", "Q: the mouse moves the view"},
     {SceneTool::move, "move", "W", "W: drag an arrow to move"},
     {SceneTool::turn, "turn", "E", "E: drag a ring to turn"},
     {SceneTool::size, "size", "R", "R: drag a handle to size"},
 };
 
-const ToolInfo& info(SceneTool tool) { return tools[static_cast<size_t>(tool) % 4]; }
+const ToolInfo& info(SceneTool tool) { return kTools[static_cast<size_t>(tool) % 4]; }
 
 // A button's width for its label: 6s a character and 7s more.
 float button_width(std::string_view label, float s) {
@@ -82,7 +82,7 @@ void toolbar(studio::Studio& studio, ui::Ui& ui, const ui::Rect& bar) {
   const bool narrow = 420 * s > bar.width;
   const float y = bar.y + 5 * s, h = 15 * s;
   float x = bar.x + 5 * s;
-  for (const ToolInfo& t : tools) {
+  for (const ToolInfo& t : kTools) {
     const std::string label = narrow ? std::string(t.word) : common::format("{} {}", t.key, t.word);
     const float w = button_width(label, s);
     if (ui.button(common::format("scene.tool:{}", t.word), {x, y, w, h}, label, ui::ButtonStyle::choice, scene.tool == t.tool)) scene.tool = t.tool;
@@ -129,16 +129,17 @@ double models_to_build(const val::JsonValue& state) {
 
 void bench_traffic(studio::Studio& studio, const ui::Rect& view) {
   editor::Scene& scene = studio.scene;
-  if (std::optional<editor::BenchCall> call = editor::bench_scene_call(scene.things, scene.bench_sent)) {
+  if (std::optional<editor::BenchChange> change = editor::bench_scene_change(scene.things, scene.bench_sent)) {
     if (studio.bench) {
-      const Result<val::JsonValue> answer = studio::bench_ask(studio, call->expression);
-      if (!call->whole && !(answer && answer->as_bool() == std::optional<bool>(true))) {
+      const Result<val::JsonValue> answer =
+          studio::bench_ask(studio, studio::krbench::scene_things(*change, scene.things));
+      if (!change->whole && !(answer && answer->as_bool() == std::optional<bool>(true))) {
         // The bench doesn't hold the list it was last sent: it is sent whole.
         scene.bench_sent.things.reset();
-        call = editor::bench_scene_call(scene.things, scene.bench_sent);
-        (void)studio::bench_ask(studio, call->expression);
+        change = editor::bench_scene_change(scene.things, scene.bench_sent);
+        (void)studio::bench_ask(studio, studio::krbench::scene_things(*change, scene.things));
       }
-      scene.boxes_due = scene.boxes_due || call->new_models;
+      scene.boxes_due = scene.boxes_due || change->new_models;
     }
   }
   studio.bench_do(studio::krbench::scene_view(scene.camera, scene.selection));
@@ -331,9 +332,9 @@ void over_view(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view, const V
     if (const auto corners = editor::thing_box_corners(scene, *scene.selection, scene.model_boxes)) {
       std::array<std::optional<editor::Pixel>, 8> pixels;
       for (size_t i = 0; i < 8; ++i) pixels[i] = scene.camera.project((*corners)[i], w, h);
-      constexpr int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+      constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                     {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-      for (const auto& [a, b] : edges) {
+      for (const auto& [a, b] : kEdges) {
         const auto& pa = pixels[static_cast<size_t>(a)];
         const auto& pb = pixels[static_cast<size_t>(b)];
         if (pa && pb) ui.line(offset(*pa, view), offset(*pb, view), std::max(s, 1.0f), kSelectionBox);
@@ -344,13 +345,13 @@ void over_view(studio::Studio& studio, ui::Ui& ui, const ui::Rect& view, const V
   for (const editor::HandleSegment& segment : overlay.shapes) {
     const bool bright = lit == segment.axis;
     ui.line(offset(segment.from, view), offset(segment.to, view), bright ? 2 * s : 1.5f * s,
-            bright ? kHighlight : axis_colours[static_cast<size_t>(segment.axis)]);
+            bright ? kHighlight : kAxisColours[static_cast<size_t>(segment.axis)]);
   }
   if (scene.tool == SceneTool::move || scene.tool == SceneTool::size) {
     const float half = (scene.tool == SceneTool::move ? 3 : 4) * s;
     for (const editor::HandleSegment& segment : overlay.shapes) {
       const ui::Point end = offset(segment.to, view);
-      ui.fill({end.x - half, end.y - half, 2 * half, 2 * half}, axis_colours[static_cast<size_t>(segment.axis)]);
+      ui.fill({end.x - half, end.y - half, 2 * half, 2 * half}, kAxisColours[static_cast<size_t>(segment.axis)]);
     }
   }
 

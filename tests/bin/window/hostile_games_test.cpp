@@ -32,10 +32,10 @@ using std::chrono::seconds;
 
 // A page's script may use this much processor time in one call before it is stopped, once the
 // page plays (from ten seconds after its load); while it opens, much more.
-constexpr seconds script_limit{5};
+constexpr seconds kScriptLimit{5};
 
 const std::string loop_forever = "for (;;) {}";
-// Turns of a plain loop that take well over `script_limit` of processor time in the page's engine.
+// Turns of a plain loop that take well over `kScriptLimit` of processor time in the page's engine.
 constexpr long kLongOpeningTurns = 120'000'000;
 const std::string mur3d = "<script src=\"../mur3d.js\"></script>";
 
@@ -172,7 +172,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   const std::string games = at("games").string();
   const std::string box = read_file_text(fs::path(KESTRUNE_SOURCE_DIR) / "tests/bin/games/box/index.html");
   ASSERT_FALSE(box.empty());
-  const std::string overran = common::format("kestrune: the page's script ran for more than {} seconds\n", script_limit.count());
+  const std::string overran = common::format("kestrune: the page's script ran for more than {} seconds\n", kScriptLimit.count());
 
   // Scripts that never end, once the page plays.
   page("plays", playing("", "localStorage.setItem('at', 'the loop');"));
@@ -374,22 +374,22 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
   // limit. Processor time, as the limit is: a busy machine only slows both.
   const Row& set_up = find("fifo-page");
   const Row& plays = find("plays");
-  EXPECT_GT(find("long-opening").processor, set_up.processor + script_limit);  // it did work past the limit
+  EXPECT_GT(find("long-opening").processor, set_up.processor + kScriptLimit);  // it did work past the limit
   const auto shown_while = [&](seconds span) {
     return std::chrono::duration_cast<std::chrono::microseconds>((plays.processor - set_up.processor) * span.count() / 12) +
            seconds(2);
   };
   for (const char* name : {"loop-frame", "microtasks", "native-fill", "native-repeat", "native-sort"}) {
     const Row& row = find(name);
-    EXPECT_GE(row.processor, set_up.processor + script_limit) << name;
-    EXPECT_LT(row.processor, plays.processor + script_limit + seconds(2) + shown_while(script_limit + seconds(2))) << name;
+    EXPECT_GE(row.processor, set_up.processor + kScriptLimit) << name;
+    EXPECT_LT(row.processor, plays.processor + kScriptLimit + seconds(2) + shown_while(kScriptLimit + seconds(2))) << name;
   }
   std::vector<std::string> left_behind{"native-resort", "native-refill"};
   for (const auto& [name, step] : stuck_steps) left_behind.push_back("stuck-" + name);
   for (const std::string& name : left_behind) {
     const Row& row = find(name);
-    EXPECT_GE(row.processor, set_up.processor + script_limit) << name;
-    EXPECT_LT(row.processor, plays.processor + script_limit + seconds(4) + shown_while(script_limit + seconds(4))) << name;
+    EXPECT_GE(row.processor, set_up.processor + kScriptLimit) << name;
+    EXPECT_LT(row.processor, plays.processor + kScriptLimit + seconds(4) + shown_while(kScriptLimit + seconds(4))) << name;
   }
   // A signal is a close: the recording written and the loop stopped by the signal (exit code 0:
   // the limit would have ended it with 1 and its text), within moments even when the step never

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "maker/setup/game_setup.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "common/format.h"
 #include "maker/text/blocks.h"
 #include "maker/text/templates.h"
-#include "maker/val/read.h"
+#include "val/read.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct PageTitleCase {
 };
 
 const std::vector<PageTitleCase>& title_cases() {
-  static const std::vector<PageTitleCase> cases = {
+  static const std::vector<PageTitleCase> kCases = {
       {"Plain Title", "PLAIN TITLE"},
       {"Say \"hi\" & 'bye'", "SAY HI  'BYE'"},
       {"ends */ here", "ENDS  HERE"},
@@ -42,7 +42,7 @@ const std::vector<PageTitleCase>& title_cases() {
       {"{id} {title} &amp; \\ back", "ID TITLE AMP  BACK"},
       {"/* maker: poses */X/* maker: end */", " MAKER: POSES X MAKER: END "},
   };
-  return cases;
+  return kCases;
 }
 
 bool on_path(const char* program) {

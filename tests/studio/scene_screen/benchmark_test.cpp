@@ -26,7 +26,7 @@
 #include "studio/driver.h"
 #include "studio/games_folder.h"
 #include "studio/scene_screen/scene_screen.h"
-#include "maker/val/write.h"
+#include "val/write.h"
 #include "support/median.h"
 
 namespace {

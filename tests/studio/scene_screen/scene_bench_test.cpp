@@ -210,7 +210,7 @@ TEST(SceneBenchBuilds, AScenePastOneCallsLimitIsBuiltOverFrames) {
   }})())",
                                                        kTried)));
   const std::chrono::nanoseconds each = std::max((process_time() - before) / kTried, std::chrono::nanoseconds(1));
-  const auto count = static_cast<editor::ThingId>(js::page_script_limit * 3 / 2 / each + 1);
+  const auto count = static_cast<editor::ThingId>(js::kPageScriptLimit * 3 / 2 / each + 1);
   ASSERT_LT(count, 100000u) << "building one house took " << each.count() << " ns";
 
   for (editor::ThingId id = 1; id <= count; ++id) {

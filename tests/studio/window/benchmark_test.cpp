@@ -73,7 +73,7 @@ void time_parts(kestrune::StudioWindow& window, ui::paint::UiPainter& painter, c
   studio::Studio& studio = window.studio();
   ui::Ui& ui = window.interface();
   const float width = ui.width, height = ui.height;
-  constexpr int rounds = 300;
+  constexpr int kRounds = 300;
   double build = 0, paint = 0;
   wgpu::TextureDescriptor described;
   described.size = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
@@ -81,7 +81,7 @@ void time_parts(kestrune::StudioWindow& window, ui::paint::UiPainter& painter, c
   described.usage = wgpu::TextureUsage::RenderAttachment;
   const wgpu::Texture target = studio.gpu->device.CreateTexture(&described);
   const wgpu::TextureView view = target.CreateView();
-  for (int i = 0; i < rounds; ++i) {
+  for (int i = 0; i < kRounds; ++i) {
     ui::UiInput input;
     input.mouse = ui.input.mouse;
     input.left_down = false;
@@ -100,7 +100,7 @@ void time_parts(kestrune::StudioWindow& window, ui::paint::UiPainter& painter, c
   }
   std::printf("%s: the interface built in %.3f ms, painted (joins, upload, recording, submit) in %.3f ms of CPU a "
               "frame; %zu batches, %zu bytes of vertices\n",
-              name, build / rounds, paint / rounds, ui.draw_list.layers[0].batches.size() + ui.draw_list.layers[1].batches.size(),
+              name, build / kRounds, paint / kRounds, ui.draw_list.layers[0].batches.size() + ui.draw_list.layers[1].batches.size(),
               (ui.draw_list.layers[0].vertices.size() + ui.draw_list.layers[1].vertices.size()) * sizeof(ui::UiVertex));
 }
 

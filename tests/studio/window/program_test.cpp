@@ -38,15 +38,15 @@ constexpr float kWindowWidth = 1152, kWindowHeight = 576;
 
 // The header of a folder named "games" showing "First Game" needs 591 units, more than the
 // window's 576: two rows, the tabs on the second.
-constexpr float tab_kit_x = 6 * kScale + 3 * 39 * kScale + 25 * kScale / 2;
-constexpr float tab_y = 23 * kScale + 4 * kScale + 15 * kScale / 2;
-constexpr float folders_x = 116 * kScale + 49 * kScale / 2, folders_y = 4 * kScale + 15 * kScale / 2;
+constexpr float kTabKitX = 6 * kScale + 3 * 39 * kScale + 25 * kScale / 2;
+constexpr float kTabY = 23 * kScale + 4 * kScale + 15 * kScale / 2;
+constexpr float kFoldersX = 116 * kScale + 49 * kScale / 2, kFoldersY = 4 * kScale + 15 * kScale / 2;
 
 // The folders screen without a status: the column 540 units wide, centred, 12% down; the text
 // above the buttons wraps to two lines.
-constexpr float col = 540 * kScale, x0 = (kWindowWidth - col) / 2, y0 = 69;
-constexpr float buttons_y = y0 + 88 * kScale + 22 * kScale + 16.5f * kScale, path_y = buttons_y + 23 * kScale;
-constexpr float field_width = col - 37 * kScale;
+constexpr float kColumn = 540 * kScale, kColumnX = (kWindowWidth - kColumn) / 2, kColumnY = 69;
+constexpr float kButtonsY = kColumnY + 88 * kScale + 22 * kScale + 16.5f * kScale, kPathY = kButtonsY + 23 * kScale;
+constexpr float kFieldWidth = kColumn - 37 * kScale;
 
 std::string geometry_of(unsigned long window) {
   const std::string info = output_of(common::format("timeout 30 xwininfo -id {}", window));
@@ -82,18 +82,18 @@ TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndClos
   ASSERT_NE(window, 0u);
   EXPECT_EQ(geometry_of(window), "64 48 1152 576 ");
 
-  click_at(window, tab_kit_x, tab_y);
+  click_at(window, kTabKitX, kTabY);
   EXPECT_TRUE(studio.wait_line("Kestrune · First Game · kit")) << studio.all_lines();
-  click_at(window, folders_x, folders_y);
+  click_at(window, kFoldersX, kFoldersY);
   ASSERT_TRUE(studio.wait_line("Kestrune · First Game · folders")) << studio.all_lines();
 
   // Two lines pasted into the path field come in as one; select all and copy gives them back.
   output_of("printf 'ab\\ncd\\r\\n' | xclip -selection clipboard -i >/dev/null 2>&1");
-  click_at(window, x0 + field_width / 2, path_y + 17 * kScale / 2);
+  click_at(window, kColumnX + kFieldWidth / 2, kPathY + 17 * kScale / 2);
   press_keys("ctrl+v");
   press_keys("ctrl+a ctrl+c");
   EXPECT_EQ(output_of("timeout 30 xclip -selection clipboard -o"), "abcd");
-  click_at(window, x0 + field_width + 6 * kScale + 31 * kScale / 2, path_y + 17 * kScale / 2);
+  click_at(window, kColumnX + kFieldWidth + 6 * kScale + 31 * kScale / 2, kPathY + 17 * kScale / 2);
   EXPECT_TRUE(studio.wait_line(common::format("  Couldn't open that folder: {}: No such file or directory",
                                            (temp.path() / "abcd").string())))
       << studio.all_lines();
@@ -101,15 +101,15 @@ TEST(StudioProgram, OpensAFolderSwitchesScreensPastesCopiesAsksForAFolderAndClos
   // Ctrl+O asks in zenity's folder chooser: Escape changes nothing; a folder pasted into its
   // location bar (typing races its completion) and Return opens that folder, which has no games.
   fs::create_directories(temp.path() / "other");
-  constexpr const char* dialog_name = "Choose a games folder: one with a folder for each game";
+  constexpr const char* kDialogName = "Choose a games folder: one with a folder for each game";
   const auto ask = [&](const std::string& keys) {
     output_of(common::format("timeout 30 xdotool mousemove --window {} 300 300 sleep 0.2 key ctrl+o", window));
-    const unsigned long dialog = find_window(dialog_name);
+    const unsigned long dialog = find_window(kDialogName);
     ASSERT_NE(dialog, 0u) << "no dialog";
     // The chooser takes keys once it has drawn itself, which a busy machine makes slow: the keys
     // go again until it has gone.
     for (int tries = 0; tries < 4 && !output_of(common::format("timeout 30 xdotool search --onlyvisible --name '{}'",
-                                                            dialog_name)).empty();
+                                                            kDialogName)).empty();
          ++tries) {
       std::this_thread::sleep_for(1500ms);
       output_of(common::format("timeout 30 xdotool mousemove --window {} 40 40 sleep 0.3 {} sleep 1", dialog, keys));

@@ -51,13 +51,13 @@ struct StuckCase {
 };
 
 const std::vector<StuckCase>& stuck_cases() {
-  static const std::vector<StuckCase> cases{
+  static const std::vector<StuckCase> kCases{
       {"the profile, camera and scene blocks", {"profile", "camera", "scene"}, "", false},
       {"the folder's own mur3d.js in its load", {}, "", true},
       {"a models block that loops only in the bench", {},
        common::format("if (typeof KRBench !== 'undefined') {{ {} }}\nconst MODELS = {{}};", kStuck), false},
   };
-  return cases;
+  return kCases;
 }
 
 // The 3D template's first game in a games folder of its own, stuck as the case says.

@@ -134,12 +134,12 @@ TEST_F(StudioWindowEvents, KeysBecomeCommandsTextOrNothing) {
   EXPECT_EQ(window.gathered().text, "a €");
 
   // A clipboard holding only a picture pastes nothing.
-  static const char* const png[] = {"image/png"};
+  static const char* const kPngTypes[] = {"image/png"};
   ASSERT_TRUE(SDL_SetClipboardData([](void*, const char*, size_t* size) -> const void* {
                                      *size = 4;
                                      return "\x89PNG";
                                    },
-                                   nullptr, nullptr, png, 1));
+                                   nullptr, nullptr, kPngTypes, 1));
   press(window, SDLK_V, SDL_KMOD_LCTRL);
   EXPECT_EQ(window.gathered().keys.size(), want.size());
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "maker/val/read.h"
-#include "maker/val/write.h"
+#include "val/read.h"
+#include "val/write.h"
 
 namespace {
 
@@ -60,13 +60,13 @@ TEST_P(ReadNumber, ConvertsTheWholeRun) {
   EXPECT_EQ(std::signbit(*number), std::signbit(GetParam().value));
 }
 
-constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, ReadNumber,
     testing::Values(NumberCase{"+1", 1}, NumberCase{".5", 0.5}, NumberCase{"5.", 5},
                     NumberCase{"007", 7}, NumberCase{"1E+2", 100}, NumberCase{"-0", -0.0},
-                    NumberCase{"1e400", infinity}, NumberCase{"-1e400", -infinity},
+                    NumberCase{"1e400", kInfinity}, NumberCase{"-1e400", -kInfinity},
                     NumberCase{"1e-400", 0}, NumberCase{"-1e-400", -0.0},
                     NumberCase{"0.0000e99999999999999999999", 0},
                     NumberCase{"123456789012345678901234567890e-10", 12345678901234567890.1234567890},

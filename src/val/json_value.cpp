@@ -1,4 +1,4 @@
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 
 namespace val {
 

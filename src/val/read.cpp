@@ -1,4 +1,4 @@
-#include "maker/val/read.h"
+#include "val/read.h"
 
 #include <charconv>
 #include <cmath>

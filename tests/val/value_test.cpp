@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "maker/val/read.h"
+#include "val/read.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "maker/val/json_value.h"
+#include "val/json_value.h"
 
 namespace val {
 

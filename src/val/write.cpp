@@ -1,4 +1,4 @@
-#include "maker/val/write.h"
+#include "val/write.h"
 
 #include <charconv>
 #include <cmath>

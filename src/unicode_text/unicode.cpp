@@ -1,4 +1,4 @@
-#include "maker/text/unicode.h"
+#include "unicode_text/unicode.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <limits>
 
-namespace text {
+namespace unicode_text {
 namespace {
 
 icu::UnicodeString from_utf8(std::string_view text) {
-  // ICU takes an int32_t length; a maker text is never that long, but a longer one is cut
+  // ICU takes an int32_t length; a text given here is never that long, but a longer one is cut
   // rather than mis-sized.
   const auto length = static_cast<int32_t>(
       std::min<size_t>(text.size(), static_cast<size_t>(std::numeric_limits<int32_t>::max())));
@@ -65,4 +65,4 @@ std::string first_characters(std::string_view text, size_t count) {
   return std::string(text.substr(0, at));
 }
 
-}  // namespace text
+}  // namespace unicode_text

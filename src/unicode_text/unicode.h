@@ -1,4 +1,4 @@
-// The Unicode text operations the maker needs, done by ICU: case mapping, white space and
+// The Unicode text operations the program needs, done by ICU: case mapping, white space and
 // cutting a text to a number of characters.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace unicode_text {
 
 // Full Unicode case mapping without a locale's special rules ("ß" upper-cased is "SS").
 std::string upper(std::string_view text);
@@ -18,4 +18,4 @@ std::string trim_white_space(std::string_view text);
 // The text's first `count` characters (Unicode scalar values); never splits one.
 std::string first_characters(std::string_view text, size_t count);
 
-}  // namespace text
+}  // namespace unicode_text
