@@ -694,15 +694,19 @@ Records picture_drawn(const std::string& name) {
 TEST_F(FrameRendererTest, PicturesPastTheBoundAreRefusedAndTheProcessKeepsItsMaps) {
   constexpr std::uint32_t kBound = 300;
   auto r = renderer({.most_pictures = kBound});
-  const std::size_t maps_before = memory_maps();
+  // The maps are counted once the bound is reached, so what the kept pictures take (which varies
+  // with the driver and with what its threads hold at that moment) is not in the reckoning: the
+  // 4,500 pictures drawn after it would each add maps if refused ones kept any.
+  std::size_t maps_at_bound = 0;
   for (int frame = 0; frame < 10; ++frame) {
     Records records = {scene::frame(8, 8), scene::begin({0, 0, 0})};
     for (int k = 1; k <= 500; ++k) std::ranges::move(picture_drawn(common::format("t{}", frame * 500 + k)), std::back_inserter(records));
     const auto done = r.draw_frame(records);
     ASSERT_TRUE(done) << done.error();
+    if (frame == 0) maps_at_bound = memory_maps();
   }
   EXPECT_EQ(r.pictures_kept(), kBound);
-  EXPECT_LT(memory_maps(), maps_before + 2000) << "5,000 pictures drawn, " << kBound << " kept";
+  EXPECT_LT(memory_maps(), maps_at_bound + 1000) << "4,500 pictures drawn past the bound of " << kBound;
   EXPECT_EQ(r.take_page_errors(),
             std::vector<std::string>{"picture t301 refused: the page keeps 300 pictures, the most a game may; the "
                                      "pictures refused show white until the page lets some go"});
