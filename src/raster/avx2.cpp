@@ -45,8 +45,8 @@ void set_avx2_allowed(bool allowed) { avx2_allowed.store(allowed, std::memory_or
 #if defined(__x86_64__)
 
 bool runs_avx2() {
-  static const bool usable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return usable && avx2_allowed.load(std::memory_order_relaxed);
+  static const bool kUsable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return kUsable && avx2_allowed.load(std::memory_order_relaxed);
 }
 
 #define KESTRUNE_AVX2 [[gnu::target("avx2,fma")]]

@@ -25,7 +25,7 @@ struct Tables {
 };
 
 const Tables& tables() {
-  static const Tables made = [] {
+  static const Tables kMade = [] {
     Tables t;
     for (int a = 0; a < 256; ++a) {
       for (int c = 0; c < 256; ++c) {
@@ -38,7 +38,7 @@ const Tables& tables() {
     }
     return t;
   }();
-  return made;
+  return kMade;
 }
 
 #if defined(__SSE2__)

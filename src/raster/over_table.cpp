@@ -11,9 +11,9 @@ namespace raster {
 #if defined(__x86_64__)
 
 bool table_lay_available() {
-  static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  static const bool kAvailable = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
   // (every such processor runs AVX2: a test that turns AVX2 off turns this off too)
-  return available && runs_avx2();
+  return kAvailable && runs_avx2();
 }
 
 namespace {

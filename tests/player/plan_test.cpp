@@ -210,14 +210,14 @@ TEST(UploadedMeshes, DynamicMeshIsSentOnceAFrame) {
 }
 
 TEST(Options, Rungs) {
-  constexpr auto mur3d = options_for_rung(0);
-  constexpr auto upper = options_for_rung(1);
-  EXPECT_EQ(mur3d.scale, 1u);
-  EXPECT_EQ(mur3d.samples, 0u);
-  EXPECT_EQ(mur3d.sun_factor, 1u);
-  EXPECT_EQ(upper.scale, 2u);
-  EXPECT_EQ(upper.samples, 4u);
-  EXPECT_EQ(upper.sun_factor, 4u);
+  constexpr auto kMur3d = options_for_rung(0);
+  constexpr auto kUpper = options_for_rung(1);
+  EXPECT_EQ(kMur3d.scale, 1u);
+  EXPECT_EQ(kMur3d.samples, 0u);
+  EXPECT_EQ(kMur3d.sun_factor, 1u);
+  EXPECT_EQ(kUpper.scale, 2u);
+  EXPECT_EQ(kUpper.samples, 4u);
+  EXPECT_EQ(kUpper.sun_factor, 4u);
 }
 
 }  // namespace

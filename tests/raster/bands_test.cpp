@@ -64,19 +64,19 @@ px::Picture picture(const Drawn& d) {
 }
 
 const std::vector<std::uint8_t>& source() {
-  static const std::vector<std::uint8_t> made = seeded_pixels(64 * 48, 7);
-  return made;
+  static const std::vector<std::uint8_t> kMade = seeded_pixels(64 * 48, 7);
+  return kMade;
 }
 
 // A gradient's table with floats and words, of a see-through and an opaque stop.
 const std::vector<double>& gradient() {
-  static const std::vector<double> made = [] {
+  static const std::vector<double> kMade = [] {
     std::vector<double> t(px::kTableWithFloats);
     const std::vector<double> offsets = {0, 1}, colours = {250, 30, 60, 0.4, 20, 200, 90, 1};
     px::gradient_table(offsets, colours, t);
     return t;
   }();
-  return made;
+  return kMade;
 }
 
 px::Paint paint(px::PaintKind kind, std::array<double, 12> num) {
