@@ -7,6 +7,9 @@
 namespace player {
 namespace {
 
+// The frame's programs lie beside this code.
+constexpr std::string_view kProgramFolder = "src/player";
+
 // A picture of one white pixel, bound where a draw names no picture (or nothing was cast).
 wgpu::BindGroup one_pixel(const wgpu::Device& device, const wgpu::Queue& queue,
                           const wgpu::BindGroupLayout& layout, const wgpu::Sampler& sampler) {
@@ -46,13 +49,13 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   r.frame_pipeline_layout_ = render::pipeline_layout(
       device, label::kFrame, {r.frame_layout_, r.draw_layout_, r.picture_layout_, r.sun_layout_});
-  r.frame_module_ = TRY(render::compile_program(gpu, label::kFrame));
+  r.frame_module_ = TRY(render::compile_program(gpu, label::kFrame, kProgramFolder));
   r.sun_pipeline_layout_ = render::pipeline_layout(device, label::kSunPicture, {r.frame_layout_, r.draw_layout_});
-  r.bloom_module_ = TRY(render::compile_program(gpu, label::kBloom));
+  r.bloom_module_ = TRY(render::compile_program(gpu, label::kBloom, kProgramFolder));
   r.bloom_pipeline_layout_ = render::pipeline_layout(device, label::kBloom, {r.pass_layout_, r.source_layout_});
   // The present program is compiled here so that a failure is an error text now, not a broken
   // pipeline at the first present; its pipelines wait for a window format.
-  r.present_module_ = TRY(render::compile_program(gpu, label::kPresent));
+  r.present_module_ = TRY(render::compile_program(gpu, label::kPresent, kProgramFolder));
   r.shown_layout_ = render::pipeline_layout(device, label::kShown, {r.picture_layout_});
   r.over_layout_ = render::pipeline_layout(device, label::kOver, {r.picture_layout_, r.view_layout_});
 

@@ -53,11 +53,11 @@ TEST(GpuContext, SurfaceRules) {
 TEST(GpuContext, ProgramsThatDontCompileGiveAText) {
   auto gpu = render::GpuContext::create_offscreen(render::Backends::any);
   ASSERT_TRUE(gpu) << gpu.error();
-  const auto missing = render::compile_program(*gpu, "no-such-program");
+  const auto missing = render::compile_program(*gpu, "no-such-program", "src/player");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "the WGSL program no-such-program isn't carried");
   for (const char* name : {"frame", "bloom", "present"}) {
-    const auto module = render::compile_program(*gpu, name);
+    const auto module = render::compile_program(*gpu, name, "src/player");
     EXPECT_TRUE(module) << module.error();
   }
   EXPECT_TRUE(gpu->errors->take().empty());
