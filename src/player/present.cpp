@@ -41,7 +41,7 @@ void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std:
   pass.Draw(end - first, 1, first, 0);
 }
 
-FrameRenderer::PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) const {
+PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) const {
   const float W = static_cast<float>(width), H = static_cast<float>(height);
   PresentLayout layout;
   layout.width = width;
@@ -108,17 +108,37 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   current_present_format_ = format;
   PresentLayout layout = lay_out(width, height);
   bind_layout(layout);
-  if (keeps_overlay(format) && overlay_fills_window(layout)) {
-    present_kept(encoder, target, layout);
+  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout)) {
+    kept_overlay_.present(encoder, target, format, *overlay_, layout, frames_drawn_, kept_drawing(layout));
     return;
   }
-  if (kept_overlay_) kept_overlay_->current = false;
-  last_present_ = {};
+  kept_overlay_.presented_straight();
   const auto [r, g, b] = layout.clear;
   const wgpu::RenderPassEncoder pass =
       render::begin_pass(encoder, label::kShown, {.view = target, .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
   draw_page(pass, layout);
   pass.End();
+}
+
+bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
+                                          std::uint32_t height) const {
+  return overlay_ && kept_overlay_.shows_as_last_present(format, *overlay_, lay_out(width, height), frames_drawn_);
+}
+
+KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout) {
+  return {.device = gpu_.device,
+          .queue = gpu_.queue,
+          .picture_layout = picture_layout_,
+          .nearest = nearest_,
+          .shown = present_pipeline(current_present_format_, false),
+          .over = present_pipeline(current_present_format_, true),
+          .white = default_picture_,
+          .sheet = picture_group(overlay_->sheet),
+          .view = view_group_,
+          .quads = overlay_vertices_.buffer,
+          .draw_page = [this, &layout](const wgpu::RenderPassEncoder& pass) { draw_page(pass, layout); },
+          .draw_canvas = [this, &layout](const wgpu::RenderPassEncoder& pass,
+                                         const PixelBox& place) { draw_canvas(pass, layout, place); }};
 }
 
 Result<render::FrameImage> FrameRenderer::read_frame() {

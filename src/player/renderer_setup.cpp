@@ -64,8 +64,8 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   wgpu::AdapterInfo info;
   gpu.adapter.GetInfo(&info);
   const bool on_a_cpu = info.adapterType == wgpu::AdapterType::CPU;
-  r.keeping_overlay_ = options.overlay_keeping == OverlayKeeping::always ||
-                       (options.overlay_keeping == OverlayKeeping::on_a_cpu && on_a_cpu);
+  const bool keeping_overlay = options.overlay_keeping == OverlayKeeping::always ||
+                               (options.overlay_keeping == OverlayKeeping::on_a_cpu && on_a_cpu);
   if (options.pipelines_ahead) {
     // At the samples the first frame most likely has: Mur3D asks for antialiasing where the
     // adapter is a real GPU, not on a CPU one.
@@ -94,7 +94,8 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   const auto vertex_usage = wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst;
   const auto uniform_usage = wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst;
   r.overlay_vertices_ = {render::make_buffer(device, label::kOverlay, 65536, vertex_usage), 65536};
-  r.fill_vertices_ = render::make_buffer(device, label::kPageColour, 6 * stream::kVertexBytes, vertex_usage);
+  r.kept_overlay_ = KeptOverlay(keeping_overlay,
+                                render::make_buffer(device, label::kPageColour, 6 * stream::kVertexBytes, vertex_usage));
 
   r.nearest_ = render::make_sampler(device, label::kNearest, wgpu::FilterMode::Nearest);
   r.frames_ = {render::make_buffer(device, label::kFrames, 16384, uniform_usage), 16384, nullptr};
