@@ -444,7 +444,7 @@ void PlayWindow::present() {
 
 void PlayWindow::present_page(Running& run, const wgpu::Texture& texture) {
   const wgpu::CommandEncoder encoder = run.gpu.device.CreateCommandEncoder();
-  run.renderer->present(encoder, texture.CreateView(), run.surface.format, run.surface.width, run.surface.height);
+  run.renderer->present(encoder, texture, run.surface.format, run.surface.width, run.surface.height);
   const wgpu::CommandBuffer commands = encoder.Finish();
   run.gpu.queue.Submit(1, &commands);
   run.gpu.surface.Present();

@@ -375,7 +375,7 @@ void StudioWindow::while_game_runs() {
   if (texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
       texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal) {
     const wgpu::CommandEncoder encoder = gpu_->device.CreateCommandEncoder();
-    studio_->play_run->renderer.present(encoder, texture.texture.CreateView(), texture.texture.GetFormat(),
+    studio_->play_run->renderer.present(encoder, texture.texture, texture.texture.GetFormat(),
                                         surface_.width, surface_.height);
     const wgpu::CommandBuffer commands = encoder.Finish();
     gpu_->queue.Submit(1, &commands);

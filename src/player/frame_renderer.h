@@ -46,9 +46,11 @@ class FrameRenderer {
   // or let go)", a size larger than the GPU allows), or "the GPU refused the frame: {}".
   Result<void> draw_frame(std::span<const stream::DrawRecord> records);
 
-  // Records the pass "shown" into the encoder: overlay under, canvas, overlay over.
-  void present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-               wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height);
+  // Records into the encoder what lays the page into the window's picture `target`: the pass
+  // "shown" (overlay under, canvas, overlay over), or a carried canvas of the window's size copied
+  // there (where `target` takes copies) with the overlay's quads over it.
+  void present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, wgpu::TextureFormat format,
+               std::uint32_t width, std::uint32_t height);
 
   // Whether presenting now would show the window exactly what the last present did: the kept
   // picture of the page (a software driver's) with nothing in it to draw again. A window that
@@ -83,6 +85,10 @@ class FrameRenderer {
   const std::vector<std::string>& last_passes() const { return last_passes_; }
   std::size_t last_submissions() const { return last_submissions_; }
   const PresentedOverlay& last_present() const { return kept_overlay_.last_present(); }
+  // Whether the last frame was a carried canvas kept as the frame's picture (no pass drawn), and
+  // whether the last present copied it into the window.
+  bool last_frame_carried() const { return carried_.has_value(); }
+  bool last_present_copied() const { return last_present_copied_; }
 
   // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
   // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
@@ -174,6 +180,13 @@ class FrameRenderer {
   // Everything the pass shows, drawn whole: the overlay under, the canvas, the overlay over.
   void draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout);
 
+  // The carried canvas's picture when the frame is one that only lays it over the whole frame,
+  // pixel for pixel (tap.js's carry), and this renderer copies such canvases: then that picture
+  // is the frame's.
+  const UploadedPicture* carried_canvas(const Walk& walk) const;
+  // Whether the present can copy the carried canvas into `target` as the whole window.
+  bool copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
+  void copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
   // What the kept overlay draws and lays its picture with, for this layout.
   KeptDrawing kept_drawing(const PresentLayout& layout);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
@@ -262,6 +275,15 @@ class FrameRenderer {
   Bytes overlay_kept_;  // the overlay's quads that show, when some were left out (kept for its room)
   std::optional<SheetAlpha> overlay_sheet_;  // the alpha of the sheet the overlay was last drawn from
   KeptOverlay kept_overlay_;
+  bool copying_canvas_ = false;  // by the options and the adapter
+  std::string carried_name_;     // the carried canvas's picture
+  // The format the host's pictures are kept in: the window's, where the carried canvas is copied
+  // into it.
+  wgpu::TextureFormat host_picture_format_ = wgpu::TextureFormat::RGBA8Unorm;
+  // The last frame's picture, when it was a carried canvas: the picture's texture, held here so
+  // that the page letting the picture go leaves the frame as it was drawn.
+  std::optional<UploadedPicture> carried_;
+  bool last_present_copied_ = false;
   std::uint64_t frames_drawn_ = 0;     // the canvas's picture changes with each
   std::vector<std::string> last_passes_;
   std::size_t last_submissions_ = 0;

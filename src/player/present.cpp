@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "player/labels.h"
 #include "player/frame_renderer.h"
@@ -27,6 +28,10 @@ std::optional<Scissor> visible_part(const CanvasBox& box, float width, float hei
   const std::uint32_t x_end = whole(right), y_end = whole(bottom);
   if (x_end <= x || y_end <= y) return std::nullopt;
   return Scissor{x, y, x_end - x, y_end - y};
+}
+
+wgpu::TextureFormat copied_format(wgpu::TextureFormat window) {
+  return window == wgpu::TextureFormat::BGRA8Unorm ? window : wgpu::TextureFormat::RGBA8Unorm;
 }
 
 void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
@@ -103,19 +108,54 @@ void FrameRenderer::draw_page(const wgpu::RenderPassEncoder& pass, const Present
   draw_overlay_quads(pass, layout.under, layout.count, W, H);
 }
 
-void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+bool FrameRenderer::copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format,
+                                       const PresentLayout& layout) const {
+  if (!carried_ || !layout.canvas || !(target.GetUsage() & wgpu::TextureUsage::CopyDst)) return false;
+  // The canvas over the whole window, pixel for pixel: the quads under it never show.
+  const CanvasBox& box = *layout.canvas;
+  return carried_->format == format && carried_->width == layout.width && carried_->height == layout.height &&
+         box.x == 0 && box.y == 0 &&
+         box.width == static_cast<float>(layout.width) && box.height == static_cast<float>(layout.height);
+}
+
+void FrameRenderer::copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                                const PresentLayout& layout) {
+  wgpu::TexelCopyTextureInfo from;
+  from.texture = carried_->texture;
+  wgpu::TexelCopyTextureInfo to;
+  to.texture = target;
+  const wgpu::Extent3D size{layout.width, layout.height, 1};
+  encoder.CopyTextureToTexture(&from, &to, &size);
+  if (layout.count > layout.under) {
+    const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target.CreateView()});
+    draw_overlay_quads(pass, layout.under, layout.count, static_cast<float>(layout.width),
+                       static_cast<float>(layout.height));
+    pass.End();
+  }
+}
+
+void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   current_present_format_ = format;
+  // The next carried canvas is kept in this window's byte order, to be copied into it.
+  if (copying_canvas_) host_picture_format_ = copied_format(format);
+  last_present_copied_ = false;
   PresentLayout layout = lay_out(width, height);
   bind_layout(layout);
   if (overlay_ && kept_overlay_.serves(format, *overlay_, layout)) {
-    kept_overlay_.present(encoder, target, format, *overlay_, layout, frames_drawn_, kept_drawing(layout));
+    kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
+                          kept_drawing(layout));
     return;
   }
   kept_overlay_.presented_straight();
+  if (copies_canvas_into(target, format, layout)) {
+    copy_canvas(encoder, target, layout);
+    last_present_copied_ = true;
+    return;
+  }
   const auto [r, g, b] = layout.clear;
-  const wgpu::RenderPassEncoder pass =
-      render::begin_pass(encoder, label::kShown, {.view = target, .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
+  const wgpu::RenderPassEncoder pass = render::begin_pass(
+      encoder, label::kShown, {.view = target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
   draw_page(pass, layout);
   pass.End();
 }
@@ -143,9 +183,14 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout) {
 
 Result<render::FrameImage> FrameRenderer::read_frame() {
   if (!targets_) return fail("nothing drawn yet");
-  const wgpu::Texture& texture = targets_->brought_down ? targets_->brought_down : targets_->picture;
+  const wgpu::Texture& texture = carried_                 ? carried_->texture
+                                 : targets_->brought_down ? targets_->brought_down
+                                                          : targets_->picture;
   // The texture's own size: the canvas may have changed since the targets were made.
-  return render::read_texture(gpu_, texture, texture.GetWidth(), texture.GetHeight());
+  auto image = render::read_texture(gpu_, texture, texture.GetWidth(), texture.GetHeight());
+  if (image && carried_ && carried_->format == wgpu::TextureFormat::BGRA8Unorm)
+    for (std::size_t k = 0; k + 2 < image->pixels.size(); k += 3) std::swap(image->pixels[k], image->pixels[k + 2]);
+  return image;
 }
 
 }  // namespace player

@@ -25,6 +25,10 @@ CanvasBox centred_box(float width, float height);
 // The part of the box inside the window, cut to whole pixels; none when it is empty.
 std::optional<Scissor> visible_part(const CanvasBox& box, float width, float height);
 
+// The format the carried canvas is kept in to be copied into a window of `window`'s: that format
+// where it is one of 8-bit RGBA or BGRA, else RGBA (and the canvas is sampled there).
+wgpu::TextureFormat copied_format(wgpu::TextureFormat window);
+
 // What the present pass keeps of the page overlay.
 struct OverlayState {
   std::string sheet;

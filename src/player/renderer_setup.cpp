@@ -3,6 +3,7 @@
 #include "render/gpu_objects.h"
 #include "render/error_scope.h"
 #include "render/program.h"
+#include "stream/decode.h"
 
 namespace player {
 namespace {
@@ -64,6 +65,10 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   wgpu::AdapterInfo info;
   gpu.adapter.GetInfo(&info);
   const bool on_a_cpu = info.adapterType == wgpu::AdapterType::CPU;
+  r.copying_canvas_ = options.canvas_copies == CanvasCopies::always ||
+                      (options.canvas_copies == CanvasCopies::on_a_cpu && on_a_cpu);
+  r.carried_name_ = stream::picture_name(stream::kCarriedCanvas);
+  if (r.copying_canvas_) r.host_picture_format_ = copied_format(options.present_format);
   const bool keeping_overlay = options.overlay_keeping == OverlayKeeping::always ||
                                (options.overlay_keeping == OverlayKeeping::on_a_cpu && on_a_cpu);
   if (options.pipelines_ahead) {
@@ -124,6 +129,7 @@ wgpu::BindGroup FrameRenderer::source_group(const wgpu::TextureView& view, const
 
 wgpu::TextureView FrameRenderer::output_view() const {
   if (!targets_) return nullptr;
+  if (carried_) return carried_->texture.CreateView();
   return targets_->brought_down ? targets_->brought_down_view : targets_->picture_view;
 }
 

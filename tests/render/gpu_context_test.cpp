@@ -48,6 +48,18 @@ TEST(GpuContext, SurfaceRules) {
   EXPECT_EQ(config.format, F::BGRA8Unorm);
   EXPECT_EQ(config.alphaMode, wgpu::CompositeAlphaMode::Opaque);
   EXPECT_EQ(config.usage, wgpu::TextureUsage::RenderAttachment);
+
+  // A software driver's window takes copies too, where the surface offers them.
+  auto offscreen = render::GpuContext::create_offscreen(render::Backends::any);
+  ASSERT_TRUE(offscreen) << offscreen.error();
+  wgpu::AdapterInfo info;
+  offscreen->adapter.GetInfo(&info);
+  offscreen->caps = gpu.caps;
+  offscreen->caps.usages = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopyDst;
+  const bool on_a_cpu = info.adapterType == wgpu::AdapterType::CPU;
+  EXPECT_EQ(render::surface_configuration(*offscreen, 8, 8).usage,
+            on_a_cpu ? wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopyDst
+                     : wgpu::TextureUsage::RenderAttachment);
 }
 
 TEST(GpuContext, ProgramsThatDontCompileGiveAText) {

@@ -1,0 +1,134 @@
+// A 2D canvas carried by the capture and laid into a window of its own size by copies (the frame's
+// passes and the present's sampling left out) shows, byte for byte, what drawing it through those
+// passes shows: with and without quads of the overlay over it, changed and unchanged from one
+// present to the next, and in a window of another size, where it is still sampled.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "js/page_host.h"
+#include "js/test_page.h"
+#include "player/frame_renderer.h"
+#include "render/gpu_context.h"
+#include "render/read_back.h"
+#include "stream/decode.h"
+
+namespace {
+
+// A 64 × 36 canvas over the whole page: scattered colours, some see-through (made straight and
+// opaque on their way), and a HUD added over it later.
+const std::string full_canvas_page =
+    "<style>body { margin: 0; background: #102030; }"
+    " canvas { position: absolute; left: 0; top: 0; width: 64px; height: 36px; }"
+    " .hud { position: absolute; left: 4px; top: 3px; padding: 2px; background: rgba(200, 40, 90, 0.6);"
+    " color: #fff; font-size: 8px; }</style>"
+    "<canvas id=\"c\" width=\"64\" height=\"36\"></canvas>"
+    "<script src=\"../mur3d.js\"></script><script>"
+    "const g = document.getElementById('c').getContext('2d'), img = g.createImageData(64, 36);"
+    "for (let i = 0; i < 64 * 36; i++)"
+    "  img.data.set([(i * 37) & 255, (i * 91 + 13) & 255, (i * 53 + 200) & 255, i % 5 ? 255 : (i * 29) & 255], i * 4);"
+    "g.putImageData(img, 0, 0);"
+    "function hud(text) { const d = document.createElement('div'); d.className = 'hud'; d.textContent = text;"
+    "  document.body.appendChild(d); return d; }</script>";
+
+struct Step {
+  const char* what;
+  const char* change;  // run on the page before its tick
+};
+
+const Step kSteps[] = {
+    {"the first canvas", "0"},
+    {"one pixel changed", "(g.fillStyle = '#ff00ff', g.fillRect(63, 35, 1, 1), 0)"},
+    {"nothing changed", "0"},
+    {"a HUD over it", "(window.h = hud('12 points'), 0)"},
+    {"the canvas changed under the HUD", "(g.fillStyle = 'rgba(0, 255, 0, 0.5)', g.fillRect(0, 0, 40, 20), 0)"},
+    {"the HUD changed over a still canvas", "(h.textContent = '13 points', 0)"},
+};
+
+std::vector<std::vector<stream::DrawRecord>> carried_takes() {
+  std::vector<std::vector<stream::DrawRecord>> out;
+  test_page::on_page_thread([&] {
+    auto host = js::PageHost::open(test_page::html_settings(full_canvas_page));
+    ASSERT_TRUE(host) << host.error();
+    host->state().screen = {64, 36, 1};
+    for (const Step& step : kSteps) {
+      ASSERT_TRUE(host->ask(step.change)) << step.what;
+      auto take = host->tick(1016 + 16.0 * static_cast<double>(out.size()));
+      ASSERT_TRUE(take) << take.error();
+      auto decoded = stream::decode(take->words, take->blobs, take->buffer);
+      ASSERT_TRUE(decoded) << decoded.error();
+      out.push_back(std::move(*decoded));
+    }
+  });
+  return out;
+}
+
+render::GpuContext& copied_gpu() {
+  static render::GpuContext* made = [] {
+    auto context = render::GpuContext::create_offscreen(render::Backends::any);
+    EXPECT_TRUE(context) << context.error();
+    return context ? new render::GpuContext(std::move(*context)) : nullptr;
+  }();
+  return *made;
+}
+
+// What the renderer lays into a window of that size (BGRA, as a window's picture usually is).
+std::vector<std::uint8_t> laid(player::FrameRenderer& r, std::uint32_t width, std::uint32_t height) {
+  wgpu::TextureDescriptor descriptor;
+  descriptor.size = {width, height, 1};
+  descriptor.format = wgpu::TextureFormat::BGRA8Unorm;
+  descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc | wgpu::TextureUsage::CopyDst;
+  const auto texture = copied_gpu().device.CreateTexture(&descriptor);
+  const auto encoder = copied_gpu().device.CreateCommandEncoder();
+  r.present(encoder, texture, descriptor.format, width, height);
+  const auto commands = encoder.Finish();
+  copied_gpu().queue.Submit(1, &commands);
+  auto image = render::read_texture(copied_gpu(), texture, width, height);
+  EXPECT_TRUE(image) << image.error();
+  return image ? image->pixels : std::vector<std::uint8_t>{};
+}
+
+TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
+  const auto takes = carried_takes();
+  ASSERT_EQ(takes.size(), std::size(kSteps));
+  // The window's format known from the start, as the player's renderer has it; the overlay drawn
+  // straight, as a window this small would keep it.
+  auto made_copied = player::FrameRenderer::create(copied_gpu(), {.present_format = wgpu::TextureFormat::BGRA8Unorm,
+                                                                  .overlay_keeping = player::OverlayKeeping::never,
+                                                                  .canvas_copies = player::CanvasCopies::always});
+  auto made_drawn = player::FrameRenderer::create(copied_gpu(), {.overlay_keeping = player::OverlayKeeping::never,
+                                                                 .canvas_copies = player::CanvasCopies::never});
+  ASSERT_TRUE(made_copied && made_drawn);
+  player::FrameRenderer& copied = *made_copied;
+  player::FrameRenderer& drawn = *made_drawn;
+
+  std::vector<std::vector<std::uint8_t>> shown;
+  for (std::size_t k = 0; k < takes.size(); ++k) {
+    const char* what = kSteps[k].what;
+    ASSERT_TRUE(copied.draw_frame(takes[k])) << what;
+    ASSERT_TRUE(drawn.draw_frame(takes[k])) << what;
+    auto frame_copied = copied.read_frame();
+    auto frame_drawn = drawn.read_frame();
+    ASSERT_TRUE(frame_copied && frame_drawn) << what;
+    EXPECT_EQ(frame_copied->pixels, frame_drawn->pixels) << what;
+    EXPECT_TRUE(copied.last_frame_carried()) << what;
+    EXPECT_FALSE(drawn.last_frame_carried()) << what;
+
+    // The window the canvas's size: copied, then the HUD's quads drawn over the copy.
+    shown.push_back(laid(copied, 64, 36));
+    EXPECT_EQ(shown.back(), laid(drawn, 64, 36)) << what;
+    EXPECT_TRUE(copied.last_present_copied()) << what;
+    EXPECT_FALSE(drawn.last_present_copied()) << what;
+    // A window of another size still samples the canvas.
+    EXPECT_EQ(laid(copied, 96, 54), laid(drawn, 96, 54)) << what;
+    EXPECT_FALSE(copied.last_present_copied()) << what;
+  }
+  // Each change shows, the HUD's among them; nothing changed shows as before.
+  for (std::size_t k = 1; k < shown.size(); ++k)
+    EXPECT_EQ(shown[k] == shown[k - 1], std::string(kSteps[k].what) == "nothing changed") << kSteps[k].what;
+  const auto errors = copied_gpu().errors->take();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+}  // namespace
