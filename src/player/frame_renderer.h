@@ -187,6 +187,11 @@ class FrameRenderer {
   // Whether the present can copy the carried canvas into `target` as the whole window.
   bool copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
   void copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
+  // Whether the present can scale the carried canvas on the processor into its box of `target`:
+  // a box of whole pixels in the window, each side a whole number of times the canvas's, where
+  // the present's nearest sampling takes every window pixel from one texel alone.
+  bool scales_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
+  void scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
   // What the kept overlay draws and lays its picture with, for this layout.
   KeptDrawing kept_drawing(const PresentLayout& layout);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
@@ -283,6 +288,11 @@ class FrameRenderer {
   // The last frame's picture, when it was a carried canvas: the picture's texture, held here so
   // that the page letting the picture go leaves the frame as it was drawn.
   std::optional<UploadedPicture> carried_;
+  // The carried canvas's last pixels as its texture holds them (BGRA), and the picture of its box
+  // they are scaled into.
+  std::vector<std::uint32_t> carried_pixels_;
+  std::vector<std::uint32_t> scaled_pixels_;
+  wgpu::Texture scaled_canvas_;
   bool last_present_copied_ = false;
   std::uint64_t frames_drawn_ = 0;     // the canvas's picture changes with each
   std::vector<std::string> last_passes_;

@@ -25,7 +25,9 @@ void reorder_to_bgra(const std::uint8_t* from, std::uint32_t* to, std::size_t pi
 PictureStore::PictureStore(wgpu::Device device, wgpu::Queue queue, wgpu::BindGroupLayout layout, PictureBound bound)
     : device_(std::move(device)), queue_(std::move(queue)), layout_(std::move(layout)), bound_(bound) {}
 
-Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFormat format) {
+Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFormat format,
+                                std::vector<std::uint32_t>* ordered) {
+  if (ordered != nullptr) ordered->clear();
   // A picture sent again as it was made (a 2D canvas carried each time it changes) keeps its
   // texture and bind group; only its pixels are written.
   const auto kept = pictures_.find(picture.name);
@@ -78,9 +80,10 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
     const void* pixels = picture.pixels.data();
     if (format == wgpu::TextureFormat::BGRA8Unorm) {
       const std::size_t count = std::size_t{picture.width} * picture.height;
-      if (reordered_.size() < count) reordered_.resize(count);
-      reorder_to_bgra(picture.pixels.data(), reordered_.data(), count);
-      pixels = reordered_.data();
+      std::vector<std::uint32_t>& into = ordered != nullptr ? *ordered : reordered_;
+      if (into.size() < count) into.resize(count);
+      reorder_to_bgra(picture.pixels.data(), into.data(), count);
+      pixels = into.data();
     }
     queue_.WriteTexture(&destination, pixels, static_cast<std::size_t>(bytes), &layout, &size);
   }

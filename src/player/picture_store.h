@@ -49,9 +49,11 @@ class PictureStore {
   // "picture {} refused: the page keeps {} pictures, the most a game may" or "picture {} of {}×{}
   // refused: the page's pictures would take {} bytes, more than a game may ({})".
   // `format`: RGBA8Unorm, or BGRA8Unorm to keep its bytes in that order (a window's), so that
-  // a texture of that format takes them by a copy.
+  // a texture of that format takes them by a copy. `ordered`, when given, keeps the pixels as the
+  // texture takes them (BGRA8Unorm only; emptied otherwise).
   Result<void> keep(const stream::Picture& picture,
-                    wgpu::TextureFormat format = wgpu::TextureFormat::RGBA8Unorm);
+                    wgpu::TextureFormat format = wgpu::TextureFormat::RGBA8Unorm,
+                    std::vector<std::uint32_t>* ordered = nullptr);
   void forget(const std::string& name) { take_out(name); }
   bool holds(const std::string& name) const { return pictures_.contains(name); }
   // The named picture; none when the name is not kept.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "player/labels.h"
@@ -134,6 +135,77 @@ void FrameRenderer::copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu:
   }
 }
 
+bool FrameRenderer::scales_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format,
+                                       const PresentLayout& layout) const {
+  if (!carried_ || !layout.canvas || !(target.GetUsage() & wgpu::TextureUsage::CopyDst) ||
+      format != wgpu::TextureFormat::BGRA8Unorm || carried_->format != format || carried_->width == 0 ||
+      carried_->height == 0 || carried_pixels_.size() != std::size_t{carried_->width} * carried_->height)
+    return false;
+  const CanvasBox& box = *layout.canvas;
+  const auto whole = [](float v) { return v >= 0 && v < 65536 && v == std::floor(v); };
+  if (!whole(box.x) || !whole(box.y) || !whole(box.width) || !whole(box.height) ||
+      double{box.x} + box.width > layout.width || double{box.y} + box.height > layout.height)
+    return false;
+  const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
+  return across >= carried_->width && down >= carried_->height && across % carried_->width == 0 &&
+         down % carried_->height == 0;
+}
+
+void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                                 const PresentLayout& layout) {
+  const CanvasBox& box = *layout.canvas;
+  const auto left = static_cast<std::uint32_t>(box.x), top = static_cast<std::uint32_t>(box.y);
+  const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
+  const std::uint32_t width = carried_->width, times_across = across / width, times_down = down / carried_->height;
+  // Each canvas row laid out once, its pixels repeated; each repeated row copied.
+  scaled_pixels_.resize(std::size_t{across} * down);
+  for (std::uint32_t y = 0; y < down; ++y) {
+    std::uint32_t* row = scaled_pixels_.data() + std::size_t{y} * across;
+    if (y % times_down != 0) {
+      std::memcpy(row, row - across, std::size_t{across} * 4);
+      continue;
+    }
+    const std::uint32_t* from = carried_pixels_.data() + std::size_t{y / times_down} * width;
+    for (std::uint32_t x = 0; x < width; ++x)
+      for (std::uint32_t k = 0; k < times_across; ++k) *row++ = from[x];
+  }
+  if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
+    scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,
+                                          wgpu::TextureFormat::BGRA8Unorm,
+                                          wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
+  }
+  wgpu::TexelCopyTextureInfo written;
+  written.texture = scaled_canvas_;
+  wgpu::TexelCopyBufferLayout rows;
+  rows.bytesPerRow = across * 4;
+  rows.rowsPerImage = down;
+  const wgpu::Extent3D size{across, down, 1};
+  gpu_.queue.WriteTexture(&written, scaled_pixels_.data(), scaled_pixels_.size() * 4, &rows, &size);
+
+  // What lies outside the box (the pass's colour, the quads under the canvas) drawn first.
+  const bool covers = left == 0 && top == 0 && across == layout.width && down == layout.height;
+  if (!covers) {
+    const auto [r, g, b] = layout.clear;
+    const wgpu::RenderPassEncoder pass = render::begin_pass(
+        encoder, label::kShown,
+        {.view = target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
+    draw_overlay_quads(pass, 0, layout.under, static_cast<float>(layout.width), static_cast<float>(layout.height));
+    pass.End();
+  }
+  wgpu::TexelCopyTextureInfo from;
+  from.texture = scaled_canvas_;
+  wgpu::TexelCopyTextureInfo to;
+  to.texture = target;
+  to.origin = {left, top, 0};
+  encoder.CopyTextureToTexture(&from, &to, &size);
+  if (layout.count > layout.under) {
+    const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target.CreateView()});
+    draw_overlay_quads(pass, layout.under, layout.count, static_cast<float>(layout.width),
+                       static_cast<float>(layout.height));
+    pass.End();
+  }
+}
+
 void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   current_present_format_ = format;
@@ -150,6 +222,11 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   kept_overlay_.presented_straight();
   if (copies_canvas_into(target, format, layout)) {
     copy_canvas(encoder, target, layout);
+    last_present_copied_ = true;
+    return;
+  }
+  if (scales_canvas_into(target, format, layout)) {
+    scale_canvas(encoder, target, layout);
     last_present_copied_ = true;
     return;
   }

@@ -1,9 +1,11 @@
 // A 2D canvas carried by the capture and laid into a window of its own size by copies (the frame's
-// passes and the present's sampling left out) shows, byte for byte, what drawing it through those
-// passes shows: with and without quads of the overlay over it, changed and unchanged from one
-// present to the next, and in a window of another size, where it is still sampled.
+// passes and the present's sampling left out), or scaled on the processor into a box a whole
+// number of times its size, shows, byte for byte, what drawing it through those passes shows:
+// with and without quads of the overlay over it, changed and unchanged from one present to the
+// next, in a box that covers the window and one that doesn't; at another scale it is still sampled.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,13 +48,24 @@ const Step kSteps[] = {
     {"the HUD changed over a still canvas", "(h.textContent = '13 points', 0)"},
 };
 
-std::vector<std::vector<stream::DrawRecord>> carried_takes() {
+// A 16 × 8 canvas at (8, 4) of a 64 × 36 page, shown at twice its size.
+const std::string placed_canvas_page =
+    "<style>body { margin: 0; background: #204060; }"
+    " canvas { position: absolute; left: 8px; top: 4px; width: 32px; height: 16px; }</style>"
+    "<canvas id=\"c\" width=\"16\" height=\"8\"></canvas>"
+    "<script src=\"../mur3d.js\"></script><script>"
+    "const g = document.getElementById('c').getContext('2d'), img = g.createImageData(16, 8);"
+    "for (let i = 0; i < 128; i++) img.data.set([(i * 37) & 255, (i * 91 + 13) & 255, (i * 53 + 200) & 255, 255], i * 4);"
+    "g.putImageData(img, 0, 0);</script>";
+
+// The takes of the page through the first `steps` of kSteps.
+std::vector<std::vector<stream::DrawRecord>> carried_takes(const std::string& page, std::size_t steps) {
   std::vector<std::vector<stream::DrawRecord>> out;
   test_page::on_page_thread([&] {
-    auto host = js::PageHost::open(test_page::html_settings(full_canvas_page));
+    auto host = js::PageHost::open(test_page::html_settings(page));
     ASSERT_TRUE(host) << host.error();
     host->state().screen = {64, 36, 1};
-    for (const Step& step : kSteps) {
+    for (const Step& step : std::span(kSteps).first(steps)) {
       ASSERT_TRUE(host->ask(step.change)) << step.what;
       auto take = host->tick(1016 + 16.0 * static_cast<double>(out.size()));
       ASSERT_TRUE(take) << take.error();
@@ -89,16 +102,19 @@ std::vector<std::uint8_t> laid(player::FrameRenderer& r, std::uint32_t width, st
   return image ? image->pixels : std::vector<std::uint8_t>{};
 }
 
+// The window's format known from the start, as the player's renderer has it; the overlay drawn
+// straight, as a window this small would keep it.
+Result<player::FrameRenderer> copying_renderer(player::CanvasCopies copies) {
+  return player::FrameRenderer::create(copied_gpu(), {.present_format = wgpu::TextureFormat::BGRA8Unorm,
+                                                      .overlay_keeping = player::OverlayKeeping::never,
+                                                      .canvas_copies = copies});
+}
+
 TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
-  const auto takes = carried_takes();
+  const auto takes = carried_takes(full_canvas_page, std::size(kSteps));
   ASSERT_EQ(takes.size(), std::size(kSteps));
-  // The window's format known from the start, as the player's renderer has it; the overlay drawn
-  // straight, as a window this small would keep it.
-  auto made_copied = player::FrameRenderer::create(copied_gpu(), {.present_format = wgpu::TextureFormat::BGRA8Unorm,
-                                                                  .overlay_keeping = player::OverlayKeeping::never,
-                                                                  .canvas_copies = player::CanvasCopies::always});
-  auto made_drawn = player::FrameRenderer::create(copied_gpu(), {.overlay_keeping = player::OverlayKeeping::never,
-                                                                 .canvas_copies = player::CanvasCopies::never});
+  auto made_copied = copying_renderer(player::CanvasCopies::always);
+  auto made_drawn = copying_renderer(player::CanvasCopies::never);
   ASSERT_TRUE(made_copied && made_drawn);
   player::FrameRenderer& copied = *made_copied;
   player::FrameRenderer& drawn = *made_drawn;
@@ -120,7 +136,9 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
     EXPECT_EQ(shown.back(), laid(drawn, 64, 36)) << what;
     EXPECT_TRUE(copied.last_present_copied()) << what;
     EXPECT_FALSE(drawn.last_present_copied()) << what;
-    // A window of another size still samples the canvas.
+    // Twice the size: scaled on the processor. One and a half times: still sampled.
+    EXPECT_EQ(laid(copied, 128, 72), laid(drawn, 128, 72)) << what;
+    EXPECT_TRUE(copied.last_present_copied()) << what;
     EXPECT_EQ(laid(copied, 96, 54), laid(drawn, 96, 54)) << what;
     EXPECT_FALSE(copied.last_present_copied()) << what;
   }
@@ -129,6 +147,26 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
     EXPECT_EQ(shown[k] == shown[k - 1], std::string(kSteps[k].what) == "nothing changed") << kSteps[k].what;
   const auto errors = copied_gpu().errors->take();
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A canvas placed in part of the page: the page's colour around it, the canvas scaled into its
+// box where that box is a whole number of times its size.
+TEST(CanvasCarryCopied, AScaledCanvasInPartOfTheWindowShowsAsDrawn) {
+  const auto takes = carried_takes(placed_canvas_page, 1);
+  ASSERT_FALSE(takes.empty());
+  auto copied = copying_renderer(player::CanvasCopies::always);
+  auto drawn = copying_renderer(player::CanvasCopies::never);
+  ASSERT_TRUE(copied && drawn);
+  ASSERT_TRUE(copied->draw_frame(takes.front()));
+  ASSERT_TRUE(drawn->draw_frame(takes.front()));
+  struct Window {
+    std::uint32_t width, height;
+    bool scaled;  // the box (16, 8, 64, 32) is 4 times the canvas; at 96 × 54, 3 times across, 3 down
+  };
+  for (const Window window : {Window{128, 72, true}, Window{96, 54, true}, Window{100, 50, false}}) {
+    EXPECT_EQ(laid(*copied, window.width, window.height), laid(*drawn, window.width, window.height)) << window.width;
+    EXPECT_EQ(copied->last_present_copied(), window.scaled) << window.width;
+  }
 }
 
 }  // namespace
