@@ -188,8 +188,8 @@ class FrameRenderer {
   bool copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
   void copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
   // Whether the present can scale the carried canvas on the processor into its box of `target`:
-  // a box of whole pixels in the window, each side a whole number of times the canvas's, where
-  // the present's nearest sampling takes every window pixel from one texel alone.
+  // a box of whole pixels in the window where no pixel's centre lies on a texel's edge, so that
+  // the present's nearest sampling takes every pixel from one texel the processor finds alike.
   bool scales_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
   void scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
   // What the kept overlay draws and lays its picture with, for this layout.
@@ -292,6 +292,7 @@ class FrameRenderer {
   // they are scaled into.
   std::vector<std::uint32_t> carried_pixels_;
   std::vector<std::uint32_t> scaled_pixels_;
+  std::vector<std::uint32_t> scaled_columns_;  // the canvas's column under each of the box's
   wgpu::Texture scaled_canvas_;
   bool last_present_copied_ = false;
   std::uint64_t frames_drawn_ = 0;     // the canvas's picture changes with each

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -29,6 +30,12 @@ std::optional<Scissor> visible_part(const CanvasBox& box, float width, float hei
   const std::uint32_t x_end = whole(right), y_end = whole(bottom);
   if (x_end <= x || y_end <= y) return std::nullopt;
   return Scissor{x, y, x_end - x, y_end - y};
+}
+
+bool nearest_ties(std::uint32_t texels, std::uint32_t pixels) {
+  // Pixel i's centre falls on texel (2i + 1) · texels / (2 · pixels); it is a whole number for
+  // some odd 2i + 1 below 2 · pixels exactly when texels holds more factors of two than pixels.
+  return std::countr_zero(texels) > std::countr_zero(pixels);
 }
 
 wgpu::TextureFormat copied_format(wgpu::TextureFormat window) {
@@ -147,8 +154,7 @@ bool FrameRenderer::scales_canvas_into(const wgpu::Texture& target, wgpu::Textur
       double{box.x} + box.width > layout.width || double{box.y} + box.height > layout.height)
     return false;
   const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
-  return across >= carried_->width && down >= carried_->height && across % carried_->width == 0 &&
-         down % carried_->height == 0;
+  return across > 0 && down > 0 && !nearest_ties(carried_->width, across) && !nearest_ties(carried_->height, down);
 }
 
 void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
@@ -156,18 +162,26 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
   const CanvasBox& box = *layout.canvas;
   const auto left = static_cast<std::uint32_t>(box.x), top = static_cast<std::uint32_t>(box.y);
   const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
-  const std::uint32_t width = carried_->width, times_across = across / width, times_down = down / carried_->height;
-  // Each canvas row laid out once, its pixels repeated; each repeated row copied.
+  const std::uint32_t width = carried_->width, height = carried_->height;
+  // The texel under each pixel's centre, as the present's nearest sampling takes it: the canvas's
+  // rows laid out once each, a row that repeats the one above copied.
+  const auto texel = [](std::uint32_t i, std::uint32_t texels, std::uint32_t pixels) {
+    return static_cast<std::uint32_t>((std::uint64_t{2} * i + 1) * texels / (std::uint64_t{2} * pixels));
+  };
+  scaled_columns_.resize(across);
+  for (std::uint32_t x = 0; x < across; ++x) scaled_columns_[x] = texel(x, width, across);
   scaled_pixels_.resize(std::size_t{across} * down);
+  std::uint32_t last_row = height;
   for (std::uint32_t y = 0; y < down; ++y) {
     std::uint32_t* row = scaled_pixels_.data() + std::size_t{y} * across;
-    if (y % times_down != 0) {
+    const std::uint32_t from_row = texel(y, height, down);
+    if (from_row == last_row) {
       std::memcpy(row, row - across, std::size_t{across} * 4);
       continue;
     }
-    const std::uint32_t* from = carried_pixels_.data() + std::size_t{y / times_down} * width;
-    for (std::uint32_t x = 0; x < width; ++x)
-      for (std::uint32_t k = 0; k < times_across; ++k) *row++ = from[x];
+    last_row = from_row;
+    const std::uint32_t* from = carried_pixels_.data() + std::size_t{from_row} * width;
+    for (std::uint32_t x = 0; x < across; ++x) row[x] = from[scaled_columns_[x]];
   }
   if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
     scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,

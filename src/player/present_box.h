@@ -25,6 +25,10 @@ CanvasBox centred_box(float width, float height);
 // The part of the box inside the window, cut to whole pixels; none when it is empty.
 std::optional<Scissor> visible_part(const CanvasBox& box, float width, float height);
 
+// Whether nearest sampling `texels` over `pixels` puts some pixel's centre exactly on a texel's
+// edge, where the GPU's rounding picks the texel: then only the GPU's sampling shows what it shows.
+bool nearest_ties(std::uint32_t texels, std::uint32_t pixels);
+
 // The format the carried canvas is kept in to be copied into a window of `window`'s: that format
 // where it is one of 8-bit RGBA or BGRA, else RGBA (and the canvas is sampled there).
 wgpu::TextureFormat copied_format(wgpu::TextureFormat window);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/format.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
 #include "player/frame_renderer.h"
@@ -48,15 +49,19 @@ const Step kSteps[] = {
     {"the HUD changed over a still canvas", "(h.textContent = '13 points', 0)"},
 };
 
-// A 16 × 8 canvas at (8, 4) of a 64 × 36 page, shown at twice its size.
-const std::string placed_canvas_page =
-    "<style>body { margin: 0; background: #204060; }"
-    " canvas { position: absolute; left: 8px; top: 4px; width: 32px; height: 16px; }</style>"
-    "<canvas id=\"c\" width=\"16\" height=\"8\"></canvas>"
-    "<script src=\"../mur3d.js\"></script><script>"
-    "const g = document.getElementById('c').getContext('2d'), img = g.createImageData(16, 8);"
-    "for (let i = 0; i < 128; i++) img.data.set([(i * 37) & 255, (i * 91 + 13) & 255, (i * 53 + 200) & 255, 255], i * 4);"
-    "g.putImageData(img, 0, 0);</script>";
+// A canvas of scattered opaque colours, `width` × `height`, shown at (left, top) in a box of
+// `across` × `down` page pixels of a 64 × 36 page.
+std::string placed_canvas_page(int width, int height, int left, int top, int across, int down) {
+  return common::format(
+      "<style>body {{ margin: 0; background: #204060; }}"
+      " canvas {{ position: absolute; left: {}px; top: {}px; width: {}px; height: {}px; }}</style>"
+      "<canvas id=\"c\" width=\"{}\" height=\"{}\"></canvas>"
+      "<script src=\"../mur3d.js\"></script><script>"
+      "const g = document.getElementById('c').getContext('2d'), img = g.createImageData({}, {});"
+      "for (let i = 0; i < {}; i++) img.data.set([(i * 37) & 255, (i * 91 + 13) & 255, (i * 53 + 200) & 255, 255], i * 4);"
+      "g.putImageData(img, 0, 0);</script>",
+      left, top, across, down, width, height, width, height, width * height);
+}
 
 // The takes of the page through the first `steps` of kSteps.
 std::vector<std::vector<stream::DrawRecord>> carried_takes(const std::string& page, std::size_t steps) {
@@ -149,23 +154,32 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-// A canvas placed in part of the page: the page's colour around it, the canvas scaled into its
-// box where that box is a whole number of times its size.
-TEST(CanvasCarryCopied, AScaledCanvasInPartOfTheWindowShowsAsDrawn) {
-  const auto takes = carried_takes(placed_canvas_page, 1);
-  ASSERT_FALSE(takes.empty());
-  auto copied = copying_renderer(player::CanvasCopies::always);
-  auto drawn = copying_renderer(player::CanvasCopies::never);
-  ASSERT_TRUE(copied && drawn);
-  ASSERT_TRUE(copied->draw_frame(takes.front()));
-  ASSERT_TRUE(drawn->draw_frame(takes.front()));
-  struct Window {
-    std::uint32_t width, height;
-    bool scaled;  // the box (16, 8, 64, 32) is 4 times the canvas; at 96 × 54, 3 times across, 3 down
+// A canvas scaled into its box on the processor where no pixel's centre lies on a texel's edge,
+// in part of the window (the page's colour around it) or over all of it; sampled elsewhere.
+TEST(CanvasCarryCopied, AScaledCanvasShowsAsDrawn) {
+  struct Case {
+    const char* what;
+    int width, height, left, top, across, down;  // the canvas, and its box in the page
+    std::uint32_t window_width, window_height;
+    bool scaled;
   };
-  for (const Window window : {Window{128, 72, true}, Window{96, 54, true}, Window{100, 50, false}}) {
-    EXPECT_EQ(laid(*copied, window.width, window.height), laid(*drawn, window.width, window.height)) << window.width;
-    EXPECT_EQ(copied->last_present_copied(), window.scaled) << window.width;
+  const Case cases[] = {
+      {"4 times, in part of the window", 16, 8, 8, 4, 32, 16, 128, 72, true},
+      {"3 times, in part of the window", 16, 8, 8, 4, 32, 16, 96, 54, true},
+      {"a box of parts of pixels", 16, 8, 8, 4, 32, 16, 100, 50, false},
+      {"4/3 times over the window", 48, 27, 0, 0, 64, 36, 64, 36, true},
+      {"5/2 times across, centres on texels' edges", 16, 8, 8, 4, 20, 16, 64, 36, false},
+  };
+  for (const Case& c : cases) {
+    const auto takes = carried_takes(placed_canvas_page(c.width, c.height, c.left, c.top, c.across, c.down), 1);
+    ASSERT_FALSE(takes.empty()) << c.what;
+    auto copied = copying_renderer(player::CanvasCopies::always);
+    auto drawn = copying_renderer(player::CanvasCopies::never);
+    ASSERT_TRUE(copied && drawn);
+    ASSERT_TRUE(copied->draw_frame(takes.front())) << c.what;
+    ASSERT_TRUE(drawn->draw_frame(takes.front())) << c.what;
+    EXPECT_EQ(laid(*copied, c.window_width, c.window_height), laid(*drawn, c.window_width, c.window_height)) << c.what;
+    EXPECT_EQ(copied->last_present_copied(), c.scaled) << c.what;
   }
 }
 
