@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "common/overload.h"
 #include "player/labels.h"
@@ -29,33 +28,6 @@ Result<void> FrameRenderer::draw_frame(std::span<const stream::DrawRecord> recor
   auto closed = scope.close("the GPU refused the frame");
   if (!drawn) return drawn;
   return closed;
-}
-
-const UploadedPicture* FrameRenderer::carried_canvas(const Walk& walk) const {
-  if (!copying_canvas_ || !targets_ || walk.ui.size() != 1 || !walk.world.empty() || !walk.casters.empty() ||
-      !walk.post.empty())
-    return nullptr;
-  const Targets& t = *targets_;
-  const UiDraw& ui = walk.ui.front();
-  const UploadedPicture* picture = pictures_.find(ui.sheet);
-  if (ui.sheet != carried_name_ || picture == nullptr || t.samples != 1 || t.scaled_width != t.width ||
-      picture->width != t.width || picture->height != t.height || ui.count != 6)
-    return nullptr;
-  // tap.js's one quad over the whole picture: every pixel's centre on a texel's, the vertex
-  // colour white, so the pass would write each texel as it is (an opaque picture over the clear).
-  const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
-  const std::array<float, 4> view{2 / w, -2 / h, -1, 1};
-  if (ui.view != view) return nullptr;
-  constexpr float kCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-  for (std::size_t v = 0; v < 6; ++v) {
-    stream::QuadVertex vertex;
-    std::memcpy(&vertex, walk.ui_bytes.data() + (ui.first + v) * stream::kVertexBytes, sizeof vertex);
-    const auto [across, down] = kCorners[v];
-    if (vertex.x != across * w || vertex.y != down * h || vertex.u != across || vertex.v != down || vertex.r != 255 ||
-        vertex.g != 255 || vertex.b != 255 || vertex.a != 255)
-      return nullptr;
-  }
-  return picture;
 }
 
 Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> records) {
