@@ -448,8 +448,8 @@ void PlayWindow::present() {
 Result<void> PlayWindow::present_page(Running& run) {
   const Presented presented = TRY(present_to_surface(
       run.gpu, run.surface, "",
-      [&run](const wgpu::CommandEncoder& encoder, const wgpu::Texture&, const wgpu::TextureView& view) {
-        run.renderer->present(encoder, view, run.surface.format, run.surface.width, run.surface.height);
+      [&run](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView&) {
+        run.renderer->present(encoder, texture, run.surface.format, run.surface.width, run.surface.height);
       }));
   if (presented == Presented::shown) run.window_current = true;
   if (presented == Presented::surface_remade) run.window_current = false;

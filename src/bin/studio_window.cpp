@@ -375,7 +375,7 @@ void StudioWindow::while_game_runs() {
   const Result<Presented> presented = present_to_surface(
       *gpu_, surface_, "",
       [this](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view) {
-        studio_->play_run->renderer.present(encoder, view, texture.GetFormat(), surface_.width, surface_.height);
+        studio_->play_run->renderer.present(encoder, texture, texture.GetFormat(), surface_.width, surface_.height);
       });
   if (presented == Presented::shown) mark_step("shown-again");
   gpu_->instance.ProcessEvents();

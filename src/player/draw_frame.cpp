@@ -180,12 +180,12 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               const bool sheet = (overlay_sheet != nullptr && picture.name == *overlay_sheet) ||
                                  (overlay_sheet_ && picture.name == overlay_sheet_->name);
               if (sheet) overlay_sheet_ = SheetAlpha::of(picture.name, picture.pixels.view(), picture.width, picture.height);
-              if (sheet || (overlay_ && picture.name == overlay_->sheet)) overlay_changes_.everything();
+              if (sheet || (overlay_ && picture.name == overlay_->sheet)) kept_overlay_.everything();
               return upload_picture(picture);
             },
             [&](const stream::Unpicture& unpicture) -> Result<void> {
               if (overlay_sheet_ && unpicture.name == overlay_sheet_->name) overlay_sheet_.reset();
-              if (overlay_ && unpicture.name == overlay_->sheet) overlay_changes_.everything();
+              if (overlay_ && unpicture.name == overlay_->sheet) kept_overlay_.everything();
               forget_picture(unpicture.name);
               return {};
             },
@@ -195,7 +195,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               walk.ui_bytes.insert(walk.ui_bytes.end(), vertices.begin(), vertices.end());
               const auto draw_offset = pack_draw_uniforms(draw_stride_, kIdentity, ui.view, {0, 0, 0, 0}, walk.draw_blocks);
               const auto count = static_cast<std::uint32_t>(vertices.size() / stream::kVertexBytes);
-              walk.ui.push_back({ui.sheet, first, count, draw_offset});
+              walk.ui.push_back({ui.sheet, first, count, draw_offset, 0, ui.view});
               return {};
             },
             [&](const stream::Overlay& overlay) -> Result<void> {
@@ -204,7 +204,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
                   shown_quads(brought_vertices(overlay.vertex_count, overlay.vertices), overlay.under_canvas,
                               overlay.page_width, overlay.page_height, sheet, overlay_kept_);
               TRY(write_vertices(overlay_vertices_, shown.vertices, label::kOverlay));
-              if (keeping_overlay_) overlay_changes_.note(shown.vertices, shown.under);
+              kept_overlay_.note(shown.vertices, shown.under);
               overlay_ = OverlayState{overlay.sheet, overlay.canvas, overlay.page_width, overlay.page_height,
                                       shown.count, shown.under, shown.backdrop, shown.hides_canvas};
               return {};
@@ -215,6 +215,14 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
   }
 
   if (!walk.begun) return {};
+  carried_.reset();
+  if (const UploadedPicture* carried = carried_canvas(walk)) {
+    // The picture is the frame: no pass draws it again.
+    carried_ = *carried;
+    last_passes_.clear();
+    last_submissions_ = 0;
+    return {};
+  }
   leave_out_what_no_buffer_holds(walk);
   Targets& t = *targets_;
   if (walk.frame_blocks.empty()) walk.frame_blocks.resize(frame_stride_, 0);

@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "common/result.h"
-#include "player/overlay_changes.h"
+#include "player/overlay_kept.h"
 #include "player/overlay_quads.h"
 #include "player/pass_plan.h"
 #include "player/picture_store.h"
-#include "player/pixel_boxes.h"
 #include "player/present_box.h"
 #include "player/renderer_options.h"
 #include "player/renderer_parts.h"
@@ -33,26 +32,6 @@
 #include "stream/draw_record.h"
 
 namespace player {
-
-// What the present pass keeps of the page overlay.
-struct OverlayState {
-  std::string sheet;
-  std::optional<stream::CanvasPlace> canvas;
-  float page_width = 0, page_height = 0;
-  std::uint32_t vertex_count = 0;
-  std::uint32_t under_canvas = 0;
-  // The colour of a quad covering the whole page, drawn as the pass's clear (see shown_quads).
-  std::optional<std::array<std::uint8_t, 3>> backdrop;
-  bool hides_canvas = false;
-};
-
-// How the last present drew the page overlay: straight into the window, or into the picture of it
-// the renderer keeps (whole, at some places, or not at all), then laid into the window.
-struct PresentedOverlay {
-  enum class How { straight, kept_whole, kept_places, kept_as_is };
-  How how = How::straight;
-  std::vector<PixelBox> places;  // kept_places: where it drew again
-};
 
 struct Walk;
 
@@ -67,9 +46,11 @@ class FrameRenderer {
   // or let go)", a size larger than the GPU allows), or "the GPU refused the frame: {}".
   Result<void> draw_frame(std::span<const stream::DrawRecord> records);
 
-  // Records the pass "shown" into the encoder: overlay under, canvas, overlay over.
-  void present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-               wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height);
+  // Records into the encoder what lays the page into the window's picture `target`: the pass
+  // "shown" (overlay under, canvas, overlay over), or a carried canvas of the window's size copied
+  // there (where `target` takes copies) with the overlay's quads over it.
+  void present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, wgpu::TextureFormat format,
+               std::uint32_t width, std::uint32_t height);
 
   // Whether presenting now would show the window exactly what the last present did: the kept
   // picture of the page (a software driver's) with nothing in it to draw again. A window that
@@ -103,7 +84,11 @@ class FrameRenderer {
   // submission is named once), and how many submissions it took.
   const std::vector<std::string>& last_passes() const { return last_passes_; }
   std::size_t last_submissions() const { return last_submissions_; }
-  const PresentedOverlay& last_present() const { return last_present_; }
+  const PresentedOverlay& last_present() const { return kept_overlay_.last_present(); }
+  // Whether the last frame was a carried canvas kept as the frame's picture (no pass drawn), and
+  // whether the last present copied it into the window.
+  bool last_frame_carried() const { return carried_.has_value(); }
+  bool last_present_copied() const { return last_present_copied_; }
 
   // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
   // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
@@ -186,14 +171,6 @@ class FrameRenderer {
                           std::uint32_t end, float width, float height);
 
   // Where the present pass draws into a window of its size (present.cpp).
-  struct PresentLayout {
-    std::uint32_t width = 0, height = 0;
-    float page_width = 0, page_height = 0;
-    std::optional<CanvasBox> canvas;  // where the canvas's picture goes; none when it isn't drawn
-    wgpu::BindGroup shown;            // the canvas's picture
-    std::array<std::uint8_t, 3> clear{};
-    std::uint32_t under = 0, count = 0;  // the overlay's vertices under the canvas, and all
-  };
   PresentLayout lay_out(std::uint32_t width, std::uint32_t height) const;
   // The layout's GPU side: the page's view written, the canvas's picture bound.
   void bind_layout(PresentLayout& layout);
@@ -203,33 +180,20 @@ class FrameRenderer {
   // Everything the pass shows, drawn whole: the overlay under, the canvas, the overlay over.
   void draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout);
 
-  // The window's picture of the page, kept from one present to the next (overlay_kept.cpp).
-  struct KeptOverlay {
-    wgpu::Texture texture;
-    wgpu::TextureView view;
-    wgpu::BindGroup shown;
-    std::uint32_t width = 0, height = 0;
-    wgpu::TextureFormat format = wgpu::TextureFormat::Undefined;
-    bool current = false;  // it shows what the window showed last
-    // What it was drawn with; anything else draws it again whole.
-    std::string sheet;
-    float page_width = 0, page_height = 0;
-    std::optional<CanvasBox> canvas;
-    std::array<std::uint8_t, 3> clear{};
-    std::uint64_t frame = 0;  // frames_drawn_ then
-  };
-  bool keeps_overlay(wgpu::TextureFormat format) const;
-  // Whether drawing the overlay's quads costs more than laying a kept picture of them into the
-  // window, so that keeping it pays.
-  bool overlay_fills_window(const PresentLayout& layout) const;
-  // Whether the kept picture is of this window and was drawn with this layout's page, sheet,
-  // canvas box and clear, so that drawing its changed places brings it up to date.
-  bool kept_fits(const PresentLayout& layout, wgpu::TextureFormat format) const;
-  void present_kept(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target, const PresentLayout& layout);
-  // The places to draw again into the kept picture; none when it is to be drawn whole.
-  std::optional<std::vector<PixelBox>> places_changed(const PresentLayout& layout) const;
-  void draw_kept_places(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
-                        const std::vector<PixelBox>& places);
+  // The carried canvas's picture when the frame is one that only lays it over the whole frame,
+  // pixel for pixel (tap.js's carry), and this renderer copies such canvases: then that picture
+  // is the frame's.
+  const UploadedPicture* carried_canvas(const Walk& walk) const;
+  // Whether the present can copy the carried canvas into `target` as the whole window.
+  bool copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
+  void copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
+  // Whether the present can scale the carried canvas on the processor into its box of `target`:
+  // a box of whole pixels in the window where no pixel's centre lies on a texel's edge, so that
+  // the present's nearest sampling takes every pixel from one texel the processor finds alike.
+  bool scales_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
+  void scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
+  // What the kept overlay draws and lays its picture with, for this layout.
+  KeptDrawing kept_drawing(const PresentLayout& layout);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   // A still mesh's buffer of at least `bytes`: a spare one when one fits, else a new one.
   wgpu::Buffer mesh_buffer(const std::string& name, std::uint64_t bytes);
@@ -315,12 +279,22 @@ class FrameRenderer {
   std::optional<OverlayState> overlay_;
   Bytes overlay_kept_;  // the overlay's quads that show, when some were left out (kept for its room)
   std::optional<SheetAlpha> overlay_sheet_;  // the alpha of the sheet the overlay was last drawn from
-  bool keeping_overlay_ = false;             // by the options and the adapter
-  OverlayChanges overlay_changes_;
-  std::optional<KeptOverlay> kept_overlay_;
-  wgpu::Buffer fill_vertices_;         // one quad over the page, the colour the pass clears to
-  bool changed_much_ = false;          // the last present drew everything again for what changed
-  PresentedOverlay last_present_;
+  KeptOverlay kept_overlay_;
+  bool copying_canvas_ = false;  // by the options and the adapter
+  std::string carried_name_;     // the carried canvas's picture
+  // The format the host's pictures are kept in: the window's, where the carried canvas is copied
+  // into it.
+  wgpu::TextureFormat host_picture_format_ = wgpu::TextureFormat::RGBA8Unorm;
+  // The last frame's picture, when it was a carried canvas: the picture's texture, held here so
+  // that the page letting the picture go leaves the frame as it was drawn.
+  std::optional<UploadedPicture> carried_;
+  // The carried canvas's last pixels as its texture holds them (BGRA), and the picture of its box
+  // they are scaled into.
+  std::vector<std::uint32_t> carried_pixels_;
+  std::vector<std::uint32_t> scaled_pixels_;
+  std::vector<std::uint32_t> scaled_columns_;  // the canvas's column under each of the box's
+  wgpu::Texture scaled_canvas_;
+  bool last_present_copied_ = false;
   std::uint64_t frames_drawn_ = 0;     // the canvas's picture changes with each
   std::vector<std::string> last_passes_;
   std::size_t last_submissions_ = 0;

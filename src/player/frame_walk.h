@@ -3,6 +3,7 @@
 
 #include <webgpu/webgpu_cpp.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ struct UiDraw {
   std::uint32_t first = 0, count = 0;
   std::uint32_t draw_offset = 0;
   std::uint32_t frame_offset = 0;  // the frame's first block
+  std::array<float, 4> view{};     // x and y scales, then offsets, into clip space
 };
 
 // What one call of draw_frame collects while it walks the records.

@@ -8,10 +8,13 @@
 // Every place drawn again is drawn as the pass draws the window: cleared to the pass's colour,
 // then every quad that can touch it in order, the canvas between, with the same pipelines into
 // a picture of the window's format; so the window shows the same bytes as when drawn whole.
-#include <algorithm>
+#include "player/overlay_kept.h"
 
-#include "player/frame_renderer.h"
+#include <algorithm>
+#include <utility>
+
 #include "player/labels.h"
+#include "render/gpu_context.h"
 #include "render/gpu_objects.h"
 
 namespace player {
@@ -28,14 +31,18 @@ bool same_box(const std::optional<CanvasBox>& a, const std::optional<CanvasBox>&
 
 }  // namespace
 
-bool FrameRenderer::keeps_overlay(wgpu::TextureFormat format) const {
+bool KeptOverlay::keeps(wgpu::TextureFormat format, const OverlayState& overlay) const {
   // An sRGB window blends in linear light, and its picture laid into it would go through the
   // conversion twice: drawn straight. So is an overlay of no quads (nothing to keep).
-  return keeping_overlay_ && overlay_ && overlay_->vertex_count > 0 && !render::is_srgb(format) &&
-         overlay_changes_.quad_boxes().size() == (std::size_t{overlay_->vertex_count} + 5) / 6;
+  return keeping_ && overlay.vertex_count > 0 && !render::is_srgb(format) &&
+         changes_.quad_boxes().size() == (std::size_t{overlay.vertex_count} + 5) / 6;
 }
 
-bool FrameRenderer::overlay_fills_window(const PresentLayout& layout) const {
+bool KeptOverlay::serves(wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout) const {
+  return keeps(format, overlay) && fills_window(layout);
+}
+
+bool KeptOverlay::fills_window(const PresentLayout& layout) const {
   // Laying the kept picture into the window fills every pixel once. Drawing the quads fills their
   // rectangles, blended, and costs a software driver for each quad besides (its triangles set up
   // and sorted into tiles) about what filling this many pixels does: a few hundred quads over a
@@ -45,7 +52,7 @@ bool FrameRenderer::overlay_fills_window(const PresentLayout& layout) const {
   const double pw = layout.page_width, ph = layout.page_height;
   const double window = static_cast<double>(layout.width) * layout.height;
   double cost = 0;
-  for (const PageBox& box : overlay_changes_.quad_boxes()) {
+  for (const PageBox& box : changes_.quad_boxes()) {
     const double across = std::min<double>(box.right, pw) - std::max<double>(box.left, 0);
     const double down = std::min<double>(box.bottom, ph) - std::max<double>(box.top, 0);
     cost += kPixelsAQuad + (across > 0 && down > 0 ? across * down * scale : 0);
@@ -54,31 +61,30 @@ bool FrameRenderer::overlay_fills_window(const PresentLayout& layout) const {
   return false;
 }
 
-bool FrameRenderer::kept_fits(const PresentLayout& layout, wgpu::TextureFormat format) const {
-  if (!kept_overlay_ || !overlay_) return false;
-  const KeptOverlay& kept = *kept_overlay_;
+bool KeptOverlay::fits(const PresentLayout& layout, wgpu::TextureFormat format, const OverlayState& overlay) const {
+  if (!picture_) return false;
+  const Picture& kept = *picture_;
   return kept.width == layout.width && kept.height == layout.height && kept.format == format && kept.current &&
-         kept.sheet == overlay_->sheet && kept.page_width == layout.page_width &&
+         kept.sheet == overlay.sheet && kept.page_width == layout.page_width &&
          kept.page_height == layout.page_height && same_box(kept.canvas, layout.canvas) && kept.clear == layout.clear;
 }
 
-bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
-                                          std::uint32_t height) const {
-  if (!keeps_overlay(format)) return false;
-  const PresentLayout layout = lay_out(width, height);
-  if (!overlay_fills_window(layout) || !kept_fits(layout, format)) return false;
-  const auto places = places_changed(layout);
+bool KeptOverlay::shows_as_last_present(wgpu::TextureFormat format, const OverlayState& overlay,
+                                        const PresentLayout& layout, std::uint64_t frame) const {
+  if (!serves(format, overlay, layout) || !fits(layout, format, overlay)) return false;
+  const auto places = places_changed(layout, frame);
   return places && places->empty();
 }
 
-std::optional<std::vector<PixelBox>> FrameRenderer::places_changed(const PresentLayout& layout) const {
-  if (overlay_changes_.whole()) return std::nullopt;
+std::optional<std::vector<PixelBox>> KeptOverlay::places_changed(const PresentLayout& layout,
+                                                                  std::uint64_t frame) const {
+  if (changes_.whole()) return std::nullopt;
   const float scale_x = static_cast<float>(layout.width) / layout.page_width;
   const float scale_y = static_cast<float>(layout.height) / layout.page_height;
   std::vector<PixelBox> places;
-  for (const PageBox& box : overlay_changes_.boxes())
+  for (const PageBox& box : changes_.boxes())
     if (const auto place = window_box(box, scale_x, scale_y, layout.width, layout.height)) places.push_back(*place);
-  const bool new_picture = !kept_overlay_ || kept_overlay_->frame != frames_drawn_;
+  const bool new_picture = !picture_ || picture_->frame != frame;
   if (layout.canvas && new_picture) {
     const auto visible =
         visible_part(*layout.canvas, static_cast<float>(layout.width), static_cast<float>(layout.height));
@@ -92,73 +98,74 @@ std::optional<std::vector<PixelBox>> FrameRenderer::places_changed(const Present
   return places;
 }
 
-void FrameRenderer::present_kept(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-                                 const PresentLayout& layout) {
-  const wgpu::TextureFormat format = current_present_format_;
+void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+                          wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
+                          std::uint64_t frame, const KeptDrawing& drawing) {
   const auto [r, g, b] = layout.clear;
   const wgpu::Color clear{r / 255.0, g / 255.0, b / 255.0, 1.0};
-  auto places = places_changed(layout);
+  auto places = places_changed(layout, frame);
   const bool much = !places;
   // A page that changes everything frame after frame is drawn straight into the window: keeping
   // its picture would only add the pass that lays it there.
   if (much && changed_much_) {
-    if (kept_overlay_) kept_overlay_->current = false;
+    if (picture_) picture_->current = false;
     const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = clear});
-    draw_page(pass, layout);
+    drawing.draw_page(pass);
     pass.End();
-    overlay_changes_.shown();
+    changes_.shown();
     last_present_ = {};
     return;
   }
   changed_much_ = much;
 
-  if (!kept_overlay_ || kept_overlay_->width != layout.width || kept_overlay_->height != layout.height ||
-      kept_overlay_->format != format) {
-    KeptOverlay kept;
+  if (!picture_ || picture_->width != layout.width || picture_->height != layout.height ||
+      picture_->format != format) {
+    Picture kept;
     kept.width = layout.width;
     kept.height = layout.height;
     kept.format = format;
-    kept.texture = render::make_texture(gpu_.device, label::kOverlayKept, layout.width, layout.height, format,
+    kept.texture = render::make_texture(drawing.device, label::kOverlayKept, layout.width, layout.height, format,
                                         wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
     kept.view = kept.texture.CreateView();
-    kept.shown = render::picture_group(gpu_.device, picture_layout_, label::kOverlayKept, kept.view, nearest_);
-    kept_overlay_ = std::move(kept);
+    kept.shown = render::picture_group(drawing.device, drawing.picture_layout, label::kOverlayKept, kept.view,
+                                        drawing.nearest);
+    picture_ = std::move(kept);
   }
-  const bool same = kept_fits(layout, format);
-  KeptOverlay& kept = *kept_overlay_;
+  const bool same = fits(layout, format, overlay);
+  Picture& kept = *picture_;
   if (much || !same) {
     const wgpu::RenderPassEncoder pass =
         render::begin_pass(encoder, label::kOverlayKept, {.view = kept.view, .clear = clear});
-    draw_page(pass, layout);
+    drawing.draw_page(pass);
     pass.End();
     last_present_ = {.how = PresentedOverlay::How::kept_whole, .places = {}};
   } else if (!places->empty()) {
     const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kOverlayKept, {.view = kept.view});
-    draw_kept_places(pass, layout, *places);
+    draw_places(pass, layout, *places, drawing);
     pass.End();
     last_present_ = {.how = PresentedOverlay::How::kept_places, .places = std::move(*places)};
   } else {
     last_present_ = {.how = PresentedOverlay::How::kept_as_is, .places = {}};
   }
   kept.current = true;
-  kept.sheet = overlay_->sheet;
+  kept.sheet = overlay.sheet;
   kept.page_width = layout.page_width;
   kept.page_height = layout.page_height;
   kept.canvas = layout.canvas;
   kept.clear = layout.clear;
-  kept.frame = frames_drawn_;
-  overlay_changes_.shown();
+  kept.frame = frame;
+  changes_.shown();
 
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = clear});
   pass.SetViewport(0, 0, static_cast<float>(layout.width), static_cast<float>(layout.height), 0, 1);
-  pass.SetPipeline(present_pipeline(format, false));
+  pass.SetPipeline(drawing.shown);
   pass.SetBindGroup(0, kept.shown);
   pass.Draw(4, 1, 0, 0);
   pass.End();
 }
 
-void FrameRenderer::draw_kept_places(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
-                                     const std::vector<PixelBox>& places) {
+void KeptOverlay::draw_places(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
+                              const std::vector<PixelBox>& places, const KeptDrawing& drawing) {
   // The pass's clear, drawn as one opaque quad over the page from the white pixel: the colour
   // replaces what was there as the clear does.
   const float pw = layout.page_width, ph = layout.page_height;
@@ -166,34 +173,32 @@ void FrameRenderer::draw_kept_places(const wgpu::RenderPassEncoder& pass, const 
   const float corners[6][2] = {{-pw, -ph}, {2 * pw, -ph}, {2 * pw, 2 * ph}, {-pw, -ph}, {2 * pw, 2 * ph}, {-pw, 2 * ph}};
   stream::QuadVertex fill[6];
   for (int k = 0; k < 6; ++k) fill[k] = {corners[k][0], corners[k][1], 0.5f, 0.5f, r, g, b, 255};
-  gpu_.queue.WriteBuffer(fill_vertices_, 0, fill, sizeof fill);
+  drawing.queue.WriteBuffer(fill_vertices_, 0, fill, sizeof fill);
 
   const float W = static_cast<float>(layout.width), H = static_cast<float>(layout.height);
   const float scale_x = W / pw, scale_y = H / ph;
-  const wgpu::BindGroup sheet = picture_group(overlay_->sheet);
-  const wgpu::RenderPipeline over = present_pipeline(current_present_format_, true);
-  const auto& boxes = overlay_changes_.quad_boxes();
+  const auto& boxes = changes_.quad_boxes();
   const auto in_place = [&](const PixelBox& place) {
     pass.SetViewport(0, 0, W, H, 0, 1);
     pass.SetScissorRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
-    pass.SetPipeline(over);
-    pass.SetBindGroup(1, view_group_);
+    pass.SetPipeline(drawing.over);
+    pass.SetBindGroup(1, drawing.view);
   };
   const auto quads = [&](const PixelBox& place, std::uint32_t first, std::uint32_t end) {
     const auto ranges = quads_touching(boxes, place, scale_x, scale_y, first, end, kQuadGap);
     if (ranges.empty()) return;
     in_place(place);
-    pass.SetBindGroup(0, sheet);
-    pass.SetVertexBuffer(0, overlay_vertices_.buffer);
+    pass.SetBindGroup(0, drawing.sheet);
+    pass.SetVertexBuffer(0, drawing.quads);
     for (const auto& [from, to] : ranges) pass.Draw(to - from, 1, from, 0);
   };
   for (const PixelBox& place : places) {
     in_place(place);
-    pass.SetBindGroup(0, default_picture_);
+    pass.SetBindGroup(0, drawing.white);
     pass.SetVertexBuffer(0, fill_vertices_);
     pass.Draw(6, 1, 0, 0);
     quads(place, 0, layout.under);
-    draw_canvas(pass, layout, place);
+    drawing.draw_canvas(pass, place);
     quads(place, layout.under, layout.count);
   }
 }

@@ -1,24 +1,40 @@
 #include "player/picture_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "player/labels.h"
 #include "render/gpu_objects.h"
 
 namespace player {
+namespace {
+
+// RGBA pixels as BGRA: red and blue trade places in each 32-bit pixel (a loop the compiler
+// makes wide).
+void reorder_to_bgra(const std::uint8_t* from, std::uint32_t* to, std::size_t pixels) {
+  for (std::size_t k = 0; k < pixels; ++k) {
+    std::uint32_t p;
+    std::memcpy(&p, from + k * 4, 4);
+    to[k] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+  }
+}
+
+}  // namespace
 
 PictureStore::PictureStore(wgpu::Device device, wgpu::Queue queue, wgpu::BindGroupLayout layout, PictureBound bound)
     : device_(std::move(device)), queue_(std::move(queue)), layout_(std::move(layout)), bound_(bound) {}
 
-Result<void> PictureStore::keep(const stream::Picture& picture) {
+Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFormat format,
+                                std::vector<std::uint32_t>* ordered) {
+  if (ordered != nullptr) ordered->clear();
   // A picture sent again as it was made (a 2D canvas carried each time it changes) keeps its
   // texture and bind group; only its pixels are written.
   const auto kept = pictures_.find(picture.name);
   const bool same = kept != pictures_.end() && kept->second.width == picture.width &&
                     kept->second.height == picture.height && kept->second.repeat_across == picture.repeat_across &&
                     kept->second.repeat_down == picture.repeat_down &&
-                    kept->second.nearest == picture.nearest_magnification;
+                    kept->second.nearest == picture.nearest_magnification && kept->second.format == format;
   if (!same) {
     // What the name held goes first: a picture sent again in another size counts once.
     take_out(picture.name);
@@ -31,9 +47,11 @@ Result<void> PictureStore::keep(const stream::Picture& picture) {
         return fail("picture {} of {}×{} refused: the page's pictures would take {} bytes, more than a game may ({})",
                     picture.name, picture.width, picture.height, page_bytes_ + bytes, bound_.bytes);
     }
+    // A host's picture may be copied from (the carried canvas into the window).
+    const wgpu::TextureUsage usage = wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding |
+                                     (picture.host ? wgpu::TextureUsage::CopySrc : wgpu::TextureUsage::None);
     const wgpu::Texture texture =
-        render::make_texture(device_, label::kPicture, picture.width, picture.height, wgpu::TextureFormat::RGBA8Unorm,
-                             wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::TextureBinding);
+        render::make_texture(device_, label::kPicture, picture.width, picture.height, format, usage);
     pictures_[picture.name] = UploadedPicture{.texture = texture,
                                               .bind_group = nullptr,
                                               .width = picture.width,
@@ -42,7 +60,8 @@ Result<void> PictureStore::keep(const stream::Picture& picture) {
                                               .repeat_down = picture.repeat_down,
                                               .nearest = picture.nearest_magnification,
                                               .bytes = bytes,
-                                              .host = picture.host};
+                                              .host = picture.host,
+                                              .format = format};
     if (!picture.host) {
       ++page_count_;
       page_bytes_ += bytes;
@@ -58,7 +77,15 @@ Result<void> PictureStore::keep(const stream::Picture& picture) {
     layout.bytesPerRow = picture.width * 4;
     layout.rowsPerImage = picture.height;
     const wgpu::Extent3D size{picture.width, picture.height, 1};
-    queue_.WriteTexture(&destination, picture.pixels.data(), static_cast<std::size_t>(bytes), &layout, &size);
+    const void* pixels = picture.pixels.data();
+    if (format == wgpu::TextureFormat::BGRA8Unorm) {
+      const std::size_t count = std::size_t{picture.width} * picture.height;
+      std::vector<std::uint32_t>& into = ordered != nullptr ? *ordered : reordered_;
+      if (into.size() < count) into.resize(count);
+      reorder_to_bgra(picture.pixels.data(), into.data(), count);
+      pixels = into.data();
+    }
+    queue_.WriteTexture(&destination, pixels, static_cast<std::size_t>(bytes), &layout, &size);
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/result.h"
 #include "stream/draw_record.h"
@@ -33,6 +34,8 @@ struct UploadedPicture {
   bool repeat_across = false, repeat_down = false, nearest = false;
   std::uint64_t bytes = 0;  // the texture's
   bool host = false;        // one of the host's own, outside the page's bound
+  // RGBA8Unorm, or BGRA8Unorm for a picture kept in a window's byte order (sampled alike).
+  wgpu::TextureFormat format = wgpu::TextureFormat::RGBA8Unorm;
 };
 
 class PictureStore {
@@ -45,9 +48,19 @@ class PictureStore {
   // than the bound:
   // "picture {} refused: the page keeps {} pictures, the most a game may" or "picture {} of {}×{}
   // refused: the page's pictures would take {} bytes, more than a game may ({})".
-  Result<void> keep(const stream::Picture& picture);
+  // `format`: RGBA8Unorm, or BGRA8Unorm to keep its bytes in that order (a window's), so that
+  // a texture of that format takes them by a copy. `ordered`, when given, keeps the pixels as the
+  // texture takes them (BGRA8Unorm only; emptied otherwise).
+  Result<void> keep(const stream::Picture& picture,
+                    wgpu::TextureFormat format = wgpu::TextureFormat::RGBA8Unorm,
+                    std::vector<std::uint32_t>* ordered = nullptr);
   void forget(const std::string& name) { take_out(name); }
   bool holds(const std::string& name) const { return pictures_.contains(name); }
+  // The named picture; none when the name is not kept.
+  const UploadedPicture* find(const std::string& name) const {
+    const auto found = pictures_.find(name);
+    return found == pictures_.end() ? nullptr : &found->second;
+  }
   // The named picture's bind group, made at its first draw; none when the name is not kept.
   wgpu::BindGroup group(const std::string& name);
 
@@ -67,6 +80,7 @@ class PictureStore {
   std::size_t page_count_ = 0;
   std::uint64_t page_bytes_ = 0;
   std::array<wgpu::Sampler, 8> samplers_;
+  std::vector<std::uint32_t> reordered_;  // a picture's pixels in BGRA order, kept for its room
 };
 
 }  // namespace player

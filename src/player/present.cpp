@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "player/labels.h"
 #include "player/frame_renderer.h"
@@ -41,7 +42,7 @@ void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std:
   pass.Draw(end - first, 1, first, 0);
 }
 
-FrameRenderer::PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) const {
+PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) const {
   const float W = static_cast<float>(width), H = static_cast<float>(height);
   PresentLayout layout;
   layout.width = width;
@@ -103,29 +104,68 @@ void FrameRenderer::draw_page(const wgpu::RenderPassEncoder& pass, const Present
   draw_overlay_quads(pass, layout.under, layout.count, W, H);
 }
 
-void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
   current_present_format_ = format;
+  // The next carried canvas is kept in this window's byte order, to be copied into it.
+  if (copying_canvas_) host_picture_format_ = copied_format(format);
+  last_present_copied_ = false;
   PresentLayout layout = lay_out(width, height);
   bind_layout(layout);
-  if (keeps_overlay(format) && overlay_fills_window(layout)) {
-    present_kept(encoder, target, layout);
+  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout)) {
+    kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
+                          kept_drawing(layout));
     return;
   }
-  if (kept_overlay_) kept_overlay_->current = false;
-  last_present_ = {};
+  kept_overlay_.presented_straight();
+  if (copies_canvas_into(target, format, layout)) {
+    copy_canvas(encoder, target, layout);
+    last_present_copied_ = true;
+    return;
+  }
+  if (scales_canvas_into(target, format, layout)) {
+    scale_canvas(encoder, target, layout);
+    last_present_copied_ = true;
+    return;
+  }
   const auto [r, g, b] = layout.clear;
-  const wgpu::RenderPassEncoder pass =
-      render::begin_pass(encoder, label::kShown, {.view = target, .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
+  const wgpu::RenderPassEncoder pass = render::begin_pass(
+      encoder, label::kShown, {.view = target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
   draw_page(pass, layout);
   pass.End();
 }
 
+bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
+                                          std::uint32_t height) const {
+  return overlay_ && kept_overlay_.shows_as_last_present(format, *overlay_, lay_out(width, height), frames_drawn_);
+}
+
+KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout) {
+  return {.device = gpu_.device,
+          .queue = gpu_.queue,
+          .picture_layout = picture_layout_,
+          .nearest = nearest_,
+          .shown = present_pipeline(current_present_format_, false),
+          .over = present_pipeline(current_present_format_, true),
+          .white = default_picture_,
+          .sheet = picture_group(overlay_->sheet),
+          .view = view_group_,
+          .quads = overlay_vertices_.buffer,
+          .draw_page = [this, &layout](const wgpu::RenderPassEncoder& pass) { draw_page(pass, layout); },
+          .draw_canvas = [this, &layout](const wgpu::RenderPassEncoder& pass,
+                                         const PixelBox& place) { draw_canvas(pass, layout, place); }};
+}
+
 Result<render::FrameImage> FrameRenderer::read_frame() {
   if (!targets_) return fail("nothing drawn yet");
-  const wgpu::Texture& texture = targets_->brought_down ? targets_->brought_down : targets_->picture;
+  const wgpu::Texture& texture = carried_                 ? carried_->texture
+                                 : targets_->brought_down ? targets_->brought_down
+                                                          : targets_->picture;
   // The texture's own size: the canvas may have changed since the targets were made.
-  return render::read_texture(gpu_, texture, texture.GetWidth(), texture.GetHeight());
+  auto image = render::read_texture(gpu_, texture, texture.GetWidth(), texture.GetHeight());
+  if (image && carried_ && carried_->format == wgpu::TextureFormat::BGRA8Unorm)
+    for (std::size_t k = 0; k + 2 < image->pixels.size(); k += 3) std::swap(image->pixels[k], image->pixels[k + 2]);
+  return image;
 }
 
 }  // namespace player

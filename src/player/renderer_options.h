@@ -28,6 +28,13 @@ inline constexpr std::uint64_t kMostPictureBytes = std::uint64_t{1} << 30;
 // driver keeps them by default.
 enum class OverlayKeeping { on_a_cpu, always, never };
 
+// Where a 2D canvas carried to the window (a picture over the whole frame, nothing else drawn)
+// becomes the frame's picture as it is, kept in the window's byte order, and goes into a window
+// of its size by a copy. A software driver shades every pixel of the frame's pass and of the
+// present's, where a copy moves the bytes in a fraction of the time; a GPU does either in less
+// time than anyone notices, so only a software driver copies by default.
+enum class CanvasCopies { on_a_cpu, always, never };
+
 struct RendererOptions {
   std::uint32_t fixed_width = 0;   // 0: the page's own canvas width
   std::uint32_t fixed_height = 0;  // 0: the page's own canvas height
@@ -48,6 +55,7 @@ struct RendererOptions {
   std::uint32_t most_pictures = 0;
   std::uint64_t most_picture_bytes = 0;
   OverlayKeeping overlay_keeping = OverlayKeeping::on_a_cpu;
+  CanvasCopies canvas_copies = CanvasCopies::on_a_cpu;
 };
 
 // The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.

@@ -3,9 +3,13 @@
 #include "render/gpu_objects.h"
 #include "render/error_scope.h"
 #include "render/program.h"
+#include "stream/decode.h"
 
 namespace player {
 namespace {
+
+// The frame's programs lie beside this code.
+constexpr std::string_view kProgramFolder = "src/player";
 
 // A picture of one white pixel, bound where a draw names no picture (or nothing was cast).
 wgpu::BindGroup one_pixel(const wgpu::Device& device, const wgpu::Queue& queue,
@@ -46,21 +50,25 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   r.frame_pipeline_layout_ = render::pipeline_layout(
       device, label::kFrame, {r.frame_layout_, r.draw_layout_, r.picture_layout_, r.sun_layout_});
-  r.frame_module_ = TRY(render::compile_program(gpu, label::kFrame));
+  r.frame_module_ = TRY(render::compile_program(gpu, label::kFrame, kProgramFolder));
   r.sun_pipeline_layout_ = render::pipeline_layout(device, label::kSunPicture, {r.frame_layout_, r.draw_layout_});
-  r.bloom_module_ = TRY(render::compile_program(gpu, label::kBloom));
+  r.bloom_module_ = TRY(render::compile_program(gpu, label::kBloom, kProgramFolder));
   r.bloom_pipeline_layout_ = render::pipeline_layout(device, label::kBloom, {r.pass_layout_, r.source_layout_});
   // The present program is compiled here so that a failure is an error text now, not a broken
   // pipeline at the first present; its pipelines wait for a window format.
-  r.present_module_ = TRY(render::compile_program(gpu, label::kPresent));
+  r.present_module_ = TRY(render::compile_program(gpu, label::kPresent, kProgramFolder));
   r.shown_layout_ = render::pipeline_layout(device, label::kShown, {r.picture_layout_});
   r.over_layout_ = render::pipeline_layout(device, label::kOver, {r.picture_layout_, r.view_layout_});
 
   // Begun before the buffers and groups below: the GPU layer compiles them on threads of its
   // own, while the driver's first buffers, pictures and groups are made here.
   const bool cpu = render::on_a_cpu(gpu);
-  r.keeping_overlay_ = options.overlay_keeping == OverlayKeeping::always ||
-                       (options.overlay_keeping == OverlayKeeping::on_a_cpu && cpu);
+  r.copying_canvas_ = options.canvas_copies == CanvasCopies::always ||
+                      (options.canvas_copies == CanvasCopies::on_a_cpu && cpu);
+  r.carried_name_ = stream::picture_name(stream::kCarriedCanvas);
+  if (r.copying_canvas_) r.host_picture_format_ = copied_format(options.present_format);
+  const bool keeping_overlay = options.overlay_keeping == OverlayKeeping::always ||
+                               (options.overlay_keeping == OverlayKeeping::on_a_cpu && cpu);
   if (options.pipelines_ahead) {
     // At the samples the first frame most likely has: Mur3D asks for antialiasing where the
     // adapter is a real GPU, not on a CPU one.
@@ -89,7 +97,8 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   const auto vertex_usage = wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst;
   const auto uniform_usage = wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst;
   r.overlay_vertices_ = {render::make_buffer(device, label::kOverlay, 65536, vertex_usage), 65536};
-  r.fill_vertices_ = render::make_buffer(device, label::kPageColour, 6 * stream::kVertexBytes, vertex_usage);
+  r.kept_overlay_ = KeptOverlay(keeping_overlay,
+                                render::make_buffer(device, label::kPageColour, 6 * stream::kVertexBytes, vertex_usage));
 
   r.nearest_ = render::make_sampler(device, label::kNearest, wgpu::FilterMode::Nearest);
   r.frames_ = {render::make_buffer(device, label::kFrames, 16384, uniform_usage), 16384, nullptr};
@@ -118,6 +127,7 @@ wgpu::BindGroup FrameRenderer::source_group(const wgpu::TextureView& view, const
 
 wgpu::TextureView FrameRenderer::output_view() const {
   if (!targets_) return nullptr;
+  if (carried_) return carried_->texture.CreateView();
   return targets_->brought_down ? targets_->brought_down_view : targets_->picture_view;
 }
 

@@ -363,6 +363,12 @@ wgpu::SurfaceConfiguration surface_configuration(const GpuContext& gpu, std::uin
   wgpu::SurfaceConfiguration config;
   config.device = gpu.device;
   config.usage = wgpu::TextureUsage::RenderAttachment;
+  // A software driver's window also takes copies: a picture of its size goes there by a copy
+  // instead of a pass that shades every pixel on the processor.
+  wgpu::AdapterInfo info;
+  if (gpu.adapter) gpu.adapter.GetInfo(&info);
+  if (info.adapterType == wgpu::AdapterType::CPU && (gpu.caps.usages & wgpu::TextureUsage::CopyDst))
+    config.usage = config.usage | wgpu::TextureUsage::CopyDst;
   config.format = choose_surface_format(gpu.caps.formats);
   resize(config, width, height);
   config.presentMode = choose_present_mode(gpu.caps.present_modes);

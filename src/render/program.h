@@ -1,4 +1,5 @@
-// The WGSL programs carried beside this code, compiled by the GPU layer at run time.
+// The carried WGSL programs, each beside the code that compiles it, compiled by the GPU layer at
+// run time.
 #pragma once
 
 #include <string_view>
@@ -8,10 +9,10 @@
 
 namespace render {
 
-// The shader module of the carried program `name` ("frame", "bloom", "present"), the file
-// "{folder}/{name}.wgsl", labelled with its name. Fails with "the WGSL program {} isn't carried"
+// The shader module of the carried program `name` ("frame", "ui"), the file "{folder}/{name}.wgsl"
+// (the folder of the code that compiles it), labelled with its name. Fails with "the WGSL program {} isn't carried"
 // or "the WGSL program {} doesn't compile: {the compiler's messages}".
 Result<wgpu::ShaderModule> compile_program(const GpuContext& gpu, std::string_view name,
-                                           std::string_view folder = "src/render");
+                                           std::string_view folder);
 
 }  // namespace render

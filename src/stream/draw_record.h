@@ -179,6 +179,9 @@ struct Free {
 // the page's pictures never count against them.
 inline constexpr std::uint32_t kHostPictures = 1u << 30;
 inline constexpr std::uint32_t kHostPictureCount = 3;
+// The 2D canvas a game shows, carried as one picture each time it changed: opaque, its pixels
+// made straight.
+inline constexpr std::uint32_t kCarriedCanvas = kHostPictures + 1;
 
 struct Picture {
   std::string name;

@@ -91,7 +91,7 @@ bool draw_played_game(Studio& studio, ui::paint::UiPainter& painter, const ui::D
                       const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view,
                       std::uint32_t width, std::uint32_t height) {
   if (studio.screen != StudioScreen::play || !studio.play_run) return false;
-  studio.play_run->renderer.present(encoder, view, texture.GetFormat(), width, height);
+  studio.play_run->renderer.present(encoder, texture, texture.GetFormat(), width, height);
   painter.draw(*studio.gpu, encoder, view, texture.GetFormat(), width, height, list, {}, std::nullopt);
   return true;
 }

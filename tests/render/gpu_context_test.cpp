@@ -48,16 +48,28 @@ TEST(GpuContext, SurfaceRules) {
   EXPECT_EQ(config.format, F::BGRA8Unorm);
   EXPECT_EQ(config.alphaMode, wgpu::CompositeAlphaMode::Opaque);
   EXPECT_EQ(config.usage, wgpu::TextureUsage::RenderAttachment);
+
+  // A software driver's window takes copies too, where the surface offers them.
+  auto offscreen = render::GpuContext::create_offscreen(render::Backends::any);
+  ASSERT_TRUE(offscreen) << offscreen.error();
+  wgpu::AdapterInfo info;
+  offscreen->adapter.GetInfo(&info);
+  offscreen->caps = gpu.caps;
+  offscreen->caps.usages = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopyDst;
+  const bool on_a_cpu = info.adapterType == wgpu::AdapterType::CPU;
+  EXPECT_EQ(render::surface_configuration(*offscreen, 8, 8).usage,
+            on_a_cpu ? wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopyDst
+                     : wgpu::TextureUsage::RenderAttachment);
 }
 
 TEST(GpuContext, ProgramsThatDontCompileGiveAText) {
   auto gpu = render::GpuContext::create_offscreen(render::Backends::any);
   ASSERT_TRUE(gpu) << gpu.error();
-  const auto missing = render::compile_program(*gpu, "no-such-program");
+  const auto missing = render::compile_program(*gpu, "no-such-program", "src/player");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "the WGSL program no-such-program isn't carried");
   for (const char* name : {"frame", "bloom", "present"}) {
-    const auto module = render::compile_program(*gpu, name);
+    const auto module = render::compile_program(*gpu, name, "src/player");
     EXPECT_TRUE(module) << module.error();
   }
   EXPECT_TRUE(gpu->errors->take().empty());

@@ -75,7 +75,7 @@ TEST(CanvasCarryDrawn, ReadsBackAsTheCanvasOverThePagesBackground) {
   descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc;
   const wgpu::Texture window = gpu->device.CreateTexture(&descriptor);
   const wgpu::CommandEncoder encoder = gpu->device.CreateCommandEncoder();
-  renderer->present(encoder, window.CreateView(), descriptor.format, 128, 64);
+  renderer->present(encoder, window, descriptor.format, 128, 64);
   const wgpu::CommandBuffer commands = encoder.Finish();
   gpu->queue.Submit(1, &commands);
   auto shown = render::read_texture(*gpu, window, 128, 64);

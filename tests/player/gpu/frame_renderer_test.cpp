@@ -196,7 +196,7 @@ TEST_F(FrameRendererTest, PipelinesBegunAheadDrawAsThoseMadeWhenFirstDrawn) {
     descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc;
     const auto texture = gpu->device.CreateTexture(&descriptor);
     const auto encoder = gpu->device.CreateCommandEncoder();
-    r.present(encoder, texture.CreateView(), kWindowFormat, 24, 16);
+    r.present(encoder, texture, kWindowFormat, 24, 16);
     const auto commands = encoder.Finish();
     gpu->queue.Submit(1, &commands);
     auto image = render::read_texture(*gpu, texture, 24, 16);
@@ -464,7 +464,7 @@ TEST_F(FrameRendererTest, PresentLaysThePictureInTheWindow) {
     descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc;
     const auto texture = gpu->device.CreateTexture(&descriptor);
     const auto encoder = gpu->device.CreateCommandEncoder();
-    r.present(encoder, texture.CreateView(), descriptor.format, w, h);
+    r.present(encoder, texture, descriptor.format, w, h);
     const auto commands = encoder.Finish();
     gpu->queue.Submit(1, &commands);
     auto image = render::read_texture(*gpu, texture, w, h);

@@ -93,7 +93,7 @@ std::vector<std::uint8_t> presented(FrameRenderer& r, std::uint32_t width, std::
   descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc;
   const auto texture = gpu().device.CreateTexture(&descriptor);
   const auto encoder = gpu().device.CreateCommandEncoder();
-  r.present(encoder, texture.CreateView(), descriptor.format, width, height);
+  r.present(encoder, texture, descriptor.format, width, height);
   const auto commands = encoder.Finish();
   gpu().queue.Submit(1, &commands);
   auto image = render::read_texture(gpu(), texture, width, height);

@@ -38,7 +38,7 @@ TEST(WindowSurface, AnX11WindowConfiguresAndPresents) {
       ASSERT_TRUE(texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessOptimal ||
                   texture.status == wgpu::SurfaceGetCurrentTextureStatus::SuccessSuboptimal);
       const auto encoder = gpu->device.CreateCommandEncoder();
-      renderer->present(encoder, texture.texture.CreateView(), config.format, config.width, config.height);
+      renderer->present(encoder, texture.texture, config.format, config.width, config.height);
       const auto commands = encoder.Finish();
       gpu->queue.Submit(1, &commands);
       gpu->surface.Present();

@@ -1,0 +1,69 @@
+// A fixture page in Debian's Chromium, headless, for comparing a frame's processor time with the
+// player's on the same page:
+//   node page_in_chromium.cjs <folder under tests/fixtures> <game> <hash> <seconds> [flags…]
+// (flags go to Chromium: --disable-gpu gives 2D-canvas pages its software canvas; without it
+// WebGL pages draw with SwiftShader). After 2 s to settle, counts the page's animation frames and
+// the processor time of the browser's every process over the given seconds, and prints
+// "frames {n} cpu {ms}".
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { launch, connect, finisher } = require('../../support/devtools.cjs');
+const { engineFile } = require('../../support/engines.cjs');
+
+const top = path.resolve(__dirname, '..', '..', '..');
+const [folder, game, hash, seconds, ...flags] = process.argv.slice(2);
+
+// The game with the carried engines beside it, as the player finds them.
+const served = fs.mkdtempSync(path.join(os.tmpdir(), 'page-chromium-'));
+fs.cpSync(path.join(top, 'tests', 'fixtures', folder, game), path.join(served, game), { recursive: true });
+for (const e of ['pad.js', 'mur3d.js', 'mur2d.js']) fs.copyFileSync(engineFile(e), path.join(served, e));
+
+const browser = launch('page-profile-', ['--window-size=1280,720', ...flags]);
+const finish = finisher(browser, [served], process.stderr);
+setTimeout(() => finish(1, 'FAIL no figures in 120 s'), 120000);
+
+const tick = 1000 / 100; // ms a clock tick (USER_HZ)
+
+// The processor time (ms) of the browser and every process below it.
+function browserCpu() {
+  const parents = new Map();
+  const cpu = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = fs.readFileSync('/proc/' + name + '/stat', 'utf8'); } catch (e) { continue; }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(+name, +fields[1]);
+    cpu.set(+name, (+fields[11] + +fields[12]) * tick);
+  }
+  let total = 0;
+  for (const [pid, ms] of cpu) {
+    for (let up = pid; up > 1; up = parents.get(up) || 0) {
+      if (up === browser.chrome.pid) { total += ms; break; }
+    }
+  }
+  return total;
+}
+
+(async function () {
+  const send = await connect(browser.profile);
+  await send('Page.enable');
+  await send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
+  await send('Page.navigate', { url: 'file://' + path.join(served, game, 'index.html') + (hash ? '#' + hash : '') });
+  await new Promise((r) => setTimeout(r, 1000));
+  // Every animation frame counted, whatever the page counts itself.
+  await send('Runtime.evaluate', {
+    expression: 'window.__counted = 0; (function count() { window.__counted++; requestAnimationFrame(count); })()' });
+  const frames = async () => {
+    const r = await send('Runtime.evaluate', { expression: 'window.__counted', returnByValue: true });
+    return r.result ? +r.result.value : 0;
+  };
+  await new Promise((r) => setTimeout(r, 1000));
+  const f0 = await frames(), c0 = browserCpu();
+  await new Promise((r) => setTimeout(r, (+seconds || 5) * 1000));
+  const f1 = await frames(), c1 = browserCpu();
+  process.stdout.write('frames ' + (f1 - f0) + ' cpu ' + (c1 - c0).toFixed(0) + '\n');
+  finish(0, '');
+})().catch((e) => finish(1, 'FAIL ' + (e && e.stack || e)));

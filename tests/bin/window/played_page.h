@@ -1,0 +1,59 @@
+// The player run to its end by a benchmark: what it printed, and the processor time its process
+// used after its start settled.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "common/format.h"
+
+namespace played_page {
+
+// The processor time (ms) a process has used, from /proc; 0 when it can't be read.
+inline double process_cpu_ms(long pid) {
+  FILE* file = std::fopen(common::format("/proc/{}/stat", pid).c_str(), "r");
+  if (file == nullptr) return 0;
+  std::array<char, 1024> line{};
+  const std::size_t got = std::fread(line.data(), 1, line.size() - 1, file);
+  std::fclose(file);
+  const std::string text(line.data(), got);
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  unsigned long user = 0, system = 0;
+  // After the name: state, then 10 fields before utime and stime.
+  if (std::sscanf(text.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+    return 0;
+  return static_cast<double>(user + system) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+struct Played {
+  std::string out;
+  double cpu_ms = 0;  // from `settle` seconds after the start to the end
+};
+
+// Runs the player to its end; what it printed and the processor time it used after the start
+// settled (read from the process before and after, as it ends and before it is reaped).
+inline Played play(const std::string& command, int settle) {
+  Played played;
+  FILE* pipe = ::popen(("echo $$; exec " + command).c_str(), "r");
+  if (pipe == nullptr) return played;
+  long pid = 0;
+  if (std::fscanf(pipe, "%ld\n", &pid) != 1) {
+    ::pclose(pipe);
+    return played;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(settle));
+  const double before = process_cpu_ms(pid);
+  std::array<char, 4096> buffer{};
+  while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) played.out.append(buffer.data(), got);
+  played.cpu_ms = process_cpu_ms(pid) - before;
+  ::pclose(pipe);
+  return played;
+}
+
+}  // namespace played_page

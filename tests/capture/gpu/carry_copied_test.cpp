@@ -1,0 +1,186 @@
+// A 2D canvas carried by the capture and laid into a window of its own size by copies (the frame's
+// passes and the present's sampling left out), or scaled on the processor into a box a whole
+// number of times its size, shows, byte for byte, what drawing it through those passes shows:
+// with and without quads of the overlay over it, changed and unchanged from one present to the
+// next, in a box that covers the window and one that doesn't; at another scale it is still sampled.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/format.h"
+#include "js/page_host.h"
+#include "js/test_page.h"
+#include "player/frame_renderer.h"
+#include "render/gpu_context.h"
+#include "render/read_back.h"
+#include "stream/decode.h"
+
+namespace {
+
+// A 64 × 36 canvas over the whole page: scattered colours, some see-through (made straight and
+// opaque on their way), and a HUD added over it later.
+const std::string full_canvas_page =
+    "<style>body { margin: 0; background: #102030; }"
+    " canvas { position: absolute; left: 0; top: 0; width: 64px; height: 36px; }"
+    " .hud { position: absolute; left: 4px; top: 3px; padding: 2px; background: rgba(200, 40, 90, 0.6);"
+    " color: #fff; font-size: 8px; }</style>"
+    "<canvas id=\"c\" width=\"64\" height=\"36\"></canvas>"
+    "<script src=\"../mur3d.js\"></script><script>"
+    "const g = document.getElementById('c').getContext('2d'), img = g.createImageData(64, 36);"
+    "for (let i = 0; i < 64 * 36; i++)"
+    "  img.data.set([(i * 37) & 255, (i * 91 + 13) & 255, (i * 53 + 200) & 255, i % 5 ? 255 : (i * 29) & 255], i * 4);"
+    "g.putImageData(img, 0, 0);"
+    "function hud(text) { const d = document.createElement('div'); d.className = 'hud'; d.textContent = text;"
+    "  document.body.appendChild(d); return d; }</script>";
+
+struct Step {
+  const char* what;
+  const char* change;  // run on the page before its tick
+};
+
+const Step kSteps[] = {
+    {"the first canvas", "0"},
+    {"one pixel changed", "(g.fillStyle = '#ff00ff', g.fillRect(63, 35, 1, 1), 0)"},
+    {"nothing changed", "0"},
+    {"a HUD over it", "(window.h = hud('12 points'), 0)"},
+    {"the canvas changed under the HUD", "(g.fillStyle = 'rgba(0, 255, 0, 0.5)', g.fillRect(0, 0, 40, 20), 0)"},
+    {"the HUD changed over a still canvas", "(h.textContent = '13 points', 0)"},
+};
+
+// A canvas of scattered opaque colours, `width` × `height`, shown at (left, top) in a box of
+// `across` × `down` page pixels of a 64 × 36 page.
+std::string placed_canvas_page(int width, int height, int left, int top, int across, int down) {
+  return common::format(
+      "<style>body {{ margin: 0; background: #204060; }}"
+      " canvas {{ position: absolute; left: {}px; top: {}px; width: {}px; height: {}px; }}</style>"
+      "<canvas id=\"c\" width=\"{}\" height=\"{}\"></canvas>"
+      "<script src=\"../mur3d.js\"></script><script>"
+      "const g = document.getElementById('c').getContext('2d'), img = g.createImageData({}, {});"
+      "for (let i = 0; i < {}; i++) img.data.set([(i * 37) & 255, (i * 91 + 13) & 255, (i * 53 + 200) & 255, 255], i * 4);"
+      "g.putImageData(img, 0, 0);</script>",
+      left, top, across, down, width, height, width, height, width * height);
+}
+
+// The takes of the page through the first `steps` of kSteps.
+std::vector<std::vector<stream::DrawRecord>> carried_takes(const std::string& page, std::size_t steps) {
+  std::vector<std::vector<stream::DrawRecord>> out;
+  test_page::on_page_thread([&] {
+    auto host = js::PageHost::open(test_page::html_settings(page));
+    ASSERT_TRUE(host) << host.error();
+    host->state().screen = {64, 36, 1};
+    for (const Step& step : std::span(kSteps).first(steps)) {
+      ASSERT_TRUE(host->ask(step.change)) << step.what;
+      auto take = host->tick(1016 + 16.0 * static_cast<double>(out.size()));
+      ASSERT_TRUE(take) << take.error();
+      auto decoded = stream::decode(take->words, take->blobs, take->buffer);
+      ASSERT_TRUE(decoded) << decoded.error();
+      out.push_back(std::move(*decoded));
+    }
+  });
+  return out;
+}
+
+render::GpuContext& copied_gpu() {
+  static render::GpuContext* made = [] {
+    auto context = render::GpuContext::create_offscreen(render::Backends::any);
+    EXPECT_TRUE(context) << context.error();
+    return context ? new render::GpuContext(std::move(*context)) : nullptr;
+  }();
+  return *made;
+}
+
+// What the renderer lays into a window of that size (BGRA, as a window's picture usually is).
+std::vector<std::uint8_t> laid(player::FrameRenderer& r, std::uint32_t width, std::uint32_t height) {
+  wgpu::TextureDescriptor descriptor;
+  descriptor.size = {width, height, 1};
+  descriptor.format = wgpu::TextureFormat::BGRA8Unorm;
+  descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc | wgpu::TextureUsage::CopyDst;
+  const auto texture = copied_gpu().device.CreateTexture(&descriptor);
+  const auto encoder = copied_gpu().device.CreateCommandEncoder();
+  r.present(encoder, texture, descriptor.format, width, height);
+  const auto commands = encoder.Finish();
+  copied_gpu().queue.Submit(1, &commands);
+  auto image = render::read_texture(copied_gpu(), texture, width, height);
+  EXPECT_TRUE(image) << image.error();
+  return image ? image->pixels : std::vector<std::uint8_t>{};
+}
+
+// The window's format known from the start, as the player's renderer has it; the overlay drawn
+// straight, as a window this small would keep it.
+Result<player::FrameRenderer> copying_renderer(player::CanvasCopies copies) {
+  return player::FrameRenderer::create(copied_gpu(), {.present_format = wgpu::TextureFormat::BGRA8Unorm,
+                                                      .overlay_keeping = player::OverlayKeeping::never,
+                                                      .canvas_copies = copies});
+}
+
+TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
+  const auto takes = carried_takes(full_canvas_page, std::size(kSteps));
+  ASSERT_EQ(takes.size(), std::size(kSteps));
+  auto made_copied = copying_renderer(player::CanvasCopies::always);
+  auto made_drawn = copying_renderer(player::CanvasCopies::never);
+  ASSERT_TRUE(made_copied && made_drawn);
+  player::FrameRenderer& copied = *made_copied;
+  player::FrameRenderer& drawn = *made_drawn;
+
+  std::vector<std::vector<std::uint8_t>> shown;
+  for (std::size_t k = 0; k < takes.size(); ++k) {
+    const char* what = kSteps[k].what;
+    ASSERT_TRUE(copied.draw_frame(takes[k])) << what;
+    ASSERT_TRUE(drawn.draw_frame(takes[k])) << what;
+    auto frame_copied = copied.read_frame();
+    auto frame_drawn = drawn.read_frame();
+    ASSERT_TRUE(frame_copied && frame_drawn) << what;
+    EXPECT_EQ(frame_copied->pixels, frame_drawn->pixels) << what;
+    EXPECT_TRUE(copied.last_frame_carried()) << what;
+    EXPECT_FALSE(drawn.last_frame_carried()) << what;
+
+    // The window the canvas's size: copied, then the HUD's quads drawn over the copy.
+    shown.push_back(laid(copied, 64, 36));
+    EXPECT_EQ(shown.back(), laid(drawn, 64, 36)) << what;
+    EXPECT_TRUE(copied.last_present_copied()) << what;
+    EXPECT_FALSE(drawn.last_present_copied()) << what;
+    // Twice the size: scaled on the processor. One and a half times: still sampled.
+    EXPECT_EQ(laid(copied, 128, 72), laid(drawn, 128, 72)) << what;
+    EXPECT_TRUE(copied.last_present_copied()) << what;
+    EXPECT_EQ(laid(copied, 96, 54), laid(drawn, 96, 54)) << what;
+    EXPECT_FALSE(copied.last_present_copied()) << what;
+  }
+  // Each change shows, the HUD's among them; nothing changed shows as before.
+  for (std::size_t k = 1; k < shown.size(); ++k)
+    EXPECT_EQ(shown[k] == shown[k - 1], std::string(kSteps[k].what) == "nothing changed") << kSteps[k].what;
+  const auto errors = copied_gpu().errors->take();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A canvas scaled into its box on the processor where no pixel's centre lies on a texel's edge,
+// in part of the window (the page's colour around it) or over all of it; sampled elsewhere.
+TEST(CanvasCarryCopied, AScaledCanvasShowsAsDrawn) {
+  struct Case {
+    const char* what;
+    int width, height, left, top, across, down;  // the canvas, and its box in the page
+    std::uint32_t window_width, window_height;
+    bool scaled;
+  };
+  const Case cases[] = {
+      {"4 times, in part of the window", 16, 8, 8, 4, 32, 16, 128, 72, true},
+      {"3 times, in part of the window", 16, 8, 8, 4, 32, 16, 96, 54, true},
+      {"a box of parts of pixels", 16, 8, 8, 4, 32, 16, 100, 50, false},
+      {"4/3 times over the window", 48, 27, 0, 0, 64, 36, 64, 36, true},
+      {"5/2 times across, centres on texels' edges", 16, 8, 8, 4, 20, 16, 64, 36, false},
+  };
+  for (const Case& c : cases) {
+    const auto takes = carried_takes(placed_canvas_page(c.width, c.height, c.left, c.top, c.across, c.down), 1);
+    ASSERT_FALSE(takes.empty()) << c.what;
+    auto copied = copying_renderer(player::CanvasCopies::always);
+    auto drawn = copying_renderer(player::CanvasCopies::never);
+    ASSERT_TRUE(copied && drawn);
+    ASSERT_TRUE(copied->draw_frame(takes.front())) << c.what;
+    ASSERT_TRUE(drawn->draw_frame(takes.front())) << c.what;
+    EXPECT_EQ(laid(*copied, c.window_width, c.window_height), laid(*drawn, c.window_width, c.window_height)) << c.what;
+    EXPECT_EQ(copied->last_present_copied(), c.scaled) << c.what;
+  }
+}
+
+}  // namespace
