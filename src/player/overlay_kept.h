@@ -6,12 +6,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "player/kept_drawing.h"
 #include "player/overlay_changes.h"
 #include "player/pixel_boxes.h"
 #include "player/present_box.h"
@@ -24,20 +24,6 @@ struct PresentedOverlay {
   enum class How { straight, kept_whole, kept_places, kept_as_is };
   How how = How::straight;
   std::vector<PixelBox> places;  // kept_places: where it drew again
-};
-
-// What one present draws and lays the kept picture with: the renderer's objects for the window's
-// format, and its drawing of the page (whole, or the canvas within a place).
-struct KeptDrawing {
-  wgpu::Device device;
-  wgpu::Queue queue;
-  wgpu::BindGroupLayout picture_layout;
-  wgpu::Sampler nearest;
-  wgpu::RenderPipeline shown, over;  // the present program's pipelines: a picture laid, quads over
-  wgpu::BindGroup white, sheet, view;  // the one white pixel, the overlay's sheet, the page's view
-  wgpu::Buffer quads;                  // the overlay's vertices
-  std::function<void(const wgpu::RenderPassEncoder&)> draw_page;
-  std::function<void(const wgpu::RenderPassEncoder&, const PixelBox&)> draw_canvas;
 };
 
 class KeptOverlay {

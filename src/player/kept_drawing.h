@@ -1,0 +1,26 @@
+// Inside the renderer: what the kept pictures of the page overlay are drawn and laid with.
+#pragma once
+
+#include <webgpu/webgpu_cpp.h>
+
+#include <functional>
+
+#include "player/pixel_boxes.h"
+
+namespace player {
+
+// What one present draws and lays the kept picture with: the renderer's objects for the window's
+// format, and its drawing of the page (whole, or the canvas within a place).
+struct KeptDrawing {
+  wgpu::Device device;
+  wgpu::Queue queue;
+  wgpu::BindGroupLayout picture_layout;
+  wgpu::Sampler nearest;
+  wgpu::RenderPipeline shown, over;  // the present program's pipelines: a picture laid, quads over
+  wgpu::BindGroup white, sheet, view;  // the one white pixel, the overlay's sheet, the page's view
+  wgpu::Buffer quads;                  // the overlay's vertices
+  std::function<void(const wgpu::RenderPassEncoder&)> draw_page;
+  std::function<void(const wgpu::RenderPassEncoder&, const PixelBox&)> draw_canvas;
+};
+
+}  // namespace player
