@@ -142,9 +142,9 @@ class FrameRenderer {
   wgpu::RenderPipeline bloom_pipeline(BloomProgram program) {
     return fixed_pipeline(kFirstBloomPipeline + static_cast<int>(program));
   }
-  // The present pass's pipelines for a window format: a picture shown, or the overlay's quads over
-  // what is there.
-  enum class PresentProgram { shown, over };
+  // The present pass's pipelines for a window format: a picture shown, the overlay's quads over
+  // what is there, or a kept layer of them (premultiplied) laid over what is there.
+  enum class PresentProgram { shown, over, laid };
   wgpu::RenderPipeline present_pipeline(wgpu::TextureFormat format, PresentProgram program);
   // Begins making every pipeline a first frame needs ahead: the world's at that many samples,
   // the fixed ones, and the present pass's for the window format when one is given.

@@ -9,14 +9,15 @@
 
 namespace player {
 
-// What one present draws and lays the kept picture with: the renderer's objects for the window's
+// What one present draws and lays the kept pictures with: the renderer's objects for the window's
 // format, and its drawing of the page (whole, or the canvas within a place).
 struct KeptDrawing {
   wgpu::Device device;
   wgpu::Queue queue;
   wgpu::BindGroupLayout picture_layout;
   wgpu::Sampler nearest;
-  wgpu::RenderPipeline shown, over;  // the present program's pipelines: a picture laid, quads over
+  // The present program's pipelines: a picture laid, quads over, a kept layer of quads laid over.
+  wgpu::RenderPipeline shown, over, laid;
   wgpu::BindGroup white, sheet, view;  // the one white pixel, the overlay's sheet, the page's view
   wgpu::Buffer quads;                  // the overlay's vertices
   std::function<void(const wgpu::RenderPassEncoder&)> draw_page;

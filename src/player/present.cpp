@@ -112,12 +112,12 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   last_present_copied_ = false;
   PresentLayout layout = lay_out(width, height);
   bind_layout(layout);
-  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout)) {
+  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout, frames_drawn_)) {
     kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
                           kept_drawing(layout));
     return;
   }
-  kept_overlay_.presented_straight();
+  kept_overlay_.presented_straight(frames_drawn_);
   if (copies_canvas_into(target, format, layout)) {
     copy_canvas(encoder, target, layout);
     last_present_copied_ = true;
@@ -147,6 +147,7 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout) {
           .nearest = nearest_,
           .shown = present_pipeline(current_present_format_, PresentProgram::shown),
           .over = present_pipeline(current_present_format_, PresentProgram::over),
+          .laid = present_pipeline(current_present_format_, PresentProgram::laid),
           .white = default_picture_,
           .sheet = picture_group(overlay_->sheet),
           .view = view_group_,

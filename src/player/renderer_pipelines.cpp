@@ -68,14 +68,17 @@ auto FrameRenderer::with_fixed_parts(int which, const Make& make) const {
 template <typename Make>
 auto FrameRenderer::with_present_parts(wgpu::TextureFormat format, PresentProgram program, const Make& make) const {
   const render::VertexLayouts vertices;
-  if (program == PresentProgram::shown)
-    return make({.label = "vs",
+  if (program != PresentProgram::over) {
+    const bool laid = program == PresentProgram::laid;
+    return make({.label = laid ? "fs_laid" : "vs",
                  .module = present_module_,
                  .layout = shown_layout_,
                  .vertex_entry = "vs",
-                 .fragment_entry = "fs",
+                 .fragment_entry = laid ? "fs_laid" : "fs",
                  .format = format,
+                 .blend = laid ? &render::kPremultipliedBlend : nullptr,
                  .topology = wgpu::PrimitiveTopology::TriangleStrip});
+  }
   return make({.label = "vs_over",
                .module = present_module_,
                .layout = over_layout_,
@@ -96,7 +99,7 @@ void FrameRenderer::begin_pipelines(std::uint32_t samples, wgpu::TextureFormat p
   for (int which = 0; which < kFixedPipelines; ++which)
     fixed_pipelines_.begin(which, [&] { return with_fixed_parts(which, ahead); });
   if (present_format == wgpu::TextureFormat::Undefined) return;
-  for (const PresentProgram program : {PresentProgram::shown, PresentProgram::over})
+  for (const PresentProgram program : {PresentProgram::shown, PresentProgram::over, PresentProgram::laid})
     present_pipelines_.begin({present_format, program},
                              [&] { return with_present_parts(present_format, program, ahead); });
 }

@@ -15,7 +15,9 @@ using namespace overlay_fixture;
 using How = PresentedOverlay::How;
 
 TEST(OverlayKept, ShowsWhatDrawingEverythingAgainShows) {
-  auto made_kept = FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::always});
+  // The canvas's new pictures drawn into the kept picture too, not under kept layers.
+  auto made_kept =
+      FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::always, .overlay_layers = false});
   auto made_straight = FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::never});
   ASSERT_TRUE(made_kept && made_straight);
   FrameRenderer& kept = *made_kept;
