@@ -142,8 +142,10 @@ class FrameRenderer {
   wgpu::RenderPipeline bloom_pipeline(BloomProgram program) {
     return fixed_pipeline(kFirstBloomPipeline + static_cast<int>(program));
   }
-  // The present pass's pipeline for a window format: the picture shown, or the overlay over it.
-  wgpu::RenderPipeline present_pipeline(wgpu::TextureFormat format, bool over);
+  // The present pass's pipelines for a window format: a picture shown, the overlay's quads over
+  // what is there, or a kept layer of them (premultiplied) laid over what is there.
+  enum class PresentProgram { shown, over, laid };
+  wgpu::RenderPipeline present_pipeline(wgpu::TextureFormat format, PresentProgram program);
   // Begins making every pipeline a first frame needs ahead: the world's at that many samples,
   // the fixed ones, and the present pass's for the window format when one is given.
   void begin_pipelines(std::uint32_t samples, wgpu::TextureFormat present_format);
@@ -153,7 +155,7 @@ class FrameRenderer {
   template <typename Make>
   auto with_fixed_parts(int which, const Make& make) const;
   template <typename Make>
-  auto with_present_parts(wgpu::TextureFormat format, bool over, const Make& make) const;
+  auto with_present_parts(wgpu::TextureFormat format, PresentProgram program, const Make& make) const;
   wgpu::BindGroup source_group(const wgpu::TextureView& view, const char* label) const;
   wgpu::BindGroup picture_group(const std::string& name);
   Result<void> write_uniforms(UniformSlot& slot, const Bytes& bytes,
@@ -250,7 +252,7 @@ class FrameRenderer {
       over_layout_;
   render::PipelineTable<WorldPipelineKey> world_pipelines_;
   render::PipelineTable<int> fixed_pipelines_;
-  render::PipelineTable<std::pair<wgpu::TextureFormat, bool>> present_pipelines_;
+  render::PipelineTable<std::pair<wgpu::TextureFormat, PresentProgram>> present_pipelines_;
   wgpu::ShaderModule present_module_;
   wgpu::TextureFormat current_present_format_ = wgpu::TextureFormat::Undefined;
 

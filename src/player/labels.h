@@ -25,6 +25,7 @@ inline constexpr const char* kUi = "what's written on the screen";
 inline constexpr const char* kOverlay = "what the page shows over the canvas";
 inline constexpr const char* kOnePixel = "one pixel";
 inline constexpr const char* kOverlayKept = "the page as the window shows it";
+inline constexpr const char* kOverlayLayer = "the overlay's quads kept apart from the canvas";
 inline constexpr const char* kPageColour = "the page's own colour";
 inline constexpr const char* kScaledCanvas = "the canvas scaled to its box";
 inline constexpr const char* kMultisampled = "multisampled";

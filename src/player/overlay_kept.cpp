@@ -38,27 +38,53 @@ bool KeptOverlay::keeps(wgpu::TextureFormat format, const OverlayState& overlay)
          changes_.quad_boxes().size() == (std::size_t{overlay.vertex_count} + 5) / 6;
 }
 
-bool KeptOverlay::serves(wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout) const {
-  return keeps(format, overlay) && fills_window(layout);
+bool KeptOverlay::serves(wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
+                         std::uint64_t frame) const {
+  return keeps(format, overlay) && (fills_window(layout) || layers_pay(layout, frame));
 }
 
-bool KeptOverlay::fills_window(const PresentLayout& layout) const {
-  // Laying the kept picture into the window fills every pixel once. Drawing the quads fills their
-  // rectangles, blended, and costs a software driver for each quad besides (its triangles set up
-  // and sorted into tiles) about what filling this many pixels does: a few hundred quads over a
-  // part of the page (a narrow menu, or one lying mostly below the page) are the cheaper drawn.
+double KeptOverlay::quads_cost(const PresentLayout& layout, double enough) const {
+  // Drawing the quads fills their rectangles, blended, and costs a software driver for each quad
+  // besides (its triangles set up and sorted into tiles) about what filling this many pixels does.
   constexpr double kPixelsAQuad = 256;
   const double scale = static_cast<double>(layout.width) / layout.page_width * layout.height / layout.page_height;
   const double pw = layout.page_width, ph = layout.page_height;
-  const double window = static_cast<double>(layout.width) * layout.height;
   double cost = 0;
   for (const PageBox& box : changes_.quad_boxes()) {
     const double across = std::min<double>(box.right, pw) - std::max<double>(box.left, 0);
     const double down = std::min<double>(box.bottom, ph) - std::max<double>(box.top, 0);
     cost += kPixelsAQuad + (across > 0 && down > 0 ? across * down * scale : 0);
-    if (cost >= window) return true;
+    if (cost >= enough) break;
   }
-  return false;
+  return cost;
+}
+
+bool KeptOverlay::fills_window(const PresentLayout& layout) const {
+  // Laying the kept picture into the window fills every pixel once: a few hundred quads over a
+  // part of the page (a narrow menu, or one lying mostly below the page) are the cheaper drawn.
+  const double window = static_cast<double>(layout.width) * layout.height;
+  return quads_cost(layout, window) >= window;
+}
+
+bool KeptOverlay::layers_pay(const PresentLayout& layout, std::uint64_t frame) const {
+  if (!layering_ || !layout.canvas || !shown_frame_ || *shown_frame_ == frame) return false;
+  // Laying the layers fills the box around the quads over the canvas once, and, where quads lie
+  // under it, the window outside the canvas.
+  const auto& boxes = changes_.quad_boxes();
+  PageBox around{layout.page_width, layout.page_height, 0, 0};
+  for (std::size_t q = layout.under / 6; q < boxes.size(); ++q) {
+    around.left = std::min(around.left, std::max(boxes[q].left, 0.0f));
+    around.top = std::min(around.top, std::max(boxes[q].top, 0.0f));
+    around.right = std::max(around.right, std::min(boxes[q].right, layout.page_width));
+    around.bottom = std::max(around.bottom, std::min(boxes[q].bottom, layout.page_height));
+  }
+  const double scale = static_cast<double>(layout.width) / layout.page_width * layout.height / layout.page_height;
+  double laid = around.right > around.left && around.bottom > around.top
+                    ? static_cast<double>(around.right - around.left) * (around.bottom - around.top) * scale
+                    : 0;
+  if (layout.under > 0)
+    for (const PixelBox& part : around_canvas(layout)) laid += static_cast<double>(part.area());
+  return quads_cost(layout, laid) >= laid;
 }
 
 bool KeptOverlay::fits(const PresentLayout& layout, wgpu::TextureFormat format, const OverlayState& overlay) const {
@@ -71,21 +97,24 @@ bool KeptOverlay::fits(const PresentLayout& layout, wgpu::TextureFormat format, 
 
 bool KeptOverlay::shows_as_last_present(wgpu::TextureFormat format, const OverlayState& overlay,
                                         const PresentLayout& layout, std::uint64_t frame) const {
-  if (!serves(format, overlay, layout) || !fits(layout, format, overlay)) return false;
+  if (!serves(format, overlay, layout, frame) || !fits(layout, format, overlay)) return false;
   const auto places = places_changed(layout, frame);
   return places && places->empty();
 }
 
 std::optional<std::vector<PixelBox>> KeptOverlay::places_changed(const PresentLayout& layout,
                                                                   std::uint64_t frame) const {
+  return changed(layout, !picture_ || picture_->frame != frame);
+}
+
+std::optional<std::vector<PixelBox>> KeptOverlay::changed(const PresentLayout& layout, bool new_canvas) const {
   if (changes_.whole()) return std::nullopt;
   const float scale_x = static_cast<float>(layout.width) / layout.page_width;
   const float scale_y = static_cast<float>(layout.height) / layout.page_height;
   std::vector<PixelBox> places;
   for (const PageBox& box : changes_.boxes())
     if (const auto place = window_box(box, scale_x, scale_y, layout.width, layout.height)) places.push_back(*place);
-  const bool new_picture = !picture_ || picture_->frame != frame;
-  if (layout.canvas && new_picture) {
+  if (layout.canvas && new_canvas) {
     const auto visible =
         visible_part(*layout.canvas, static_cast<float>(layout.width), static_cast<float>(layout.height));
     if (visible) places.push_back({visible->x, visible->y, visible->x + visible->width, visible->y + visible->height});
@@ -101,6 +130,15 @@ std::optional<std::vector<PixelBox>> KeptOverlay::places_changed(const PresentLa
 void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
                           wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
                           std::uint64_t frame, const KeptDrawing& drawing) {
+  // A canvas with a new picture after one already shown (a game drawing every frame) goes under
+  // the layers; the kept picture of the window serves the first and a still canvas.
+  const bool new_canvas = layout.canvas && shown_frame_ && *shown_frame_ != frame;
+  shown_frame_ = frame;
+  if (layering_ && new_canvas) {
+    present_layered(encoder, target, format, overlay, layout, drawing);
+    return;
+  }
+  layers_.stale();
   const auto [r, g, b] = layout.clear;
   const wgpu::Color clear{r / 255.0, g / 255.0, b / 255.0, 1.0};
   auto places = places_changed(layout, frame);
@@ -108,12 +146,7 @@ void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::Textu
   // A page that changes everything frame after frame is drawn straight into the window: keeping
   // its picture would only add the pass that lays it there.
   if (much && changed_much_) {
-    if (picture_) picture_->current = false;
-    const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = clear});
-    drawing.draw_page(pass);
-    pass.End();
-    changes_.shown();
-    last_present_ = {};
+    present_straight(encoder, target, layout, drawing);
     return;
   }
   changed_much_ = much;
@@ -164,8 +197,40 @@ void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::Textu
   pass.End();
 }
 
-void KeptOverlay::draw_places(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
-                              const std::vector<PixelBox>& places, const KeptDrawing& drawing) {
+void KeptOverlay::present_layered(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+                                  wgpu::TextureFormat format, const OverlayState& overlay,
+                                  const PresentLayout& layout, const KeptDrawing& drawing) {
+  auto places = changed(layout, false);
+  const bool much = !places;
+  if (much && changed_much_) {
+    present_straight(encoder, target, layout, drawing);
+    return;
+  }
+  changed_much_ = much;
+  if (picture_) picture_->current = false;
+  const bool whole = much || !layers_.fits(layout, format, overlay.sheet);
+  if (!whole && !places->empty() && layout.under > 0) write_fill(layout, drawing);
+  layers_.draw(encoder, layout, format, overlay.sheet, changes_.quad_boxes(), whole ? std::nullopt : places,
+               fill_vertices_, drawing);
+  changes_.shown();
+  layers_.lay(encoder, target, layout, drawing);
+  last_present_ = {.how = PresentedOverlay::How::layered, .places = whole ? std::vector<PixelBox>{} : *places};
+}
+
+void KeptOverlay::present_straight(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+                                   const PresentLayout& layout, const KeptDrawing& drawing) {
+  if (picture_) picture_->current = false;
+  layers_.stale();
+  const auto [r, g, b] = layout.clear;
+  const wgpu::Color clear{r / 255.0, g / 255.0, b / 255.0, 1.0};
+  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = clear});
+  drawing.draw_page(pass);
+  pass.End();
+  changes_.shown();
+  last_present_ = {};
+}
+
+void KeptOverlay::write_fill(const PresentLayout& layout, const KeptDrawing& drawing) {
   // The pass's clear, drawn as one opaque quad over the page from the white pixel: the colour
   // replaces what was there as the clear does.
   const float pw = layout.page_width, ph = layout.page_height;
@@ -174,7 +239,12 @@ void KeptOverlay::draw_places(const wgpu::RenderPassEncoder& pass, const Present
   stream::QuadVertex fill[6];
   for (int k = 0; k < 6; ++k) fill[k] = {corners[k][0], corners[k][1], 0.5f, 0.5f, r, g, b, 255};
   drawing.queue.WriteBuffer(fill_vertices_, 0, fill, sizeof fill);
+}
 
+void KeptOverlay::draw_places(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
+                              const std::vector<PixelBox>& places, const KeptDrawing& drawing) {
+  write_fill(layout, drawing);
+  const float pw = layout.page_width, ph = layout.page_height;
   const float W = static_cast<float>(layout.width), H = static_cast<float>(layout.height);
   const float scale_x = W / pw, scale_y = H / ph;
   const auto& boxes = changes_.quad_boxes();

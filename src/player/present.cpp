@@ -35,7 +35,7 @@ void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std:
   if (first >= end || !overlay_) return;
   pass.SetViewport(0, 0, width, height, 0, 1);
   pass.SetScissorRect(0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-  pass.SetPipeline(present_pipeline(current_present_format_, true));
+  pass.SetPipeline(present_pipeline(current_present_format_, PresentProgram::over));
   pass.SetBindGroup(0, picture_group(overlay_->sheet));
   pass.SetBindGroup(1, view_group_);
   pass.SetVertexBuffer(0, overlay_vertices_.buffer);
@@ -92,7 +92,7 @@ void FrameRenderer::draw_canvas(const wgpu::RenderPassEncoder& pass, const Prese
   }
   pass.SetViewport(box.x, box.y, box.width, box.height, 0, 1);
   pass.SetScissorRect(visible->x, visible->y, visible->width, visible->height);
-  pass.SetPipeline(present_pipeline(current_present_format_, false));
+  pass.SetPipeline(present_pipeline(current_present_format_, PresentProgram::shown));
   pass.SetBindGroup(0, layout.shown);
   pass.Draw(4, 1, 0, 0);
 }
@@ -112,12 +112,12 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   last_present_copied_ = false;
   PresentLayout layout = lay_out(width, height);
   bind_layout(layout);
-  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout)) {
+  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout, frames_drawn_)) {
     kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
                           kept_drawing(layout));
     return;
   }
-  kept_overlay_.presented_straight();
+  kept_overlay_.presented_straight(frames_drawn_);
   if (copies_canvas_into(target, format, layout)) {
     copy_canvas(encoder, target, layout);
     last_present_copied_ = true;
@@ -145,8 +145,9 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout) {
           .queue = gpu_.queue,
           .picture_layout = picture_layout_,
           .nearest = nearest_,
-          .shown = present_pipeline(current_present_format_, false),
-          .over = present_pipeline(current_present_format_, true),
+          .shown = present_pipeline(current_present_format_, PresentProgram::shown),
+          .over = present_pipeline(current_present_format_, PresentProgram::over),
+          .laid = present_pipeline(current_present_format_, PresentProgram::laid),
           .white = default_picture_,
           .sheet = picture_group(overlay_->sheet),
           .view = view_group_,

@@ -51,3 +51,10 @@ fn fs_over(f: Over) -> @location(0) vec4f {
   let a = textureSample(picture, picture_sampler, f.uv).a * f.colour.a;
   return vec4f(f.colour.rgb * a, a);
 }
+
+// A kept layer of the overlay's quads (premultiplied, clear where there are none), laid over what
+// the window shows as the quads themselves would be.
+@fragment
+fn fs_laid(f: Shown) -> @location(0) vec4f {
+  return textureSample(picture, picture_sampler, f.uv);
+}

@@ -55,6 +55,10 @@ struct RendererOptions {
   std::uint32_t most_pictures = 0;
   std::uint64_t most_picture_bytes = 0;
   OverlayKeeping overlay_keeping = OverlayKeeping::on_a_cpu;
+  // Where the overlay is kept: whether its quads over and under a canvas with a new picture every
+  // frame are kept as layers apart from the canvas, laid with its picture, rather than the kept
+  // picture of the window drawn again over the canvas's whole box.
+  bool overlay_layers = true;
   CanvasCopies canvas_copies = CanvasCopies::on_a_cpu;
 };
 

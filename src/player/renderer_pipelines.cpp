@@ -66,16 +66,19 @@ auto FrameRenderer::with_fixed_parts(int which, const Make& make) const {
 }
 
 template <typename Make>
-auto FrameRenderer::with_present_parts(wgpu::TextureFormat format, bool over, const Make& make) const {
+auto FrameRenderer::with_present_parts(wgpu::TextureFormat format, PresentProgram program, const Make& make) const {
   const render::VertexLayouts vertices;
-  if (!over)
-    return make({.label = "vs",
+  if (program != PresentProgram::over) {
+    const bool laid = program == PresentProgram::laid;
+    return make({.label = laid ? "fs_laid" : "vs",
                  .module = present_module_,
                  .layout = shown_layout_,
                  .vertex_entry = "vs",
-                 .fragment_entry = "fs",
+                 .fragment_entry = laid ? "fs_laid" : "fs",
                  .format = format,
+                 .blend = laid ? &render::kPremultipliedBlend : nullptr,
                  .topology = wgpu::PrimitiveTopology::TriangleStrip});
+  }
   return make({.label = "vs_over",
                .module = present_module_,
                .layout = over_layout_,
@@ -96,8 +99,9 @@ void FrameRenderer::begin_pipelines(std::uint32_t samples, wgpu::TextureFormat p
   for (int which = 0; which < kFixedPipelines; ++which)
     fixed_pipelines_.begin(which, [&] { return with_fixed_parts(which, ahead); });
   if (present_format == wgpu::TextureFormat::Undefined) return;
-  for (const bool over : {false, true})
-    present_pipelines_.begin({present_format, over}, [&] { return with_present_parts(present_format, over, ahead); });
+  for (const PresentProgram program : {PresentProgram::shown, PresentProgram::over, PresentProgram::laid})
+    present_pipelines_.begin({present_format, program},
+                             [&] { return with_present_parts(present_format, program, ahead); });
 }
 
 Result<wgpu::RenderPipeline> FrameRenderer::world_pipeline(const WorldPipelineKey& key) {
@@ -118,9 +122,9 @@ wgpu::RenderPipeline FrameRenderer::fixed_pipeline(int which) {
   });
 }
 
-wgpu::RenderPipeline FrameRenderer::present_pipeline(wgpu::TextureFormat format, bool over) {
-  return present_pipelines_.get(gpu_, {format, over}, [&] {
-    return with_present_parts(format, over, [&](const render::PipelineParts& parts) {
+wgpu::RenderPipeline FrameRenderer::present_pipeline(wgpu::TextureFormat format, PresentProgram program) {
+  return present_pipelines_.get(gpu_, {format, program}, [&] {
+    return with_present_parts(format, program, [&](const render::PipelineParts& parts) {
       return render::make_pipeline(gpu_.device, parts);
     });
   });

@@ -97,7 +97,7 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   const auto vertex_usage = wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst;
   const auto uniform_usage = wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst;
   r.overlay_vertices_ = {render::make_buffer(device, label::kOverlay, 65536, vertex_usage), 65536};
-  r.kept_overlay_ = KeptOverlay(keeping_overlay,
+  r.kept_overlay_ = KeptOverlay(keeping_overlay, options.overlay_layers,
                                 render::make_buffer(device, label::kPageColour, 6 * stream::kVertexBytes, vertex_usage));
 
   r.nearest_ = render::make_sampler(device, label::kNearest, wgpu::FilterMode::Nearest);

@@ -1,0 +1,27 @@
+// Inside the renderer: what the kept pictures of the page overlay are drawn and laid with.
+#pragma once
+
+#include <webgpu/webgpu_cpp.h>
+
+#include <functional>
+
+#include "player/pixel_boxes.h"
+
+namespace player {
+
+// What one present draws and lays the kept pictures with: the renderer's objects for the window's
+// format, and its drawing of the page (whole, or the canvas within a place).
+struct KeptDrawing {
+  wgpu::Device device;
+  wgpu::Queue queue;
+  wgpu::BindGroupLayout picture_layout;
+  wgpu::Sampler nearest;
+  // The present program's pipelines: a picture laid, quads over, a kept layer of quads laid over.
+  wgpu::RenderPipeline shown, over, laid;
+  wgpu::BindGroup white, sheet, view;  // the one white pixel, the overlay's sheet, the page's view
+  wgpu::Buffer quads;                  // the overlay's vertices
+  std::function<void(const wgpu::RenderPassEncoder&)> draw_page;
+  std::function<void(const wgpu::RenderPassEncoder&, const PixelBox&)> draw_canvas;
+};
+
+}  // namespace player

@@ -1,0 +1,77 @@
+// Inside the renderer: the overlay's quads under the canvas and those over it, each kept as a
+// picture of the window's size, for a software driver presenting a canvas with a new picture
+// every frame under an overlay that changes little.
+#pragma once
+
+#include <webgpu/webgpu_cpp.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "player/kept_drawing.h"
+#include "player/overlay_changes.h"
+#include "player/pixel_boxes.h"
+#include "player/present_box.h"
+
+namespace player {
+
+// The window is drawn as: the layer under the canvas (the pass's colour and the quads under it,
+// opaque), the canvas's picture, the layer over it (premultiplied, clear where no quad is) blended
+// over the two. A pixel's colour is then what blending each quad over the canvas gives, but for
+// the rounding of see-through colours kept in the layer: a step a channel, two at the odd pixel
+// where see-through quads lie over each other.
+class OverlayLayers {
+ public:
+  // Whether the layers were drawn for this window, format, page, sheet and colour, and nothing
+  // has drawn the window another way since, so that drawing their changed places brings them up
+  // to date.
+  bool fits(const PresentLayout& layout, wgpu::TextureFormat format, const std::string& sheet) const;
+  // Brings the layers up to date: drawn whole when they don't fit or `places` is none, else again
+  // at `places` only. `quad_boxes`: every quad's box; `fill`: a quad of the pass's colour.
+  void draw(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, wgpu::TextureFormat format,
+            const std::string& sheet, std::span<const PageBox> quad_boxes,
+            const std::optional<std::vector<PixelBox>>& places, const wgpu::Buffer& fill,
+            const KeptDrawing& drawing);
+  // Lays the layers and the canvas into `target`: the layer under where the canvas doesn't cover,
+  // the layer over where it has quads.
+  void lay(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target, const PresentLayout& layout,
+           const KeptDrawing& drawing) const;
+  // The window was drawn another way: the layers are drawn whole before they are laid again.
+  void stale() { current_ = false; }
+
+  // Where the layer over the canvas has quads (window pixels; at most a few boxes around them).
+  const std::vector<PixelBox>& over_boxes() const { return over_boxes_; }
+
+ private:
+  struct Layer {
+    wgpu::Texture texture;
+    wgpu::TextureView view;
+    wgpu::BindGroup shown;
+  };
+  void make(const PresentLayout& layout, wgpu::TextureFormat format, const KeptDrawing& drawing);
+  void draw_whole(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, const KeptDrawing& drawing);
+  void draw_places(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
+                   std::span<const PageBox> quad_boxes, const std::vector<PixelBox>& places,
+                   const wgpu::Buffer& fill, const KeptDrawing& drawing);
+
+  Layer under_, over_;
+  wgpu::Texture clear_;  // a transparent picture of the window's size, copied over places to clear
+  std::uint32_t width_ = 0, height_ = 0;
+  wgpu::TextureFormat format_ = wgpu::TextureFormat::Undefined;
+  bool current_ = false;
+  bool has_under_ = false;  // quads under the canvas were drawn into `under_`
+  std::string sheet_;
+  float page_width_ = 0, page_height_ = 0;
+  std::array<std::uint8_t, 3> colour_{};
+  std::vector<PixelBox> over_boxes_;
+};
+
+// The window's parts the canvas leaves uncovered, as a few boxes: the window less the pixels whose
+// centres lie inside the canvas's visible box (those the canvas surely draws).
+std::vector<PixelBox> around_canvas(const PresentLayout& layout);
+
+}  // namespace player
