@@ -374,7 +374,7 @@ void StudioWindow::while_game_runs() {
   // A surface that fails here fails again at the frame's own present, which ends the run.
   const Result<Presented> presented = present_to_surface(
       *gpu_, surface_, "",
-      [this](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view) {
+      [this](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView&) {
         studio_->play_run->renderer.present(encoder, texture, texture.GetFormat(), surface_.width, surface_.height);
       });
   if (presented == Presented::shown) mark_step("shown-again");

@@ -297,7 +297,7 @@ PageTake make_take(std::span<const uint32_t> words, std::span<const std::span<co
     auto* into = reinterpret_cast<uint8_t*>(buffer.get() + at);
     const auto lent_here = std::ranges::find(lent, k, &LentBlock::index);
     if (lent_here != lent.end()) {
-      pictures.push_back({block, std::span<uint8_t>(into, block.size()), lent_here->straight});
+      pictures.push_back({k, block, std::span<uint8_t>(into, block.size()), lent_here->straight});
     } else if (!block.empty()) {
       std::memcpy(into, block.data(), block.size());
     }

@@ -29,7 +29,8 @@ namespace js {
 // buffer that the take shares (copies of a take share it too), filled by one copy out of the page.
 // Hand `buffer` to stream::decode, and its records keep the blocks alive without copying them.
 // A take may leave its canvas pictures to be copied later (see lent_pictures.h): `fill` them
-// before reading the blocks.
+// before reading the blocks, in the byte order the reader hands them on in, and tell the decoder
+// which blocks hold pictures blue first (`blue_first_blocks`).
 struct PageTake {
   std::span<const uint32_t> words;                // the draw stream
   std::vector<std::span<const uint8_t>> blobs;    // byte blocks, named by their place in this list
@@ -37,9 +38,10 @@ struct PageTake {
   std::shared_ptr<const uint32_t[]> buffer;       // what the views are of
   std::shared_ptr<LentPictures> lent;             // pictures not copied yet, when there are any
 
-  void fill() const {
-    if (lent) lent->fill();
+  void fill(PictureOrder order = PictureOrder::rgba) const {
+    if (lent) lent->fill(order);
   }
+  std::vector<size_t> blue_first_blocks() const { return lent ? lent->blue_first_blocks() : std::vector<size_t>{}; }
 };
 
 // A block of a take that is a canvas's store lent to it: copied only when the take is filled,

@@ -80,7 +80,7 @@ bool FrameRenderer::scales_canvas_into(const wgpu::Texture& target, wgpu::Textur
                                        const PresentLayout& layout) const {
   if (!carried_ || !layout.canvas || !(target.GetUsage() & wgpu::TextureUsage::CopyDst) ||
       format != wgpu::TextureFormat::BGRA8Unorm || carried_->format != format || carried_->width == 0 ||
-      carried_->height == 0 || carried_pixels_.size() != std::size_t{carried_->width} * carried_->height)
+      carried_->height == 0 || carried_pixels_.size() != std::size_t{carried_->width} * carried_->height * 4)
     return false;
   const CanvasBox& box = *layout.canvas;
   const auto whole = [](float v) { return v >= 0 && v < 65536 && v == std::floor(v); };
@@ -114,8 +114,8 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
       continue;
     }
     last_row = from_row;
-    const std::uint32_t* from = carried_pixels_.data() + std::size_t{from_row} * width;
-    for (std::uint32_t x = 0; x < across; ++x) row[x] = from[scaled_columns_[x]];
+    const std::uint8_t* from = carried_pixels_.data() + std::size_t{from_row} * width * 4;
+    for (std::uint32_t x = 0; x < across; ++x) std::memcpy(row + x, from + std::size_t{scaled_columns_[x]} * 4, 4);
   }
   if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
     scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,

@@ -89,6 +89,9 @@ class FrameRenderer {
   // whether the last present copied it into the window.
   bool last_frame_carried() const { return carried_.has_value(); }
   bool last_present_copied() const { return last_present_copied_; }
+  // Whether the host's pictures are kept blue first (the window's byte order, where the carried
+  // canvas is copied into it): a take's canvas is best filled so, to go to its texture as it is.
+  bool keeps_host_pictures_blue_first() const { return host_picture_format_ == wgpu::TextureFormat::BGRA8Unorm; }
 
   // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
   // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
@@ -290,9 +293,9 @@ class FrameRenderer {
   // The last frame's picture, when it was a carried canvas: the picture's texture, held here so
   // that the page letting the picture go leaves the frame as it was drawn.
   std::optional<UploadedPicture> carried_;
-  // The carried canvas's last pixels as its texture holds them (BGRA), and the picture of its box
-  // they are scaled into.
-  std::vector<std::uint32_t> carried_pixels_;
+  // The carried canvas's last pixels as its texture holds them (BGRA: the take's own bytes, shared,
+  // when it was filled in that order), and the picture of its box they are scaled into.
+  stream::SharedBytes carried_pixels_;
   std::vector<std::uint32_t> scaled_pixels_;
   std::vector<std::uint32_t> scaled_columns_;  // the canvas's column under each of the box's
   wgpu::Texture scaled_canvas_;

@@ -1,33 +1,19 @@
 #include "player/picture_store.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "player/labels.h"
+#include "raster/raster.h"
 #include "render/gpu_objects.h"
 
 namespace player {
-namespace {
-
-// RGBA pixels as BGRA: red and blue trade places in each 32-bit pixel (a loop the compiler
-// makes wide).
-void reorder_to_bgra(const std::uint8_t* from, std::uint32_t* to, std::size_t pixels) {
-  for (std::size_t k = 0; k < pixels; ++k) {
-    std::uint32_t p;
-    std::memcpy(&p, from + k * 4, 4);
-    to[k] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
-  }
-}
-
-}  // namespace
-
 PictureStore::PictureStore(wgpu::Device device, wgpu::Queue queue, wgpu::BindGroupLayout layout, PictureBound bound)
     : device_(std::move(device)), queue_(std::move(queue)), layout_(std::move(layout)), bound_(bound) {}
 
 Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFormat format,
-                                std::vector<std::uint32_t>* ordered) {
-  if (ordered != nullptr) ordered->clear();
+                                stream::SharedBytes* as_kept) {
+  if (as_kept != nullptr) *as_kept = {};
   // A picture sent again as it was made (a 2D canvas carried each time it changes) keeps its
   // texture and bind group; only its pixels are written.
   const auto kept = pictures_.find(picture.name);
@@ -77,15 +63,23 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
     layout.bytesPerRow = picture.width * 4;
     layout.rowsPerImage = picture.height;
     const wgpu::Extent3D size{picture.width, picture.height, 1};
-    const void* pixels = picture.pixels.data();
-    if (format == wgpu::TextureFormat::BGRA8Unorm) {
-      const std::size_t count = std::size_t{picture.width} * picture.height;
-      std::vector<std::uint32_t>& into = ordered != nullptr ? *ordered : reordered_;
-      if (into.size() < count) into.resize(count);
-      reorder_to_bgra(picture.pixels.data(), into.data(), count);
-      pixels = into.data();
+    // The pixels as the texture takes them: the picture's own where it was filled in that order
+    // (a carried canvas filled in the window's), else reordered here.
+    const bool blue_first = format == wgpu::TextureFormat::BGRA8Unorm;
+    stream::SharedBytes pixels = picture.pixels.first(static_cast<std::size_t>(bytes));
+    if (picture.blue_first != blue_first) {
+      if (as_kept != nullptr && blue_first) {
+        stream::Bytes reordered(pixels.size());
+        raster::trade_red_and_blue(pixels.view(), reordered);
+        pixels = stream::SharedBytes(std::move(reordered));
+      } else {
+        reordered_.resize(pixels.size());
+        raster::trade_red_and_blue(pixels.view(), reordered_);
+        pixels = stream::SharedBytes(nullptr, reordered_);
+      }
     }
-    queue_.WriteTexture(&destination, pixels, static_cast<std::size_t>(bytes), &layout, &size);
+    if (as_kept != nullptr && blue_first) *as_kept = pixels;
+    queue_.WriteTexture(&destination, pixels.data(), static_cast<std::size_t>(bytes), &layout, &size);
   }
   return {};
 }

@@ -49,11 +49,13 @@ class PictureStore {
   // "picture {} refused: the page keeps {} pictures, the most a game may" or "picture {} of {}×{}
   // refused: the page's pictures would take {} bytes, more than a game may ({})".
   // `format`: RGBA8Unorm, or BGRA8Unorm to keep its bytes in that order (a window's), so that
-  // a texture of that format takes them by a copy. `ordered`, when given, keeps the pixels as the
-  // texture takes them (BGRA8Unorm only; emptied otherwise).
+  // a texture of that format takes them by a copy. A picture already in the texture's order is
+  // handed to the queue as it is; another is reordered first. `as_kept`, when given, is set to the
+  // pixels as the texture holds them (BGRA8Unorm only; emptied otherwise): the picture's own bytes,
+  // shared, when they were in that order.
   Result<void> keep(const stream::Picture& picture,
                     wgpu::TextureFormat format = wgpu::TextureFormat::RGBA8Unorm,
-                    std::vector<std::uint32_t>* ordered = nullptr);
+                    stream::SharedBytes* as_kept = nullptr);
   void forget(const std::string& name) { take_out(name); }
   bool holds(const std::string& name) const { return pictures_.contains(name); }
   // The named picture; none when the name is not kept.
@@ -80,7 +82,7 @@ class PictureStore {
   std::size_t page_count_ = 0;
   std::uint64_t page_bytes_ = 0;
   std::array<wgpu::Sampler, 8> samplers_;
-  std::vector<std::uint32_t> reordered_;  // a picture's pixels in BGRA order, kept for its room
+  std::vector<std::uint8_t> reordered_;  // a picture's pixels in the other order, kept for its room
 };
 
 }  // namespace player

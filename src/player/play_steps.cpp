@@ -73,9 +73,12 @@ void write_console(js::PageRunner& page, std::string_view label) {
 }
 
 Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer) {
-  // The canvas's picture is copied here, beside the renderer, while the page's thread is idle.
-  take.fill();
-  const std::vector<stream::DrawRecord> records = TRY(stream::decode(take.words, take.blobs, take.buffer));
+  // The canvas's picture is copied here, beside the renderer, while the page's thread is idle, in
+  // the byte order its texture keeps (unless the page's runner filled it first).
+  take.fill(renderer.keeps_host_pictures_blue_first() ? js::PictureOrder::bgra : js::PictureOrder::rgba);
+  const std::vector<std::size_t> blue_first = take.blue_first_blocks();
+  const std::vector<stream::DrawRecord> records =
+      TRY(stream::decode(take.words, take.blobs, take.buffer, blue_first));
   Result<void> drawn = renderer.draw_frame(records);
   for (const std::string& error : renderer.take_page_errors())
     common::println(stderr, "[page error] {}", common::terminal_text(error));

@@ -105,8 +105,8 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
   // Said once: a page past the bound usually goes on asking, a picture a frame or thousands at once.
   // The host's pictures in the window's byte order where the carried canvas is copied into it.
   const wgpu::TextureFormat format = picture.host ? host_picture_format_ : wgpu::TextureFormat::RGBA8Unorm;
-  std::vector<std::uint32_t>* ordered = picture.name == carried_name_ ? &carried_pixels_ : nullptr;
-  if (auto kept = pictures_.keep(picture, format, ordered); !kept && !said_pictures_refused_) {
+  stream::SharedBytes* as_kept = picture.name == carried_name_ ? &carried_pixels_ : nullptr;
+  if (auto kept = pictures_.keep(picture, format, as_kept); !kept && !said_pictures_refused_) {
     page_errors_.push_back(
         common::format("{}; the pictures refused show white until the page lets some go", kept.error()));
     said_pictures_refused_ = true;

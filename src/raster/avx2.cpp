@@ -666,19 +666,24 @@ KESTRUNE_AVX2 inline __m256i straight8(__m256i v, __m256i plain, __m256i set) {
 
 }  // namespace
 
-KESTRUNE_AVX2 void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
-                                      const std::uint8_t* table) {
+KESTRUNE_AVX2 void straight_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque, bool bgra,
+                                 const std::uint8_t* table) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm256_setzero_si256();
   const __m256i set = opaque ? alpha : zero;
+  // Each pixel's bytes as they stand, or its first and third traded (a shuffle within each lane).
+  const __m256i order = bgra ? _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
+                                                2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
+                             : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                                0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   std::size_t i = 0;
   for (; i + 32 <= bytes; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     const __m256i a = _mm256_and_si256(v, alpha);
     const __m256i plain = _mm256_or_si256(_mm256_cmpeq_epi32(a, alpha), _mm256_cmpeq_epi32(a, zero));
     const __m256i made = _mm256_movemask_epi8(plain) == -1 ? _mm256_or_si256(v, set) : straight8(v, plain, set);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), made);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_shuffle_epi8(made, order));
   }
-  for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque);
+  for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque, bgra);
 }
 
 // `count` pixels from `at` on set to `word`, 128 bytes a turn.
@@ -711,7 +716,7 @@ void lay_turned_row_avx2(std::uint8_t*, std::int64_t, std::int64_t, double, doub
 void over_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, bool) {}
 void composite_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, std::uint8_t, bool) {}
 void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
-void straight_rgba_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, const std::uint8_t*) {}
+void straight_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, bool, const std::uint8_t*) {}
 std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }
 void fill_words_avx2(std::uint8_t*, std::int64_t, std::uint32_t) {}
 

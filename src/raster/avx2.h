@@ -157,22 +157,29 @@ std::int64_t write_row_avx2(const std::uint8_t* in, std::uint8_t* out, std::int6
 
 // A stored pixel as the GPU is given it: not premultiplied (by `table`, indexed by alpha × 256 +
 // colour byte, for alphas but 0 and 255); alpha 255 when `opaque`.
-inline void straight_pixel(const std::uint8_t* in, std::uint8_t* to, const std::uint8_t* table, bool opaque) {
+// One stored pixel made straight (see straight_rgba), its colour bytes in the order asked: red
+// first, or blue first when `bgra`.
+inline void straight_pixel(const std::uint8_t* in, std::uint8_t* to, const std::uint8_t* table, bool opaque,
+                           bool bgra) {
   const std::uint8_t a = in[3];
+  const std::size_t red = bgra ? 2 : 0, blue = 2 - red;
   if (a != 255 && a != 0) {
     const std::uint8_t* t = table + a * 256;
-    to[0] = t[in[0]];
+    to[red] = t[in[0]];
     to[1] = t[in[1]];
-    to[2] = t[in[2]];
+    to[blue] = t[in[2]];
   } else {
-    std::memcpy(to, in, 3);
+    to[red] = in[0];
+    to[1] = in[1];
+    to[blue] = in[2];
   }
   to[3] = opaque ? 255 : a;
 }
 
-// straight_rgba's work over `bytes` bytes (whole pixels), 32 bytes at a time.
-void straight_rgba_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque,
-                        const std::uint8_t* table);
+// straight_rgba's (or with `bgra`, straight_bgra's) work over `bytes` bytes (whole pixels), 32
+// bytes at a time.
+void straight_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque, bool bgra,
+                   const std::uint8_t* table);
 
 // `count` pixels from `at` on set to `word`, 32 bytes a store.
 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::uint32_t word);

@@ -193,33 +193,65 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
   });
 }
 
-void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque) {
+namespace {
+
+// The store made straight into `out`, its colour bytes red first or, with `bgra`, blue first.
+void straight_in_order(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque, bool bgra) {
   const std::size_t n = std::min(store.size(), out.size()) / 4 * 4;
   const std::uint8_t* in = store.data();
   std::uint8_t* to = out.data();
   const std::uint8_t* table = tables().straight.data();
   if (runs_avx2()) {
-    straight_rgba_avx2(in, to, n, opaque, table);
+    straight_avx2(in, to, n, opaque, bgra, table);
     return;
   }
-  const auto one = [&](std::size_t i) { straight_pixel(in + i, to + i, table, opaque); };
+  const auto one = [&](std::size_t i) { straight_pixel(in + i, to + i, table, opaque, bgra); };
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Four pixels at a time where each is opaque or clear: those keep their colour bytes.
+  // Four pixels at a time where each is opaque or clear: those keep their colour bytes (the first
+  // and third traded in each pixel for blue first).
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm_setzero_si128();
   const __m128i set = opaque ? alpha : zero;
+  const __m128i middle = _mm_set1_epi32(static_cast<int>(0xff00ff00u)), low = _mm_set1_epi32(0xff);
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     const __m128i a = _mm_and_si128(v, alpha);
     const __m128i plain = _mm_or_si128(_mm_cmpeq_epi32(a, alpha), _mm_cmpeq_epi32(a, zero));
     if (_mm_movemask_epi8(plain) == 0xffff) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(v, set));
+      __m128i made = _mm_or_si128(v, set);
+      if (bgra) {
+        made = _mm_or_si128(_mm_and_si128(made, middle),
+                            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(made, 16), low),
+                                         _mm_slli_epi32(_mm_and_si128(made, low), 16)));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), made);
     } else {
       for (std::size_t k = i; k < i + 16; k += 4) one(k);
     }
   }
 #endif
   for (; i < n; i += 4) one(i);
+}
+
+}  // namespace
+
+void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque) {
+  straight_in_order(store, out, opaque, false);
+}
+
+void straight_bgra(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque) {
+  straight_in_order(store, out, opaque, true);
+}
+
+void trade_red_and_blue(std::span<const std::uint8_t> from, std::span<std::uint8_t> to) {
+  // Whole 32-bit pixels, a loop the compiler makes wide.
+  const std::size_t pixels = std::min(from.size(), to.size()) / 4;
+  for (std::size_t k = 0; k < pixels; ++k) {
+    std::uint32_t p;
+    std::memcpy(&p, from.data() + k * 4, 4);
+    p = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+    std::memcpy(to.data() + k * 4, &p, 4);
+  }
 }
 
 }  // namespace raster

@@ -142,5 +142,12 @@ void write_image(const Store& store, std::span<const std::uint8_t> image, std::u
 
 // The picture as the GPU is given it: not premultiplied; every alpha 255 when `opaque`.
 void straight_rgba(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque);
+// The same in one pass with each pixel's bytes blue, green, red, alpha: as a window of that byte
+// order takes them.
+void straight_bgra(std::span<const std::uint8_t> store, std::span<std::uint8_t> out, bool opaque);
+
+// Pixels copied with each one's first and third bytes traded (RGBA as BGRA, or back), as many
+// whole pixels as both hold.
+void trade_red_and_blue(std::span<const std::uint8_t> from, std::span<std::uint8_t> to);
 
 }  // namespace raster

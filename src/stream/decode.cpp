@@ -1,5 +1,6 @@
 #include "stream/decode.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -33,7 +34,8 @@ class Fields {
 template <class Block>
 Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> words,
                                               std::span<const Block> blocks,
-                                              const std::shared_ptr<const void>& owner) {
+                                              const std::shared_ptr<const void>& owner,
+                                              std::span<const std::size_t> blue_first) {
   const auto block = [&](std::uint32_t index) -> Result<SharedBytes> {
     if (index >= blocks.size()) return fail("the stream names bytes {} it hasn't", index);
     const auto& b = blocks[index];
@@ -189,7 +191,8 @@ Result<std::vector<DrawRecord>> decode_blocks(std::span<const std::uint32_t> wor
                                      .repeat_down = w.u(6) == 1,
                                      .nearest_magnification = w.u(7) == 1,
                                      .mipmapped_minification = w.u(8) == 2,
-                                     .host = w.u(1) >= kHostPictures && w.u(1) < kHostPictures + kHostPictureCount});
+                                     .host = w.u(1) >= kHostPictures && w.u(1) < kHostPictures + kHostPictureCount,
+                                     .blue_first = std::ranges::contains(blue_first, std::size_t{w.u(2)})});
         break;
       }
       case Op::unpicture:
@@ -231,13 +234,14 @@ std::string picture_name(std::uint32_t id) { return common::format("t{}", id); }
 
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
                                        std::span<const std::span<const std::uint8_t>> blocks,
-                                       std::shared_ptr<const void> owner) {
-  return decode_blocks(words, blocks, owner);
+                                       std::shared_ptr<const void> owner,
+                                       std::span<const std::size_t> blue_first) {
+  return decode_blocks(words, blocks, owner, blue_first);
 }
 
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
                                        std::span<const std::vector<std::uint8_t>> blocks) {
-  return decode_blocks(words, blocks, nullptr);
+  return decode_blocks(words, blocks, nullptr, {});
 }
 
 }  // namespace stream

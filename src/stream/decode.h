@@ -16,10 +16,12 @@ namespace stream {
 // stream", "command {} is shorter than its {} words", "the stream names bytes {} it hasn't" or
 // "picture t{} is short of its {}×{} pixels". The records' bytes are views of the blocks, not
 // copies: `owner` keeps the blocks alive as long as a record holds them; without one the caller
-// keeps them alive as long as the records.
+// keeps them alive as long as the records. A picture whose block is among `blue_first` has its
+// bytes in B, G, R, A order (Picture::blue_first).
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
                                        std::span<const std::span<const std::uint8_t>> blocks,
-                                       std::shared_ptr<const void> owner = nullptr);
+                                       std::shared_ptr<const void> owner = nullptr,
+                                       std::span<const std::size_t> blue_first = {});
 Result<std::vector<DrawRecord>> decode(std::span<const std::uint32_t> words,
                                        std::span<const std::vector<std::uint8_t>> blocks);
 

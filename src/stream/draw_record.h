@@ -185,11 +185,12 @@ inline constexpr std::uint32_t kCarriedCanvas = kHostPictures + 1;
 
 struct Picture {
   std::string name;
-  SharedBytes pixels;  // RGBA, not premultiplied, rows from the top
+  SharedBytes pixels;  // RGBA (BGRA when `blue_first`), not premultiplied, rows from the top
   std::uint32_t width = 0, height = 0;
   bool repeat_across = false, repeat_down = false;
   bool nearest_magnification = false, mipmapped_minification = false;
   bool host = false;  // one of the host's own pictures
+  bool blue_first = false;  // filled in a window's byte order (a carried canvas), to go to it as it is
 };
 
 struct Unpicture {

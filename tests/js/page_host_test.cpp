@@ -259,6 +259,38 @@ TEST(PageTick, TakeBuffersAreUsedAgainOnlyOnceNoTakeHoldsThem) {
   EXPECT_EQ(take_of({1}).buffer.get(), large_buffer);
 }
 
+// A lent canvas store is copied when the take is filled, in the order its first filler asks: the
+// premultiplied one made straight and opaque, the opaque one as it is, each blue first when asked;
+// a later fill changes nothing, and only blocks filled blue first are named so.
+TEST(PageTick, LentStoresAreFilledOnceInTheOrderAsked) {
+  const std::vector<uint8_t> premultiplied = {100, 50, 25, 128, 10, 20, 30, 255};
+  const std::vector<uint8_t> opaque = {1, 2, 3, 255, 4, 5, 6, 255};
+  const std::vector<uint8_t> kept = {9, 8, 7};
+  const std::span<const uint8_t> blocks[] = {kept, premultiplied, opaque};
+  const js::LentBlock lent[] = {{1, true}, {2, false}};
+  const auto bytes = [](const js::PageTake& take, size_t block) {
+    return std::vector<uint8_t>(take.blobs[block].begin(), take.blobs[block].end());
+  };
+  struct Case {
+    js::PictureOrder first, then;
+    std::vector<uint8_t> straight, as_is;
+    std::vector<size_t> blue_first;
+  };
+  for (const Case& c : {Case{js::PictureOrder::rgba, js::PictureOrder::bgra, {199, 100, 50, 255, 10, 20, 30, 255},
+                             {1, 2, 3, 255, 4, 5, 6, 255}, {}},
+                        Case{js::PictureOrder::bgra, js::PictureOrder::rgba, {50, 100, 199, 255, 30, 20, 10, 255},
+                             {3, 2, 1, 255, 6, 5, 4, 255}, {1, 2}}}) {
+    const js::PageTake take = js::make_take(std::vector<uint32_t>{5}, blocks, true, nullptr, lent);
+    EXPECT_EQ(bytes(take, 0), kept);
+    EXPECT_TRUE(take.blue_first_blocks().empty());
+    take.fill(c.first);
+    take.fill(c.then);
+    EXPECT_EQ(bytes(take, 1), c.straight);
+    EXPECT_EQ(bytes(take, 2), c.as_is);
+    EXPECT_EQ(take.blue_first_blocks(), c.blue_first);
+  }
+}
+
 TEST(PageTick, ErrorsOfTheTickScriptAreNamed) {
   on_page_thread([] {
     auto host = js::PageHost::open(test_page::html_settings(

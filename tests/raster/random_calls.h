@@ -102,11 +102,13 @@ class Maker {
       default: {
         const auto iw = static_cast<std::uint32_t>(1 + below(width + 20)), ih = static_cast<std::uint32_t>(1 + below(height));
         const auto x = static_cast<std::int64_t>(below(width + 40)) - 20, y = static_cast<std::int64_t>(below(height + 20)) - 10;
-        return {"getImageData and the straight picture", [=](const px::Store& s, std::vector<std::uint8_t>& out) {
+        return {"getImageData and the straight picture in both orders", [=](const px::Store& s, std::vector<std::uint8_t>& out) {
                   out.assign(std::size_t{iw} * ih * 4, 0);
                   px::read_image(s, out, iw, ih, x, y);
                   std::vector<std::uint8_t> straight(s.bytes.size());
                   px::straight_rgba(s.bytes, straight, s.opaque);
+                  out.insert(out.end(), straight.begin(), straight.end());
+                  px::straight_bgra(s.bytes, straight, s.opaque);
                   out.insert(out.end(), straight.begin(), straight.end());
                 }};
       }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "common/format.h"
 #include "stream/decode.h"
@@ -263,6 +265,23 @@ TEST(Decode, RecordsShareTheBufferTheirBytesAreViewsOf) {
   EXPECT_EQ(picture.pixels, (stream::Bytes{1, 2, 3, 4}));
   got->clear();
   EXPECT_TRUE(watch.expired()) << "and lets it go with the last record";
+}
+
+// A picture is blue first only where its block is named so (a canvas filled in a window's order).
+TEST(Decode, APictureIsBlueFirstWhereItsBlockIsNamedSo) {
+  const std::vector<std::vector<std::uint8_t>> bytes = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+  const std::span<const std::uint8_t> blocks[] = {bytes[0], bytes[1]};
+  Words w;
+  put(w, 19, {5, 0, 1, 1, 0, 0, 0, 0});
+  put(w, 19, {6, 1, 1, 1, 0, 0, 0, 0});
+  const std::size_t named[] = {1};
+  for (const auto& [blue_first, expected] : {std::pair{std::span<const std::size_t>{}, std::array{false, false}},
+                                             std::pair{std::span<const std::size_t>(named), std::array{false, true}}}) {
+    auto got = stream::decode(w, blocks, nullptr, blue_first);
+    ASSERT_TRUE(got) << got.error();
+    ASSERT_EQ(got->size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(std::get<stream::Picture>((*got)[k]).blue_first, expected[k]) << k;
+  }
 }
 
 TEST(Decode, PictureNeedsItsPixels) {

@@ -1,6 +1,7 @@
 // A 2D canvas carried by the capture and laid into a window of its own size by copies (the frame's
 // passes and the present's sampling left out), or scaled on the processor into a box a whole
-// number of times its size, shows, byte for byte, what drawing it through those passes shows:
+// number of times its size, its bytes filled in the window's order and handed to the GPU as they
+// are, shows, byte for byte, what drawing it through those passes shows:
 // with and without quads of the overlay over it, changed and unchanged from one present to the
 // next, in a box that covers the window and one that doesn't; at another scale it is still sampled.
 #include <gtest/gtest.h>
@@ -63,8 +64,10 @@ std::string placed_canvas_page(int width, int height, int left, int top, int acr
       left, top, across, down, width, height, width, height, width * height);
 }
 
-// The takes of the page through the first `steps` of kSteps.
-std::vector<std::vector<stream::DrawRecord>> carried_takes(const std::string& page, std::size_t steps) {
+// The takes of the page through the first `steps` of kSteps, their canvas filled in `order` as the
+// player fills it for its renderer.
+std::vector<std::vector<stream::DrawRecord>> carried_takes(const std::string& page, std::size_t steps,
+                                                           js::PictureOrder order = js::PictureOrder::rgba) {
   std::vector<std::vector<stream::DrawRecord>> out;
   test_page::on_page_thread([&] {
     auto host = js::PageHost::open(test_page::html_settings(page));
@@ -72,9 +75,12 @@ std::vector<std::vector<stream::DrawRecord>> carried_takes(const std::string& pa
     host->state().screen = {64, 36, 1};
     for (const Step& step : std::span(kSteps).first(steps)) {
       ASSERT_TRUE(host->ask(step.change)) << step.what;
-      auto take = host->tick(1016 + 16.0 * static_cast<double>(out.size()));
+      auto take = host->tick(1016 + 16.0 * static_cast<double>(out.size()), false);
       ASSERT_TRUE(take) << take.error();
-      auto decoded = stream::decode(take->words, take->blobs, take->buffer);
+      take->fill(order);
+      const std::vector<std::size_t> blue_first = take->blue_first_blocks();
+      EXPECT_EQ(blue_first.empty(), order == js::PictureOrder::rgba || take->lent == nullptr) << step.what;
+      auto decoded = stream::decode(take->words, take->blobs, take->buffer, blue_first);
       ASSERT_TRUE(decoded) << decoded.error();
       out.push_back(std::move(*decoded));
     }
@@ -115,41 +121,56 @@ Result<player::FrameRenderer> copying_renderer(player::CanvasCopies copies) {
                                                       .canvas_copies = copies});
 }
 
+// The copying renderer is given the canvas in the window's byte order, as the player fills it for
+// it, then red first (a take the page's runner filled before the player could); the drawing one
+// red first, and another drawing one blue first (its pictures are kept red first).
 TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
-  const auto takes = carried_takes(full_canvas_page, std::size(kSteps));
-  ASSERT_EQ(takes.size(), std::size(kSteps));
-  auto made_copied = copying_renderer(player::CanvasCopies::always);
-  auto made_drawn = copying_renderer(player::CanvasCopies::never);
-  ASSERT_TRUE(made_copied && made_drawn);
-  player::FrameRenderer& copied = *made_copied;
-  player::FrameRenderer& drawn = *made_drawn;
+  const auto red_first = carried_takes(full_canvas_page, std::size(kSteps));
+  const auto blue_first = carried_takes(full_canvas_page, std::size(kSteps), js::PictureOrder::bgra);
+  ASSERT_EQ(red_first.size(), std::size(kSteps));
+  ASSERT_EQ(blue_first.size(), std::size(kSteps));
+  for (const bool window_order : {true, false}) {
+    SCOPED_TRACE(window_order ? "copied blue first" : "copied red first");
+    const auto& copied_takes = window_order ? blue_first : red_first;
+    auto made_copied = copying_renderer(player::CanvasCopies::always);
+    auto made_drawn = copying_renderer(player::CanvasCopies::never);
+    auto made_drawn_blue = copying_renderer(player::CanvasCopies::never);
+    ASSERT_TRUE(made_copied && made_drawn && made_drawn_blue);
+    player::FrameRenderer& copied = *made_copied;
+    player::FrameRenderer& drawn = *made_drawn;
+    EXPECT_TRUE(copied.keeps_host_pictures_blue_first());
+    EXPECT_FALSE(drawn.keeps_host_pictures_blue_first());
 
-  std::vector<std::vector<std::uint8_t>> shown;
-  for (std::size_t k = 0; k < takes.size(); ++k) {
-    const char* what = kSteps[k].what;
-    ASSERT_TRUE(copied.draw_frame(takes[k])) << what;
-    ASSERT_TRUE(drawn.draw_frame(takes[k])) << what;
-    auto frame_copied = copied.read_frame();
-    auto frame_drawn = drawn.read_frame();
-    ASSERT_TRUE(frame_copied && frame_drawn) << what;
-    EXPECT_EQ(frame_copied->pixels, frame_drawn->pixels) << what;
-    EXPECT_TRUE(copied.last_frame_carried()) << what;
-    EXPECT_FALSE(drawn.last_frame_carried()) << what;
+    std::vector<std::vector<std::uint8_t>> shown;
+    for (std::size_t k = 0; k < red_first.size(); ++k) {
+      const char* what = kSteps[k].what;
+      ASSERT_TRUE(copied.draw_frame(copied_takes[k])) << what;
+      ASSERT_TRUE(drawn.draw_frame(red_first[k])) << what;
+      ASSERT_TRUE(made_drawn_blue->draw_frame(blue_first[k])) << what;
+      auto frame_copied = copied.read_frame();
+      auto frame_drawn = drawn.read_frame();
+      auto frame_drawn_blue = made_drawn_blue->read_frame();
+      ASSERT_TRUE(frame_copied && frame_drawn && frame_drawn_blue) << what;
+      EXPECT_EQ(frame_copied->pixels, frame_drawn->pixels) << what;
+      EXPECT_EQ(frame_drawn_blue->pixels, frame_drawn->pixels) << what;
+      EXPECT_TRUE(copied.last_frame_carried()) << what;
+      EXPECT_FALSE(drawn.last_frame_carried()) << what;
 
-    // The window the canvas's size: copied, then the HUD's quads drawn over the copy.
-    shown.push_back(laid(copied, 64, 36));
-    EXPECT_EQ(shown.back(), laid(drawn, 64, 36)) << what;
-    EXPECT_TRUE(copied.last_present_copied()) << what;
-    EXPECT_FALSE(drawn.last_present_copied()) << what;
-    // Twice the size: scaled on the processor. One and a half times: still sampled.
-    EXPECT_EQ(laid(copied, 128, 72), laid(drawn, 128, 72)) << what;
-    EXPECT_TRUE(copied.last_present_copied()) << what;
-    EXPECT_EQ(laid(copied, 96, 54), laid(drawn, 96, 54)) << what;
-    EXPECT_FALSE(copied.last_present_copied()) << what;
+      // The window the canvas's size: copied, then the HUD's quads drawn over the copy.
+      shown.push_back(laid(copied, 64, 36));
+      EXPECT_EQ(shown.back(), laid(drawn, 64, 36)) << what;
+      EXPECT_TRUE(copied.last_present_copied()) << what;
+      EXPECT_FALSE(drawn.last_present_copied()) << what;
+      // Twice the size: scaled on the processor. One and a half times: still sampled.
+      EXPECT_EQ(laid(copied, 128, 72), laid(drawn, 128, 72)) << what;
+      EXPECT_TRUE(copied.last_present_copied()) << what;
+      EXPECT_EQ(laid(copied, 96, 54), laid(drawn, 96, 54)) << what;
+      EXPECT_FALSE(copied.last_present_copied()) << what;
+    }
+    // Each change shows, the HUD's among them; nothing changed shows as before.
+    for (std::size_t k = 1; k < shown.size(); ++k)
+      EXPECT_EQ(shown[k] == shown[k - 1], std::string(kSteps[k].what) == "nothing changed") << kSteps[k].what;
   }
-  // Each change shows, the HUD's among them; nothing changed shows as before.
-  for (std::size_t k = 1; k < shown.size(); ++k)
-    EXPECT_EQ(shown[k] == shown[k - 1], std::string(kSteps[k].what) == "nothing changed") << kSteps[k].what;
   const auto errors = copied_gpu().errors->take();
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -171,12 +192,14 @@ TEST(CanvasCarryCopied, AScaledCanvasShowsAsDrawn) {
       {"5/2 times across, centres on texels' edges", 16, 8, 8, 4, 20, 16, 64, 36, false},
   };
   for (const Case& c : cases) {
-    const auto takes = carried_takes(placed_canvas_page(c.width, c.height, c.left, c.top, c.across, c.down), 1);
-    ASSERT_FALSE(takes.empty()) << c.what;
+    const std::string page = placed_canvas_page(c.width, c.height, c.left, c.top, c.across, c.down);
+    const auto takes = carried_takes(page, 1);
+    const auto blue_first_takes = carried_takes(page, 1, js::PictureOrder::bgra);
+    ASSERT_FALSE(takes.empty() || blue_first_takes.empty()) << c.what;
     auto copied = copying_renderer(player::CanvasCopies::always);
     auto drawn = copying_renderer(player::CanvasCopies::never);
     ASSERT_TRUE(copied && drawn);
-    ASSERT_TRUE(copied->draw_frame(takes.front())) << c.what;
+    ASSERT_TRUE(copied->draw_frame(blue_first_takes.front())) << c.what;
     ASSERT_TRUE(drawn->draw_frame(takes.front())) << c.what;
     EXPECT_EQ(laid(*copied, c.window_width, c.window_height), laid(*drawn, c.window_width, c.window_height)) << c.what;
     EXPECT_EQ(copied->last_present_copied(), c.scaled) << c.what;
