@@ -63,6 +63,12 @@ constexpr StreamCase kStreamCases[] = {
     {"shape=words&items=120&all=1", 6, "0ac1d95ba14bf4f8"},
     {"shape=rows&items=120&half=1", 6, "54ce593decfde97a"},
     {"shape=table&items=120&inline=1&grow=1", 6, "3b5a2ce7a69855f1"},
+    // Recorded when the fixture got a game's screens (a font size, a text and a place changed a
+    // frame), from the build they were added to.
+    {"shape=flex&items=120&cols=12&font=1", 10, "3aa1dc40c932f25a"},
+    {"shape=pause", 10, "bfcf2064e7287279"},
+    {"shape=side", 10, "654d35eadf98972c"},
+    {"shape=ticker", 10, "73a62c5a094370d5"},
 };
 
 // The hash of every take of `c`'s page over its ticks, or the first error.

@@ -31,12 +31,6 @@ struct CanvasFigures {
   std::vector<double> fps, work, cpu;
 };
 
-// The machine's load over the last minute (what uptime shows first).
-std::string load_now() {
-  const std::string uptime = command_output("cat /proc/loadavg");
-  return uptime.substr(0, uptime.find(' '));
-}
-
 TEST(CanvasBenchmark, DISABLED_CanvasPagesInThePlayerAndInChromium) {
   const bool chromium = std::system("command -v node >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1") == 0;
   const char* other_player = std::getenv("KESTRUNE_BENCH_PLAYER");
@@ -59,7 +53,7 @@ TEST(CanvasBenchmark, DISABLED_CanvasPagesInThePlayerAndInChromium) {
     ASSERT_TRUE(slash != std::string::npos && mark != std::string::npos && slash < mark) << page;
     const std::string folder = page.substr(0, slash), game = page.substr(slash + 1, mark - slash - 1);
     const std::string hash = page.substr(mark + 1);
-    const std::string load = load_now();
+    const std::string load = played_page::load_now();
     CanvasFigures played, browser;
     for (int round = 0; round < 3; ++round) {
       const played_page::Played run = played_page::play(common::format(

@@ -31,6 +31,16 @@ inline double process_cpu_ms(long pid) {
   return static_cast<double>(user + system) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// The machine's load over the last minute (what uptime shows first), as /proc/loadavg gives it.
+inline std::string load_now() {
+  FILE* file = std::fopen("/proc/loadavg", "r");
+  if (file == nullptr) return "?";
+  std::array<char, 32> first{};
+  const int got = std::fscanf(file, "%31s", first.data());
+  std::fclose(file);
+  return got == 1 ? std::string(first.data()) : "?";
+}
+
 struct Played {
   std::string out;
   double cpu_ms = 0;  // from `settle` seconds after the start to the end
