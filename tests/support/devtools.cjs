@@ -78,4 +78,27 @@ function finisher(browser, folders, out) {
   };
 }
 
-module.exports = { launch, removeProfile, connect, finisher };
+const tick = 1000 / 100; // ms a clock tick (USER_HZ)
+
+// The processor time (ms) of a process and every process below it, as /proc tells it now.
+function processorTime(top) {
+  const parents = new Map();
+  const cpu = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = fs.readFileSync('/proc/' + name + '/stat', 'utf8'); } catch (e) { continue; }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(+name, +fields[1]);
+    cpu.set(+name, (+fields[11] + +fields[12]) * tick);
+  }
+  let total = 0;
+  for (const [pid, ms] of cpu) {
+    for (let up = pid; up > 1; up = parents.get(up) || 0) {
+      if (up === top) { total += ms; break; }
+    }
+  }
+  return total;
+}
+
+module.exports = { launch, removeProfile, connect, finisher, processorTime };

@@ -9,7 +9,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { launch, connect, finisher } = require('../../support/devtools.cjs');
+const { launch, connect, finisher, processorTime } = require('../../support/devtools.cjs');
 const { engineFile } = require('../../support/engines.cjs');
 
 const top = path.resolve(__dirname, '..', '..', '..');
@@ -23,29 +23,6 @@ for (const e of ['pad.js', 'mur3d.js', 'mur2d.js']) fs.copyFileSync(engineFile(e
 const browser = launch('page-profile-', ['--window-size=1280,720', ...flags]);
 const finish = finisher(browser, [served], process.stderr);
 setTimeout(() => finish(1, 'FAIL no figures in 120 s'), 120000);
-
-const tick = 1000 / 100; // ms a clock tick (USER_HZ)
-
-// The processor time (ms) of the browser and every process below it.
-function browserCpu() {
-  const parents = new Map();
-  const cpu = new Map();
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    let stat;
-    try { stat = fs.readFileSync('/proc/' + name + '/stat', 'utf8'); } catch (e) { continue; }
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    parents.set(+name, +fields[1]);
-    cpu.set(+name, (+fields[11] + +fields[12]) * tick);
-  }
-  let total = 0;
-  for (const [pid, ms] of cpu) {
-    for (let up = pid; up > 1; up = parents.get(up) || 0) {
-      if (up === browser.chrome.pid) { total += ms; break; }
-    }
-  }
-  return total;
-}
 
 (async function () {
   const send = await connect(browser.profile);
@@ -61,9 +38,9 @@ function browserCpu() {
     return r.result ? +r.result.value : 0;
   };
   await new Promise((r) => setTimeout(r, 1000));
-  const f0 = await frames(), c0 = browserCpu();
+  const f0 = await frames(), c0 = processorTime(browser.chrome.pid);
   await new Promise((r) => setTimeout(r, (+seconds || 5) * 1000));
-  const f1 = await frames(), c1 = browserCpu();
+  const f1 = await frames(), c1 = processorTime(browser.chrome.pid);
   process.stdout.write('frames ' + (f1 - f0) + ' cpu ' + (c1 - c0).toFixed(0) + '\n');
   finish(0, '');
 })().catch((e) => finish(1, 'FAIL ' + (e && e.stack || e)));
