@@ -62,11 +62,17 @@ bool FrameRenderer::copies_canvas_into(const wgpu::Texture& target, wgpu::Textur
 
 void FrameRenderer::copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                                 const PresentLayout& layout) {
+  lay_copy(encoder, carried_->texture, target, {0, 0, 0}, {layout.width, layout.height, 1}, layout);
+}
+
+void FrameRenderer::lay_copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture& picture,
+                             const wgpu::Texture& target, wgpu::Origin3D at, wgpu::Extent3D size,
+                             const PresentLayout& layout) {
   wgpu::TexelCopyTextureInfo from;
-  from.texture = carried_->texture;
+  from.texture = picture;
   wgpu::TexelCopyTextureInfo to;
   to.texture = target;
-  const wgpu::Extent3D size{layout.width, layout.height, 1};
+  to.origin = at;
   encoder.CopyTextureToTexture(&from, &to, &size);
   if (layout.count > layout.under) {
     const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target.CreateView()});
@@ -140,18 +146,7 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
     draw_overlay_quads(pass, 0, layout.under, static_cast<float>(layout.width), static_cast<float>(layout.height));
     pass.End();
   }
-  wgpu::TexelCopyTextureInfo from;
-  from.texture = scaled_canvas_;
-  wgpu::TexelCopyTextureInfo to;
-  to.texture = target;
-  to.origin = {left, top, 0};
-  encoder.CopyTextureToTexture(&from, &to, &size);
-  if (layout.count > layout.under) {
-    const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target.CreateView()});
-    draw_overlay_quads(pass, layout.under, layout.count, static_cast<float>(layout.width),
-                       static_cast<float>(layout.height));
-    pass.End();
-  }
+  lay_copy(encoder, scaled_canvas_, target, {left, top, 0}, size, layout);
 }
 
 }  // namespace player

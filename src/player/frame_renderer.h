@@ -197,6 +197,9 @@ class FrameRenderer {
   // the present's nearest sampling takes every pixel from one texel the processor finds alike.
   bool scales_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
   void scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
+  // `picture` copied into `target` at `at`, and the overlay's quads over the canvas drawn over it.
+  void lay_copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture& picture, const wgpu::Texture& target,
+                wgpu::Origin3D at, wgpu::Extent3D size, const PresentLayout& layout);
   // What the kept overlay draws and lays its picture with, for this layout.
   KeptDrawing kept_drawing(const PresentLayout& layout);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
