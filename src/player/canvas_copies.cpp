@@ -128,13 +128,8 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
                                           wgpu::TextureFormat::BGRA8Unorm,
                                           wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
   }
-  wgpu::TexelCopyTextureInfo written;
-  written.texture = scaled_canvas_;
-  wgpu::TexelCopyBufferLayout rows;
-  rows.bytesPerRow = across * 4;
-  rows.rowsPerImage = down;
+  render::write_pixels(gpu_.queue, scaled_canvas_, scaled_pixels_.data(), across, down);
   const wgpu::Extent3D size{across, down, 1};
-  gpu_.queue.WriteTexture(&written, scaled_pixels_.data(), scaled_pixels_.size() * 4, &rows, &size);
 
   // What lies outside the box (the pass's colour, the quads under the canvas) drawn first.
   const bool covers = left == 0 && top == 0 && across == layout.width && down == layout.height;

@@ -56,13 +56,6 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
   const UploadedPicture& entry = pictures_.at(picture.name);
   const std::uint64_t bytes = std::uint64_t{picture.width} * 4 * picture.height;
   if (bytes > 0 && bytes <= picture.pixels.size()) {
-    wgpu::TexelCopyTextureInfo destination;
-    destination.texture = entry.texture;
-    wgpu::TexelCopyBufferLayout layout;
-    layout.offset = 0;
-    layout.bytesPerRow = picture.width * 4;
-    layout.rowsPerImage = picture.height;
-    const wgpu::Extent3D size{picture.width, picture.height, 1};
     // The pixels as the texture takes them: the picture's own where it was filled in that order
     // (a carried canvas filled in the window's), else reordered here.
     const bool blue_first = format == wgpu::TextureFormat::BGRA8Unorm;
@@ -79,7 +72,7 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
       }
     }
     if (as_kept != nullptr && blue_first) *as_kept = pixels;
-    queue_.WriteTexture(&destination, pixels.data(), static_cast<std::size_t>(bytes), &layout, &size);
+    render::write_pixels(queue_, entry.texture, pixels.data(), picture.width, picture.height);
   }
   return {};
 }

@@ -18,13 +18,7 @@ wgpu::BindGroup one_pixel(const wgpu::Device& device, const wgpu::Queue& queue,
       render::make_texture(device, label::kOnePixel, 1, 1, wgpu::TextureFormat::RGBA8Unorm,
                            wgpu::TextureUsage::TextureBinding | wgpu::TextureUsage::CopyDst);
   const std::uint8_t white[4] = {255, 255, 255, 255};
-  wgpu::TexelCopyTextureInfo destination;
-  destination.texture = texture;
-  wgpu::TexelCopyBufferLayout data;
-  data.bytesPerRow = 4;
-  data.rowsPerImage = 1;
-  const wgpu::Extent3D size{1, 1, 1};
-  queue.WriteTexture(&destination, white, 4, &data, &size);
+  render::write_pixels(queue, texture, white, 1, 1);
   return render::picture_group(device, layout, label::kOnePixel, texture.CreateView(), sampler);
 }
 

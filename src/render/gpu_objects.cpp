@@ -129,6 +129,17 @@ wgpu::Texture make_texture(const wgpu::Device& device, const char* label, std::u
   return device.CreateTexture(&descriptor);
 }
 
+void write_pixels(const wgpu::Queue& queue, const wgpu::Texture& texture, const void* pixels,
+                  std::uint32_t width, std::uint32_t height) {
+  wgpu::TexelCopyTextureInfo destination;
+  destination.texture = texture;
+  wgpu::TexelCopyBufferLayout layout;
+  layout.bytesPerRow = width * 4;
+  layout.rowsPerImage = height;
+  const wgpu::Extent3D size{width, height, 1};
+  queue.WriteTexture(&destination, pixels, std::size_t{width} * height * 4, &layout, &size);
+}
+
 namespace {
 
 // Calls `use` with the descriptor the parts make, while what it points into lives.

@@ -30,6 +30,9 @@ wgpu::Buffer make_buffer(const wgpu::Device& device, const char* label, std::uin
 wgpu::Texture make_texture(const wgpu::Device& device, const char* label, std::uint32_t width,
                            std::uint32_t height, wgpu::TextureFormat format,
                            wgpu::TextureUsage usage, std::uint32_t samples = 1);
+// The whole of a texture of four bytes a pixel written from `pixels`, rows packed.
+void write_pixels(const wgpu::Queue& queue, const wgpu::Texture& texture, const void* pixels,
+                  std::uint32_t width, std::uint32_t height);
 
 // A render pipeline with one colour target, counter-clockwise front faces.
 struct PipelineParts {

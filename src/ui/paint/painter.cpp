@@ -43,13 +43,7 @@ Result<UiPainter> UiPainter::create(const render::GpuContext& gpu, const PixelFo
   std::vector<std::uint8_t> texels;
   texels.reserve(std::size_t{kAtlasSide} * kAtlasSide * 4);
   for (std::uint8_t lit : font::atlas(font)) texels.insert(texels.end(), {lit, lit, lit, 255});
-  wgpu::TexelCopyTextureInfo destination;
-  destination.texture = painter.atlas_;
-  wgpu::TexelCopyBufferLayout layout;
-  layout.bytesPerRow = kAtlasSide * 4;
-  layout.rowsPerImage = kAtlasSide;
-  const wgpu::Extent3D extent{kAtlasSide, kAtlasSide, 1};
-  gpu.queue.WriteTexture(&destination, texels.data(), texels.size(), &layout, &extent);
+  render::write_pixels(gpu.queue, painter.atlas_, texels.data(), kAtlasSide, kAtlasSide);
   painter.atlas_group_ =
       render::picture_group(device, painter.picture_layout_, "ui atlas", painter.atlas_.CreateView(), painter.nearest_);
 
