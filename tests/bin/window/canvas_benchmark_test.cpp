@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,19 +59,11 @@ TEST(CanvasBenchmark, DISABLED_CanvasPagesInThePlayerAndInChromium) {
           "env SDL_AUDIO_DRIVER=dummy {} --games {} --game {} --hash '{}' --store {} --size 1280x720 "
           "--shot {} --after {} 2>/dev/null",
           player, (fixtures / folder).string(), game, hash, kept.string(), shot.string(), kSeconds), kSettle);
-      const std::regex status(R"( · Kestrune · (\d+) fps · the page's work ([\d.]+) ms)");
-      double frames = 0;
-      int second = 0;
-      std::vector<double> work;
-      for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), status); it != std::sregex_iterator(); ++it) {
-        if (++second <= kSettle) continue;
-        frames += std::stod((*it)[1]);
-        played.fps.push_back(std::stod((*it)[1]));
-        work.push_back(std::stod((*it)[2]));
-      }
-      ASSERT_GT(frames, 0) << run.out;
-      played.work.push_back(test_support::median(work));
-      played.cpu.push_back(run.cpu_ms / frames);
+      const played_page::Seconds seconds = played_page::seconds_shown(run.out, kSettle);
+      ASSERT_GT(seconds.frames, 0) << run.out;
+      played.fps.insert(played.fps.end(), seconds.fps.begin(), seconds.fps.end());
+      played.work.push_back(test_support::median(seconds.work));
+      played.cpu.push_back(run.cpu_ms / seconds.frames);
       if (!chromium) continue;
       const std::string shown = command_output(common::format(
           "node '{}/tests/bin/window/page_in_chromium.cjs' '{}' '{}' '{}' {} --disable-gpu", KESTRUNE_SOURCE_DIR,

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,16 +73,10 @@ TEST(LiveCanvasMenuBenchmark, DISABLED_OverlaysOverALiveWorldInThePlayerAndInChr
           "taskset -c {} env SDL_AUDIO_DRIVER=dummy {} --games {} --game menu --hash '{}' --store {} --size 1280x720 "
           "--shot {} --after {} 2>/dev/null",
           cores, player, games.string(), hash, kept.string(), shot.string(), kSeconds), kSettle);
-      const std::regex status(R"( · Kestrune · (\d+) fps)");
-      double frames = 0;
-      int second = 0;
-      for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), status); it != std::sregex_iterator(); ++it) {
-        if (++second <= kSettle) continue;
-        frames += std::stod((*it)[1]);
-        played.fps.push_back(std::stod((*it)[1]));
-      }
-      ASSERT_GT(frames, 0) << run.out;
-      played.cpu.push_back(run.cpu_ms / frames);
+      const played_page::Seconds seconds = played_page::seconds_shown(run.out, kSettle);
+      ASSERT_GT(seconds.frames, 0) << run.out;
+      played.fps.insert(played.fps.end(), seconds.fps.begin(), seconds.fps.end());
+      played.cpu.push_back(run.cpu_ms / seconds.frames);
       if (!chromium) continue;
       const std::string shown = command_output(common::format(
           "taskset -c {} timeout 150 node '{}/tests/bin/window/menu_in_chromium.cjs' '{}' {}", cores,

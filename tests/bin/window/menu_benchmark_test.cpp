@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,21 +57,13 @@ TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
           "env SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game menu --hash '{}' --store {} --size 1280x720 "
           "--shot {} --after {} 2>/dev/null",
           KESTRUNE_BINARY_DIR, games.string(), hash, kept.string(), shot.string(), kSeconds), kSettle);
-      // Each second's status line; the first seconds hold the start, so they are left out, and
-      // the processor time was read from then on.
-      const std::regex status(R"( · Kestrune · (\d+) fps · the page's work ([\d.]+) ms)");
-      double frames = 0;
-      int second = 0;
-      std::vector<double> work;
-      for (auto it = std::sregex_iterator(played.out.begin(), played.out.end(), status); it != std::sregex_iterator(); ++it) {
-        if (++second <= kSettle) continue;
-        frames += std::stod((*it)[1]);
-        player.fps.push_back(std::stod((*it)[1]));
-        work.push_back(std::stod((*it)[2]));
-      }
-      ASSERT_GT(frames, 0) << played.out;
-      player.work.push_back(median(work));
-      player.cpu.push_back(played.cpu_ms / frames);
+      // The first seconds hold the start, so they are left out, and the processor time was read
+      // from then on.
+      const played_page::Seconds seconds = played_page::seconds_shown(played.out, kSettle);
+      ASSERT_GT(seconds.frames, 0) << played.out;
+      player.fps.insert(player.fps.end(), seconds.fps.begin(), seconds.fps.end());
+      player.work.push_back(median(seconds.work));
+      player.cpu.push_back(played.cpu_ms / seconds.frames);
       if (!chromium) continue;
       const std::string shown = command_output(common::format(
           "node '{}/tests/bin/window/menu_in_chromium.cjs' '{}' {}", KESTRUNE_SOURCE_DIR, hash, kSeconds - kSettle));

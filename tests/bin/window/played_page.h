@@ -7,8 +7,10 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/format.h"
 
@@ -64,6 +66,26 @@ inline Played play(const std::string& command, int settle) {
   played.cpu_ms = process_cpu_ms(pid) - before;
   ::pclose(pipe);
   return played;
+}
+
+// What the player's status lines said of each second after the first `settle` (which hold the
+// start): the frames in all, and each second's frames and page's work (where the line says it).
+struct Seconds {
+  double frames = 0;
+  std::vector<double> fps, work;
+};
+
+inline Seconds seconds_shown(const std::string& out, int settle) {
+  static const std::regex kStatus(R"( · Kestrune · (\d+) fps(?: · the page's work ([\d.]+) ms)?)");
+  Seconds seconds;
+  int second = 0;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), kStatus); it != std::sregex_iterator(); ++it) {
+    if (++second <= settle) continue;
+    seconds.frames += std::stod((*it)[1]);
+    seconds.fps.push_back(std::stod((*it)[1]));
+    if ((*it)[2].matched) seconds.work.push_back(std::stod((*it)[2]));
+  }
+  return seconds;
 }
 
 }  // namespace played_page
