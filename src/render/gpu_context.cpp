@@ -29,6 +29,7 @@ std::vector<std::string> GpuErrors::take() {
 }
 
 bool on_a_cpu(const GpuContext& gpu) {
+  if (!gpu.adapter) return false;  // a context some tests make without one
   wgpu::AdapterInfo info;
   gpu.adapter.GetInfo(&info);
   return info.adapterType == wgpu::AdapterType::CPU;
@@ -365,9 +366,7 @@ wgpu::SurfaceConfiguration surface_configuration(const GpuContext& gpu, std::uin
   config.usage = wgpu::TextureUsage::RenderAttachment;
   // A software driver's window also takes copies: a picture of its size goes there by a copy
   // instead of a pass that shades every pixel on the processor.
-  wgpu::AdapterInfo info;
-  if (gpu.adapter) gpu.adapter.GetInfo(&info);
-  if (info.adapterType == wgpu::AdapterType::CPU && (gpu.caps.usages & wgpu::TextureUsage::CopyDst))
+  if (on_a_cpu(gpu) && (gpu.caps.usages & wgpu::TextureUsage::CopyDst))
     config.usage = config.usage | wgpu::TextureUsage::CopyDst;
   config.format = choose_surface_format(gpu.caps.formats);
   resize(config, width, height);
