@@ -5,6 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
+
+#include <emmintrin.h>
 
 #include "player/frame_renderer.h"
 #include "player/frame_walk.h"
@@ -46,6 +49,31 @@ const UploadedPicture* FrameRenderer::carried_canvas(const Walk& walk) const {
   return picture;
 }
 
+namespace {
+
+// One row of the canvas into a row of its box: the texel of `columns` under each pixel.
+void scale_row(const std::uint8_t* from, std::uint32_t width, std::uint8_t* to,
+               std::span<const std::uint32_t> columns) {
+  const auto across = static_cast<std::uint32_t>(columns.size());
+  if (across == 2 * width) {
+    // Twice the size: each pixel twice, four a turn.
+    std::uint32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x * 4));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 8), _mm_unpacklo_epi32(four, four));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 8 + 16), _mm_unpackhi_epi32(four, four));
+    }
+    for (; x < width; ++x) {
+      std::memcpy(to + x * 8, from + x * 4, 4);
+      std::memcpy(to + x * 8 + 4, from + x * 4, 4);
+    }
+    return;
+  }
+  for (std::uint32_t x = 0; x < across; ++x) std::memcpy(to + std::size_t{x} * 4, from + std::size_t{columns[x]} * 4, 4);
+}
+
+}  // namespace
+
 wgpu::TextureFormat copied_format(wgpu::TextureFormat window) {
   return window == wgpu::TextureFormat::BGRA8Unorm ? window : wgpu::TextureFormat::RGBA8Unorm;
 }
@@ -62,18 +90,17 @@ bool FrameRenderer::copies_canvas_into(const wgpu::Texture& target, wgpu::Textur
 
 void FrameRenderer::copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                                 const PresentLayout& layout) {
-  lay_copy(encoder, carried_->texture, target, {0, 0, 0}, {layout.width, layout.height, 1}, layout);
-}
-
-void FrameRenderer::lay_copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture& picture,
-                             const wgpu::Texture& target, wgpu::Origin3D at, wgpu::Extent3D size,
-                             const PresentLayout& layout) {
   wgpu::TexelCopyTextureInfo from;
-  from.texture = picture;
+  from.texture = carried_->texture;
   wgpu::TexelCopyTextureInfo to;
   to.texture = target;
-  to.origin = at;
+  const wgpu::Extent3D size{layout.width, layout.height, 1};
   encoder.CopyTextureToTexture(&from, &to, &size);
+  draw_quads_over_canvas(encoder, target, layout);
+}
+
+void FrameRenderer::draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                                           const PresentLayout& layout) {
   if (layout.count > layout.under) {
     const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target.CreateView()});
     draw_overlay_quads(pass, layout.under, layout.count, static_cast<float>(layout.width),
@@ -110,26 +137,23 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
   };
   scaled_columns_.resize(across);
   for (std::uint32_t x = 0; x < across; ++x) scaled_columns_[x] = texel(x, width, across);
-  scaled_pixels_.resize(std::size_t{across} * down);
-  std::uint32_t last_row = height;
-  for (std::uint32_t y = 0; y < down; ++y) {
-    std::uint32_t* row = scaled_pixels_.data() + std::size_t{y} * across;
-    const std::uint32_t from_row = texel(y, height, down);
-    if (from_row == last_row) {
-      std::memcpy(row, row - across, std::size_t{across} * 4);
-      continue;
-    }
-    last_row = from_row;
-    const std::uint8_t* from = carried_pixels_.data() + std::size_t{from_row} * width * 4;
-    for (std::uint32_t x = 0; x < across; ++x) std::memcpy(row + x, from + std::size_t{scaled_columns_[x]} * 4, 4);
-  }
   if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
     scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,
                                           wgpu::TextureFormat::BGRA8Unorm,
                                           wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
   }
-  render::write_pixels(gpu_.queue, scaled_canvas_, scaled_pixels_.data(), across, down);
-  const wgpu::Extent3D size{across, down, 1};
+  const render::PixelUploads::Room room = scaled_uploads_.room(across, down);
+  std::uint32_t last_row = height;
+  for (std::uint32_t y = 0; y < down; ++y) {
+    std::uint8_t* row = room.bytes + y * room.stride;
+    const std::uint32_t from_row = texel(y, height, down);
+    if (from_row == last_row) {
+      std::memcpy(row, row - room.stride, std::size_t{across} * 4);
+      continue;
+    }
+    last_row = from_row;
+    scale_row(carried_pixels_.data() + std::size_t{from_row} * width * 4, width, row, scaled_columns_);
+  }
 
   // What lies outside the box (the pass's colour, the quads under the canvas) drawn first.
   const bool covers = left == 0 && top == 0 && across == layout.width && down == layout.height;
@@ -141,7 +165,24 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
     draw_overlay_quads(pass, 0, layout.under, static_cast<float>(layout.width), static_cast<float>(layout.height));
     pass.End();
   }
-  lay_copy(encoder, scaled_canvas_, target, {left, top, 0}, size, layout);
+  // Into the window straight from the upload's buffer; through a texture of its own where the
+  // pixels had to wait in the processor's memory (the queue's write comes before the pass above).
+  if (!scaled_uploads_.copy(encoder, target, {left, top, 0})) {
+    if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
+      scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,
+                                            wgpu::TextureFormat::BGRA8Unorm,
+                                            wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
+    }
+    scaled_uploads_.send(scaled_canvas_);
+    wgpu::TexelCopyTextureInfo from;
+    from.texture = scaled_canvas_;
+    wgpu::TexelCopyTextureInfo to;
+    to.texture = target;
+    to.origin = {left, top, 0};
+    const wgpu::Extent3D size{across, down, 1};
+    encoder.CopyTextureToTexture(&from, &to, &size);
+  }
+  draw_quads_over_canvas(encoder, target, layout);
 }
 
 }  // namespace player

@@ -197,9 +197,9 @@ class FrameRenderer {
   // the present's nearest sampling takes every pixel from one texel the processor finds alike.
   bool scales_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
   void scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
-  // `picture` copied into `target` at `at`, and the overlay's quads over the canvas drawn over it.
-  void lay_copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture& picture, const wgpu::Texture& target,
-                wgpu::Origin3D at, wgpu::Extent3D size, const PresentLayout& layout);
+  // The overlay's quads over the canvas, drawn over what the window holds.
+  void draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                              const PresentLayout& layout);
   // What the kept overlay draws and lays its picture with, for this layout.
   KeptDrawing kept_drawing(const PresentLayout& layout);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
@@ -299,7 +299,7 @@ class FrameRenderer {
   // The carried canvas's last pixels as its texture holds them (BGRA: the take's own bytes, shared,
   // when it was filled in that order), and the picture of its box they are scaled into.
   stream::SharedBytes carried_pixels_;
-  std::vector<std::uint32_t> scaled_pixels_;
+  render::PixelUploads scaled_uploads_;  // the scaled canvas's pixels on their way
   std::vector<std::uint32_t> scaled_columns_;  // the canvas's column under each of the box's
   wgpu::Texture scaled_canvas_;
   bool last_present_copied_ = false;

@@ -72,7 +72,10 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
       }
     }
     if (as_kept != nullptr && blue_first) *as_kept = pixels;
-    render::write_pixels(queue_, entry.texture, pixels.data(), picture.width, picture.height);
+    if (entry.host && host_uploads_)
+      host_uploads_->write(entry.texture, pixels.data(), picture.width, picture.height);
+    else
+      render::write_pixels(queue_, entry.texture, pixels.data(), picture.width, picture.height);
   }
   return {};
 }

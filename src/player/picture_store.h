@@ -8,11 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "common/result.h"
+#include "render/pixel_uploads.h"
 #include "stream/draw_record.h"
 
 namespace player {
@@ -42,6 +44,9 @@ class PictureStore {
  public:
   PictureStore() = default;
   PictureStore(wgpu::Device device, wgpu::Queue queue, wgpu::BindGroupLayout layout, PictureBound bound);
+  // The host's pictures (a carried canvas, sent every frame) written through buffers kept mapped
+  // rather than the queue's write.
+  void upload_host_pictures_through(render::PixelUploads uploads) { host_uploads_ = std::move(uploads); }
 
   // Keeps the picture under its name, in place of what the name held. Fails, and then keeps
   // nothing under the name, when it is the page's and the page would hold more pictures or bytes
@@ -82,6 +87,7 @@ class PictureStore {
   std::size_t page_count_ = 0;
   std::uint64_t page_bytes_ = 0;
   std::array<wgpu::Sampler, 8> samplers_;
+  std::optional<render::PixelUploads> host_uploads_;
   std::vector<std::uint8_t> reordered_;  // a picture's pixels in the other order, kept for its room
 };
 

@@ -105,6 +105,10 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.pictures_ = PictureStore(device, gpu.queue, r.picture_layout_,
                              {.count = options.most_pictures != 0 ? options.most_pictures : kMostPictures,
                               .bytes = options.most_picture_bytes != 0 ? options.most_picture_bytes : kMostPictureBytes});
+  if (r.copying_canvas_) {
+    r.pictures_.upload_host_pictures_through(render::PixelUploads(gpu.instance, device, gpu.queue));
+    r.scaled_uploads_ = render::PixelUploads(gpu.instance, device, gpu.queue);
+  }
   r.default_sun_ = one_pixel(device, gpu.queue, r.sun_layout_, nullptr);
 
   r.frame_stride_ = stride_for(kFrameBlock, alignment);

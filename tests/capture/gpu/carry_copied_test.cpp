@@ -187,6 +187,8 @@ TEST(CanvasCarryCopied, AScaledCanvasShowsAsDrawn) {
   const Case cases[] = {
       {"4 times, in part of the window", 16, 8, 8, 4, 32, 16, 128, 72, true},
       {"3 times, in part of the window", 16, 8, 8, 4, 32, 16, 96, 54, true},
+      {"twice, a width no multiple of four", 15, 9, 8, 4, 30, 18, 64, 36, true},
+      {"twice over the window", 32, 18, 0, 0, 64, 36, 64, 36, true},
       {"a box of parts of pixels", 16, 8, 8, 4, 32, 16, 100, 50, false},
       {"4/3 times over the window", 48, 27, 0, 0, 64, 36, 64, 36, true},
       {"5/2 times across, centres on texels' edges", 16, 8, 8, 4, 20, 16, 64, 36, false},

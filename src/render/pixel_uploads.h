@@ -1,0 +1,62 @@
+// Pixels written into textures through buffers kept mapped between uploads. The queue's own
+// write stages each large upload in a buffer it makes, zeroes and lets go of every time, which on
+// a CPU driver costs page faults, a fill and an unmapping of every byte each frame; a picture sent
+// every frame (a 2D canvas) is written here instead, into memory already mapped.
+#pragma once
+
+#include <webgpu/webgpu_cpp.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace render {
+
+class PixelUploads {
+ public:
+  PixelUploads() = default;
+  PixelUploads(wgpu::Instance instance, wgpu::Device device, wgpu::Queue queue);
+
+  // Where to put a width × height picture of four bytes a pixel: rows `stride` bytes apart.
+  struct Room {
+    std::uint8_t* bytes = nullptr;
+    std::size_t stride = 0;
+  };
+  // Room for the next upload, valid until it is sent. Mapped memory where a buffer is free, else
+  // memory of the processor's that the queue's write takes.
+  Room room(std::uint32_t width, std::uint32_t height);
+  // Writes what was put in the last room into `texture` at `at`, ahead of whatever is submitted
+  // after it.
+  void send(const wgpu::Texture& texture, wgpu::Origin3D at = {0, 0, 0});
+  // Copies what was put in the last room into `texture` at `at` by a command of `encoder`, where
+  // the room was a buffer's; false, leaving the room to `send`, where it wasn't. The buffer is
+  // mapped again when the next room is asked for, which must come after the encoder's commands
+  // are submitted (or dropped).
+  bool copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, wgpu::Origin3D at);
+  // Writes packed rows (width × 4 bytes each) into `texture`, through a room.
+  void write(const wgpu::Texture& texture, const void* pixels, std::uint32_t width, std::uint32_t height);
+
+ private:
+  struct Kept {
+    wgpu::Buffer buffer;
+    wgpu::Future mapped{};  // the map asked after its last copy; none: mapped since it was made
+    bool waiting = false;
+    bool in_commands = false;  // copied from by commands maybe not yet submitted
+  };
+  void copy_from(Kept& kept, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, wgpu::Origin3D at);
+  static void map_again(Kept& kept);
+  // A kept buffer that is mapped and holds `size` bytes, made when fewer than kMostKept are kept.
+  Kept* free_buffer(std::uint64_t size);
+
+  static constexpr std::size_t kMostKept = 3;
+  wgpu::Instance instance_;
+  wgpu::Device device_;
+  wgpu::Queue queue_;
+  std::vector<Kept> kept_;
+  Kept* filling_ = nullptr;          // the buffer of the last room, none where it is `spare_`
+  std::vector<std::uint8_t> spare_;  // the room when no buffer was free
+  std::uint32_t width_ = 0, height_ = 0;
+  std::size_t stride_ = 0;
+};
+
+}  // namespace render
