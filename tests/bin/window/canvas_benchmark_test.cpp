@@ -1,8 +1,9 @@
 // Figures, not a check: 2D-canvas pages played by the player at 1280 × 720 and shown in headless
 // Chromium's software canvas (--disable-gpu), in turns, three times each: frames a second, the
 // page's work a frame (the player's status lines) and the processor time a frame of each program
-// after its first seconds (the player's process; Chromium's every process). The pages: the
-// canvas_frame fixture's whole 1280 × 720 canvas in several mixes, the same at half the size shown
+// over six seconds while it plays, after its first two (the player's process, its shot and its
+// going left out as the browser's are; Chromium's every process). The pages: the canvas_frame
+// fixture's whole 1280 × 720 canvas in several mixes, the same at half the size shown
 // at twice it (half=1), and the busy Mur2D game, whose 480 × 270 canvas is shown scaled.
 // KESTRUNE_CANVAS_PAGES ("folder/game#hash", apart by blanks) runs only those; KESTRUNE_BENCH_PLAYER
 // names another build's program to measure instead of this one's (another commit's figures).
@@ -58,8 +59,9 @@ TEST(CanvasBenchmark, DISABLED_CanvasPagesInThePlayerAndInChromium) {
       const played_page::Played run = played_page::play(common::format(
           "env SDL_AUDIO_DRIVER=dummy {} --games {} --game {} --hash '{}' --store {} --size 1280x720 "
           "--shot {} --after {} 2>/dev/null",
-          player, (fixtures / folder).string(), game, hash, kept.string(), shot.string(), kSeconds), kSettle);
-      const played_page::Seconds seconds = played_page::seconds_shown(run.out, kSettle);
+          player, (fixtures / folder).string(), game, hash, kept.string(), shot.string(), kSeconds + 1),
+          kSettle, kSeconds);
+      const played_page::Seconds seconds = played_page::seconds_shown(run.out, kSettle, kSeconds);
       ASSERT_GT(seconds.frames, 0) << run.out;
       played.fps.insert(played.fps.end(), seconds.fps.begin(), seconds.fps.end());
       played.work.push_back(test_support::median(seconds.work));

@@ -1,8 +1,8 @@
 // Figures, not a check: menus, HUDs and panels over a Mur3D world drawn every frame (the menu
 // fixture with scene=1), played by the player at 1280 × 720 and shown in headless Chromium (WebGL
 // on SwiftShader), in turns, three times each, both pinned to the same processors: frames a second
-// and the processor time a frame of each program after its first two seconds (the player's
-// process, the X server apart; Chromium's every process), and their ratio. The pages: the world
+// and the processor time a frame of each program over six seconds while it plays, after its first
+// two (the player's process, its shot and its going left out, the X server apart; Chromium's every process), and their ratio. The pages: the world
 // alone, a still 400-item grid over it, a 400-item auto grid with a text and a class changed a
 // frame, twenty flex rows of twenty with a font size changed a frame, a pause menu and a HUD, a
 // side panel an eighth of the page wide, a ticker beside a table, and a grid whose every item
@@ -72,8 +72,8 @@ TEST(LiveCanvasMenuBenchmark, DISABLED_OverlaysOverALiveWorldInThePlayerAndInChr
       const played_page::Played run = played_page::play(common::format(
           "taskset -c {} env SDL_AUDIO_DRIVER=dummy {} --games {} --game menu --hash '{}' --store {} --size 1280x720 "
           "--shot {} --after {} 2>/dev/null",
-          cores, player, games.string(), hash, kept.string(), shot.string(), kSeconds), kSettle);
-      const played_page::Seconds seconds = played_page::seconds_shown(run.out, kSettle);
+          cores, player, games.string(), hash, kept.string(), shot.string(), kSeconds + 1), kSettle, kSeconds);
+      const played_page::Seconds seconds = played_page::seconds_shown(run.out, kSettle, kSeconds);
       ASSERT_GT(seconds.frames, 0) << run.out;
       played.fps.insert(played.fps.end(), seconds.fps.begin(), seconds.fps.end());
       played.cpu.push_back(run.cpu_ms / seconds.frames);

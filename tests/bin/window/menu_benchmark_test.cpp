@@ -1,8 +1,8 @@
 // Figures, not a check: the menu fixture (fixtures/menus/menu, a highlight moved and a text
 // changed every frame) played by the player at 1280 × 720 and shown in headless Chromium, in
 // turns, three times each: frames a second, the page's work a frame (the player's status lines)
-// and the processor time a frame of each program after its first two seconds (the player's
-// process; Chromium's every process), for a list, a grid and rows of 400 items and a list of 1,600,
+// and the processor time a frame of each program over six seconds while it plays, after its first
+// two (the player's process, its shot and its going left out; Chromium's every process), for a list, a grid and rows of 400 items and a list of 1,600,
 // for 400 items in each of the fixture's shapes with an item that changes size every frame, and for
 // a grid of 400 items that changes nothing after its first frame.
 // KESTRUNE_MENU_HASHES (hashes apart by blanks) runs only those.
@@ -56,10 +56,10 @@ TEST(MenuBenchmark, DISABLED_MenusInThePlayerAndInChromium) {
       const played_page::Played played = played_page::play(common::format(
           "env SDL_AUDIO_DRIVER=dummy {}/kestrune --games {} --game menu --hash '{}' --store {} --size 1280x720 "
           "--shot {} --after {} 2>/dev/null",
-          KESTRUNE_BINARY_DIR, games.string(), hash, kept.string(), shot.string(), kSeconds), kSettle);
+          KESTRUNE_BINARY_DIR, games.string(), hash, kept.string(), shot.string(), kSeconds + 1), kSettle, kSeconds);
       // The first seconds hold the start, so they are left out, and the processor time was read
       // from then on.
-      const played_page::Seconds seconds = played_page::seconds_shown(played.out, kSettle);
+      const played_page::Seconds seconds = played_page::seconds_shown(played.out, kSettle, kSeconds);
       ASSERT_GT(seconds.frames, 0) << played.out;
       player.fps.insert(player.fps.end(), seconds.fps.begin(), seconds.fps.end());
       player.work.push_back(median(seconds.work));

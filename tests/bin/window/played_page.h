@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -45,12 +46,14 @@ inline std::string load_now() {
 
 struct Played {
   std::string out;
-  double cpu_ms = 0;  // from `settle` seconds after the start to the end
+  double cpu_ms = 0;  // from `settle` seconds after the start to `until` (or the end)
 };
 
-// Runs the player to its end; what it printed and the processor time it used after the start
-// settled (read from the process before and after, as it ends and before it is reaped).
-inline Played play(const std::string& command, int settle) {
+// Runs the player to its end; what it printed and the processor time it used from `settle`
+// seconds after the start to `until` seconds, while it still plays, as a browser's time is read
+// (its shot written and its going left out), or with none to the end (read as it ends, before it
+// is reaped).
+inline Played play(const std::string& command, int settle, std::optional<int> until = std::nullopt) {
   Played played;
   FILE* pipe = ::popen(("echo $$; exec " + command).c_str(), "r");
   if (pipe == nullptr) return played;
@@ -61,9 +64,13 @@ inline Played play(const std::string& command, int settle) {
   }
   std::this_thread::sleep_for(std::chrono::seconds(settle));
   const double before = process_cpu_ms(pid);
+  if (until) {
+    std::this_thread::sleep_for(std::chrono::seconds(*until - settle));
+    played.cpu_ms = process_cpu_ms(pid) - before;
+  }
   std::array<char, 4096> buffer{};
   while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) played.out.append(buffer.data(), got);
-  played.cpu_ms = process_cpu_ms(pid) - before;
+  if (!until) played.cpu_ms = process_cpu_ms(pid) - before;
   ::pclose(pipe);
   return played;
 }
@@ -75,12 +82,14 @@ struct Seconds {
   std::vector<double> fps, work;
 };
 
-inline Seconds seconds_shown(const std::string& out, int settle) {
+// The seconds after the first `settle`, up to `until` where given.
+inline Seconds seconds_shown(const std::string& out, int settle, std::optional<int> until = std::nullopt) {
   static const std::regex kStatus(R"( · Kestrune · (\d+) fps(?: · the page's work ([\d.]+) ms)?)");
   Seconds seconds;
   int second = 0;
   for (auto it = std::sregex_iterator(out.begin(), out.end(), kStatus); it != std::sregex_iterator(); ++it) {
     if (++second <= settle) continue;
+    if (until && second > *until) break;
     seconds.frames += std::stod((*it)[1]);
     seconds.fps.push_back(std::stod((*it)[1]));
     if ((*it)[2].matched) seconds.work.push_back(std::stod((*it)[2]));
