@@ -90,12 +90,14 @@ bool FrameRenderer::copies_canvas_into(const wgpu::Texture& target, wgpu::Textur
 
 void FrameRenderer::copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                                 const PresentLayout& layout) {
-  wgpu::TexelCopyTextureInfo from;
-  from.texture = carried_->texture;
-  wgpu::TexelCopyTextureInfo to;
-  to.texture = target;
-  const wgpu::Extent3D size{layout.width, layout.height, 1};
-  encoder.CopyTextureToTexture(&from, &to, &size);
+  if (!pictures_.copy_held(carried_name_, encoder, target)) {
+    wgpu::TexelCopyTextureInfo from;
+    from.texture = carried_->texture;
+    wgpu::TexelCopyTextureInfo to;
+    to.texture = target;
+    const wgpu::Extent3D size{layout.width, layout.height, 1};
+    encoder.CopyTextureToTexture(&from, &to, &size);
+  }
   draw_quads_over_canvas(encoder, target, layout);
 }
 

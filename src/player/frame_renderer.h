@@ -64,7 +64,7 @@ class FrameRenderer {
 
   // The last drawn frame as a texture, for a screen that shows it among its own quads: the
   // brought-down picture when there is one, else the picture.
-  wgpu::TextureView output_view() const;
+  wgpu::TextureView output_view();
 
   // What the renderer holds, for tests: whether a frame was drawn, the page's meshes and
   // pictures, the overlay, and the sizes of the sun's picture and the glow.
@@ -200,6 +200,9 @@ class FrameRenderer {
   // The overlay's quads over the canvas, drawn over what the window holds.
   void draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                               const PresentLayout& layout);
+  // The last drawn frame's texture, as output_view but with a carried canvas's latest pixels
+  // maybe still held for a copy (for a bind group made ahead of the present's choice).
+  wgpu::TextureView shown_view() const;
   // What the kept overlay draws and lays its picture with, for this layout.
   KeptDrawing kept_drawing(const PresentLayout& layout);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;

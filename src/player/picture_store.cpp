@@ -1,6 +1,7 @@
 #include "player/picture_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "player/labels.h"
@@ -12,7 +13,7 @@ PictureStore::PictureStore(wgpu::Device device, wgpu::Queue queue, wgpu::BindGro
     : device_(std::move(device)), queue_(std::move(queue)), layout_(std::move(layout)), bound_(bound) {}
 
 Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFormat format,
-                                stream::SharedBytes* as_kept) {
+                                stream::SharedBytes* as_kept, bool held) {
   if (as_kept != nullptr) *as_kept = {};
   // A picture sent again as it was made (a 2D canvas carried each time it changes) keeps its
   // texture and bind group; only its pixels are written.
@@ -72,7 +73,9 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
       }
     }
     if (as_kept != nullptr && blue_first) *as_kept = pixels;
-    if (entry.host && host_uploads_)
+    if (entry.host && host_uploads_ && held)
+      hold(picture.name, entry.texture, pixels.data(), picture.width, picture.height);
+    else if (entry.host && host_uploads_)
       host_uploads_->write(entry.texture, pixels.data(), picture.width, picture.height);
     else
       render::write_pixels(queue_, entry.texture, pixels.data(), picture.width, picture.height);
@@ -80,9 +83,39 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
   return {};
 }
 
+void PictureStore::hold(const std::string& name, const wgpu::Texture& texture, const std::uint8_t* pixels,
+                        std::uint32_t width, std::uint32_t height) {
+  const render::PixelUploads::Room room = host_uploads_->room(width, height);
+  const std::size_t row = std::size_t{width} * 4;
+  for (std::uint32_t y = 0; y < height; ++y) std::memcpy(room.bytes + y * room.stride, pixels + y * row, row);
+  // What was held before: the same picture's pixels are written over, another's settle first.
+  if (held_ && held_->name != name) settle(held_->name);
+  if (held_) host_uploads_->let_go(std::exchange(held_, std::nullopt)->pixels);
+  if (const auto pixels_held = host_uploads_->hold())
+    held_ = HeldPicture{name, *pixels_held};
+  else
+    host_uploads_->send(texture);
+}
+
+bool PictureStore::copy_held(const std::string& name, const wgpu::CommandEncoder& encoder,
+                             const wgpu::Texture& target, wgpu::Origin3D at) {
+  if (!held_ || held_->name != name) return false;
+  host_uploads_->copy_held(held_->pixels, encoder, target, at);
+  return true;
+}
+
+void PictureStore::settle(const std::string& name) {
+  if (!held_ || held_->name != name) return;
+  const auto found = pictures_.find(name);
+  if (found != pictures_.end()) host_uploads_->send_held(held_->pixels, found->second.texture);
+  host_uploads_->let_go(std::exchange(held_, std::nullopt)->pixels);
+}
+
 void PictureStore::take_out(const std::string& name) {
   const auto found = pictures_.find(name);
   if (found == pictures_.end()) return;
+  // A texture the last frame may still show holds its last pixels as it goes.
+  settle(name);
   if (!found->second.host) {
     --page_count_;
     page_bytes_ -= found->second.bytes;
@@ -93,6 +126,7 @@ void PictureStore::take_out(const std::string& name) {
 wgpu::BindGroup PictureStore::group(const std::string& name) {
   const auto found = pictures_.find(name);
   if (found == pictures_.end()) return nullptr;
+  settle(name);
   UploadedPicture& picture = found->second;
   if (!picture.bind_group) {
     picture.bind_group =

@@ -58,9 +58,18 @@ class PictureStore {
   // handed to the queue as it is; another is reordered first. `as_kept`, when given, is set to the
   // pixels as the texture holds them (BGRA8Unorm only; emptied otherwise): the picture's own bytes,
   // shared, when they were in that order.
+  // `held`: a host's picture written through the kept buffers is held in its buffer, for the
+  // present to copy from (copy_held), and written into its texture only once something else asks
+  // for it (settle, a bind group, letting it go) or another picture is held.
   Result<void> keep(const stream::Picture& picture,
                     wgpu::TextureFormat format = wgpu::TextureFormat::RGBA8Unorm,
-                    stream::SharedBytes* as_kept = nullptr);
+                    stream::SharedBytes* as_kept = nullptr, bool held = false);
+  // Copies the named picture's held pixels into `target` at `at` by a command of `encoder`; false
+  // where its pixels aren't held (its texture holds them).
+  bool copy_held(const std::string& name, const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                 wgpu::Origin3D at = {0, 0, 0});
+  // Writes the named picture's held pixels, if any, into its texture.
+  void settle(const std::string& name);
   void forget(const std::string& name) { take_out(name); }
   bool holds(const std::string& name) const { return pictures_.contains(name); }
   // The named picture; none when the name is not kept.
@@ -75,6 +84,9 @@ class PictureStore {
 
  private:
   void take_out(const std::string& name);
+  // The pixels written into an upload buffer and held there for the named picture.
+  void hold(const std::string& name, const wgpu::Texture& texture, const std::uint8_t* pixels, std::uint32_t width,
+            std::uint32_t height);
   // One sampler for each way a picture is sampled, made when first needed and shared.
   const wgpu::Sampler& sampler(bool nearest, bool repeat_across, bool repeat_down);
 
@@ -88,6 +100,12 @@ class PictureStore {
   std::uint64_t page_bytes_ = 0;
   std::array<wgpu::Sampler, 8> samplers_;
   std::optional<render::PixelUploads> host_uploads_;
+  // The picture whose latest pixels wait in an upload buffer, not yet in its texture.
+  struct HeldPicture {
+    std::string name;
+    render::PixelUploads::Held pixels;
+  };
+  std::optional<HeldPicture> held_;
   std::vector<std::uint8_t> reordered_;  // a picture's pixels in the other order, kept for its room
 };
 

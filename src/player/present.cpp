@@ -74,7 +74,7 @@ void FrameRenderer::bind_layout(PresentLayout& layout) {
     const float view[4] = {2 / layout.page_width, -2 / layout.page_height, -1, 1};
     gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
   }
-  if (layout.canvas) layout.shown = render::picture_group(gpu_.device, picture_layout_, label::kShown, output_view(), nearest_);
+  if (layout.canvas) layout.shown = render::picture_group(gpu_.device, picture_layout_, label::kShown, shown_view(), nearest_);
 }
 
 void FrameRenderer::draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
@@ -113,6 +113,7 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   PresentLayout layout = lay_out(width, height);
   bind_layout(layout);
   if (overlay_ && kept_overlay_.serves(format, *overlay_, layout, frames_drawn_)) {
+    pictures_.settle(carried_name_);
     kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
                           kept_drawing(layout));
     return;
@@ -128,6 +129,7 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
     last_present_copied_ = true;
     return;
   }
+  pictures_.settle(carried_name_);
   const auto [r, g, b] = layout.clear;
   const wgpu::RenderPassEncoder pass = render::begin_pass(
       encoder, label::kShown, {.view = target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
@@ -159,6 +161,7 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout) {
 
 Result<render::FrameImage> FrameRenderer::read_frame() {
   if (!targets_) return fail("nothing drawn yet");
+  pictures_.settle(carried_name_);
   const wgpu::Texture& texture = carried_                 ? carried_->texture
                                  : targets_->brought_down ? targets_->brought_down
                                                           : targets_->picture;

@@ -123,7 +123,12 @@ wgpu::BindGroup FrameRenderer::source_group(const wgpu::TextureView& view, const
   return render::picture_group(gpu_.device, source_layout_, label, view, linear_);
 }
 
-wgpu::TextureView FrameRenderer::output_view() const {
+wgpu::TextureView FrameRenderer::output_view() {
+  pictures_.settle(carried_name_);
+  return shown_view();
+}
+
+wgpu::TextureView FrameRenderer::shown_view() const {
   if (!targets_) return nullptr;
   if (carried_) return carried_->texture.CreateView();
   return targets_->brought_down ? targets_->brought_down_view : targets_->picture_view;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "render/gpu_objects.h"
 #include "render/read_back.h"
 
 namespace render {
@@ -21,9 +20,10 @@ void PixelUploads::map_again(Kept& kept) {
 
 PixelUploads::Kept* PixelUploads::free_buffer(std::uint64_t size) {
   for (Kept& kept : kept_) {
-    if (kept.in_commands) map_again(kept);
+    if (kept.in_commands && !kept.held) map_again(kept);
   }
   for (Kept& kept : kept_) {
+    if (kept.held) continue;
     if (kept.waiting) {
       // Mapped again once the copy out of it is done; a wait of no time only asks.
       if (instance_.WaitAny(kept.mapped, 0) != wgpu::WaitStatus::Success) continue;
@@ -33,9 +33,7 @@ PixelUploads::Kept* PixelUploads::free_buffer(std::uint64_t size) {
     if (kept.buffer.GetSize() >= size) return &kept;
   }
   // A picture larger than those before: the smaller free buffers make room for it.
-  std::erase_if(kept_, [&](const Kept& kept) {
-    return !kept.waiting && kept.buffer.GetSize() < size;
-  });
+  std::erase_if(kept_, [&](const Kept& kept) { return !kept.held && !kept.waiting && kept.buffer.GetSize() < size; });
   if (kept_.size() >= kMostKept) return nullptr;
   wgpu::BufferDescriptor described;
   described.label = "pixel upload";
@@ -44,8 +42,13 @@ PixelUploads::Kept* PixelUploads::free_buffer(std::uint64_t size) {
   described.mappedAtCreation = true;
   wgpu::Buffer buffer = device_.CreateBuffer(&described);
   if (!buffer || buffer.GetMapState() != wgpu::BufferMapState::Mapped) return nullptr;
-  kept_.push_back({.buffer = std::move(buffer)});
+  kept_.push_back({.id = ++last_id_, .buffer = std::move(buffer)});
   return &kept_.back();
+}
+
+PixelUploads::Kept* PixelUploads::find(Held held) {
+  const auto found = std::ranges::find(kept_, held.id, &Kept::id);
+  return found == kept_.end() || !found->held ? nullptr : &*found;
 }
 
 PixelUploads::Room PixelUploads::room(std::uint32_t width, std::uint32_t height) {
@@ -76,6 +79,10 @@ void PixelUploads::send(const wgpu::Texture& texture, wgpu::Origin3D at) {
     return;
   }
   Kept& kept = *std::exchange(filling_, nullptr);
+  kept.buffer.Unmap();
+  kept.width = width_;
+  kept.height = height_;
+  kept.stride = stride_;
   const wgpu::CommandEncoder encoder = device_.CreateCommandEncoder();
   copy_from(kept, encoder, texture, at);
   const wgpu::CommandBuffer commands = encoder.Finish();
@@ -84,22 +91,55 @@ void PixelUploads::send(const wgpu::Texture& texture, wgpu::Origin3D at) {
 }
 
 bool PixelUploads::copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, wgpu::Origin3D at) {
-  if (filling_ == nullptr) return false;
-  copy_from(*std::exchange(filling_, nullptr), encoder, texture, at);
+  const std::optional<Held> held = hold();
+  if (!held) return false;
+  copy_held(*held, encoder, texture, at);
+  let_go(*held);
   return true;
+}
+
+std::optional<PixelUploads::Held> PixelUploads::hold() {
+  if (filling_ == nullptr) return std::nullopt;
+  Kept& kept = *std::exchange(filling_, nullptr);
+  kept.buffer.Unmap();
+  kept.width = width_;
+  kept.height = height_;
+  kept.stride = stride_;
+  kept.held = true;
+  return Held{kept.id};
+}
+
+void PixelUploads::copy_held(Held held, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture,
+                             wgpu::Origin3D at) {
+  if (Kept* kept = find(held)) copy_from(*kept, encoder, texture, at);
+}
+
+void PixelUploads::send_held(Held held, const wgpu::Texture& texture) {
+  Kept* kept = find(held);
+  if (kept == nullptr) return;
+  const wgpu::CommandEncoder encoder = device_.CreateCommandEncoder();
+  copy_from(*kept, encoder, texture, {0, 0, 0});
+  const wgpu::CommandBuffer commands = encoder.Finish();
+  queue_.Submit(1, &commands);
+}
+
+void PixelUploads::let_go(Held held) {
+  Kept* kept = find(held);
+  if (kept == nullptr) return;
+  kept->held = false;
+  kept->in_commands = true;
 }
 
 void PixelUploads::copy_from(Kept& kept, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture,
                              wgpu::Origin3D at) {
-  kept.buffer.Unmap();
   wgpu::TexelCopyBufferInfo from;
   from.buffer = kept.buffer;
-  from.layout.bytesPerRow = static_cast<std::uint32_t>(stride_);
-  from.layout.rowsPerImage = height_;
+  from.layout.bytesPerRow = static_cast<std::uint32_t>(kept.stride);
+  from.layout.rowsPerImage = kept.height;
   wgpu::TexelCopyTextureInfo to;
   to.texture = texture;
   to.origin = at;
-  const wgpu::Extent3D size{width_, height_, 1};
+  const wgpu::Extent3D size{kept.width, kept.height, 1};
   encoder.CopyBufferToTexture(&from, &to, &size);
   kept.in_commands = true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace render {
@@ -22,8 +23,8 @@ class PixelUploads {
     std::uint8_t* bytes = nullptr;
     std::size_t stride = 0;
   };
-  // Room for the next upload, valid until it is sent. Mapped memory where a buffer is free, else
-  // memory of the processor's that the queue's write takes.
+  // Room for the next upload, valid until it is sent, copied or held. Mapped memory where a
+  // buffer is free, else memory of the processor's that the queue's write takes.
   Room room(std::uint32_t width, std::uint32_t height);
   // Writes what was put in the last room into `texture` at `at`, ahead of whatever is submitted
   // after it.
@@ -36,23 +37,44 @@ class PixelUploads {
   // Writes packed rows (width × 4 bytes each) into `texture`, through a room.
   void write(const wgpu::Texture& texture, const void* pixels, std::uint32_t width, std::uint32_t height);
 
+  // What was put in a room, kept in its buffer for copies decided later, until let go.
+  struct Held {
+    std::uint64_t id = 0;
+  };
+  // Holds the last room; none where it was the processor's memory (then `send` it).
+  std::optional<Held> hold();
+  // Copies held pixels into `texture` at `at` by a command of `encoder`.
+  void copy_held(Held held, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture,
+                 wgpu::Origin3D at = {0, 0, 0});
+  // Writes held pixels into `texture`, ahead of whatever is submitted after it.
+  void send_held(Held held, const wgpu::Texture& texture);
+  // Lets held pixels go: their buffer is mapped again when a room is next asked for, which must
+  // come after the commands copying from it are submitted (or dropped).
+  void let_go(Held held);
+
  private:
   struct Kept {
+    std::uint64_t id = 0;
     wgpu::Buffer buffer;
     wgpu::Future mapped{};  // the map asked after its last copy; none: mapped since it was made
     bool waiting = false;
     bool in_commands = false;  // copied from by commands maybe not yet submitted
+    bool held = false;
+    std::uint32_t width = 0, height = 0;  // what it holds: rows `stride` bytes apart
+    std::size_t stride = 0;
   };
   void copy_from(Kept& kept, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, wgpu::Origin3D at);
   static void map_again(Kept& kept);
   // A kept buffer that is mapped and holds `size` bytes, made when fewer than kMostKept are kept.
   Kept* free_buffer(std::uint64_t size);
+  Kept* find(Held held);
 
   static constexpr std::size_t kMostKept = 3;
   wgpu::Instance instance_;
   wgpu::Device device_;
   wgpu::Queue queue_;
   std::vector<Kept> kept_;
+  std::uint64_t last_id_ = 0;
   Kept* filling_ = nullptr;          // the buffer of the last room, none where it is `spare_`
   std::vector<std::uint8_t> spare_;  // the room when no buffer was free
   std::uint32_t width_ = 0, height_ = 0;

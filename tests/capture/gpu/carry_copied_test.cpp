@@ -115,9 +115,10 @@ std::vector<std::uint8_t> laid(player::FrameRenderer& r, std::uint32_t width, st
 
 // The window's format known from the start, as the player's renderer has it; the overlay drawn
 // straight, as a window this small would keep it.
-Result<player::FrameRenderer> copying_renderer(player::CanvasCopies copies) {
+Result<player::FrameRenderer> copying_renderer(player::CanvasCopies copies,
+                                               player::OverlayKeeping keeping = player::OverlayKeeping::never) {
   return player::FrameRenderer::create(copied_gpu(), {.present_format = wgpu::TextureFormat::BGRA8Unorm,
-                                                      .overlay_keeping = player::OverlayKeeping::never,
+                                                      .overlay_keeping = keeping,
                                                       .canvas_copies = copies});
 }
 
@@ -135,7 +136,8 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
     auto made_copied = copying_renderer(player::CanvasCopies::always);
     auto made_drawn = copying_renderer(player::CanvasCopies::never);
     auto made_drawn_blue = copying_renderer(player::CanvasCopies::never);
-    ASSERT_TRUE(made_copied && made_drawn && made_drawn_blue);
+    auto made_copied_kept = copying_renderer(player::CanvasCopies::always, player::OverlayKeeping::always);
+    ASSERT_TRUE(made_copied && made_drawn && made_drawn_blue && made_copied_kept);
     player::FrameRenderer& copied = *made_copied;
     player::FrameRenderer& drawn = *made_drawn;
     EXPECT_TRUE(copied.keeps_host_pictures_blue_first());
@@ -147,6 +149,15 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
       ASSERT_TRUE(copied.draw_frame(copied_takes[k])) << what;
       ASSERT_TRUE(drawn.draw_frame(red_first[k])) << what;
       ASSERT_TRUE(made_drawn_blue->draw_frame(blue_first[k])) << what;
+      ASSERT_TRUE(made_copied_kept->draw_frame(copied_takes[k])) << what;
+      // The window the canvas's size: copied (from the upload the pixels still wait in, before
+      // anything asks for the canvas's texture), then the HUD's quads drawn over the copy.
+      shown.push_back(laid(copied, 64, 36));
+      EXPECT_EQ(shown.back(), laid(drawn, 64, 36)) << what;
+      EXPECT_TRUE(copied.last_present_copied()) << what;
+      EXPECT_FALSE(drawn.last_present_copied()) << what;
+      // The overlay kept as a picture over the canvas's texture.
+      EXPECT_EQ(laid(*made_copied_kept, 64, 36), shown.back()) << what;
       auto frame_copied = copied.read_frame();
       auto frame_drawn = drawn.read_frame();
       auto frame_drawn_blue = made_drawn_blue->read_frame();
@@ -156,11 +167,7 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
       EXPECT_TRUE(copied.last_frame_carried()) << what;
       EXPECT_FALSE(drawn.last_frame_carried()) << what;
 
-      // The window the canvas's size: copied, then the HUD's quads drawn over the copy.
-      shown.push_back(laid(copied, 64, 36));
-      EXPECT_EQ(shown.back(), laid(drawn, 64, 36)) << what;
-      EXPECT_TRUE(copied.last_present_copied()) << what;
-      EXPECT_FALSE(drawn.last_present_copied()) << what;
+      EXPECT_EQ(laid(copied, 64, 36), shown.back()) << what;
       // Twice the size: scaled on the processor. One and a half times: still sampled.
       EXPECT_EQ(laid(copied, 128, 72), laid(drawn, 128, 72)) << what;
       EXPECT_TRUE(copied.last_present_copied()) << what;
