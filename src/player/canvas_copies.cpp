@@ -78,26 +78,38 @@ wgpu::TextureFormat copied_format(wgpu::TextureFormat window) {
   return window == wgpu::TextureFormat::BGRA8Unorm ? window : wgpu::TextureFormat::RGBA8Unorm;
 }
 
+wgpu::Texture FrameRenderer::frame_texture() const {
+  if (carried_) return carried_->texture;
+  if (!targets_) return nullptr;
+  return targets_->brought_down ? targets_->brought_down : targets_->picture;
+}
+
 bool FrameRenderer::copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format,
                                        const PresentLayout& layout) const {
-  if (!carried_ || !layout.canvas || !(target.GetUsage() & wgpu::TextureUsage::CopyDst)) return false;
-  // The canvas over the whole window, pixel for pixel: the quads under it never show.
+  if (!copying_canvas_ || !layout.canvas || !(target.GetUsage() & wgpu::TextureUsage::CopyDst)) return false;
+  // The frame (a carried canvas, or what the passes drew: opaque, their clear and blends keep its
+  // alpha whole) over the whole window, pixel for pixel: the quads under it never show.
+  const wgpu::Texture frame = frame_texture();
   const CanvasBox& box = *layout.canvas;
-  return carried_->format == format && carried_->width == layout.width && carried_->height == layout.height &&
-         box.x == 0 && box.y == 0 &&
+  return frame && frame.GetFormat() == format && frame.GetWidth() == layout.width &&
+         frame.GetHeight() == layout.height && box.x == 0 && box.y == 0 &&
          box.width == static_cast<float>(layout.width) && box.height == static_cast<float>(layout.height);
+}
+
+void FrameRenderer::copy_frame(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                               const PresentLayout& layout) {
+  if (carried_ && pictures_.copy_held(carried_name_, encoder, target)) return;
+  wgpu::TexelCopyTextureInfo from;
+  from.texture = frame_texture();
+  wgpu::TexelCopyTextureInfo to;
+  to.texture = target;
+  const wgpu::Extent3D size{layout.width, layout.height, 1};
+  encoder.CopyTextureToTexture(&from, &to, &size);
 }
 
 void FrameRenderer::copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                                 const PresentLayout& layout) {
-  if (!pictures_.copy_held(carried_name_, encoder, target)) {
-    wgpu::TexelCopyTextureInfo from;
-    from.texture = carried_->texture;
-    wgpu::TexelCopyTextureInfo to;
-    to.texture = target;
-    const wgpu::Extent3D size{layout.width, layout.height, 1};
-    encoder.CopyTextureToTexture(&from, &to, &size);
-  }
+  copy_frame(encoder, target, layout);
   draw_quads_over_canvas(encoder, target, layout);
 }
 

@@ -192,6 +192,10 @@ class FrameRenderer {
   // Whether the present can copy the carried canvas into `target` as the whole window.
   bool copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
   void copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
+  // The frame alone copied into `target` (where copies_canvas_into holds).
+  void copy_frame(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
+  // The last frame's picture: the carried canvas's, or the passes' (brought down where drawn finer).
+  wgpu::Texture frame_texture() const;
   // Whether the present can scale the carried canvas on the processor into its box of `target`:
   // a box of whole pixels in the window where no pixel's centre lies on a texel's edge, so that
   // the present's nearest sampling takes every pixel from one texel the processor finds alike.
@@ -204,7 +208,7 @@ class FrameRenderer {
   // maybe still held for a copy (for a bind group made ahead of the present's choice).
   wgpu::TextureView shown_view() const;
   // What the kept overlay draws and lays its picture with, for this layout.
-  KeptDrawing kept_drawing(const PresentLayout& layout);
+  KeptDrawing kept_drawing(const PresentLayout& layout, const wgpu::Texture& target);
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   // A still mesh's buffer of at least `bytes`: a spare one when one fits, else a new one.
   wgpu::Buffer mesh_buffer(const std::string& name, std::uint64_t bytes);
@@ -296,6 +300,8 @@ class FrameRenderer {
   // The format the host's pictures are kept in: the window's, where the carried canvas is copied
   // into it.
   wgpu::TextureFormat host_picture_format_ = wgpu::TextureFormat::RGBA8Unorm;
+  // The format the frame and its glow are drawn in: RGBA8Unorm, or a blue-first window's.
+  wgpu::TextureFormat frame_format_ = wgpu::TextureFormat::RGBA8Unorm;
   // The last frame's picture, when it was a carried canvas: the picture's texture, held here so
   // that the page letting the picture go leaves the frame as it was drawn.
   std::optional<UploadedPicture> carried_;

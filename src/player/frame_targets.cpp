@@ -26,7 +26,7 @@ Result<void> FrameRenderer::make_targets(std::uint32_t width, std::uint32_t heig
       targets_->width == width && targets_->height == height && targets_->samples == samples)
     return {};
   const wgpu::Device& device = gpu_.device;
-  const auto format = wgpu::TextureFormat::RGBA8Unorm;
+  const wgpu::TextureFormat format = frame_format_;
   using U = wgpu::TextureUsage;
   Targets t;
   t.scaled_width = sw;
@@ -63,7 +63,7 @@ Result<void> FrameRenderer::make_glow(std::uint32_t width, std::uint32_t height)
   g.width = width;
   g.height = height;
   for (int k = 0; k < 2; ++k) {
-    g.texture[k] = render::make_texture(gpu_.device, label::kGlow, width, height, wgpu::TextureFormat::RGBA8Unorm,
+    g.texture[k] = render::make_texture(gpu_.device, label::kGlow, width, height, frame_format_,
                                         wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding);
     g.view[k] = g.texture[k].CreateView();
     g.source[k] = source_group(g.view[k], label::kSource);

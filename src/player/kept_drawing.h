@@ -22,6 +22,8 @@ struct KeptDrawing {
   wgpu::Buffer quads;                  // the overlay's vertices
   std::function<void(const wgpu::RenderPassEncoder&)> draw_page;
   std::function<void(const wgpu::RenderPassEncoder&, const PixelBox&)> draw_canvas;
+  // Copies the canvas into the window, where it covers it pixel for pixel; false where it doesn't.
+  std::function<bool(const wgpu::CommandEncoder&)> copy_canvas;
 };
 
 }  // namespace player

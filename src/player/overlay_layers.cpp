@@ -211,10 +211,16 @@ void OverlayLayers::lay(const wgpu::CommandEncoder& encoder, const wgpu::Texture
                         const PresentLayout& layout, const KeptDrawing& drawing) const {
   const auto [r, g, b] = layout.clear;
   const wgpu::Color colour{r / 255.0, g / 255.0, b / 255.0, 1.0};
-  const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = colour});
-  // With no quads under the canvas, the layer under it is the pass's colour the pass clears to.
-  if (has_under_) lay_picture(pass, layout, drawing.shown, under_.shown, around_canvas(layout));
-  drawing.draw_canvas(pass, PixelBox{0, 0, layout.width, layout.height});
+  // A canvas over the whole window pixel for pixel is copied there (nothing under it shows);
+  // else the pass lays the layer under it and draws it.
+  const bool copied = drawing.copy_canvas && drawing.copy_canvas(encoder);
+  const wgpu::RenderPassEncoder pass = render::begin_pass(
+      encoder, label::kShown, {.view = target, .clear = copied ? std::nullopt : std::optional(colour)});
+  if (!copied) {
+    // With no quads under the canvas, the layer under it is the pass's colour the pass clears to.
+    if (has_under_) lay_picture(pass, layout, drawing.shown, under_.shown, around_canvas(layout));
+    drawing.draw_canvas(pass, PixelBox{0, 0, layout.width, layout.height});
+  }
   lay_picture(pass, layout, drawing.laid, over_.shown, over_boxes_);
   pass.End();
 }

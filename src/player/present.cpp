@@ -115,7 +115,7 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   if (overlay_ && kept_overlay_.serves(format, *overlay_, layout, frames_drawn_)) {
     pictures_.settle(carried_name_);
     kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
-                          kept_drawing(layout));
+                          kept_drawing(layout, target));
     return;
   }
   kept_overlay_.presented_straight(frames_drawn_);
@@ -142,7 +142,7 @@ bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint3
   return overlay_ && kept_overlay_.shows_as_last_present(format, *overlay_, lay_out(width, height), frames_drawn_);
 }
 
-KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout) {
+KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu::Texture& target) {
   return {.device = gpu_.device,
           .queue = gpu_.queue,
           .picture_layout = picture_layout_,
@@ -156,18 +156,21 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout) {
           .quads = overlay_vertices_.buffer,
           .draw_page = [this, &layout](const wgpu::RenderPassEncoder& pass) { draw_page(pass, layout); },
           .draw_canvas = [this, &layout](const wgpu::RenderPassEncoder& pass,
-                                         const PixelBox& place) { draw_canvas(pass, layout, place); }};
+                                         const PixelBox& place) { draw_canvas(pass, layout, place); },
+          .copy_canvas = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
+            if (!copies_canvas_into(target, current_present_format_, layout)) return false;
+            copy_frame(encoder, target, layout);
+            return true;
+          }};
 }
 
 Result<render::FrameImage> FrameRenderer::read_frame() {
   if (!targets_) return fail("nothing drawn yet");
   pictures_.settle(carried_name_);
-  const wgpu::Texture& texture = carried_                 ? carried_->texture
-                                 : targets_->brought_down ? targets_->brought_down
-                                                          : targets_->picture;
+  const wgpu::Texture texture = frame_texture();
   // The texture's own size: the canvas may have changed since the targets were made.
   auto image = render::read_texture(gpu_, texture, texture.GetWidth(), texture.GetHeight());
-  if (image && carried_ && carried_->format == wgpu::TextureFormat::BGRA8Unorm)
+  if (image && texture.GetFormat() == wgpu::TextureFormat::BGRA8Unorm)
     for (std::size_t k = 0; k + 2 < image->pixels.size(); k += 3) std::swap(image->pixels[k], image->pixels[k + 2]);
   return image;
 }

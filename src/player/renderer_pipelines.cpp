@@ -25,6 +25,7 @@ auto FrameRenderer::with_world_parts(const WorldPipelineKey& key, const Make& ma
       .vertex_entry = program.vertex_entry,
       .fragment_entry = program.fragment_entry,
       .buffer = &vertices.mesh,
+      .format = frame_format_,
       .blend = program.blended ? &render::kPremultipliedBlend : nullptr,
       .topology = program.topology,
       .cull = program.cull,
@@ -53,6 +54,7 @@ auto FrameRenderer::with_fixed_parts(int which, const Make& make) const {
                  .vertex_entry = "vs_ui",
                  .fragment_entry = "fs_ui",
                  .buffer = &vertices.quad,
+                 .format = frame_format_,
                  .blend = &render::kPremultipliedBlend});
   static constexpr const char* kBloomEntries[5] = {"fs_bright", "fs_blur", "fs_add", "fs_down", "fs_grade"};
   const int bloom = which - kFirstBloomPipeline;
@@ -61,6 +63,7 @@ auto FrameRenderer::with_fixed_parts(int which, const Make& make) const {
                .layout = bloom_pipeline_layout_,
                .vertex_entry = "vs",
                .fragment_entry = kBloomEntries[bloom],
+               .format = frame_format_,
                .blend = bloom == static_cast<int>(BloomProgram::add) ? &render::kAddBlend : nullptr,
                .topology = wgpu::PrimitiveTopology::TriangleStrip});
 }

@@ -61,6 +61,10 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
                       (options.canvas_copies == CanvasCopies::on_a_cpu && cpu);
   r.carried_name_ = stream::picture_name(stream::kCarriedCanvas);
   if (r.copying_canvas_) r.host_picture_format_ = copied_format(options.present_format);
+  // The frame drawn in the window's format where the window is known to be blue first, so that a
+  // frame the window's size goes there by a copy.
+  if (r.copying_canvas_ && options.present_format == wgpu::TextureFormat::BGRA8Unorm)
+    r.frame_format_ = wgpu::TextureFormat::BGRA8Unorm;
   const bool keeping_overlay = options.overlay_keeping == OverlayKeeping::always ||
                                (options.overlay_keeping == OverlayKeeping::on_a_cpu && cpu);
   if (options.pipelines_ahead) {

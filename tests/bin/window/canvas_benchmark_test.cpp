@@ -3,7 +3,8 @@
 // page's work a frame (the player's status lines) and the processor time a frame of each program
 // over six seconds while it plays, after its first two (the player's process, its shot and its
 // going left out as the browser's are; Chromium's every process). The pages: the canvas_frame
-// fixture's whole 1280 × 720 canvas in several mixes, the same at half the size shown
+// fixture's whole 1280 × 720 canvas in several mixes (among them a tile-map game with a vignette,
+// and scaled smoothed pictures with radial gradients), the same at half the size shown
 // at twice it (half=1), and the busy Mur2D game, whose 480 × 270 canvas is shown scaled.
 // KESTRUNE_CANVAS_PAGES ("folder/game#hash", apart by blanks) runs only those; KESTRUNE_BENCH_PLAYER
 // names another build's program to measure instead of this one's (another commit's figures).
@@ -41,7 +42,8 @@ TEST(CanvasBenchmark, DISABLED_CanvasPagesInThePlayerAndInChromium) {
   constexpr int kSeconds = 8;
   constexpr int kSettle = 2;
   std::vector<std::string> pages = {"canvas_frame/full#",           "canvas_frame/full#mix=sprites",
-                                    "canvas_frame/full#mix=other",  "canvas_frame/full#half=1",
+                                    "canvas_frame/full#mix=other",  "canvas_frame/full#mix=game",
+                                    "canvas_frame/full#mix=pictures", "canvas_frame/full#half=1",
                                     "canvas_frame/full#mix=sprites&half=1", "mur2d_scenes/busy#tier=full"};
   if (const char* asked = std::getenv("KESTRUNE_CANVAS_PAGES")) {
     pages.clear();

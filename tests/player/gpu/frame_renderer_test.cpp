@@ -454,6 +454,48 @@ TEST_F(FrameRendererTest, SizesBeyondTheDeviceGiveTextsNotValidationErrors) {
   EXPECT_TRUE(r.draw_frame(Records{scene::frame(8, 8), scene::begin({0, 0, 0})}));
 }
 
+// A frame the window's size, drawn in the window's format on a processor, goes there by a copy:
+// the window and a read of the frame hold what the sampling present and the usual format give,
+// through the world, see-through, glow and grading passes.
+TEST_F(FrameRendererTest, AFrameTheWindowsSizeIsCopiedIntoItAsSamplingWouldLayIt) {
+  scene::Vertex style{{0, 0, 0}, {0, 0, 1}, 0, {200, 100, 50, 255}};
+  scene::Vertex paint{{0, 0, 0}, {0, 0, 1}, 0, {0, 255, 0, 128}};
+  const Records records = {
+      scene::frame(32, 18), stream::Mesh{false, "h1", scene::mesh_bytes(scene::square(-0.8f, 0.6f, 0, style))},
+      stream::Mesh{true, "h2", scene::mesh_bytes(scene::square(-0.5f, 0.7f, 0.1f, paint))},
+      scene::begin({0.2f, 0.1f, 0.9f}), scene::air(),
+      stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 0, .mesh = "h1"},
+      stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = 0, .vertex_count = 6, .mesh = "h2"},
+      stream::Bloom{.from = 0.2f, .to = 0.3f, .pure_from = -1, .pure_to = 0, .power = 0.5f, .size = 0.25, .wide = 0},
+      stream::Grade{.gain = 1, .curve = 0, .colour = 1, .edge = 0, .warm = {1, 0.5f, 0.25f}, .cool = {0, 0, 0}}};
+  const auto presented = [&](FrameRenderer& r) {
+    wgpu::TextureDescriptor descriptor;
+    descriptor.size = {32, 18, 1};
+    descriptor.format = wgpu::TextureFormat::BGRA8Unorm;
+    descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc |
+                       wgpu::TextureUsage::CopyDst;
+    const auto texture = gpu->device.CreateTexture(&descriptor);
+    const auto encoder = gpu->device.CreateCommandEncoder();
+    r.present(encoder, texture, descriptor.format, 32, 18);
+    const auto commands = encoder.Finish();
+    gpu->queue.Submit(1, &commands);
+    auto image = render::read_texture(*gpu, texture, 32, 18);
+    EXPECT_TRUE(image) << image.error();
+    return image ? image->pixels : std::vector<std::uint8_t>{};
+  };
+  auto copied = renderer({.present_format = wgpu::TextureFormat::BGRA8Unorm, .canvas_copies = CanvasCopies::always});
+  auto sampled = renderer({.canvas_copies = CanvasCopies::never});
+  const render::FrameImage frame_copied = drawn(copied, records);
+  const render::FrameImage frame_sampled = drawn(sampled, records);
+  EXPECT_EQ(frame_copied.pixels, frame_sampled.pixels);
+  const std::vector<std::uint8_t> window = presented(sampled);
+  EXPECT_FALSE(sampled.last_present_copied());
+  EXPECT_EQ(presented(copied), window);
+  EXPECT_TRUE(copied.last_present_copied());
+  // The fog's colour shows: the frame isn't all one colour, and it isn't what the window's clear is.
+  EXPECT_NE(std::ranges::count(window, window[0]), static_cast<std::ptrdiff_t>(window.size()));
+}
+
 TEST_F(FrameRendererTest, PresentLaysThePictureInTheWindow) {
   auto r = renderer();
   drawn(r, {scene::frame(16, 9), scene::begin({1, 0, 0})});

@@ -92,7 +92,8 @@ inline std::vector<std::uint8_t> presented(FrameRenderer& r, std::uint32_t width
   wgpu::TextureDescriptor descriptor;
   descriptor.size = {width, height, 1};
   descriptor.format = wgpu::TextureFormat::BGRA8Unorm;
-  descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc;
+  // A window's picture on a processor: copies may go into it.
+  descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc | wgpu::TextureUsage::CopyDst;
   const auto texture = gpu().device.CreateTexture(&descriptor);
   const auto encoder = gpu().device.CreateCommandEncoder();
   r.present(encoder, texture, descriptor.format, width, height);

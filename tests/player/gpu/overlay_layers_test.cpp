@@ -42,8 +42,14 @@ int largest_seen = 0;  // over every test here, said at the end of each
 
 struct Pair {
   Pair() {
-    auto made_layered = FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::always});
-    auto made_straight = FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::never});
+    // The layered renderer draws its frames in the window's format, as the player's does on a
+    // processor, so that a canvas over the whole window is copied there under the layer; the
+    // straight one samples every frame as before.
+    auto made_layered = FrameRenderer::create(gpu(), {.present_format = wgpu::TextureFormat::BGRA8Unorm,
+                                                      .overlay_keeping = OverlayKeeping::always,
+                                                      .canvas_copies = CanvasCopies::always});
+    auto made_straight = FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::never,
+                                                       .canvas_copies = CanvasCopies::never});
     EXPECT_TRUE(made_layered && made_straight);
     if (made_layered) layered.emplace(std::move(*made_layered));
     if (made_straight) straight.emplace(std::move(*made_straight));
@@ -117,6 +123,29 @@ TEST(OverlayLayers, ShowWhatDrawingEverythingAgainShowsOverANewCanvas) {
             height);
 
   std::cout << "the largest difference of a channel from drawing every quad: " << largest_seen << "\n";
+  const auto errors = gpu().errors->take();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A canvas drawn at the window's size over the whole page: copied into the window under the
+// layer (nothing under it shows), as a world under a menu is on a processor.
+TEST(OverlayLayers, ShowWhatDrawingEverythingAgainShowsOverACanvasCopiedIntoTheWindow) {
+  Pair pair;
+  ASSERT_TRUE(pair.layered && pair.straight);
+  const stream::CanvasPlace canvas{0, 0, 160, 90};
+  std::vector<Quad> quads = menu();
+  float red = 0.1f;
+  const auto new_canvas = [&] {
+    Records records = canvas_frame(red += 0.07f);
+    records.front() = scene::frame(320, 180);
+    return records;
+  };
+  pair.step("the first frame", with({sheet(0), overlay(quads, 10, canvas)}, new_canvas()), How::kept_whole, 320, 180);
+  for (int frame = 0; frame < 3; ++frame)
+    pair.step("a still menu over a new picture", new_canvas(), How::layered, 320, 180);
+  quads[20].rgba = {57, 255, 136, 60};
+  pair.step("a see-through item changed with a new picture", with({overlay(quads, 10, canvas)}, new_canvas()),
+            How::layered, 320, 180);
   const auto errors = gpu().errors->take();
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
