@@ -182,7 +182,8 @@ fn vs_dome(v: MeshIn) -> DomeOut {
 
 @fragment
 fn fs_dome(f: DomeOut) -> @location(0) vec4f {
-  let c = textureSample(picture, picture_sampler, f.uv);
+  // Level 0: pictures have one level and one filter both ways (no derivatives worked out).
+  let c = textureSampleLevel(picture, picture_sampler, f.uv, 0.0);
   return vec4f(c.rgb * frame.shine.rgb, 1.0);
 }
 
@@ -272,7 +273,7 @@ fn vs_ui(v: QuadIn) -> UiOut {
 @fragment
 fn fs_ui(f: UiOut) -> @location(0) vec4f {
   // The letter sheet is white, so its letters take the vertex colour; a picture keeps its own.
-  let t = textureSample(picture, picture_sampler, f.uv);
+  let t = textureSampleLevel(picture, picture_sampler, f.uv, 0.0);
   let a = t.a * f.colour.a;
   return vec4f(t.rgb * f.colour.rgb * a, a);
 }

@@ -1,5 +1,7 @@
 // The present pass: the canvas picture stretched over its place in the window, and the page
 // overlay's quads (premultiplied) under and over it.
+// Pictures have one level and their samplers one filter both ways, so they are sampled at level
+// 0: the same texels, without the derivatives a software driver would work out for each pixel.
 
 @group(0) @binding(0) var picture: texture_2d<f32>;
 @group(0) @binding(1) var picture_sampler: sampler;
@@ -22,7 +24,7 @@ fn vs(@builtin(vertex_index) n: u32) -> Shown {
 
 @fragment
 fn fs(f: Shown) -> @location(0) vec4f {
-  return vec4f(textureSample(picture, picture_sampler, f.uv).rgb, 1.0);
+  return vec4f(textureSampleLevel(picture, picture_sampler, f.uv, 0.0).rgb, 1.0);
 }
 
 struct QuadIn {
@@ -48,7 +50,7 @@ fn vs_over(v: QuadIn) -> Over {
 
 @fragment
 fn fs_over(f: Over) -> @location(0) vec4f {
-  let a = textureSample(picture, picture_sampler, f.uv).a * f.colour.a;
+  let a = textureSampleLevel(picture, picture_sampler, f.uv, 0.0).a * f.colour.a;
   return vec4f(f.colour.rgb * a, a);
 }
 
@@ -56,5 +58,5 @@ fn fs_over(f: Over) -> @location(0) vec4f {
 // the window shows as the quads themselves would be.
 @fragment
 fn fs_laid(f: Shown) -> @location(0) vec4f {
-  return textureSample(picture, picture_sampler, f.uv);
+  return textureSampleLevel(picture, picture_sampler, f.uv, 0.0);
 }
