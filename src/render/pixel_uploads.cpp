@@ -56,7 +56,7 @@ PixelUploads::Room PixelUploads::room(std::uint32_t width, std::uint32_t height)
   height_ = height;
   stride_ = static_cast<std::size_t>(padded_row_bytes(width));
   const std::uint64_t size = std::uint64_t{stride_} * height;
-  filling_ = size > 0 && device_ ? free_buffer(size) : nullptr;
+  filling_ = size > 0 && size <= kLargestKept && device_ ? free_buffer(size) : nullptr;
   if (filling_ != nullptr) {
     void* mapped = filling_->buffer.GetMappedRange(0, static_cast<std::size_t>(size));
     if (mapped != nullptr) return {static_cast<std::uint8_t*>(mapped), stride_};
@@ -76,6 +76,7 @@ void PixelUploads::send(const wgpu::Texture& texture, wgpu::Origin3D at) {
     layout.bytesPerRow = static_cast<std::uint32_t>(stride_);
     layout.rowsPerImage = height_;
     queue_.WriteTexture(&to, spare_.data(), spare_.size(), &layout, &size);
+    if (spare_.capacity() > kLargestKept) std::vector<std::uint8_t>().swap(spare_);
     return;
   }
   Kept& kept = *std::exchange(filling_, nullptr);

@@ -41,6 +41,8 @@ class PixelUploads {
   struct Held {
     std::uint64_t id = 0;
   };
+  // How many buffers are kept, mapped or in use (for tests).
+  std::size_t buffers_kept() const { return kept_.size(); }
   // Holds the last room; none where it was the processor's memory (then `send` it).
   std::optional<Held> hold();
   // Copies held pixels into `texture` at `at` by a command of `encoder`.
@@ -70,6 +72,9 @@ class PixelUploads {
   Kept* find(Held held);
 
   static constexpr std::size_t kMostKept = 3;
+  // Larger uploads (rare, and each would keep that much mapped) go through the queue's write, and
+  // the processor's memory they used is let go after them.
+  static constexpr std::uint64_t kLargestKept = std::uint64_t{16} << 20;
   wgpu::Instance instance_;
   wgpu::Device device_;
   wgpu::Queue queue_;

@@ -86,4 +86,20 @@ TEST(PixelUploads, EveryUploadLandsAsWrittenWhateverItsWidthOrHowManyFollow) {
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// A picture larger than the buffers are kept for lands through the queue's write and leaves no
+// buffer of its size behind.
+TEST(PixelUploads, AHugePictureKeepsNoBufferOfItsSize) {
+  auto gpu = render::GpuContext::create_offscreen(render::Backends::any);
+  if (!gpu) GTEST_SKIP() << gpu.error();
+  render::PixelUploads uploads(gpu->instance, gpu->device, gpu->queue);
+  const std::uint32_t width = 2304, height = 2048;  // 18 MiB
+  const wgpu::Texture texture = texture_of(*gpu, width, height);
+  const std::vector<std::uint8_t> written = pattern(width, height, 7);
+  uploads.write(texture, written.data(), width, height);
+  EXPECT_EQ(uploads.buffers_kept(), 0u);
+  EXPECT_EQ(read(*gpu, texture), rgb(written));
+  uploads.write(texture_of(*gpu, 64, 8), written.data(), 64, 8);
+  EXPECT_EQ(uploads.buffers_kept(), 1u);
+}
+
 }  // namespace
