@@ -15,8 +15,8 @@
 #include "js/test_page.h"
 #include "player/frame_renderer.h"
 #include "render/gpu_context.h"
-#include "render/read_back.h"
 #include "stream/decode.h"
+#include "support/presented_window.h"
 
 namespace {
 
@@ -99,18 +99,7 @@ render::GpuContext& copied_gpu() {
 
 // What the renderer lays into a window of that size (BGRA, as a window's picture usually is).
 std::vector<std::uint8_t> laid(player::FrameRenderer& r, std::uint32_t width, std::uint32_t height) {
-  wgpu::TextureDescriptor descriptor;
-  descriptor.size = {width, height, 1};
-  descriptor.format = wgpu::TextureFormat::BGRA8Unorm;
-  descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc | wgpu::TextureUsage::CopyDst;
-  const auto texture = copied_gpu().device.CreateTexture(&descriptor);
-  const auto encoder = copied_gpu().device.CreateCommandEncoder();
-  r.present(encoder, texture, descriptor.format, width, height);
-  const auto commands = encoder.Finish();
-  copied_gpu().queue.Submit(1, &commands);
-  auto image = render::read_texture(copied_gpu(), texture, width, height);
-  EXPECT_TRUE(image) << image.error();
-  return image ? image->pixels : std::vector<std::uint8_t>{};
+  return test_support::presented_window(copied_gpu(), r, width, height).pixels;
 }
 
 // The window's format known from the start, as the player's renderer has it; the overlay drawn

@@ -13,6 +13,7 @@
 #include "render/objects_made.h"
 #include "scene.h"
 #include "stream/decode.h"
+#include "support/presented_window.h"
 
 namespace {
 
@@ -176,32 +177,27 @@ TEST_F(FrameRendererTest, SunsPictureDarkensTheReceiverUnderACaster) {
   }
 }
 
-TEST_F(FrameRendererTest, PipelinesBegunAheadDrawAsThoseMadeWhenFirstDrawn) {
+// A frame through the world, see-through, glow and grading passes: a lit square and a see-through
+// one over it on the fog's colour.
+Records every_pass(stream::Frame frame, stream::Vec3 fog, float lit_top, float fx_top) {
   scene::Vertex style{{0, 0, 0}, {0, 0, 1}, 0, {200, 100, 50, 255}};
   scene::Vertex paint{{0, 0, 0}, {0, 0, 1}, 0, {0, 255, 0, 128}};
-  const Records records = {
-      scene::frame(16, 16), stream::Mesh{false, "h1", scene::mesh_bytes(scene::square(-0.8f, 0.8f, 0, style))},
-      stream::Mesh{true, "h2", scene::mesh_bytes(scene::square(-0.5f, 0.5f, 0.1f, paint))},
-      scene::begin({0, 0, 1}), scene::air(),
-      stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 0, .mesh = "h1"},
-      stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = 0, .vertex_count = 6, .mesh = "h2"},
-      stream::Bloom{.from = 0.2f, .to = 0.3f, .pure_from = -1, .pure_to = 0, .power = 0.5f, .size = 0.25, .wide = 0},
-      stream::Grade{.gain = 1, .curve = 0, .colour = 1, .edge = 0, .warm = {1, 0.5f, 0.25f}, .cool = {0, 0, 0}}};
+  return {frame, stream::Mesh{false, "h1", scene::mesh_bytes(scene::square(-0.8f, lit_top, 0, style))},
+          stream::Mesh{true, "h2", scene::mesh_bytes(scene::square(-0.5f, fx_top, 0.1f, paint))},
+          scene::begin(fog), scene::air(),
+          stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 0, .mesh = "h1"},
+          stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = 0, .vertex_count = 6, .mesh = "h2"},
+          stream::Bloom{.from = 0.2f, .to = 0.3f, .pure_from = -1, .pure_to = 0, .power = 0.5f, .size = 0.25,
+                        .wide = 0},
+          stream::Grade{.gain = 1, .curve = 0, .colour = 1, .edge = 0, .warm = {1, 0.5f, 0.25f}, .cool = {0, 0, 0}}};
+}
+
+TEST_F(FrameRendererTest, PipelinesBegunAheadDrawAsThoseMadeWhenFirstDrawn) {
+  const Records records = every_pass(scene::frame(16, 16), {0, 0, 1}, 0.8f, 0.5f);
   // The picture laid into a window of that format.
   constexpr auto kWindowFormat = wgpu::TextureFormat::BGRA8Unorm;
   const auto presented = [&](FrameRenderer& r) {
-    wgpu::TextureDescriptor descriptor;
-    descriptor.size = {24, 16, 1};
-    descriptor.format = kWindowFormat;
-    descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc;
-    const auto texture = gpu->device.CreateTexture(&descriptor);
-    const auto encoder = gpu->device.CreateCommandEncoder();
-    r.present(encoder, texture, kWindowFormat, 24, 16);
-    const auto commands = encoder.Finish();
-    gpu->queue.Submit(1, &commands);
-    auto image = render::read_texture(*gpu, texture, 24, 16);
-    EXPECT_TRUE(image) << image.error();
-    return image ? std::move(image->pixels) : std::vector<std::uint8_t>{};
+    return test_support::presented_window(*gpu, r, 24, 16, /*copies=*/false).pixels;
   };
   for (const std::uint32_t samples : {0u, 4u}) {
     auto at_need = renderer({.samples = samples});
@@ -458,31 +454,8 @@ TEST_F(FrameRendererTest, SizesBeyondTheDeviceGiveTextsNotValidationErrors) {
 // the window and a read of the frame hold what the sampling present and the usual format give,
 // through the world, see-through, glow and grading passes.
 TEST_F(FrameRendererTest, AFrameTheWindowsSizeIsCopiedIntoItAsSamplingWouldLayIt) {
-  scene::Vertex style{{0, 0, 0}, {0, 0, 1}, 0, {200, 100, 50, 255}};
-  scene::Vertex paint{{0, 0, 0}, {0, 0, 1}, 0, {0, 255, 0, 128}};
-  const Records records = {
-      scene::frame(32, 18), stream::Mesh{false, "h1", scene::mesh_bytes(scene::square(-0.8f, 0.6f, 0, style))},
-      stream::Mesh{true, "h2", scene::mesh_bytes(scene::square(-0.5f, 0.7f, 0.1f, paint))},
-      scene::begin({0.2f, 0.1f, 0.9f}), scene::air(),
-      stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 0, .mesh = "h1"},
-      stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = 0, .vertex_count = 6, .mesh = "h2"},
-      stream::Bloom{.from = 0.2f, .to = 0.3f, .pure_from = -1, .pure_to = 0, .power = 0.5f, .size = 0.25, .wide = 0},
-      stream::Grade{.gain = 1, .curve = 0, .colour = 1, .edge = 0, .warm = {1, 0.5f, 0.25f}, .cool = {0, 0, 0}}};
-  const auto presented = [&](FrameRenderer& r) {
-    wgpu::TextureDescriptor descriptor;
-    descriptor.size = {32, 18, 1};
-    descriptor.format = wgpu::TextureFormat::BGRA8Unorm;
-    descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc |
-                       wgpu::TextureUsage::CopyDst;
-    const auto texture = gpu->device.CreateTexture(&descriptor);
-    const auto encoder = gpu->device.CreateCommandEncoder();
-    r.present(encoder, texture, descriptor.format, 32, 18);
-    const auto commands = encoder.Finish();
-    gpu->queue.Submit(1, &commands);
-    auto image = render::read_texture(*gpu, texture, 32, 18);
-    EXPECT_TRUE(image) << image.error();
-    return image ? image->pixels : std::vector<std::uint8_t>{};
-  };
+  const Records records = every_pass(scene::frame(32, 18), {0.2f, 0.1f, 0.9f}, 0.6f, 0.7f);
+  const auto presented = [&](FrameRenderer& r) { return test_support::presented_window(*gpu, r, 32, 18).pixels; };
   auto copied = renderer({.present_format = wgpu::TextureFormat::BGRA8Unorm, .canvas_copies = CanvasCopies::always});
   auto sampled = renderer({.canvas_copies = CanvasCopies::never});
   const render::FrameImage frame_copied = drawn(copied, records);
@@ -500,18 +473,7 @@ TEST_F(FrameRendererTest, PresentLaysThePictureInTheWindow) {
   auto r = renderer();
   drawn(r, {scene::frame(16, 9), scene::begin({1, 0, 0})});
   const auto window = [&](std::uint32_t w, std::uint32_t h) {
-    wgpu::TextureDescriptor descriptor;
-    descriptor.size = {w, h, 1};
-    descriptor.format = wgpu::TextureFormat::BGRA8Unorm;
-    descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc;
-    const auto texture = gpu->device.CreateTexture(&descriptor);
-    const auto encoder = gpu->device.CreateCommandEncoder();
-    r.present(encoder, texture, descriptor.format, w, h);
-    const auto commands = encoder.Finish();
-    gpu->queue.Submit(1, &commands);
-    auto image = render::read_texture(*gpu, texture, w, h);
-    EXPECT_TRUE(image) << image.error();
-    return std::move(*image);
+    return test_support::presented_window(*gpu, r, w, h, /*copies=*/false);
   };
   // 64 x 48 with no overlay: a 64 x 36 box 6 pixels down. BGRA: red reads as the third byte.
   auto image = window(64, 48);

@@ -10,8 +10,8 @@
 
 #include "player/frame_renderer.h"
 #include "render/gpu_context.h"
-#include "render/read_back.h"
 #include "scene.h"
+#include "support/presented_window.h"
 
 namespace overlay_fixture {
 
@@ -88,20 +88,9 @@ inline Records canvas_frame(float red) {
           stream::Lit{.model = std::nullopt, .r = 1, .g = 1, .b = 1, .glow = 1, .mesh = "m1"}};
 }
 
+// A window's picture on a processor: copies may go into it.
 inline std::vector<std::uint8_t> presented(FrameRenderer& r, std::uint32_t width, std::uint32_t height) {
-  wgpu::TextureDescriptor descriptor;
-  descriptor.size = {width, height, 1};
-  descriptor.format = wgpu::TextureFormat::BGRA8Unorm;
-  // A window's picture on a processor: copies may go into it.
-  descriptor.usage = wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc | wgpu::TextureUsage::CopyDst;
-  const auto texture = gpu().device.CreateTexture(&descriptor);
-  const auto encoder = gpu().device.CreateCommandEncoder();
-  r.present(encoder, texture, descriptor.format, width, height);
-  const auto commands = encoder.Finish();
-  gpu().queue.Submit(1, &commands);
-  auto image = render::read_texture(gpu(), texture, width, height);
-  EXPECT_TRUE(image) << image.error();
-  return image ? image->pixels : std::vector<std::uint8_t>{};
+  return test_support::presented_window(gpu(), r, width, height).pixels;
 }
 
 }  // namespace overlay_fixture
