@@ -101,4 +101,25 @@ function processorTime(top) {
   return total;
 }
 
-module.exports = { launch, removeProfile, connect, finisher, processorTime };
+// Opens `url` in a 1280 × 720 view of the page `send` speaks to.
+async function openPage(send, url) {
+  await send('Page.enable');
+  await send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
+  await send('Page.navigate', { url });
+}
+
+// After `settle` ms, the frames the page counts (`counted`: an expression it answers with its
+// frames so far) and the browser's processor time over `seconds`, as one line: "frames N cpu MS".
+async function framesAndTime(send, browser, counted, seconds, settle) {
+  const frames = async () => {
+    const r = await send('Runtime.evaluate', { expression: counted, returnByValue: true });
+    return r.result ? +r.result.value : 0;
+  };
+  await new Promise((r) => setTimeout(r, settle));
+  const f0 = await frames(), c0 = processorTime(browser.chrome.pid);
+  await new Promise((r) => setTimeout(r, (+seconds || 5) * 1000));
+  const f1 = await frames(), c1 = processorTime(browser.chrome.pid);
+  return 'frames ' + (f1 - f0) + ' cpu ' + (c1 - c0).toFixed(0) + '\n';
+}
+
+module.exports = { launch, removeProfile, connect, finisher, processorTime, openPage, framesAndTime };

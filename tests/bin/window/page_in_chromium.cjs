@@ -9,7 +9,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { launch, connect, finisher, processorTime } = require('../../support/devtools.cjs');
+const { launch, connect, finisher, openPage, framesAndTime } = require('../../support/devtools.cjs');
 const { engineFile } = require('../../support/engines.cjs');
 
 const top = path.resolve(__dirname, '..', '..', '..');
@@ -26,21 +26,11 @@ setTimeout(() => finish(1, 'FAIL no figures in 120 s'), 120000);
 
 (async function () {
   const send = await connect(browser.profile);
-  await send('Page.enable');
-  await send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
-  await send('Page.navigate', { url: 'file://' + path.join(served, game, 'index.html') + (hash ? '#' + hash : '') });
+  await openPage(send, 'file://' + path.join(served, game, 'index.html') + (hash ? '#' + hash : ''));
   await new Promise((r) => setTimeout(r, 1000));
   // Every animation frame counted, whatever the page counts itself.
   await send('Runtime.evaluate', {
     expression: 'window.__counted = 0; (function count() { window.__counted++; requestAnimationFrame(count); })()' });
-  const frames = async () => {
-    const r = await send('Runtime.evaluate', { expression: 'window.__counted', returnByValue: true });
-    return r.result ? +r.result.value : 0;
-  };
-  await new Promise((r) => setTimeout(r, 1000));
-  const f0 = await frames(), c0 = processorTime(browser.chrome.pid);
-  await new Promise((r) => setTimeout(r, (+seconds || 5) * 1000));
-  const f1 = await frames(), c1 = processorTime(browser.chrome.pid);
-  process.stdout.write('frames ' + (f1 - f0) + ' cpu ' + (c1 - c0).toFixed(0) + '\n');
+  process.stdout.write(await framesAndTime(send, browser, 'window.__counted', seconds, 1000));
   finish(0, '');
 })().catch((e) => finish(1, 'FAIL ' + (e && e.stack || e)));
