@@ -151,11 +151,6 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
   };
   scaled_columns_.resize(across);
   for (std::uint32_t x = 0; x < across; ++x) scaled_columns_[x] = texel(x, width, across);
-  if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
-    scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,
-                                          wgpu::TextureFormat::BGRA8Unorm,
-                                          wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
-  }
   const render::PixelUploads::Room room = scaled_uploads_.room(across, down);
   std::uint32_t last_row = height;
   for (std::uint32_t y = 0; y < down; ++y) {

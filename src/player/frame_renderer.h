@@ -189,7 +189,8 @@ class FrameRenderer {
   // pixel for pixel (tap.js's carry), and this renderer copies such canvases: then that picture
   // is the frame's.
   const UploadedPicture* carried_canvas(const Walk& walk) const;
-  // Whether the present can copy the carried canvas into `target` as the whole window.
+  // Whether the present can copy the frame (a carried canvas, or the passes' picture) into
+  // `target` as the whole window.
   bool copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
   void copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
   // The frame alone copied into `target` (where copies_canvas_into holds).
@@ -310,7 +311,7 @@ class FrameRenderer {
   stream::SharedBytes carried_pixels_;
   render::PixelUploads scaled_uploads_;  // the scaled canvas's pixels on their way
   std::vector<std::uint32_t> scaled_columns_;  // the canvas's column under each of the box's
-  wgpu::Texture scaled_canvas_;
+  wgpu::Texture scaled_canvas_;  // where the scaled pixels wait when no upload buffer was free
   bool last_present_copied_ = false;
   std::uint64_t frames_drawn_ = 0;     // the canvas's picture changes with each
   std::vector<std::string> last_passes_;

@@ -1,7 +1,6 @@
 #include "player/picture_store.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "player/labels.h"
@@ -85,9 +84,7 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
 
 void PictureStore::hold(const std::string& name, const wgpu::Texture& texture, const std::uint8_t* pixels,
                         std::uint32_t width, std::uint32_t height) {
-  const render::PixelUploads::Room room = host_uploads_->room(width, height);
-  const std::size_t row = std::size_t{width} * 4;
-  for (std::uint32_t y = 0; y < height; ++y) std::memcpy(room.bytes + y * room.stride, pixels + y * row, row);
+  host_uploads_->put(pixels, width, height);
   // What was held before: the same picture's pixels are written over, another's settle first.
   if (held_ && held_->name != name) settle(held_->name);
   if (held_) host_uploads_->let_go(std::exchange(held_, std::nullopt)->pixels);

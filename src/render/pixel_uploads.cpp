@@ -79,15 +79,8 @@ void PixelUploads::send(const wgpu::Texture& texture, wgpu::Origin3D at) {
     if (spare_.capacity() > kLargestKept) std::vector<std::uint8_t>().swap(spare_);
     return;
   }
-  Kept& kept = *std::exchange(filling_, nullptr);
-  kept.buffer.Unmap();
-  kept.width = width_;
-  kept.height = height_;
-  kept.stride = stride_;
-  const wgpu::CommandEncoder encoder = device_.CreateCommandEncoder();
-  copy_from(kept, encoder, texture, at);
-  const wgpu::CommandBuffer commands = encoder.Finish();
-  queue_.Submit(1, &commands);
+  Kept& kept = filled();
+  submit_copy(kept, texture, at);
   map_again(kept);
 }
 
@@ -101,13 +94,25 @@ bool PixelUploads::copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture
 
 std::optional<PixelUploads::Held> PixelUploads::hold() {
   if (filling_ == nullptr) return std::nullopt;
+  Kept& kept = filled();
+  kept.held = true;
+  return Held{kept.id};
+}
+
+PixelUploads::Kept& PixelUploads::filled() {
   Kept& kept = *std::exchange(filling_, nullptr);
   kept.buffer.Unmap();
   kept.width = width_;
   kept.height = height_;
   kept.stride = stride_;
-  kept.held = true;
-  return Held{kept.id};
+  return kept;
+}
+
+void PixelUploads::submit_copy(Kept& kept, const wgpu::Texture& texture, wgpu::Origin3D at) {
+  const wgpu::CommandEncoder encoder = device_.CreateCommandEncoder();
+  copy_from(kept, encoder, texture, at);
+  const wgpu::CommandBuffer commands = encoder.Finish();
+  queue_.Submit(1, &commands);
 }
 
 void PixelUploads::copy_held(Held held, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture,
@@ -116,12 +121,7 @@ void PixelUploads::copy_held(Held held, const wgpu::CommandEncoder& encoder, con
 }
 
 void PixelUploads::send_held(Held held, const wgpu::Texture& texture) {
-  Kept* kept = find(held);
-  if (kept == nullptr) return;
-  const wgpu::CommandEncoder encoder = device_.CreateCommandEncoder();
-  copy_from(*kept, encoder, texture, {0, 0, 0});
-  const wgpu::CommandBuffer commands = encoder.Finish();
-  queue_.Submit(1, &commands);
+  if (Kept* kept = find(held)) submit_copy(*kept, texture, {0, 0, 0});
 }
 
 void PixelUploads::let_go(Held held) {
@@ -147,6 +147,11 @@ void PixelUploads::copy_from(Kept& kept, const wgpu::CommandEncoder& encoder, co
 
 void PixelUploads::write(const wgpu::Texture& texture, const void* pixels, std::uint32_t width,
                          std::uint32_t height) {
+  put(pixels, width, height);
+  send(texture, {0, 0, 0});
+}
+
+void PixelUploads::put(const void* pixels, std::uint32_t width, std::uint32_t height) {
   const Room into = room(width, height);
   const std::size_t row = std::size_t{width} * 4;
   const auto* from = static_cast<const std::uint8_t*>(pixels);
@@ -155,7 +160,6 @@ void PixelUploads::write(const wgpu::Texture& texture, const void* pixels, std::
   } else {
     for (std::uint32_t y = 0; y < height; ++y) std::memcpy(into.bytes + y * into.stride, from + y * row, row);
   }
-  send(texture, {0, 0, 0});
 }
 
 }  // namespace render

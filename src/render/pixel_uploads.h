@@ -34,7 +34,9 @@ class PixelUploads {
   // mapped again when the next room is asked for, which must come after the encoder's commands
   // are submitted (or dropped).
   bool copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, wgpu::Origin3D at);
-  // Writes packed rows (width × 4 bytes each) into `texture`, through a room.
+  // Puts packed rows (width × 4 bytes each) into a room, to be sent, copied or held.
+  void put(const void* pixels, std::uint32_t width, std::uint32_t height);
+  // Writes packed rows into `texture`, through a room.
   void write(const wgpu::Texture& texture, const void* pixels, std::uint32_t width, std::uint32_t height);
 
   // What was put in a room, kept in its buffer for copies decided later, until let go.
@@ -67,6 +69,10 @@ class PixelUploads {
   };
   void copy_from(Kept& kept, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, wgpu::Origin3D at);
   static void map_again(Kept& kept);
+  // The buffer of the last room, unmapped and told what it holds.
+  Kept& filled();
+  // Copies the buffer's pixels into `texture` at `at` by commands submitted at once.
+  void submit_copy(Kept& kept, const wgpu::Texture& texture, wgpu::Origin3D at);
   // A kept buffer that is mapped and holds `size` bytes, made when fewer than kMostKept are kept.
   Kept* free_buffer(std::uint64_t size);
   Kept* find(Held held);
