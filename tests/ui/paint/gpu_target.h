@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/gpu_context.h"
+#include "render/gpu_objects.h"
 #include "ui/paint/painter.h"
 
 namespace paint_test {
@@ -38,13 +39,7 @@ inline wgpu::Texture target(std::uint32_t width, std::uint32_t height,
 // A small RGBA picture written from its bytes.
 inline wgpu::Texture picture(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
   wgpu::Texture texture = target(width, height);
-  wgpu::TexelCopyTextureInfo destination;
-  destination.texture = texture;
-  wgpu::TexelCopyBufferLayout layout;
-  layout.bytesPerRow = width * 4;
-  layout.rowsPerImage = height;
-  const wgpu::Extent3D extent{width, height, 1};
-  gpu().queue.WriteTexture(&destination, rgba.data(), rgba.size(), &layout, &extent);
+  render::write_pixels(gpu().queue, texture, rgba.data(), width, height);
   return texture;
 }
 
