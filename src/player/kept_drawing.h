@@ -12,6 +12,7 @@ namespace player {
 // What one present draws and lays the kept pictures with: the renderer's objects for the window's
 // format, and its drawing of the page (whole, or the canvas within a place).
 struct KeptDrawing {
+  wgpu::Instance instance;
   wgpu::Device device;
   wgpu::Queue queue;
   wgpu::BindGroupLayout picture_layout;
@@ -24,6 +25,10 @@ struct KeptDrawing {
   std::function<void(const wgpu::RenderPassEncoder&, const PixelBox&)> draw_canvas;
   // Copies the canvas into the window, where it covers it pixel for pixel; false where it doesn't.
   std::function<bool(const wgpu::CommandEncoder&)> copy_canvas;
+  // The frame, where the layer over it is laid on the processor (it covers the window pixel for
+  // pixel, and the GPU is one); none where the GPU lays it.
+  std::function<wgpu::Texture()> frame_under_layers;
+  wgpu::Texture target;  // the window's picture
 };
 
 }  // namespace player

@@ -99,7 +99,7 @@ void OverlayLayers::make(const PresentLayout& layout, wgpu::TextureFormat format
     return made;
   };
   under_ = layer(wgpu::TextureUsage::None);
-  over_ = layer(wgpu::TextureUsage::CopyDst);
+  over_ = layer(wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
   clear_ = render::make_texture(drawing.device, label::kOverlayLayer, layout.width, layout.height, format,
                                 wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc);
   width_ = layout.width;
@@ -117,6 +117,7 @@ void OverlayLayers::draw(const wgpu::CommandEncoder& encoder, const PresentLayou
       render::begin_pass(encoder, label::kOverlayLayer, {.view = clear_.CreateView(), .clear = wgpu::Color{}}).End();
     }
     draw_whole(encoder, layout, drawing);
+    processor_.changed_whole();
     // Where the layer over the canvas has quads: the quads' boxes, neighbours in order joined
     // first (an item's box and its letters), so that joining the rest stays quick.
     const float scale_x = static_cast<float>(layout.width) / layout.page_width;
@@ -134,6 +135,7 @@ void OverlayLayers::draw(const wgpu::CommandEncoder& encoder, const PresentLayou
     over_boxes_ = joined_boxes(std::move(boxes), kJoinGap, kMostBoxes);
   } else if (!places->empty()) {
     draw_places(encoder, layout, quad_boxes, *places, fill, drawing);
+    processor_.changed(*places);
     // A place's quads lie within it: the layer has quads within the boxes before and the places.
     std::vector<PixelBox> boxes = over_boxes_;
     boxes.insert(boxes.end(), places->begin(), places->end());
@@ -223,6 +225,12 @@ void OverlayLayers::lay(const wgpu::CommandEncoder& encoder, const wgpu::Texture
   }
   lay_picture(pass, layout, drawing.laid, over_.shown, over_boxes_);
   pass.End();
+}
+
+bool OverlayLayers::lay_on_processor(const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
+                                     const wgpu::Texture& frame, const KeptDrawing& drawing) {
+  return processor_.lay({drawing.instance, drawing.device, drawing.queue}, own, encoder, frame, over_.texture,
+                        over_boxes_, drawing.target);
 }
 
 }  // namespace player

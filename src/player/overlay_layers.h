@@ -15,6 +15,7 @@
 #include "player/kept_drawing.h"
 #include "player/overlay_changes.h"
 #include "player/pixel_boxes.h"
+#include "player/processor_lay.h"
 #include "player/present_box.h"
 
 namespace player {
@@ -40,6 +41,10 @@ class OverlayLayers {
   // the layer over where it has quads.
   void lay(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target, const PresentLayout& layout,
            const KeptDrawing& drawing) const;
+  // Lays the layer over `frame` into the window on the processor: the commands in `own` (the
+  // layers' drawing) are submitted first. False, with nothing put in `encoder`, where it couldn't.
+  bool lay_on_processor(const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
+                        const wgpu::Texture& frame, const KeptDrawing& drawing);
   // The window was drawn another way: the layers are drawn whole before they are laid again.
   void stale() { current_ = false; }
 
@@ -68,6 +73,7 @@ class OverlayLayers {
   float page_width_ = 0, page_height_ = 0;
   std::array<std::uint8_t, 3> colour_{};
   std::vector<PixelBox> over_boxes_;
+  ProcessorLay processor_;
 };
 
 // The window's parts the canvas leaves uncovered, as a few boxes: the window less the pixels whose

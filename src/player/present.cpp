@@ -143,7 +143,8 @@ bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint3
 }
 
 KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu::Texture& target) {
-  return {.device = gpu_.device,
+  return {.instance = gpu_.instance,
+          .device = gpu_.device,
           .queue = gpu_.queue,
           .picture_layout = picture_layout_,
           .nearest = nearest_,
@@ -161,7 +162,14 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu:
             if (!copies_canvas_into(target, current_present_format_, layout)) return false;
             copy_frame(encoder, target, layout);
             return true;
-          }};
+          },
+          .frame_under_layers = [this, &layout, target]() -> wgpu::Texture {
+            if (!options_.layers_on_processor || !copies_canvas_into(target, current_present_format_, layout))
+              return {};
+            pictures_.settle(carried_name_);
+            return frame_texture();
+          },
+          .target = target};
 }
 
 Result<render::FrameImage> FrameRenderer::read_frame() {

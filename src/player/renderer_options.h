@@ -60,6 +60,9 @@ struct RendererOptions {
   // picture of the window drawn again over the canvas's whole box.
   bool overlay_layers = true;
   CanvasCopies canvas_copies = CanvasCopies::on_a_cpu;
+  // Where the canvas is copied into the window (above), whether the layer over it is blended
+  // there on the processor from the frame read back, rather than by a pass that samples it.
+  bool layers_on_processor = true;
 };
 
 // The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.

@@ -57,7 +57,8 @@ struct Pair {
   // Draws the records in both, presents both, and checks how the layered one drew and that the
   // two windows differ by a step a channel, two at a few pixels (fewer than one in a thousand:
   // a fault in the layers shows at many).
-  void step(const std::string& what, const Records& records, How how, std::uint32_t width, std::uint32_t height) {
+  void step(const std::string& what, const Records& records, How how, std::uint32_t width, std::uint32_t height,
+            int most = 2) {
     for (FrameRenderer* r : {&*layered, &*straight}) {
       const auto drawn = r->draw_frame(records);
       ASSERT_TRUE(drawn) << what << ": " << drawn.error();
@@ -69,7 +70,7 @@ struct Pair {
     EXPECT_EQ(layered->last_present().how, how) << what;
     ASSERT_EQ(from_layered.size(), from_straight.size()) << what;
     const Difference d = difference(from_layered, from_straight);
-    EXPECT_LE(d.most, 2) << what << ": at pixel (" << d.at % width << ", " << d.at / width << ")";
+    EXPECT_LE(d.most, most) << what << ": at pixel (" << d.at % width << ", " << d.at / width << ")";
     EXPECT_LE(d.past_a_step * 1000, from_layered.size()) << what;
     largest_seen = std::max(largest_seen, d.most);
   }
@@ -128,10 +129,14 @@ TEST(OverlayLayers, ShowWhatDrawingEverythingAgainShowsOverANewCanvas) {
 }
 
 // A canvas drawn at the window's size over the whole page: copied into the window under the
-// layer (nothing under it shows), as a world under a menu is on a processor.
+// layer (nothing under it shows), as a world under a menu is on a processor, where the layer is
+// blended over it on the processor.
 TEST(OverlayLayers, ShowWhatDrawingEverythingAgainShowsOverACanvasCopiedIntoTheWindow) {
   Pair pair;
   ASSERT_TRUE(pair.layered && pair.straight);
+  const auto step = [&](const std::string& what, const Records& records, How how) {
+    pair.step(what, records, how, 320, 180);
+  };
   const stream::CanvasPlace canvas{0, 0, 160, 90};
   std::vector<Quad> quads = menu();
   float red = 0.1f;
@@ -140,12 +145,15 @@ TEST(OverlayLayers, ShowWhatDrawingEverythingAgainShowsOverACanvasCopiedIntoTheW
     records.front() = scene::frame(320, 180);
     return records;
   };
-  pair.step("the first frame", with({sheet(0), overlay(quads, 10, canvas)}, new_canvas()), How::kept_whole, 320, 180);
-  for (int frame = 0; frame < 3; ++frame)
-    pair.step("a still menu over a new picture", new_canvas(), How::layered, 320, 180);
+  step("the first frame", with({sheet(0), overlay(quads, 10, canvas)}, new_canvas()), How::kept_whole);
+  for (int frame = 0; frame < 3; ++frame) step("a still menu over a new picture", new_canvas(), How::layered);
   quads[20].rgba = {57, 255, 136, 60};
-  pair.step("a see-through item changed with a new picture", with({overlay(quads, 10, canvas)}, new_canvas()),
-            How::layered, 320, 180);
+  step("a see-through item changed with a new picture", with({overlay(quads, 10, canvas)}, new_canvas()),
+       How::layered);
+  quads[3].rgba = {0, 0, 0, 0};
+  quads[40].rgba = {250, 20, 20, 255};
+  step("an item made clear and another opaque", with({overlay(quads, 10, canvas)}, new_canvas()), How::layered);
+  step("and the next picture under them", new_canvas(), How::layered);
   const auto errors = gpu().errors->take();
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
