@@ -19,15 +19,17 @@ struct KeptDrawing {
   wgpu::Sampler nearest;
   // The present program's pipelines: a picture laid, quads over, a kept layer of quads laid over.
   wgpu::RenderPipeline shown, over, laid;
+  wgpu::RenderPipeline over_layer;  // quads over, into the layer over a canvas (kOverLayerFormat)
   wgpu::BindGroup white, sheet, view;  // the one white pixel, the overlay's sheet, the page's view
   wgpu::Buffer quads;                  // the overlay's vertices
   std::function<void(const wgpu::RenderPassEncoder&)> draw_page;
   std::function<void(const wgpu::RenderPassEncoder&, const PixelBox&)> draw_canvas;
   // Copies the canvas into the window, where it covers it pixel for pixel; false where it doesn't.
   std::function<bool(const wgpu::CommandEncoder&)> copy_canvas;
-  // The frame, where the layer over it is laid on the processor (it covers the window pixel for
-  // pixel, and the GPU is one); none where the GPU lays it.
-  std::function<wgpu::Texture()> frame_under_layers;
+  // Whether the layer over the canvas is blended into the window on the processor (the GPU is one).
+  bool lays_on_processor = false;
+  // The frame, where it covers the window pixel for pixel; none elsewhere.
+  std::function<wgpu::Texture()> frame_covering;
   wgpu::Texture target;  // the window's picture
 };
 

@@ -211,12 +211,11 @@ void KeptOverlay::present_layered(const wgpu::CommandEncoder& encoder, const wgp
   const bool whole = much || !layers_.fits(layout, format, overlay.sheet);
   if (!whole && !places->empty() && layout.under > 0) write_fill(layout, drawing);
   // Where the processor lays the layer, the layers' drawing is submitted ahead of reading it.
-  const wgpu::Texture frame = drawing.frame_under_layers ? drawing.frame_under_layers() : wgpu::Texture{};
-  const wgpu::CommandEncoder layers_encoder = frame ? drawing.device.CreateCommandEncoder() : encoder;
+  const wgpu::CommandEncoder layers_encoder = drawing.lays_on_processor ? drawing.device.CreateCommandEncoder() : encoder;
   layers_.draw(layers_encoder, layout, format, overlay.sheet, changes_.quad_boxes(), whole ? std::nullopt : places,
                fill_vertices_, drawing);
   changes_.shown();
-  if (!frame || !layers_.lay_on_processor(layers_encoder, encoder, frame, drawing))
+  if (!drawing.lays_on_processor || !layers_.lay_on_processor(layers_encoder, encoder, layout, drawing))
     layers_.lay(encoder, target, layout, drawing);
   last_present_ = {.how = PresentedOverlay::How::layered, .places = whole ? std::vector<PixelBox>{} : *places};
 }

@@ -28,11 +28,11 @@ PixelBox around(const PixelBox& a, const PixelBox& b) {
 }
 
 void draw_quads(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout, const KeptDrawing& drawing,
-                std::uint32_t first, std::uint32_t end) {
+                const wgpu::RenderPipeline& pipeline, std::uint32_t first, std::uint32_t end) {
   if (first >= end) return;
   pass.SetViewport(0, 0, static_cast<float>(layout.width), static_cast<float>(layout.height), 0, 1);
   pass.SetScissorRect(0, 0, layout.width, layout.height);
-  pass.SetPipeline(drawing.over);
+  pass.SetPipeline(pipeline);
   pass.SetBindGroup(0, drawing.sheet);
   pass.SetBindGroup(1, drawing.view);
   pass.SetVertexBuffer(0, drawing.quads);
@@ -89,18 +89,18 @@ bool OverlayLayers::fits(const PresentLayout& layout, wgpu::TextureFormat format
 }
 
 void OverlayLayers::make(const PresentLayout& layout, wgpu::TextureFormat format, const KeptDrawing& drawing) {
-  const auto layer = [&](wgpu::TextureUsage more) {
+  const auto layer = [&](wgpu::TextureFormat in, wgpu::TextureUsage more) {
     Layer made;
-    made.texture = render::make_texture(drawing.device, label::kOverlayLayer, layout.width, layout.height, format,
+    made.texture = render::make_texture(drawing.device, label::kOverlayLayer, layout.width, layout.height, in,
                                         wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::TextureBinding | more);
     made.view = made.texture.CreateView();
     made.shown =
         render::picture_group(drawing.device, drawing.picture_layout, label::kOverlayLayer, made.view, drawing.nearest);
     return made;
   };
-  under_ = layer(wgpu::TextureUsage::None);
-  over_ = layer(wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
-  clear_ = render::make_texture(drawing.device, label::kOverlayLayer, layout.width, layout.height, format,
+  under_ = layer(format, wgpu::TextureUsage::None);
+  over_ = layer(kOverLayerFormat, wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
+  clear_ = render::make_texture(drawing.device, label::kOverlayLayer, layout.width, layout.height, kOverLayerFormat,
                                 wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc);
   width_ = layout.width;
   height_ = layout.height;
@@ -156,12 +156,12 @@ void OverlayLayers::draw_whole(const wgpu::CommandEncoder& encoder, const Presen
     const wgpu::Color colour{r / 255.0, g / 255.0, b / 255.0, 1.0};
     const wgpu::RenderPassEncoder pass =
         render::begin_pass(encoder, label::kOverlayLayer, {.view = under_.view, .clear = colour});
-    draw_quads(pass, layout, drawing, 0, layout.under);
+    draw_quads(pass, layout, drawing, drawing.over, 0, layout.under);
     pass.End();
   }
   const wgpu::RenderPassEncoder pass =
       render::begin_pass(encoder, label::kOverlayLayer, {.view = over_.view, .clear = wgpu::Color{}});
-  draw_quads(pass, layout, drawing, layout.under, layout.count);
+  draw_quads(pass, layout, drawing, drawing.over_layer, layout.under, layout.count);
   pass.End();
 }
 
@@ -170,13 +170,13 @@ void OverlayLayers::draw_places(const wgpu::CommandEncoder& encoder, const Prese
                                 const wgpu::Buffer& fill, const KeptDrawing& drawing) {
   const float W = static_cast<float>(layout.width), H = static_cast<float>(layout.height);
   const float scale_x = W / layout.page_width, scale_y = H / layout.page_height;
-  const auto quads = [&](const wgpu::RenderPassEncoder& pass, const PixelBox& place, std::uint32_t first,
-                         std::uint32_t end) {
+  const auto quads = [&](const wgpu::RenderPassEncoder& pass, const wgpu::RenderPipeline& pipeline,
+                         const PixelBox& place, std::uint32_t first, std::uint32_t end) {
     const auto ranges = quads_touching(quad_boxes, place, scale_x, scale_y, first, end, kQuadGap);
     if (ranges.empty()) return;
     pass.SetViewport(0, 0, W, H, 0, 1);
     pass.SetScissorRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
-    pass.SetPipeline(drawing.over);
+    pass.SetPipeline(pipeline);
     pass.SetBindGroup(0, drawing.sheet);
     pass.SetBindGroup(1, drawing.view);
     pass.SetVertexBuffer(0, drawing.quads);
@@ -193,7 +193,7 @@ void OverlayLayers::draw_places(const wgpu::CommandEncoder& encoder, const Prese
       pass.SetBindGroup(1, drawing.view);
       pass.SetVertexBuffer(0, fill);
       pass.Draw(6, 1, 0, 0);
-      quads(pass, place, 0, layout.under);
+      quads(pass, drawing.over, place, 0, layout.under);
     }
     pass.End();
   }
@@ -205,7 +205,7 @@ void OverlayLayers::draw_places(const wgpu::CommandEncoder& encoder, const Prese
     encoder.CopyTextureToTexture(&from, &to, &size);
   }
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kOverlayLayer, {.view = over_.view});
-  for (const PixelBox& place : places) quads(pass, place, layout.under, layout.count);
+  for (const PixelBox& place : places) quads(pass, drawing.over_layer, place, layout.under, layout.count);
   pass.End();
 }
 
@@ -228,8 +228,24 @@ void OverlayLayers::lay(const wgpu::CommandEncoder& encoder, const wgpu::Texture
 }
 
 bool OverlayLayers::lay_on_processor(const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
-                                     const wgpu::Texture& frame, const KeptDrawing& drawing) {
-  return processor_.lay({drawing.instance, drawing.device, drawing.queue}, own, encoder, frame, over_.texture,
+                                     const PresentLayout& layout, const KeptDrawing& drawing) {
+  wgpu::Texture under = drawing.frame_covering ? drawing.frame_covering() : wgpu::Texture{};
+  if (!under) {
+    if (!under_over_ || under_over_.GetWidth() != width_ || under_over_.GetHeight() != height_ ||
+        under_over_.GetFormat() != format_) {
+      under_over_ = render::make_texture(drawing.device, label::kOverlayLayer, width_, height_, format_,
+                                         wgpu::TextureUsage::RenderAttachment | wgpu::TextureUsage::CopySrc);
+    }
+    const auto [r, g, b] = layout.clear;
+    const wgpu::RenderPassEncoder pass = render::begin_pass(
+        own, label::kOverlayLayer,
+        {.view = under_over_.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
+    if (has_under_) lay_picture(pass, layout, drawing.shown, under_.shown, around_canvas(layout));
+    drawing.draw_canvas(pass, PixelBox{0, 0, layout.width, layout.height});
+    pass.End();
+    under = under_over_;
+  }
+  return processor_.lay({drawing.instance, drawing.device, drawing.queue}, own, encoder, under, over_.texture,
                         over_boxes_, drawing.target);
 }
 

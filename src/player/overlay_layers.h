@@ -41,10 +41,12 @@ class OverlayLayers {
   // the layer over where it has quads.
   void lay(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target, const PresentLayout& layout,
            const KeptDrawing& drawing) const;
-  // Lays the layer over `frame` into the window on the processor: the commands in `own` (the
-  // layers' drawing) are submitted first. False, with nothing put in `encoder`, where it couldn't.
+  // Lays the layer over the canvas into the window on the processor: the commands in `own` (the
+  // layers' drawing) are submitted first, with the window under the layer (the frame where it
+  // covers the window pixel for pixel, else the layer under the canvas and the canvas drawn into a
+  // picture of the window's size). False, with nothing put in `encoder`, where it couldn't.
   bool lay_on_processor(const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
-                        const wgpu::Texture& frame, const KeptDrawing& drawing);
+                        const PresentLayout& layout, const KeptDrawing& drawing);
   // The window was drawn another way: the layers are drawn whole before they are laid again.
   void stale() { current_ = false; }
 
@@ -65,6 +67,7 @@ class OverlayLayers {
 
   Layer under_, over_;
   wgpu::Texture clear_;  // a transparent picture of the window's size, copied over places to clear
+  wgpu::Texture under_over_;  // what lies under the layer over the canvas, where the processor lays it
   std::uint32_t width_ = 0, height_ = 0;
   wgpu::TextureFormat format_ = wgpu::TextureFormat::Undefined;
   bool current_ = false;

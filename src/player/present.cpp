@@ -6,6 +6,7 @@
 #include "player/frame_renderer.h"
 #include "render/gpu_objects.h"
 #include "player/present_box.h"
+#include "player/processor_lay.h"
 
 namespace player {
 
@@ -151,6 +152,7 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu:
           .shown = present_pipeline(current_present_format_, PresentProgram::shown),
           .over = present_pipeline(current_present_format_, PresentProgram::over),
           .laid = present_pipeline(current_present_format_, PresentProgram::laid),
+          .over_layer = present_pipeline(kOverLayerFormat, PresentProgram::over),
           .white = default_picture_,
           .sheet = picture_group(overlay_->sheet),
           .view = view_group_,
@@ -163,9 +165,10 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu:
             copy_frame(encoder, target, layout);
             return true;
           },
-          .frame_under_layers = [this, &layout, target]() -> wgpu::Texture {
-            if (!options_.layers_on_processor || !copies_canvas_into(target, current_present_format_, layout))
-              return {};
+          .lays_on_processor = copying_canvas_ && options_.layers_on_processor &&
+                               (target.GetUsage() & wgpu::TextureUsage::CopyDst),
+          .frame_covering = [this, &layout, target]() -> wgpu::Texture {
+            if (!copies_canvas_into(target, current_present_format_, layout)) return {};
             pictures_.settle(carried_name_);
             return frame_texture();
           },

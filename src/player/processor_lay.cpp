@@ -1,9 +1,10 @@
 #include "player/processor_lay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "player/labels.h"
 #include "render/gpu_objects.h"
@@ -15,38 +16,77 @@ namespace {
 // The longest a lay waits for the GPU's copies: past it the frame is laid the GPU's way.
 constexpr std::uint64_t kLongestWaitNs = 1'000'000'000;
 
-// Two pixels of a layer (16-bit channels) laid over two under them: l + round(d (255 - l.a) / 255).
-inline __m128i lay_two(__m128i layer, __m128i under) {
-  const __m128i alphas = _mm_shufflehi_epi16(_mm_shufflelo_epi16(layer, 0xff), 0xff);
-  const __m128i share = _mm_sub_epi16(_mm_set1_epi16(255), alphas);
-  // x / 255 rounded to nearest for x = d · share (at most 255², so x + 128 fits 16 bits)
-  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(under, share), _mm_set1_epi16(128));
-  const __m128i kept = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-  return _mm_add_epi16(layer, kept);
+float from_half(std::uint16_t h) {
+  const std::uint32_t sign = std::uint32_t{h & 0x8000u} << 16, exponent = (h >> 10) & 0x1fu, mantissa = h & 0x3ffu;
+  if (exponent == 0) {
+    const float small = static_cast<float>(mantissa) * 0x1p-24f;
+    return sign != 0 ? -small : small;
+  }
+  const std::uint32_t bits = exponent == 31 ? sign | 0x7f800000u | mantissa << 13
+                                            : sign | (exponent + 112) << 23 | mantissa << 13;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::uint8_t to_byte(float v) {
+  if (!(v > 0)) return 0;  // below 0, and NaN
+  if (v >= 255) return 255;
+  return static_cast<std::uint8_t>(std::lrint(v));
+}
+
+void lay_pixels_over(const std::uint16_t* layer, const std::uint8_t* under, std::uint8_t* out, bool blue_first,
+                     std::uint32_t from, std::uint32_t pixels) {
+  const int order[2][4] = {{0, 1, 2, 3}, {2, 1, 0, 3}};  // the layer's channel under each byte
+  for (std::uint32_t x = from; x < pixels; ++x) {
+    const float share = 1.0f - from_half(layer[x * 4 + 3]);
+    for (int c = 0; c < 4; ++c) {
+      const float l = from_half(layer[x * 4 + order[blue_first][c]]);
+      out[x * 4 + c] = to_byte(std::fma(static_cast<float>(under[x * 4 + c]), share, l * 255));
+    }
+  }
+}
+
+// Four pixels a turn; the rest alone.
+[[gnu::target("avx2,fma,f16c")]] void lay_row_over_avx2(const std::uint16_t* layer, const std::uint8_t* under,
+                                                        std::uint8_t* out, bool blue_first, std::uint32_t pixels) {
+  const __m256 one = _mm256_set1_ps(1), full = _mm256_set1_ps(255);
+  // (the words of pixels 0, 2 in the low half after packing, 1, 3 in the high: back in order)
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
+  std::uint32_t x = 0;
+  for (; x + 4 <= pixels; x += 4) {
+    const __m128i l01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + x * 4));
+    const __m128i l23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + x * 4 + 8));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x * 4));
+    __m128i laid = d;  // four clear layer pixels leave what is under them
+    const __m128i either = _mm_or_si128(l01, l23);
+    if (!_mm_testz_si128(either, either)) {
+      const auto two = [&](__m128i halves, __m128i bytes) __attribute__((target("avx2,fma,f16c"))) {
+        const __m256 rgba = _mm256_cvtph_ps(halves);
+        const __m256 l = blue_first ? _mm256_permute_ps(rgba, _MM_SHUFFLE(3, 0, 1, 2)) : rgba;
+        const __m256 share = _mm256_sub_ps(one, _mm256_permute_ps(l, 0xff));
+        const __m256 below = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
+        return _mm256_cvtps_epi32(_mm256_fmadd_ps(below, share, _mm256_mul_ps(l, full)));
+      };
+      const __m256i words = _mm256_packs_epi32(two(l01, d), two(l23, _mm_srli_si128(d, 8)));
+      const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+      laid = _mm256_castsi256_si128(bytes);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), laid);
+  }
+  lay_pixels_over(layer, under, out, blue_first, x, pixels);
 }
 
 }  // namespace
 
-void lay_row_over(const std::uint8_t* layer, const std::uint8_t* under, std::uint8_t* out, std::uint32_t pixels) {
-  const __m128i zero = _mm_setzero_si128();
-  std::uint32_t x = 0;
-  for (; x + 4 <= pixels; x += 4) {
-    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + x * 4));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x * 4));
-    __m128i laid = d;  // four clear layer pixels leave what is under them
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(l, zero)) != 0xffff) {
-      laid = _mm_packus_epi16(lay_two(_mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi8(d, zero)),
-                              lay_two(_mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi8(d, zero)));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), laid);
-  }
-  for (; x < pixels; ++x) {
-    const unsigned share = 255u - layer[x * 4 + 3];
-    for (int c = 0; c < 4; ++c) {
-      const unsigned product = under[x * 4 + c] * share + 128u;
-      out[x * 4 + c] = static_cast<std::uint8_t>(std::min(255u, layer[x * 4 + c] + ((product + (product >> 8)) >> 8)));
-    }
-  }
+void lay_row_over(const std::uint16_t* layer, const std::uint8_t* under, std::uint8_t* out, bool blue_first,
+                  std::uint32_t pixels) {
+  static const bool kWide =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+  if (kWide)
+    lay_row_over_avx2(layer, under, out, blue_first, pixels);
+  else
+    lay_pixels_over(layer, under, out, blue_first, 0, pixels);
 }
 
 void ProcessorLay::changed_whole() {
@@ -60,10 +100,9 @@ void ProcessorLay::changed(std::span<const PixelBox> places) {
 
 bool ProcessorLay::make_buffers(const wgpu::Device& device, std::uint32_t width, std::uint32_t height) {
   if (frame_read_ && width_ == width && height_ == height) return true;
-  const std::uint64_t size = render::padded_row_bytes(width) * height;
   constexpr auto usage = wgpu::BufferUsage::MapRead | wgpu::BufferUsage::CopyDst;
-  frame_read_ = render::make_buffer(device, label::kOverlayLayer, size, usage);
-  layer_read_ = render::make_buffer(device, label::kOverlayLayer, size, usage);
+  frame_read_ = render::make_buffer(device, label::kOverlayLayer, render::padded_row_bytes(width) * height, usage);
+  layer_read_ = render::make_buffer(device, label::kOverlayLayer, render::padded_row_bytes(width * 2) * height, usage);
   width_ = width;
   height_ = height;
   changed_whole();
@@ -84,31 +123,34 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     uploads_ = render::PixelUploads(gpu.instance, gpu.device, gpu.queue);
     uploads_made_ = true;
   }
+  // (the frame's rows of four bytes a pixel, the layer's of four half floats)
   const auto stride = static_cast<std::uint32_t>(render::padded_row_bytes(width));
-  const auto read = [&](const wgpu::Texture& from, const wgpu::Buffer& into, const PixelBox& box) {
+  const auto layer_stride = static_cast<std::uint32_t>(render::padded_row_bytes(width * 2));
+  const auto read = [&](const wgpu::Texture& from, const wgpu::Buffer& into, const PixelBox& box, std::uint32_t row,
+                        std::uint32_t texel) {
     wgpu::TexelCopyTextureInfo source;
     source.texture = from;
     source.origin = {box.left, box.top, 0};
     wgpu::TexelCopyBufferInfo destination;
     destination.buffer = into;
-    destination.layout.offset = std::uint64_t{box.top} * stride + std::uint64_t{box.left} * 4;
-    destination.layout.bytesPerRow = stride;
+    destination.layout.offset = std::uint64_t{box.top} * row + std::uint64_t{box.left} * texel;
+    destination.layout.bytesPerRow = row;
     destination.layout.rowsPerImage = box.bottom - box.top;
     const wgpu::Extent3D size{box.right - box.left, box.bottom - box.top, 1};
     own.CopyTextureToBuffer(&source, &destination, &size);
   };
   const PixelBox window{0, 0, width, height};
   if (frame_read_.GetMapState() != wgpu::BufferMapState::Unmapped) frame_read_.Unmap();
-  read(frame, frame_read_, window);
+  read(frame, frame_read_, window, stride, 4);
   const bool layer_changed = unread_whole_ || !unread_.empty();
   if (layer_changed) {
     if (layer_read_.GetMapState() != wgpu::BufferMapState::Unmapped) layer_read_.Unmap();
     if (unread_whole_) {
-      read(layer, layer_read_, window);
+      read(layer, layer_read_, window, layer_stride, 8);
     } else {
       for (const PixelBox& place : unread_) {
         const PixelBox cut{place.left, place.top, std::min(place.right, width), std::min(place.bottom, height)};
-        if (cut.left < cut.right && cut.top < cut.bottom) read(layer, layer_read_, cut);
+        if (cut.left < cut.right && cut.top < cut.bottom) read(layer, layer_read_, cut, layer_stride, 8);
       }
     }
   }
@@ -130,9 +172,10 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     changed_whole();
     return false;
   }
-  const std::size_t size = static_cast<std::size_t>(frame_read_.GetSize());
-  const auto* under = static_cast<const std::uint8_t*>(frame_read_.GetConstMappedRange(0, size));
-  const auto* over = static_cast<const std::uint8_t*>(layer_read_.GetConstMappedRange(0, size));
+  const auto* under = static_cast<const std::uint8_t*>(
+      frame_read_.GetConstMappedRange(0, static_cast<std::size_t>(frame_read_.GetSize())));
+  const auto* over = static_cast<const std::uint16_t*>(
+      layer_read_.GetConstMappedRange(0, static_cast<std::size_t>(layer_read_.GetSize())));
   if (under == nullptr || over == nullptr) {
     changed_whole();
     return false;
@@ -141,10 +184,11 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
   // Each row: the frame as it is, and the layer laid over it within the boxes.
   std::vector<PixelBox> spans(boxes.begin(), boxes.end());
   std::ranges::sort(spans, {}, &PixelBox::left);
+  const bool blue_first = frame.GetFormat() == wgpu::TextureFormat::BGRA8Unorm;
   const render::PixelUploads::Room room = uploads_.room(width, height);
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* under_row = under + std::size_t{y} * stride;
-    const std::uint8_t* over_row = over + std::size_t{y} * stride;
+    const std::uint16_t* over_row = over + std::size_t{y} * (layer_stride / 2);
     std::uint8_t* out = room.bytes + y * room.stride;
     std::uint32_t x = 0;
     for (const PixelBox& span : spans) {
@@ -153,7 +197,7 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
       if (left >= right) continue;
       std::memcpy(out + std::size_t{x} * 4, under_row + std::size_t{x} * 4, std::size_t{left - x} * 4);
       lay_row_over(over_row + std::size_t{left} * 4, under_row + std::size_t{left} * 4, out + std::size_t{left} * 4,
-                   right - left);
+                   blue_first, right - left);
       x = right;
     }
     std::memcpy(out + std::size_t{x} * 4, under_row + std::size_t{x} * 4, std::size_t{width - x} * 4);

@@ -15,9 +15,16 @@
 
 namespace player {
 
-// Premultiplied `layer` pixels laid over opaque `under` ones by source-over, into `out`: each
-// channel l + d (255 - l.a) / 255, the product rounded to nearest (the blend a GPU does in bytes).
-void lay_row_over(const std::uint8_t* layer, const std::uint8_t* under, std::uint8_t* out, std::uint32_t pixels);
+// The layer over the canvas is kept in half floats: kept in bytes, each see-through quad's blend
+// within it would be rounded, and the layer's blend over the canvas rounded again, up to two steps
+// from the quads blended over the canvas one by one.
+inline constexpr wgpu::TextureFormat kOverLayerFormat = wgpu::TextureFormat::RGBA16Float;
+
+// Premultiplied `layer` pixels (red, green, blue, alpha in half floats) laid over `under` ones (four
+// bytes, blue first where `blue_first`) by source-over, into `out`: each channel 255 l + d (1 - l.a),
+// rounded to nearest.
+void lay_row_over(const std::uint16_t* layer, const std::uint8_t* under, std::uint8_t* out, bool blue_first,
+                  std::uint32_t pixels);
 
 class ProcessorLay {
  public:

@@ -4,6 +4,7 @@
 // drawn with and kept. A renderer asked to begins those a first frame most likely needs ahead,
 // on the GPU layer's own threads, while the page makes that frame.
 #include "player/frame_renderer.h"
+#include "player/processor_lay.h"
 #include "render/gpu_objects.h"
 
 namespace player {
@@ -105,6 +106,8 @@ void FrameRenderer::begin_pipelines(std::uint32_t samples, wgpu::TextureFormat p
   for (const PresentProgram program : {PresentProgram::shown, PresentProgram::over, PresentProgram::laid})
     present_pipelines_.begin({present_format, program},
                              [&] { return with_present_parts(present_format, program, ahead); });
+  present_pipelines_.begin({kOverLayerFormat, PresentProgram::over},
+                           [&] { return with_present_parts(kOverLayerFormat, PresentProgram::over, ahead); });
 }
 
 Result<wgpu::RenderPipeline> FrameRenderer::world_pipeline(const WorldPipelineKey& key) {

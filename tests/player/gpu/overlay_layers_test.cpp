@@ -1,7 +1,7 @@
 // The overlay's quads kept as layers over and under a canvas with a new picture every frame show
 // what a renderer drawing every quad again every present shows, through a page's usual changes,
-// but for the rounding of see-through colours kept in the layer: a step a channel, two at a few
-// pixels where see-through quads lie over each other.
+// but for the rounding of see-through colours: a step a channel, two at a few pixels where
+// see-through quads lie over each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,13 +41,15 @@ Difference difference(const std::vector<std::uint8_t>& a, const std::vector<std:
 int largest_seen = 0;  // over every test here, said at the end of each
 
 struct Pair {
-  Pair() {
-    // The layered renderer draws its frames in the window's format, as the player's does on a
-    // processor, so that a canvas over the whole window is copied there under the layer; the
-    // straight one samples every frame as before.
+  // The layered renderer draws its frames in the window's format, as the player's does on a
+  // processor, so that a canvas over the whole window is copied there under the layer, and blends
+  // the layer over the canvas on the processor or, as on a GPU, by a pass; the straight one samples
+  // every frame as before.
+  explicit Pair(bool on_processor = true) : past_a_step_in(on_processor ? 10000 : 1000) {
     auto made_layered = FrameRenderer::create(gpu(), {.present_format = wgpu::TextureFormat::BGRA8Unorm,
                                                       .overlay_keeping = OverlayKeeping::always,
-                                                      .canvas_copies = CanvasCopies::always});
+                                                      .canvas_copies = CanvasCopies::always,
+                                                      .layers_on_processor = on_processor});
     auto made_straight = FrameRenderer::create(gpu(), {.overlay_keeping = OverlayKeeping::never,
                                                        .canvas_copies = CanvasCopies::never});
     EXPECT_TRUE(made_layered && made_straight);
@@ -55,10 +57,11 @@ struct Pair {
     if (made_straight) straight.emplace(std::move(*made_straight));
   }
   // Draws the records in both, presents both, and checks how the layered one drew and that the
-  // two windows differ by a step a channel, two at a few pixels (fewer than one in a thousand:
-  // a fault in the layers shows at many).
-  void step(const std::string& what, const Records& records, How how, std::uint32_t width, std::uint32_t height,
-            int most = 2) {
+  // two windows differ by a step a channel, two at a few pixels (a fault in the layers shows at
+  // many): fewer than one channel in a thousand where a pass blends the layer (the driver rounds
+  // the layer to bytes first), one in ten thousand where the processor does (the straight
+  // drawing's own rounding of each quad's blend).
+  void step(const std::string& what, const Records& records, How how, std::uint32_t width, std::uint32_t height) {
     for (FrameRenderer* r : {&*layered, &*straight}) {
       const auto drawn = r->draw_frame(records);
       ASSERT_TRUE(drawn) << what << ": " << drawn.error();
@@ -70,10 +73,11 @@ struct Pair {
     EXPECT_EQ(layered->last_present().how, how) << what;
     ASSERT_EQ(from_layered.size(), from_straight.size()) << what;
     const Difference d = difference(from_layered, from_straight);
-    EXPECT_LE(d.most, most) << what << ": at pixel (" << d.at % width << ", " << d.at / width << ")";
-    EXPECT_LE(d.past_a_step * 1000, from_layered.size()) << what;
+    EXPECT_LE(d.most, 2) << what << ": at pixel (" << d.at % width << ", " << d.at / width << ")";
+    EXPECT_LE(d.past_a_step * past_a_step_in, from_layered.size()) << what;
     largest_seen = std::max(largest_seen, d.most);
   }
+  std::size_t past_a_step_in;
   std::optional<FrameRenderer> layered, straight;
 };
 
@@ -82,8 +86,7 @@ Records with(Records records, const Records& more) {
   return records;
 }
 
-TEST(OverlayLayers, ShowWhatDrawingEverythingAgainShowsOverANewCanvas) {
-  Pair pair;
+void show_over_a_new_canvas(Pair& pair) {
   ASSERT_TRUE(pair.layered && pair.straight);
   const stream::CanvasPlace canvas{40, 20, 80, 50};
   std::vector<Quad> quads = menu();
@@ -126,6 +129,14 @@ TEST(OverlayLayers, ShowWhatDrawingEverythingAgainShowsOverANewCanvas) {
   std::cout << "the largest difference of a channel from drawing every quad: " << largest_seen << "\n";
   const auto errors = gpu().errors->take();
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST(OverlayLayers, ShowWhatDrawingEverythingAgainShowsOverANewCanvas) {
+  for (const bool on_processor : {true, false}) {
+    SCOPED_TRACE(on_processor ? "the layer blended on the processor" : "the layer blended by a pass");
+    Pair pair(on_processor);
+    show_over_a_new_canvas(pair);
+  }
 }
 
 // A canvas drawn at the window's size over the whole page: copied into the window under the
