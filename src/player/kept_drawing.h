@@ -26,7 +26,8 @@ struct KeptDrawing {
   std::function<void(const wgpu::RenderPassEncoder&, const PixelBox&)> draw_canvas;
   // Copies the canvas into the window, where it covers it pixel for pixel; false where it doesn't.
   std::function<bool(const wgpu::CommandEncoder&)> copy_canvas;
-  // Whether the layer over the canvas is blended into the window on the processor (the GPU is one).
+  // Whether the layer over the canvas is blended into the window on the processor (the GPU is
+  // one, and the window's pixels are four bytes of colour).
   bool lays_on_processor = false;
   // The frame, where it covers the window pixel for pixel; none elsewhere.
   std::function<wgpu::Texture()> frame_covering;

@@ -166,7 +166,9 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu:
             return true;
           },
           .lays_on_processor = copying_canvas_ && options_.layers_on_processor &&
-                               (target.GetUsage() & wgpu::TextureUsage::CopyDst),
+                               (target.GetUsage() & wgpu::TextureUsage::CopyDst) &&
+                               (current_present_format_ == wgpu::TextureFormat::BGRA8Unorm ||
+                                current_present_format_ == wgpu::TextureFormat::RGBA8Unorm),
           .frame_covering = [this, &layout, target]() -> wgpu::Texture {
             if (!copies_canvas_into(target, current_present_format_, layout)) return {};
             pictures_.settle(carried_name_);

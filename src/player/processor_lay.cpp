@@ -13,8 +13,8 @@
 namespace player {
 namespace {
 
-// The longest a lay waits for the GPU's copies: past it the frame is laid the GPU's way.
-constexpr std::uint64_t kLongestWaitNs = 1'000'000'000;
+// The longest a lay waits for each of the GPU's two copies: past it the frame is laid the GPU's way.
+constexpr std::uint64_t kLongestWaitNs = 500'000'000;
 
 float from_half(std::uint16_t h) {
   const std::uint32_t sign = std::uint32_t{h & 0x8000u} << 16, exponent = (h >> 10) & 0x1fu, mantissa = h & 0x3ffu;
