@@ -113,8 +113,10 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
                        const wgpu::Texture& frame, const wgpu::Texture& layer, const std::vector<PixelBox>& boxes,
                        const wgpu::Texture& target) {
   const std::uint32_t width = frame.GetWidth(), height = frame.GetHeight();
-  if (!make_buffers(gpu.device, width, height)) {
-    frame_read_ = nullptr;
+  const bool fits = layer.GetWidth() == width && layer.GetHeight() == height && target.GetWidth() == width &&
+                    target.GetHeight() == height;
+  if (!fits || !make_buffers(gpu.device, width, height)) {
+    if (fits) frame_read_ = nullptr;
     const wgpu::CommandBuffer commands = own.Finish();
     gpu.queue.Submit(1, &commands);
     return false;
