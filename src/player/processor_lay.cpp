@@ -141,11 +141,16 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     const wgpu::Extent3D size{box.right - box.left, box.bottom - box.top, 1};
     own.CopyTextureToBuffer(&source, &destination, &size);
   };
+  // The layer's boxes, within the window: the frame is read back and blended there alone.
+  std::vector<PixelBox> parts;
+  for (const PixelBox& box : boxes) {
+    const PixelBox cut{box.left, box.top, std::min(box.right, width), std::min(box.bottom, height)};
+    if (cut.left < cut.right && cut.top < cut.bottom) parts.push_back(cut);
+  }
   const PixelBox window{0, 0, width, height};
   if (frame_read_.GetMapState() != wgpu::BufferMapState::Unmapped) frame_read_.Unmap();
-  read(frame, frame_read_, window, stride, 4);
-  const bool layer_changed = unread_whole_ || !unread_.empty();
-  if (layer_changed) {
+  for (const PixelBox& part : parts) read(frame, frame_read_, part, stride, 4);
+  if (unread_whole_ || !unread_.empty()) {
     if (layer_read_.GetMapState() != wgpu::BufferMapState::Unmapped) layer_read_.Unmap();
     if (unread_whole_) {
       read(layer, layer_read_, window, layer_stride, 8);
@@ -183,28 +188,28 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     return false;
   }
 
-  // Each row: the frame as it is, and the layer laid over it within the boxes.
-  std::vector<PixelBox> spans(boxes.begin(), boxes.end());
-  std::ranges::sort(spans, {}, &PixelBox::left);
-  const bool blue_first = frame.GetFormat() == wgpu::TextureFormat::BGRA8Unorm;
+  // The layer laid over the frame within its boxes, into a room of the window's size; the frame
+  // copied into the window, and the boxes over it. (Where no buffer is free for the room, the
+  // GPU lays the layer: the room couldn't be copied after the frame.)
   const render::PixelUploads::Room room = uploads_.room(width, height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* under_row = under + std::size_t{y} * stride;
-    const std::uint16_t* over_row = over + std::size_t{y} * (layer_stride / 2);
-    std::uint8_t* out = room.bytes + y * room.stride;
-    std::uint32_t x = 0;
-    for (const PixelBox& span : spans) {
-      if (y < span.top || y >= span.bottom) continue;
-      const std::uint32_t left = std::max(span.left, x), right = std::min(span.right, width);
-      if (left >= right) continue;
-      std::memcpy(out + std::size_t{x} * 4, under_row + std::size_t{x} * 4, std::size_t{left - x} * 4);
-      lay_row_over(over_row + std::size_t{left} * 4, under_row + std::size_t{left} * 4, out + std::size_t{left} * 4,
-                   blue_first, right - left);
-      x = right;
+  if (!uploads_.room_in_buffer()) return false;
+  const bool blue_first = frame.GetFormat() == wgpu::TextureFormat::BGRA8Unorm;
+  std::vector<render::PixelUploads::Part> copies;
+  for (const PixelBox& part : parts) {
+    for (std::uint32_t y = part.top; y < part.bottom; ++y) {
+      lay_row_over(over + std::size_t{y} * (layer_stride / 2) + std::size_t{part.left} * 4,
+                   under + std::size_t{y} * stride + std::size_t{part.left} * 4,
+                   room.bytes + y * room.stride + std::size_t{part.left} * 4, blue_first, part.right - part.left);
     }
-    std::memcpy(out + std::size_t{x} * 4, under_row + std::size_t{x} * 4, std::size_t{width - x} * 4);
+    copies.push_back({part.left, part.top, part.right - part.left, part.bottom - part.top});
   }
-  if (!uploads_.copy(encoder, target, {0, 0, 0})) uploads_.send(target);
+  wgpu::TexelCopyTextureInfo from;
+  from.texture = frame;
+  wgpu::TexelCopyTextureInfo to;
+  to.texture = target;
+  const wgpu::Extent3D size{width, height, 1};
+  encoder.CopyTextureToTexture(&from, &to, &size);
+  uploads_.copy_parts(encoder, target, copies);
   return true;
 }
 

@@ -40,9 +40,10 @@ class ProcessorLay {
 
   // Lays `layer` (clear outside `boxes`) over `frame`, both the window's size and format, into
   // `target`: the commands already in `own` (the layer's drawing) are submitted with copies of
-  // the frame and of the layer's changed places into buffers, waited for, the layer blended over
-  // the frame here, and the result copied into `target` by a command of `encoder`. False, with
-  // nothing put in `encoder`, where the GPU didn't answer in time (the layer is read whole next).
+  // the frame within the boxes and of the layer's changed places into buffers, waited for, the
+  // layer blended over the frame here, and by commands of `encoder` the frame copied into `target`
+  // and the blended boxes over it. False, with nothing put in `encoder`, where the GPU didn't
+  // answer in time (the layer is read whole next) or no upload buffer was free.
   bool lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
            const wgpu::Texture& frame, const wgpu::Texture& layer, const std::vector<PixelBox>& boxes,
            const wgpu::Texture& target);

@@ -92,6 +92,28 @@ bool PixelUploads::copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture
   return true;
 }
 
+bool PixelUploads::copy_parts(const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture,
+                              std::span<const Part> parts) {
+  const std::optional<Held> held = hold();
+  if (!held) return false;
+  Kept& kept = *find(*held);
+  for (const Part& part : parts) {
+    wgpu::TexelCopyBufferInfo from;
+    from.buffer = kept.buffer;
+    from.layout.offset = std::uint64_t{part.y} * kept.stride + std::uint64_t{part.x} * 4;
+    from.layout.bytesPerRow = static_cast<std::uint32_t>(kept.stride);
+    from.layout.rowsPerImage = part.height;
+    wgpu::TexelCopyTextureInfo to;
+    to.texture = texture;
+    to.origin = {part.x, part.y, 0};
+    const wgpu::Extent3D size{part.width, part.height, 1};
+    encoder.CopyBufferToTexture(&from, &to, &size);
+  }
+  kept.in_commands = true;
+  let_go(*held);
+  return true;
+}
+
 std::optional<PixelUploads::Held> PixelUploads::hold() {
   if (filling_ == nullptr) return std::nullopt;
   Kept& kept = filled();

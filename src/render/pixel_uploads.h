@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace render {
@@ -34,6 +35,15 @@ class PixelUploads {
   // mapped again when the next room is asked for, which must come after the encoder's commands
   // are submitted (or dropped).
   bool copy(const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, wgpu::Origin3D at);
+  // Whether the last room is a buffer's, to be copied from by commands.
+  bool room_in_buffer() const { return filling_ != nullptr; }
+  // Copies boxes of what was put in the last room, each into the same place of `texture`, by
+  // commands of `encoder`, where the room was a buffer's (mapped again as after `copy`); false,
+  // with nothing copied, where it wasn't.
+  struct Part {
+    std::uint32_t x = 0, y = 0, width = 0, height = 0;
+  };
+  bool copy_parts(const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, std::span<const Part> parts);
   // Puts packed rows (width × 4 bytes each) into a room, to be sent, copied or held.
   void put(const void* pixels, std::uint32_t width, std::uint32_t height);
   // Writes packed rows into `texture`, through a room.
