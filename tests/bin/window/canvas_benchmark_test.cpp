@@ -5,7 +5,8 @@
 // going left out as the browser's are; Chromium's every process). The pages: the canvas_frame
 // fixture's whole 1280 × 720 canvas in several mixes (among them a tile-map game with a vignette,
 // and scaled smoothed pictures with radial gradients), the same at half the size shown
-// at twice it (half=1), and the busy Mur2D game, whose 480 × 270 canvas is shown scaled.
+// at twice it (half=1), the game under a HUD of the page's (hud=1) at both sizes, and the busy
+// Mur2D game, whose 480 × 270 canvas is shown scaled.
 // KESTRUNE_CANVAS_PAGES ("folder/game#hash", apart by blanks) runs only those; KESTRUNE_BENCH_PLAYER
 // names another build's program to measure instead of this one's (another commit's figures).
 //   tools/in-root xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/tests/bin/window/test_bin_window
@@ -44,7 +45,8 @@ TEST(CanvasBenchmark, DISABLED_CanvasPagesInThePlayerAndInChromium) {
   std::vector<std::string> pages = {"canvas_frame/full#",           "canvas_frame/full#mix=sprites",
                                     "canvas_frame/full#mix=other",  "canvas_frame/full#mix=game",
                                     "canvas_frame/full#mix=pictures", "canvas_frame/full#half=1",
-                                    "canvas_frame/full#mix=sprites&half=1", "mur2d_scenes/busy#tier=full"};
+                                    "canvas_frame/full#mix=sprites&half=1", "canvas_frame/full#mix=game&hud=1",
+                                    "canvas_frame/full#mix=game&half=1&hud=1", "mur2d_scenes/busy#tier=full"};
   if (const char* asked = std::getenv("KESTRUNE_CANVAS_PAGES")) {
     pages.clear();
     std::istringstream words(asked);
