@@ -391,10 +391,11 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
           s23 = _mm256_mul_ps(s23, alpha_f);
         }
         const __m256 a01 = _mm256_permute_ps(s01, 0xff), a23 = _mm256_permute_ps(s23, 0xff);
+        const __m256 clear01 = _mm256_cmp_ps(a01, zero, _CMP_EQ_OQ), clear23 = _mm256_cmp_ps(a23, zero, _CMP_EQ_OQ);
+        if (_mm256_movemask_ps(_mm256_and_ps(clear01, clear23)) == 0xff) continue;
         const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to_px));
         const __m256 d01 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(under));
         const __m256 d23 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(under, under)));
-        const __m256 clear01 = _mm256_cmp_ps(a01, zero, _CMP_EQ_OQ), clear23 = _mm256_cmp_ps(a23, zero, _CMP_EQ_OQ);
         v01 = _mm256_blendv_ps(_mm256_fmadd_ps(d01, _mm256_fnmadd_ps(a01, inverse, one), s01), d01, clear01);
         v23 = _mm256_blendv_ps(_mm256_fmadd_ps(d23, _mm256_fnmadd_ps(a23, inverse, one), s23), d23, clear23);
         // (an alpha of 0 is sure, one below 1/256 is not)
