@@ -18,9 +18,11 @@ namespace {
 // tests/BENCHMARKS.md, "a large 2D canvas call drawn in bands").
 constexpr std::int64_t kDefaultThreshold = 2048;
 
-// How long the worker keeps looking for the next call before it sleeps: longer than the script's
-// work between two drawing calls of a frame, short against a frame.
-constexpr std::chrono::microseconds kSpin{200};
+// How long the worker keeps looking for the next call before it sleeps: twice the time it last
+// waited for one, within these bounds, so that the calls of a frame, which come about as far apart
+// as the ones before them, find it awake, while calls a frame apart cost it no more than the least
+// spin before it sleeps (and a call that finds it asleep is begun without it).
+constexpr std::chrono::microseconds kLeastSpin{20}, kMostSpin{200};
 
 // A call's rows are claimed this many chunks at most, so the two threads even out their work.
 constexpr std::int64_t kChunks = 16;
@@ -102,9 +104,13 @@ class Worker {
 
   void run() {
     running.fetch_add(1);
+    std::chrono::nanoseconds spin = kLeastSpin;
     for (;;) {
-      std::uint32_t seen = wait_for_call();
+      const auto waiting = std::chrono::steady_clock::now();
+      std::uint32_t seen = wait_for_call(spin);
       if (seen == kStop) break;
+      const auto waited = std::chrono::steady_clock::now() - waiting;
+      spin = std::clamp<std::chrono::nanoseconds>(waited < kMostSpin ? 2 * waited : kLeastSpin, kLeastSpin, kMostSpin);
       // The calling thread may have taken every row and closed the call meanwhile.
       if (!state_.compare_exchange_strong(seen, kTaken, std::memory_order_acquire)) continue;
       counts.taken.fetch_add(1, std::memory_order_relaxed);
@@ -116,9 +122,9 @@ class Worker {
     running.fetch_sub(1);
   }
 
-  // Spins a while, then sleeps, until a call is posted or the worker is told to end.
-  std::uint32_t wait_for_call() {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
+  // Spins for `spin`, then sleeps, until a call is posted or the worker is told to end.
+  std::uint32_t wait_for_call(std::chrono::nanoseconds spin) {
+    const auto until = std::chrono::steady_clock::now() + spin;
     for (int i = 0;; ++i) {
       const std::uint32_t s = state_.load(std::memory_order_acquire);
       if (s == kPosted || s == kStop) return s;
