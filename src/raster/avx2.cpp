@@ -51,6 +51,9 @@ bool runs_avx2() {
 
 #define KESTRUNE_AVX2 [[gnu::target("avx2,fma")]]
 #define KESTRUNE_AVX2_LAMBDA __attribute__((target("avx2,fma")))
+// (for a lambda called in a loop: kept out of line, it reads every number it uses through its
+// closure at each call)
+#define KESTRUNE_AVX2_INLINED __attribute__((always_inline, target("avx2,fma")))
 
 KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0,
                                                  std::int64_t x1, double slack, std::uint16_t* places,
@@ -100,25 +103,23 @@ KESTRUNE_AVX2 inline __m128i narrow(__m256d mask) {
       _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
 }
 
-// Four t's places as table_place finds them, kNoPlace for NaN, in 32-bit lanes.
+// Four t's places as table_place finds them, kNoPlace for NaN, in 32-bit lanes. t kept within
+// 0 … 1 makes the ends' places itself: trunc(0 · 1023 + 0.5) is 0 and trunc(1 · 1023 + 0.5) 1023
+// (max gives its second operand, 0, for a NaN and for -0).
 KESTRUNE_AVX2 inline __m128i places_of(__m256d t) {
   constexpr double kTop = kTable - 1;
-  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1);
-  // (kept within 0 … 1 only so that every lane converts; the ends are chosen below)
-  const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, zero), one);
-  __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5)));
-  whole = _mm_blendv_epi8(whole, _mm_setzero_si128(), narrow(_mm256_cmp_pd(t, zero, _CMP_LE_OQ)));
-  whole = _mm_blendv_epi8(whole, _mm_set1_epi32(static_cast<int>(kTop)), narrow(_mm256_cmp_pd(t, one, _CMP_GE_OQ)));
+  const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, _mm256_setzero_pd()), _mm256_set1_pd(1));
+  const __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5)));
   return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
 }
 
-// The places of pixels x0 <= x < x1, eight at a time: four(c) gives the t's of the four pixels
-// whose first centre is at c.
+// The places of pixels x0 <= x < x1, eight at a time: four(c) gives the places of the four pixels
+// whose first centre is at c, in 32-bit lanes.
 template <class Four>
 KESTRUNE_AVX2 inline void places_along(std::int64_t x0, std::int64_t x1, std::uint16_t* places, Four four) {
-  const auto eight = [&](std::int64_t x) KESTRUNE_AVX2_LAMBDA {
+  const auto eight = [&](std::int64_t x) KESTRUNE_AVX2_INLINED {
     const double c = static_cast<double>(x) + 0.5;
-    return _mm_packus_epi32(places_of(four(c)), places_of(four(c + 4)));
+    return _mm_packus_epi32(four(c), four(c + 4));
   };
   std::int64_t x = x0;
   for (; x + 8 <= x1; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), eight(x));
@@ -135,8 +136,8 @@ KESTRUNE_AVX2 void linear_places_avx2(const std::array<double, 12>& n, double fy
                                       std::uint16_t* places) {
   // t = n0 + n1 · fx + n2 · fy, each operation as the scalar code does it
   const __m256d t0 = _mm256_set1_pd(n[0]), tx = _mm256_set1_pd(n[1]), down = _mm256_set1_pd(n[2] * fy);
-  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_LAMBDA {
-    return _mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, _mm256_setr_pd(c, c + 1, c + 2, c + 3))), down);
+  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_INLINED {
+    return places_of(_mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, _mm256_setr_pd(c, c + 1, c + 2, c + 3))), down));
   });
 }
 
@@ -153,33 +154,35 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
   const __m256d vr0 = _mm256_set1_pd(r0), vdr = _mm256_set1_pd(dr), two = _mm256_set1_pd(2);
   const __m256d zero = _mm256_setzero_pd(), none = _mm256_set1_pd(std::nan(""));
   // t where r0 + t · dr >= 0, else NaN
-  const auto drawn = [&](__m256d t) KESTRUNE_AVX2_LAMBDA {
+  const auto drawn = [&](__m256d t) KESTRUNE_AVX2_INLINED {
     return _mm256_blendv_pd(none, t, _mm256_cmp_pd(_mm256_add_pd(vr0, _mm256_mul_pd(t, vdr)), zero, _CMP_GE_OQ));
   };
-  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_LAMBDA {
+  // radial_t's B, C and D = B² - A C of the four pixels whose first centre is at c
+  const auto terms = [&](double c, __m256d& B, __m256d& C, __m256d& D) KESTRUNE_AVX2_INLINED {
     const __m256d fx = _mm256_setr_pd(c, c + 1, c + 2, c + 3);
     const __m256d px = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, fx), n2y), n4), vox);
     const __m256d py = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n1, fx), n3y), n5), voy);
-    const __m256d B = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(px, vcx), _mm256_mul_pd(py, vcy)), r0dr);
-    const __m256d C = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(px, px), _mm256_mul_pd(py, py)), r0r0);
-    __m256d t;
-    if (linear) {
-      t = drawn(_mm256_div_pd(C, _mm256_mul_pd(two, B)));
-    } else {
-      const __m256d D = _mm256_sub_pd(_mm256_mul_pd(B, B), _mm256_mul_pd(va, C));
-      const __m256d root = _mm256_sqrt_pd(D);
-      // (B + root) / A and (B - root) / A: division rounds in order, so the greater is the first
-      // when A is above 0, else the second; the lesser is needed only where the greater is not drawn
-      const __m256d big = _mm256_div_pd(A > 0 ? _mm256_add_pd(B, root) : _mm256_sub_pd(B, root), va);
-      t = drawn(big);
-      if (_mm256_movemask_pd(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)) != 0) {
-        const __m256d small = _mm256_div_pd(A > 0 ? _mm256_sub_pd(B, root) : _mm256_add_pd(B, root), va);
-        t = _mm256_blendv_pd(t, drawn(small), _mm256_cmp_pd(t, t, _CMP_UNORD_Q));
-      }
-      t = _mm256_blendv_pd(t, none, _mm256_cmp_pd(D, zero, _CMP_LT_OQ));
+    B = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(px, vcx), _mm256_mul_pd(py, vcy)), r0dr);
+    C = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(px, px), _mm256_mul_pd(py, py)), r0r0);
+    D = _mm256_sub_pd(_mm256_mul_pd(B, B), _mm256_mul_pd(va, C));
+  };
+  // t as radial_t gives it, each operation its own
+  const auto exact = [&](double c) KESTRUNE_AVX2_INLINED {
+    __m256d B, C, D;
+    terms(c, B, C, D);
+    if (linear) return drawn(_mm256_div_pd(C, _mm256_mul_pd(two, B)));
+    const __m256d root = _mm256_sqrt_pd(D);
+    // (B + root) / A and (B - root) / A: division rounds in order, so the greater is the first
+    // when A is above 0, else the second; the lesser is needed only where the greater is not drawn
+    const __m256d big = _mm256_div_pd(A > 0 ? _mm256_add_pd(B, root) : _mm256_sub_pd(B, root), va);
+    __m256d t = drawn(big);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)) != 0) {
+      const __m256d small = _mm256_div_pd(A > 0 ? _mm256_sub_pd(B, root) : _mm256_add_pd(B, root), va);
+      t = _mm256_blendv_pd(t, drawn(small), _mm256_cmp_pd(t, t, _CMP_UNORD_Q));
     }
-    return t;
-  });
+    return _mm256_blendv_pd(t, none, _mm256_cmp_pd(D, zero, _CMP_LT_OQ));
+  };
+  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_INLINED { return places_of(exact(c)); });
 }
 
 KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
