@@ -23,7 +23,7 @@ constexpr std::int64_t kDefaultThreshold = 2048;
 // the calls of a frame, which come about as far apart as the ones before them, find it awake,
 // while calls a frame apart cost it no more than the least spin (and a call that finds it asleep
 // is begun without it).
-constexpr std::chrono::microseconds kLeastSpin{20}, kMostSpin{200};
+constexpr std::chrono::microseconds kLeastSpin{20}, kMostSpin{50};
 
 std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
