@@ -109,7 +109,8 @@ KESTRUNE_AVX2 inline __m128i narrow(__m256d mask) {
 KESTRUNE_AVX2 inline __m128i places_of(__m256d t) {
   constexpr double kTop = kTable - 1;
   const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, _mm256_setzero_pd()), _mm256_set1_pd(1));
-  const __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5)));
+  const __m256d laid = _mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5));
+  const __m128i whole = _mm256_cvttpd_epi32(laid);
   return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
 }
 
@@ -363,7 +364,8 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
     const __m256 zero = _mm256_setzero_ps(), every = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     // blended columns p and q, a 128-bit lane each
     const auto columns = [&](std::int32_t p, std::int32_t q) KESTRUNE_AVX2_LAMBDA {
-      return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(rows_blended + p)), _mm_loadu_ps(rows_blended + q), 1);
+      const __m256 first = _mm256_castps128_ps256(_mm_loadu_ps(rows_blended + p));
+      return _mm256_insertf128_ps(first, _mm_loadu_ps(rows_blended + q), 1);
     };
     // (held apart from `wide`, which the pixels' stores could change as far as the compiler knows)
     const float* shares_t = wide.t;
@@ -381,9 +383,9 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
         for (int j = 0; j < 4; ++j) left[lefts++] = k + j;
         continue;
       }
-      const __m256 cr01 = _mm256_loadu_ps(shares_rest + k * 4), cr23 = _mm256_loadu_ps(shares_rest + k * 4 + 8);
       const std::int32_t* at_a = columns_a + k;
       const std::int32_t* at_b = columns_b + k;
+      const __m256 cr01 = _mm256_loadu_ps(shares_rest + k * 4), cr23 = _mm256_loadu_ps(shares_rest + k * 4 + 8);
       __m256 s01 = _mm256_fmadd_ps(columns(at_a[0], at_a[1]), cr01, _mm256_mul_ps(columns(at_b[0], at_b[1]), ct01));
       __m256 s23 = _mm256_fmadd_ps(columns(at_a[2], at_a[3]), cr23, _mm256_mul_ps(columns(at_b[2], at_b[3]), ct23));
       std::uint8_t* to_px = px + k * 4;
@@ -410,7 +412,8 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
       const __m256 off23 = _mm256_andnot_ps(sign, _mm256_sub_ps(v23, _mm256_cvtepi32_ps(r23)));
       // r01: pixels 0, 1; r23: pixels 2, 3 (a lane each); packed a 128-bit lane at a time
       const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(r01, r23), _mm256_setzero_si256());
-      const __m128i laid = _mm256_castsi256_si128(_mm256_or_si256(_mm256_permutevar8x32_epi32(bytes, order), alpha_set));
+      const __m128i laid =
+          _mm256_castsi256_si128(_mm256_or_si256(_mm256_permutevar8x32_epi32(bytes, order), alpha_set));
       const __m256 all_sure = _mm256_and_ps(_mm256_cmp_ps(_mm256_max_ps(off01, off23), sure, _CMP_LT_OQ), sure_alpha);
       if (_mm256_movemask_ps(all_sure) == 0xff) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to_px), laid);
@@ -418,12 +421,12 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
       }
       // (each lane of the alphas' test holds for the pixels of both vectors at once: the pixels
       // are told apart again here, on the few groups that need it)
-      const __m256 alpha_ok01 = hides ? every : _mm256_or_ps(_mm256_cmp_ps(_mm256_permute_ps(s01, 0xff), faint, _CMP_GE_OQ),
-                                                             _mm256_cmp_ps(_mm256_permute_ps(s01, 0xff), zero, _CMP_EQ_OQ));
-      const __m256 alpha_ok23 = hides ? every : _mm256_or_ps(_mm256_cmp_ps(_mm256_permute_ps(s23, 0xff), faint, _CMP_GE_OQ),
-                                                             _mm256_cmp_ps(_mm256_permute_ps(s23, 0xff), zero, _CMP_EQ_OQ));
-      const int good01 = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(off01, sure, _CMP_LT_OQ), alpha_ok01));
-      const int good23 = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(off23, sure, _CMP_LT_OQ), alpha_ok23));
+      const auto alpha_sure = [&](__m256 two) KESTRUNE_AVX2_LAMBDA {
+        const __m256 a = _mm256_permute_ps(two, 0xff);
+        return hides ? every : _mm256_or_ps(_mm256_cmp_ps(a, faint, _CMP_GE_OQ), _mm256_cmp_ps(a, zero, _CMP_EQ_OQ));
+      };
+      const int good01 = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(off01, sure, _CMP_LT_OQ), alpha_sure(s01)));
+      const int good23 = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(off23, sure, _CMP_LT_OQ), alpha_sure(s23)));
       // each pixel's four lanes: taken whole, or the pixel blended in doubles
       alignas(16) std::uint32_t words[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(words), laid);

@@ -26,7 +26,8 @@ constexpr std::int64_t kDefaultThreshold = 2048;
 constexpr std::chrono::microseconds kLeastSpin{20}, kMostSpin{50};
 
 std::int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
 }
 
 // A call's rows are claimed this many chunks at most, so the two threads even out their work.

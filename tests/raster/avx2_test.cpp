@@ -162,7 +162,8 @@ TEST(RasterAvx2, SmoothedPicturesScaledGiveTheSameBytesWithAndWithout) {
       raster::Picture pic{.sx = 0, .sy = 0, .sw = sw, .sh = sh, .dx = c.dx, .dy = c.dy, .dw = c.dw, .dh = c.dh,
                           .m = {1, 0, 0, 1, 0, 0}, .inv = {1, 0, 0, 1, 0, 0}, .smooth = true};
       const std::vector<std::uint8_t>& from = c.hiding ? hiding : source;
-      both.draw([&](const raster::Store& s) { raster::draw_picture(s, from, sw, sh, pic, {raster::Op::over, c.alpha}); });
+      const raster::Blend blend{raster::Op::over, c.alpha};
+      both.draw([&](const raster::Store& s) { raster::draw_picture(s, from, sw, sh, pic, blend); });
       ASSERT_EQ(both.with, both.without);
     }
   }
