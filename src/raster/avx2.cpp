@@ -414,7 +414,8 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
       const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(r01, r23), _mm256_setzero_si256());
       const __m128i laid =
           _mm256_castsi256_si128(_mm256_or_si256(_mm256_permutevar8x32_epi32(bytes, order), alpha_set));
-      const __m256 all_sure = _mm256_and_ps(_mm256_cmp_ps(_mm256_max_ps(off01, off23), sure, _CMP_LT_OQ), sure_alpha);
+      const __m256 both_sure = _mm256_and_ps(_mm256_cmp_ps(off01, sure, _CMP_LT_OQ), _mm256_cmp_ps(off23, sure, _CMP_LT_OQ));
+      const __m256 all_sure = _mm256_and_ps(both_sure, sure_alpha);
       if (_mm256_movemask_ps(all_sure) == 0xff) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to_px), laid);
         continue;
