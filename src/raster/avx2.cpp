@@ -51,6 +51,9 @@ bool runs_avx2() {
 
 #define KESTRUNE_AVX2 [[gnu::target("avx2,fma")]]
 #define KESTRUNE_AVX2_LAMBDA __attribute__((target("avx2,fma")))
+// (for a lambda called in a loop: kept out of line, it reads every number it uses through its
+// closure at each call)
+#define KESTRUNE_AVX2_INLINED __attribute__((always_inline, target("avx2,fma")))
 
 KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0,
                                                  std::int64_t x1, double slack, std::uint16_t* places,
@@ -100,25 +103,24 @@ KESTRUNE_AVX2 inline __m128i narrow(__m256d mask) {
       _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
 }
 
-// Four t's places as table_place finds them, kNoPlace for NaN, in 32-bit lanes.
+// Four t's places as table_place finds them, kNoPlace for NaN, in 32-bit lanes. t kept within
+// 0 … 1 makes the ends' places itself: trunc(0 · 1023 + 0.5) is 0 and trunc(1 · 1023 + 0.5) 1023
+// (max gives its second operand, 0, for a NaN and for -0).
 KESTRUNE_AVX2 inline __m128i places_of(__m256d t) {
   constexpr double kTop = kTable - 1;
-  const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1);
-  // (kept within 0 … 1 only so that every lane converts; the ends are chosen below)
-  const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, zero), one);
-  __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5)));
-  whole = _mm_blendv_epi8(whole, _mm_setzero_si128(), narrow(_mm256_cmp_pd(t, zero, _CMP_LE_OQ)));
-  whole = _mm_blendv_epi8(whole, _mm_set1_epi32(static_cast<int>(kTop)), narrow(_mm256_cmp_pd(t, one, _CMP_GE_OQ)));
+  const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, _mm256_setzero_pd()), _mm256_set1_pd(1));
+  const __m256d laid = _mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5));
+  const __m128i whole = _mm256_cvttpd_epi32(laid);
   return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
 }
 
-// The places of pixels x0 <= x < x1, eight at a time: four(c) gives the t's of the four pixels
-// whose first centre is at c.
+// The places of pixels x0 <= x < x1, eight at a time: four(c) gives the places of the four pixels
+// whose first centre is at c, in 32-bit lanes.
 template <class Four>
 KESTRUNE_AVX2 inline void places_along(std::int64_t x0, std::int64_t x1, std::uint16_t* places, Four four) {
-  const auto eight = [&](std::int64_t x) KESTRUNE_AVX2_LAMBDA {
+  const auto eight = [&](std::int64_t x) KESTRUNE_AVX2_INLINED {
     const double c = static_cast<double>(x) + 0.5;
-    return _mm_packus_epi32(places_of(four(c)), places_of(four(c + 4)));
+    return _mm_packus_epi32(four(c), four(c + 4));
   };
   std::int64_t x = x0;
   for (; x + 8 <= x1; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), eight(x));
@@ -135,8 +137,8 @@ KESTRUNE_AVX2 void linear_places_avx2(const std::array<double, 12>& n, double fy
                                       std::uint16_t* places) {
   // t = n0 + n1 · fx + n2 · fy, each operation as the scalar code does it
   const __m256d t0 = _mm256_set1_pd(n[0]), tx = _mm256_set1_pd(n[1]), down = _mm256_set1_pd(n[2] * fy);
-  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_LAMBDA {
-    return _mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, _mm256_setr_pd(c, c + 1, c + 2, c + 3))), down);
+  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_INLINED {
+    return places_of(_mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, _mm256_setr_pd(c, c + 1, c + 2, c + 3))), down));
   });
 }
 
@@ -153,33 +155,35 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
   const __m256d vr0 = _mm256_set1_pd(r0), vdr = _mm256_set1_pd(dr), two = _mm256_set1_pd(2);
   const __m256d zero = _mm256_setzero_pd(), none = _mm256_set1_pd(std::nan(""));
   // t where r0 + t · dr >= 0, else NaN
-  const auto drawn = [&](__m256d t) KESTRUNE_AVX2_LAMBDA {
+  const auto drawn = [&](__m256d t) KESTRUNE_AVX2_INLINED {
     return _mm256_blendv_pd(none, t, _mm256_cmp_pd(_mm256_add_pd(vr0, _mm256_mul_pd(t, vdr)), zero, _CMP_GE_OQ));
   };
-  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_LAMBDA {
+  // radial_t's B, C and D = B² - A C of the four pixels whose first centre is at c
+  const auto terms = [&](double c, __m256d& B, __m256d& C, __m256d& D) KESTRUNE_AVX2_INLINED {
     const __m256d fx = _mm256_setr_pd(c, c + 1, c + 2, c + 3);
     const __m256d px = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, fx), n2y), n4), vox);
     const __m256d py = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n1, fx), n3y), n5), voy);
-    const __m256d B = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(px, vcx), _mm256_mul_pd(py, vcy)), r0dr);
-    const __m256d C = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(px, px), _mm256_mul_pd(py, py)), r0r0);
-    __m256d t;
-    if (linear) {
-      t = drawn(_mm256_div_pd(C, _mm256_mul_pd(two, B)));
-    } else {
-      const __m256d D = _mm256_sub_pd(_mm256_mul_pd(B, B), _mm256_mul_pd(va, C));
-      const __m256d root = _mm256_sqrt_pd(D);
-      // (B + root) / A and (B - root) / A: division rounds in order, so the greater is the first
-      // when A is above 0, else the second; the lesser is needed only where the greater is not drawn
-      const __m256d big = _mm256_div_pd(A > 0 ? _mm256_add_pd(B, root) : _mm256_sub_pd(B, root), va);
-      t = drawn(big);
-      if (_mm256_movemask_pd(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)) != 0) {
-        const __m256d small = _mm256_div_pd(A > 0 ? _mm256_sub_pd(B, root) : _mm256_add_pd(B, root), va);
-        t = _mm256_blendv_pd(t, drawn(small), _mm256_cmp_pd(t, t, _CMP_UNORD_Q));
-      }
-      t = _mm256_blendv_pd(t, none, _mm256_cmp_pd(D, zero, _CMP_LT_OQ));
+    B = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(px, vcx), _mm256_mul_pd(py, vcy)), r0dr);
+    C = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(px, px), _mm256_mul_pd(py, py)), r0r0);
+    D = _mm256_sub_pd(_mm256_mul_pd(B, B), _mm256_mul_pd(va, C));
+  };
+  // t as radial_t gives it, each operation its own
+  const auto exact = [&](double c) KESTRUNE_AVX2_INLINED {
+    __m256d B, C, D;
+    terms(c, B, C, D);
+    if (linear) return drawn(_mm256_div_pd(C, _mm256_mul_pd(two, B)));
+    const __m256d root = _mm256_sqrt_pd(D);
+    // (B + root) / A and (B - root) / A: division rounds in order, so the greater is the first
+    // when A is above 0, else the second; the lesser is needed only where the greater is not drawn
+    const __m256d big = _mm256_div_pd(A > 0 ? _mm256_add_pd(B, root) : _mm256_sub_pd(B, root), va);
+    __m256d t = drawn(big);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)) != 0) {
+      const __m256d small = _mm256_div_pd(A > 0 ? _mm256_sub_pd(B, root) : _mm256_add_pd(B, root), va);
+      t = _mm256_blendv_pd(t, drawn(small), _mm256_cmp_pd(t, t, _CMP_UNORD_Q));
     }
-    return t;
-  });
+    return _mm256_blendv_pd(t, none, _mm256_cmp_pd(D, zero, _CMP_LT_OQ));
+  };
+  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_INLINED { return places_of(exact(c)); });
 }
 
 KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
@@ -278,6 +282,14 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
   const double laid_at = (row.row_cover >= 1 ? 1 : row.row_cover) * row.alpha;
   const std::int64_t from = blended ? std::min(wide.from, count) : count;
   const std::int64_t to = blended ? std::max(from, std::min(wide.to, count)) : count;
+  // The floats' error, in units of u = 2^-24 (each rounding, and each share rounded to a float,
+  // strays by at most u relatively), every channel at most 255 and rest + t = 1 for the row and
+  // the column: the blended row's v = fma(p_u, rest, p_l · t) strays from the exact blend by at most
+  // 3 · 255u (the two shares, the product, the sum); the sample fma(v_a, rest, v_b · t) by 6 · 255u
+  // more than that (v's own, the shares, the product, the sum); times the alpha 8 · 255u; the
+  // pixel's share f = 1 - a / 255 by 10u, so d · f by 10 · 255u; and d f + s, rounded once, by
+  // 19 · 255u < 2^-11 in all. The doubles stray by some 2^-44. So a float result farther than
+  // 2^-10 from halfway between two integers rounds as the double one does.
   const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 1024), sign = _mm256_set1_ps(-0.0f);
   const __m256 faint = _mm256_set1_ps(1.0f / 256), one = _mm256_set1_ps(1), inverse = _mm256_set1_ps(1.0f / 255);
   const __m256 alpha_f = _mm256_set1_ps(static_cast<float>(laid_at));
@@ -315,60 +327,116 @@ KESTRUNE_AVX2 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t co
                 _mm256_set1_pd((c0 >= 1 ? 1 : c0) * row.alpha), opaque);
   };
   for (std::int64_t k = 0; k < from; ++k) edge(k);
-  const std::uint8_t* upper = row.upper;
-  const std::uint8_t* lower = row.lower;
-  constexpr std::uint32_t kAlphas = 0xff000000u;
   std::int64_t k = from;
-  for (; k + 2 <= to; k += 2) {
-    const std::int32_t pa = wide.a[k], pb = wide.b[k], qa = wide.a[k + 1], qb = wide.b[k + 1];
-    if (row_whole && (wide.t[k] == 0 || wide.t[k + 1] == 0)) {
-      left[lefts++] = k;
-      left[lefts++] = k + 1;
-      continue;
-    }
-    std::uint32_t w[8];
-    std::memcpy(&w[0], upper + pa * 4, 4);
-    std::memcpy(&w[1], upper + qa * 4, 4);
-    std::memcpy(&w[2], upper + pb * 4, 4);
-    std::memcpy(&w[3], upper + qb * 4, 4);
-    std::memcpy(&w[4], lower + pa * 4, 4);
-    std::memcpy(&w[5], lower + qa * 4, 4);
-    std::memcpy(&w[6], lower + pb * 4, 4);
-    std::memcpy(&w[7], lower + qb * 4, 4);
-    // Four clear source pixels each: both pixels are left as they are.
-    if (((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) & kAlphas) == 0) continue;
-    // source pixels i and j of a row as eight floats
+  if (from < to) {
+    // two stored pixels' bytes as eight floats
     const auto pair = [&](std::uint32_t wi, std::uint32_t wj) KESTRUNE_AVX2_LAMBDA {
       return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
           _mm_cvtsi64_si128(static_cast<long long>(wi | (static_cast<std::uint64_t>(wj) << 32)))));
     };
-    const __m256 ct = _mm256_set_m128(_mm_set1_ps(wide.t[k + 1]), _mm_set1_ps(wide.t[k]));
-    const __m256 cr = _mm256_set_m128(_mm_set1_ps(wide.rest[k + 1]), _mm_set1_ps(wide.rest[k]));
-    __m256 sample = _mm256_mul_ps(pair(w[0], w[1]), _mm256_mul_ps(cr, rr));
-    sample = _mm256_fmadd_ps(pair(w[2], w[3]), _mm256_mul_ps(ct, rr), sample);
-    sample = _mm256_fmadd_ps(pair(w[4], w[5]), _mm256_mul_ps(cr, rt), sample);
-    sample = _mm256_fmadd_ps(pair(w[6], w[7]), _mm256_mul_ps(ct, rt), sample);
-    sample = _mm256_mul_ps(sample, alpha_f);
-    const __m256 a = _mm256_permute_ps(sample, 0xff);
-    const __m256 share = _mm256_fnmadd_ps(a, inverse, one);
-    std::uint64_t word;
-    std::memcpy(&word, px + k * 4, 8);
-    const __m256 under = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(word))));
-    const __m256 v = _mm256_fmadd_ps(under, share, sample);
-    const __m256i rounded = _mm256_cvtps_epi32(v);
-    const __m256 off = _mm256_andnot_ps(sign, _mm256_sub_ps(v, _mm256_cvtepi32_ps(rounded)));
-    const __m256 good = _mm256_and_ps(_mm256_cmp_ps(off, sure, _CMP_LT_OQ), _mm256_cmp_ps(a, faint, _CMP_GE_OQ));
-    if (_mm256_movemask_ps(good) != 0xff) {
-      exact(k);
-      exact(k + 1);
-      continue;
+    // The two source rows blended by the row's shares, upper · rest + lower · t, once for each
+    // used column, and whether every pixel read is opaque.
+    float* rows_blended = row.blended;
+    const std::int32_t* used = wide.used;
+    std::uint32_t alphas = 0xffffffffu;
+    std::int64_t i = 0;
+    for (; i + 2 <= wide.used_count; i += 2) {
+      std::uint32_t u0, u1, l0, l1;
+      std::memcpy(&u0, row.upper + std::int64_t{used[i]} * 4, 4);
+      std::memcpy(&u1, row.upper + std::int64_t{used[i + 1]} * 4, 4);
+      std::memcpy(&l0, row.lower + std::int64_t{used[i]} * 4, 4);
+      std::memcpy(&l1, row.lower + std::int64_t{used[i + 1]} * 4, 4);
+      alphas &= u0 & u1 & l0 & l1;
+      _mm256_storeu_ps(rows_blended + i * 4, _mm256_fmadd_ps(pair(u0, u1), rr, _mm256_mul_ps(pair(l0, l1), rt)));
     }
-    const __m256i words = _mm256_packs_epi32(rounded, rounded);
-    const __m256i bytes = _mm256_or_si256(_mm256_packus_epi16(words, words), alpha_set);
-    const std::uint32_t p0 = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 0));
-    const std::uint32_t p1 = static_cast<std::uint32_t>(_mm256_extract_epi32(bytes, 4));
-    const std::uint64_t both = p0 | (static_cast<std::uint64_t>(p1) << 32);
-    std::memcpy(px + k * 4, &both, 8);
+    if (i < wide.used_count) {
+      std::uint32_t u0, l0;
+      std::memcpy(&u0, row.upper + std::int64_t{used[i]} * 4, 4);
+      std::memcpy(&l0, row.lower + std::int64_t{used[i]} * 4, 4);
+      alphas &= u0 & l0;
+      const __m256 one_column = _mm256_fmadd_ps(pair(u0, 0), rr, _mm256_mul_ps(pair(l0, 0), rt));
+      _mm_storeu_ps(rows_blended + i * 4, _mm256_castps256_ps128(one_column));
+    }
+    // Every sample opaque and laid whole: source-over gives the sample, as s + d · f does in
+    // doubles, where f = 1 - s.a / 255 is within a few ulps of 0 and d · f far below the margin.
+    const bool hides = (alphas >> 24) == 0xff && laid_at == 1;
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256 zero = _mm256_setzero_ps(), every = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    // blended columns p and q, a 128-bit lane each
+    const auto columns = [&](std::int32_t p, std::int32_t q) KESTRUNE_AVX2_LAMBDA {
+      const __m256 first = _mm256_castps128_ps256(_mm_loadu_ps(rows_blended + p));
+      return _mm256_insertf128_ps(first, _mm_loadu_ps(rows_blended + q), 1);
+    };
+    // (held apart from `wide`, which the pixels' stores could change as far as the compiler knows)
+    const float* shares_t = wide.t;
+    const float* shares_rest = wide.rest;
+    const std::int32_t* columns_a = wide.at_a;
+    const std::int32_t* columns_b = wide.at_b;
+    const bool times_alpha = laid_at != 1;
+    // Four pixels at a time, two to a vector: each sample v_a · rest + v_b · t, times the alpha,
+    // laid over its pixel. A sample whose alpha is 0 in floats leaves the pixel: its every term is
+    // below the least float, so the double alpha / 255 is far below 2^-53 and f is 1 there too.
+    for (; k + 4 <= to; k += 4) {
+      const __m256 ct01 = _mm256_loadu_ps(shares_t + k * 4), ct23 = _mm256_loadu_ps(shares_t + k * 4 + 8);
+      if (row_whole && _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(ct01, zero, _CMP_EQ_OQ),
+                                                       _mm256_cmp_ps(ct23, zero, _CMP_EQ_OQ))) != 0) {
+        for (int j = 0; j < 4; ++j) left[lefts++] = k + j;
+        continue;
+      }
+      const std::int32_t* at_a = columns_a + k;
+      const std::int32_t* at_b = columns_b + k;
+      const __m256 cr01 = _mm256_loadu_ps(shares_rest + k * 4), cr23 = _mm256_loadu_ps(shares_rest + k * 4 + 8);
+      __m256 s01 = _mm256_fmadd_ps(columns(at_a[0], at_a[1]), cr01, _mm256_mul_ps(columns(at_b[0], at_b[1]), ct01));
+      __m256 s23 = _mm256_fmadd_ps(columns(at_a[2], at_a[3]), cr23, _mm256_mul_ps(columns(at_b[2], at_b[3]), ct23));
+      std::uint8_t* to_px = px + k * 4;
+      __m256 v01 = s01, v23 = s23, sure_alpha = every;
+      if (!hides) {
+        if (times_alpha) {
+          s01 = _mm256_mul_ps(s01, alpha_f);
+          s23 = _mm256_mul_ps(s23, alpha_f);
+        }
+        const __m256 a01 = _mm256_permute_ps(s01, 0xff), a23 = _mm256_permute_ps(s23, 0xff);
+        const __m256 clear01 = _mm256_cmp_ps(a01, zero, _CMP_EQ_OQ), clear23 = _mm256_cmp_ps(a23, zero, _CMP_EQ_OQ);
+        if (_mm256_movemask_ps(_mm256_and_ps(clear01, clear23)) == 0xff) continue;
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to_px));
+        const __m256 d01 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(under));
+        const __m256 d23 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(under, under)));
+        v01 = _mm256_blendv_ps(_mm256_fmadd_ps(d01, _mm256_fnmadd_ps(a01, inverse, one), s01), d01, clear01);
+        v23 = _mm256_blendv_ps(_mm256_fmadd_ps(d23, _mm256_fnmadd_ps(a23, inverse, one), s23), d23, clear23);
+        // (an alpha of 0 is sure, one below 1/256 is not)
+        sure_alpha = _mm256_and_ps(_mm256_or_ps(_mm256_cmp_ps(a01, faint, _CMP_GE_OQ), clear01),
+                                   _mm256_or_ps(_mm256_cmp_ps(a23, faint, _CMP_GE_OQ), clear23));
+      }
+      const __m256i r01 = _mm256_cvtps_epi32(v01), r23 = _mm256_cvtps_epi32(v23);
+      const __m256 off01 = _mm256_andnot_ps(sign, _mm256_sub_ps(v01, _mm256_cvtepi32_ps(r01)));
+      const __m256 off23 = _mm256_andnot_ps(sign, _mm256_sub_ps(v23, _mm256_cvtepi32_ps(r23)));
+      // r01: pixels 0, 1; r23: pixels 2, 3 (a lane each); packed a 128-bit lane at a time
+      const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(r01, r23), _mm256_setzero_si256());
+      const __m128i laid =
+          _mm256_castsi256_si128(_mm256_or_si256(_mm256_permutevar8x32_epi32(bytes, order), alpha_set));
+      const __m256 both_sure = _mm256_and_ps(_mm256_cmp_ps(off01, sure, _CMP_LT_OQ), _mm256_cmp_ps(off23, sure, _CMP_LT_OQ));
+      const __m256 all_sure = _mm256_and_ps(both_sure, sure_alpha);
+      if (_mm256_movemask_ps(all_sure) == 0xff) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to_px), laid);
+        continue;
+      }
+      // (each lane of the alphas' test holds for the pixels of both vectors at once: the pixels
+      // are told apart again here, on the few groups that need it)
+      const auto alpha_sure = [&](__m256 two) KESTRUNE_AVX2_LAMBDA {
+        const __m256 a = _mm256_permute_ps(two, 0xff);
+        return hides ? every : _mm256_or_ps(_mm256_cmp_ps(a, faint, _CMP_GE_OQ), _mm256_cmp_ps(a, zero, _CMP_EQ_OQ));
+      };
+      const int good01 = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(off01, sure, _CMP_LT_OQ), alpha_sure(s01)));
+      const int good23 = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(off23, sure, _CMP_LT_OQ), alpha_sure(s23)));
+      // each pixel's four lanes: taken whole, or the pixel blended in doubles
+      alignas(16) std::uint32_t words[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(words), laid);
+      const unsigned good = static_cast<unsigned>(good01 | (good23 << 8));
+      for (int j = 0; j < 4; ++j) {
+        if (((good >> (4 * j)) & 0xfu) == 0xfu) std::memcpy(to_px + j * 4, &words[j], 4);
+        else exact(k + j);
+      }
+    }
   }
   for (; k < count; ++k) edge(k);
   return lefts;

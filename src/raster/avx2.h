@@ -83,24 +83,31 @@ struct PictureAxis {
 };
 
 // The columns of such a picture drawn smoothed as its rows are blended in floats, worked out once
-// a call: each column's shares (t, and rest = 1 - t) as floats and its two source pixels; only the
+// a call: each column's shares (t, and rest = 1 - t) as floats, each four times over (a pixel's
+// four channels); the source columns the row reads
+// (`used`, each once); and where column k finds its two source pixels among them once its two
+// source rows are blended (floats from the blended row's start: 4 × the place in `used`). Only the
 // columns from <= k < to, covered whole and with finite shares, are blended so.
 struct SmoothColumns {
   const float* t;
   const float* rest;
-  const std::int32_t* a;
-  const std::int32_t* b;
+  const std::int32_t* at_a;
+  const std::int32_t* at_b;
+  const std::int32_t* used;
+  std::int64_t used_count = 0;
   std::int64_t from = 0, to = 0;
 };
 
 // One row of such a picture drawn smoothed by source-over: pixel k blends source pixels a and b of
-// column k in the two source rows (stored pixels) by the column's and the row's shares, times
-// the alpha and its coverage. The float blend is taken where it is surely the double one's byte (its error stays
-// below 2^-11 for each channel; see above for the rounding); the pixels it can't tell and those
-// whose sample is all but clear are blended in doubles, each operation the scalar blend's (where
-// its four source pixels are all clear, the double blend leaves the pixel, and so is it left), and
-// so are those partly covered, at their coverage; those that take the nearest pixel or whose
-// shares are not finite are written to `left`. Gives their number.
+// column k in the two source rows (stored pixels) by the column's and the row's shares, times the
+// alpha and its coverage. In floats it is done in two steps: the two source rows blended by the
+// row's shares once for each used source column, into `blended` (4 × used_count floats, the row's
+// own), then each pixel blending its two columns of that. The float blend is taken where it is
+// surely the double one's byte (its error stays below 2^-11 for each channel; see above for the
+// rounding); the pixels it can't tell and those whose sample is all but clear are blended in
+// doubles, each operation the scalar blend's (where its sample is clear, the double blend leaves
+// the pixel, and so is it left), and so are those partly covered, at their coverage; those that
+// take the nearest pixel or whose shares are not finite are written to `left`. Gives their number.
 struct SmoothRow {
   const PictureAxis* columns;
   const SmoothColumns* wide;
@@ -108,6 +115,7 @@ struct SmoothRow {
   const std::uint8_t* lower;
   PictureAxis row;
   double row_cover, alpha;
+  float* blended;
 };
 std::int64_t lay_smooth_row_avx2(std::uint8_t* px, std::int64_t count, const SmoothRow& row, bool opaque,
                                  std::int64_t* left);

@@ -320,22 +320,19 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
   // Every column at a whole place: a row at a whole place takes each pixel's nearest source pixel.
   const bool columns_whole = !smooth || std::all_of(cols, cols + n, [](const Axis& c) { return c.t == 0; });
   const bool fast_nearest = blend.op == Op::over && columns_whole && runs_avx2();
-  // The columns as the float rows read them: shares as floats, source pixels as 32-bit indices
-  // (a source row is narrower than 2^31 pixels when its bytes fit in memory), from the first column
-  // covered whole to the last, none where a share is not finite.
+  // The columns as the float rows read them: shares as floats, from the first column covered whole
+  // to the last, none where a share is not finite; the source columns those read, each once in
+  // their order (a source row is narrower than 2^31 pixels when its bytes fit in memory), and where
+  // each column finds its two among them.
   SmoothColumns wide{};
   if (fast_smooth) {
-    float* shares = scratch<float>(0, static_cast<std::size_t>(2 * n)).data();
-    std::int32_t* sources = scratch<std::int32_t>(0, static_cast<std::size_t>(2 * n)).data();
-    wide = {shares, shares + n, sources, sources + n, 0, 0};
+    float* shares = scratch<float>(0, static_cast<std::size_t>(8 * n)).data();
     std::int64_t first = n, last = 0;
     bool finite = SW < (std::int64_t{1} << 31);
     for (std::int64_t k = 0; k < n; ++k) {
       const Axis& c = cols[k];
-      shares[k] = static_cast<float>(c.t);
-      shares[n + k] = static_cast<float>(c.rest);
-      sources[k] = static_cast<std::int32_t>(c.a);
-      sources[n + k] = static_cast<std::int32_t>(c.b);
+      std::fill_n(shares + 4 * k, 4, static_cast<float>(c.t));
+      std::fill_n(shares + 4 * (n + k), 4, static_cast<float>(c.rest));
       finite = finite && std::isfinite(c.t) && std::isfinite(c.rest);
       if (c.cover >= 1) {
         first = std::min(first, k);
@@ -344,8 +341,23 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
     }
     // (a column between two covered whole is covered whole too)
     if (finite && first < last) {
-      wide.from = first;
-      wide.to = last;
+      const std::int64_t span = at.hix - at.lox + 1;
+      std::int32_t* places = scratch<std::int32_t>(1, static_cast<std::size_t>(span)).data();
+      std::fill(places, places + span, -1);
+      for (std::int64_t k = first; k < last; ++k) places[cols[k].a - at.lox] = places[cols[k].b - at.lox] = 0;
+      std::int32_t* at_columns = scratch<std::int32_t>(0, static_cast<std::size_t>(4 * n)).data();
+      std::int32_t* used = at_columns + 2 * n;
+      std::int64_t count = 0;
+      for (std::int64_t j = 0; j < span; ++j) {
+        if (places[j] < 0) continue;
+        places[j] = static_cast<std::int32_t>(count * 4);
+        used[count++] = static_cast<std::int32_t>(at.lox + j);
+      }
+      for (std::int64_t k = first; k < last; ++k) {
+        at_columns[k] = places[cols[k].a - at.lox];
+        at_columns[n + k] = places[cols[k].b - at.lox];
+      }
+      wide = {shares, shares + 4 * n, at_columns, at_columns + n, used, count, first, last};
     }
   }
   std::uint8_t* out = store.bytes.data();
@@ -404,7 +416,8 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
       }
       if (fast_smooth) {
         std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
-        const SmoothRow fast{cols, &wide, laid.upper, laid.lower, row, cover, blend.alpha};
+        float* blended = scratch<float>(1, static_cast<std::size_t>(wide.used_count) * 4).data();
+        const SmoothRow fast{cols, &wide, laid.upper, laid.lower, row, cover, blend.alpha, blended};
         const std::int64_t lefts = lay_smooth_row_avx2(laid.pixels, n, fast, store.opaque, left);
         for (std::int64_t i = 0; i < lefts; ++i) laid.lay_pixel(left[i]);
         continue;

@@ -135,8 +135,11 @@ TEST(RasterAvx2, SmoothedPicturesScaledGiveTheSameBytesWithAndWithout) {
   std::vector<std::uint8_t> source = make.pixels(sw, sh, false);
   for (std::size_t i = 0; i < source.size(); i += 4)
     if ((i / 4) % 23 < 6) std::fill_n(source.begin() + static_cast<std::ptrdiff_t>(i), 4, 0);
+  // and one whose every pixel hides what is under it (laid whole, the sample is the pixel)
+  const std::vector<std::uint8_t> hiding = make.pixels(sw, sh, true);
   struct Case {
     double dx, dy, dw, dh, alpha;
+    bool hiding = false;
   };
   const Case kCases[] = {
       {0, 0, 301, 61, 1},           // up, to the whole store
@@ -145,16 +148,22 @@ TEST(RasterAvx2, SmoothedPicturesScaledGiveTheSameBytesWithAndWithout) {
       {20, 5, 11.5, 8.5, 1},        // down
       {3, 3, 23, 17, 1},            // 1:1 (its source places all whole)
       {3.5, 3, 46, 17, 0.3},        // twice across, rows at whole places
+      {1.3, 0.6, 290.5, 59.7, 1, true},   // opaque, up at a fractional place
+      {-4.5, 2.25, 120, 50, 0.6, true},   // opaque, at an alpha
+      {6.5, 4.25, 9.5, 7.25, 1, true},    // opaque, down
   };
   for (const bool opaque : {false, true}) {
     BothWays both{301, 61, opaque, make.pixels(301, 61, opaque), {}};
     both.without = both.with;
     for (const Case& c : kCases) {
       SCOPED_TRACE(testing::Message() << "at " << c.dx << ", " << c.dy << " drawn " << c.dw << " × " << c.dh
-                                      << ", alpha " << c.alpha << (opaque ? ", opaque" : ""));
+                                      << ", alpha " << c.alpha << (c.hiding ? ", opaque source" : "")
+                                      << (opaque ? ", opaque" : ""));
       raster::Picture pic{.sx = 0, .sy = 0, .sw = sw, .sh = sh, .dx = c.dx, .dy = c.dy, .dw = c.dw, .dh = c.dh,
                           .m = {1, 0, 0, 1, 0, 0}, .inv = {1, 0, 0, 1, 0, 0}, .smooth = true};
-      both.draw([&](const raster::Store& s) { raster::draw_picture(s, source, sw, sh, pic, {raster::Op::over, c.alpha}); });
+      const std::vector<std::uint8_t>& from = c.hiding ? hiding : source;
+      const raster::Blend blend{raster::Op::over, c.alpha};
+      both.draw([&](const raster::Store& s) { raster::draw_picture(s, from, sw, sh, pic, blend); });
       ASSERT_EQ(both.with, both.without);
     }
   }
