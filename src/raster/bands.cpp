@@ -18,17 +18,9 @@ namespace {
 // tests/BENCHMARKS.md, "a large 2D canvas call drawn in bands").
 constexpr std::int64_t kDefaultThreshold = 2048;
 
-// How long the worker keeps looking for the next call, once the calling thread is done with the
-// last, before it sleeps: twice the time between the last two calls, within these bounds, so that
-// the calls of a frame, which come about as far apart as the ones before them, find it awake,
-// while calls a frame apart cost it no more than the least spin (and a call that finds it asleep
-// is begun without it).
-constexpr std::chrono::microseconds kLeastSpin{20}, kMostSpin{50};
-
-std::int64_t now_ns() {
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-}
+// How long the worker keeps looking for the next call before it sleeps: longer than the script's
+// work between two drawing calls of a frame, short against a frame.
+constexpr std::chrono::microseconds kSpin{200};
 
 // A call's rows are claimed this many chunks at most, so the two threads even out their work.
 constexpr std::int64_t kChunks = 16;
@@ -64,14 +56,6 @@ class Worker {
 
   // Rows y0 <= y < y1 drawn by this thread and the worker.
   void draw(std::int64_t y0, std::int64_t y1, DrawRows rows_drawn, const void* rows) {
-    in_call_.store(true);
-    draw_rows(y0, y1, rows_drawn, rows);
-    returned_at_.store(now_ns(), std::memory_order_relaxed);
-    in_call_.store(false, std::memory_order_release);
-  }
-
- private:
-  void draw_rows(std::int64_t y0, std::int64_t y1, DrawRows rows_drawn, const void* rows) {
     const std::int64_t size = (y1 - y0 + kChunks - 1) / kChunks;
     draw_ = rows_drawn;
     rows_ = rows;
@@ -95,6 +79,7 @@ class Worker {
     }
   }
 
+ private:
   static std::uint64_t pack(std::uint32_t top, std::uint32_t bottom) { return std::uint64_t{bottom} << 32 | top; }
 
   // The next chunk from the top (the calling thread) or from the bottom (the worker); -1 when
@@ -117,12 +102,9 @@ class Worker {
 
   void run() {
     running.fetch_add(1);
-    std::chrono::nanoseconds spin = kLeastSpin;
     for (;;) {
-      std::uint32_t seen = wait_for_call(spin);
+      std::uint32_t seen = wait_for_call();
       if (seen == kStop) break;
-      const std::chrono::nanoseconds apart(now_ns() - returned_at_.load(std::memory_order_relaxed));
-      spin = apart < kMostSpin ? std::clamp<std::chrono::nanoseconds>(2 * apart, kLeastSpin, kMostSpin) : kLeastSpin;
       // The calling thread may have taken every row and closed the call meanwhile.
       if (!state_.compare_exchange_strong(seen, kTaken, std::memory_order_acquire)) continue;
       counts.taken.fetch_add(1, std::memory_order_relaxed);
@@ -134,16 +116,14 @@ class Worker {
     running.fetch_sub(1);
   }
 
-  // Spins while the calling thread finishes its call and for `spin` after, then sleeps, until a
-  // call is posted or the worker is told to end.
-  std::uint32_t wait_for_call(std::chrono::nanoseconds spin) {
+  // Spins a while, then sleeps, until a call is posted or the worker is told to end.
+  std::uint32_t wait_for_call() {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
     for (int i = 0;; ++i) {
       const std::uint32_t s = state_.load(std::memory_order_acquire);
       if (s == kPosted || s == kStop) return s;
       pause();
-      if (i % 64 == 63 && !in_call_.load(std::memory_order_acquire) &&
-          now_ns() - returned_at_.load(std::memory_order_relaxed) > spin.count())
-        break;
+      if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
     }
     for (;;) {
       // (the calling thread posts, then looks whether the worker sleeps; the worker says it sleeps,
@@ -162,9 +142,6 @@ class Worker {
 
   std::atomic<std::uint32_t> state_{kIdle};
   std::atomic<bool> sleeping_{false};
-  // whether the calling thread is in a call, and when it last came back from one
-  std::atomic<bool> in_call_{false};
-  std::atomic<std::int64_t> returned_at_{0};
   std::atomic<std::uint64_t> claims_{0};
   // the call, written before it is posted
   DrawRows draw_ = nullptr;

@@ -5,8 +5,7 @@
 // order and every pixel is the one a single thread makes: the split only decides which thread
 // writes which rows.
 //
-// The worker spins a short while after a call (twice as long as the last two calls were apart,
-// so that the next call of a frame finds it awake, but briefly when calls come a frame apart),
+// The worker spins a short while after a call, so that the next call of a frame finds it awake,
 // then sleeps until one comes. A call that finds it asleep doesn't wait for it: its thread takes
 // the rows the worker hasn't come for.
 #pragma once
