@@ -218,13 +218,16 @@ void OverlayLayers::lay(const wgpu::CommandEncoder& encoder, const wgpu::Texture
   const bool copied = drawing.copy_canvas && drawing.copy_canvas(encoder);
   const wgpu::RenderPassEncoder pass = render::begin_pass(
       encoder, label::kShown, {.view = target, .clear = copied ? std::nullopt : std::optional(colour)});
-  if (!copied) {
-    // With no quads under the canvas, the layer under it is the pass's colour the pass clears to.
-    if (has_under_) lay_picture(pass, layout, drawing.shown, under_.shown, around_canvas(layout));
-    drawing.draw_canvas(pass, PixelBox{0, 0, layout.width, layout.height});
-  }
+  if (!copied) draw_under(pass, layout, drawing);
   lay_picture(pass, layout, drawing.laid, over_.shown, over_boxes_);
   pass.End();
+}
+
+void OverlayLayers::draw_under(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
+                               const KeptDrawing& drawing) const {
+  // With no quads under the canvas, the layer under it is the pass's colour the pass clears to.
+  if (has_under_) lay_picture(pass, layout, drawing.shown, under_.shown, around_canvas(layout));
+  drawing.draw_canvas(pass, PixelBox{0, 0, layout.width, layout.height});
 }
 
 bool OverlayLayers::lay_on_processor(const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
@@ -240,8 +243,7 @@ bool OverlayLayers::lay_on_processor(const wgpu::CommandEncoder& own, const wgpu
     const wgpu::RenderPassEncoder pass = render::begin_pass(
         own, label::kOverlayLayer,
         {.view = under_over_.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
-    if (has_under_) lay_picture(pass, layout, drawing.shown, under_.shown, around_canvas(layout));
-    drawing.draw_canvas(pass, PixelBox{0, 0, layout.width, layout.height});
+    draw_under(pass, layout, drawing);
     pass.End();
     under = under_over_;
   }

@@ -61,6 +61,8 @@ class OverlayLayers {
   };
   void make(const PresentLayout& layout, wgpu::TextureFormat format, const KeptDrawing& drawing);
   void draw_whole(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, const KeptDrawing& drawing);
+  // The layer under the canvas where the canvas may not cover, and the canvas, into the pass.
+  void draw_under(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout, const KeptDrawing& drawing) const;
   void draw_places(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
                    std::span<const PageBox> quad_boxes, const std::vector<PixelBox>& places,
                    const wgpu::Buffer& fill, const KeptDrawing& drawing);
