@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <immintrin.h>
 
@@ -141,12 +142,16 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     const wgpu::Extent3D size{box.right - box.left, box.bottom - box.top, 1};
     own.CopyTextureToBuffer(&source, &destination, &size);
   };
+  // A box cut to the window; none where nothing of it is in it.
+  const auto within = [&](const PixelBox& box) -> std::optional<PixelBox> {
+    const PixelBox cut{box.left, box.top, std::min(box.right, width), std::min(box.bottom, height)};
+    if (cut.left < cut.right && cut.top < cut.bottom) return cut;
+    return std::nullopt;
+  };
   // The layer's boxes, within the window: the frame is read back and blended there alone.
   std::vector<PixelBox> parts;
-  for (const PixelBox& box : boxes) {
-    const PixelBox cut{box.left, box.top, std::min(box.right, width), std::min(box.bottom, height)};
-    if (cut.left < cut.right && cut.top < cut.bottom) parts.push_back(cut);
-  }
+  for (const PixelBox& box : boxes)
+    if (const auto cut = within(box)) parts.push_back(*cut);
   const PixelBox window{0, 0, width, height};
   if (frame_read_.GetMapState() != wgpu::BufferMapState::Unmapped) frame_read_.Unmap();
   for (const PixelBox& part : parts) read(frame, frame_read_, part, stride, 4);
@@ -155,10 +160,8 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     if (unread_whole_) {
       read(layer, layer_read_, window, layer_stride, 8);
     } else {
-      for (const PixelBox& place : unread_) {
-        const PixelBox cut{place.left, place.top, std::min(place.right, width), std::min(place.bottom, height)};
-        if (cut.left < cut.right && cut.top < cut.bottom) read(layer, layer_read_, cut, layer_stride, 8);
-      }
+      for (const PixelBox& place : unread_)
+        if (const auto cut = within(place)) read(layer, layer_read_, *cut, layer_stride, 8);
     }
   }
   const wgpu::CommandBuffer commands = own.Finish();
