@@ -2,11 +2,13 @@
 // the page host: the page's work a frame (the tick with its take, which carries the changed canvas)
 // and the drawing alone, over many frames of a 60 Hz clock, ticked back to back. Prints, for each
 // mix of calls the fixture's hash can pick (mix=…, see the fixture), the median and the fastest
-// tick and the page's own mean drawing time, one line a mix.
+// tick, the page's own mean drawing time and the processor time a frame (every thread), one line
+// a mix.
 //   [BAND_THRESHOLD=pixels] tools/in-root build/tests/js/bench_canvas_frame [frames [mix…]]
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,13 @@
 #include "raster/bands.h"
 
 namespace {
+
+// The processor time of the whole process (every thread), in ms.
+double process_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // One mix's figures; false when the page could not be opened or ticked.
 bool measure(const std::string& mix, int frames) {
@@ -30,12 +39,13 @@ bool measure(const std::string& mix, int frames) {
   std::vector<double> times;
   // A few frames first, so the page's first pictures and tables are made before measuring.
   const int warm = 20;
-  double drawn_before = 0;
+  double drawn_before = 0, processor_before = 0;
   raster::BandCounts bands_before;
   for (int t = 1; t <= frames + warm; ++t) {
     if (t == warm + 1) {
       drawn_before = std::stod(host->ask("FrameStats.drawMs").value_or("0"));
       bands_before = raster::band_counts();
+      processor_before = process_ms();
     }
     const auto start = Clock::now();
     auto taken = host->tick(1000 + t * (1000.0 / 60));
@@ -49,6 +59,7 @@ bool measure(const std::string& mix, int frames) {
   for (const js::ConsoleLine& line : host->state().log) {
     if (line.kind == "error") common::println(stderr, "{}", line.text);
   }
+  const double processor = process_ms() - processor_before;
   const double drawn = std::stod(host->ask("FrameStats.drawMs").value_or("0")) - drawn_before;
   const raster::BandCounts bands = raster::band_counts();
   std::ranges::sort(times);
@@ -61,8 +72,8 @@ bool measure(const std::string& mix, int frames) {
                static_cast<double>(bands.taken - bands_before.taken) / frames,
                static_cast<double>(bands.sleeps - bands_before.sleeps) / frames);
   common::println("{}: 1280x720 canvas redrawn every frame: page work {:.2f} ms a frame median, {:.2f} ms at best; "
-               "the drawing alone {:.2f} ms on average; over {} frames",
-               mix, times[times.size() / 2], times.front(), drawn / frames, frames);
+               "the drawing alone {:.2f} ms on average; processor time {:.2f} ms a frame; over {} frames",
+               mix, times[times.size() / 2], times.front(), drawn / frames, processor / frames, frames);
   std::fflush(stdout);
   return true;
 }
