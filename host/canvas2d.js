@@ -17,7 +17,6 @@
   // Sides beyond these would ask for gigabytes; a canvas is clamped to them instead of failing.
   const MAX_SIDE = 16384;
   const MAX_PIXELS = 1 << 26;
-  const TABLE = 1024;
 
   const BLACK = "#000000";
   const LINEAR = "linear";
@@ -174,7 +173,7 @@
     this.table = null;
   };
 
-  // A gradient's table of TABLE premultiplied colours, made natively from its stops.
+  // A gradient's table of 1024 premultiplied colours, made natively from its stops.
   function buildTable(stops) {
     const n = stops.length, offsets = new Float64Array(n), cols = new Float64Array(4 * n);
     for (let i = 0; i < n; i++) {
@@ -186,8 +185,9 @@
       cols[4 * i + 3] = c[3];
     }
     // the colours, then each one's share of the pixel under it, then both as floats, then the
-    // pixels of those that hide what is under them (see src/raster/raster.h)
-    const t = new Float64Array(TABLE * 8 + 1);
+    // pixels of those that hide what is under them and the bytes 'lighter' adds (see
+    // src/raster/raster.h)
+    const t = new Float64Array(N.tableSize);
     N.table(offsets, cols, t);
     return t;
   }

@@ -144,6 +144,9 @@ Result<void> install_pixels(JSContext* ctx) {
     Value made = TRY(make_native(ctx, f.name, f.length, f.body));
     TRY(set_member(ctx, object.get(), f.name, std::move(made)));
   }
+  // the numbers of a gradient's whole table (see raster::gradient_table)
+  TRY(set_member(ctx, object.get(), "tableSize",
+                 Value(ctx, JS_NewFloat64(ctx, static_cast<double>(raster::kFullGradientTable)))));
   TRY(install_path_calls(ctx, object.get()));
   TRY(install_context_calls(ctx, object.get()));
   return define_host_global(ctx, "KRPixels", std::move(object));

@@ -28,6 +28,27 @@ const std::uint32_t* hiding_words(const double* table) {
   return reinterpret_cast<const std::uint32_t*>(table + kTable * 5 + kTable * 5 / 2);
 }
 
+std::uint8_t* near_halves(double* table) { return reinterpret_cast<std::uint8_t*>(hiding_words(table) + kTable); }
+
+const std::uint8_t* near_halves(const double* table) {
+  return reinterpret_cast<const std::uint8_t*>(hiding_words(table) + kTable);
+}
+
+namespace {
+
+// Whether a channel of the entry is outside 0 … 255 or within 2^-40 of halfway between integers.
+bool near_half(const double* entry) {
+  for (int ch = 0; ch < 4; ++ch) {
+    const double c = entry[ch];
+    if (!(c >= 0 && c <= 255)) return true;
+    // (c's whole part and the rest, exactly: c is at least 0)
+    if (std::fabs(c - static_cast<double>(static_cast<int>(c)) - 0.5) <= 0x1p-40) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void fill_floats(double* table) {
   float colours[kTable * 4], shares[kTable];
   for (std::size_t i = 0; i < kTable * 4; ++i) colours[i] = static_cast<float>(table[i]);
@@ -54,6 +75,23 @@ bool runs_avx2() {
 // (for a lambda called in a loop: kept out of line, it reads every number it uses through its
 // closure at each call)
 #define KESTRUNE_AVX2_INLINED __attribute__((always_inline, target("avx2,fma")))
+
+KESTRUNE_AVX2 void fill_near_halves(double* table) {
+  std::uint8_t* near = near_halves(table);
+  if (!runs_avx2()) {
+    for (std::size_t i = 0; i < kTable; ++i) near[i] = near_half(table + i * 4) ? 1 : 0;
+    return;
+  }
+  const __m256d low = _mm256_setzero_pd(), high = _mm256_set1_pd(255), half = _mm256_set1_pd(0.5);
+  const __m256d margin = _mm256_set1_pd(0x1p-40), sign = _mm256_set1_pd(-0.0);
+  for (std::size_t i = 0; i < kTable; ++i) {
+    const __m256d c = _mm256_loadu_pd(table + i * 4);
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(c, low, _CMP_GE_OQ), _mm256_cmp_pd(c, high, _CMP_LE_OQ));
+    const __m256d off = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_sub_pd(c, _mm256_floor_pd(c)), half));
+    // (a NaN is not inside)
+    near[i] = (_mm256_movemask_pd(_mm256_cmp_pd(off, margin, _CMP_LE_OQ)) | (_mm256_movemask_pd(inside) ^ 0xf)) != 0;
+  }
+}
 
 KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0,
                                                  std::int64_t x1, double slack, std::uint16_t* places,
@@ -158,9 +196,8 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
   const auto drawn = [&](__m256d t) KESTRUNE_AVX2_INLINED {
     return _mm256_blendv_pd(none, t, _mm256_cmp_pd(_mm256_add_pd(vr0, _mm256_mul_pd(t, vdr)), zero, _CMP_GE_OQ));
   };
-  // radial_t's B, C and D = B² - A C of the four pixels whose first centre is at c
-  const auto terms = [&](double c, __m256d& B, __m256d& C, __m256d& D) KESTRUNE_AVX2_INLINED {
-    const __m256d fx = _mm256_setr_pd(c, c + 1, c + 2, c + 3);
+  // radial_t's B, C and D = B² - A C of the four pixels whose centres' x are fx
+  const auto terms = [&](__m256d fx, __m256d& B, __m256d& C, __m256d& D) KESTRUNE_AVX2_INLINED {
     const __m256d px = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, fx), n2y), n4), vox);
     const __m256d py = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n1, fx), n3y), n5), voy);
     B = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(px, vcx), _mm256_mul_pd(py, vcy)), r0dr);
@@ -170,7 +207,7 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
   // t as radial_t gives it, each operation its own
   const auto exact = [&](double c) KESTRUNE_AVX2_INLINED {
     __m256d B, C, D;
-    terms(c, B, C, D);
+    terms(_mm256_setr_pd(c, c + 1, c + 2, c + 3), B, C, D);
     if (linear) return drawn(_mm256_div_pd(C, _mm256_mul_pd(two, B)));
     const __m256d root = _mm256_sqrt_pd(D);
     // (B + root) / A and (B - root) / A: division rounds in order, so the greater is the first
@@ -183,7 +220,98 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
     }
     return _mm256_blendv_pd(t, none, _mm256_cmp_pd(D, zero, _CMP_LT_OQ));
   };
-  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_INLINED { return places_of(exact(c)); });
+  const auto exact_places = [&](double c) KESTRUNE_AVX2_INLINED { return places_of(exact(c)); };
+  if (linear) {
+    places_along(x0, x1, places, exact_places);
+    return;
+  }
+  // The root and t = num / A (num = B ± √D) in floats, eight pixels at a time, from B and D as
+  // radial_t has them (the same operations in doubles: the same numbers). t strays from the exact
+  // one by at most u (|B| + 1.5 √D + |num|) / |A| + 2u |t| in floats (u = 2^-24: B and D rounded
+  // to floats, the root, the sum, 1 / A and the product each stray by u relatively) and by far less
+  // in doubles; with |num| <= |B| + √D and |t| <= (|B| + √D) / |A|, e = 2^-22 (5 |B| + 6 √D) / |A|
+  // bounds the two's difference, taken along the row at the greatest |B| (B is linear in x: at an
+  // end) and √D <= √(B² + |A| (px² + py² + r0²)) (px² + py² is greatest at an end too).
+  const auto at = [&](double fx, double& b, double& p) {
+    const double px = n[0] * fx + n[2] * fy + n[4] - ox, py = n[1] * fx + n[3] * fy + n[5] - oy;
+    b = std::fabs(px * cx + py * cy + r0 * dr);
+    p = px * px + py * py;
+  };
+  double b_first, p_first, b_last, p_last;
+  at(static_cast<double>(x0) + 0.5, b_first, p_first);
+  at(static_cast<double>(x1) - 0.5, b_last, p_last);
+  const double across = 1 / std::fabs(A);
+  const double most_b = std::max(b_first, b_last) * (1 + 1e-9);
+  const double most_root = std::sqrt(most_b * most_b + std::fabs(A) * (std::max(p_first, p_last) + r0 * r0)) * (1 + 1e-9);
+  const double e = 0x1p-22 * (5 * most_b + 6 * most_root) * across * (1 + 1e-9);
+  // A place is sure where v = t · 1023 + 0.5, kept within 0.5 … 1023.5 (the ends' places), is
+  // farther than e · 1023 from a step, and 2^-13 more (v is rounded once: 2^-14 below 1024); and
+  // where r0 + t · dr, rounded once, surely is above 0 (t is drawn).
+  const double slack = e * (kTable - 1) + 0x1p-13;
+  const double drawn_slack = e * std::fabs(dr) + 0x1p-22 * (std::fabs(r0) + std::fabs(dr) * (most_b + most_root) * across);
+  if (!(slack < 0.25) || !(drawn_slack < 1e30)) {
+    places_along(x0, x1, places, exact_places);
+    return;
+  }
+  const __m256 inverse_a = _mm256_set1_ps(static_cast<float>(A > 0 ? across : -across));
+  const __m256 f_r0 = _mm256_set1_ps(static_cast<float>(r0)), f_dr = _mm256_set1_ps(static_cast<float>(dr));
+  const __m256 near = _mm256_set1_ps(static_cast<float>(slack)), far = _mm256_set1_ps(static_cast<float>(1 - slack));
+  const __m256 above = _mm256_set1_ps(static_cast<float>(drawn_slack));
+  const __m256 steps = _mm256_set1_ps(static_cast<float>(kTable - 1)), half = _mm256_set1_ps(0.5f);
+  const __m256 last = _mm256_set1_ps(static_cast<float>(kTable) - 0.5f);
+  const auto floats = [&](__m256d lo, __m256d hi) KESTRUNE_AVX2_INLINED {
+    return _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
+  };
+  // Eight pixels' places from their centres' x (doubles, whole + 0.5: exact), and a bit for each
+  // the floats could tell (a NaN or an infinity on the way, D < 0 among them, fails every test).
+  const auto eight = [&](__m256d fa, __m256d fb, __m128i& laid) KESTRUNE_AVX2_INLINED {
+    __m256d B0, C0, D0, B1, C1, D1;
+    terms(fa, B0, C0, D0);
+    terms(fb, B1, C1, D1);
+    const __m256 b = floats(B0, B1), root = _mm256_sqrt_ps(floats(D0, D1));
+    const __m256 t = _mm256_mul_ps(A > 0 ? _mm256_add_ps(b, root) : _mm256_sub_ps(b, root), inverse_a);
+    // (max and min give their second operand for a NaN: v's NaN is kept)
+    const __m256 v = _mm256_min_ps(last, _mm256_max_ps(half, _mm256_fmadd_ps(t, steps, half)));
+    const __m256 whole = _mm256_floor_ps(v), rest = _mm256_sub_ps(v, whole);
+    const __m256 sure = _mm256_and_ps(
+        _mm256_and_ps(_mm256_cmp_ps(rest, near, _CMP_GT_OQ), _mm256_cmp_ps(rest, far, _CMP_LT_OQ)),
+        _mm256_cmp_ps(_mm256_fmadd_ps(t, f_dr, f_r0), above, _CMP_GT_OQ));
+    const __m256i place = _mm256_cvttps_epi32(whole);
+    laid = _mm_packus_epi32(_mm256_castsi256_si128(place), _mm256_extracti128_si256(place, 1));
+    return _mm256_movemask_ps(sure);
+  };
+  // The halves the floats can't tell are worked out again the exact way after each stretch (kept
+  // out of the loop, whose registers the exact way would crowd). A last group of fewer than eight
+  // pixels is worked out whole aside, and its own places copied.
+  constexpr std::int64_t kStretch = 256;
+  const double first = static_cast<double>(x0) + 0.5;
+  __m256d fa = _mm256_setr_pd(first, first + 1, first + 2, first + 3);
+  const __m256d four = _mm256_set1_pd(4), eight_on = _mm256_set1_pd(8);
+  std::uint16_t last_group[8];
+  for (std::int64_t x = x0; x < x1;) {
+    struct Unsure {
+      std::uint16_t* to;
+      double centre;
+    };
+    Unsure unsure[kStretch / 4];
+    int unsure_count = 0;
+    const std::int64_t end = std::min(x1, x + kStretch);
+    for (; x < end; x += 8, fa = _mm256_add_pd(fa, eight_on)) {
+      __m128i laid;
+      // (the lanes past x1 of a last group count as sure)
+      const int sure = eight(fa, _mm256_add_pd(fa, four), laid) | (x + 8 <= x1 ? 0 : 0xff << (x1 - x));
+      std::uint16_t* to = x + 8 <= x1 ? places + (x - x0) : last_group;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), laid);
+      const double centre = static_cast<double>(x) + 0.5;
+      if ((sure & 0x0f) != 0x0f) unsure[unsure_count++] = {to, centre};
+      if ((sure & 0xf0) != 0xf0) unsure[unsure_count++] = {to + 4, centre + 4};
+    }
+    for (int i = 0; i < unsure_count; ++i)
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(unsure[i].to),
+                       _mm_packus_epi32(exact_places(unsure[i].centre), _mm_setzero_si128()));
+  }
+  if (const std::int64_t whole_groups = (x1 - x0) / 8 * 8; x0 + whole_groups < x1)
+    std::memcpy(places + whole_groups, last_group, static_cast<std::size_t>(x1 - x0 - whole_groups) * 2);
 }
 
 KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
@@ -194,6 +322,11 @@ KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places
   const __m256i alpha = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   std::int64_t i = 0;
+  // Whether an entry is clear (its share 1, its colour 0): s + d · f is d then.
+  const auto leaves = [&](std::uint16_t place) KESTRUNE_AVX2_LAMBDA {
+    const __m128 colour = _mm_loadu_ps(colours + place * 4);
+    return shares[place] == 1.0f && _mm_movemask_ps(_mm_cmpeq_ps(colour, _mm_setzero_ps())) == 0xf;
+  };
   // Two pixels as eight floats: s + d · f, rounded, and whether each is surely the double's.
   const auto two = [&](const std::uint16_t* at, const std::uint8_t* d, __m256i& rounded) KESTRUNE_AVX2_LAMBDA {
     const __m256 s = _mm256_set_m128(_mm_loadu_ps(colours + at[1] * 4), _mm_loadu_ps(colours + at[0] * 4));
@@ -213,6 +346,8 @@ KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places
     std::memcpy(&four, at, 8);
     // kNoPlace has its top bit set; no place of the table does.
     if ((four & 0x8000800080008000ull) == 0) {
+      // four pixels of one entry that leaves them (clear: a radial gradient's inside)
+      if (four == at[0] * 0x0001000100010001ull && leaves(at[0])) continue;
       __m256i a, b;
       const bool first = two(at, to, a);
       if (two(at + 2, to + 8, b) && first) {
@@ -544,6 +679,47 @@ KESTRUNE_AVX2 inline void composite_each(std::uint8_t* px, const std::uint16_t* 
 
 }  // namespace
 
+// Four pixels at a time where none is kNoPlace (nothing is added: the pixel stays) and no channel
+// is near a half; the others as composite() adds them.
+KESTRUNE_AVX2 void add_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+                                   const double* table, bool opaque) {
+  const std::uint32_t* words = hiding_words(table);
+  const std::uint8_t* near = near_halves(table);
+  const std::uint32_t set = opaque ? 0xff000000u : 0;
+  const __m128i alpha_set = _mm_set1_epi32(static_cast<int>(set));
+  const auto one = [&](std::int64_t i) KESTRUNE_AVX2_LAMBDA {
+    const std::uint16_t place = places[i];
+    if (place == kNoPlace) return;
+    if (near[place] != 0) {
+      store_clamped(px + i * 4, _mm256_add_pd(pixel_doubles(px + i * 4), _mm256_loadu_pd(table + place * 4)), opaque);
+      return;
+    }
+    std::uint32_t under;
+    std::memcpy(&under, px + i * 4, 4);
+    const __m128i sum =
+        _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(words[place])), _mm_cvtsi32_si128(static_cast<int>(under)));
+    const std::uint32_t word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum)) | set;
+    std::memcpy(px + i * 4, &word, 4);
+  };
+  std::int64_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const std::uint16_t* at = places + i;
+    std::uint64_t four;
+    std::memcpy(&four, at, 8);
+    // (kNoPlace has its top bit set; no place of the table does)
+    if ((four & 0x8000800080008000ull) == 0 && (near[at[0]] | near[at[1]] | near[at[2]] | near[at[3]]) == 0) {
+      const __m128i adding = _mm_setr_epi32(static_cast<int>(words[at[0]]), static_cast<int>(words[at[1]]),
+                                            static_cast<int>(words[at[2]]), static_cast<int>(words[at[3]]));
+      std::uint8_t* to = px + i * 4;
+      const __m128i sum = _mm_adds_epu8(adding, _mm_loadu_si128(reinterpret_cast<const __m128i*>(to)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_or_si128(sum, alpha_set));
+      continue;
+    }
+    for (int j = 0; j < 4; ++j) one(i + j);
+  }
+  for (; i < count; ++i) one(i);
+}
+
 KESTRUNE_AVX2 void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
                                         const double* table, double k, std::uint8_t op, bool opaque) {
   const __m256d one = _mm256_set1_pd(1), byte = _mm256_set1_pd(255);
@@ -783,6 +959,11 @@ std::int64_t lay_nearest_row_avx2(std::uint8_t*, std::int64_t, const NearestRow&
 void lay_turned_row_avx2(std::uint8_t*, std::int64_t, std::int64_t, double, double, const TurnedPicture&, double, bool) {}
 void over_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, bool) {}
 void composite_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, std::uint8_t, bool) {}
+void add_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool) {}
+void fill_near_halves(double* table) {
+  std::uint8_t* near = near_halves(table);
+  for (std::size_t i = 0; i < kTable; ++i) near[i] = near_half(table + i * 4) ? 1 : 0;
+}
 void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
 void straight_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, bool, const std::uint8_t*) {}
 std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }

@@ -17,11 +17,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "raster/raster.h"
+
 namespace raster {
 
 constexpr std::size_t kTable = 1024;
-// 5 doubles, 5 floats and a word an entry, and one number
-constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2 + kTable / 2 + 1;
+// 5 doubles, 5 floats, a word and a byte an entry, and one number
+constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2 + kTable / 2 + kTable / 8 + 1;
+static_assert(kTableWithFloats == kFullGradientTable);
 
 constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
 
@@ -41,6 +44,13 @@ void fill_floats(double* table);
 std::uint32_t* hiding_words(double* table);
 const std::uint32_t* hiding_words(const double* table);
 inline bool all_hiding(const double* table) { return table[kTableWithFloats - 1] == 1; }
+
+// Where 'lighter' can add a colour's hiding word to a pixel: d + s with d whole rounds as s does
+// (to its hiding word's byte) unless s lies within 2^-40 of halfway between two integers, or
+// outside 0 … 255. Each entry's byte is 1 where a channel does, else 0.
+std::uint8_t* near_halves(double* table);
+const std::uint8_t* near_halves(const double* table);
+void fill_near_halves(double* table);
 
 // The places of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
 // row whose centre is at fy, worked out in floats; the pixels whose place lies within `slack` of a
@@ -71,9 +81,16 @@ void over_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_
                       bool opaque);
 
 // The same by another operation (op as raster::Op: in, copy, lighter or out), each pixel as
-// composite() lays its entry times k, a kNoPlace pixel as a clear colour laid so.
+// composite() lays its entry times k, a kNoPlace pixel as a clear colour laid so. 'lighter' at k 1
+// with a table that has floats goes faster by add_places_avx2.
 void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
                            double k, std::uint8_t op, bool opaque);
+
+// 'lighter' at k 1 by a table that has floats: each pixel's hiding word added to its bytes, kept
+// below 256, as composite() adds the entry (four pixels at a time; an entry near a half as
+// composite() adds it, a kNoPlace pixel left).
+void add_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
+                     bool opaque);
 
 // Where a column (or a row) of a picture drawn neither turned nor skewed takes its source pixels.
 struct PictureAxis {

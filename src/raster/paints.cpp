@@ -158,7 +158,7 @@ const std::uint16_t* kept_places(const Paint& p, const Store& s, std::int64_t y,
 }
 
 // Each colour as over_whole lays it where it hides the pixel (its share 0: the colour rounded as
-// the store rounds it), and whether every colour does.
+// the store rounds it), and whether every colour does; and where 'lighter' can add it so.
 void fill_hiding_words(double* table) {
   std::uint32_t* words = hiding_words(table);
   bool all = true;
@@ -169,6 +169,7 @@ void fill_hiding_words(double* table) {
     all = all && table[kTable * 4 + i] == 0;
   }
   table[kTableWithFloats - 1] = all ? 1 : 0;
+  fill_near_halves(table);
 }
 
 }  // namespace

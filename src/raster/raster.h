@@ -125,9 +125,10 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
 // made from its stops in order of offset (colours as r, g, b 0..255 and alpha 0..1, four a stop);
 // all 0 without stops. A table of 5120 numbers also gets, after the colours, each colour's
 // 1 - a / 255 (the share of a pixel that shows through it at full coverage), which spares drawing
-// a division a pixel; one of 8193 numbers then both again as floats, for laying them eight pixels
-// at a time, and the pixel each colour makes where it hides what is under it. A table shorter than
-// 4096 numbers is left as it is.
+// a division a pixel; one of kFullGradientTable numbers then both again as floats, for laying them
+// eight pixels at a time, the pixel each colour makes where it hides what is under it, and where
+// 'lighter' can add that. A table shorter than 4096 numbers is left as it is.
+constexpr std::size_t kFullGradientTable = 8321;
 void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table);
 
 // getImageData: the store's pixels at (x, y), un-premultiplied, into a w × h image; pixels

@@ -163,6 +163,10 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
     const std::int64_t count = x1 - x0;
     const std::uint16_t* places =
         gradient_places_avx2(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(count)).data());
+    if (op == Op::lighter && k == 1 && p.table.size() >= kTableWithFloats) {
+      add_places_avx2(px, places, count, table, s.opaque);
+      return;
+    }
     if (op != Op::over) {
       composite_places_avx2(px, places, count, table, k, static_cast<std::uint8_t>(op), s.opaque);
       return;
@@ -297,6 +301,21 @@ void RunLayer::lay(std::int64_t y, std::span<const Run> runs) const {
   const bool solid_over = paint_.kind == PaintKind::solid && blend_.op == Op::over;
   const auto& n = paint_.num;
   const Pairs one = {_mm_set_pd(n[1], n[0]), _mm_set_pd(n[3], n[2])};
+  // A radial gradient's places along the row worked out in one go, where its runs lie close (a
+  // disc's edge pixels and its inside): the runs then find them kept, instead of each working its
+  // own out with its setting out.
+  if (paint_.kind == PaintKind::radial && runs.size() > 1 && paint_.table.size() >= kTable * 4 && runs_avx2()) {
+    std::int64_t lo = store_.width, hi = 0, pixels = 0;
+    for (const Run& r : runs) {
+      const std::int64_t x0 = std::max<std::int64_t>(r.x0, 0), x1 = std::min<std::int64_t>(r.x1, store_.width);
+      if (x0 >= x1) continue;
+      lo = std::min(lo, x0);
+      hi = std::max(hi, x1);
+      pixels += x1 - x0;
+    }
+    if (lo < hi && hi - lo <= pixels * 2)
+      gradient_places_avx2(paint_, store_, y, lo, hi, scratch<std::uint16_t>(2, static_cast<std::size_t>(hi - lo)).data());
+  }
 #endif
   for (const Run& r : runs) {
     std::int64_t x0 = r.x0, x1 = r.x1;

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <random>
 #include <vector>
 
+#include "raster/paints.h"
 #include "raster/path.h"
 #include "raster/random_calls.h"
 
@@ -53,10 +56,9 @@ TEST(RasterAvx2, SeededRandomCallsOfEveryKindGiveTheSameBytesWithAndWithout) {
 }
 
 // A gradient's table of see-through stops, at one of the sizes the raster reads.
-std::vector<double> table_of(std::size_t size) {
+std::vector<double> table_of(std::size_t size, const std::vector<double>& offsets = {0, 0.35, 1},
+                             const std::vector<double>& colours = {255, 230, 160, 0.9, 255, 140, 40, 0.4, 20, 80, 200, 0}) {
   std::vector<double> table(size, 0.0);
-  const std::vector<double> offsets = {0, 0.35, 1};
-  const std::vector<double> colours = {255, 230, 160, 0.9, 255, 140, 40, 0.4, 20, 80, 200, 0};
   raster::gradient_table(offsets, colours, table);
   return table;
 }
@@ -125,6 +127,69 @@ TEST(RasterAvx2, RadialGradientsOfEveryShapeGiveTheSameBytesByEveryOperation) {
       }
     }
   }
+}
+
+// 'lighter' adds a colour to a pixel by bytes where the sum rounds as the colour does: a colour
+// whose every channel is a half (255 at alpha 0.5) rounds with the pixel's own byte instead
+// (ties to even), which the wide path must leave to the double sum.
+TEST(RasterAvx2, LighterGradientsAddAsTheDoubleSumRounds) {
+  if (!raster::runs_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+  const std::vector<double> halves = table_of(raster::kTableWithFloats, {0, 1}, {255, 255, 255, 0.5, 255, 255, 255, 0.5});
+  const std::vector<double> see_through = table_of(raster::kTableWithFloats);
+  random_calls::Maker make(3);
+  for (const bool opaque : {false, true}) {
+    for (const std::vector<double>* table : {&halves, &see_through}) {
+      BothWays both{61, 7, opaque, make.pixels(61, 7, opaque), {}};
+      both.without = both.with;
+      raster::Paint paint;
+      paint.kind = raster::PaintKind::linear;
+      paint.num = {0, 1.0 / 61, 0};
+      paint.table = *table;
+      both.draw([&](const raster::Store& s) { raster::rect(s, paint, {raster::Op::lighter, 1}, 0, 61, 0, 7); });
+      ASSERT_EQ(both.with, both.without) << (table == &halves ? "halves" : "see-through") << (opaque ? ", opaque" : "");
+    }
+  }
+}
+
+// Each pixel's table place, wide against radial_t's, over shapes drawn at random: turned and
+// scaled, circles inside, touching and apart, far from the origin, with places along rows that
+// cross many steps of the table (the wide path works them out in floats and must find every one).
+TEST(RasterAvx2, RadialGradientPlacesAreRadialTsAlongEveryRow) {
+  if (!raster::runs_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+  std::mt19937 random(5);
+  const auto in = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  std::vector<std::uint16_t> wide(1400), scalar(1400);
+  int unlike = 0;
+  for (int shape = 0; shape < 400; ++shape) {
+    const double far = shape % 10 == 9 ? 1e6 : 1;
+    const double ox = in(-200, 1400) * far, oy = in(-200, 900) * far;
+    const double r0 = shape % 4 == 0 ? 0 : in(0, 300);
+    // the end circle: around the start (focal), beside it, or equal
+    const double angle = in(0, 2 * std::numbers::pi), apart = in(0, shape % 3 == 0 ? 600 : 60);
+    const double r1 = shape % 7 == 0 ? r0 : in(0, 900);
+    const double turn = in(0, 2 * std::numbers::pi), scale = shape % 2 ? 1 : in(0.2, 4);
+    const std::array<double, 12> n = {std::cos(turn) / scale, std::sin(turn) / scale, -std::sin(turn) / scale,
+                                      std::cos(turn) / scale, in(-50, 50), in(-50, 50), ox, oy, r0,
+                                      ox + apart * std::cos(angle), oy + apart * std::sin(angle), r1};
+    for (int row = 0; row < 12; ++row) {
+      const double fy = std::floor(in(0, 720)) + 0.5;
+      const std::int64_t x0 = static_cast<std::int64_t>(in(0, 40)), x1 = x0 + 1 + static_cast<std::int64_t>(in(0, 1300));
+      raster::radial_places_avx2(n, fy, x0, x1, wide.data());
+      for (std::int64_t x = x0; x < x1; ++x) {
+        const double fx = static_cast<double>(x) + 0.5;
+        const double t = raster::radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
+        scalar[static_cast<std::size_t>(x - x0)] =
+            std::isnan(t) ? raster::kNoPlace : static_cast<std::uint16_t>(raster::table_place(t));
+      }
+      for (std::int64_t x = x0; x < x1; ++x) {
+        const auto i = static_cast<std::size_t>(x - x0);
+        if (wide[i] != scalar[i] && ++unlike <= 5)
+          ADD_FAILURE() << "shape " << shape << ", row " << fy << ", pixel " << x << ": " << wide[i] << " for "
+                        << scalar[i];
+      }
+    }
+  }
+  EXPECT_EQ(unlike, 0);
 }
 
 TEST(RasterAvx2, SmoothedPicturesScaledGiveTheSameBytesWithAndWithout) {
