@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "js/kept.h"
 #include "js/page_files.h"
 #include "js/page_memory.h"
+#include "raster/bands.h"
 #include "val/write.h"
 
 namespace js {
@@ -177,6 +179,8 @@ Result<PageTake> PageHost::tick(double now, bool fill) {
 
 Result<PageTake> PageHost::tick_steps(double now, bool fill) {
   state_->last_now = now;
+  const auto started = std::chrono::steady_clock::now();
+  raster::set_bands_on_this_thread(bands_.banded());
   {
     Hold hold(*this);
     std::string script = common::format("KRHost.tick({})", val::number_text(now));
@@ -190,6 +194,7 @@ Result<PageTake> PageHost::tick_steps(double now, bool fill) {
     taken = take();
   }
   if (!taken) return taken;
+  bands_.after_frame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   if (fill) taken->fill();
   if (state_->kept_changed) {
     state_->kept_changed = false;

@@ -22,6 +22,7 @@
 #include "js/lent_pictures.h"
 #include "js/script_watch.h"
 #include "js/value.h"
+#include "raster/band_choice.h"
 
 namespace js {
 
@@ -187,6 +188,8 @@ class PageHost {
   std::unique_ptr<bool> busy_;
   std::optional<std::string> no_capture_;
   std::unique_ptr<TakeBuffers> take_buffers_;
+  // Whether the ticks' large 2D calls are drawn on two threads, by the time the ticks take.
+  raster::BandChoice bands_;
 };
 
 // What a load found out about the page.

@@ -32,6 +32,7 @@ inline void pause() {
 }
 
 std::atomic<std::int64_t> threshold{kDefaultThreshold};
+thread_local bool bands_on_this_thread = true;
 std::atomic<int> running{0};
 std::atomic<bool> waits_for_worker{false};
 
@@ -182,6 +183,8 @@ void set_band_threshold(std::int64_t pixels) { threshold.store(std::max<std::int
 
 std::int64_t band_threshold() { return threshold.load(); }
 
+void set_bands_on_this_thread(bool on) { bands_on_this_thread = on; }
+
 void set_band_waits_for_worker(bool waits) { waits_for_worker.store(waits); }
 
 int band_workers() { return running.load(); }
@@ -194,7 +197,7 @@ BandCounts band_counts() {
 bool draw_rows_in_bands(std::int64_t y0, std::int64_t y1, std::int64_t pixels, DrawRows draw, const void* rows) {
   counts.calls.fetch_add(1, std::memory_order_relaxed);
   counts.pixels.fetch_add(pixels, std::memory_order_relaxed);
-  if (pixels < threshold.load(std::memory_order_relaxed)) return false;
+  if (pixels < threshold.load(std::memory_order_relaxed) || !bands_on_this_thread) return false;
   const std::unique_lock lock(use, std::try_to_lock);
   if (!lock.owns_lock() || worker == nullptr) return false;
   counts.split_calls.fetch_add(1, std::memory_order_relaxed);

@@ -29,6 +29,10 @@ class BandsHold {
 void set_band_threshold(std::int64_t pixels);
 std::int64_t band_threshold();
 
+// Whether this thread's calls may be handed to the worker at all (so they may unless set): a
+// page's thread sets it by its BandChoice.
+void set_bands_on_this_thread(bool on);
+
 // For tests: each call handed over waits for the worker to take it before its thread draws, so
 // that both draw some of every call however quick.
 void set_band_waits_for_worker(bool waits);
