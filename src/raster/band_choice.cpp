@@ -18,7 +18,7 @@ double BandChoice::median() {
 }
 
 bool BandChoice::after_frame(double ms) {
-  if (trial_ && ms > kTrialGiveUp) {
+  if (trial_ && ms > kTrialGiveUp && ++slow_in_trial_ >= kGiveUpFrames) {
     // the page needs the second thread: back to bands, and a longer wait before the next trial
     trial_ = false;
     banded_ = true;
@@ -39,6 +39,7 @@ bool BandChoice::after_frame(double ms) {
     if (++windows_banded_ >= wait_) {
       windows_banded_ = 0;
       trial_ = true;
+      slow_in_trial_ = 0;
       banded_ = false;
     }
   } else if (heavy) {

@@ -7,7 +7,8 @@
 // window's median frame takes more than kBandAbove; a page drawing in bands tries a window alone
 // now and then (at first after one window, then after kTrialEvery windows, waiting twice as long
 // each time a trial shows it still needs bands, up to kLongestWait), and stays alone when that
-// window's median is within kBandAbove. A trial frame over kTrialGiveUp ends the trial at once.
+// window's median is within kBandAbove. The kGiveUpFrames-th trial frame over kTrialGiveUp ends
+// the trial at once (one slow frame, a collection or a layout, doesn't).
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@ class BandChoice {
   static constexpr std::size_t kWindow = 30;
   static constexpr double kBandAbove = 10;    // ms, about 60% of a 60 Hz frame
   static constexpr double kTrialGiveUp = 14;  // ms
+  static constexpr int kGiveUpFrames = 3;
   static constexpr int kTrialEvery = 10;      // windows
   static constexpr int kLongestWait = 120;    // windows (about a minute at 60 Hz)
 
@@ -35,6 +37,7 @@ class BandChoice {
   bool banded_ = true;
   bool trial_ = false;
   int windows_banded_ = 0;
+  int slow_in_trial_ = 0;
   int wait_ = 1;  // windows in bands before the next trial
   std::array<double, kWindow> frames_{};
   std::size_t count_ = 0;

@@ -1,5 +1,5 @@
 // When a page's drawing goes to two threads: by windows of frames, a light page alone, a heavy one
-// in bands, with trials alone now and then that a frame over the give-up time cuts short.
+// in bands, with trials alone now and then that a few frames over the give-up time cut short.
 #include "raster/band_choice.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +55,14 @@ TEST(BandChoice, APageThatGrowsHeavyGoesToBandsAndOneThatLightensLeavesThemAtIts
   EXPECT_EQ(windows_of(choice, 3, 1), "1");
 }
 
-TEST(BandChoice, ATrialFrameOverTheGiveUpTimeEndsTheTrialAtOnce) {
+TEST(BandChoice, TrialFramesOverTheGiveUpTimeEndTheTrialAtOnce) {
   BandChoice choice;
   EXPECT_EQ(windows_of(choice, 12, 1), "1");  // the first trial
+  for (int i = 1; i < BandChoice::kGiveUpFrames; ++i) {
+    choice.after_frame(BandChoice::kTrialGiveUp + 1);
+    choice.after_frame(4);
+  }
+  EXPECT_FALSE(choice.banded()) << "a slow frame or two don't end it";
   choice.after_frame(BandChoice::kTrialGiveUp + 1);
   EXPECT_TRUE(choice.banded()) << "back to bands within the trial's window";
   // and the next trial waits kTrialEvery windows, the frames before the give-up left out
