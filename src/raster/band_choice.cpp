@@ -42,7 +42,10 @@ bool BandChoice::after_frame(double ms) {
       slow_in_trial_ = 0;
       banded_ = false;
     }
-  } else if (heavy) {
+  } else if (!heavy) {
+    heavy_windows_ = 0;
+  } else if (++heavy_windows_ >= kHeavyWindows) {
+    heavy_windows_ = 0;
     banded_ = true;
     windows_banded_ = 0;
     wait_ = kTrialEvery;

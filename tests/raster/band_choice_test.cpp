@@ -49,7 +49,10 @@ TEST(BandChoice, APageThatGrowsHeavyGoesToBandsAndOneThatLightensLeavesThemAtIts
   // the window's median decides: a few slow frames don't
   for (std::size_t i = 0; i < BandChoice::kWindow; ++i) choice.after_frame(i < 5 ? 30 : 3);
   EXPECT_FALSE(choice.banded());
-  EXPECT_EQ(windows_of(choice, 11, 1), "b");
+  // one heavy window between light ones doesn't either; two in a row do
+  EXPECT_EQ(windows_of(choice, 11, 1), "1");
+  EXPECT_EQ(windows_of(choice, 3, 1), "1");
+  EXPECT_EQ(windows_of(choice, 11, 2), "1b");
   // lighter now: it leaves bands at its next trial, kTrialEvery windows on
   EXPECT_EQ(windows_of(choice, 3, BandChoice::kTrialEvery), std::string(BandChoice::kTrialEvery - 1, 'b') + "1");
   EXPECT_EQ(windows_of(choice, 3, 1), "1");
