@@ -766,6 +766,12 @@ KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std:
   const bool whole = alpha == 1;  // (a sample times 1 is itself)
   const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   const __m128i width = _mm_set1_epi32(static_cast<int>(pic.width));
+  // for laying in floats
+  const __m256 alpha_f = _mm256_set1_ps(static_cast<float>(alpha)), f_zero = _mm256_setzero_ps();
+  const __m256 f_one = _mm256_set1_ps(1), inverse_255 = _mm256_set1_ps(1.0f / 255), f_sign = _mm256_set1_ps(-0.0f);
+  const __m256 f_sure = _mm256_set1_ps(0.5f - 1.0f / 1024), f_faint = _mm256_set1_ps(1.0f / 256);
+  const __m256i f_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m256i f_alpha_set = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   // a source pixel by its index, y width + x (below 2^31)
   const auto at = [&](std::uint32_t i) { return pic.source + static_cast<std::size_t>(i) * 4; };
   for (std::int64_t c = from; c < to; c += 4) {
@@ -812,6 +818,60 @@ KESTRUNE_AVX2 void lay_turned_row_avx2(std::uint8_t* px, std::int64_t from, std:
                                                   w01[i], w11[i])
                                : pixel_doubles(at(near[i]));
     };
+    // Four smoothed pixels sampled and laid in floats, as lay_smooth_row_avx2 lays its own (see
+    // there for the margin: a sample here strays by at most 5 · 255u, the weights rounded to floats,
+    // the products and the sums, below that one's 9); each pixel the floats can't tell, and every
+    // one of a group whose samples are all clear, laid in doubles. Gives false where it laid none.
+    const auto lay_in_floats = [&](std::int64_t first) KESTRUNE_AVX2_INLINED {
+      // two pixels' weights, each four times over
+      const auto spread = [&](const double* w, __m256i lanes_of) KESTRUNE_AVX2_INLINED {
+        return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_load_pd(w))), lanes_of);
+      };
+      // two source pixels' bytes as eight floats
+      const auto pair = [&](const std::uint32_t* index, int i) KESTRUNE_AVX2_INLINED {
+        std::uint32_t wi, wj;
+        std::memcpy(&wi, at(index[i]), 4);
+        std::memcpy(&wj, at(index[i + 1]), 4);
+        return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
+            _mm_cvtsi64_si128(static_cast<long long>(wi | (static_cast<std::uint64_t>(wj) << 32)))));
+      };
+      const auto two = [&](int i, __m256i lanes_of) KESTRUNE_AVX2_INLINED {
+        __m256 sample = _mm256_mul_ps(pair(i00, i), spread(w00, lanes_of));
+        sample = _mm256_fmadd_ps(pair(i10, i), spread(w10, lanes_of), sample);
+        sample = _mm256_fmadd_ps(pair(i01, i), spread(w01, lanes_of), sample);
+        sample = _mm256_fmadd_ps(pair(i11, i), spread(w11, lanes_of), sample);
+        return whole ? sample : _mm256_mul_ps(sample, alpha_f);
+      };
+      const __m256 s01 = two(0, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+      const __m256 s23 = two(2, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
+      const __m256 a01 = _mm256_permute_ps(s01, 0xff), a23 = _mm256_permute_ps(s23, 0xff);
+      const __m256 clear01 = _mm256_cmp_ps(a01, f_zero, _CMP_EQ_OQ), clear23 = _mm256_cmp_ps(a23, f_zero, _CMP_EQ_OQ);
+      if (_mm256_movemask_ps(_mm256_and_ps(clear01, clear23)) == 0xff) return false;
+      std::uint8_t* four = px + first * 4;
+      const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
+      const __m256 d01 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(under));
+      const __m256 d23 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(under, under)));
+      const __m256 v01 = _mm256_blendv_ps(_mm256_fmadd_ps(d01, _mm256_fnmadd_ps(a01, inverse_255, f_one), s01), d01, clear01);
+      const __m256 v23 = _mm256_blendv_ps(_mm256_fmadd_ps(d23, _mm256_fnmadd_ps(a23, inverse_255, f_one), s23), d23, clear23);
+      const __m256i r01 = _mm256_cvtps_epi32(v01), r23 = _mm256_cvtps_epi32(v23);
+      // each pixel sure where every channel is clear of halfway, and its alpha 0 or not faint
+      const auto sure = [&](__m256 v, __m256i r, __m256 a, __m256 clear) KESTRUNE_AVX2_INLINED {
+        const __m256 off = _mm256_andnot_ps(f_sign, _mm256_sub_ps(v, _mm256_cvtepi32_ps(r)));
+        return _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(off, f_sure, _CMP_LT_OQ),
+                                                _mm256_or_ps(_mm256_cmp_ps(a, f_faint, _CMP_GE_OQ), clear)));
+      };
+      const unsigned good = static_cast<unsigned>(sure(v01, r01, a01, clear01) | (sure(v23, r23, a23, clear23) << 8));
+      const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(r01, r23), _mm256_setzero_si256());
+      alignas(16) std::uint32_t words[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(words),
+                      _mm256_castsi256_si128(_mm256_or_si256(_mm256_permutevar8x32_epi32(bytes, f_order), f_alpha_set)));
+      for (int j = 0; j < 4; ++j) {
+        if (((good >> (4 * j)) & 0xfu) == 0xfu) std::memcpy(four + j * 4, &words[j], 4);
+        else over_sample(four + j * 4, sample_of(j), k, opaque);
+      }
+      return true;
+    };
+    if (lanes == 0xf && drawn == 0xf && blends == 0xf && lay_in_floats(c)) continue;
     if (lanes == 0xf) {
       // the four pixels blended together, a lane not drawn as a clear sample, which leaves it
       __m256d s[4];
