@@ -249,7 +249,8 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
   // where r0 + t · dr, rounded once, surely is above 0 (t is drawn).
   const double slack = e * (kTable - 1) + 0x1p-13;
   const double drawn_slack = e * std::fabs(dr) + 0x1p-22 * (std::fabs(r0) + std::fabs(dr) * (most_b + most_root) * across);
-  if (!(slack < 0.25) || !(drawn_slack < 1e30)) {
+  // (and only where B, D and 1 / A are well inside a float's range)
+  if (!(slack < 0.25) || !(drawn_slack < 1e30) || !(most_root < 1e18) || !(across > 1e-30 && across < 1e30)) {
     places_along(x0, x1, places, exact_places);
     return;
   }

@@ -161,7 +161,7 @@ TEST(RasterAvx2, RadialGradientPlacesAreRadialTsAlongEveryRow) {
   std::vector<std::uint16_t> wide(1400), scalar(1400);
   int unlike = 0;
   for (int shape = 0; shape < 400; ++shape) {
-    const double far = shape % 10 == 9 ? 1e6 : 1;
+    const double far = shape % 50 == 49 ? 1e20 : shape % 10 == 9 ? 1e6 : 1;
     const double ox = in(-200, 1400) * far, oy = in(-200, 900) * far;
     const double r0 = shape % 4 == 0 ? 0 : in(0, 300);
     // the end circle: around the start (focal), beside it, or equal
