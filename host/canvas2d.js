@@ -185,7 +185,7 @@
       cols[4 * i + 3] = c[3];
     }
     // the colours, then each one's share of the pixel under it, then both as floats, then the
-    // pixels of those that hide what is under them and the bytes 'lighter' adds (see
+    // pixels of those that hide what is under them and where 'lighter' can add those (see
     // src/raster/raster.h)
     const t = new Float64Array(N.tableSize);
     N.table(offsets, cols, t);

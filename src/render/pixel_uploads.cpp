@@ -97,19 +97,7 @@ bool PixelUploads::copy_parts(const wgpu::CommandEncoder& encoder, const wgpu::T
   const std::optional<Held> held = hold();
   if (!held) return false;
   Kept& kept = *find(*held);
-  for (const Part& part : parts) {
-    wgpu::TexelCopyBufferInfo from;
-    from.buffer = kept.buffer;
-    from.layout.offset = std::uint64_t{part.y} * kept.stride + std::uint64_t{part.x} * 4;
-    from.layout.bytesPerRow = static_cast<std::uint32_t>(kept.stride);
-    from.layout.rowsPerImage = part.height;
-    wgpu::TexelCopyTextureInfo to;
-    to.texture = texture;
-    to.origin = {part.x, part.y, 0};
-    const wgpu::Extent3D size{part.width, part.height, 1};
-    encoder.CopyBufferToTexture(&from, &to, &size);
-  }
-  kept.in_commands = true;
+  for (const Part& part : parts) copy_from(kept, encoder, texture, {part.x, part.y, 0}, part);
   let_go(*held);
   return true;
 }
@@ -154,15 +142,17 @@ void PixelUploads::let_go(Held held) {
 }
 
 void PixelUploads::copy_from(Kept& kept, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture,
-                             wgpu::Origin3D at) {
+                             wgpu::Origin3D at, std::optional<Part> part) {
+  const Part box = part.value_or(Part{0, 0, kept.width, kept.height});
   wgpu::TexelCopyBufferInfo from;
   from.buffer = kept.buffer;
+  from.layout.offset = std::uint64_t{box.y} * kept.stride + std::uint64_t{box.x} * 4;
   from.layout.bytesPerRow = static_cast<std::uint32_t>(kept.stride);
-  from.layout.rowsPerImage = kept.height;
+  from.layout.rowsPerImage = box.height;
   wgpu::TexelCopyTextureInfo to;
   to.texture = texture;
   to.origin = at;
-  const wgpu::Extent3D size{kept.width, kept.height, 1};
+  const wgpu::Extent3D size{box.width, box.height, 1};
   encoder.CopyBufferToTexture(&from, &to, &size);
   kept.in_commands = true;
 }

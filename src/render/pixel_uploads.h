@@ -77,7 +77,9 @@ class PixelUploads {
     std::uint32_t width = 0, height = 0;  // what it holds: rows `stride` bytes apart
     std::size_t stride = 0;
   };
-  void copy_from(Kept& kept, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, wgpu::Origin3D at);
+  // What `kept` holds (or only its box `part`) copied into `texture` at `at`.
+  void copy_from(Kept& kept, const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, wgpu::Origin3D at,
+                 std::optional<Part> part = std::nullopt);
   static void map_again(Kept& kept);
   // The buffer of the last room, unmapped and told what it holds.
   Kept& filled();
