@@ -210,6 +210,13 @@ class FrameRenderer {
   wgpu::TextureView shown_view() const;
   // What the kept overlay draws and lays its picture with, for this layout.
   KeptDrawing kept_drawing(const PresentLayout& layout, const wgpu::Texture& target);
+  // Whether the kept overlay's layer over the canvas is blended into `target` on the processor
+  // (the GPU is one, and the window's pixels are four bytes of colour).
+  bool lays_layer_on_processor(const wgpu::Texture& target) const;
+  // The carried canvas's pixels, where it is the frame and covers `target` pixel for pixel in its
+  // byte order; empty elsewhere.
+  std::span<const std::uint8_t> carried_pixels_covering(const wgpu::Texture& target,
+                                                        const PresentLayout& layout) const;
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   // A still mesh's buffer of at least `bytes`: a spare one when one fits, else a new one.
   wgpu::Buffer mesh_buffer(const std::string& name, std::uint64_t bytes);

@@ -3,7 +3,9 @@
 
 #include <webgpu/webgpu_cpp.h>
 
+#include <cstdint>
 #include <functional>
+#include <span>
 
 #include "player/pixel_boxes.h"
 
@@ -31,6 +33,10 @@ struct KeptDrawing {
   bool lays_on_processor = false;
   // The frame, where it covers the window pixel for pixel; none elsewhere.
   std::function<wgpu::Texture()> frame_covering;
+  // The frame's pixels where it covers the window pixel for pixel and the processor holds them in
+  // the window's byte order (a carried canvas: its texture isn't written for the present), rows
+  // of four bytes a pixel; empty elsewhere. `copy_canvas` copies them into the window.
+  std::function<std::span<const std::uint8_t>()> frame_pixels;
   wgpu::Texture target;  // the window's picture
 };
 

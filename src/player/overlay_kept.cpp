@@ -39,8 +39,8 @@ bool KeptOverlay::keeps(wgpu::TextureFormat format, const OverlayState& overlay)
 }
 
 bool KeptOverlay::serves(wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
-                         std::uint64_t frame) const {
-  return keeps(format, overlay) && (fills_window(layout) || layers_pay(layout, frame));
+                         std::uint64_t frame, bool processor_lays) const {
+  return keeps(format, overlay) && (fills_window(layout) || layers_pay(layout, frame, processor_lays));
 }
 
 double KeptOverlay::quads_cost(const PresentLayout& layout, double enough) const {
@@ -66,24 +66,37 @@ bool KeptOverlay::fills_window(const PresentLayout& layout) const {
   return quads_cost(layout, window) >= window;
 }
 
-bool KeptOverlay::layers_pay(const PresentLayout& layout, std::uint64_t frame) const {
+bool KeptOverlay::layers_pay(const PresentLayout& layout, std::uint64_t frame, bool processor_lays) const {
   if (!layering_ || !layout.canvas || !shown_frame_ || *shown_frame_ == frame) return false;
   // Laying the layers fills the box around the quads over the canvas once, and, where quads lie
   // under it, the window outside the canvas.
   const auto& boxes = changes_.quad_boxes();
   PageBox around{layout.page_width, layout.page_height, 0, 0};
+  double quads_area = 0;
   for (std::size_t q = layout.under / 6; q < boxes.size(); ++q) {
-    around.left = std::min(around.left, std::max(boxes[q].left, 0.0f));
-    around.top = std::min(around.top, std::max(boxes[q].top, 0.0f));
-    around.right = std::max(around.right, std::min(boxes[q].right, layout.page_width));
-    around.bottom = std::max(around.bottom, std::min(boxes[q].bottom, layout.page_height));
+    const PageBox cut{std::max(boxes[q].left, 0.0f), std::max(boxes[q].top, 0.0f),
+                      std::min(boxes[q].right, layout.page_width), std::min(boxes[q].bottom, layout.page_height)};
+    around.left = std::min(around.left, cut.left);
+    around.top = std::min(around.top, cut.top);
+    around.right = std::max(around.right, cut.right);
+    around.bottom = std::max(around.bottom, cut.bottom);
+    if (cut.right > cut.left && cut.bottom > cut.top)
+      quads_area += static_cast<double>(cut.right - cut.left) * (cut.bottom - cut.top);
   }
   const double scale = static_cast<double>(layout.width) / layout.page_width * layout.height / layout.page_height;
   double laid = around.right > around.left && around.bottom > around.top
                     ? static_cast<double>(around.right - around.left) * (around.bottom - around.top) * scale
                     : 0;
-  if (layout.under > 0)
+  if (processor_lays) {
+    // Blended over the canvas's pixels on the processor within the quads' boxes, at a few
+    // instructions a pixel where a software driver's pass shades each at several times that; with
+    // the copies around it. (Nothing under the canvas shows.)
+    constexpr double kProcessorShare = 8;      // a pass's cost a pixel over the processor's blend's
+    constexpr double kProcessorLayPixels = 4096;  // the copies and the wait, as pixels a pass fills
+    laid = std::min(laid, quads_area * scale) / kProcessorShare + kProcessorLayPixels;
+  } else if (layout.under > 0) {
     for (const PixelBox& part : around_canvas(layout)) laid += static_cast<double>(part.area());
+  }
   return quads_cost(layout, laid) >= laid;
 }
 

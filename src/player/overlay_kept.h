@@ -47,9 +47,10 @@ class KeptOverlay {
 
   // Whether the present goes through the kept pictures: kept for this format and overlay, and
   // drawing the quads costs more than laying the picture (or, under a canvas with a new picture
-  // than the one `frame` numbers, the layers).
+  // than the one `frame` numbers, the layers; `processor_lays`: the layer over the canvas would be
+  // blended on the processor over the canvas's pixels, held there, covering the window).
   bool serves(wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
-              std::uint64_t frame) const;
+              std::uint64_t frame, bool processor_lays = false) const;
   // Whether presenting now would show the window exactly what the last present did.
   bool shows_as_last_present(wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
                              std::uint64_t frame) const;
@@ -91,7 +92,7 @@ class KeptOverlay {
   bool fills_window(const PresentLayout& layout) const;
   // Whether the canvas has a new picture and drawing the overlay's quads costs more than laying
   // the layers kept over and under it.
-  bool layers_pay(const PresentLayout& layout, std::uint64_t frame) const;
+  bool layers_pay(const PresentLayout& layout, std::uint64_t frame, bool processor_lays) const;
   // What drawing the quads costs, in pixels filled, counted up to `enough`.
   double quads_cost(const PresentLayout& layout, double enough) const;
   // Whether the kept picture is of this window and was drawn with this layout's page, sheet,

@@ -113,8 +113,11 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   last_present_copied_ = false;
   PresentLayout layout = lay_out(width, height);
   bind_layout(layout);
-  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout, frames_drawn_)) {
-    pictures_.settle(carried_name_);
+  // Over a carried canvas's pixels the layer is blended with no wait for the GPU's frame: the
+  // kept layers then pay for far fewer quads.
+  const bool processor_lays = lays_layer_on_processor(target) && !carried_pixels_covering(target, layout).empty();
+  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout, frames_drawn_, processor_lays)) {
+    // (the canvas's held pixels go into its texture only where the kept drawing samples it)
     kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
                           kept_drawing(layout, target));
     return;
@@ -157,24 +160,44 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu:
           .sheet = picture_group(overlay_->sheet),
           .view = view_group_,
           .quads = overlay_vertices_.buffer,
-          .draw_page = [this, &layout](const wgpu::RenderPassEncoder& pass) { draw_page(pass, layout); },
-          .draw_canvas = [this, &layout](const wgpu::RenderPassEncoder& pass,
-                                         const PixelBox& place) { draw_canvas(pass, layout, place); },
+          .draw_page =
+              [this, &layout](const wgpu::RenderPassEncoder& pass) {
+                pictures_.settle(carried_name_);
+                draw_page(pass, layout);
+              },
+          .draw_canvas =
+              [this, &layout](const wgpu::RenderPassEncoder& pass, const PixelBox& place) {
+                pictures_.settle(carried_name_);
+                draw_canvas(pass, layout, place);
+              },
           .copy_canvas = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
             if (!copies_canvas_into(target, current_present_format_, layout)) return false;
             copy_frame(encoder, target, layout);
             return true;
           },
-          .lays_on_processor = copying_canvas_ && options_.layers_on_processor &&
-                               (target.GetUsage() & wgpu::TextureUsage::CopyDst) &&
-                               (current_present_format_ == wgpu::TextureFormat::BGRA8Unorm ||
-                                current_present_format_ == wgpu::TextureFormat::RGBA8Unorm),
+          .lays_on_processor = lays_layer_on_processor(target),
           .frame_covering = [this, &layout, target]() -> wgpu::Texture {
             if (!copies_canvas_into(target, current_present_format_, layout)) return {};
             pictures_.settle(carried_name_);
             return frame_texture();
           },
+          .frame_pixels = [this, &layout, target] { return carried_pixels_covering(target, layout); },
           .target = target};
+}
+
+std::span<const std::uint8_t> FrameRenderer::carried_pixels_covering(const wgpu::Texture& target,
+                                                                     const PresentLayout& layout) const {
+  if (!carried_ || frame_texture().Get() != carried_->texture.Get() ||
+      !copies_canvas_into(target, current_present_format_, layout) ||
+      carried_pixels_.size() != std::size_t{layout.width} * layout.height * 4)
+    return {};
+  return carried_pixels_.view();
+}
+
+bool FrameRenderer::lays_layer_on_processor(const wgpu::Texture& target) const {
+  return copying_canvas_ && options_.layers_on_processor && (target.GetUsage() & wgpu::TextureUsage::CopyDst) &&
+         (current_present_format_ == wgpu::TextureFormat::BGRA8Unorm ||
+          current_present_format_ == wgpu::TextureFormat::RGBA8Unorm);
 }
 
 Result<render::FrameImage> FrameRenderer::read_frame() {

@@ -111,11 +111,14 @@ bool ProcessorLay::make_buffers(const wgpu::Device& device, std::uint32_t width,
 }
 
 bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
-                       const wgpu::Texture& frame, const wgpu::Texture& layer, const std::vector<PixelBox>& boxes,
+                       const Under& under, const wgpu::Texture& layer, const std::vector<PixelBox>& boxes,
                        const wgpu::Texture& target) {
-  const std::uint32_t width = frame.GetWidth(), height = frame.GetHeight();
-  const bool fits = layer.GetWidth() == width && layer.GetHeight() == height && target.GetWidth() == width &&
-                    target.GetHeight() == height;
+  const wgpu::Texture& frame = under.frame;
+  const std::uint32_t width = target.GetWidth(), height = target.GetHeight();
+  const bool held = !under.pixels.empty();
+  const bool fits = layer.GetWidth() == width && layer.GetHeight() == height &&
+                    (held ? under.pixels.size() == std::size_t{width} * height * 4 && under.copy
+                          : frame && frame.GetWidth() == width && frame.GetHeight() == height);
   if (!fits || !make_buffers(gpu.device, width, height)) {
     if (fits) frame_read_ = nullptr;
     const wgpu::CommandBuffer commands = own.Finish();
@@ -127,7 +130,7 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     uploads_made_ = true;
   }
   // (the frame's rows of four bytes a pixel, the layer's of four half floats)
-  const auto stride = static_cast<std::uint32_t>(render::padded_row_bytes(width));
+  const auto stride = static_cast<std::uint32_t>(held ? std::size_t{width} * 4 : render::padded_row_bytes(width));
   const auto layer_stride = static_cast<std::uint32_t>(render::padded_row_bytes(width * 2));
   const auto read = [&](const wgpu::Texture& from, const wgpu::Buffer& into, const PixelBox& box, std::uint32_t row,
                         std::uint32_t texel) {
@@ -153,8 +156,10 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
   for (const PixelBox& box : boxes)
     if (const auto cut = within(box)) parts.push_back(*cut);
   const PixelBox window{0, 0, width, height};
-  if (frame_read_.GetMapState() != wgpu::BufferMapState::Unmapped) frame_read_.Unmap();
-  for (const PixelBox& part : parts) read(frame, frame_read_, part, stride, 4);
+  if (!held) {
+    if (frame_read_.GetMapState() != wgpu::BufferMapState::Unmapped) frame_read_.Unmap();
+    for (const PixelBox& part : parts) read(frame, frame_read_, part, stride, 4);
+  }
   if (unread_whole_ || !unread_.empty()) {
     if (layer_read_.GetMapState() != wgpu::BufferMapState::Unmapped) layer_read_.Unmap();
     if (unread_whole_) {
@@ -178,15 +183,16 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     return gpu.instance.WaitAny(future, kLongestWaitNs) == wgpu::WaitStatus::Success &&
            buffer.GetMapState() == wgpu::BufferMapState::Mapped;
   };
-  if (!mapped(layer_read_) || !mapped(frame_read_)) {
+  if (!mapped(layer_read_) || (!held && !mapped(frame_read_))) {
     changed_whole();
     return false;
   }
-  const auto* under = static_cast<const std::uint8_t*>(
-      frame_read_.GetConstMappedRange(0, static_cast<std::size_t>(frame_read_.GetSize())));
+  const auto* below = held ? under.pixels.data()
+                           : static_cast<const std::uint8_t*>(frame_read_.GetConstMappedRange(
+                                 0, static_cast<std::size_t>(frame_read_.GetSize())));
   const auto* over = static_cast<const std::uint16_t*>(
       layer_read_.GetConstMappedRange(0, static_cast<std::size_t>(layer_read_.GetSize())));
-  if (under == nullptr || over == nullptr) {
+  if (below == nullptr || over == nullptr) {
     changed_whole();
     return false;
   }
@@ -196,22 +202,26 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
   // GPU lays the layer: the room couldn't be copied after the frame.)
   const render::PixelUploads::Room room = uploads_.room(width, height);
   if (!uploads_.room_in_buffer()) return false;
-  const bool blue_first = frame.GetFormat() == wgpu::TextureFormat::BGRA8Unorm;
+  const bool blue_first = target.GetFormat() == wgpu::TextureFormat::BGRA8Unorm;
   std::vector<render::PixelUploads::Part> copies;
   for (const PixelBox& part : parts) {
     for (std::uint32_t y = part.top; y < part.bottom; ++y) {
       lay_row_over(over + std::size_t{y} * (layer_stride / 2) + std::size_t{part.left} * 4,
-                   under + std::size_t{y} * stride + std::size_t{part.left} * 4,
+                   below + std::size_t{y} * stride + std::size_t{part.left} * 4,
                    room.bytes + y * room.stride + std::size_t{part.left} * 4, blue_first, part.right - part.left);
     }
     copies.push_back({part.left, part.top, part.right - part.left, part.bottom - part.top});
   }
-  wgpu::TexelCopyTextureInfo from;
-  from.texture = frame;
-  wgpu::TexelCopyTextureInfo to;
-  to.texture = target;
-  const wgpu::Extent3D size{width, height, 1};
-  encoder.CopyTextureToTexture(&from, &to, &size);
+  if (held) {
+    under.copy(encoder);
+  } else {
+    wgpu::TexelCopyTextureInfo from;
+    from.texture = frame;
+    wgpu::TexelCopyTextureInfo to;
+    to.texture = target;
+    const wgpu::Extent3D size{width, height, 1};
+    encoder.CopyTextureToTexture(&from, &to, &size);
+  }
   uploads_.copy_parts(encoder, target, copies);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <webgpu/webgpu_cpp.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -34,19 +35,28 @@ class ProcessorLay {
     wgpu::Device device;
     wgpu::Queue queue;
   };
+  // What the layer is laid over: a frame of the window's size and format, read back within the
+  // layer's boxes and copied into the window; or, where the processor holds its pixels (the
+  // window's size and byte order, rows of four bytes a pixel, none between), those, with `copy`
+  // putting them into the window.
+  struct Under {
+    wgpu::Texture frame = {};
+    std::span<const std::uint8_t> pixels = {};
+    std::function<void(const wgpu::CommandEncoder&)> copy = {};
+  };
   // The layer's pixels changed everywhere, or in `places`: read back at the next lay.
   void changed_whole();
   void changed(std::span<const PixelBox> places);
 
-  // Lays `layer` (clear outside `boxes`) over `frame`, both the window's size and format, into
+  // Lays `layer` (clear outside `boxes`) over the frame, both the window's size and format, into
   // `target`: the commands already in `own` (the layer's drawing) are submitted with copies of
-  // the frame within the boxes and of the layer's changed places into buffers, waited for, the
-  // layer blended over the frame here, and by commands of `encoder` the frame copied into `target`
-  // and the blended boxes over it. False, with nothing put in `encoder`, where the GPU didn't
-  // answer in time (the layer is read whole next) or no upload buffer was free.
-  bool lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
-           const wgpu::Texture& frame, const wgpu::Texture& layer, const std::vector<PixelBox>& boxes,
-           const wgpu::Texture& target);
+  // the frame within the boxes (unless its pixels are given) and of the layer's changed places
+  // into buffers, waited for where anything was copied, the layer blended over the frame here,
+  // and by commands of `encoder` the frame copied into `target` and the blended boxes over it.
+  // False, with nothing put in `encoder`, where the GPU didn't answer in time (the layer is read
+  // whole next) or no upload buffer was free.
+  bool lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder, const Under& under,
+           const wgpu::Texture& layer, const std::vector<PixelBox>& boxes, const wgpu::Texture& target);
 
  private:
   bool make_buffers(const wgpu::Device& device, std::uint32_t width, std::uint32_t height);

@@ -48,7 +48,16 @@ const Step kSteps[] = {
     {"a HUD over it", "(window.h = hud('12 points'), 0)"},
     {"the canvas changed under the HUD", "(g.fillStyle = 'rgba(0, 255, 0, 0.5)', g.fillRect(0, 0, 40, 20), 0)"},
     {"the HUD changed over a still canvas", "(h.textContent = '13 points', 0)"},
+    {"the canvas and the HUD changed together",
+     "(g.fillStyle = '#0000ff', g.fillRect(10, 10, 30, 20), h.textContent = '14 points', 0)"},
+    {"the canvas changed again under the HUD", "(g.fillStyle = 'rgba(255, 255, 0, 0.5)', g.fillRect(2, 5, 30, 25), 0)"},
 };
+
+// Whether the step gives the canvas a new picture under the HUD shown before it: the kept overlay
+// is then laid over the canvas as a layer.
+bool layered_step(const std::string& what) {
+  return what == "the canvas and the HUD changed together" || what == "the canvas changed again under the HUD";
+}
 
 // A canvas of scattered opaque colours, `width` × `height`, shown at (left, top) in a box of
 // `across` × `down` page pixels of a 64 × 36 page.
@@ -145,8 +154,11 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
       EXPECT_EQ(shown.back(), laid(drawn, 64, 36)) << what;
       EXPECT_TRUE(copied.last_present_copied()) << what;
       EXPECT_FALSE(drawn.last_present_copied()) << what;
-      // The overlay kept as a picture over the canvas's texture.
+      // The overlay kept as a picture over the canvas's texture, or as a layer over its pixels.
       EXPECT_EQ(laid(*made_copied_kept, 64, 36), shown.back()) << what;
+      if (layered_step(what)) {
+        EXPECT_EQ(made_copied_kept->last_present().how, player::PresentedOverlay::How::layered) << what;
+      }
       auto frame_copied = copied.read_frame();
       auto frame_drawn = drawn.read_frame();
       auto frame_drawn_blue = made_drawn_blue->read_frame();
