@@ -138,10 +138,8 @@ bool FrameRenderer::scales_canvas_into(const wgpu::Texture& target, wgpu::Textur
   return across > 0 && down > 0 && !nearest_ties(carried_->width, across) && !nearest_ties(carried_->height, down);
 }
 
-void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
-                                 const PresentLayout& layout) {
+render::PixelUploads::Room FrameRenderer::scale_into_room(const PresentLayout& layout) {
   const CanvasBox& box = *layout.canvas;
-  const auto left = static_cast<std::uint32_t>(box.x), top = static_cast<std::uint32_t>(box.y);
   const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
   const std::uint32_t width = carried_->width, height = carried_->height;
   // The texel under each pixel's centre, as the present's nearest sampling takes it: the canvas's
@@ -163,9 +161,39 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
     last_row = from_row;
     scale_row(carried_pixels_.data() + std::size_t{from_row} * width * 4, width, row, scaled_columns_);
   }
+  return room;
+}
 
+void FrameRenderer::put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                               const PresentLayout& layout) {
+  const CanvasBox& box = *layout.canvas;
+  const auto left = static_cast<std::uint32_t>(box.x), top = static_cast<std::uint32_t>(box.y);
+  const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
+  // Into the window straight from the upload's buffer; through a texture of its own where the
+  // pixels had to wait in the processor's memory (the queue's write comes before the commands).
+  if (scaled_uploads_.copy(encoder, target, {left, top, 0})) return;
+  if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
+    scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,
+                                          wgpu::TextureFormat::BGRA8Unorm,
+                                          wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
+  }
+  scaled_uploads_.send(scaled_canvas_);
+  wgpu::TexelCopyTextureInfo from;
+  from.texture = scaled_canvas_;
+  wgpu::TexelCopyTextureInfo to;
+  to.texture = target;
+  to.origin = {left, top, 0};
+  const wgpu::Extent3D size{across, down, 1};
+  encoder.CopyTextureToTexture(&from, &to, &size);
+}
+
+void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                                 const PresentLayout& layout) {
+  scale_into_room(layout);
   // What lies outside the box (the pass's colour, the quads under the canvas) drawn first.
-  const bool covers = left == 0 && top == 0 && across == layout.width && down == layout.height;
+  const CanvasBox& box = *layout.canvas;
+  const bool covers = box.x == 0 && box.y == 0 && box.width == static_cast<float>(layout.width) &&
+                      box.height == static_cast<float>(layout.height);
   if (!covers) {
     const auto [r, g, b] = layout.clear;
     const wgpu::RenderPassEncoder pass = render::begin_pass(
@@ -174,23 +202,7 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
     draw_overlay_quads(pass, 0, layout.under, static_cast<float>(layout.width), static_cast<float>(layout.height));
     pass.End();
   }
-  // Into the window straight from the upload's buffer; through a texture of its own where the
-  // pixels had to wait in the processor's memory (the queue's write comes before the pass above).
-  if (!scaled_uploads_.copy(encoder, target, {left, top, 0})) {
-    if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
-      scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,
-                                            wgpu::TextureFormat::BGRA8Unorm,
-                                            wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
-    }
-    scaled_uploads_.send(scaled_canvas_);
-    wgpu::TexelCopyTextureInfo from;
-    from.texture = scaled_canvas_;
-    wgpu::TexelCopyTextureInfo to;
-    to.texture = target;
-    to.origin = {left, top, 0};
-    const wgpu::Extent3D size{across, down, 1};
-    encoder.CopyTextureToTexture(&from, &to, &size);
-  }
+  put_scaled(encoder, target, layout);
   draw_quads_over_canvas(encoder, target, layout);
 }
 

@@ -202,6 +202,10 @@ class FrameRenderer {
   // the present's nearest sampling takes every pixel from one texel the processor finds alike.
   bool scales_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
   void scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
+  // The carried canvas scaled into a room of `scaled_uploads_` its box's size (where
+  // scales_canvas_into holds), and that room put into its box of `target`.
+  render::PixelUploads::Room scale_into_room(const PresentLayout& layout);
+  void put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
   // The overlay's quads over the canvas, drawn over what the window holds.
   void draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                               const PresentLayout& layout);
