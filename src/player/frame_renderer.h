@@ -221,6 +221,8 @@ class FrameRenderer {
   // byte order; empty elsewhere.
   std::span<const std::uint8_t> carried_pixels_covering(const wgpu::Texture& target,
                                                         const PresentLayout& layout) const;
+  // Whether the carried canvas is scaled on the processor into a box that is the whole window.
+  bool scales_over_window(const wgpu::Texture& target, const PresentLayout& layout) const;
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   // A still mesh's buffer of at least `bytes`: a spare one when one fits, else a new one.
   wgpu::Buffer mesh_buffer(const std::string& name, std::uint64_t bytes);

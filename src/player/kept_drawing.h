@@ -3,11 +3,10 @@
 
 #include <webgpu/webgpu_cpp.h>
 
-#include <cstdint>
 #include <functional>
-#include <span>
 
 #include "player/pixel_boxes.h"
+#include "player/processor_lay.h"
 
 namespace player {
 
@@ -33,10 +32,10 @@ struct KeptDrawing {
   bool lays_on_processor = false;
   // The frame, where it covers the window pixel for pixel; none elsewhere.
   std::function<wgpu::Texture()> frame_covering;
-  // The frame's pixels where it covers the window pixel for pixel and the processor holds them in
-  // the window's byte order (a carried canvas: its texture isn't written for the present), rows
-  // of four bytes a pixel; empty elsewhere. `copy_canvas` copies them into the window.
-  std::function<std::span<const std::uint8_t>()> frame_pixels;
+  // The frame's pixels where the processor holds them over the whole window pixel for pixel in
+  // its byte order (a carried canvas, its texture not written for the present, or one scaled to
+  // the window here), with what copies them into it; no pixels elsewhere.
+  std::function<ProcessorLay::Under()> frame_pixels;
   wgpu::Texture target;  // the window's picture
 };
 

@@ -235,13 +235,9 @@ bool OverlayLayers::lay_on_processor(const wgpu::CommandEncoder& own, const wgpu
   const ProcessorLay::Gpu gpu{drawing.instance, drawing.device, drawing.queue};
   // A carried canvas's pixels are read where they are, and copied into the window from its upload:
   // no copy into its texture, nor out of it and back.
-  if (const auto pixels = drawing.frame_pixels ? drawing.frame_pixels() : std::span<const std::uint8_t>{};
-      !pixels.empty() && pixels.size() == std::size_t{width_} * height_ * 4) {
-    const ProcessorLay::Under held{
-        .pixels = pixels,
-        .copy = [&](const wgpu::CommandEncoder& into) { drawing.copy_canvas(into); }};
+  if (const ProcessorLay::Under held = drawing.frame_pixels ? drawing.frame_pixels() : ProcessorLay::Under{};
+      !held.pixels.empty() && held.pixels.size() == std::size_t{width_} * height_ * 4)
     return processor_.lay(gpu, own, encoder, held, over_.texture, over_boxes_, drawing.target);
-  }
   wgpu::Texture under = drawing.frame_covering ? drawing.frame_covering() : wgpu::Texture{};
   if (!under) {
     if (!under_over_ || under_over_.GetWidth() != width_ || under_over_.GetHeight() != height_ ||

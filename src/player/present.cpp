@@ -7,6 +7,7 @@
 #include "render/gpu_objects.h"
 #include "player/present_box.h"
 #include "player/processor_lay.h"
+#include "render/read_back.h"
 
 namespace player {
 
@@ -115,7 +116,8 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   bind_layout(layout);
   // Over a carried canvas's pixels the layer is blended with no wait for the GPU's frame: the
   // kept layers then pay for far fewer quads.
-  const bool processor_lays = lays_layer_on_processor(target) && !carried_pixels_covering(target, layout).empty();
+  const bool processor_lays = lays_layer_on_processor(target) &&
+                              (!carried_pixels_covering(target, layout).empty() || scales_over_window(target, layout));
   if (overlay_ && kept_overlay_.serves(format, *overlay_, layout, frames_drawn_, processor_lays)) {
     // (the canvas's held pixels go into its texture only where the kept drawing samples it)
     kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
@@ -181,7 +183,19 @@ KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu:
             pictures_.settle(carried_name_);
             return frame_texture();
           },
-          .frame_pixels = [this, &layout, target] { return carried_pixels_covering(target, layout); },
+          .frame_pixels = [this, &layout, target]() -> ProcessorLay::Under {
+            const auto copy = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
+              copy_frame(encoder, target, layout);
+            };
+            if (const auto pixels = carried_pixels_covering(target, layout); !pixels.empty())
+              return {.pixels = pixels, .copy = copy};
+            if (!scales_over_window(target, layout)) return {};
+            const render::PixelUploads::Room room = scale_into_room(layout);
+            const auto put = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
+              put_scaled(encoder, target, layout);
+            };
+            return {.pixels = {room.bytes, room.stride * layout.height}, .copy = put};
+          },
           .target = target};
 }
 
@@ -192,6 +206,15 @@ std::span<const std::uint8_t> FrameRenderer::carried_pixels_covering(const wgpu:
       carried_pixels_.size() != std::size_t{layout.width} * layout.height * 4)
     return {};
   return carried_pixels_.view();
+}
+
+bool FrameRenderer::scales_over_window(const wgpu::Texture& target, const PresentLayout& layout) const {
+  // (the scaled rows then lie in their room with nothing between them)
+  const CanvasBox* box = layout.canvas ? &*layout.canvas : nullptr;
+  return box != nullptr && box->x == 0 && box->y == 0 && box->width == static_cast<float>(layout.width) &&
+         box->height == static_cast<float>(layout.height) &&
+         render::padded_row_bytes(layout.width) == std::uint64_t{layout.width} * 4 &&
+         scales_canvas_into(target, current_present_format_, layout);
 }
 
 bool FrameRenderer::lays_layer_on_processor(const wgpu::Texture& target) const {

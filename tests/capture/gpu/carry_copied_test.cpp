@@ -135,7 +135,8 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
     auto made_drawn = copying_renderer(player::CanvasCopies::never);
     auto made_drawn_blue = copying_renderer(player::CanvasCopies::never);
     auto made_copied_kept = copying_renderer(player::CanvasCopies::always, player::OverlayKeeping::always);
-    ASSERT_TRUE(made_copied && made_drawn && made_drawn_blue && made_copied_kept);
+    auto made_scaled_kept = copying_renderer(player::CanvasCopies::always, player::OverlayKeeping::always);
+    ASSERT_TRUE(made_copied && made_drawn && made_drawn_blue && made_copied_kept && made_scaled_kept);
     player::FrameRenderer& copied = *made_copied;
     player::FrameRenderer& drawn = *made_drawn;
     EXPECT_TRUE(copied.keeps_host_pictures_blue_first());
@@ -148,6 +149,7 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
       ASSERT_TRUE(drawn.draw_frame(red_first[k])) << what;
       ASSERT_TRUE(made_drawn_blue->draw_frame(blue_first[k])) << what;
       ASSERT_TRUE(made_copied_kept->draw_frame(copied_takes[k])) << what;
+      ASSERT_TRUE(made_scaled_kept->draw_frame(copied_takes[k])) << what;
       // The window the canvas's size: copied (from the upload the pixels still wait in, before
       // anything asks for the canvas's texture), then the HUD's quads drawn over the copy.
       shown.push_back(laid(copied, 64, 36));
@@ -169,7 +171,12 @@ TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
       EXPECT_FALSE(drawn.last_frame_carried()) << what;
 
       EXPECT_EQ(laid(copied, 64, 36), shown.back()) << what;
-      // Twice the size: scaled on the processor. One and a half times: still sampled.
+      // Twice the size: scaled on the processor, the kept HUD's layer laid over the scaled pixels.
+      // One and a half times: still sampled.
+      EXPECT_EQ(laid(*made_scaled_kept, 128, 72), laid(drawn, 128, 72)) << what;
+      if (layered_step(what)) {
+        EXPECT_EQ(made_scaled_kept->last_present().how, player::PresentedOverlay::How::layered) << what;
+      }
       EXPECT_EQ(laid(copied, 128, 72), laid(drawn, 128, 72)) << what;
       EXPECT_TRUE(copied.last_present_copied()) << what;
       EXPECT_EQ(laid(copied, 96, 54), laid(drawn, 96, 54)) << what;
