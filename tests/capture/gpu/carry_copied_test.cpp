@@ -75,14 +75,14 @@ std::string placed_canvas_page(int width, int height, int left, int top, int acr
 
 // The takes of the page through the first `steps` of kSteps, their canvas filled in `order` as the
 // player fills it for its renderer.
-std::vector<std::vector<stream::DrawRecord>> carried_takes(const std::string& page, std::size_t steps,
+std::vector<std::vector<stream::DrawRecord>> carried_takes(const std::string& page, std::span<const Step> steps,
                                                            js::PictureOrder order = js::PictureOrder::rgba) {
   std::vector<std::vector<stream::DrawRecord>> out;
   test_page::on_page_thread([&] {
     auto host = js::PageHost::open(test_page::html_settings(page));
     ASSERT_TRUE(host) << host.error();
     host->state().screen = {64, 36, 1};
-    for (const Step& step : std::span(kSteps).first(steps)) {
+    for (const Step& step : steps) {
       ASSERT_TRUE(host->ask(step.change)) << step.what;
       auto take = host->tick(1016 + 16.0 * static_cast<double>(out.size()), false);
       ASSERT_TRUE(take) << take.error();
@@ -124,8 +124,8 @@ Result<player::FrameRenderer> copying_renderer(player::CanvasCopies copies,
 // it, then red first (a take the page's runner filled before the player could); the drawing one
 // red first, and another drawing one blue first (its pictures are kept red first).
 TEST(CanvasCarryCopied, ShowsWhatDrawingThroughThePassesShows) {
-  const auto red_first = carried_takes(full_canvas_page, std::size(kSteps));
-  const auto blue_first = carried_takes(full_canvas_page, std::size(kSteps), js::PictureOrder::bgra);
+  const auto red_first = carried_takes(full_canvas_page, kSteps);
+  const auto blue_first = carried_takes(full_canvas_page, kSteps, js::PictureOrder::bgra);
   ASSERT_EQ(red_first.size(), std::size(kSteps));
   ASSERT_EQ(blue_first.size(), std::size(kSteps));
   for (const bool window_order : {true, false}) {
@@ -210,8 +210,8 @@ TEST(CanvasCarryCopied, AScaledCanvasShowsAsDrawn) {
   };
   for (const Case& c : cases) {
     const std::string page = placed_canvas_page(c.width, c.height, c.left, c.top, c.across, c.down);
-    const auto takes = carried_takes(page, 1);
-    const auto blue_first_takes = carried_takes(page, 1, js::PictureOrder::bgra);
+    const auto takes = carried_takes(page, std::span(kSteps).first(1));
+    const auto blue_first_takes = carried_takes(page, std::span(kSteps).first(1), js::PictureOrder::bgra);
     ASSERT_FALSE(takes.empty() || blue_first_takes.empty()) << c.what;
     auto copied = copying_renderer(player::CanvasCopies::always);
     auto drawn = copying_renderer(player::CanvasCopies::never);
@@ -221,6 +221,45 @@ TEST(CanvasCarryCopied, AScaledCanvasShowsAsDrawn) {
     EXPECT_EQ(laid(*copied, c.window_width, c.window_height), laid(*drawn, c.window_width, c.window_height)) << c.what;
     EXPECT_EQ(copied->last_present_copied(), c.scaled) << c.what;
   }
+}
+
+// A game's HUD at two corners of a canvas that covers the window, the canvas new every frame: the
+// HUD is kept as a layer and blended over the canvas's pixels on the processor, where the box
+// around its quads (the whole window) would cost more than drawing them, as it does laid by a pass.
+TEST(CanvasCarryCopied, AHudAtTheCornersOverANewCanvasIsKeptAsALayer) {
+  const std::string page =
+      full_canvas_page +
+      "<style>.hud { font-size: 6px; } #low { left: 44px; top: 26px; }</style>"
+      "<script>window.h = hud('score 120'); hud('lives 3').id = 'low';</script>";
+  const Step steps[] = {
+      {"the first canvas", "0"},
+      {"the canvas changed", "(g.fillStyle = '#00ff00', g.fillRect(5, 5, 20, 10), 0)"},
+      {"the canvas and the score changed", "(g.fillStyle = '#0000ff', g.fillRect(30, 9, 20, 10), h.textContent = 'score 130', 0)"},
+      {"the canvas changed again", "(g.fillStyle = 'rgba(255, 0, 0, 0.5)', g.fillRect(0, 20, 64, 10), 0)"},
+  };
+  const auto red_first = carried_takes(page, steps);
+  const auto blue_first = carried_takes(page, steps, js::PictureOrder::bgra);
+  ASSERT_EQ(blue_first.size(), std::size(steps));
+  auto kept = copying_renderer(player::CanvasCopies::always, player::OverlayKeeping::always);
+  auto drawn = copying_renderer(player::CanvasCopies::never);
+  ASSERT_TRUE(kept && drawn);
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    const char* what = steps[k].what;
+    ASSERT_TRUE(kept->draw_frame(blue_first[k])) << what;
+    ASSERT_TRUE(drawn->draw_frame(red_first[k])) << what;
+    // The window the canvas's size (copied under the layer) and four times it (scaled there).
+    for (const std::uint32_t times : {1u, 4u}) {
+      if (k > 0) {
+        ASSERT_TRUE(kept->draw_frame(blue_first[k])) << what;  // a new picture for each window
+      }
+      EXPECT_EQ(laid(*kept, 64 * times, 36 * times), laid(*drawn, 64 * times, 36 * times)) << what << " ×" << times;
+      if (k > 0) {
+        EXPECT_EQ(kept->last_present().how, player::PresentedOverlay::How::layered) << what << " ×" << times;
+      }
+    }
+  }
+  const auto errors = copied_gpu().errors->take();
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 }  // namespace
