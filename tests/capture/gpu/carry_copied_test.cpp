@@ -2,8 +2,9 @@
 // passes and the present's sampling left out), or scaled on the processor into a box a whole
 // number of times its size, its bytes filled in the window's order and handed to the GPU as they
 // are, shows, byte for byte, what drawing it through those passes shows:
-// with and without quads of the overlay over it, changed and unchanged from one present to the
-// next, in a box that covers the window and one that doesn't; at another scale it is still sampled.
+// with and without quads of the overlay over it (drawn over it, or kept as a layer blended over its
+// pixels), changed and unchanged from one present to the next, in a box that covers the window
+// and one that doesn't; at another scale it is still sampled.
 #include <gtest/gtest.h>
 
 #include <span>
