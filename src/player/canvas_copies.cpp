@@ -90,10 +90,8 @@ bool FrameRenderer::copies_canvas_into(const wgpu::Texture& target, wgpu::Textur
   // The frame (a carried canvas, or what the passes drew: opaque, their clear and blends keep its
   // alpha whole) over the whole window, pixel for pixel: the quads under it never show.
   const wgpu::Texture frame = frame_texture();
-  const CanvasBox& box = *layout.canvas;
   return frame && frame.GetFormat() == format && frame.GetWidth() == layout.width &&
-         frame.GetHeight() == layout.height && box.x == 0 && box.y == 0 &&
-         box.width == static_cast<float>(layout.width) && box.height == static_cast<float>(layout.height);
+         frame.GetHeight() == layout.height && covers_window(*layout.canvas, layout.width, layout.height);
 }
 
 void FrameRenderer::copy_frame(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
@@ -191,10 +189,7 @@ void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu
                                  const PresentLayout& layout) {
   scale_into_room(layout);
   // What lies outside the box (the pass's colour, the quads under the canvas) drawn first.
-  const CanvasBox& box = *layout.canvas;
-  const bool covers = box.x == 0 && box.y == 0 && box.width == static_cast<float>(layout.width) &&
-                      box.height == static_cast<float>(layout.height);
-  if (!covers) {
+  if (!covers_window(*layout.canvas, layout.width, layout.height)) {
     const auto [r, g, b] = layout.clear;
     const wgpu::RenderPassEncoder pass = render::begin_pass(
         encoder, label::kShown,

@@ -236,7 +236,7 @@ bool OverlayLayers::lay_on_processor(const wgpu::CommandEncoder& own, const wgpu
   // A carried canvas's pixels are read where they are, and copied into the window from its upload:
   // no copy into its texture, nor out of it and back.
   if (const ProcessorLay::Under held = drawing.frame_pixels ? drawing.frame_pixels() : ProcessorLay::Under{};
-      !held.pixels.empty() && held.pixels.size() == std::size_t{width_} * height_ * 4)
+      !held.pixels.empty())
     return processor_.lay(gpu, own, encoder, held, over_.texture, over_boxes_, drawing.target);
   wgpu::Texture under = drawing.frame_covering ? drawing.frame_covering() : wgpu::Texture{};
   if (!under) {

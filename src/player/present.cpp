@@ -17,6 +17,10 @@ CanvasBox centred_box(float width, float height) {
   return {std::floor((width - w) / 2.0f), std::floor((height - h) / 2.0f), w, h};
 }
 
+bool covers_window(const CanvasBox& box, std::uint32_t width, std::uint32_t height) {
+  return box.x == 0 && box.y == 0 && box.width == static_cast<float>(width) && box.height == static_cast<float>(height);
+}
+
 std::optional<Scissor> visible_part(const CanvasBox& box, float width, float height) {
   const float left = std::max(box.x, 0.0f), top = std::max(box.y, 0.0f);
   const float right = std::min(box.x + box.width, width), bottom = std::min(box.y + box.height, height);
@@ -210,9 +214,7 @@ std::span<const std::uint8_t> FrameRenderer::carried_pixels_covering(const wgpu:
 
 bool FrameRenderer::scales_over_window(const wgpu::Texture& target, const PresentLayout& layout) const {
   // (the scaled rows then lie in their room with nothing between them)
-  const CanvasBox* box = layout.canvas ? &*layout.canvas : nullptr;
-  return box != nullptr && box->x == 0 && box->y == 0 && box->width == static_cast<float>(layout.width) &&
-         box->height == static_cast<float>(layout.height) &&
+  return layout.canvas && covers_window(*layout.canvas, layout.width, layout.height) &&
          render::padded_row_bytes(layout.width) == std::uint64_t{layout.width} * 4 &&
          scales_canvas_into(target, current_present_format_, layout);
 }

@@ -24,6 +24,8 @@ struct Scissor {
 CanvasBox centred_box(float width, float height);
 // The part of the box inside the window, cut to whole pixels; none when it is empty.
 std::optional<Scissor> visible_part(const CanvasBox& box, float width, float height);
+// Whether the box is exactly a window of `width` × `height`.
+bool covers_window(const CanvasBox& box, std::uint32_t width, std::uint32_t height);
 
 // Whether nearest sampling `texels` over `pixels` puts some pixel's centre exactly on a texel's
 // edge, where the GPU's rounding picks the texel: then only the GPU's sampling shows what it shows.
