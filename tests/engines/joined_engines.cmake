@@ -8,7 +8,7 @@
 set(top "${CMAKE_CURRENT_LIST_DIR}/../..")
 set(names mur3d.js mur2d.js)
 set(digests
-  1e62352db577075cbdb0eeae2ea84ed5a655ab4268bb8cf44c009b518d57c3a0
+  a03559a1096998c985c96b0d5d7a511a0f47d60f41a5a3aa6d38987d8ca33b67
   c51fbe7e1e06799c78119668d8ef80154ca45a4c892953ce0871c50708fe41e2)
 set(failed FALSE)
 foreach(name digest IN ZIP_LISTS names digests)

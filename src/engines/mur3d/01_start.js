@@ -76,6 +76,12 @@
     return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
   }
 
+  // a modulo n, never negative for a positive n.
+  function mod(a, n) { return ((a % n) + n) % n; }
+
+  // A colour channel: rounded and held to 0–255.
+  function byte(v) { return v < 0 ? 0 : v > 255 ? 255 : Math.round(v); }
+
   const U = {
     TAU: TAU,
     clamp(v, a, b) { return v < a ? a : v > b ? b : v; },

@@ -2,8 +2,6 @@
   // ---------------------------------------------------------------------------------------------
   // Trails, particles and moments: fixed pools, so nothing is made while a game plays.
 
-  function byte(v) { return v < 0 ? 0 : v > 255 ? 255 : Math.round(v); }
-
   // One vertex of a mesh built every frame, facing up, made with whole numbers only.
   function flatVertex(m, x, y, z, r, g, b, a, e) {
     m.s[0] = x; m.s[1] = y; m.s[2] = z;

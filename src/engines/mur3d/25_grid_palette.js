@@ -6,8 +6,6 @@
   // world's textures, its map of cells and the marks left on walls and floors.
   const RAMPS = 16, LIGHTS = 32, CMAP_TINT = LIGHTS * 256;
 
-  function mod(a, n) { return ((a % n) + n) % n; }
-
   function expand5(v) { return (v << 3) | (v >> 2); }
 
   class Palette {
