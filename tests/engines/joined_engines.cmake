@@ -8,8 +8,8 @@
 set(top "${CMAKE_CURRENT_LIST_DIR}/../..")
 set(names mur3d.js mur2d.js)
 set(digests
-  a03559a1096998c985c96b0d5d7a511a0f47d60f41a5a3aa6d38987d8ca33b67
-  c51fbe7e1e06799c78119668d8ef80154ca45a4c892953ce0871c50708fe41e2)
+  2059e14a70f6d93c817f4e6be8c4eec3171e0365a06164a0ce7e61e5f1e35722
+  c7842bc3baa8d3df56aec95ee5d9bd2b72e7d221d4d6becdaa0ceee329b9b335)
 set(failed FALSE)
 foreach(name digest IN ZIP_LISTS names digests)
   if(NOT EXISTS "${ENGINES}/${name}")

@@ -1,4 +1,5 @@
 //= Looks and tiers, and the pace a game is drawn at
+  // Takes from the files before: M3 (01_start.js).
   // ---------------------------------------------------------------------------------------------
   // Looks and tiers: what a 2D game draws for the box (a game reads its tier and decides what
   // each number means for it), and the pace it is drawn at.

@@ -1,4 +1,5 @@
 //= Controls, saves and the camera
+  // Takes from the files before: perfNow, pick, readKept, U, writeKept (01_start.js).
   // ---------------------------------------------------------------------------------------------
   // Controls, saves and the camera
 

@@ -1,4 +1,7 @@
 //= The game object: the pixel canvas fitted to the screen, its loop, shake, fades
+  // Takes from the files before: css, ctx, DOT, M3, mk, perfNow, pick, readKept, TAU, U, writeKept
+  // (01_start.js); Governor, ladder, plan, signature (02_looks.js); Control, hashHas, pad
+  // (03_controls.js); and, as it draws, font (08_font.js), made once every file has run.
   // ---------------------------------------------------------------------------------------------
   // The game object: the pixel canvas fitted to the screen at a whole-number scale, the look and
   // pace picked for the box and held by the governor, the fixed-step loop, shake, hit-stop, a

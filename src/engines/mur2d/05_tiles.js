@@ -1,4 +1,5 @@
 //= Tile maps: chunk canvases, and boxes moved through the tiles
+  // Takes from the files before: css, ctx, mk, pick (01_start.js).
   // ---------------------------------------------------------------------------------------------
   // Tile maps: tiles drawn into chunk canvases once and copied after, and boxes moved through
   // their solid and one-way tiles.

@@ -1,4 +1,5 @@
 //= Sprites from rows of characters, and backgrounds
+  // Takes from the files before: ctx, mk, pick, pixelsOf, putPixels, rgbOf (01_start.js).
   // ---------------------------------------------------------------------------------------------
   // Sprites from rows of characters, flipped, in silhouette and outlined, in sheets.
 

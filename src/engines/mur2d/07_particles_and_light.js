@@ -1,4 +1,6 @@
 //= Particles, and light: the dark with holes cut for lights, glows, bursts
+  // Takes from the files before: ctx, mk, pick, putPixels, rgbOf, TAU, U (01_start.js); LOOKS
+  // (02_looks.js).
   // ---------------------------------------------------------------------------------------------
   // Particles drawn from a sheet of dots.
 

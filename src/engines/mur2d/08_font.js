@@ -1,4 +1,5 @@
 //= The pixel font: Mur3D's glyphs in one atlas a colour
+  // Takes from the files before: css, ctx, M3, mk, pick, putPixels, rgbOf (01_start.js).
   // ---------------------------------------------------------------------------------------------
   // The pixel font: Mur3D's glyphs, one atlas a colour (a strip of 6-pixel cells, 7 high). The
   // first eight colours are made at once, so their places are fixed.

@@ -1,4 +1,6 @@
 //= Menus, and the options every game has
+  // Takes from the files before: ctx, M3, mk, perfNow, pick, U (01_start.js); pad (03_controls.js);
+  // badge, cutRect, font (08_font.js).
   // ---------------------------------------------------------------------------------------------
   // Menus: screens of items worked with the controller, the keys and taps, drawn in one look.
 

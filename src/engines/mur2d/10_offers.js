@@ -1,4 +1,5 @@
 //= What the engine offers: every name a game may use; the engine's scope closed
+  // Takes from the files before the names it offers (each section's own).
   // ---------------------------------------------------------------------------------------------
   // What the engine offers: every name a game may use
 

@@ -2,13 +2,14 @@
 // Mur3D, version 5: the 3D engine of games for the living-room box.
 // Load after pad.js (used when present) and before mur2d.js. A second load keeps the first engine.
 //
-// This file holds the engine's drawing core (matrices, meshes in the 20-byte vertex, small tools,
+// The engine holds its drawing core (matrices, meshes in the 20-byte vertex, small tools,
 // the WebGL 1 renderer with its programs, the letters written on the picture), the frame a game
 // sits in (the probe, plan and governor, the 2D renderer, cameras and input, the game object and
 // its loop, menus, slots and sound) and what games build their worlds from (bodies, the kit of
 // things, paths and land, trails and particles, roads and cars, the grid-world renderer).
 //
-// Sections, in order; each opens with a rule and these words:
+// Sections, in order (each one source file or several, joined into the one script a game loads);
+// each opens with a rule and these words:
 //   Small tools
 //   Matrices
 //   Meshes (the 20-byte vertex)

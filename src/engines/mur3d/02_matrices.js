@@ -1,4 +1,5 @@
 //= Matrices: 16 floats, column-major, changed in place
+  // Takes nothing from the files before.
   // ---------------------------------------------------------------------------------------------
   // Matrices: 16 floats, column-major, changed in place; every function returns its output.
 

@@ -1,4 +1,6 @@
 //= Meshes in the engine's one 20-byte vertex
+  // Takes from the files before: colourNumber, hexRGB, mulberry, TAU (01_start.js); M4, norm3
+  // (02_matrices.js).
   // ---------------------------------------------------------------------------------------------
   // Meshes in the engine's one vertex: position (3 floats), normal x 127 and a spare byte (4 signed
   // bytes), red, green, blue, alpha (4 bytes). 20 bytes a vertex.

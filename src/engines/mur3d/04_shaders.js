@@ -1,4 +1,6 @@
 //= The shader programs, their attributes, and the defaults a frame shares
+  // Takes from the files before: colourNumber, TAU (01_start.js); M4 (02_matrices.js); Mesh
+  // (03_meshes.js).
   // ---------------------------------------------------------------------------------------------
   // Shader programs, GLSL ES 1.00, one declaration a line.
 

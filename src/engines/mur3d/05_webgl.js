@@ -1,4 +1,7 @@
 //= The WebGL 1 renderer: class GL, kept whole (programs, pictures, light and air, frames, shadows)
+  // Takes from the files before: M4, norm3 (02_matrices.js); STRIDE (03_meshes.js); ATTRIBUTES,
+  // CORNERS, domeMesh, fract, GRAIN, IDENTITY, NO_OPTIONS, pick, PROGRAMS, SRC, vec3Of, WHITE3
+  // (04_shaders.js).
   // ---------------------------------------------------------------------------------------------
   // The WebGL 1 renderer, one per canvas.
 

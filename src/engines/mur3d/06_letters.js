@@ -1,4 +1,5 @@
 //= Letters: the 5 x 7 font, its sheet, and the writing list of quads laid on the picture
+  // Takes from the files before: colourNumber, U (01_start.js); STRIDE (03_meshes.js).
   // ---------------------------------------------------------------------------------------------
   // Letters: a 5 x 7 font in whole pixels, and the list of quads written on the picture.
 

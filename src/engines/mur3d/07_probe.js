@@ -1,4 +1,5 @@
 //= What the browser offers: the probe, the test, the plan and the governor
+  // Takes from the files before: U (01_start.js); M4 (02_matrices.js); Mesh (03_meshes.js).
   // ---------------------------------------------------------------------------------------------
   // What the browser offers (the probe), one measurement of it (the test), the renderer and rung
   // chosen from both (the plan), and the governor that steps rungs to keep the frame rate.

@@ -1,4 +1,6 @@
 //= The 2D renderer: a mode-7 ground, a graded sky, meshes baked into sprites
+  // Takes from the files before: hexRGB, px, TAU, U (01_start.js); norm3 (02_matrices.js); STRIDE
+  // (03_meshes.js).
   // ---------------------------------------------------------------------------------------------
   // The 2D renderer: a mode-7 ground seen in perspective a row at a time, a graded sky with far
   // hills, and sprites baked from meshes, sorted far to near.

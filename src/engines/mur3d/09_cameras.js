@@ -1,4 +1,5 @@
 //= Cameras and the ways to move them
+  // Takes from the files before: U (01_start.js).
   // ---------------------------------------------------------------------------------------------
   // Cameras: plain records both renderers draw from, and the ways to move them.
 

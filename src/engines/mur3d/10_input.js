@@ -1,4 +1,5 @@
 //= The game's input: the controller, the keys, the box's echo keys
+  // Takes from the files before: U (01_start.js); perfNow (07_probe.js).
   // ---------------------------------------------------------------------------------------------
   // The game's input: the controller first, the keys too, the box's echo keys judged so nothing
   // happens twice.

@@ -1,4 +1,8 @@
 //= The game object: the box, its renderer and rung, the fixed-step loop, writing and touch controls
+  // Takes from the files before: U (01_start.js); GL (05_webgl.js); UI (06_letters.js); bench,
+  // DASH, DOT, freshRan, Governor, heldRay, LADDER, ladderSig, line, MODE_WORD, NAMES, perfNow,
+  // plan, planRay, probe, rows, TIMES, withForty (07_probe.js); Flat (08_flat.js); viewOf
+  // (09_cameras.js); pad (10_input.js).
   // ---------------------------------------------------------------------------------------------
   // The game object: the box fitted to the screen, the probe and test once per box, the renderer
   // and rung, the governor, the fixed-step loop, and the writing and touch controls on top.

@@ -1,4 +1,6 @@
 //= Menus, slots and the game's sound
+  // Takes from the files before: U (01_start.js); perfNow (07_probe.js); covering, tiltOption,
+  // touchOf (11_game.js).
   // ---------------------------------------------------------------------------------------------
   // Menus of HTML items worked with the controller (and taps), the carried-and-worn slots, and
   // the game's sound.

@@ -1,4 +1,5 @@
 //= Bodies: rigs, poses and skins
+  // Takes from the files before: Mesh, STRIDE (03_meshes.js).
   // ---------------------------------------------------------------------------------------------
   // Bodies: parts on a skeleton. A pose's joints are worked out once, each part is built where its
   // joint puts it, and a whole pose goes into one mesh (one draw call). A body that moves between

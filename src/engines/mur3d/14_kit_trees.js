@@ -1,4 +1,6 @@
 //= The kit of things: its tools (detail, placing, own light, tubes, clumps) and its trees
+  // Takes from the files before: colourNumber, TAU, U (01_start.js); NO_OPTIONS, pick
+  // (04_shaders.js).
   // ---------------------------------------------------------------------------------------------
   // The kit of things: low-poly trees, rocks, buildings and small things built into a mesh where
   // it is placed, shapes laid on the ground, far hills, the sky's dome and picture, ripples.

@@ -1,4 +1,6 @@
 //= The kit of things: rocks, huts, houses, towers and the small things
+  // Takes from the files before: colourNumber, TAU, U (01_start.js); NO_OPTIONS, pick
+  // (04_shaders.js); detailOf, ownLight, placed (14_kit_trees.js).
   function rock(m, x, z, r, h, cols, top, rough) {
     m.at(x, 0, z, m.rnd() * TAU, 1);
     m.stack([[r, -1], [0.9 * r, 0.35 * h], [0.6 * r, 0.75 * h], [0.25 * r, h]], 7, cols, top, pick(rough, 0.18));

@@ -1,4 +1,6 @@
 //= The kit of things: the car, shapes laid on the ground, cast and flat shadows
+  // Takes from the files before: colourNumber, TAU, U (01_start.js); LAID, Mesh (03_meshes.js);
+  // NO_OPTIONS, pick (04_shaders.js); colourAt (14_kit_trees.js).
   // A car from a recipe, about its own middle, on y = 0, facing +z (its left is +x).
   function car(m, o) {
     o = o || NO_OPTIONS;

@@ -1,4 +1,8 @@
 //= The kit of things: far hills, the sky, ripples, the 2D blob, and the Kit table
+  // Takes from the files before: colourNumber, hexRGB, TAU, U (01_start.js); Mesh (03_meshes.js);
+  // domeMesh, NO_OPTIONS, pick (04_shaders.js); palm, pine, tree, TREES (14_kit_trees.js); barrel,
+  // buoy, columns, crate, house, hut, lamp, lighthouse, rock, seat, tower, woodpile
+  // (15_kit_buildings.js); car, cast, lay, shadow, strip (16_kit_car_and_ground.js).
   // Far hills round the world, each a jittered 7-sided stack turned to face the middle.
   function hills(list, color) {
     const m = new Mesh(list.length * 7 * 5 * 3 + 3);

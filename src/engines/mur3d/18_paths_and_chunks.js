@@ -1,4 +1,6 @@
 //= Paths, chunked worlds and land: paths, and a world's still things in chunks
+  // Takes from the files before: U (01_start.js); Mesh (03_meshes.js); NO_OPTIONS, pick
+  // (04_shaders.js).
   // ---------------------------------------------------------------------------------------------
   // Paths, chunked worlds and land.
 

@@ -1,4 +1,6 @@
 //= Paths, chunked worlds and land: a world too big to hold at once, streamed in chunks
+  // Takes from the files before: Mesh (03_meshes.js); pick (04_shaders.js); sortNear
+  // (18_paths_and_chunks.js).
   // Chunk indexes run from -2048 to 2047 each way; past them is outside the world, so that two
   // chunks never share a key.
   const STREAM_SPAN = 2048;

@@ -1,4 +1,6 @@
 //= Paths, chunked worlds and land: ground with a height at each corner
+  // Takes from the files before: colourNumber, hexRGB, U (01_start.js); NO_OPTIONS, pick
+  // (04_shaders.js).
   // A cell's two triangles as corner offsets [di, dj] x 3: split from its first corner to the far
   // one, or across the other way.
   const CELL_MAIN = Object.freeze([0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1]);

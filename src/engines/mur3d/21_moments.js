@@ -1,4 +1,6 @@
 //= Trails, particles and moments (confetti, banners)
+  // Takes from the files before: byte, colourNumber, TAU, U (01_start.js); NO_OPTIONS, pick
+  // (04_shaders.js); BLOCK (06_letters.js).
   // ---------------------------------------------------------------------------------------------
   // Trails, particles and moments: fixed pools, so nothing is made while a game plays.
 

@@ -1,4 +1,5 @@
 //= Emblems: flat marks drawn on the picture, laid onto a mesh, or written as SVG
+  // Takes from the files before: U (01_start.js); pick (04_shaders.js); BLOCK (06_letters.js).
   // ---------------------------------------------------------------------------------------------
   // Emblems
 

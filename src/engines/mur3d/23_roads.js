@@ -1,4 +1,7 @@
 //= Roads: a network of smooth roads through junctions
+  // Takes from the files before: mod, TAU, U (01_start.js); NO_OPTIONS, pick (04_shaders.js);
+  // colourAt (14_kit_trees.js); groundCorner, layPiece, strip (16_kit_car_and_ground.js); Path
+  // (18_paths_and_chunks.js).
   // ---------------------------------------------------------------------------------------------
   // Roads
 

@@ -1,4 +1,5 @@
 //= Car physics
+  // Takes from the files before: U (01_start.js); NO_OPTIONS (04_shaders.js).
   // ---------------------------------------------------------------------------------------------
   // Car physics
 

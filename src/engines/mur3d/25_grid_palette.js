@@ -1,4 +1,5 @@
 //= The grid-world renderer: its palette and textures
+  // Takes from the files before: byte, colourNumber, mod, px, U (01_start.js).
   // ---------------------------------------------------------------------------------------------
   // The grid-world renderer
 

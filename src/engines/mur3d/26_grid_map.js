@@ -1,4 +1,5 @@
 //= The grid-world renderer: the map of cells and the marks on walls and floors
+  // Takes from the files before: mod, U (01_start.js).
   // Cell i = y × w + x. Faces are a cell's own: 0 west (x−), 1 east (x+), 2 north (y−), 3 south (y+).
   class RayMap {
     constructor(w, h) {

@@ -1,4 +1,5 @@
 //= The grid-world renderer: its drawing core, rayCore, one closure kept whole
+  // Takes nothing from the files before.
   // The drawing core of the grid renderer: one self-contained function (it uses nothing from
   // outside itself), so the page and every helper run the same text.
   function rayCore() {

@@ -1,4 +1,5 @@
 //= The grid-world renderer: a helper's side, and the renderer on the page
+  // Takes from the files before: U (01_start.js); pick (04_shaders.js); rayCore (27_grid_core.js).
   // A helper's side: it keeps its own copies of the palette, textures, map and mark copies, and
   // draws the columns it is given into the strip buffer handed to it, then hands it back.
   function rayHelper(self, C) {

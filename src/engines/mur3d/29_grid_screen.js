@@ -1,4 +1,5 @@
 //= The grid-world renderer: the screen its picture is shown on
+  // Takes from the files before: CORNERS (04_shaders.js); GL (05_webgl.js).
   // The grid renderer's picture scaled up on the game's canvas: through its own WebGL context when
   // asked and the plain program compiles (crisp blocks, a glow round bright things, a vignette),
   // else straight onto the 2D canvas. The canvas not used gets the class "hidden".
