@@ -1,8 +1,11 @@
 # The engines as the build joins them (cmake/Engines.cmake, cmake/JoinEngine.cmake), run by CTest:
 #   cmake -DENGINES=build/engines -DWORK=<scratch folder> -P tests/engines/joined_engines.cmake
-# 1. The joined Mur3D and Mur2D are byte for byte what games had when each engine was one file in
-#    the tree and became a folder of source files (the cut changed no byte). A change to an engine
-#    that means to change what games get records its new digest here in the same commit.
+# 1. The joined Mur3D and Mur2D are byte for byte the scripts recorded here: a change to the
+#    source files in src/engines/mur3d/ or mur2d/ that means to give games what they had (a move of
+#    code between the files, a comment) must join to the very same bytes.
+#    A change meant to change what games get records the new digest in this file, in the same
+#    commit: the failure prints the line to put in place of the recorded one (look at what changed
+#    in build/engines/ first).
 # 2. A source file without its opening "//= what it holds" line stops the join with a sentence
 #    naming the file, and the joined script made before stays as it was.
 set(top "${CMAKE_CURRENT_LIST_DIR}/../..")
@@ -19,7 +22,9 @@ foreach(name digest IN ZIP_LISTS names digests)
   endif()
   file(SHA256 "${ENGINES}/${name}" made)
   if(NOT made STREQUAL digest)
-    message(SEND_ERROR "${ENGINES}/${name}: sha256 ${made}, recorded ${digest}")
+    message(SEND_ERROR "${ENGINES}/${name}: sha256 ${made}, recorded ${digest}: the engine's source "
+      "files join to other bytes than games had. If the change is meant to change what games get, "
+      "record it: put ${made} in place of ${digest} in tests/engines/joined_engines.cmake.")
     set(failed TRUE)
   endif()
 endforeach()
