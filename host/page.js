@@ -4,6 +4,11 @@
 // the native side puts the page's HTML in and drives the page once a frame. Everything the page
 // asks of the machine goes through the host object KR.
 //
+// It loads second, after host/clock.js, and reaches forward, at call time only, to what scripts
+// loaded after it define: KRCanvas2D (host/canvas2d.js) and KRNullGL (host/nullgl.js) for a
+// canvas's getContext, and KRMenus (host/menu_tick.js, loaded after the game's Mur3D) for the
+// overlay's tick (the order is js/page_load.cpp's).
+//
 // Sections, in order; each opens with "// ---- " and its title:
 //   Errors the script catches; The change counter and marks; Events; Nodes; Selectors;
 //   HTML in and out; The document; The window; Controllers; Location; The game's own files;
