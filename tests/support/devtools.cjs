@@ -9,12 +9,16 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
+// Chromium's own temporary files (the folder of its single-instance socket, which a stopped
+// Chromium leaves behind) go into its profile, which goes when the run ends.
 function launch(prefix, flags) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const tmp = path.join(profile, 'tmp');
+  fs.mkdirSync(tmp);
   const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, ...(flags || []), 'about:blank'],
-  { stdio: ['ignore', 'ignore', 'pipe'] });
+  { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, TMPDIR: tmp } });
   chrome.stderr.resume();
   return { chrome, profile };
 }
@@ -25,6 +29,25 @@ function removeProfile(profile) {
   try {
     fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   } catch (e) { /* left behind */ }
+}
+
+// Stops the browser and, once it has ended (or after 5 s), removes its profile and the given
+// folders, then calls `then`.
+function close(browser, folders, then) {
+  let done = false;
+  const remove = () => {
+    if (done) return;
+    done = true;
+    for (const f of [browser.profile].concat(folders || [])) removeProfile(f);
+    then();
+  };
+  if (browser.chrome.exitCode !== null || browser.chrome.signalCode !== null) {
+    remove();
+    return;
+  }
+  browser.chrome.once('exit', () => setTimeout(remove, 100));
+  setTimeout(remove, 5000);
+  try { browser.chrome.kill(); } catch (e) { /* gone already */ }
 }
 
 async function port(profile) {
@@ -70,11 +93,7 @@ async function connect(profile, onEvent) {
 function finisher(browser, folders, out) {
   return function finish(code, text) {
     if (text) (out || process.stdout).write(text + '\n');
-    try { browser.chrome.kill(); } catch (e) { /* gone already */ }
-    setTimeout(() => {
-      for (const f of [browser.profile].concat(folders || [])) fs.rmSync(f, { recursive: true, force: true });
-      process.exit(code);
-    }, 300);
+    close(browser, folders, () => process.exit(code));
   };
 }
 
@@ -122,4 +141,4 @@ async function framesAndTime(send, browser, counted, seconds, settle) {
   return 'frames ' + (f1 - f0) + ' cpu ' + (c1 - c0).toFixed(0) + '\n';
 }
 
-module.exports = { launch, removeProfile, connect, finisher, processorTime, openPage, framesAndTime };
+module.exports = { launch, close, connect, finisher, processorTime, openPage, framesAndTime };
