@@ -167,12 +167,13 @@ marked_program() { marked "$1" | awk -v name="${2:-kestrune}" '$2 == name { id =
 # group of its own. Without options tools/run plays the first game until its shot; a signal
 # before the shot ends tools/run as the signal would have, and no shot is said. On every road
 # tools/run ends as its signal would have (128 and its number), and with a crash's own status.
-# While tools/run prepares, the signal ends the step's children: "making" starts it where making
-# the first game waits (on a page that is a pipe no one writes), and the signal goes then.
-# the signal | how tools/run is started (options, first, desktop, making) | where it goes (process,
-# group, program)
+# While tools/run prepares, the signal ends the step with all it started: "preparing" starts it
+# with a build root of the test's own whose lock the test holds, so that making it waits (in
+# flock), and the signal goes then.
+# the signal | how tools/run is started (options, first, desktop, preparing) | where it goes
+# (process, group, program)
 signal_cases=('INT|first|process' 'INT|first|group' 'TERM|first|process' 'SEGV|first|program' 'INT|options|process'
-  'TERM|options|process' 'HUP|options|process' 'TERM|desktop|process' 'INT|desktop|group' 'TERM|making|process')
+  'TERM|options|process' 'HUP|options|process' 'TERM|desktop|process' 'INT|desktop|group' 'TERM|preparing|process')
 [ -d games/first-game ] || "$top/tools/in-root" --as-user "$top/build/kestrune-default-game" games >/dev/null
 signals_can_run=1
 if ! env --default-signal true 2>/dev/null; then
@@ -189,19 +190,21 @@ for entry in "${signal_cases[@]}"; do
   case "$how" in
     options) started+=("$top/tools/run" --games games "${play[@]}") ;;
     desktop) started+=("DISPLAY=$display" "$top/tools/run" --games games "${play[@]}") ;;
-    first | making) started+=("HOME=$work/first-$signal-$to" "$top/tools/run") ;;
+    first) started+=("HOME=$work/first-$signal-$to" "$top/tools/run") ;;
+    preparing) started+=(KESTRUNE_NATIVE=0 "KESTRUNE_ROOT=$notes/held-root/root" "$top/tools/run") ;;
   esac
-  if [ "$how" = first ] || [ "$how" = making ]; then
+  if [ "$how" = first ]; then
     mkdir "$work/first-$signal-$to"
-    if [ "$how" = making ]; then
-      mkdir -p "$work/first-$signal-$to/Kestrune/games/first-game"
-      mkfifo "$work/first-$signal-$to/Kestrune/games/first-game/index.html"
-    fi
-    chown -R "$user:$user" "$work/first-$signal-$to"
+    chown "$user:$user" "$work/first-$signal-$to"
   fi
   waited_for=kestrune
-  if [ "$how" = making ]; then waited_for=kestrune-defaul; fi  # its name, cut to 15 letters
-  setsid "${started[@]}" >"$notes/signal.out" 2>&1 &
+  if [ "$how" = preparing ]; then
+    mkdir -p "$notes/held-root"
+    exec 8>"$notes/held-root/root.lock"
+    flock 8
+    waited_for=flock
+  fi
+  setsid "${started[@]}" >"$notes/signal.out" 2>&1 8>&- &
   run=$!
   problem="" status=""
   program=""
@@ -234,6 +237,7 @@ for entry in "${signal_cases[@]}"; do
   [ -z "$left" ] || problem="$problem left running: $(echo "$left" | tr '\n' ' ');"
   leftovers=$(find "$work/tmp" -mindepth 1 -maxdepth 1)
   [ -z "$leftovers" ] || problem="$problem left behind: $leftovers;"
+  exec 8>&-
   if [ -n "$program" ] && [ -n "$status" ]; then
     # Its own signal ends tools/run as the signal would; the program's crash, with the crash's status.
     want=$((128 + $(kill -l "$signal")))
