@@ -237,7 +237,6 @@ for entry in "${signal_cases[@]}"; do
   [ -z "$left" ] || problem="$problem left running: $(echo "$left" | tr '\n' ' ');"
   leftovers=$(find "$work/tmp" -mindepth 1 -maxdepth 1)
   [ -z "$leftovers" ] || problem="$problem left behind: $leftovers;"
-  exec 8>&-
   if [ -n "$program" ] && [ -n "$status" ]; then
     # Its own signal ends tools/run as the signal would; the program's crash, with the crash's status.
     want=$((128 + $(kill -l "$signal")))
@@ -251,6 +250,8 @@ for entry in "${signal_cases[@]}"; do
     for process in $(echo "$left" | cut -d' ' -f1); do kill -KILL "$process" 2>/dev/null || true; done
     rm -rf "$work/tmp"/* "$work/tmp"/.[!.]*
   fi
+  # The held root's lock goes only now: a step left running would go on to make that root.
+  exec 8>&-
 done
 
 strangers=$(find "$work" "$host_var" ! -user "$user")
