@@ -9,8 +9,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-// Chromium's own temporary files (the folder of its single-instance socket, which a stopped
-// Chromium leaves behind) go into its profile, which goes when the run ends.
+// Chromium runs in a process group of its own, so that its helpers end with it; its own temporary
+// files (the folder of its single-instance socket, which a stopped Chromium leaves behind) go into
+// its profile, which goes when the run ends.
 function launch(prefix, flags) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   const tmp = path.join(profile, 'tmp');
@@ -18,7 +19,7 @@ function launch(prefix, flags) {
   const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, ...(flags || []), 'about:blank'],
-  { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, TMPDIR: tmp } });
+  { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, TMPDIR: tmp }, detached: true });
   chrome.stderr.resume();
   return { chrome, profile };
 }
@@ -31,23 +32,31 @@ function removeProfile(profile) {
   } catch (e) { /* left behind */ }
 }
 
-// Stops the browser and, once it has ended (or after 5 s), removes its profile and the given
-// folders, then calls `then`.
+// Stops the browser and, once every process of its group has ended (its helpers write into the
+// profile until then; past 5 s they are killed), removes its profile and the given folders, then
+// calls `then`.
 function close(browser, folders, then) {
-  let done = false;
-  const remove = () => {
-    if (done) return;
-    done = true;
+  const group = -browser.chrome.pid;
+  const signal = (name) => {
+    try {
+      process.kill(group, name);
+      return true;
+    } catch (e) {
+      return false;  // none left
+    }
+  };
+  signal('SIGTERM');
+  const started = Date.now();
+  const wait = () => {
+    if (signal(0) && Date.now() - started < 5000) {
+      setTimeout(wait, 50);
+      return;
+    }
+    signal('SIGKILL');
     for (const f of [browser.profile].concat(folders || [])) removeProfile(f);
     then();
   };
-  if (browser.chrome.exitCode !== null || browser.chrome.signalCode !== null) {
-    remove();
-    return;
-  }
-  browser.chrome.once('exit', () => setTimeout(remove, 100));
-  setTimeout(remove, 5000);
-  try { browser.chrome.kill(); } catch (e) { /* gone already */ }
+  wait();
 }
 
 async function port(profile) {
