@@ -35,8 +35,19 @@ wait_for_child() {
   return "$status"
 }
 
+# The command run_passing_signals waits for (none between commands), and whether the signals go
+# to its whole process group.
+passing_to=""
+passing_to_group=0
 # shellcheck disable=SC2317  # called by the traps
-pass_to_child() { if [ -n "$passing_to" ]; then kill -s "$1" "$passing_to" 2>/dev/null || true; fi; }
+pass_to_child() {
+  [ -n "$passing_to" ] || return 0
+  if [ "$passing_to_group" = 1 ]; then
+    kill -s "$1" -- "-$passing_to" 2>/dev/null || true
+  else
+    kill -s "$1" "$passing_to" 2>/dev/null || true
+  fi
+}
 
 # Runs the command as a child and passes the signals on to it, so that the shell ends once the
 # command has ended as it does by itself; gives the command's status. The command runs in a
@@ -52,7 +63,21 @@ run_passing_signals() {
   set +m
   # A signal that came before the command was started.
   if [ -n "$close_signal" ]; then pass_to_child "$close_signal"; fi
-  wait_for_child "$passing_to"
+  local status=0
+  wait_for_child "$passing_to" || status=$?
+  passing_to=""
+  return "$status"
+}
+
+# Runs the command as run_passing_signals does, but passes the signals to its whole process group,
+# as a terminal's Ctrl-C reaches the command in its foreground: for a command that runs others
+# without passing the signals on itself (a script that waits for its own commands).
+run_passing_signals_to_group() {
+  local status=0
+  passing_to_group=1
+  run_passing_signals "$@" || status=$?
+  passing_to_group=0
+  return "$status"
 }
 
 # Ends the shell as the signal $1 would have (its status 128 and the signal's number where the

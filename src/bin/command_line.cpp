@@ -111,6 +111,10 @@ PlayOptions default_play_options(const LineSetting& setting) {
   return options;
 }
 
+std::filesystem::path played_games_folder(const PlayOptions& options) {
+  return options.games_folder.value_or(std::filesystem::path(options.checkout) / "deploy/tumble-box/games");
+}
+
 Result<Road> read_player_options(std::span<const std::string> args, PlayOptions options) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];

@@ -37,6 +37,9 @@ bool chooses_player(std::span<const std::string> args);
 // The player's options before any argument is read.
 PlayOptions default_play_options(const LineSetting& setting);
 
+// The games folder the player plays from: --games, else the checkout's own.
+std::filesystem::path played_games_folder(const PlayOptions& options);
+
 // The player's options read over the whole line: a PlayOptions, or the help or shake road
 // when "-h", "--help" or "--shake" comes before any error. Fails with the first option's error.
 Result<Road> read_player_options(std::span<const std::string> args, PlayOptions options);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <variant>
 
 #include "bin/command_line.h"
@@ -27,13 +29,25 @@ LineSetting setting_from_environment() {
   return setting;
 }
 
+// Fails, saying how to name a games folder and where tools/run makes its first game, when the
+// player's games come from the checkout and its games folder isn't there: a page of a missing
+// folder would say only that its index.html is missing.
+Result<void> checkout_games_there(const PlayOptions& options, const LineSetting& setting) {
+  if (options.games_folder) return {};
+  const std::filesystem::path games = played_games_folder(options);
+  std::error_code error;
+  if (std::filesystem::is_directory(games, error)) return {};
+  return fail("there is no games folder {}: name one with --games <folder> (tools/run makes its first game in {})",
+              games.string(), (std::filesystem::path(setting.home.value_or("~")) / "Kestrune/games").string());
+}
 
 }  // namespace
 
 std::string_view usage() { return embedded::text("src/bin/usage.txt").value_or(""); }
 
 Result<void> run(std::span<const std::string> args, AfterRoad after) {
-  const Road road = TRY(read_command_line(args, setting_from_environment()));
+  const LineSetting setting = setting_from_environment();
+  const Road road = TRY(read_command_line(args, setting));
   return std::visit(
       common::Overload{
           [](const HelpRoad&) -> Result<void> {
@@ -43,7 +57,10 @@ Result<void> run(std::span<const std::string> args, AfterRoad after) {
           [](const ShakeRoad&) { return devices::shake_report(); },
           [](const SiteOptions& options) { return run_site_road(options); },
           [](const ExportOptions& options) { return run_export_road(options); },
-          [after](const PlayOptions& options) { return play(options, after); },
+          [after, &setting](const PlayOptions& options) -> Result<void> {
+            TRY(checkout_games_there(options, setting));
+            return play(options, after);
+          },
           [](const StudioOptions& options) { return run_studio(options); },
       },
       road);

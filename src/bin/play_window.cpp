@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "bin/close_signals.h"
+#include "bin/command_line.h"
 #include "bin/heard_while_waiting.h"
 #include "bin/step_times.h"
 #include "bin/video_thread.h"
@@ -139,8 +140,7 @@ Result<void> PlayWindow::set_up() {
   const auto [width, height] = pixel_size(window);
   run->scale = scale_of(window);
   const std::filesystem::path kept = options_.store.value_or(studio::kept_path(options_.game));
-  const std::filesystem::path games =
-      options_.games_folder.value_or(std::filesystem::path(options_.checkout) / "deploy/tumble-box/games");
+  const std::filesystem::path games = played_games_folder(options_);
   std::optional<std::string> no_sound;
   std::ostringstream no_pads;
   std::optional<player::PageOpening> opening;

@@ -61,6 +61,16 @@ TEST(Program, ErrorsArePrintedOnceAfterTheProgramsNameWithExitCode1) {
   }
 }
 
+// Where the checkout's games folder isn't there, the line says how to name one, and where
+// tools/run makes its first game, before any window opens.
+TEST(Program, APlayerWithoutTheCheckoutsGamesSaysHowToNameAGamesFolder) {
+  const Ran ran = run_program("--game first-game --mute", "env HOME=/kestrune-no-home ");
+  EXPECT_EQ(ran.code, 1);
+  EXPECT_EQ(ran.out,
+            "kestrune: there is no games folder /kestrune-no-home/Remote-Projects/tumble-n1/deploy/tumble-box/games: "
+            "name one with --games <folder> (tools/run makes its first game in /kestrune-no-home/Kestrune/games)\n");
+}
+
 TEST(Program, ShakeReportsNoControllersAndSucceeds) {
   const Ran ran = run_program("--shake");
   EXPECT_EQ(ran.code, 0) << ran.out;
@@ -73,7 +83,7 @@ TEST(Program, MainGivesTheExitCode) {
 }
 
 TEST(Program, ThePlayerAndTheStudioWithoutADisplayEndWithTheEventLoopsError) {
-  for (const char* arguments : {"--game kova --mute", "", "--u 3", "--shot s.png --after 0 --rects"}) {
+  for (const char* arguments : {"--games . --game kova --mute", "", "--u 3", "--shot s.png --after 0 --rects"}) {
     const Ran ran = run_program(arguments, "env -u DISPLAY -u WAYLAND_DISPLAY ");
     EXPECT_EQ(ran.code, 1) << ran.out;
     EXPECT_NE(ran.out.find("kestrune: no event loop: "), std::string::npos) << ran.out;

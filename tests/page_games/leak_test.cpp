@@ -40,10 +40,14 @@ TEST(PageHostLeaks, APlayedPageClosedLeavesNoObjectAndNoNative) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        TempFolder games;
-        auto run = play(templates()[1], games, settings_with_hash("gl"), 60, {}, feed_like_a_window);
-        if (!run) std::exit(2);
-        std::exit(js::natives_alive() == 0 ? 0 : 3);
+        // The games folder goes before the exit, which runs no destructor of this scope.
+        int code = 0;
+        {
+          TempFolder games;
+          auto run = play(templates()[1], games, settings_with_hash("gl"), 60, {}, feed_like_a_window);
+          code = !run ? 2 : js::natives_alive() == 0 ? 0 : 3;
+        }
+        std::exit(code);
       },
       ::testing::ExitedWithCode(0), "")
       << "2: the page didn't play; 3: a native function outlived its page; a signal: an object did";

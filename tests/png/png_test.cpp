@@ -12,6 +12,7 @@
 #include "common/files.h"
 #include "common/format.h"
 #include "png/png.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -70,13 +71,6 @@ std::vector<StoredBlock> blocks_of(const Bytes& zlib) {
 int run(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A folder of this run's own: test programs run side by side, in parallel and in other checkouts.
-std::filesystem::path temporary_folder() {
-  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "png-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
 }
 
 TEST(Png, OneRedPixel) {
@@ -139,7 +133,8 @@ TEST(PngDeathTest, WrongByteCountStops) {
 // Debian's pngcheck checks the chunks, CRCs and zlib stream; PIL decodes the pixels, which must
 // be the ones given.
 TEST(Png, RealDecodersReadThePixelsBack) {
-  const std::filesystem::path folder = temporary_folder();
+  const TempFolder temporary;
+  const std::filesystem::path& folder = temporary.path();
   const std::filesystem::path script = folder / "same.py";
   std::ofstream(script) << R"(import sys
 from PIL import Image

@@ -9,12 +9,17 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
+// Chromium runs in a process group of its own, so that its helpers end with it; its own temporary
+// files (the folder of its single-instance socket, which a stopped Chromium leaves behind) go into
+// its profile, which goes when the run ends.
 function launch(prefix, flags) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const tmp = path.join(profile, 'tmp');
+  fs.mkdirSync(tmp);
   const chrome = spawn('chromium', ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     '--disable-gpu-sandbox', '--remote-debugging-port=0', '--user-data-dir=' + profile, ...(flags || []), 'about:blank'],
-  { stdio: ['ignore', 'ignore', 'pipe'] });
+  { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, TMPDIR: tmp }, detached: true });
   chrome.stderr.resume();
   return { chrome, profile };
 }
@@ -25,6 +30,33 @@ function removeProfile(profile) {
   try {
     fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   } catch (e) { /* left behind */ }
+}
+
+// Stops the browser and, once every process of its group has ended (its helpers write into the
+// profile until then; past 5 s they are killed), removes its profile and the given folders, then
+// calls `then`.
+function close(browser, folders, then) {
+  const group = -browser.chrome.pid;
+  const signal = (name) => {
+    try {
+      process.kill(group, name);
+      return true;
+    } catch (e) {
+      return false;  // none left
+    }
+  };
+  signal('SIGTERM');
+  const started = Date.now();
+  const wait = () => {
+    if (signal(0) && Date.now() - started < 5000) {
+      setTimeout(wait, 50);
+      return;
+    }
+    signal('SIGKILL');
+    for (const f of [browser.profile].concat(folders || [])) removeProfile(f);
+    then();
+  };
+  wait();
 }
 
 async function port(profile) {
@@ -70,11 +102,7 @@ async function connect(profile, onEvent) {
 function finisher(browser, folders, out) {
   return function finish(code, text) {
     if (text) (out || process.stdout).write(text + '\n');
-    try { browser.chrome.kill(); } catch (e) { /* gone already */ }
-    setTimeout(() => {
-      for (const f of [browser.profile].concat(folders || [])) fs.rmSync(f, { recursive: true, force: true });
-      process.exit(code);
-    }, 300);
+    close(browser, folders, () => process.exit(code));
   };
 }
 
@@ -122,4 +150,4 @@ async function framesAndTime(send, browser, counted, seconds, settle) {
   return 'frames ' + (f1 - f0) + ' cpu ' + (c1 - c0).toFixed(0) + '\n';
 }
 
-module.exports = { launch, removeProfile, connect, finisher, processorTime, openPage, framesAndTime };
+module.exports = { launch, close, connect, finisher, processorTime, openPage, framesAndTime };

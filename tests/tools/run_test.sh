@@ -91,6 +91,8 @@ cases=(
   'an export without its folder names what is missing|fails||last:--export needs --to <folder>|"$top/tools/run" --export web --from games --id first-game'
   'the usage needs no sound line|0||!plays without sound|DISPLAY=$display "$top/tools/run" --help'
   'a game that is not there: the error is the last line|fails||last:games/nosuch/index.html: No such file or directory|"$top/tools/run" --games games --game nosuch --size 320x180'
+  'a game without --games: how to name its folder, and where the first game is|fails||last:name one with --games <folder> (tools/run makes its first game in '"$work"'/home/Kestrune/games)|"$top/tools/run" --game first-game --size 320x180'
+  'a program built already: no build said|0||!building the program|"$top/tools/run" --help'
   'a command that crashes under the private X server ends with its status|139|||"$top/tools/in-root" --as-user "$top/tools/headless" /bin/sh -c "kill -SEGV \$\$"'
 )
 failed=0
@@ -155,18 +157,23 @@ marked() {
     echo "${environ#/proc/} $(cat "$environ/comm" 2>/dev/null)"
   done
 }
-# The id of the marked program, once it runs (awk reads all that marked writes, so that no
-# pipeline dies of a pipe closed early).
-marked_program() { marked "$1" | awk '$2 == "kestrune" { id = $1 } END { print id }'; }
+# The id of the marked process named $2 (the program unless named), once it runs (awk reads all
+# that marked writes, so that no pipeline dies of a pipe closed early).
+marked_program() { marked "$1" | awk -v name="${2:-kestrune}" '$2 == name { id = $1 } END { print id }'; }
 # A signal while the game plays ends the program as its close does and leaves no process, X
 # server or folder behind: sent to tools/run's own process or its process group, or SEGV to the
 # program (a crash). tools/run starts with every signal's default handling, whatever this test
 # inherited (a nohup or a background job leaves INT or HUP ignored), in a session and process
 # group of its own. Without options tools/run plays the first game until its shot; a signal
-# before the shot ends tools/run as the signal would have, and no shot is said.
-# the signal | how tools/run is started (options, first, desktop) | where it goes (process, group, program)
+# before the shot ends tools/run as the signal would have, and no shot is said. On every road
+# tools/run ends as its signal would have (128 and its number), and with a crash's own status.
+# While tools/run prepares, the signal ends the step with all it started: "preparing" starts it
+# with a build root of the test's own whose lock the test holds, so that making it waits (in
+# flock), and the signal goes then.
+# the signal | how tools/run is started (options, first, desktop, preparing) | where it goes
+# (process, group, program)
 signal_cases=('INT|first|process' 'INT|first|group' 'TERM|first|process' 'SEGV|first|program' 'INT|options|process'
-  'TERM|options|process' 'HUP|options|process' 'TERM|desktop|process')
+  'TERM|options|process' 'HUP|options|process' 'TERM|desktop|process' 'INT|desktop|group' 'TERM|preparing|process')
 [ -d games/first-game ] || "$top/tools/in-root" --as-user "$top/build/kestrune-default-game" games >/dev/null
 signals_can_run=1
 if ! env --default-signal true 2>/dev/null; then
@@ -184,17 +191,25 @@ for entry in "${signal_cases[@]}"; do
     options) started+=("$top/tools/run" --games games "${play[@]}") ;;
     desktop) started+=("DISPLAY=$display" "$top/tools/run" --games games "${play[@]}") ;;
     first) started+=("HOME=$work/first-$signal-$to" "$top/tools/run") ;;
+    preparing) started+=(KESTRUNE_NATIVE=0 "KESTRUNE_ROOT=$notes/held-root/root" "$top/tools/run") ;;
   esac
   if [ "$how" = first ]; then
     mkdir "$work/first-$signal-$to"
     chown "$user:$user" "$work/first-$signal-$to"
   fi
-  setsid "${started[@]}" >"$notes/signal.out" 2>&1 &
+  waited_for=kestrune
+  if [ "$how" = preparing ]; then
+    mkdir -p "$notes/held-root"
+    exec 8>"$notes/held-root/root.lock"
+    flock 8
+    waited_for=flock
+  fi
+  setsid "${started[@]}" >"$notes/signal.out" 2>&1 8>&- &
   run=$!
   problem="" status=""
   program=""
   for _ in $(seq 1200); do
-    program=$(marked_program "$mark")
+    program=$(marked_program "$mark" "$waited_for")
     [ -z "$program" ] || break
     kill -0 "$run" 2>/dev/null || break
     sleep 0.1
@@ -222,7 +237,7 @@ for entry in "${signal_cases[@]}"; do
   [ -z "$left" ] || problem="$problem left running: $(echo "$left" | tr '\n' ' ');"
   leftovers=$(find "$work/tmp" -mindepth 1 -maxdepth 1)
   [ -z "$leftovers" ] || problem="$problem left behind: $leftovers;"
-  if [ "$how" = first ] && [ -n "$program" ] && [ -n "$status" ]; then
+  if [ -n "$program" ] && [ -n "$status" ]; then
     # Its own signal ends tools/run as the signal would; the program's crash, with the crash's status.
     want=$((128 + $(kill -l "$signal")))
     [ "$status" = "$want" ] || problem="$problem it ended with $status, not $want;"
@@ -235,6 +250,8 @@ for entry in "${signal_cases[@]}"; do
     for process in $(echo "$left" | cut -d' ' -f1); do kill -KILL "$process" 2>/dev/null || true; done
     rm -rf "$work/tmp"/* "$work/tmp"/.[!.]*
   fi
+  # The held root's lock goes only now: a step left running would go on to make that root.
+  exec 8>&-
 done
 
 strangers=$(find "$work" "$host_var" ! -user "$user")

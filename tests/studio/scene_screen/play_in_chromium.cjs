@@ -5,21 +5,18 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { launch, connect, removeProfile } = require('../../support/devtools.cjs');
+const { launch, connect, close } = require('../../support/devtools.cjs');
 const { serve } = require('../../support/serve_folder.cjs');
 
 const root = path.resolve(process.argv[2]);
 const id = process.argv[3];
-const { chrome, profile } = launch('scene-road-');
+const browser = launch('scene-road-');
+const { profile } = browser;
 let server = null;
 function finish(line, code) {
   console.log(line);
-  try { chrome.kill(); } catch (e) { /* gone already */ }
   if (server) server.close();
-  setTimeout(() => {
-    removeProfile(profile);
-    process.exit(code);
-  }, 300);
+  close(browser, [], () => process.exit(code));
 }
 setTimeout(() => finish('FAIL no result in 60 s', 1), 60000);
 

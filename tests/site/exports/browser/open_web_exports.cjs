@@ -8,16 +8,13 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { launch, connect, removeProfile } = require('../../../support/devtools.cjs');
+const { launch, connect, close } = require('../../../support/devtools.cjs');
 const { serve } = require('../../../support/serve_folder.cjs');
 
-const { chrome, profile } = launch('web-export-');
+const browser = launch('web-export-');
+const { profile } = browser;
 function finish(code) {
-  try { chrome.kill(); } catch (e) { /* gone already */ }
-  setTimeout(() => {
-    removeProfile(profile);
-    process.exit(code);
-  }, 300);
+  close(browser, [], () => process.exit(code));
 }
 setTimeout(() => { console.log('FAIL no result in 60 s'); finish(1); }, 60000);
 
