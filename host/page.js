@@ -1097,8 +1097,15 @@
       const v = KR.kept(String(k));
       return v === null || v === undefined ? null : String(v);
     },
+    // Past the kept values' quota the store stays as it was, and the page hears it as a browser's does.
     setItem(k, v) {
-      KR.keep(String(k), String(v));
+      const key = String(k);
+      if (!KR.keep(key, String(v))) {
+        throw new DOMException(
+          `Failed to execute 'setItem' on 'Storage': Setting the value of '${key}' exceeded the quota.`,
+          "QuotaExceededError",
+        );
+      }
     },
     removeItem(k) {
       KR.keep(String(k), null);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,11 +34,15 @@ struct HostState {
   std::optional<std::filesystem::path> store;  // the kept-values file
   // False when the store file exists but could not be read: it is then never written over.
   bool store_writable = true;
-  // The last write of the store failed (and was said); the next failure is said only after a
-  // write that worked.
-  bool store_failing = false;
+  // The page's hold on its store, taken as it opened (js/kept_saver.h): its saves are dropped
+  // once a later page holds the store.
+  std::uint64_t store_hold = 0;
   std::optional<std::chrono::steady_clock::time_point> start;  // only with a real clock
-  std::map<std::string, std::string> kept;  // kept values; byte order is the file's order
+  // The kept values; byte order is the file's order. The page's thread alone changes them, and
+  // only under `kept_mutex`, as the thread that saves them reads them under it.
+  std::map<std::string, std::string> kept;
+  std::mutex kept_mutex;
+  std::size_t kept_units = 0;  // the keys' and values' UTF-16 code units (js::kKeptQuota)
   double last_now = 1000;                   // the last tick's time in ms
   std::array<double, 3> screen{1280, 720, 1};  // CSS width, height, pixel ratio
   double audio_time = 0;                    // the sound clock in seconds

@@ -1,32 +1,13 @@
-// A page's kept values: their escaped lines, reading a store file and writing it whole.
+// A page's kept values: their escaped lines and units, reading a store file and writing it whole.
 #include "js/kept.h"
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 #include "common/files.h"
 #include "common/format.h"
 #include "common/path_error.h"
 
 namespace js {
-namespace {
-
-// For the tests of a close that comes while a page waits in the kernel, as on a store whose file
-// system is frozen: KESTRUNE_TEST_STORE_WAIT (whole seconds, at most an hour) makes every write
-// of a kept store sleep that long first. Read once.
-std::chrono::seconds store_wait_for_tests() {
-  static const std::chrono::seconds kWait = [] {
-    const char* given = std::getenv("KESTRUNE_TEST_STORE_WAIT");
-    if (given == nullptr) return std::chrono::seconds(0);
-    const long seconds = std::strtol(given, nullptr, 10);
-    return std::chrono::seconds(seconds > 0 && seconds <= 3600 ? seconds : 0);
-  }();
-  return kWait;
-}
-
-}  // namespace
 
 std::string kept_escape(std::string_view text) {
   std::string out;
@@ -61,6 +42,16 @@ std::string kept_unescape(std::string_view text) {
     out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
   }
   return out;
+}
+
+std::size_t kept_units(std::string_view text) {
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    // A character's first byte counts one, a four-byte character's one more.
+    units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+  }
+  return units;
 }
 
 std::string kept_line(const KeptValues& kept, const std::string& key) {
@@ -102,25 +93,12 @@ KeptFile read_kept_file(const std::filesystem::path& path) {
   return {.values = parse_kept(*text), .writable = true};
 }
 
-Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues& kept) {
+Result<void> write_kept_file(const std::filesystem::path& path, std::string_view text) {
   std::error_code error;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
   // The folder that couldn't be made is the cause (a read-only home, say), not the file.
   if (error) return common::fail_at(path.parent_path(), error);
-  return common::write_file_atomically(path, kept_text(kept));
-}
-
-void save_kept(HostState& state) {
-  if (!state.store || !state.store_writable) return;
-  if (const std::chrono::seconds wait = store_wait_for_tests(); wait.count() > 0) std::this_thread::sleep_for(wait);
-  Result<void> saved = write_kept_file(*state.store, state.kept);
-  if (saved) {
-    state.store_failing = false;
-  } else if (!state.store_failing) {
-    // Said once; said again only after a write that worked. The error names the store.
-    state.store_failing = true;
-    common::println(stderr, "kestrune: the kept values couldn't be saved in {}", saved.error());
-  }
+  return common::write_file_atomically(path, text);
 }
 
 }  // namespace js

@@ -1,5 +1,5 @@
-// The kept values of a page (its local storage) and their file: one line a key, "key\tvalue\n",
-// both escaped.
+// The kept values of a page (its local storage), their quota and their file: one line a key,
+// "key\tvalue\n", both escaped. js/kept_saver.h saves them.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "js/host_state.h"
 
 namespace js {
 
@@ -29,6 +28,13 @@ KeptValues parse_kept(std::string_view text);
 // The whole store's text, keys in byte order.
 std::string kept_text(const KeptValues& kept);
 
+// The most a page may keep, counted as a browser counts: its keys and values in UTF-16 code units,
+// 5 MiB of them (Chromium refuses a `setItem` past exactly this many, whatever the characters).
+// A `setItem` that would grow the values past it is refused; one that shrinks them never is.
+inline constexpr std::size_t kKeptQuota = 5 * 1024 * 1024;
+// The UTF-16 code units of a UTF-8 text: one a character, two past U+FFFF.
+std::size_t kept_units(std::string_view text);
+
 // The bytes one kept value holds in memory, its key with it (what the page's memory is charged).
 inline std::size_t kept_bytes(const std::string& key, const std::string& value) { return key.size() + value.size(); }
 
@@ -42,15 +48,10 @@ struct KeptFile {
 // isn't UTF-8 also gives none, with a warning on standard error, and is marked not writable.
 KeptFile read_kept_file(const std::filesystem::path& path);
 
-// Writes the store whole: the folder is made, and the text replaces the file atomically
-// (common::write_file_atomically), so a failed write leaves the old file as it was. Fails with
+// Writes the store whole, `text` being kept_text's: the folder is made, and the text replaces the
+// file atomically (common::write_file_atomically), so a failed write leaves the old file as it was. Fails with
 // "{path}: {reason}" (disk full, read-only, not a plain file), naming the folder when it is the
 // folder that can't be made.
-Result<void> write_kept_file(const std::filesystem::path& path, const KeptValues& kept);
-
-// Writes the page's store when it has one that may be written. The page goes on with its
-// values in memory when the write fails; the first failure after a success is said in one line
-// on standard error ("the kept values couldn't be saved in {}: {}").
-void save_kept(HostState& state);
+Result<void> write_kept_file(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace js

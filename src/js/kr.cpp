@@ -1,6 +1,7 @@
 // The host object KR: the one way a page's scripts reach the native side. Every function
 // member works on the page's HostState and returns at once.
 #include <cstring>
+#include <mutex>
 
 #include "common/format.h"
 #include "js/binding.h"
@@ -108,25 +109,39 @@ Result<void> install_kr(const HostSettings& settings, const std::filesystem::pat
     if (found == state->kept.end()) return JS_UNDEFINED;
     return new_text(a.ctx(), found->second).release();
   }));
+  // (key, value or null): false when the value would take the kept values past their quota, and
+  // then nothing changes.
   made.push_back(b.function("keep", 2, [state](Args& a) -> JSValue {
     auto key = a.text(0);
     if (!key) return JS_EXCEPTION;
     JSValueConst value = a.at(1);
     const auto held = state->kept.find(*key);
-    const std::size_t before = held == state->kept.end() ? 0 : kept_bytes(held->first, held->second);
+    const bool there = held != state->kept.end();
+    const std::size_t before = there ? kept_bytes(held->first, held->second) : 0;
+    const std::size_t units_before = there ? kept_units(held->first) + kept_units(held->second) : 0;
     if (JS_IsNull(value) || JS_IsUndefined(value)) {
-      if (held != state->kept.end()) state->kept.erase(held);
+      if (there) {
+        const std::scoped_lock lock(state->kept_mutex);
+        state->kept.erase(held);
+        state->kept_units -= units_before;
+      }
       release_page(JS_GetRuntime(a.ctx()), before);
     } else {
       auto text = a.text(1);
       if (!text) return JS_EXCEPTION;
+      const std::size_t units_after = kept_units(*key) + kept_units(*text);
+      if (units_after > units_before && state->kept_units - units_before + units_after > kKeptQuota) {
+        return JS_FALSE;
+      }
       const std::size_t after = kept_bytes(*key, *text);
       if (after > before && !charge_page(a.ctx(), after - before)) return JS_EXCEPTION;
       if (after < before) release_page(JS_GetRuntime(a.ctx()), before - after);
+      const std::scoped_lock lock(state->kept_mutex);
       state->kept[*key] = std::move(*text);
+      state->kept_units += units_after - units_before;
     }
     state->kept_changed = true;
-    return JS_UNDEFINED;
+    return JS_TRUE;
   }));
   made.push_back(b.function("screen", 0, [state](Args& a) { return array_of(a.ctx(), state->screen); }));
   made.push_back(b.function("pads", 0, [state](Args& a) { return array_of(a.ctx(), pad_numbers(state->pads)); }));

@@ -13,6 +13,7 @@
 #include "js/big_stack.h"
 #include "js/binding.h"
 #include "js/kept.h"
+#include "js/kept_saver.h"
 #include "js/page_files.h"
 #include "js/page_memory.h"
 #include "raster/bands.h"
@@ -117,10 +118,14 @@ Result<PageHost> PageHost::open(HostSettings settings) {
 
   auto state = std::make_shared<HostState>();
   if (settings.store) {
-    KeptFile kept = read_kept_file(*settings.store);
-    state->kept = std::move(kept.values);
-    for (const auto& [key, value] : state->kept) watch->memory()->took(kept_bytes(key, value));
-    state->store_writable = kept.writable;
+    KeptOpening kept = open_kept_store(*settings.store);
+    state->kept = std::move(kept.file.values);
+    for (const auto& [key, value] : state->kept) {
+      watch->memory()->took(kept_bytes(key, value));
+      state->kept_units += kept_units(key) + kept_units(value);
+    }
+    state->store_writable = kept.file.writable;
+    state->store_hold = kept.hold;
   }
   if (settings.real_clock) state->start = std::chrono::steady_clock::now();
   state->store = settings.store;
@@ -198,7 +203,7 @@ Result<PageTake> PageHost::tick_steps(double now, bool fill) {
   if (fill) taken->fill();
   if (state_->kept_changed) {
     state_->kept_changed = false;
-    save_kept(*state_);
+    save_kept(state_);
   }
   return taken;
 }

@@ -2,7 +2,8 @@
 
 #include "js/binding.h"
 #include "common/format.h"
-#include "js/kept.h"
+#include "common/disk_thread.h"
+#include "js/kept_saver.h"
 #include "js/page_host.h"
 #include "val/write.h"
 
@@ -52,11 +53,15 @@ Result<void> PageHost::event(std::string_view type) {
     Hold hold(*this);
     heard = watched(eval_named(context(), common::format("KRHost.event({})", val::quote(type)), "event"));
   }
-  // What a page keeps as it is left ("pagehide") has no later tick to write it.
+  // What a page keeps as it is left ("pagehide") has no later tick to write it, and the program
+  // may end as soon as the farewell is over: the farewell lasts until it is written, or for at
+  // most the disk's grace (the close's own bound leaves it behind sooner). A page left behind
+  // that finishes its farewell after a later page opened its store writes nothing.
   if (state_->kept_changed) {
     state_->kept_changed = false;
-    save_kept(*state_);
+    save_kept(state_);
   }
+  if (type == "pagehide" && state_->store) (void)wait_for_kept_saves(*state_->store, common::kDiskGrace);
   return heard;
 }
 

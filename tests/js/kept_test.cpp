@@ -3,15 +3,20 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
+#include "common/disk_thread.h"
 #include "common/format.h"
 #include "js/kept.h"
+#include "js/kept_saver.h"
 #include "js/page_host.h"
 #include "js/test_page.h"
+#include "support/command_output.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
 
@@ -22,6 +27,12 @@ std::filesystem::path fresh_folder(const std::string& name) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
+}
+
+// This program run again on one test (its output, then "exit {status}"), after `variables`.
+std::string run_alone(std::string_view variables, std::string_view test) {
+  return command_output(
+      common::format("{} /proc/{}/exe --gtest_filter={} 2>&1; echo \"exit $?\"", variables, ::getpid(), test));
 }
 
 void write_file(const std::filesystem::path& path, std::string_view text) {
@@ -86,7 +97,7 @@ TEST(KeptFile, ValuesSurviveTwoOpeningsOfThePage) {
       EXPECT_EQ(host->ask("runs"), std::to_string(opening));
       EXPECT_FALSE(std::filesystem::exists(store) && opening == 1);  // written by a tick, not at open
       ASSERT_TRUE(host->tick(1016));
-      EXPECT_EQ(read_file_text(store), common::format("runs\t{}\n", opening));
+      EXPECT_EQ(test_page::saved_text(store), common::format("runs\t{}\n", opening));
     }
   });
   // Nothing but the store is left in its folder (the temporary file was renamed over it).
@@ -105,13 +116,13 @@ TEST(KeptFile, WrittenOnlyAfterASuccessfulTick) {
     EXPECT_FALSE(std::filesystem::exists(store));
     EXPECT_TRUE(host->state().kept_changed);
     ASSERT_TRUE(host->tick(1032));
-    EXPECT_EQ(read_file_text(store), "runs\t1\nx\ty\\nz\n");
+    EXPECT_EQ(test_page::saved_text(store), "runs\t1\nx\ty\\nz\n");
     EXPECT_FALSE(host->state().kept_changed);
     // A removal of a key that was never there still writes the file, unchanged.
     std::filesystem::remove(store);
     ASSERT_TRUE(host->ask("(localStorage.removeItem('never'), 1)"));
     ASSERT_TRUE(host->tick(1048));
-    EXPECT_EQ(read_file_text(store), "runs\t1\nx\ty\\nz\n");
+    EXPECT_EQ(test_page::saved_text(store), "runs\t1\nx\ty\\nz\n");
   });
 }
 
@@ -153,7 +164,150 @@ TEST(KeptFile, ValuesLeaveTheEngineAsUtf8) {
     ASSERT_TRUE(host) << host.error();
     ASSERT_TRUE(host->tick(1016));
   });
-  EXPECT_EQ(read_file_text(store), "k\xEF\xBF\xBD\tcaf\xC3\xA9 \xEF\xBF\xBD\n");
+  EXPECT_EQ(test_page::saved_text(store), "k\xEF\xBF\xBD\tcaf\xC3\xA9 \xEF\xBF\xBD\n");
+}
+
+// The quota, as Chromium keeps it: 5 MiB of UTF-16 code units, keys and values. A setItem past
+// it throws a DOMException named "QuotaExceededError" and changes nothing, in memory or on disk;
+// one that doesn't grow the values is kept, even in a store already past it (as an earlier
+// version let a page make).
+TEST(KeptQuota, PastItSetItemThrowsAsABrowserDoesAndTheStoreStaysAsItWas) {
+  struct Units {
+    std::string text;
+    std::size_t units;
+  };
+  for (const Units& c : {Units{"", 0}, Units{"abc", 3}, Units{"caf\xC3\xA9", 4}, Units{"\xE4\xB8\x80", 1},
+                         Units{"\xF0\x9F\x98\x80!", 3}}) {
+    EXPECT_EQ(js::kept_units(c.text), c.units) << c.text;
+  }
+
+  // Gives what a setItem threw, or "kept".
+  auto set_item = [](js::PageHost& host, const std::string& key, const std::string& value) {
+    return host
+        .ask(common::format("(() => {{ try {{ localStorage.setItem({}, {}); return 'kept'; }} catch (e) {{"
+                            " return [e instanceof DOMException, e instanceof Error, e.name, e.code, e.message]; }} }})()",
+                            key, value))
+        .value_or("(no answer)");
+  };
+  auto refused = [](std::string_view key) {
+    return common::format(
+        R"([true,true,"QuotaExceededError",22,"Failed to execute 'setItem' on 'Storage': Setting the value of '{}' exceeded the quota."])",
+        key);
+  };
+
+  const auto folder = fresh_folder("quota");
+  const auto store = folder / "game.kept";
+  test_page::on_page_thread([&] {
+    js::HostSettings settings = test_page::html_settings(test_page::kEmptyTap);
+    settings.store = store;
+    auto host = js::PageHost::open(settings);
+    ASSERT_TRUE(host) << host.error();
+    // Up to the quota exactly: the key, "é" a unit each, a character past U+FFFF two.
+    EXPECT_EQ(set_item(*host, "'k'", common::format("'\\u00e9'.repeat({}) + '\\u{{1F600}}'", js::kKeptQuota - 3)),
+              "\"kept\"");
+    ASSERT_TRUE(host->tick(1016));
+    const std::string full = test_page::saved_text(store);
+    EXPECT_EQ(full.size(), 2 + 2 * (js::kKeptQuota - 3) + 4 + 1);
+
+    EXPECT_EQ(set_item(*host, "'j'", "''"), refused("j"));
+    EXPECT_EQ(set_item(*host, "'k'", "localStorage.getItem('k') + 'x'"), refused("k"));
+    EXPECT_EQ(host->ask("[localStorage.getItem('j'), localStorage.getItem('k').length]"),
+              common::format("[null,{}]", js::kKeptQuota - 1));
+    EXPECT_FALSE(host->state().kept_changed);
+    ASSERT_TRUE(host->tick(1032));
+    EXPECT_TRUE(test_page::saved_text(store) == full) << "the store changed";
+
+    // A value as long as the one it replaces is kept; one taken out makes room.
+    EXPECT_EQ(set_item(*host, "'k'", common::format("'x'.repeat({})", js::kKeptQuota - 1)), "\"kept\"");
+    EXPECT_EQ(set_item(*host, "'j'", "''"), refused("j"));
+    ASSERT_TRUE(host->ask("(localStorage.removeItem('k'), 1)"));
+    EXPECT_EQ(set_item(*host, "'j'", "'x'.repeat(1000)"), "\"kept\"");
+    ASSERT_TRUE(host->tick(1048));
+    EXPECT_EQ(test_page::saved_text(store), "j\t" + std::string(1000, 'x') + "\n");
+  });
+
+  // A store past the quota already: its values are read, a write that grows them is refused, one
+  // that shrinks them is kept.
+  const auto past = folder / "past.kept";
+  write_file(past, "big\t" + std::string(js::kKeptQuota + 100, 'b') + "\n");
+  test_page::on_page_thread([&] {
+    js::HostSettings settings = test_page::html_settings(test_page::kEmptyTap);
+    settings.store = past;
+    auto host = js::PageHost::open(settings);
+    ASSERT_TRUE(host) << host.error();
+    EXPECT_EQ(set_item(*host, "'more'", "'1'"), refused("more"));
+    EXPECT_EQ(set_item(*host, "'big'", "'b'.repeat(5)"), "\"kept\"");
+    EXPECT_EQ(set_item(*host, "'more'", "'1'"), "\"kept\"");
+    ASSERT_TRUE(host->tick(1016));
+    EXPECT_EQ(test_page::saved_text(past), "big\tbbbbb\nmore\t1\n");
+  });
+}
+
+// A store on a disk that takes a second for every write (KESTRUNE_TEST_STORE_WAIT, read once,
+// so the test runs itself again with it set): the page's frames don't wait for it, a burst of
+// saves makes one write of the latest values, and the farewell's values are on disk at the end.
+TEST(KeptSaving, ASlowDiskHoldsNoFrameAndTheLastValuesAreWritten) {
+  if (std::getenv("KESTRUNE_TEST_STORE_WAIT") == nullptr) {
+    const std::string out =
+        run_alone("KESTRUNE_TEST_STORE_WAIT=1", "KeptSaving.ASlowDiskHoldsNoFrameAndTheLastValuesAreWritten");
+    EXPECT_TRUE(out.ends_with("exit 0\n")) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    return;
+  }
+  const auto store = fresh_folder("slow-disk") / "game.kept";
+  test_page::on_page_thread([&] {
+    js::HostSettings settings = test_page::html_settings(test_page::kEmptyTap);
+    settings.store = store;
+    auto host = js::PageHost::open(settings);
+    ASSERT_TRUE(host) << host.error();
+    const Clock::time_point began = Clock::now();
+    for (int frame = 1; frame <= 10; ++frame) {
+      ASSERT_TRUE(host->ask(common::format("(localStorage.setItem('frame', '{}'), 1)", frame)));
+      ASSERT_TRUE(host->tick(1000 + 16 * frame));
+    }
+    // Written on the page's thread, each frame would take the disk's second.
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(500));
+
+    // The farewell waits for its values to be written, for at most the disk's grace.
+    ASSERT_TRUE(host->ask("(localStorage.setItem('bye', 'now'), 1)"));
+    const Clock::time_point farewell = Clock::now();
+    ASSERT_TRUE(host->event("pagehide"));
+    EXPECT_LT(Clock::now() - farewell, common::kDiskGrace + std::chrono::milliseconds(500));
+    EXPECT_EQ(test_page::saved_text(store), "bye\tnow\nframe\t10\n");
+    // The first frame's write, then one of the latest values: eleven writes would take eleven seconds.
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(4));
+  });
+}
+
+// A page stopped or left behind (its farewell sat in a native step and ends only after the game
+// was played again) writes nothing over what a later page of the same store keeps: not at its
+// farewell, not at a tick.
+TEST(KeptStore, APageLeftBehindNeverWritesOverALaterPagesValues) {
+  const auto store = fresh_folder("left-behind") / "game.kept";
+  test_page::on_page_thread([&] {
+    js::HostSettings settings = test_page::html_settings(kCountingPage);
+    settings.store = store;
+    auto first = js::PageHost::open(settings);
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first->tick(1016));
+    EXPECT_EQ(test_page::saved_text(store), "runs\t1\n");
+
+    auto second = js::PageHost::open(settings);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(second->ask("runs"), "2");
+    ASSERT_TRUE(second->tick(1016));
+    EXPECT_EQ(test_page::saved_text(store), "runs\t2\n");
+
+    ASSERT_TRUE(first->ask("(localStorage.setItem('runs', 'one, late'), 1)"));
+    ASSERT_TRUE(first->event("pagehide"));
+    ASSERT_TRUE(first->tick(1032));
+    EXPECT_EQ(test_page::saved_text(store), "runs\t2\n");
+
+    // The later page's own saves go on, its farewell's too.
+    ASSERT_TRUE(second->ask("(localStorage.setItem('last', 'two'), 1)"));
+    ASSERT_TRUE(second->event("pagehide"));
+    EXPECT_EQ(test_page::saved_text(store), "last\ttwo\nruns\t2\n");
+  });
 }
 
 // A store on a disk too small for it: one warning when the writes begin to fail, the old file
@@ -169,16 +323,11 @@ TEST(KeptFile, AFullDiskIsSaidOnceUntilAWriteWorksAgain) {
         "mount -t tmpfs -o size=32k kestrune-small \"$0\" && KESTRUNE_SMALL_DISK=\"$0\" exec \"$1\" "
         "--gtest_filter=KeptFile.AFullDiskIsSaidOnceUntilAWriteWorksAgain' {} /proc/{}/exe 2>&1",
         mount_point.path().string(), ::getpid());
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char block[4096];
-    while (size_t got = std::fread(block, 1, sizeof block, pipe)) out.append(block, got);
-    const int status = ::pclose(pipe);
+    const std::string out = command_output(command + "; echo \"exit $?\"");
     if (out.find("[  PASSED  ] 1 test") == std::string::npos && out.find("unshare") != std::string::npos) {
       GTEST_SKIP() << "no mount namespace here: " << out;
     }
-    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(out.ends_with("exit 0\n")) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
     return;
   }
@@ -196,14 +345,15 @@ TEST(KeptFile, AFullDiskIsSaidOnceUntilAWriteWorksAgain) {
       testing::internal::CaptureStderr();
       EXPECT_TRUE(host->ask(common::format("(localStorage.setItem('v', 'x'.repeat({})), 1)", bytes)));
       EXPECT_TRUE(host->tick(now += 16));
+      EXPECT_TRUE(js::wait_for_kept_saves(store, std::chrono::seconds(10)));
       return testing::internal::GetCapturedStderr();
     };
     EXPECT_EQ(keep(10), "");
     EXPECT_EQ(keep(100000), warning + "No space left on device\n");
-    EXPECT_EQ(read_file_text(store), "v\txxxxxxxxxx\n");
+    EXPECT_EQ(test_page::saved_text(store), "v\txxxxxxxxxx\n");
     EXPECT_EQ(keep(100001), "");
     EXPECT_EQ(keep(20), "");
-    EXPECT_EQ(read_file_text(store), "v\t" + std::string(20, 'x') + "\n");
+    EXPECT_EQ(test_page::saved_text(store), "v\t" + std::string(20, 'x') + "\n");
     EXPECT_EQ(keep(100002), warning + "No space left on device\n");
   });
   // Nothing but the store is left on the disk.

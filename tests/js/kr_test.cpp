@@ -88,7 +88,7 @@ TEST(KR, KeptValuesFromThePage) {
     EXPECT_TRUE(host->state().kept_changed);
     EXPECT_EQ(host->state().kept, (js::KeptValues{{"n", "5"}}));
     host->state().kept_changed = false;
-    EXPECT_EQ(run(*host, "KR.keep('never-kept', undefined)"), "null");
+    EXPECT_EQ(run(*host, "KR.keep('never-kept', undefined)"), "true");
     EXPECT_TRUE(host->state().kept_changed);
   });
 }

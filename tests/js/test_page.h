@@ -9,13 +9,16 @@
 // or, for one question: test_page::ask_html(html, "x + 1") gives the answer or the error text.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "common/result.h"
 #include "js/big_stack.h"
+#include "js/kept_saver.h"
 #include "js/page_host.h"
+#include "support/files.h"
 
 namespace test_page {
 
@@ -34,6 +37,13 @@ inline js::HostSettings html_settings(std::string html, std::string page = "page
   settings.html = std::move(html);
   settings.real_clock = false;
   return settings;
+}
+
+// The store's text once what its pages handed over to be saved is written (empty when there is
+// no store).
+inline std::string saved_text(const std::filesystem::path& store) {
+  if (!js::wait_for_kept_saves(store, std::chrono::seconds(10))) return "(still being written)";
+  return read_file_text(store);
 }
 
 // Runs `work` on a thread with a big stack and waits for it; every use of a page host (open,

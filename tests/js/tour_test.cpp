@@ -38,11 +38,11 @@ TEST(Tour, AGamePlayedTwiceOnOneStore) {
     ASSERT_EQ(first->blobs.size(), 1u);
     EXPECT_EQ(std::vector<uint8_t>(first->blobs[0].begin(), first->blobs[0].end()), (std::vector<uint8_t>{1, 255}));
     EXPECT_TRUE(first->frame);
-    EXPECT_EQ(read_file_text(store), "visits\t1\n");
+    EXPECT_EQ(test_page::saved_text(store), "visits\t1\n");
     auto second = host->tick(1032);
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(std::vector<uint32_t>(second->words.begin(), second->words.end()), (std::vector<uint32_t>{2, 1032}));
-    EXPECT_EQ(read_file_text(store), "best\t42\nvisits\t1\n");
+    EXPECT_EQ(test_page::saved_text(store), "best\t42\nvisits\t1\n");
     ASSERT_TRUE(host->tick(1048));
     auto lines = drain(*host);
     ASSERT_EQ(lines.size(), 1u);
@@ -81,7 +81,7 @@ TEST(Tour, AGamePlayedTwiceOnOneStore) {
     ASSERT_TRUE(host) << host.error();
     EXPECT_EQ(drain(*host).at(0), "log: visit 2");
     ASSERT_TRUE(host->tick(1016));
-    EXPECT_EQ(read_file_text(store), "best\t42\nvisits\t2\n");
+    EXPECT_EQ(test_page::saved_text(store), "best\t42\nvisits\t2\n");
   });
 }
 

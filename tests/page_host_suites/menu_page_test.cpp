@@ -3,10 +3,12 @@
 // with questions to the page; the kept-values file checked on disk across two openings.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "js/kept_saver.h"
 #include "js/test_page.h"
 #include "page_host_suites/suite_host.h"
 
@@ -19,7 +21,9 @@ std::string ask(js::PageHost& host, std::string_view expression) {
   return answer ? *answer : "error: " + answer.error();
 }
 
+// The store once what was handed over to be saved is written.
 std::string file_or_none(const fs::path& path) {
+  EXPECT_TRUE(js::wait_for_kept_saves(path, std::chrono::seconds(10)));
   if (!fs::exists(path)) return "(none)";
   return read_file(path).value_or("(unreadable)");
 }

@@ -28,6 +28,7 @@
 #include "common/format.h"
 #include "common/result.h"
 #include "js/binding.h"
+#include "js/kept.h"
 #include "js/page_host.h"
 #include "support/files.h"
 #include "val/write.h"
@@ -155,12 +156,15 @@ inline Result<void> add_runner_globals(js::PageHost& host, Report& report, fs::p
   done = add_function(ctx, hooks.get(), "setKept", 2, [state](js::Args& args) -> JSValue {
     std::optional<std::string> key = args.text(0);
     if (!key) return JS_EXCEPTION;
-    if (JS_IsNull(args.at(1)) || JS_IsUndefined(args.at(1))) {
-      state->kept.erase(*key);
-      return JS_UNDEFINED;
+    const auto held = state->kept.find(*key);
+    if (held != state->kept.end()) {
+      state->kept_units -= js::kept_units(held->first) + js::kept_units(held->second);
+      state->kept.erase(held);
     }
+    if (JS_IsNull(args.at(1)) || JS_IsUndefined(args.at(1))) return JS_UNDEFINED;
     std::optional<std::string> value = args.text(1);
     if (!value) return JS_EXCEPTION;
+    state->kept_units += js::kept_units(*key) + js::kept_units(*value);
     state->kept[*key] = *value;
     return JS_UNDEFINED;
   });

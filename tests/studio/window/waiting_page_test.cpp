@@ -1,8 +1,8 @@
-// A page whose call waits in the kernel (its kept store's file system frozen, which
-// KESTRUNE_TEST_STORE_WAIT stands in for: the page's thread sleeps, using no processor time, so
-// no script limit ever runs out) holds neither window: the player's close button, the studio's
-// Ctrl+. and its close button end the game within moments on the clock, while the game plays and
-// while it opens.
+// A page whose kept store waits in the kernel (its file system frozen, which
+// KESTRUNE_TEST_STORE_WAIT stands in for: every write of the store sleeps, using no processor
+// time, and the page's farewell waits for its values to be written, so no script limit ever runs
+// out) holds neither window: the player's close button, the studio's Ctrl+. and its close button
+// end the game within moments on the clock, while the game plays and while it opens.
 #include <gtest/gtest.h>
 
 #include <chrono>
