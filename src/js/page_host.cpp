@@ -256,7 +256,8 @@ Result<PageTake> PageHost::take() {
 
   // What the take hands the renderer to keep counts as the page's (the take is dropped when that
   // takes the page past its bound, and the page is over).
-  if (!renderer_charge_.count(word_view, blocks, *watch_->memory())) return std::unexpected(memory_text(watch_->memory()->most()));
+  if (!renderer_charge_.count(word_view, blocks, *watch_->memory()))
+    return std::unexpected(memory_text(watch_->memory()->most()));
 
   Value frame = TRY(get_member(ctx, object, "frame"));
   const bool began = TRY(to_bool(ctx, frame.get()));

@@ -25,7 +25,7 @@ bool RendererCharge::count(std::span<const std::uint32_t> words, std::span<const
   for (std::size_t at = 0; at < words.size();) {
     const std::uint32_t header = words[at];
     const std::size_t length = header >> 8;
-    // A command cut short fails the take's decoding, and nothing of it is kept.
+    // A command cut short fails the take's decoding (what came before it is counted all the same).
     if (length >= words.size() - at) break;
     const auto field = [&](std::size_t k) { return words[at + k]; };
     const std::optional<stream::Op> op = stream::op_of(header & 0xff);
@@ -34,7 +34,8 @@ bool RendererCharge::count(std::span<const std::uint32_t> words, std::span<const
         case stream::Op::mesh: {
           // As many vertices as the count says and the block holds.
           const std::uint64_t wanted = std::uint64_t{field(3)} * stream::kVertexBytes;
-          const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, block_size(blocks, field(2))));
+          const std::size_t bytes =
+              static_cast<std::size_t>(std::min<std::uint64_t>(wanted, block_size(blocks, field(2))));
           if (!keep(meshes_, field(1), bytes, memory)) return false;
           break;
         }

@@ -25,7 +25,8 @@ constexpr std::size_t kPageBound = std::size_t{48} << 20;
 // 1024 × 1024 canvas `c` (4 MiB of pixels) drawn into.
 const std::string mur3d = "<script src=\"../mur3d.js\"></script>";
 const std::string renderer = "<script>var g3 = new Mur3D.GL(document.createElement('canvas')), kept = [];";
-const std::string boxes = " var m = new Mur3D.Mesh(); for (var k = 0; k < 1000; k++) m.box(k, 0, 0, 1, 1, 1, 0x808080);";
+const std::string boxes =
+    " var m = new Mur3D.Mesh(); for (var k = 0; k < 1000; k++) m.box(k, 0, 0, 1, 1, 1, 0x808080);";
 const std::string picture = " var c = document.createElement('canvas'); c.width = c.height = 1024;"
                             " c.getContext('2d').fillRect(0, 0, 9, 9);";
 
