@@ -85,6 +85,7 @@ PageHost& PageHost::operator=(PageHost&& other) noexcept {
   busy_ = std::move(other.busy_);
   no_capture_ = std::move(other.no_capture_);
   take_buffers_ = std::move(other.take_buffers_);
+  renderer_charge_ = std::move(other.renderer_charge_);
   return *this;
 }
 
@@ -257,6 +258,11 @@ Result<PageTake> PageHost::take() {
     if (!bytes) return fail("a take's bytes are gone");
     blocks.push_back(*bytes);
   }
+
+  // What the take hands the renderer to keep counts as the page's (the take is dropped when that
+  // takes the page past its bound, and the page is over).
+  if (!renderer_charge_.count(word_view, blocks, *watch_->memory()))
+    return std::unexpected(memory_text(watch_->memory()->most()));
 
   Value frame = TRY(get_member(ctx, object, "frame"));
   const bool began = TRY(to_bool(ctx, frame.get()));

@@ -20,6 +20,7 @@
 #include "js/binding.h"
 #include "js/host_state.h"
 #include "js/lent_pictures.h"
+#include "js/renderer_charge.h"
 #include "js/script_watch.h"
 #include "js/value.h"
 #include "raster/band_choice.h"
@@ -188,6 +189,8 @@ class PageHost {
   std::unique_ptr<bool> busy_;
   std::optional<std::string> no_capture_;
   std::unique_ptr<TakeBuffers> take_buffers_;
+  // What the page's takes handed the renderer and it keeps, charged to the page's memory.
+  RendererCharge renderer_charge_;
   // Whether the ticks' large 2D calls are drawn on two threads, by the time the ticks take.
   raster::BandChoice bands_;
 };

@@ -18,7 +18,8 @@ inline constexpr std::uint32_t kDrawsPerSubmission = 4096;
 // gives each picture drawn a memory map for its bind group, and a process may have 65,530 maps
 // (vm.max_map_count) for everything: libraries, threads, the frame's bindings in flight, and in
 // the studio a second renderer's pictures. A game keeps tens or hundreds of pictures; past these
-// a picture is refused rather than the driver crashing the process.
+// a picture is refused rather than the driver crashing the process. Their bytes count in the
+// page's memory too (js/renderer_charge.h), whose bound a page usually reaches first.
 inline constexpr std::uint32_t kMostPictures = 16384;
 inline constexpr std::uint64_t kMostPictureBytes = std::uint64_t{1} << 30;
 

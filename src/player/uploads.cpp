@@ -1,5 +1,6 @@
 // The page's meshes and pictures made into GPU objects, and where each draw finds its vertices
-// (the pictures themselves are kept by picture_store.cpp).
+// (the pictures themselves are kept by picture_store.cpp). What they hold counts in the page's
+// memory, charged on the page's thread as its takes hand them over (js/renderer_charge.h).
 #include <algorithm>
 #include <iterator>
 

@@ -1,6 +1,7 @@
-// A page's memory has a bound: its script values and its canvases' pixels, and what the host keeps
-// natively for it, count against it; a page that goes past it ends with a text saying so, however
-// it takes the memory and whatever its script does with the engine's error.
+// A page's memory has a bound: its script values and its canvases' pixels, what the host keeps
+// natively for it and what the renderer keeps for it count against it; a page that goes past it
+// ends with a text saying so, however it takes the memory and whatever its script does with the
+// engine's error.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,16 @@ namespace {
 using test_page::on_page_thread;
 
 constexpr std::size_t kPageBound = std::size_t{48} << 20;
+
+// A page drawing with Mur3D's renderer (its takes are the capture's), and what its renderer pages
+// begin with: `g3`, an empty list `kept`, and a mesh `m` of 1,000 boxes (720 kB of vertices) or a
+// 1024 × 1024 canvas `c` (4 MiB of pixels) drawn into.
+const std::string mur3d = "<script src=\"../mur3d.js\"></script>";
+const std::string renderer = "<script>var g3 = new Mur3D.GL(document.createElement('canvas')), kept = [];";
+const std::string boxes =
+    " var m = new Mur3D.Mesh(); for (var k = 0; k < 1000; k++) m.box(k, 0, 0, 1, 1, 1, 0x808080);";
+const std::string picture = " var c = document.createElement('canvas'); c.width = c.height = 1024;"
+                            " c.getContext('2d').fillRect(0, 0, 9, 9);";
 
 // The process's resident bytes now.
 std::size_t resident_bytes_now() {
@@ -62,6 +73,16 @@ TEST(PageMemory, EveryWayAPageCanTakeMemoryEndsItAtItsBound) {
       {"sounds made and played",
        "<script>var ac = new AudioContext(); for (;;) { var s = ac.createBufferSource();"
        " s.buffer = ac.createBuffer(1, 48000, 48000); s.connect(ac.destination); s.start(); }</script>"},
+      // What the renderer keeps for the page, handed over in its takes: a mesh of 1,000 boxes
+      // uploaded four times a frame, and a new 1024 × 1024 picture every frame, none let go.
+      {"meshes uploaded frame by frame",
+       mur3d + renderer + boxes + " function step() { for (var k = 0; k < 4; k++) kept.push(g3.upload(m)); }" +
+           every_frame + "</script>",
+       true},
+      {"pictures sent frame by frame",
+       mur3d + renderer + picture + " function step() { kept.push(g3.picture(c, {rgba: true})); }" + every_frame +
+           "</script>",
+       true},
   };
   const std::string over = js::memory_text(kPageBound);
   EXPECT_EQ(over, "the page took more than 48 MiB of memory");
@@ -110,6 +131,28 @@ TEST(PageMemory, WhatAPageLetsGoOfIsGivenBack) {
       page->state().log.clear();  // taken, as the window's loop takes it each frame
     }
     EXPECT_EQ(page->ask("made").value_or(""), "800");
+  });
+}
+
+// A page that hands the renderer far more than its bound in all, but lets go of what it sent
+// (meshes freed, a dynamic mesh sent again in its place, pictures deleted), plays on.
+TEST(PageMemory, WhatAPageLetsTheRendererGoOfIsGivenBack) {
+  on_page_thread([] {
+    js::HostSettings settings = test_page::html_settings(
+        mur3d + renderer + boxes + picture +
+        " var d = g3.upload(m, true), last = null, frames = 0; requestAnimationFrame(function f() {"
+        " for (var k = 0; k < 4; k++) g3.free(g3.upload(m)); g3.update(d, m);"
+        " var t = g3.picture(c, {rgba: true}); if (last) g3.gl.deleteTexture(last); last = t;"
+        " frames++; requestAnimationFrame(f); });</script>");
+    settings.memory_bound = kPageBound;
+    auto page = js::PageHost::open(settings);
+    ASSERT_TRUE(page) << page.error();
+    // Each frame hands over 6.6 MB: 40 frames are five times the bound.
+    for (int frame = 1; frame <= 40; ++frame) {
+      auto taken = page->tick(1000 + 16 * frame);
+      ASSERT_TRUE(taken) << frame << ": " << taken.error();
+    }
+    EXPECT_EQ(page->ask("frames").value_or(""), "40");
   });
 }
 

@@ -219,6 +219,23 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
                        "<script>var kept = []; requestAnimationFrame(function f() { for (var k = 0; k < 200; k++) {"
                        " var c = document.createElement('canvas'); c.width = c.height = 256;"
                        " c.getContext('2d').fillRect(0, 0, 256, 256); kept.push(c); } requestAnimationFrame(f); });</script>");
+  // What the renderer keeps for the page counts in its memory: a mesh of 5,000 boxes uploaded
+  // eight times a frame, and a new 1024 × 1024 picture every frame, none let go, end the page; one
+  // that lets go of all it sends (meshes freed, a dynamic one sent again in its place, pictures
+  // deleted) plays on, though it sends far more than its memory in all (about 44 MB a frame).
+  const std::string renderer = mur3d + "<canvas id=\"c\"></canvas><script>var g3 = new Mur3D.GL(document.getElementById('c')),"
+                               " kept = [], m = new Mur3D.Mesh(), c = document.createElement('canvas');"
+                               " c.width = c.height = 1024; c.getContext('2d').fillRect(0, 0, 9, 9);";
+  const std::string boxes = " for (var k = 0; k < 5000; k++) m.box(k % 70, 0, k / 70, 1, 1, 1, 0x808080);";
+  const auto every_frame = [](const std::string& step) {
+    return " requestAnimationFrame(function f() { " + step + " requestAnimationFrame(f); });</script>";
+  };
+  page("meshes", renderer + boxes + every_frame("for (var k = 0; k < 8; k++) kept.push(g3.upload(m));"));
+  page("pictures", renderer + every_frame("kept.push(g3.picture(c, {rgba: true}));"));
+  page("lets-go", renderer + boxes + " var d = g3.upload(m, true), last = null;" +
+                      every_frame("for (var k = 0; k < 4; k++) g3.free(g3.upload(m)); g3.update(d, m);"
+                                  " var t = g3.picture(c, {rgba: true}); if (last) g3.gl.deleteTexture(last); last = t;"
+                                  " g3.begin(0, 3, 6, 0, 0.5, 0, 0.9, 0.1, 100); g3.lit(d, null, 1, 1, 1, 0);"));
   // Files that lead out of the games folder or can't be read whole.
   fs::create_directories(at("elsewhere/outside"));
   temp_.write("elsewhere/outside/index.html", box);
@@ -291,6 +308,12 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
           }),
       row("canvases", {"--game", "canvases", "--page-memory", "64"})
           .fails("kestrune: the page took more than 64 MiB of memory\n"),
+      row("meshes", {"--game", "meshes", "--page-memory", "128"})
+          .fails("kestrune: the page took more than 128 MiB of memory\n"),
+      row("pictures", {"--game", "pictures", "--page-memory", "128"})
+          .fails("kestrune: the page took more than 128 MiB of memory\n"),
+      row("lets-go", {"--game", "lets-go", "--page-memory", "128", "--shot", at("lets-go.png").string(), "--after", "3"})
+          .says(common::format("saved {} (", at("lets-go.png").string())),
       // Only its own file; ../reads/passwd is no way round.
       row("reads", {"--game", "reads", "--shot", at("reads.png").string(), "--after", "1"})
           .warns("[page warn] read: ok,,,,,; fetched passwd: 404\n"),
