@@ -91,6 +91,7 @@ cases=(
   'an export without its folder names what is missing|fails||last:--export needs --to <folder>|"$top/tools/run" --export web --from games --id first-game'
   'the usage needs no sound line|0||!plays without sound|DISPLAY=$display "$top/tools/run" --help'
   'a game that is not there: the error is the last line|fails||last:games/nosuch/index.html: No such file or directory|"$top/tools/run" --games games --game nosuch --size 320x180'
+  'without a display a run says once that it runs unseen, and how to see it|fails||no display here: the program runs unseen|"$top/tools/run" --games games --game nosuch --size 320x180'
   'a command that crashes under the private X server ends with its status|139|||"$top/tools/in-root" --as-user "$top/tools/headless" /bin/sh -c "kill -SEGV \$\$"'
 )
 failed=0
