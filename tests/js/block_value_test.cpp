@@ -74,7 +74,8 @@ TEST(BlockValue, ARunawayBlockIsStopped) {
   for (const char* block : {"const a = []; for (;;) a.push(new Array(100000).fill(1.5));",
                             "const a = []; for (;;) a.push({n: a.length});",
                             "const a = []; for (;;) a.push('x' + a.length);",
-                            "let s = 'x'; for (;;) s += s;"}) {
+                            "const a = []; for (;;) a.push([a.length]);",
+                            "const a = new Map(); for (let k = 0;; k++) a.set(k, 'v' + k);"}) {
     EXPECT_EQ(read(block, "a"), "error: the block took more than 64 MiB of memory") << block;
   }
 }
