@@ -208,6 +208,11 @@ Result<void> write_file_atomically(const fs::path& path, std::span<const std::ui
   struct stat info {};
   if (options.only_new) {
     if (::lstat(path.c_str(), &info) == 0) return failed(EEXIST);
+  } else if (options.within_folder) {
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+      if (!S_ISREG(info.st_mode)) return fail_at(shown, "not a plain file, nothing written");
+      kept_mode = info.st_mode & 07777;
+    }
   } else {
     auto followed = follow_links(path);
     if (!followed) return failed(followed.error());
@@ -220,7 +225,8 @@ Result<void> write_file_atomically(const fs::path& path, std::span<const std::ui
   if (!file.has_filename()) return failed(EISDIR);
 
   const fs::path folder_path = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  Descriptor folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor folder(
+      ::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (options.within_folder ? O_NOFOLLOW : 0)));
   if (!folder.open()) return failed(errno);
   const std::string name = file.filename().string();
 

@@ -6,8 +6,9 @@
 // name beside the target; the file is flushed (fsync), linked or renamed into place, and the
 // folder is flushed. A process that dies midway leaves no temporary file behind where unnamed
 // files exist; a failure removes what it made. Replacing keeps the old file's mode. A link is
-// followed and the file it leads to is replaced, never the link. A name held by anything but a
-// plain file (a folder, a device, a FIFO, a socket) is refused and left untouched.
+// followed and the file it leads to is replaced, never the link, unless the options say
+// otherwise. A name held by anything but a plain file or a link (a folder, a device, a FIFO, a
+// socket) is refused and left untouched.
 //
 // Every failure reads "{path}: {reason}", the reason being the system's text ("No such file or
 // directory", "File too large", "File exists") or "not a plain file, nothing written".
@@ -30,6 +31,10 @@ struct WriteOptions {
   // Refuse ("File exists") when anything has the name already, even a dangling link, instead
   // of replacing it; no link is followed.
   bool only_new = false;
+  // Follow no link: a link at the name is replaced by the file, never the file it leads to, and
+  // a folder that is a link itself is refused ("Too many levels of symbolic links"), so that the
+  // file lands in the folder named and nowhere else.
+  bool within_folder = false;
   // The path errors name, when it is not the target's (a caller may name the folder it made).
   const std::filesystem::path* named_in_errors = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "js/binding.h"
 #include "js/job_thread.h"
 #include "js/leaving.h"
+#include "js/page_memory.h"
 #include "js/processor_time.h"
 #include "js/value.h"
 #include "val/read.h"
@@ -45,10 +46,16 @@ std::string block_error(JSContext* ctx) {
 }
 
 std::unexpected<std::string> overran() { return fail("the block ran for more than {} seconds", kBlockSeconds); }
+std::unexpected<std::string> took_too_much() {
+  return fail("the block took more than {} MiB of memory", kBlockMemoryLimit >> 20);
+}
 std::unexpected<std::string> stopped_for_closing() { return fail("the block was stopped: the program is closing"); }
 
 Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::string_view name) {
-  Runtime runtime = TRY(Runtime::make({.stack = 0, .memory = kBlockMemoryLimit}));
+  // Held to its bound by a page memory of its own, which says when the block went past it: the
+  // engine's error for that may be none at all (a null thrown where it had no room to make one).
+  PageMemory memory(kBlockMemoryLimit, nullptr);
+  Runtime runtime = TRY(Runtime::make({.stack = 0, .page_memory = &memory}));
   Deadline deadline{.at = processor_time(CLOCK_THREAD_CPUTIME_ID) + std::chrono::seconds(kBlockSeconds)};
   JS_SetInterruptHandler(runtime.get(), past_deadline, &deadline);
   Context context = TRY(Context::make(runtime));
@@ -62,6 +69,7 @@ Result<std::optional<val::JsonValue>> eval_here(std::string_view block, std::str
     std::string error = block_error(ctx);
     if (deadline.passed) return overran();
     if (deadline.closing) return stopped_for_closing();
+    if (memory.passed()) return took_too_much();
     return std::unexpected(error);
   }
   const std::string text = TRY(to_text(ctx, result.get()));

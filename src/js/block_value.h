@@ -15,9 +15,10 @@ namespace js {
 inline constexpr int kBlockSeconds = 3;
 
 // The value of `name` after running `block` as a function body: none when it is undefined or
-// null; the error's message when the block fails, runs out of its 64 MiB or runs too long ("the
-// block ran for more than 3 seconds"), or "the block was stopped: the program is closing" when
-// a close was asked of the program while it ran, when it is still running two seconds after the
+// null; the error's message when the block fails, "the block took more than 64 MiB of memory"
+// when it goes past its memory, "the block ran for more than 3 seconds" when it runs too long,
+// or "the block was stopped: the program is closing" when a close was asked of the program while
+// it ran, when it is still running two seconds after the
 // program began leaving, or at once while a close asked of the program waits to be carried out;
 // js::left_behind_refusal's text while too many threads are left behind already. The block runs on a thread of its own,
 // left behind when it doesn't stop; the caller's thread runs its waiting step meanwhile

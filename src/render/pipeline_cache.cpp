@@ -84,7 +84,9 @@ void store(size_t key_size, const uint8_t* key, size_t value_size, const uint8_t
   writes.thread.post([path = entry_path(where, as_text(key, key_size)), entry = std::move(entry), &writes] {
     std::error_code made;
     std::filesystem::create_directories(path.parent_path(), made);
-    if (!made) static_cast<void>(common::write_file_atomically(path, entry));
+    // Below the cache's folder alone: an entry that is a link (to a user's file, say) is
+    // replaced, never what it leads to, and a folder that is a link takes nothing.
+    if (!made) static_cast<void>(common::write_file_atomically(path, entry, {.within_folder = true}));
     writes.waiting_bytes.fetch_sub(entry.size());
   });
 }

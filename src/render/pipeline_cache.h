@@ -12,7 +12,9 @@ namespace render {
 // Chains a cache in `folder` into a device's descriptor; the folder is made when something is
 // first stored. Entries are files named by the digest of their key, which they hold whole; one
 // that can't be read or doesn't hold its key is a miss, and a store that fails is skipped: the
-// cache only ever saves time. Stores are written on a thread of their own (common/disk_thread.h),
+// cache only ever saves time. A store writes below the folder alone, following no link: an
+// entry that is a link is replaced, never the file it leads to, and a folder that is a link
+// itself takes no entry. Stores are written on a thread of their own (common/disk_thread.h),
 // never on the thread that makes a pipeline; those still waiting when the program ends are
 // skipped. The descriptor keeps pointing at what it was given, which lives as long as the program.
 void chain_pipeline_cache(WGPUDawnCacheDeviceDescriptor& descriptor, const std::filesystem::path& folder);

@@ -10,6 +10,7 @@
 #include "common/format.h"
 #include "common/terminal_text.h"
 #include "js/block_value.h"
+#include "js/leaving.h"
 #include "maker/setup/catalogues.h"
 #include "maker/setup/game_setup.h"
 #include "maker/text/blocks.h"
@@ -63,6 +64,12 @@ Result<void> tick_and_draw(Studio& studio, double clock) {
   TRY(std::move(drawn));
   if (take.frame && studio.renderer->has_picture()) studio.bench_picture_drawn = true;
   return {};
+}
+
+// Puts a failed call into the bench in the status, unless the program is closing: a close stops
+// the bench's call under way, which is no failure worth a word.
+void say_bench_failed(Studio& studio, const std::string& error) {
+  if (!js::program_closing().leaving()) studio.set_status(common::format("the bench: {}", error), true);
 }
 
 // The bench's console errors go to standard error, their control characters written out (a
@@ -204,7 +211,7 @@ void bench_frame(Studio& studio, std::optional<StudioScreen> view, std::uint32_t
 
   Result<val::JsonValue> state = bench_ask(*studio.bench, krbench::state(view));
   pass_on_errors(*studio.bench);
-  if (!drawn) studio.set_status(common::format("the bench: {}", drawn.error()), true);
+  if (!drawn) say_bench_failed(studio, drawn.error());
 
   val::JsonValue& cached = view == StudioScreen::poses   ? studio.poses_state
                            : view == StudioScreen::scene ? studio.scene_state
@@ -260,7 +267,7 @@ void bench_view(Studio& studio, ui::Ui& ui, const ui::Rect& rect, StudioScreen s
 void Studio::bench_do(std::string_view expression) {
   if (!bench) return;
   if (Result<val::JsonValue> answer = bench_ask(*bench, expression); !answer) {
-    set_status(common::format("the bench: {}", answer.error()), true);
+    say_bench_failed(*this, answer.error());
   }
 }
 

@@ -39,9 +39,6 @@ constexpr QuestionRow kQuestions[] = {
     {{"languages", "languages"}, std::nullopt},
 };
 
-// A site report line in green: the check passed, or the game was sent.
-bool good_news(std::string_view line) { return line == "the site's check: ok" || line.starts_with("sent: "); }
-
 bool targets_hold(const setup::GameSetup& answers, std::string_view target) {
   return std::ranges::any_of(answers.list("targets"),
                              [&](const val::JsonValue& value) { return value.as_string() && *value.as_string() == target; });
@@ -153,7 +150,7 @@ float site_area(Studio& studio, ui::Ui& ui, float x, float y, float width) {
     studio.start_site_job("check");
   }
   if (!running && studio.site.last_check_passed) {
-    constexpr std::string_view kSend = "kSend to Harrowmere";
+    constexpr std::string_view kSend = "send to Harrowmere";
     const float w = button_width(kSend, s);
     ui::Rect place{x + check_width + 6 * s, y, w, 15 * s};
     if (place.x + w > x + width) place = {x, y + 19 * s, w, 15 * s};
@@ -163,8 +160,10 @@ float site_area(Studio& studio, ui::Ui& ui, float x, float y, float width) {
   ui.text_field("setup.hm-version", {x + 48 * s, y + 21 * s, std::min(84 * s, width - 48 * s), 15 * s},
                 studio.site.version, "as its profile says (1.0.0)");
   float line_y = y + 40 * s;
-  for (const std::string& line : studio.site.report_lines) {
-    line_y += ui.wrapped_text(x, line_y, width, line, good_news(line) ? kAccent : kDim);
+  // The report's first line in green when it is good news: the check passed, or the game was sent.
+  for (size_t k = 0; k < studio.site.report_lines.size(); ++k) {
+    const bool good = k == 0 && studio.site.good_news;
+    line_y += ui.wrapped_text(x, line_y, width, studio.site.report_lines[k], good ? kAccent : kDim);
   }
   return line_y + 8 * s;
 }

@@ -69,6 +69,7 @@ void Studio::start_site_job(std::string_view action) {
       .detach();
   site.job.emplace(SiteJob{.action = std::string(action), .reply = std::move(receiver)});
   site.report_lines = {action == "send" ? "sending…" : "the site is checking it…"};
+  site.good_news = false;
   site.report_lines.insert(site.report_lines.end(), left_out.begin(), left_out.end());
   site.report_game = game->id;
 }
@@ -93,6 +94,7 @@ void Studio::poll_site_job() {
     site.last_check_passed = false;
     lines = send_lines(**reply);
   }
+  site.good_news = *reply && (action == "send" || site.last_check_passed);
   lines.insert(lines.end(), kept.begin(), kept.end());
   site.report_lines = std::move(lines);
 }

@@ -128,6 +128,9 @@ struct SiteState {
   std::string report_game;  // the id of the game the report and the job belong to
   std::string version;      // the version field; when not blank it replaces the profile's
   bool last_check_passed = false;
+  // The report's first line is good news: the last check passed (as the site client judged its
+  // answer), or the game was sent.
+  bool good_news = false;
 };
 
 // The two ways of asking for a games folder.

@@ -70,8 +70,14 @@ TEST(BlockValue, ARunawayBlockIsStopped) {
   const auto started = processor_time();
   EXPECT_EQ(read("for (;;) {}", "X"), "error: the block ran for more than 3 seconds");
   EXPECT_LT(processor_time() - started, std::chrono::seconds(js::kBlockSeconds + 1));
-  EXPECT_EQ(read("const a = []; for (;;) a.push(new Array(100000).fill(1.5));", "a"), "error: out of memory");
-  EXPECT_EQ(read("const a = []; for (;;) a.push({n: a.length});", "a"), "error: out of memory");
+  // However the engine says it ran out (an error, or a bare null where it had no room for one).
+  for (const char* block : {"const a = []; for (;;) a.push(new Array(100000).fill(1.5));",
+                            "const a = []; for (;;) a.push({n: a.length});",
+                            "const a = []; for (;;) a.push('x' + a.length);",
+                            "const a = []; for (;;) a.push([a.length]);",
+                            "const a = new Map(); for (let k = 0;; k++) a.set(k, 'v' + k);"}) {
+    EXPECT_EQ(read(block, "a"), "error: the block took more than 64 MiB of memory") << block;
+  }
 }
 
 // A block that needs a fifth of its limit, read while five busy threads share its processor: the

@@ -16,6 +16,7 @@
 #include "common/digest.h"
 #include "common/format.h"
 #include "render/pipeline_cache.h"
+#include "support/files.h"
 
 namespace {
 
@@ -92,6 +93,27 @@ TEST(PipelineCache, EntriesThatAreNoPlainFilesAreMisses) {
   fs::create_symlink("/dev/zero", folder / common::format("{:016x}", common::fnv1a("endless")));
   EXPECT_FALSE(cache.load("fifo"));
   EXPECT_FALSE(cache.load("endless"));
+  fs::remove_all(folder);
+}
+
+// A store never writes through a link: an entry that is a link to a user's file is replaced by
+// the entry, the file left as it was, and a cache folder that is a link to a user's folder takes
+// nothing into it.
+TEST(PipelineCache, AStoreFollowsNoLink) {
+  const fs::path folder = fresh_folder();
+  std::ofstream(folder / "mine.txt") << "the user's";
+  fs::create_directory(folder / "cache");
+  fs::create_symlink(folder / "mine.txt", folder / "cache" / common::format("{:016x}", common::fnv1a("program")));
+  const Cache cache(folder / "cache");
+  cache.store("program", "value");
+  EXPECT_EQ(read_file_text(folder / "mine.txt"), "the user's");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "cache" / common::format("{:016x}", common::fnv1a("program")))));
+  EXPECT_EQ(cache.load("program"), "value");
+
+  fs::create_directory(folder / "mine");
+  fs::create_directory_symlink(folder / "mine", folder / "linked");
+  Cache(folder / "linked").store("program", "value");
+  EXPECT_TRUE(fs::is_empty(folder / "mine"));
   fs::remove_all(folder);
 }
 

@@ -2,14 +2,20 @@
 // change they make, and what of its console reaches standard error.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "common/format.h"
 #include "engines/engines.h"
 #include "games_folder.h"
 #include "js/big_stack.h"
+#include "js/leaving.h"
 #include "studio/bench.h"
 #include "support/files.h"
 #include "val/write.h"
@@ -191,6 +197,27 @@ TEST_F(BenchFrames, TheBenchDoSaysWhatFailed) {
   EXPECT_EQ(studio::bench_number(0.03), "0.03");
   EXPECT_EQ(studio::bench_number(-0.015), "-0.015");
   EXPECT_EQ(studio::bench_number(std::numeric_limits<double>::infinity()), std::nullopt);
+}
+
+// A close stops the bench's call under way (a signal while a frame of the bench runs): the
+// studio, closing, says nothing of the bench. In a process of its own, as the close is the
+// program's.
+TEST_F(BenchFrames, ACloseStopsTheBenchWithoutAWord) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::optional<std::string> before = studio_.status;
+        std::thread close([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          js::program_closing().ask();
+        });
+        studio_.bench_do("(() => { for (;;) {} })()");
+        close.join();
+        studio::bench_frame(studio_, studio::StudioScreen::poses, 320, 180);
+        if (studio_.status != before) std::fputs(studio_.status.value_or("no status").c_str(), stderr);
+        std::exit(studio_.status == before ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // buttons do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "driver.h"
 #include "games_folder.h"
 #include "site/worker.h"
+#include "studio/look.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -89,6 +92,30 @@ TEST_F(SetupScreen, ARunningCheckHidesSendAndIgnoresClicksAndAnOkCheckOffersSend
   ASSERT_TRUE(shown(narrow, "setup.hm-send"));
   EXPECT_EQ(narrow.rect("setup.hm-send")->y, narrow.rect("setup.hm-check")->y + 19);
   EXPECT_EQ(narrow.rect("setup.hm-send")->x, narrow.rect("setup.hm-check")->x);
+}
+
+// The report's first line is green as the site client judged the answer (the check passed, or
+// the game was sent), whatever its words; and the send button says what it does.
+TEST_F(SetupScreen, TheReportIsColouredByTheVerdictNotByItsWords) {
+  open_games();
+  Driver driver(studio_, 1, 1280, 2000);
+  const auto green_quads = [&](std::string line, bool good) {
+    studio_.site.report_game = studio_.game->id;
+    studio_.site.report_lines = {std::move(line)};
+    studio_.site.good_news = good;
+    driver.frame();
+    return std::ranges::count_if(driver.ui().draw_list.layers[0].vertices,
+                                 [](const ui::UiVertex& v) { return v.colour == ui::palette::kAccent; });
+  };
+  const auto none = green_quads("", false);
+  EXPECT_GT(green_quads("the site's check: ok", true), none);
+  EXPECT_EQ(green_quads("the site's check: ok", false), none);
+  EXPECT_EQ(green_quads("sent: game 1, queued", false), none);
+  EXPECT_GT(green_quads("checked, and all is well", true), none);
+
+  studio_.site.last_check_passed = true;
+  driver.frame();
+  EXPECT_EQ(studio_test::rect_of(driver, "setup.hm-send").width, studio::text_width("send to Harrowmere", 1) + 8);
 }
 
 TEST_F(SetupScreen, AnotherGameDropsTheRunningJobAndItsReplyNeverShows) {

@@ -93,6 +93,7 @@ cases=(
   'a game that is not there: the error is the last line|fails||last:games/nosuch/index.html: No such file or directory|"$top/tools/run" --games games --game nosuch --size 320x180'
   'a game without --games: how to name its folder, and where the first game is|fails||last:name one with --games <folder> (tools/run makes its first game in '"$work"'/home/Kestrune/games)|"$top/tools/run" --game first-game --size 320x180'
   'a program built already: no build said|0||!building the program|"$top/tools/run" --help'
+  'without a display a run says once that it runs unseen, and how to see it|fails||no display here: the program runs unseen|"$top/tools/run" --games games --game nosuch --size 320x180'
   'a command that crashes under the private X server ends with its status|139|||"$top/tools/in-root" --as-user "$top/tools/headless" /bin/sh -c "kill -SEGV \$\$"'
 )
 failed=0

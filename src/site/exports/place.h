@@ -26,8 +26,9 @@ Result<std::uint64_t> export_in_place(const std::filesystem::path& target, const
 
 // Makes a new hidden folder beside the target, for the export being written (`what` "export")
 // or the earlier one being taken away ("earlier"), private to this user and marked as this
-// process's: an export beside it removes it, and all it holds, once this process is gone. Fails
-// with "{target}: {why}".
+// process's: an export beside it removes it, and all it holds, once this process is gone. It is
+// made under a name of its own kind and takes its name once marked, so that none is ever left
+// unknown. Fails with "{target}: {why}".
 Result<std::filesystem::path> hidden_folder_beside(const std::filesystem::path& target, std::string_view what);
 
 // Whether the path is a plain file (not a link).

@@ -350,6 +350,37 @@ TEST(Export, TheScrapsOfKilledExportsGoWithTheNextExport) {
   EXPECT_EQ(read_file_text(out.path() / ".kestrune-export-2024-backup/notes.txt"), "mine");
 }
 
+// An export killed while it made a hidden folder (before its mark was written, or before the
+// folder took its name) or while it removed one (after its mark went, or before) leaves it under
+// a name of the kind "new" or "gone": the next export still knows it for an export's, by its
+// mark or by its being empty, and removes it; such a name on a folder of the user's keeps it.
+TEST(Export, HiddenFoldersLeftWhileMadeOrRemovedGoWithTheNextExport) {
+  MossGames moss;
+  TempFolder out;
+  const maker::GamesFolder games = games_at(moss.games.path());
+  const pid_t gone = killed_after([] {});
+  const auto name = [&](std::string_view kind, int count) {
+    return common::format(".kestrune-{}-{}-{}-0badf00d", kind, gone, count);
+  };
+  const auto mark = [&](std::string_view kind, int count) {
+    return common::format("{}\n{} 1\n", name(kind, count), gone);
+  };
+  fs::create_directory(out.path() / name("new", 1));  // killed before its mark was written
+  out.write(fs::path(name("new", 2)) / ".kestrune-mark", mark("export", 2));  // before it took its name
+  fs::create_directory(out.path() / name("gone", 3));  // killed after its mark was removed
+  out.write(fs::path(name("gone", 4)) / ".kestrune-mark", mark("earlier", 4));  // while it was emptied
+  out.write(fs::path(name("gone", 4)) / "Moss (web)/index.html", "the earlier export");
+  const std::set<std::string> kept = {name("new", 5), name("gone", 6), name("gone", 7), "Moss (web)"};
+  out.write(fs::path(name("new", 5)) / "notes.txt", "mine");
+  out.write(fs::path(name("gone", 6)) / "notes.txt", "mine");
+  out.write(fs::path(name("gone", 7)) / ".kestrune-mark", mark("gone", 7));  // no export's mark names it so
+
+  const auto made = exports::export_web(games, "moss", "Moss", out.path());
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(names_in(out.path()), kept);
+  EXPECT_EQ(read_file_text(out.path() / name("new", 5) / "notes.txt"), "mine");
+}
+
 TEST(Export, AFolderThatIsntAnEarlierExportIsNeverTouched) {
   MossGames moss;
   const maker::GamesFolder games = games_at(moss.games.path());
@@ -380,6 +411,65 @@ TEST(Export, AFolderThatIsntAnEarlierExportIsNeverTouched) {
   TempFolder out;
   fs::create_directory(out.path() / "Moss (web)");
   EXPECT_TRUE(exports::export_web(games, "moss", "Moss", out.path()));
+}
+
+// What comes to the target while the export is written (a paste, a sync client, an archive
+// unpacked) is looked at again once the export has swapped places with it: anything but an empty
+// folder or an earlier export goes back as it was, and the export fails as a refused target does.
+TEST(Export, WhatComesToTheTargetWhileItIsWrittenIsPutBack) {
+  MossGames moss;
+  const std::string refused = " is there and isn't an earlier export: nothing was changed; move it away or export somewhere else";
+  using Step = std::function<void(const TempFolder&)>;
+  const Step nothing = [](const TempFolder&) {};
+  const Step notes = [](const TempFolder& out) { out.write("Moss/notes.txt", "mine"); };
+  const struct {
+    const char* what;
+    Step before;     // what the target holds when the export looks at it
+    Step meanwhile;  // what comes while the export is written
+    bool placed;
+  } cases[] = {
+      {"a folder where nothing was", nothing, notes, false},
+      {"a file where nothing was", nothing, [](const TempFolder& out) { out.write("Moss", "mine"); }, false},
+      {"a link where nothing was", nothing,
+       [](const TempFolder& out) {
+         out.write("elsewhere/export.txt", "an earlier export's, through a link");
+         fs::create_directory_symlink(out.path() / "elsewhere", out.path() / "Moss");
+       },
+       false},
+      {"a file put into an empty folder", [](const TempFolder& out) { fs::create_directory(out.path() / "Moss"); }, notes,
+       false},
+      {"a folder in place of an earlier export", [](const TempFolder& out) { out.write("Moss/export.txt", "old"); },
+       [](const TempFolder& out) {
+         fs::rename(out.path() / "Moss", out.path() / "Moss old");
+         out.write("Moss/notes.txt", "mine");
+       },
+       false},
+      {"an empty folder where nothing was", nothing,
+       [](const TempFolder& out) { fs::create_directory(out.path() / "Moss"); }, true},
+  };
+  for (const auto& c : cases) {
+    TempFolder out;
+    c.before(out);
+    const fs::path target = out.path() / "Moss";
+    std::map<std::string, std::string> expected;
+    const auto made = exports::export_in_place(
+        target, moss.games.path() / "moss", [](const fs::path& folder) { return exports::is_plain_file(folder / "export.txt"); },
+        [&](const fs::path& folder) -> Result<std::uint64_t> {
+          std::ofstream(folder / "export.txt") << "new";
+          c.meanwhile(out);
+          expected = tree(out.path());
+          std::erase_if(expected, [](const auto& entry) { return entry.first.starts_with(".kestrune-"); });
+          return 3;
+        });
+    if (c.placed) {
+      ASSERT_TRUE(made) << c.what << ": " << made.error();
+      EXPECT_EQ(tree(out.path()), (std::map<std::string, std::string>{{"Moss", "d"}, {"Moss/export.txt", "f new"}})) << c.what;
+      continue;
+    }
+    ASSERT_FALSE(made) << c.what;
+    EXPECT_EQ(made.error(), target.string() + refused) << c.what;
+    EXPECT_EQ(tree(out.path()), expected) << c.what;  // as it was, and nothing hidden beside it
+  }
 }
 
 TEST(Export, NeverIntoOrAroundTheGamesOwnFolder) {
