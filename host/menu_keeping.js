@@ -604,7 +604,9 @@
   // a block of its own. Gives the run of lines being made after it.
   function place(kid, d, box, holder, run, items) {
     if (kid.absolute) {
-      holdAbs(holder, [kid]);
+      // (one box: pushed as it is, with no list made for it)
+      if (holder.abs === NO_BOXES) holder.abs = [];
+      holder.abs.push(kid);
       return run;
     }
     if (!items && (d === "inline-block" || kid.atom)) {
