@@ -18,7 +18,7 @@
   const { len } = parts.styles;
   const { Laid, laidWithInputs, lineOf, paints } = parts.boxes;
   const { ANY_WIDTH, borderBox, clampW, edges, gridCols, isRow, marH, maxW, padH, padV, sizeOf } = parts.measures;
-  const { sameList } = parts.keeping;
+  const { placedAlike, sameList } = parts.keeping;
   const { breakLines, lay, layWith, measure, placeBlockKids } = parts.lines;
   const { layAbs, layFlex, layGrid, layTable, placeColumn, placeGridRows, placeLines, tableRowsAgain,
     wrapsItems } = parts.flex;
@@ -85,7 +85,14 @@
       if (minH !== null) h = Math.max(h, borderBox(s) ? minH : minH + padV(box));
     }
     box.h = Math.max(0, h);
-    if (box.abs.length !== 0) layAbs(box);
+    placeAbsAgain(box);
+  }
+
+  // A box laid out (or whose layout was taken from the box it replaces) places its absolutely
+  // placed boxes, those new or moved since (layAbs); the page's root places its own at the page's
+  // height once laid out (host/menu_tick.js).
+  function placeAbsAgain(box) {
+    if (box.abs.length !== 0 && !box.pageRoot) layAbs(box);
   }
 
   // ---- A box made again, laid out as the one it replaces -------------------------------------------------
@@ -332,10 +339,11 @@
   function laidAsBefore(box, prev, avail, cbW, h, shrink) {
     const w = prev.laidWith;
     if (!(w instanceof Laid) || !laidWithInputs(w, avail, cbW, h, shrink, box.hFix, null) || box.wFix !== null) return false;
-    if (prev.st !== box.st || prev.display !== box.display || box.atom) return false;
+    // (an absolutely placed box moved is laid out as in its style before: its place isn't its layout)
+    if (prev.st !== box.st && !(box.absolute && placedAlike(prev.st, box.st))) return false;
+    if (prev.display !== box.display || box.atom) return false;
     const display = box.display;
     if (display !== "block" && display !== "flex" && display !== "grid" && display !== "table") return false;
-    if (!sameList(box.abs, prev.abs)) return false;
     const kids = box.kids;
     const was = prev.kids;
     if (kids.length !== was.length) return false;
@@ -397,6 +405,8 @@
       box.h = w.h;
       box.flexLines = prev.flexLines;
       box.gridBottoms = prev.gridBottoms;
+      // (its absolutely placed boxes lie outside its layout: they are placed again as they changed)
+      placeAbsAgain(box);
       return true;
     }
     placedAgain(box, prev, innerW, h, first, last);
@@ -437,7 +447,7 @@
 
   // ---- Handed to lay (host/menu_lines.js) ------------------------------------------------------------------
 
-  layWith(layNow, laidAsBefore);
+  layWith(layNow, laidAsBefore, placeAbsAgain);
 
   parts.again = Object.freeze({}); // (nothing to take: it tells the drawing the layout is whole)
 })(this);

@@ -128,6 +128,11 @@
     restyled: false, // it differs from prev in what is read in drawing only (see restyledAs)
     takenBack: -1, // the paints made when it was last taken back (boxBefore)
     inLine: null, // its item in a line, once it is in one
+    // An absolutely placed box: the paints made when it was last moved (moveBox), and a Placed
+    // record of where its holder last placed it (layAbs).
+    movedIn: -1,
+    placedAt: null,
+    pageRoot: false, // the page's root, whose absolutely placed boxes are placed at the page's height
   };
 
   // A run of a box's lines: its items, and once laid out its placed entries and a LineStart for
@@ -254,6 +259,18 @@
     laid.avail === avail && laid.cbW === cbW && laid.cbH === cbH && laid.shrink === shrink && laid.hFix === hFix &&
     laid.wFix === wFix;
 
+  // What an absolutely placed box was placed with by its holder (layAbs): its style, its layout,
+  // its holder's inner width and height and the holder's left and top borders. Placed again with
+  // the same, it is where it was.
+  function Placed(st, laid, pw, ph, left, top) {
+    this.st = st;
+    this.laid = laid;
+    this.pw = pw;
+    this.ph = ph;
+    this.left = left;
+    this.top = top;
+  }
+
   // A table's rows and row groups are laid out by their table, not by lay: each layout gives
   // them a new record of its width (and a row's height), so their quads are drawn again.
   function RowLaid(w, h) {
@@ -333,7 +350,7 @@
 
   parts.boxes = Object.freeze({
     Box, BoxEntry, BoxItem, displayOf, Drawn, GroupLaid, isAtomTag, itemsOf, Laid, laidWithInputs, lineOf, LineStart,
-    NO_BOX, NO_BOXES, NO_EDGES, NO_ENTRIES, oneLineOf, paintBegins, paints, positionOf, RowLaid, Run, TextEntry,
+    NO_BOX, NO_BOXES, NO_EDGES, NO_ENTRIES, oneLineOf, paintBegins, paints, Placed, positionOf, RowLaid, Run, TextEntry,
     TextItem, wrapStyle,
   });
 })(this);

@@ -16,8 +16,8 @@
 
   const parts = global.KRMenuParts;
   if (!parts || !parts.lines) return; // no lines: the page has no overlay
-  const { len, lookOf, lower } = parts.styles;
-  const { GroupLaid, itemsOf, NO_EDGES, RowLaid } = parts.boxes;
+  const { lookOf, lower, pixelsOr } = parts.styles;
+  const { GroupLaid, itemsOf, NO_EDGES, Placed, RowLaid } = parts.boxes;
   const { cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marV, maxW, rowsOf,
     tableWidths } = parts.measures;
   const { sameList } = parts.keeping;
@@ -379,11 +379,24 @@
 
   // ---- Absolutely placed boxes (layAbs) --------------------------------------------------------------------
 
-  // A transform's translate percentages: [share of the width, share of the height].
+  // A transform's translate percentages: [share of the width, share of the height], kept with the
+  // style's look with the transform read (a style placed again, placeFrom, may hold another).
   function translateOf(s) {
+    const look = lookOf(s);
+    const t = s.transform;
+    if (look.translate === null || look.translated !== t) {
+      look.translate = translationOf(s);
+      look.translated = t;
+    }
+    return look.translate;
+  }
+
+  const NO_TRANSLATION = Object.freeze([0, 0]);
+
+  function translationOf(s) {
     const t = lower(s.transform);
+    if (t === "") return NO_TRANSLATION;
     const out = [0, 0];
-    if (t === "") return out;
     const x = /translatex\(\s*(-?[\d.]+)%\s*\)/.exec(t);
     const y = /translatey\(\s*(-?[\d.]+)%\s*\)/.exec(t);
     const both = /translate\(\s*(-?[\d.]+)%\s*(?:,\s*(-?[\d.]+)%\s*)?\)/.exec(t);
@@ -394,31 +407,48 @@
     return out;
   }
 
+  // The absolutely placed boxes a box holds, laid out and placed in it. Only those that moved,
+  // changed or are new are: one placed before with the same style and layout in a holder of the
+  // same inner size and borders is where it was (its Placed record), so a holder of many labels
+  // places again only the labels that moved.
   function layAbs(holder) {
-    if (holder.abs.length === 0) return;
-    const pw = Math.max(0, holder.w - holder.b[1] - holder.b[3]);
-    const ph = Math.max(0, holder.h - holder.b[0] - holder.b[2]);
-    for (const a of holder.abs) {
-      edges(a, pw);
-      const s = a.st;
-      const left = len(s, "left", pw);
-      const right = len(s, "right", pw);
-      const top = len(s, "top", ph);
-      const bottom = len(s, "bottom", ph);
-      const shrink = !(hasWidth(a) || (left !== null && right !== null));
-      if (top !== null && bottom !== null && !hasHeight(a)) a.hFix = Math.max(0, ph - top - bottom - marV(a));
-      lay(a, pw - (left || 0) - (right || 0), pw, ph, shrink);
-      a.hFix = null;
-      if (left !== null) a.x = holder.b[3] + left + a.m[3];
-      else if (right !== null) a.x = holder.b[3] + pw - right - a.w - a.m[1];
-      else a.x = holder.b[3] + a.m[3];
-      if (top !== null) a.y = holder.b[0] + top + a.m[0];
-      else if (bottom !== null) a.y = holder.b[0] + ph - bottom - a.h - a.m[2];
-      else a.y = holder.b[0] + a.m[0];
-      const [tx, ty] = translateOf(s);
-      a.x += tx * a.w;
-      a.y += ty * a.h;
+    const abs = holder.abs;
+    if (abs.length === 0) return;
+    const b = holder.b;
+    const pw = Math.max(0, holder.w - b[1] - b[3]);
+    const ph = Math.max(0, holder.h - b[0] - b[2]);
+    for (let k = 0; k < abs.length; k++) {
+      const a = abs[k];
+      const at = a.placedAt;
+      if (at !== null && at.st === a.st && at.laid === a.laidWith && at.pw === pw && at.ph === ph && at.left === b[3] &&
+          at.top === b[0]) continue;
+      placeAbs(a, pw, ph, b);
+      a.placedAt = new Placed(a.st, a.laidWith, pw, ph, b[3], b[0]);
     }
+  }
+
+  // An absolutely placed box laid out and placed in a holder of inner width pw and height ph and
+  // borders b.
+  function placeAbs(a, pw, ph, b) {
+    edges(a, pw);
+    const s = a.st;
+    const left = pixelsOr(s, "left", pw);
+    const right = pixelsOr(s, "right", pw);
+    const top = pixelsOr(s, "top", ph);
+    const bottom = pixelsOr(s, "bottom", ph);
+    const shrink = !(hasWidth(a) || (left !== null && right !== null));
+    if (top !== null && bottom !== null && !hasHeight(a)) a.hFix = Math.max(0, ph - top - bottom - marV(a));
+    lay(a, pw - (left || 0) - (right || 0), pw, ph, shrink);
+    a.hFix = null;
+    if (left !== null) a.x = b[3] + left + a.m[3];
+    else if (right !== null) a.x = b[3] + pw - right - a.w - a.m[1];
+    else a.x = b[3] + a.m[3];
+    if (top !== null) a.y = b[0] + top + a.m[0];
+    else if (bottom !== null) a.y = b[0] + ph - bottom - a.h - a.m[2];
+    else a.y = b[0] + a.m[0];
+    const [tx, ty] = translateOf(s);
+    a.x += tx * a.w;
+    a.y += ty * a.h;
   }
 
   // ---- What the next scripts take --------------------------------------------------------------------------

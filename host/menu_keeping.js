@@ -17,8 +17,8 @@
   const parts = global.KRMenuParts;
   if (!parts || !parts.measures) return; // no measures: the page has no overlay
   const KRHost = global.KRHost;
-  const { computeFrom, layoutAlike, lookOf, NO_DECLARATIONS, ownDeclarations, ownOver, rulesAskPlace, rulesOf,
-    sharedStyle, shareStyle } = parts.styles;
+  const { computeFrom, importantNames, layoutAlike, lookOf, NO_DECLARATIONS, ownDeclarations, ownOver, ownPlace, placedOver, placeFrom,
+    placeInherits, PLACING, rulesAskPlace, rulesOf, sharedStyle, shareStyle, unplaced } = parts.styles;
   const { Box, BoxItem, displayOf, Drawn, isAtomTag, Laid, laidWithInputs, NO_BOX, NO_BOXES, paints, positionOf, Run,
     TextItem, wrapStyle } = parts.boxes;
   const { edgesOf, fixedEdges, readsWidth, sharesHeight, sizedStyle, textOf } = parts.measures;
@@ -30,6 +30,7 @@
   // changed, after a layout that failed, and for a layout from nothing).
   let generation = 1;
   let recolours = 0; // boxes recoloured so far (never reset: build tells one made below by the count)
+  let moves = 0; // absolutely placed boxes moved so far (the same)
 
   // ---- Keeping styles and boxes from one layout to the next --------------------------------------------
   //
@@ -46,6 +47,7 @@
 
   const CHANGED = KRHost.CHANGED;
   const REBUILD = CHANGED.CHILDREN | CHANGED.TEXT | CHANGED.BELOW;
+  const OWN = CHANGED.STYLE | CHANGED.PLACE; // the marks of a change to the element's own declarations
   // Every style and box kept is forgotten: the next layout works them out from nothing.
   function forgetKept() {
     generation++;
@@ -66,24 +68,20 @@
   // may have changed (a class or attribute of its own or above it, or its place).
   function styleFor(el, parentSt, force) {
     const kept = el.__gen === generation ? el.__style : null;
-    if (kept !== null && !force && el.__styleFrom === parentSt && !(el.__ch & CHANGED.STYLE)) return kept;
+    const asBefore = kept !== null && !force && el.__styleFrom === parentSt;
+    if (asBefore && !(el.__ch & OWN)) return kept;
+    if (asBefore && (el.__ch & OWN) === CHANGED.PLACE) {
+      const placed = placedStyle(el, parentSt);
+      if (placed !== null) return (el.__style = placed);
+    }
     const matched = rulesOf(el);
     // Every write to an element's style marks it (host/page.js), and only the overlay clears the
     // marks, of elements it has styled: one never styled here and never marked has no
     // declarations of its own.
-    const unmarked = el.__gen === undefined && !(el.__ch & CHANGED.STYLE);
+    const unmarked = el.__gen === undefined && !(el.__ch & OWN);
     const own = parentSt === null || unmarked ? NO_DECLARATIONS : ownDeclarations(el.style);
-    const shareable = parentSt !== null && own.length === 0;
-    let st = undefined;
-    if (shareable) st = sharedStyle(parentSt, matched);
-    if (st === undefined) {
-      let s;
-      if (parentSt === null) s = computeFrom(el, null, matched);
-      else if (shareable) s = computeFrom(el, parentSt, matched, own);
-      else layOutAs((s = ownOver(el, parentSt, matched, own)));
-      st = kept !== null && sameStyle(kept, s) ? kept : s;
-      if (shareable) shareStyle(parentSt, matched, st);
-    }
+    const st = styleOf(el, parentSt, matched, own, kept);
+    if (el.__unplaced !== undefined) el.__unplaced = undefined; // (worked out whole: see placedStyle)
     el.__style = st;
     el.__styleFrom = parentSt;
     if (el.__gen !== generation) {
@@ -91,6 +89,84 @@
       el.__box = null; // a box is kept for the generation of its element's style
     }
     return st;
+  }
+
+  // The style of an element under the parent's style `parentSt` from the rules that match it and
+  // its own declarations `own`: the one its siblings with the same rules and no declarations share,
+  // or one worked out (the kept one where it comes out the same).
+  function styleOf(el, parentSt, matched, own, kept) {
+    const shareable = parentSt !== null && own.length === 0;
+    if (shareable) {
+      const shared = sharedStyle(parentSt, matched);
+      if (shared !== undefined) return shared;
+    }
+    let s;
+    if (parentSt === null) s = computeFrom(el, null, matched);
+    else if (shareable) s = computeFrom(el, parentSt, matched, own);
+    else layOutAs((s = ownOver(el, parentSt, matched, own)));
+    const st = kept !== null && sameStyle(kept, s) ? kept : s;
+    if (shareable) shareStyle(parentSt, matched, st);
+    return st;
+  }
+
+  // The style of an element whose own declarations changed in their place alone (CHANGED.PLACE, a
+  // label moved): the style of its other declarations with its place over it (placedOver), the
+  // place put in it again from its inline style (placeFrom). That style and the one under it,
+  // worked out as styleOf works one out and what layout and drawing read of it settled, are kept
+  // with the element (__unplaced) while the parent's style stays and its style is worked out in no
+  // other way (styleFor forgets them), so while only its place was written. Null where the place over it would undo what the cascade
+  // puts (the rules' important declarations of a place property, or its own `inset`, a shorthand
+  // of them), or would read other declarations than ownDeclarations reads, and on a page where a
+  // style inherits a place property (whose boxes inside are styled under their holder's place): it
+  // is worked out whole.
+  function placedStyle(el, parentSt) {
+    if (placeInherits()) return null;
+    let base = el.__unplaced;
+    if (base === undefined || base.gen !== generation || base.from !== parentSt) {
+      const own = ownDeclarations(el.style);
+      const matched = rulesOf(el);
+      const important = matched.importantNames !== undefined ? matched.importantNames : importantNames(matched);
+      const rest = [];
+      let placed = 0;
+      for (let k = 0; k < own.length; k += 2) {
+        const name = own[k];
+        if (name === "inset") return null;
+        if (!PLACING.has(name)) {
+          rest.push(name, own[k + 1]);
+          continue;
+        }
+        if ((important !== null && important.has(name)) || ownPlace(el.style, name) !== own[k + 1]) return null;
+        placed++;
+      }
+      for (const name of PLACING) if (ownPlace(el.style, name) !== undefined) placed--;
+      if (placed !== 0) return null;
+      const st = styleOf(el, parentSt, matched, rest.length === 0 ? NO_DECLARATIONS : rest, null);
+      settleLayout(st, lookOf(st));
+      base = el.__unplaced = { placed: placedOver(st), from: parentSt, gen: generation };
+    }
+    placeFrom(base.placed, el.style, parentSt);
+    return base.placed;
+  }
+
+  // Whether two styles differ in their place alone (placedOver): a box in one is laid out and
+  // drawn as in the other, and only placed elsewhere.
+  const placedAlike = (a, b) => unplaced(a) === unplaced(b);
+
+  // A box kept whole in a style that differs from its own in its place alone: absolutely placed,
+  // it is moved (its holder places it again, and its quads are moved in the paint), and the
+  // boxes above it are made again, as they hold it elsewhere.
+  function moveBox(box, st) {
+    box.st = st;
+    if (!box.absolute) return;
+    box.movedIn = paints.count;
+    box.placedAt = null; // (its style may be the one it was placed in, written again)
+    moves++;
+  }
+
+  // Whether one of the absolutely placed boxes `abs` was moved in this layout (moveBox).
+  function movedAmong(abs) {
+    for (let k = 0; k < abs.length; k++) if (abs[k].movedIn === paints.count) return true;
+    return false;
   }
 
   // A style made over its siblings' shared one, differing in drawing alone (styleOver), reads what
@@ -150,7 +226,7 @@
   // in again, made in the new style (recolouredWrap).
   function restyledOf(kept, box) {
     if (kept.display !== box.display || kept.kids.length !== box.kids.length || !layoutAlike(kept.st, box.st)) return false;
-    if (!sameList(kept.abs, box.abs) || !sameList(kept.escaping, box.escaping)) return false;
+    if (!sameList(kept.abs, box.abs) || !sameList(kept.escaping, box.escaping) || movedAmong(box.abs)) return false;
     for (let k = 0; k < box.kids.length; k++) {
       const x = kept.kids[k];
       const y = box.kids[k];
@@ -281,11 +357,12 @@
   function laidTextAlone(el, box) {
     if (!(box.laidWith instanceof Laid) || box.prev !== null || box.atom) return false;
     const kids = box.kids;
+    const st = unplaced(box.st);
     for (let k = 0; k < kids.length; k++) {
       const run = kids[k];
       if (!run.run) return false;
       const items = run.items;
-      for (let n = 0; n < items.length; n++) if (items[n].st !== box.st && items[n].kind !== "br") return false;
+      for (let n = 0; n < items.length; n++) if (items[n].st !== st && items[n].kind !== "br") return false;
     }
     if (box.items !== null && !wrapsLaid(box)) return false;
     const nodes = el.childNodes;
@@ -335,12 +412,15 @@
     box.st = st;
     const inkAsBefore = inkAlike(was, st);
     recolouredDrawn(box, box, inkAsBefore);
+    // (its words are in the style it is laid out as, differing from its own in its place alone)
+    const wordsWere = unplaced(was);
+    const words = unplaced(st);
     for (let k = 0; k < kids.length; k++) {
       const run = kids[k];
       const items = run.items;
-      for (let n = 0; n < items.length; n++) if (items[n].st === was) items[n].st = st;
+      for (let n = 0; n < items.length; n++) if (items[n].st === wordsWere) items[n].st = words;
       const placed = run.placed;
-      for (let n = 0; n < placed.length; n++) if (placed[n].kind === "text") placed[n].st = st;
+      for (let n = 0; n < placed.length; n++) if (placed[n].kind === "text") placed[n].st = words;
       if (box.items !== null) {
         const wrap = box.items[k];
         const wst = wrapStyle(st);
@@ -391,10 +471,17 @@
     }
     const kept = el.__box; // (styled in this generation: null, or made in it)
     if (kept !== null && !force && kept.st === st && kept.display === d && !(el.__ch & REBUILD)) {
+      // (its style written again in its place alone, placeFrom: moved)
+      if ((el.__ch & CHANGED.PLACE) !== 0 && unplaced(st) !== st) moveBox(kept, st);
       if (kept.escaping.length) holdAbs(holder, kept.escaping);
       return kept;
     }
     if (kept !== null && kept.st !== st && kept.display === d && !(el.__ch & REBUILD)) {
+      if (placedAlike(kept.st, st)) {
+        moveBox(kept, st);
+        if (kept.escaping.length) holdAbs(holder, kept.escaping);
+        return kept;
+      }
       if (recolour(el, kept, st)) return kept;
       const before = boxBefore(el, kept, st, d);
       if (before !== null) {
@@ -407,19 +494,22 @@
     }
     const box = new Box(el, st, d);
     const recoloursBefore = recolours;
+    const movesBefore = moves;
     const nodes = el.childNodes;
     const text = nodes.length === 1 && nodes[0].nodeType === 3 ? nodes[0] : null;
+    // (what it holds is styled under the style it is laid out as: a box moved keeps it)
+    const inside = unplaced(st);
     if (text !== null && !box.atom) {
       // A text alone (most items): its run made as walk and endRun make it, without their calls.
       text.__ch = 0;
-      if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, st)));
+      if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, inside)));
     } else if (!box.atom) {
       const holds = box.positioned || !holder ? box : holder;
       const from = holds === box ? 0 : holder.abs.length;
-      endRun(box, walk(el, st, box, holds, null, d === "flex" || d === "grid", force));
+      endRun(box, walk(el, inside, box, holds, null, d === "flex" || d === "grid", force));
       if (holds !== box && holder.abs.length > from) box.escaping = holder.abs.slice(from);
     }
-    const made = kept !== null && recolours === recoloursBefore && sameBox(kept, box) ? kept : box;
+    const made = kept !== null && recolours === recoloursBefore && moves === movesBefore && sameBox(kept, box) ? kept : box;
     if (made === box && (kept !== null || el.__before !== undefined)) el.__before = kept;
     if (made === box && kept !== null) {
       box.prev = kept;
@@ -498,7 +588,7 @@
       }
       if (items && (d === "inline" || d === "inline-block")) d = "block";
       if (d === "inline" && !isAtomTag(child)) {
-        run = walk(child, cs, box, holder, run, false, below);
+        run = walk(child, unplaced(cs), box, holder, run, false, below);
         child.__ch = 0;
         continue;
       }
@@ -514,7 +604,9 @@
   // a block of its own. Gives the run of lines being made after it.
   function place(kid, d, box, holder, run, items) {
     if (kid.absolute) {
-      holdAbs(holder, [kid]);
+      // (one box: pushed as it is, with no list made for it)
+      if (holder.abs === NO_BOXES) holder.abs = [];
+      holder.abs.push(kid);
       return run;
     }
     if (!items && (d === "inline-block" || kid.atom)) {
@@ -538,6 +630,6 @@
   // ---- What the next scripts take --------------------------------------------------------------------------
 
   parts.keeping = Object.freeze({
-    build, forgetKept, restyledAs, sameList, styleFor,
+    build, forgetKept, placedAlike, restyledAs, sameList, styleFor,
   });
 })(this);

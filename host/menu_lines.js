@@ -20,7 +20,7 @@
   if (!parts || !parts.keeping) return; // nothing kept: the page has no overlay
   const { lower } = parts.styles;
   const { BoxEntry, Laid, laidWithInputs, LineStart, NO_ENTRIES, oneLineOf, TextEntry } = parts.boxes;
-  const { heightFor, textOf, word, wordsOf } = parts.measures;
+  const { heightFor, marH, maxW, textOf, word, wordsOf } = parts.measures;
   const { restyledAs } = parts.keeping;
 
   // ---- Laying a box out (lay) and measuring it (measure) ---------------------------------------------------
@@ -30,9 +30,11 @@
   // (host/menu_again.js) defines them and hands them over as it loads (layWith).
   let layNow = null;
   let laidAsBefore = null;
-  function layWith(fromNothing, asBefore) {
+  let placeAbsAgain = null; // (a box's absolutely placed boxes placed again, those that changed)
+  function layWith(fromNothing, asBefore, absAgain) {
     layNow = fromNothing;
     laidAsBefore = asBefore;
+    placeAbsAgain = absAgain;
   }
 
   // A box laid out again with what it was last laid out with (its width available, its containing
@@ -54,9 +56,22 @@
       box.h = was.h;
       return;
     }
+    // A box that shrinks to its content is as wide as its widest content where that fits the
+    // width available: laid out with another width that it fitted, and fitting this one, it comes
+    // out the same (an absolutely placed label moved along its holder, whose width available is
+    // what its left leaves). Its record stays the one it was laid out with.
+    if (was !== null && shrink && was.shrink && laidWithInputs(was, was.avail, cbW, h, shrink, box.hFix, box.wFix) &&
+        maxW(box, cbW) + marH(box) <= Math.min(avail, was.avail)) {
+      box.w = was.w;
+      box.h = was.h;
+      return;
+    }
     const prev = box.prev;
     if (prev !== null) box.prev = null; // (a box replacing none keeps the prototype's: a field first set costs)
-    if (prev !== null && restyledAs(box, prev, avail, cbW, h, shrink)) return;
+    if (prev !== null && restyledAs(box, prev, avail, cbW, h, shrink)) {
+      placeAbsAgain(box);
+      return;
+    }
     if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
     box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }

@@ -84,6 +84,8 @@
     const look = made === undefined ? lookOf(s) : made;
     let p = look.paint;
     if (p !== null) return p;
+    // (a style differing from another in its place alone is drawn as that one, with its record)
+    if (look.unplaced !== null) return (look.paint = paintOf(look.unplaced));
     if (look.like !== null) return (look.paint = paintLike(s, look.like, look.unlike));
     p = {
       opacity: opacityOf(s),

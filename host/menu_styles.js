@@ -24,6 +24,8 @@
   const Mur3D = global.Mur3D;
   if (!Mur3D || !Mur3D.UI || !global.KRTap) return;
   const KRHost = global.KRHost;
+  const PLACING = KRHost.PLACING; // the properties that place an absolutely placed box alone (host/page.js)
+  const PLACE_NAMES = Array.from(PLACING);
 
   // ---- State -------------------------------------------------------------------------------------------
   //
@@ -40,6 +42,10 @@
   let ruleIndex = null; // the sheet's rules by what an element must carry to match them
   let structural = false; // whether a rule asks for a first or last child
   let askedAttributes = []; // the attributes rules ask for
+  // Whether a style was worked out that inherits a place property (`left: inherit`), which reads
+  // its parent's place: never reset. Until one is, the boxes inside a box moved are styled under
+  // the style it had before it moved (unplaced).
+  let placeInherited = false;
 
   // Siblings alike and the rules they match (rulesOf), forgotten as each layout begins
   // (forgetRulesAlike): classes above may change before the next.
@@ -390,6 +396,7 @@
   }
 
   const sheetReadCount = () => sheetReads;
+  const placeInherits = () => placeInherited;
 
   // Whether a rule asks for a first or last child, so an element's rules may change with its place.
   const rulesAskPlace = () => structural;
@@ -446,6 +453,17 @@
   }
 
   const PLAIN_PX = /^(-?(?:\d+\.?\d*|\.\d+))(?:px)?$/;
+
+  // A place property of a computed style as a length, as len reads it, but kept with no style
+  // (a style differing from another in its place alone reads the other's lengths, placedOver),
+  // and where its text is a number of pixels alone, read at once and kept nowhere (a place
+  // written every frame would only fill the tables).
+  function pixelsOr(s, name, basis) {
+    const v = s[name];
+    if (v === undefined) return null;
+    const plain = typeof v === "string" ? PLAIN_PX.exec(v) : null;
+    return plain !== null ? Number(plain[1]) : lenOf(s, v, s.fs, basis);
+  }
 
 
   // A length in pixels, or null: sums of numbers with units, calc() read as a parenthesis
@@ -586,6 +604,9 @@
         position: null, // its position, as layout reads it (positionOf)
         like: null, // the style it is laid out as, differing in drawing alone (styleOver)
         unlike: null, // then the declarations it differs by, [name, value, …]
+        unplaced: null, // the style it is laid out and drawn as, differing in its place alone (placedOver)
+        translate: null, // its transform's translation, as absolutely placed boxes read it (host/menu_flex.js)
+        translated: undefined, // the transform it was read from
       };
       Object.defineProperty(s, "__look", { value: look });
     }
@@ -795,6 +816,7 @@
   function put(s, name, rawValue, parent) {
     let pairs = expand(name, rawValue);
     if (pairs.inherits === true) {
+      if (PLACING.has(name)) placeInherited = true;
       // (a property the parent holds, its own or through its prototype, styleOver: a text)
       const inherited = parent ? parent[name] : undefined;
       if (typeof inherited !== "string") return;
@@ -980,6 +1002,19 @@
 
   const DECLARED = KRHost.DECLARED; // where a style's declarations read are kept (host/page.js)
 
+  // An element's own declaration of a place property (PLACING, whose names are their fields'), as
+  // ownDeclarations reads it from its inline style `style`, or undefined: its field where that is
+  // declared, else its entry by its CSS name. (Read at once, where the place alone was written:
+  // reading them all again would cost the move.)
+  function ownPlace(style, name) {
+    const v = style[name];
+    if (typeof v === "string" || typeof v === "number") {
+      const text = String(v);
+      return text === "" ? undefined : text;
+    }
+    return style.__p[name];
+  }
+
   // An element's own declarations, [name, value, …] in the order they apply.
   // (kept with the style's entries until it is written again, host/page.js: read, never changed)
   function ownDeclarations(style) {
@@ -1150,6 +1185,49 @@
     return s;
   }
 
+  // A style holding `base`'s properties through it (its prototype), for an element whose style
+  // differs from it by its own declarations of the properties that place an absolutely placed box
+  // alone (PLACING: a label's left and top written every frame over the style of all its other
+  // declarations), which placeFrom puts in it. Its look is made with it: it reads through base's
+  // all that layout and drawing keep (which the caller settles first, so that they are worked out
+  // once for every place), its lengths too (its place's are read apart, pixelsOr). A box in it is
+  // laid out and drawn as in base, and what it holds is styled under base (unplaced). It is the
+  // element's alone, and unlike every other style it is written again as the element moves
+  // (placeFrom): what is kept of it is kept by base, and its place is read where it is placed.
+  function placedOver(base) {
+    const s = Object.create(base);
+    const look = Object.create(lookOf(base));
+    look.layoutKey = layoutKeyOf(base);
+    look.unplaced = base;
+    Object.defineProperty(s, "__look", { value: look });
+    return s;
+  }
+
+  // The place properties of an element's style made by placedOver, put in it again from its own
+  // declarations in its inline style `style` (ownPlace), under the parent's style `parent`.
+  function placeFrom(s, style, parent) {
+    for (let k = 0; k < PLACE_NAMES.length; k++) {
+      const name = PLACE_NAMES[k];
+      const value = ownPlace(style, name);
+      if (value === undefined) {
+        if (Object.prototype.hasOwnProperty.call(s, name)) delete s[name];
+        continue;
+      }
+      // (a place property is a longhand: its value is put as it is, but for inherit, which starts
+      // with an i or a blank; a value written every frame would only fill expand's table)
+      const first = value.charCodeAt(0);
+      if (first === 105 || first === 73 || first <= 32) put(s, name, value, parent);
+      else s[name] = value;
+    }
+  }
+
+  // The style a style differs from in its place alone (placedOver), or the style itself: what the
+  // boxes and words inside a box are styled and laid out under.
+  function unplaced(s) {
+    const look = s.__look;
+    return look === undefined || look.unplaced === null ? s : look.unplaced;
+  }
+
   // The properties the important declarations of a list of rules set, or null for none; kept
   // with the list.
   function importantNames(matched) {
@@ -1179,9 +1257,9 @@
   global.KRMenuParts = {
     styles: Object.freeze({
       colourOf, colourOfText, compute, computeFrom, FIXED_LIMIT, forgetRulesAlike, forgetSheet, INHERITED, isCustom,
-      keepLast, keptWith, LAST_ALWAYS, lastFound, lastTwo, layoutAlike, len, lenOf, lookOf, lower, media, NO_DECLARATIONS,
-      ownDeclarations, ownOver, parseCSS, rgbOf, rulesAskPlace, rulesOf, shadowOf, SHARED_LIMIT, sharedStyle, shareStyle,
-      sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst, toks,
+      importantNames, keepLast, keptWith, LAST_ALWAYS, lastFound, lastTwo, layoutAlike, len, lenOf, lookOf, lower, media,
+      NO_DECLARATIONS, ownDeclarations, ownOver, ownPlace, parseCSS, pixelsOr, placedOver, placeFrom, placeInherits, PLACING, rgbOf, rulesAskPlace, rulesOf, shadowOf,
+      SHARED_LIMIT, sharedStyle, shareStyle, sheetDropped, sheetOnce, sheetReadCount, SIDES, specOf, subst, toks, unplaced,
     }),
   };
 })(this);

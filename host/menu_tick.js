@@ -17,8 +17,8 @@
   const KRTap = global.KRTap;
   const KRHost = global.KRHost;
   const CHANGED = KRHost.CHANGED;
-  const { colourOf, colourOfText, compute, forgetRulesAlike, forgetSheet, lenOf, media, parseCSS, shadowOf,
-    sheetDropped, sheetOnce, sheetReadCount, specOf, subst } = parts.styles;
+  const { colourOf, colourOfText, compute, forgetRulesAlike, forgetSheet, lenOf, media, parseCSS, placeInherits,
+    shadowOf, sheetDropped, sheetOnce, sheetReadCount, specOf, subst } = parts.styles;
   const { displayOf } = parts.boxes;
   const { letterList } = parts.measures;
   const { build, forgetKept, styleFor } = parts.keeping;
@@ -38,8 +38,18 @@
   // ---- Each tick: frame, a layout from nothing, the work done as the page loads, the dump; KRMenus ---------
 
   // The body as laid-out boxes at the page's size, or null when it makes none. What the marks
-  // don't lead to is kept from the last layout.
+  // don't lead to is kept from the last layout; a layout that met the first style inheriting a
+  // place property (whose boxes inside a box moved were styled under its place before it) is made
+  // again from nothing.
   function layoutPage(W, H) {
+    const inherits = placeInherits();
+    const root = laidOutPage(W, H);
+    if (inherits === placeInherits()) return root;
+    forgetKept();
+    return laidOutPage(W, H);
+  }
+
+  function laidOutPage(W, H) {
     sheetOnce();
     letterList(); // (made before the layout measures words with its letters)
     const doc = KRHost.doc;
@@ -59,6 +69,7 @@
     html.__ch = 0;
     if (!root) return null;
     root.positioned = true;
+    root.pageRoot = true; // (its absolutely placed boxes placed below, at the page's height)
     lay(root, W, W, H, false);
     root.x = root.m[3];
     root.y = root.m[0];

@@ -57,7 +57,12 @@
     CHILDREN: 4, // its list of children
     TEXT: 8, // a text node's text
     BELOW: 16, // something below it
+    PLACE: 32, // its own inline style in the properties that place an absolutely placed box alone (PLACING)
   });
+  // The properties an absolutely placed box's place is read from, and nothing else (a write of
+  // one of them alone marks PLACE, not STYLE: a label moved every frame is moved, not laid out).
+  const PLACING = new Set(["left", "top", "right", "bottom", "transform"]);
+  const styleMark = (name) => (PLACING.has(name) ? CHANGED.PLACE : CHANGED.STYLE);
 
   let version = 0;
   // sheetVersion counts changes to the page's style elements: one put in or taken out (or what
@@ -167,7 +172,9 @@
       return this.data;
     },
     set(v) {
-      this.data = String(v);
+      const text = String(v);
+      if (text === this.data) return; // (nothing shown changes)
+      this.data = text;
       bump(this, CHANGED.TEXT);
     },
   });
@@ -224,9 +231,10 @@
   const StyleP = {
     setProperty(name, value) {
       const stored = this.__p;
-      stored[String(name)] = String(value);
+      const key = String(name);
+      stored[key] = String(value);
       stored[DECLARED] = null;
-      bump(this.__el, CHANGED.STYLE);
+      bump(this.__el, styleMark(key));
     },
     getPropertyValue(name) {
       const key = String(name);
@@ -240,7 +248,7 @@
       const old = key in stored ? stored[key] : "";
       delete stored[key];
       stored[DECLARED] = null;
-      bump(this.__el, CHANGED.STYLE);
+      bump(this.__el, styleMark(key));
       return old;
     },
   };
@@ -258,7 +266,7 @@
       if (target[key] !== value) {
         target[key] = value;
         target.__p[DECLARED] = null;
-        bump(target.__el, CHANGED.STYLE);
+        bump(target.__el, styleMark(key));
       }
       return true;
     },
@@ -484,6 +492,16 @@
     }
   }
   function setText(v) {
+    const kids = this.childNodes;
+    if (kids.length === 1 && kids[0].nodeType === 3 && v !== "" && v !== null && v !== undefined && kids[0].data === String(v)) {
+      // The text it holds written again (a label written every frame as it was): its node is a
+      // new one, as in a browser, but nothing shown changes, so nothing is marked.
+      kids[0].parentNode = null;
+      const node = new Text(v);
+      node.parentNode = this;
+      kids[0] = node;
+      return;
+    }
     emptyOut(this);
     if (v !== "" && v !== null && v !== undefined) {
       const node = new Text(v);
@@ -1521,6 +1539,7 @@
       return sheetVersion;
     },
     CHANGED,
+    PLACING,
     DECLARED,
     doc,
     El,

@@ -6,7 +6,9 @@
 // fixture's other shapes (a flex row that wraps, one that doesn't, a grid of auto columns, items
 // among words, a table) and every shape with the changed text alternately short and long, so an
 // item changes size every frame, and with every item's class changed every frame (its colours, and
-// its colours and padding).
+// its colours and padding); then 150 labels placed absolutely and moved every frame (damage
+// numbers whose text changes every frame and nameplates written again as they were), their texts
+// written every frame, one in ten a frame and never.
 // Prints the first tick, and the mean, the median and the fastest tick of each over many ticks
 // with a fixed clock, the minor page faults the first tick took (memory the system handed the page
 // then, a page at a time) and the time the page took to open. Given a hash of the menu fixture
@@ -114,6 +116,10 @@ int main(int argc, char** argv) {
     for (const char* shape : {"menu", "grid", "rows", "wrap", "line", "auto", "words", "table"}) {
       measure(common::format("400 items, shape {}, a size and a class changed a frame", shape).c_str(),
               menu_page(shape, 400, "&grow=1"), menu_ticks);
+    }
+    for (auto [more, what] : {std::pair{"", "every text written"}, std::pair{"&text=some", "a text in ten written"},
+                              std::pair{"&text=none", "no text written"}}) {
+      measure(common::format("150 labels moved a frame, {}", what).c_str(), menu_page("labels", 150, more), menu_ticks);
     }
     for (auto [more, what] : {std::pair{"&all=1", "every class changed a frame"},
                               std::pair{"&all=wide", "every class changed a frame and every item's size with it"}}) {

@@ -55,6 +55,13 @@
     .rc.glass { background: rgba(255, 0, 0, 0.5) }
     .rc.clear { background: transparent }
     div.wide, span.wide, td.wide { padding: 2px 7px }
+    .tag { position: absolute; font-size: 9px; background: #a50; color: #fe8 }
+    .tag.lit { background: #5a0 }
+    .plate { position: absolute; transform: translate(-50%, -100%); padding: 1px 3px; background: #035; font-size: 9px }
+    .plate > .hp { height: 3px; background: #800 }
+    .plate > .hp > div { height: 100%; background: #f40 }
+    .pinned { left: 5px !important }
+    .veil { position: absolute; left: 0; top: 0; width: 60px; height: 60px; background: rgba(0, 0, 0, 0.5) }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -471,16 +478,114 @@
     }, true],
   ];
 
+  // Labels placed absolutely over a box in their holder (two overlapping, a nameplate of a name and
+  // a bar centred by a translate, one placed by right and bottom, one escaping a box with no place
+  // of its own, one whose left an important rule sets, one placed by its own inset), and a
+  // see-through box over them all.
+  const LABELS_PAGE = '<div id="lh" class="holder" style="height: 300px"><div style="height: 200px; background: #234"></div>' +
+    '<div id="l0" class="tag" style="left: 10px; top: 20px">12</div>' +
+    '<div id="l1" class="tag" style="left: 30px; top: 24px">345</div>' +
+    '<div id="l2" class="plate" style="left: 100px; top: 80px"><span id="l2n">Orc</span><div class="hp"><div style="width: 60%"></div></div></div>' +
+    '<div id="l3" class="tag" style="right: 20px; bottom: 30px">7</div>' +
+    '<div><div id="l4" class="tag" style="left: 200px; top: 10px">far</div></div>' +
+    '<div id="l5" class="tag pinned" style="left: 50px; top: 150px">pin</div>' +
+    '<div id="l6" class="tag" style="left: 40px; top: 40px; inset: 60px auto auto 60px">inset</div></div>' +
+    '<div class="veil"></div>';
+  const moveTo = (id, x, y) => () => {
+    $(id).style.left = x;
+    $(id).style.top = y;
+  };
+  const labelIds = ["l0", "l1", "l2", "l4", "l5"];
+  // Every label but the one placed by right and bottom moved by (dx, dy) and the texts `texts` (by
+  // id) written.
+  const everyMoved = (dx, dy, texts) => () => {
+    for (const id of labelIds) {
+      const style = $(id).style;
+      style.left = parseFloat(style.left) + dx + "px";
+      style.top = parseFloat(style.top) + dy + "px";
+    }
+    for (const id in texts || {}) $(id).textContent = texts[id];
+  };
+  const LABEL_CASES = [
+    ["a label moved by whole pixels", moveTo("l0", "14px", "26px"), true],
+    ["a label moved by part of a pixel", moveTo("l0", "14.3px", "26.7px"), true],
+    ["a label moved over the one after it, and back", inFrames(moveTo("l0", "30px", "24px"), moveTo("l0", "10px", "20px")), true],
+    ["a label moved under the one before it", moveTo("l1", "11.5px", "21px"), true],
+    ["a nameplate moved", moveTo("l2", "120.5px", "90.25px"), true],
+    ["a nameplate moved, its name changed", () => {
+      moveTo("l2", "121px", "91px")();
+      $("l2n").textContent = "Goblin";
+    }, true],
+    ["a nameplate's bar shorter, the nameplate moved", () => {
+      moveTo("l2", "99.75px", "79px")();
+      $("l2").lastChild.firstChild.style.width = "20%";
+    }, true],
+    ["a label moved by right and bottom", () => {
+      $("l3").style.right = "25.5px";
+      $("l3").style.bottom = "10px";
+    }, true],
+    ["a label moved by right and bottom, its text wider", () => {
+      $("l3").style.right = "2px";
+      $("l3").textContent = "a wider one";
+    }, true],
+    ["a label moved, its text changed", () => {
+      moveTo("l0", "12.5px", "30px")();
+      $("l0").textContent = "1234";
+    }, true],
+    ["a label's text changed alone", () => ($("l1").textContent = "9"), true],
+    ["a label's text written again as it was", () => ($("l1").textContent = "345"), false],
+    ["a nameplate's name written again as it was", () => ($("l2n").textContent = "Orc"), false],
+    ["every label moved four frames running, texts changed in two", inFrames(everyMoved(3, 1), everyMoved(0.5, -2, { l0: "88" }),
+      everyMoved(-7.25, 4), everyMoved(1, 1, { l1: "a longer text", l2n: "Troll" })), true],
+    ["a label escaping a box with no place of its own moved", moveTo("l4", "210.5px", "12px"), true],
+    ["a label whose left an important rule sets, moved", moveTo("l5", "60px", "160.5px"), true],
+    ["a label moved by its transform", () => ($("l0").style.transform = "translate(-50%, 50%)"), true],
+    ["a label's place taken away", () => ($("l0").style.left = ""), true],
+    ["a label moved below the page and back", inFrames(moveTo("l0", "10px", "900px"), moveTo("l0", "10px", "20px")), true],
+    ["a label moved right of the page and back by part of a pixel", inFrames(moveTo("l1", "700px", "24px"), moveTo("l1", "30.5px", "24px")), true],
+    ["a label moved as its holder grows", () => {
+      moveTo("l3", "15px", "40px")();
+      $("lh").style.height = "320px";
+    }, true],
+    ["a label moved and recoloured", () => {
+      moveTo("l0", "16px", "22px")();
+      $("l0").classList.add("lit");
+    }, true],
+    ["a label recoloured, then moved", inFrames(() => $("l0").classList.add("lit"), moveTo("l0", "16.5px", "22px")), true],
+    // (its own inset, declared after its left and top, places it: written again, they change nothing)
+    ["a label placed by its own inset, its left and top written", moveTo("l6", "70px", "75px"), false],
+    ["a label moved, one added after it", () => {
+      moveTo("l1", "40px", "30px")();
+      const added = document.createElement("div");
+      added.className = "tag";
+      added.style.left = "35px";
+      added.style.top = "28px";
+      added.textContent = "new";
+      $("lh").appendChild(added);
+    }, true],
+    ["a label moved, the one before it removed", () => {
+      moveTo("l1", "40px", "30px")();
+      $("l0").remove();
+    }, true],
+    ["a label moved, then its holder's box moved down", inFrames(moveTo("l1", "40.5px", "30px"), () => ($("lh").style.marginTop = "6.5px")), true],
+  ];
+
   // Elements whose style was worked out with another's (siblings alike, a style shared) whose
   // style isn't the one worked out for them alone: the first one's id and classes, or "".
+  // (a style's properties, those it holds through another's too; what is inside an element whose
+  // style differs from another's in its place alone is styled under that one)
   const notAsAlone = () => {
-    const props = (s) => JSON.stringify(Object.keys(s).sort().map((k) => [k, s[k]]));
+    const props = (s) => {
+      const all = [];
+      for (const k in s) all.push(k);
+      return JSON.stringify(all.sort().map((k) => [k, s[k]]));
+    };
     const check = (el, parentSt) => {
       for (const child of el.children) {
         const st = child.__style;
         if (!st || child.__styleFrom !== parentSt) continue;
         if (props(st) !== props(KRMenus.compute(child, parentSt))) return child.tagName + "#" + child.id + "." + child.className;
-        const below = check(child, st);
+        const below = check(child, st.__look !== undefined && st.__look.unplaced !== null ? st.__look.unplaced : st);
         if (below !== "") return below;
       }
       return "";
@@ -524,6 +629,34 @@
   test("a layout of what changed is the layout from nothing", () => laidOutAsFromNothing(PAGE, CASES));
 
   test("lines of runs laid out again are the layout from nothing", () => laidOutAsFromNothing(LINES_PAGE, LINE_CASES));
+
+  test("labels moved, changed and written again are the layout from nothing", () => laidOutAsFromNothing(LABELS_PAGE, LABEL_CASES));
+
+  // A label moved is moved, not laid out again: it keeps its box and that box's layout, and so do
+  // the labels beside it; one whose text changed alone is laid out again, and no other.
+  test("a label moved keeps its box and its layout, and only a label changed is laid out again", () => {
+    document.body.innerHTML = LABELS_PAGE;
+    KRMenus.frame();
+    const boxes = () => ["l0", "l1", "l2", "l3"].map((id) => [$(id).__box, $(id).__box.laidWith]);
+    const before = boxes();
+    moveTo("l0", "13.5px", "21px")();
+    moveTo("l2", "101px", "82px")();
+    KRMenus.frame();
+    moveTo("l0", "15.25px", "22px")();
+    moveTo("l2", "103px", "81px")();
+    KRMenus.frame();
+    // (the first move works out the style each moves in once: from the second on they are moved)
+    const moved = boxes();
+    moveTo("l0", "17px", "23.5px")();
+    moveTo("l2", "104.5px", "80px")();
+    $("l1").textContent = "6789";
+    ok(KRMenus.frame(), "sent");
+    const after = boxes();
+    ok(after[0][0] === moved[0][0] && after[0][1] === moved[0][1], "the label moved keeps its box and layout");
+    ok(after[2][0] === moved[2][0] && after[2][1] === moved[2][1], "the nameplate moved keeps its box and layout");
+    ok(after[1][0] !== moved[1][0], "the label whose text changed is made again");
+    ok(after[3][0] === before[3][0] && after[3][1] === before[3][1], "the label left as it was keeps its box and layout");
+  });
 
   // Lays out `html` and makes each step's change: what shows is what a layout from nothing shows,
   // from fewer quads, with the shadow of the far box (red) reaching back into the page drawn. So
@@ -794,5 +927,21 @@
     while (head.childNodes.length > kept) head.removeChild(added());
     FAKE.screen = [640, 360, 1];
     KRMenus.layout();
+  });
+
+  // A box inside a label that inherits the label's left reads its place: the first style met that
+  // inherits a place property lays the page out again from nothing, and from then on a label moved
+  // is styled whole. (The last of the tests: what it meets is never forgotten.)
+  test("a box inheriting a moved label's left is placed as from nothing", () => {
+    const inherits = '<div id="ih" style="position: absolute; left: inherit; top: 12px; background: #0f0">in</div>';
+    laidOutAsFromNothing(LABELS_PAGE, [
+      ["a label moved twice, then a box inheriting its left put in it", inFrames(moveTo("l0", "12px", "20px"),
+        moveTo("l0", "14px", "21px"), () => {
+          moveTo("l0", "16.5px", "22px")();
+          $("l0").innerHTML = "12" + inherits;
+        }), true],
+      ["a label holding a box inheriting its left, moved", inFrames(() => ($("l0").innerHTML = "12" + inherits),
+        moveTo("l0", "18px", "20px"), moveTo("l0", "19.5px", "20px")), true],
+    ]);
   });
 })(this);

@@ -128,6 +128,11 @@
     const t = a.firstChild;
     same(changed(() => (t.textContent = 6)), 1, "a text node's text bumps");
     same([t.data, t.nodeType, t.parentNode], ["6", 3, a], "text node");
+    // The same text written again shows nothing new: it bumps nothing, but the node is a new one.
+    same([changed(() => (t.textContent = "6")), changed(() => (a.textContent = 6))], [0, 0], "the same text bumps nothing");
+    same([a.childNodes.length, a.firstChild === t, t.parentNode, a.firstChild.parentNode, a.textContent], [1, false, null, a, "6"],
+      "the same text written again is a new node");
+    same(changed(() => (a.textContent = "7")), 1, "another text bumps");
     a.appendChild(b);
     b.appendChild(x);
     same([a.contains(x), a.contains(a), x.contains(a), x.closest("ul"), x.closest("ol")], [true, true, false, b, null], "contains and closest");
