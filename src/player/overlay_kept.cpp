@@ -36,29 +36,34 @@ bool KeptOverlay::fits(const PresentLayout& layout, wgpu::TextureFormat format, 
          kept.page_height == layout.page_height && same_box(kept.canvas, layout.canvas) && kept.clear == layout.clear;
 }
 
-void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-                          wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
-                          std::uint64_t frame, const KeptDrawing& drawing) {
+KeptFacts KeptOverlay::facts(const PresentLayout& layout, wgpu::TextureFormat format,
+                             const OverlayState& overlay) const {
+  return {.picture_fits = fits(layout, format, overlay),
+          .picture_frame = picture_ ? std::optional(picture_->frame) : std::nullopt,
+          .shown_frame = shown_frame_,
+          .changed_much = changed_much_,
+          .layers_fit = layers_.fits(layout, format, overlay.sheet)};
+}
+
+Way KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+                         wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
+                         std::uint64_t frame, const PresentWay& way, const ProcessorLay::Under& under,
+                         const KeptDrawing& drawing) {
+  shown_frame_ = frame;
+  if (way.way == Way::let_go) {
+    // A page that changes everything frame after frame is drawn straight into the window: keeping
+    // its picture would only add the pass that lays it there.
+    present_straight(encoder, target, layout, drawing);
+    return way.way;
+  }
   // A canvas with a new picture after one already shown (a game drawing every frame) goes under
   // the layers; the kept picture of the window serves the first and a still canvas.
-  const bool new_canvas = layout.canvas && shown_frame_ && *shown_frame_ != frame;
-  shown_frame_ = frame;
-  if (layering_ && new_canvas) {
-    present_layered(encoder, target, format, overlay, layout, drawing);
-    return;
-  }
+  if (way.way != Way::kept_whole && way.way != Way::kept_places && way.way != Way::kept_as_is)
+    return present_layered(encoder, target, format, overlay, layout, way, under, drawing);
   layers_.stale();
   const auto [r, g, b] = layout.clear;
   const wgpu::Color clear{r / 255.0, g / 255.0, b / 255.0, 1.0};
-  auto places = places_changed(layout, frame);
-  const bool much = !places;
-  // A page that changes everything frame after frame is drawn straight into the window: keeping
-  // its picture would only add the pass that lays it there.
-  if (much && changed_much_) {
-    present_straight(encoder, target, layout, drawing);
-    return;
-  }
-  changed_much_ = much;
+  changed_much_ = way.changed_much;
 
   if (!picture_ || picture_->width != layout.width || picture_->height != layout.height ||
       picture_->format != format) {
@@ -73,21 +78,16 @@ void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::Textu
                                         drawing.nearest);
     picture_ = std::move(kept);
   }
-  const bool same = fits(layout, format, overlay);
   Picture& kept = *picture_;
-  if (much || !same) {
+  if (way.way == Way::kept_whole) {
     const wgpu::RenderPassEncoder pass =
         render::begin_pass(encoder, label::kOverlayKept, {.view = kept.view, .clear = clear});
-    drawing.draw_page(pass);
+    draw_page(pass, layout, drawing);
     pass.End();
-    last_present_ = {.how = PresentedOverlay::How::kept_whole, .places = {}};
-  } else if (!places->empty()) {
+  } else if (way.way == Way::kept_places) {
     const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kOverlayKept, {.view = kept.view});
-    draw_places(pass, layout, *places, drawing);
+    draw_places(pass, layout, *way.places, drawing);
     pass.End();
-    last_present_ = {.how = PresentedOverlay::How::kept_places, .places = std::move(*places)};
-  } else {
-    last_present_ = {.how = PresentedOverlay::How::kept_as_is, .places = {}};
   }
   kept.current = true;
   kept.sheet = overlay.sheet;
@@ -100,33 +100,29 @@ void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::Textu
 
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = clear});
   pass.SetViewport(0, 0, static_cast<float>(layout.width), static_cast<float>(layout.height), 0, 1);
-  pass.SetPipeline(drawing.shown);
+  pass.SetPipeline(drawing.shown());
   pass.SetBindGroup(0, kept.shown);
   pass.Draw(4, 1, 0, 0);
   pass.End();
+  return way.way;
 }
 
-void KeptOverlay::present_layered(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-                                  wgpu::TextureFormat format, const OverlayState& overlay,
-                                  const PresentLayout& layout, const KeptDrawing& drawing) {
-  auto places = changed(layout, false);
-  const bool much = !places;
-  if (much && changed_much_) {
-    present_straight(encoder, target, layout, drawing);
-    return;
-  }
-  changed_much_ = much;
+Way KeptOverlay::present_layered(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+                                 wgpu::TextureFormat format, const OverlayState& overlay,
+                                 const PresentLayout& layout, const PresentWay& way,
+                                 const ProcessorLay::Under& under, const KeptDrawing& drawing) {
+  changed_much_ = way.changed_much;
   if (picture_) picture_->current = false;
-  const bool whole = much || !layers_.fits(layout, format, overlay.sheet);
-  if (!whole && !places->empty() && layout.under > 0) write_fill(layout, drawing);
+  if (way.places && !way.places->empty() && layout.under > 0) write_fill(layout, drawing);
   // Where the processor lays the layer, the layers' drawing is submitted ahead of reading it.
-  const wgpu::CommandEncoder layers_encoder = drawing.lays_on_processor ? drawing.device.CreateCommandEncoder() : encoder;
-  layers_.draw(layers_encoder, layout, format, overlay.sheet, changes_.quad_boxes(), whole ? std::nullopt : places,
-               fill_vertices_, drawing);
+  const bool on_processor = way.way != Way::layered;
+  const wgpu::CommandEncoder layers_encoder = on_processor ? drawing.device.CreateCommandEncoder() : encoder;
+  layers_.draw(layers_encoder, layout, format, overlay.sheet, changes_.quad_boxes(), way.places, fill_vertices_,
+               drawing);
   changes_.shown();
-  if (!drawing.lays_on_processor || !layers_.lay_on_processor(layers_encoder, encoder, layout, drawing))
-    layers_.lay(encoder, target, layout, drawing);
-  last_present_ = {.how = PresentedOverlay::How::layered, .places = whole ? std::vector<PixelBox>{} : *places};
+  if (on_processor && layers_.lay_on_processor(layers_encoder, encoder, layout, under, drawing)) return way.way;
+  layers_.lay(encoder, target, layout, way.copies_frame, drawing);
+  return Way::layered;
 }
 
 void KeptOverlay::present_straight(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
@@ -136,10 +132,9 @@ void KeptOverlay::present_straight(const wgpu::CommandEncoder& encoder, const wg
   const auto [r, g, b] = layout.clear;
   const wgpu::Color clear{r / 255.0, g / 255.0, b / 255.0, 1.0};
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = clear});
-  drawing.draw_page(pass);
+  draw_page(pass, layout, drawing);
   pass.End();
   changes_.shown();
-  last_present_ = {};
 }
 
 void KeptOverlay::write_fill(const PresentLayout& layout, const KeptDrawing& drawing) {
@@ -163,7 +158,7 @@ void KeptOverlay::draw_places(const wgpu::RenderPassEncoder& pass, const Present
   const auto in_place = [&](const PixelBox& place) {
     pass.SetViewport(0, 0, W, H, 0, 1);
     pass.SetScissorRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
-    pass.SetPipeline(drawing.over);
+    pass.SetPipeline(drawing.over());
     pass.SetBindGroup(1, drawing.view);
   };
   const auto quads = [&](const PixelBox& place, std::uint32_t first, std::uint32_t end) {
@@ -180,7 +175,7 @@ void KeptOverlay::draw_places(const wgpu::RenderPassEncoder& pass, const Present
     pass.SetVertexBuffer(0, fill_vertices_);
     pass.Draw(6, 1, 0, 0);
     quads(place, 0, layout.under);
-    drawing.draw_canvas(pass, place);
+    draw_canvas(pass, layout, drawing, place);
     quads(place, layout.under, layout.count);
   }
 }

@@ -71,6 +71,39 @@ void FrameRenderer::bind_layout(PresentLayout& layout) {
   if (layout.canvas) layout.shown = render::picture_group(gpu_.device, picture_layout_, label::kShown, shown_view(), nearest_);
 }
 
+HandedFrame FrameRenderer::handed_frame() {
+  return {.texture = frame_texture(),
+          .carried = carried_.has_value(),
+          .pixels = carried_ ? carried_pixels_.view() : std::span<const std::uint8_t>{},
+          .store = &pictures_,
+          .canvas = &carried_name_,
+          .number = frames_drawn_};
+}
+
+HandedOverlay FrameRenderer::handed_overlay() {
+  if (!overlay_) return {};
+  return {.state = &*overlay_, .quads = overlay_vertices_.buffer, .sheet = picture_group(overlay_->sheet), .view = view_group_};
+}
+
+void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                            wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
+  // The next carried canvas is kept in this window's byte order, to be copied into it.
+  if (copying_canvas_) host_picture_format_ = copied_format(format);
+  PresentLayout layout = lay_out(width, height);
+  bind_layout(layout);
+  presenter_.present(encoder, target, format, handed_frame(), layout, handed_overlay());
+}
+
+bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
+                                          std::uint32_t height) const {
+  HandedFrame frame;
+  frame.texture = frame_texture();
+  frame.carried = carried_.has_value();
+  if (carried_) frame.pixels = carried_pixels_.view();
+  frame.number = frames_drawn_;
+  return overlay_ && presenter_.shows_as_last_present(format, frame, lay_out(width, height), *overlay_);
+}
+
 Result<render::FrameImage> FrameRenderer::read_frame() {
   if (!targets_) return fail("nothing drawn yet");
   pictures_.settle(carried_name_);

@@ -1,7 +1,10 @@
-// The present: how a frame reaches the window. A carried canvas goes into a window of its size by a
-// copy, or is scaled on the processor into its box and copied there, instead of a pass that
-// samples it over every pixel (which a software driver shades on the processor, many times the
-// cost of the copies); the page overlay goes straight, or through the pictures of it kept.
+// The present: how a frame reaches the window, chosen by present_way and carried out here. A
+// carried canvas goes into a window of its size by a copy, or is scaled on the processor into its
+// box and copied there, instead of a pass that samples it over every pixel (which a software driver
+// shades on the processor, many times the cost of the copies); the page overlay goes straight, or
+// through the pictures of it kept (overlay_kept.cpp).
+#include "player/presenter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,12 +13,9 @@
 
 #include <emmintrin.h>
 
-#include "player/frame_renderer.h"
 #include "player/labels.h"
-#include "player/present_box.h"
 #include "player/processor_lay.h"
 #include "render/gpu_objects.h"
-#include "render/read_back.h"
 
 namespace player {
 namespace {
@@ -43,20 +43,73 @@ void scale_row(const std::uint8_t* from, std::uint32_t width, std::uint8_t* to,
 
 }  // namespace
 
-void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
-                                       std::uint32_t end, float width, float height) {
-  if (first >= end || !overlay_) return;
+void HandedFrame::copy_into(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target) const {
+  if (carried && store != nullptr && store->copy_held(*canvas, encoder, target)) return;
+  wgpu::TexelCopyTextureInfo from;
+  from.texture = texture;
+  wgpu::TexelCopyTextureInfo to;
+  to.texture = target;
+  const wgpu::Extent3D size{texture.GetWidth(), texture.GetHeight(), 1};
+  encoder.CopyTextureToTexture(&from, &to, &size);
+}
+
+template <typename Make>
+auto PresentPipelines::with_parts(wgpu::TextureFormat format, PresentProgram program, const Make& make) const {
+  const render::VertexLayouts vertices;
+  if (program != PresentProgram::over) {
+    const bool laid = program == PresentProgram::laid;
+    return make({.label = laid ? "fs_laid" : "vs",
+                 .module = module_,
+                 .layout = shown_layout_,
+                 .vertex_entry = "vs",
+                 .fragment_entry = laid ? "fs_laid" : "fs",
+                 .format = format,
+                 .blend = laid ? &render::kPremultipliedBlend : nullptr,
+                 .topology = wgpu::PrimitiveTopology::TriangleStrip});
+  }
+  return make({.label = "vs_over",
+               .module = module_,
+               .layout = over_layout_,
+               .vertex_entry = "vs_over",
+               .fragment_entry = "fs_over",
+               .buffer = &vertices.quad,
+               .format = format,
+               .blend = &render::kPremultipliedBlend});
+}
+
+void PresentPipelines::begin(wgpu::TextureFormat format) {
+  const auto ahead = [&](const render::PipelineParts& parts) { return render::make_pipeline_ahead(gpu_.device, parts); };
+  for (const PresentProgram program : {PresentProgram::shown, PresentProgram::over, PresentProgram::laid})
+    table_.begin({format, program}, [&] { return with_parts(format, program, ahead); });
+  table_.begin({kOverLayerFormat, PresentProgram::over},
+               [&] { return with_parts(kOverLayerFormat, PresentProgram::over, ahead); });
+}
+
+wgpu::RenderPipeline PresentPipelines::get(wgpu::TextureFormat format, PresentProgram program) {
+  return table_.get(gpu_, {format, program}, [&] {
+    return with_parts(format, program,
+                      [&](const render::PipelineParts& parts) { return render::make_pipeline(gpu_.device, parts); });
+  });
+}
+
+wgpu::RenderPipeline KeptDrawing::over_layer() const { return pipelines->get(kOverLayerFormat, PresentProgram::over); }
+
+void draw_overlay_quads(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout, const KeptDrawing& drawing,
+                        std::uint32_t first, std::uint32_t end) {
+  if (first >= end) return;
+  const float width = static_cast<float>(layout.width), height = static_cast<float>(layout.height);
   pass.SetViewport(0, 0, width, height, 0, 1);
-  pass.SetScissorRect(0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-  pass.SetPipeline(present_pipeline(current_present_format_, PresentProgram::over));
-  pass.SetBindGroup(0, picture_group(overlay_->sheet));
-  pass.SetBindGroup(1, view_group_);
-  pass.SetVertexBuffer(0, overlay_vertices_.buffer);
+  pass.SetScissorRect(0, 0, layout.width, layout.height);
+  pass.SetPipeline(drawing.over());
+  pass.SetBindGroup(0, drawing.sheet);
+  pass.SetBindGroup(1, drawing.view);
+  pass.SetVertexBuffer(0, drawing.quads);
   pass.Draw(end - first, 1, first, 0);
 }
 
-void FrameRenderer::draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
-                                const std::optional<PixelBox>& within) {
+void draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout, const KeptDrawing& drawing,
+                 const std::optional<PixelBox>& within) {
+  drawing.frame->settle();
   if (!layout.canvas) return;
   const CanvasBox& box = *layout.canvas;
   auto visible = visible_part(box, static_cast<float>(layout.width), static_cast<float>(layout.height));
@@ -70,189 +123,136 @@ void FrameRenderer::draw_canvas(const wgpu::RenderPassEncoder& pass, const Prese
   }
   pass.SetViewport(box.x, box.y, box.width, box.height, 0, 1);
   pass.SetScissorRect(visible->x, visible->y, visible->width, visible->height);
-  pass.SetPipeline(present_pipeline(current_present_format_, PresentProgram::shown));
+  pass.SetPipeline(drawing.shown());
   pass.SetBindGroup(0, layout.shown);
   pass.Draw(4, 1, 0, 0);
 }
 
-void FrameRenderer::draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout) {
-  const float W = static_cast<float>(layout.width), H = static_cast<float>(layout.height);
-  draw_overlay_quads(pass, 0, layout.under, W, H);
-  draw_canvas(pass, layout, std::nullopt);
-  draw_overlay_quads(pass, layout.under, layout.count, W, H);
+void draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout, const KeptDrawing& drawing) {
+  draw_overlay_quads(pass, layout, drawing, 0, layout.under);
+  draw_canvas(pass, layout, drawing, std::nullopt);
+  draw_overlay_quads(pass, layout, drawing, layout.under, layout.count);
 }
 
-void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
-                            wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
-  current_present_format_ = format;
-  // The next carried canvas is kept in this window's byte order, to be copied into it.
-  if (copying_canvas_) host_picture_format_ = copied_format(format);
-  last_present_copied_ = false;
-  PresentLayout layout = lay_out(width, height);
-  bind_layout(layout);
-  // Over a carried canvas's pixels the layer is blended with no wait for the GPU's frame: the
-  // kept layers then pay for far fewer quads.
-  const bool processor_lays = lays_layer_on_processor(target) &&
-                              (!carried_pixels_covering(target, layout).empty() || scales_over_window(target, layout));
-  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout, frames_drawn_, processor_lays)) {
-    // (the canvas's held pixels go into its texture only where the kept drawing samples it)
-    kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
-                          kept_drawing(layout, target));
-    return;
+Presenter::Presenter(const render::GpuContext& gpu, PresentOptions options, PresentPipelines pipelines,
+                     KeptOverlay kept, PresentObjects objects)
+    : gpu_(gpu), options_(options), pipelines_(std::move(pipelines)), kept_(std::move(kept)),
+      objects_(std::move(objects)) {
+  if (options_.copying) scaled_uploads_ = render::PixelUploads(gpu.instance, gpu.device, gpu.queue);
+}
+
+PresentFacts Presenter::facts(wgpu::TextureFormat format, bool takes_copies, const HandedFrame& frame,
+                              const PresentLayout& layout, const OverlayState* overlay) const {
+  PresentFacts facts{.frame = {.drawn = static_cast<bool>(frame.texture),
+                               .carried = frame.carried,
+                               .held_bytes = frame.pixels.size(),
+                               .number = frame.number},
+                     .layout = layout,
+                     .window = {.format = format, .takes_copies = takes_copies},
+                     .overlay = overlay,
+                     .changes = &kept_.changes(),
+                     .options = options_};
+  if (frame.texture) {
+    facts.frame.format = frame.texture.GetFormat();
+    facts.frame.width = frame.texture.GetWidth();
+    facts.frame.height = frame.texture.GetHeight();
   }
-  kept_overlay_.presented_straight(frames_drawn_);
-  if (copies_canvas_into(target, format, layout)) {
-    copy_canvas(encoder, target, layout);
-    last_present_copied_ = true;
-    return;
+  if (overlay != nullptr) facts.kept = kept_.facts(layout, format, *overlay);
+  return facts;
+}
+
+bool Presenter::shows_as_last_present(wgpu::TextureFormat format, const HandedFrame& frame,
+                                      const PresentLayout& layout, const OverlayState& overlay) const {
+  // (the window's picture not yet acquired is taken as one that takes no copies: that changes the
+  // ways of a canvas with a new picture, and of none that lays the kept picture as it is)
+  return present_way(facts(format, false, frame, layout, &overlay)).way == Way::kept_as_is;
+}
+
+void Presenter::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                        wgpu::TextureFormat format, const HandedFrame& frame, const PresentLayout& layout,
+                        const HandedOverlay& overlay) {
+  const bool takes_copies = static_cast<bool>(target.GetUsage() & wgpu::TextureUsage::CopyDst);
+  PresentWay way = present_way(facts(format, takes_copies, frame, layout, overlay.state));
+  const KeptDrawing drawing{.instance = gpu_.instance,
+                            .device = gpu_.device,
+                            .queue = gpu_.queue,
+                            .picture_layout = objects_.picture_layout,
+                            .nearest = objects_.nearest,
+                            .pipelines = &pipelines_,
+                            .format = format,
+                            .white = objects_.white,
+                            .sheet = overlay.sheet,
+                            .view = overlay.view,
+                            .quads = overlay.quads,
+                            .frame = &frame,
+                            .target = target};
+  switch (way.way) {
+    case Way::pass: {
+      kept_.presented_straight(frame.number);
+      const auto [r, g, b] = layout.clear;
+      const wgpu::RenderPassEncoder pass =
+          render::begin_pass(encoder, label::kShown,
+                             {.view = target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
+      draw_page(pass, layout, drawing);
+      pass.End();
+      break;
+    }
+    case Way::copy:
+      kept_.presented_straight(frame.number);
+      frame.copy_into(encoder, target);
+      draw_quads_over_canvas(encoder, layout, drawing);
+      break;
+    case Way::scale:
+      kept_.presented_straight(frame.number);
+      scale_canvas(encoder, layout, drawing);
+      break;
+    default:
+      // (the canvas's held pixels go into its texture only where the kept drawing samples it)
+      way.way = kept_.present(encoder, target.CreateView(), format, *overlay.state, layout, frame.number, way,
+                              under_layer(way.way, frame, layout, target), drawing);
+      break;
   }
-  if (scales_canvas_into(target, format, layout)) {
-    scale_canvas(encoder, target, layout);
-    last_present_copied_ = true;
-    return;
+  last_ = std::move(way);
+}
+
+ProcessorLay::Under Presenter::under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout,
+                                           const wgpu::Texture& target) {
+  const HandedFrame* handed = &frame;
+  switch (way) {
+    case Way::laid_over_held:
+      // A carried canvas's pixels are read where they are, and copied into the window from its
+      // upload: no copy into its texture, nor out of it and back.
+      return {.pixels = frame.pixels,
+              .copy = [handed, target](const wgpu::CommandEncoder& encoder) { handed->copy_into(encoder, target); }};
+    case Way::laid_over_scaled: {
+      const render::PixelUploads::Room room = scale_into_room(frame, layout);
+      return {.pixels = {room.bytes, room.stride * layout.height},
+              .copy = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
+                put_scaled(encoder, target, layout);
+              }};
+    }
+    case Way::laid_over_frame:
+      frame.settle();
+      return {.frame = frame.texture};
+    default:
+      return {};
   }
-  pictures_.settle(carried_name_);
-  const auto [r, g, b] = layout.clear;
-  const wgpu::RenderPassEncoder pass = render::begin_pass(
-      encoder, label::kShown, {.view = target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
-  draw_page(pass, layout);
-  pass.End();
 }
 
-bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
-                                          std::uint32_t height) const {
-  return overlay_ && kept_overlay_.shows_as_last_present(format, *overlay_, lay_out(width, height), frames_drawn_);
-}
-
-KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu::Texture& target) {
-  return {.instance = gpu_.instance,
-          .device = gpu_.device,
-          .queue = gpu_.queue,
-          .picture_layout = picture_layout_,
-          .nearest = nearest_,
-          .shown = present_pipeline(current_present_format_, PresentProgram::shown),
-          .over = present_pipeline(current_present_format_, PresentProgram::over),
-          .laid = present_pipeline(current_present_format_, PresentProgram::laid),
-          .over_layer = present_pipeline(kOverLayerFormat, PresentProgram::over),
-          .white = default_picture_,
-          .sheet = picture_group(overlay_->sheet),
-          .view = view_group_,
-          .quads = overlay_vertices_.buffer,
-          .draw_page =
-              [this, &layout](const wgpu::RenderPassEncoder& pass) {
-                pictures_.settle(carried_name_);
-                draw_page(pass, layout);
-              },
-          .draw_canvas =
-              [this, &layout](const wgpu::RenderPassEncoder& pass, const PixelBox& place) {
-                pictures_.settle(carried_name_);
-                draw_canvas(pass, layout, place);
-              },
-          .copy_canvas = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
-            if (!copies_canvas_into(target, current_present_format_, layout)) return false;
-            copy_frame(encoder, target, layout);
-            return true;
-          },
-          .lays_on_processor = lays_layer_on_processor(target),
-          .frame_covering = [this, &layout, target]() -> wgpu::Texture {
-            if (!copies_canvas_into(target, current_present_format_, layout)) return {};
-            pictures_.settle(carried_name_);
-            return frame_texture();
-          },
-          .frame_pixels = [this, &layout, target]() -> ProcessorLay::Under {
-            const auto copy = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
-              copy_frame(encoder, target, layout);
-            };
-            if (const auto pixels = carried_pixels_covering(target, layout); !pixels.empty())
-              return {.pixels = pixels, .copy = copy};
-            if (!scales_over_window(target, layout)) return {};
-            const render::PixelUploads::Room room = scale_into_room(layout);
-            const auto put = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
-              put_scaled(encoder, target, layout);
-            };
-            return {.pixels = {room.bytes, room.stride * layout.height}, .copy = put};
-          },
-          .target = target};
-}
-
-std::span<const std::uint8_t> FrameRenderer::carried_pixels_covering(const wgpu::Texture& target,
-                                                                     const PresentLayout& layout) const {
-  if (!carried_ || frame_texture().Get() != carried_->texture.Get() ||
-      !copies_canvas_into(target, current_present_format_, layout) ||
-      carried_pixels_.size() != std::size_t{layout.width} * layout.height * 4)
-    return {};
-  return carried_pixels_.view();
-}
-
-bool FrameRenderer::scales_over_window(const wgpu::Texture& target, const PresentLayout& layout) const {
-  // (the scaled rows then lie in their room with nothing between them)
-  return layout.canvas && covers_window(*layout.canvas, layout.width, layout.height) &&
-         render::padded_row_bytes(layout.width) == std::uint64_t{layout.width} * 4 &&
-         scales_canvas_into(target, current_present_format_, layout);
-}
-
-bool FrameRenderer::lays_layer_on_processor(const wgpu::Texture& target) const {
-  return copying_canvas_ && options_.layers_on_processor && (target.GetUsage() & wgpu::TextureUsage::CopyDst) &&
-         (current_present_format_ == wgpu::TextureFormat::BGRA8Unorm ||
-          current_present_format_ == wgpu::TextureFormat::RGBA8Unorm);
-}
-
-bool FrameRenderer::copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format,
-                                       const PresentLayout& layout) const {
-  if (!copying_canvas_ || !layout.canvas || !(target.GetUsage() & wgpu::TextureUsage::CopyDst)) return false;
-  // The frame (a carried canvas, or what the passes drew: opaque, their clear and blends keep its
-  // alpha whole) over the whole window, pixel for pixel: the quads under it never show.
-  const wgpu::Texture frame = frame_texture();
-  return frame && frame.GetFormat() == format && frame.GetWidth() == layout.width &&
-         frame.GetHeight() == layout.height && covers_window(*layout.canvas, layout.width, layout.height);
-}
-
-void FrameRenderer::copy_frame(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
-                               const PresentLayout& layout) {
-  if (carried_ && pictures_.copy_held(carried_name_, encoder, target)) return;
-  wgpu::TexelCopyTextureInfo from;
-  from.texture = frame_texture();
-  wgpu::TexelCopyTextureInfo to;
-  to.texture = target;
-  const wgpu::Extent3D size{layout.width, layout.height, 1};
-  encoder.CopyTextureToTexture(&from, &to, &size);
-}
-
-void FrameRenderer::copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
-                                const PresentLayout& layout) {
-  copy_frame(encoder, target, layout);
-  draw_quads_over_canvas(encoder, target, layout);
-}
-
-void FrameRenderer::draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
-                                           const PresentLayout& layout) {
+void Presenter::draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
+                                       const KeptDrawing& drawing) {
   if (layout.count > layout.under) {
-    const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target.CreateView()});
-    draw_overlay_quads(pass, layout.under, layout.count, static_cast<float>(layout.width),
-                       static_cast<float>(layout.height));
+    const wgpu::RenderPassEncoder pass =
+        render::begin_pass(encoder, label::kShown, {.view = drawing.target.CreateView()});
+    draw_overlay_quads(pass, layout, drawing, layout.under, layout.count);
     pass.End();
   }
 }
 
-bool FrameRenderer::scales_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format,
-                                       const PresentLayout& layout) const {
-  if (!carried_ || !layout.canvas || !(target.GetUsage() & wgpu::TextureUsage::CopyDst) ||
-      format != wgpu::TextureFormat::BGRA8Unorm || carried_->format != format || carried_->width == 0 ||
-      carried_->height == 0 || carried_pixels_.size() != std::size_t{carried_->width} * carried_->height * 4)
-    return false;
-  const CanvasBox& box = *layout.canvas;
-  const auto whole = [](float v) { return v >= 0 && v < 65536 && v == std::floor(v); };
-  if (!whole(box.x) || !whole(box.y) || !whole(box.width) || !whole(box.height) ||
-      double{box.x} + box.width > layout.width || double{box.y} + box.height > layout.height)
-    return false;
-  const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
-  return across > 0 && down > 0 && !nearest_ties(carried_->width, across) && !nearest_ties(carried_->height, down);
-}
-
-render::PixelUploads::Room FrameRenderer::scale_into_room(const PresentLayout& layout) {
+render::PixelUploads::Room Presenter::scale_into_room(const HandedFrame& frame, const PresentLayout& layout) {
   const CanvasBox& box = *layout.canvas;
   const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
-  const std::uint32_t width = carried_->width, height = carried_->height;
+  const std::uint32_t width = frame.texture.GetWidth(), height = frame.texture.GetHeight();
   // The texel under each pixel's centre, as the present's nearest sampling takes it: the canvas's
   // rows laid out once each, a row that repeats the one above copied.
   const auto texel = [](std::uint32_t i, std::uint32_t texels, std::uint32_t pixels) {
@@ -270,12 +270,12 @@ render::PixelUploads::Room FrameRenderer::scale_into_room(const PresentLayout& l
       continue;
     }
     last_row = from_row;
-    scale_row(carried_pixels_.data() + std::size_t{from_row} * width * 4, width, row, scaled_columns_);
+    scale_row(frame.pixels.data() + std::size_t{from_row} * width * 4, width, row, scaled_columns_);
   }
   return room;
 }
 
-void FrameRenderer::put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+void Presenter::put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                                const PresentLayout& layout) {
   const CanvasBox& box = *layout.canvas;
   const auto left = static_cast<std::uint32_t>(box.x), top = static_cast<std::uint32_t>(box.y);
@@ -298,20 +298,20 @@ void FrameRenderer::put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::
   encoder.CopyTextureToTexture(&from, &to, &size);
 }
 
-void FrameRenderer::scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
-                                 const PresentLayout& layout) {
-  scale_into_room(layout);
+void Presenter::scale_canvas(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
+                             const KeptDrawing& drawing) {
+  scale_into_room(*drawing.frame, layout);
   // What lies outside the box (the pass's colour, the quads under the canvas) drawn first.
   if (!covers_window(*layout.canvas, layout.width, layout.height)) {
     const auto [r, g, b] = layout.clear;
     const wgpu::RenderPassEncoder pass = render::begin_pass(
         encoder, label::kShown,
-        {.view = target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
-    draw_overlay_quads(pass, 0, layout.under, static_cast<float>(layout.width), static_cast<float>(layout.height));
+        {.view = drawing.target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
+    draw_overlay_quads(pass, layout, drawing, 0, layout.under);
     pass.End();
   }
-  put_scaled(encoder, target, layout);
-  draw_quads_over_canvas(encoder, target, layout);
+  put_scaled(encoder, drawing.target, layout);
+  draw_quads_over_canvas(encoder, layout, drawing);
 }
 
 }  // namespace player
