@@ -224,6 +224,7 @@ void PlayWindow::run() {
     return;
   }
   while (!exit_) {
+    window_answers();
     if (js::program_closing().take()) {
       close_requested();
       break;
@@ -342,6 +343,7 @@ void PlayWindow::close_requested() {
   if (options_.hear) {
     if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
   }
+  window_answers();  // the close goes on: the recording written, the farewell next
   (void)running_->page->event("pagehide");
   exit_ = true;
 }
