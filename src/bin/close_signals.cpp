@@ -25,8 +25,9 @@ using Clock = std::chrono::steady_clock;
 // how often the watch looks.
 constexpr std::chrono::milliseconds kAnswersWithin{300};
 constexpr std::chrono::milliseconds kLooksEvery{20};
-// However the window thread answers, the watch ends the program this long after the grace: its
-// own close is bounded by the grace, so this is only ever a thread that answers and never ends.
+// However the window thread answers, and once it carries its close out, the watch ends the program
+// this long after the grace: its own close is bounded by the grace, so this is only ever a thread
+// that answers and never ends, or one stuck after it took the close.
 constexpr std::chrono::milliseconds kLastWait{1500};
 
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
@@ -35,6 +36,7 @@ static_assert(std::atomic<Clock::rep>::is_always_lock_free);
 std::atomic<void (*)()> step_at_close{nullptr};
 std::atomic<int> caught{0};
 std::atomic<Clock::rep> last_answer{0};
+std::atomic<bool> closing_under_way{false};
 sem_t woken;
 
 // What the watch keeps first, and whether it has.
@@ -97,7 +99,8 @@ void watch() {
     std::this_thread::sleep_for(kLooksEvery);
     const Clock::time_point now = Clock::now();
     const Clock::time_point answered{Clock::duration(last_answer.load())};
-    if ((now >= deadline && now - answered >= kAnswersWithin) || now >= deadline + kLastWait) {
+    const bool stuck = now - answered >= kAnswersWithin && !closing_under_way.load();
+    if ((now >= deadline && stuck) || now >= deadline + kLastWait) {
       say_unsafely("kestrune: the window didn't answer the close; the program ends without it\n");
       ::_exit(128 + caught.load());
     }
@@ -139,6 +142,8 @@ void keep_at_close_signal(std::function<void(std::chrono::steady_clock::time_poi
 }
 
 void window_answers() { last_answer.store(Clock::now().time_since_epoch().count()); }
+
+void window_closes() { closing_under_way.store(true); }
 
 int close_signal() { return caught.load(); }
 

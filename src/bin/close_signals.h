@@ -6,8 +6,9 @@
 // A signal also wakes the close watch, a thread of its own that needs nothing of the window: it
 // first keeps what the close would lose (the studio's changes not saved, keep_at_close_signal),
 // then ends the program itself, with the signal's status, when the window's own close hasn't by
-// `js::kLeaveGrace` after the signal while its thread has stopped answering (it waits in the
-// driver for a compositor that doesn't draw the window, or on an X server that doesn't answer).
+// `js::kLeaveGrace` after the signal while its thread has stopped answering and hasn't taken the
+// close (it waits in the driver for a compositor that doesn't draw the window, or on an X server
+// that doesn't answer), and in any case a moment later.
 #pragma once
 
 #include <chrono>
@@ -28,6 +29,10 @@ void keep_at_close_signal(std::function<void(std::chrono::steady_clock::time_poi
 // The window thread says it answers: each time round its loop, and while it waits on a page or on
 // its disk. Cheap; any thread.
 void window_answers();
+
+// The window thread carries its close out: what it waits on from now on (its disk's work, given up
+// at the grace) holds no window, so the watch lets it end the program, in moments of the grace.
+void window_closes();
 
 // The first closing signal caught, 0 when none came.
 int close_signal();

@@ -340,6 +340,7 @@ void PlayWindow::resized() {
 void PlayWindow::close_requested() {
   // The page's farewell may not hold the close: a call that doesn't let go is left behind.
   js::program_closing().leave();
+  window_closes();
   if (options_.hear) {
     if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
   }

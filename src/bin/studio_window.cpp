@@ -168,6 +168,7 @@ void StudioWindow::quit() {
   // No question asked: the leave guard is for the close button. A page that doesn't let go is
   // left behind.
   js::program_closing().leave();
+  window_closes();
   studio_->close_begins();
   studio_->stop_play();
   ending_ = true;
@@ -445,6 +446,7 @@ void StudioWindow::close_requested() {
     return;
   }
   js::program_closing().leave();
+  window_closes();
   studio_->close_begins();
   studio_->stop_play();
   ending_ = true;
