@@ -111,6 +111,53 @@ JSValue set_number(JSContext* ctx, JSValueConst self, JSValueConst value) {
 bool alpha_taken(double alpha) { return alpha >= 0 && alpha <= 1; }
 bool line_width_taken(double width) { return width > 0 && width != INFINITY; }
 
+// The names lineJoin and lineCap take, each with the join or the cap it names (-1: none).
+struct LineName {
+  std::string_view name;
+  int join, cap;
+};
+constexpr std::array<LineName, 5> kLineNames{{{"miter", static_cast<int>(raster::Join::miter), -1},
+                                              {"round", static_cast<int>(raster::Join::round), static_cast<int>(raster::Cap::round)},
+                                              {"bevel", static_cast<int>(raster::Join::bevel), -1},
+                                              {"butt", -1, static_cast<int>(raster::Cap::butt)},
+                                              {"square", -1, static_cast<int>(raster::Cap::square)}}};
+
+template <bool kJoin>
+JSValue get_line_name(JSContext* ctx, JSValueConst self) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  const int which = kJoin ? static_cast<int>(c->state.join) : static_cast<int>(c->state.cap);
+  for (const LineName& named : kLineNames) {
+    if ((kJoin ? named.join : named.cap) == which) return JS_NewStringLen(ctx, named.name.data(), named.name.size());
+  }
+  return JS_UNDEFINED;
+}
+
+// lineJoin and lineCap: a text that names none of theirs is left out, as a browser leaves it; a
+// value whose text throws is refused.
+template <bool kJoin>
+JSValue set_line_name(JSContext* ctx, JSValueConst self, JSValueConst value) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  Value text(ctx, JS_ToString(ctx, value));
+  if (text.is_exception()) return drop_catchable(ctx) ? JS_UNDEFINED : JS_EXCEPTION;
+  std::size_t length = 0;
+  const char* chars = JS_ToCStringLen(ctx, &length, text.get());
+  if (chars == nullptr) return JS_EXCEPTION;
+  for (const LineName& named : kLineNames) {
+    if (named.name != std::string_view(chars, length)) continue;
+    if (kJoin && named.join >= 0) c->state.join = static_cast<raster::Join>(named.join);
+    if (!kJoin && named.cap >= 0) c->state.cap = static_cast<raster::Cap>(named.cap);
+  }
+  JS_FreeCString(ctx, chars);
+  return JS_UNDEFINED;
+}
+
+// A stroke's shape from the state.
+raster::StrokeStyle stroke_style_of(const CanvasContext& c) {
+  return {c.path.half_width(c.state.line_width), c.state.join, c.state.cap, c.state.miter_limit};
+}
+
 JSValue get_operation(JSContext* ctx, JSValueConst self) {
   CanvasContext* c = context_of(self);
   return c == nullptr ? JS_UNDEFINED : JS_DupValue(ctx, c->state.op_text);
@@ -164,6 +211,10 @@ const JSCFunctionListEntry kStateProperties[] = {
     JS_CGETSET_DEF2("globalAlpha", get_number<&DrawState::alpha>, (set_number<&DrawState::alpha, alpha_taken>), kMember),
     JS_CGETSET_DEF2("globalCompositeOperation", get_operation, set_operation, kMember),
     JS_CGETSET_DEF2("lineWidth", get_number<&DrawState::line_width>, (set_number<&DrawState::line_width, line_width_taken>),
+                    kMember),
+    JS_CGETSET_DEF2("lineJoin", get_line_name<true>, set_line_name<true>, kMember),
+    JS_CGETSET_DEF2("lineCap", get_line_name<false>, set_line_name<false>, kMember),
+    JS_CGETSET_DEF2("miterLimit", get_number<&DrawState::miter_limit>, (set_number<&DrawState::miter_limit, line_width_taken>),
                     kMember),
     JS_CGETSET_DEF2("imageSmoothingEnabled", get_smoothing, set_smoothing, kMember),
     JS_CGETSET_DEF2("version", get_version, nullptr, kMember),
@@ -255,8 +306,9 @@ JSValue stroke_rect(JSContext* ctx, JSValueConst self, int, JSValueConst* argv) 
   CallPaint p;
   if (!paint_for(ctx, self, c->state.stroke, p)) return JS_EXCEPTION;
   if (p.none) return JS_UNDEFINED;
-  const double half = c->path.half_width(c->state.line_width);
-  if (c->path.stroke_rect(store_of(ctx, *c), p.paint, blend_of(*c), half, n[0], n[1], n[2], n[3])) ++c->version;
+  if (c->path.stroke_rect(store_of(ctx, *c), p.paint, blend_of(*c), stroke_style_of(*c), n[0], n[1], n[2], n[3])) {
+    ++c->version;
+  }
   return JS_UNDEFINED;
 }
 
@@ -270,16 +322,14 @@ JSValue fill(JSContext* ctx, JSValueConst self, int, JSValueConst*) {
   return JS_UNDEFINED;
 }
 
-// stroke(): every segment of the current path widened to a quadrilateral, filled together so
-// overlaps paint once.
+// stroke(): each subpath's outline with its joins and caps, filled together so overlaps paint once.
 JSValue stroke(JSContext* ctx, JSValueConst self, int, JSValueConst*) {
   CanvasContext* c = context_of(self);
   if (c == nullptr) return JS_UNDEFINED;
   CallPaint p;
   if (!paint_for(ctx, self, c->state.stroke, p)) return JS_EXCEPTION;
   if (p.none) return JS_UNDEFINED;
-  const double half = c->path.half_width(c->state.line_width);
-  if (c->path.stroke(store_of(ctx, *c), p.paint, blend_of(*c), half)) ++c->version;
+  if (c->path.stroke(store_of(ctx, *c), p.paint, blend_of(*c), stroke_style_of(*c))) ++c->version;
   return JS_UNDEFINED;
 }
 
