@@ -75,12 +75,20 @@ class Worker {
     }
     for (std::int64_t chunk; (chunk = claim(true)) >= 0;) draw_chunk(chunk);
     // Not come for yet: it never will be. Taken: the worker is drawing its last chunks, which it
-    // may have been taken off its processor in the middle of (then this thread gives up its own).
+    // may have been taken off its processor in the middle of: this thread spins as the worker
+    // does, then sleeps until the worker's end wakes it.
     std::uint32_t posted = kPosted;
     if (state_.compare_exchange_strong(posted, kIdle)) return;
-    for (int i = 1; state_.load(std::memory_order_acquire) != kIdle; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin_us.load(std::memory_order_relaxed));
+    for (int i = 0; state_.load(std::memory_order_acquire) != kIdle; ++i) {
       pause();
-      if (i % 256 == 0) std::this_thread::yield();
+      if (i % 16 == 15 && std::chrono::steady_clock::now() > until) {
+        // (this thread says it waits, then looks; the worker ends, then looks whether it waits)
+        caller_waits_.store(true);
+        for (std::uint32_t s; (s = state_.load()) != kIdle;) state_.wait(s);
+        caller_waits_.store(false);
+        return;
+      }
     }
   }
 
@@ -116,7 +124,8 @@ class Worker {
       std::int64_t drawn = 0;
       for (std::int64_t chunk; (chunk = claim(false)) >= 0;) drawn += draw_chunk(chunk);
       counts.worker_rows.fetch_add(drawn, std::memory_order_relaxed);
-      state_.store(kIdle, std::memory_order_release);
+      state_.store(kIdle);
+      if (caller_waits_.load()) state_.notify_one();
     }
     running.fetch_sub(1);
   }
@@ -147,6 +156,7 @@ class Worker {
 
   std::atomic<std::uint32_t> state_{kIdle};
   std::atomic<bool> sleeping_{false};
+  std::atomic<bool> caller_waits_{false};
   std::atomic<std::uint64_t> claims_{0};
   // the call, written before it is posted
   DrawRows draw_ = nullptr;

@@ -136,11 +136,15 @@ std::vector<Case> cases() {
   };
 }
 
+// Also with no spin at all, where each thread sleeps at once on what it waits for: the worker
+// between calls, the calling thread on the worker's last rows.
 TEST(RasterBands, EveryCallSplitByRowsGivesTheBytesOfOneThread) {
   px::BandsHold hold;
   px::set_band_waits_for_worker(true);
+  for (const std::int64_t spin : {std::int64_t{25}, std::int64_t{0}})
   for (const Case& c : cases()) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name + (spin == 0 ? ", no spin" : ""));
+    px::set_band_spin(spin);
     // (made once: calls back to back find the worker awake)
     std::vector<std::uint8_t> seeded = seeded_pixels(std::size_t{kWidth} * kHeight, 11);
     if (c.opaque) {
@@ -168,6 +172,7 @@ TEST(RasterBands, EveryCallSplitByRowsGivesTheBytesOfOneThread) {
       EXPECT_TRUE(worker_drew);
     }
   }
+  px::set_band_spin(25);
   px::set_band_waits_for_worker(false);
 }
 
