@@ -35,6 +35,7 @@ struct DrawState {
   JSValue op_text = JS_UNDEFINED;  // globalCompositeOperation as set
   raster::Op op = raster::Op::over;
   double line_width = 1;
+  JSValue join_text = JS_UNDEFINED, cap_text = JS_UNDEFINED;  // lineJoin and lineCap as set
   raster::Join join = raster::Join::miter;
   raster::Cap cap = raster::Cap::butt;
   double miter_limit = 10;
@@ -78,6 +79,8 @@ void each_held_value(CanvasContext& c, Visit visit) {
     visit(s.fill.value);
     visit(s.stroke.value);
     visit(s.op_text);
+    visit(s.join_text);
+    visit(s.cap_text);
   };
   state_values(c.state);
   for (DrawState& s : c.stack) state_values(s);

@@ -111,7 +111,8 @@ JSValue set_number(JSContext* ctx, JSValueConst self, JSValueConst value) {
 bool alpha_taken(double alpha) { return alpha >= 0 && alpha <= 1; }
 bool line_width_taken(double width) { return width > 0 && width != INFINITY; }
 
-// The names lineJoin and lineCap take, each with the join or the cap it names (-1: none).
+// The names lineJoin and lineCap draw by, each with the join or the cap it names (-1: none); a new
+// context's are the first join's and the first cap's (miter, butt).
 struct LineName {
   std::string_view name;
   int join, cap;
@@ -125,16 +126,11 @@ constexpr std::array<LineName, 5> kLineNames{{{"miter", static_cast<int>(raster:
 template <bool kJoin>
 JSValue get_line_name(JSContext* ctx, JSValueConst self) {
   CanvasContext* c = context_of(self);
-  if (c == nullptr) return JS_UNDEFINED;
-  const int which = kJoin ? static_cast<int>(c->state.join) : static_cast<int>(c->state.cap);
-  for (const LineName& named : kLineNames) {
-    if ((kJoin ? named.join : named.cap) == which) return JS_NewStringLen(ctx, named.name.data(), named.name.size());
-  }
-  return JS_UNDEFINED;
+  return c == nullptr ? JS_UNDEFINED : JS_DupValue(ctx, kJoin ? c->state.join_text : c->state.cap_text);
 }
 
-// lineJoin and lineCap: a text that names none of theirs is left out, as a browser leaves it; a
-// value whose text throws is refused.
+// lineJoin and lineCap: any value's text is kept (one that names none of theirs draws as the
+// first, miter or butt); a value whose text throws is refused.
 template <bool kJoin>
 JSValue set_line_name(JSContext* ctx, JSValueConst self, JSValueConst value) {
   CanvasContext* c = context_of(self);
@@ -144,12 +140,18 @@ JSValue set_line_name(JSContext* ctx, JSValueConst self, JSValueConst value) {
   std::size_t length = 0;
   const char* chars = JS_ToCStringLen(ctx, &length, text.get());
   if (chars == nullptr) return JS_EXCEPTION;
+  int which = 0;
   for (const LineName& named : kLineNames) {
-    if (named.name != std::string_view(chars, length)) continue;
-    if (kJoin && named.join >= 0) c->state.join = static_cast<raster::Join>(named.join);
-    if (!kJoin && named.cap >= 0) c->state.cap = static_cast<raster::Cap>(named.cap);
+    if (named.name == std::string_view(chars, length)) which = std::max(kJoin ? named.join : named.cap, 0);
   }
   JS_FreeCString(ctx, chars);
+  if (kJoin) {
+    replace(ctx, c->state.join_text, text.get());
+    c->state.join = static_cast<raster::Join>(which);
+  } else {
+    replace(ctx, c->state.cap_text, text.get());
+    c->state.cap = static_cast<raster::Cap>(which);
+  }
   return JS_UNDEFINED;
 }
 
@@ -419,6 +421,8 @@ DrawState copied(JSContext* ctx, const DrawState& s) {
   c.fill.value = JS_DupValue(ctx, s.fill.value);
   c.stroke.value = JS_DupValue(ctx, s.stroke.value);
   c.op_text = JS_DupValue(ctx, s.op_text);
+  c.join_text = JS_DupValue(ctx, s.join_text);
+  c.cap_text = JS_DupValue(ctx, s.cap_text);
   return c;
 }
 
@@ -426,6 +430,8 @@ void release(JSContext* ctx, DrawState& s) {
   JS_FreeValue(ctx, s.fill.value);
   JS_FreeValue(ctx, s.stroke.value);
   JS_FreeValue(ctx, s.op_text);
+  JS_FreeValue(ctx, s.join_text);
+  JS_FreeValue(ctx, s.cap_text);
 }
 
 // A function of KRPixels whose first argument is a context; what it holds more afterwards (a
@@ -484,6 +490,10 @@ JSValue define_state(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv)
 }  // namespace
 
 JSValue new_operation_text(JSContext* ctx) { return JS_NewStringLen(ctx, kOps[0].name.data(), kOps[0].name.size()); }
+
+JSValue new_join_text(JSContext* ctx) { return JS_NewStringLen(ctx, kLineNames[0].name.data(), kLineNames[0].name.size()); }
+
+JSValue new_cap_text(JSContext* ctx) { return JS_NewStringLen(ctx, kLineNames[3].name.data(), kLineNames[3].name.size()); }
 
 Result<void> install_context_calls(JSContext* ctx, JSValueConst pixels) {
   Value calls(ctx, JS_NewObject(ctx));

@@ -422,11 +422,18 @@
     }
   });
 
-  test("lineJoin, lineCap and miterLimit take only what a browser takes, and save() keeps them", () => {
+  test("lineJoin and lineCap keep any text, miterLimit only a number above 0, and save() keeps them", () => {
     const { ctx } = ctxOf(24, 24);
     eq([ctx.lineJoin, ctx.lineCap, ctx.miterLimit], ["miter", "butt", 10]);
-    ctx.lineJoin = "squiggle"; ctx.lineCap = "bevel"; ctx.miterLimit = -1; ctx.miterLimit = NaN; ctx.miterLimit = 0;
-    eq([ctx.lineJoin, ctx.lineCap, ctx.miterLimit], ["miter", "butt", 10]);
+    ctx.miterLimit = -1; ctx.miterLimit = NaN; ctx.miterLimit = 0;
+    eq(ctx.miterLimit, 10);
+    ctx.lineJoin = "squiggle"; ctx.lineCap = "bevel";
+    eq([ctx.lineJoin, ctx.lineCap], ["squiggle", "bevel"]);
+    const corner = ctxOf(16, 16).ctx;
+    corner.lineJoin = "squiggle"; corner.lineCap = "bevel"; corner.lineWidth = 4;
+    corner.beginPath(); corner.moveTo(2, 10); corner.lineTo(10, 10); corner.lineTo(10, 2); corner.stroke();
+    eq([stored(corner, 11, 11)[3], stored(corner, 1, 10)[3]], [255, 0], "a text that names none draws as miter and butt");
+    ctx.lineJoin = "miter"; ctx.lineCap = "butt";
     ctx.save();
     ctx.lineJoin = "round"; ctx.lineCap = "square"; ctx.miterLimit = 2;
     eq([ctx.lineJoin, ctx.lineCap, ctx.miterLimit], ["round", "square", 2]);
