@@ -3,14 +3,11 @@
 // touches: the end pixels of a span take the covered part of their width, the whole pixels between
 // are kept as differences, so the runs of one coverage are laid in one go.
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <vector>
 
-#include "raster/bands.h"
 #include "raster/raster.h"
-#include "raster/steps.h"
 
 namespace raster {
 namespace {
@@ -66,11 +63,6 @@ FillScratch& fill_scratch() {
   thread_local FillScratch s;
   return s;
 }
-
-// Rows first <= y < last of the polygons whose edges are sorted by their upper ends, laid by
-// `layer`; true when anything was laid.
-bool fill_rows(const Store& store, const RunLayer& layer, std::span<const Edge> edges, std::int64_t first,
-               std::int64_t last);
 
 }  // namespace
 
@@ -130,6 +122,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     }
   }
   if (edges.empty()) return false;
+  const auto W = static_cast<std::int64_t>(store.width);
   const double first_f = std::max(0.0, std::floor(top)), last_f = std::min(static_cast<double>(store.height), std::ceil(bottom));
   // (before the sort: polygons above or below the store cost only their edges)
   if (!(first_f < last_f)) return false;
@@ -138,32 +131,6 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   else std::ranges::stable_sort(edges, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   for (std::size_t i = 0; i < edges.size(); ++i) edges[i].order = static_cast<std::uint32_t>(i);
   const auto first = static_cast<std::int64_t>(first_f), last = static_cast<std::int64_t>(last_f);
-  double left = INFINITY, right = -INFINITY;
-  for (const Edge& e : edges) {
-    const double x1 = e.x + (e.y1 - e.y0) * e.slope;
-    left = std::min({left, e.x, x1});
-    right = std::max({right, e.x, x1});
-  }
-  const double wide = std::clamp(std::ceil(right) - std::floor(left), 1.0, static_cast<double>(store.width));
-  const RunLayer layer(store, paint, blend);
-  std::atomic<bool> laid{false};
-  // Each row is worked out from the edges alone and writes only its own pixels: the rows may be
-  // drawn in bands, each band walking the edges from its first row.
-  const std::int64_t band_size = band_pixels(static_cast<std::int64_t>(wide) * (last - first), paint.source, store.bytes);
-  const std::span<const Edge> sorted(edges);
-  in_bands(first, last, band_size, [&](std::int64_t from, std::int64_t to) {
-    if (fill_rows(store, layer, sorted, from, to)) laid.store(true, std::memory_order_relaxed);
-  });
-  return laid.load();
-}
-
-namespace {
-
-bool fill_rows(const Store& store, const RunLayer& layer, std::span<const Edge> edges, std::int64_t first,
-               std::int64_t last) {
-  // (this thread's own buffers: a band's worker has its own)
-  FillScratch& s = fill_scratch();
-  const auto W = static_cast<std::int64_t>(store.width);
   std::vector<double>& acc = s.acc;
   std::vector<double>& dl = s.dl;
   // Each row leaves every entry it touched at zero again, so the buffers are cleared only when
@@ -180,6 +147,7 @@ bool fill_rows(const Store& store, const RunLayer& layer, std::span<const Edge> 
   // A row's runs: at most a whole one and an end pixel for each pixel.
   if (s.runs.size() < 2 * static_cast<std::size_t>(W) + 2) s.runs.resize(2 * static_cast<std::size_t>(W) + 2);
   Run* runs = s.runs.data();
+  const RunLayer layer(store, paint, blend);
   std::vector<Edge>& active = s.active;
   active.clear();
   s.crossings.resize(edges.size());
@@ -210,11 +178,6 @@ bool fill_rows(const Store& store, const RunLayer& layer, std::span<const Edge> 
   };
 
   std::size_t next = 0;
-  // (a band's first row takes the edges begun above it that reach it)
-  const double top_row = static_cast<double>(first);
-  for (; next < edges.size() && edges[next].y0 <= top_row + 0.875; ++next) {
-    if (edges[next].y1 > top_row + 0.125) active.push_back(edges[next]);
-  }
   for (std::int64_t y = first; y < last; ++y) {
     const double fy = static_cast<double>(y);
     while (next < edges.size() && edges[next].y0 <= fy + 0.875) active.push_back(edges[next++]);
@@ -325,7 +288,5 @@ bool fill_rows(const Store& store, const RunLayer& layer, std::span<const Edge> 
   }
   return laid;
 }
-
-}  // namespace
 
 }  // namespace raster

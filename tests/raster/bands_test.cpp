@@ -20,7 +20,6 @@
 
 #include "raster/avx2.h"
 #include "raster/band_settings.h"
-#include "raster/path.h"
 #include "raster/raster.h"
 
 namespace px = raster;
@@ -125,24 +124,6 @@ std::vector<Case> cases() {
       {"a turned picture, nearest, opaque store", true,
        draw({.angle = -turn, .scale = 1.5, .e = 30, .f = 50, .smooth = false}, {px::Op::over, 0.6})},
       {"a turned picture by lighter", false, draw({.angle = 2.5, .scale = 1.8, .e = 120, .f = 90}, {px::Op::lighter, 1})},
-      {"a path filled, arcs and curves", false,
-       [=](const px::Store& s, std::vector<std::uint8_t>&) {
-         px::Path path;
-         path.arc(60.3, 50.2, 40.5, 0, 6.2832, false);
-         path.move_to(5, 90);
-         path.bezier_to(40, -30, 90, 130, 128, 4);
-         path.fill(s, red, {});
-       }},
-      {"a path stroked, round joins and caps, crossing itself", false,
-       [=](const px::Store& s, std::vector<std::uint8_t>&) {
-         px::Path path;
-         path.move_to(4, 10);
-         path.quadratic_to(130, 40, 10, 90);
-         path.line_to(120, 5);
-         path.line_to(126, 94);
-         path.stroke(s, paint(K::linear, {-0.2, 0.006, 0.004, 0}), {px::Op::over, 0.8},
-                     {5.5, px::Join::round, px::Cap::round, 10});
-       }},
       {"putImageData, clipped", false,
        [](const px::Store& s, std::vector<std::uint8_t>&) {
          px::write_image(s, seeded_pixels(120 * 95, 3, false), 120, 95, -3, 5);
