@@ -205,16 +205,14 @@
   // transform the native side holds too, kept here for the calls that read it.
   function freshState() {
     return {
-      lineJoin: "miter", lineCap: "butt", font: "10px sans-serif", textAlign: "start",
-      textBaseline: "alphabetic", m: [1, 0, 0, 1, 0, 0],
+      font: "10px sans-serif", textAlign: "start", textBaseline: "alphabetic", m: [1, 0, 0, 1, 0, 0],
     };
   }
 
   // (a transform is never changed in place, only replaced, so the copy shares it)
   function copyState(s) {
     return {
-      lineJoin: s.lineJoin, lineCap: s.lineCap, font: s.font, textAlign: s.textAlign,
-      textBaseline: s.textBaseline, m: s.m,
+      font: s.font, textAlign: s.textAlign, textBaseline: s.textBaseline, m: s.m,
     };
   }
 
@@ -290,9 +288,9 @@
   function prop(name, get, set) {
     Object.defineProperty(proto, name, { get, set, enumerable: true, configurable: true });
   }
-  // fillStyle, strokeStyle, globalAlpha, globalCompositeOperation, lineWidth and
-  // imageSmoothingEnabled are native (N.defineState, above).
-  for (const key of ["lineJoin", "lineCap", "font", "textAlign", "textBaseline"]) {
+  // fillStyle, strokeStyle, globalAlpha, globalCompositeOperation, lineWidth, lineJoin, lineCap,
+  // miterLimit and imageSmoothingEnabled are native (N.defineState, above).
+  for (const key of ["font", "textAlign", "textBaseline"]) {
     prop(key, function () { return this.s[key]; }, function (v) { const t = str(v); if (t !== null) this.s[key] = t; });
   }
 
@@ -452,8 +450,8 @@
     this.restore();
   };
 
-  // fill and stroke are native too (N.contextCalls): a stroke's every segment becomes a
-  // quadrilateral around it, all filled together so overlaps paint once.
+  // fill and stroke are native too (N.contextCalls): a stroke is each subpath's outline with its
+  // joins and caps, all filled together so overlaps paint once.
 
   // ---- pixels ----
 

@@ -2,7 +2,7 @@
 // pixels_context_script.cpp works on it). It holds what every drawing call reads, so a fillRect or
 // a colour fillStyle costs the page one native call: the current path and its transform, the fill
 // and stroke styles with the paints of colour texts, globalAlpha, the composite operation, the line
-// width, smoothing, the pixel store and the count of changes, and the stack save() pushes them on.
+// width, joins, caps and miter limit, smoothing, the pixel store and the count of changes, and the stack save() pushes them on.
 // The values it holds are marked for the engine's collector and freed with the object.
 #pragma once
 
@@ -35,6 +35,10 @@ struct DrawState {
   JSValue op_text = JS_UNDEFINED;  // globalCompositeOperation as set
   raster::Op op = raster::Op::over;
   double line_width = 1;
+  JSValue join_text = JS_UNDEFINED, cap_text = JS_UNDEFINED;  // lineJoin and lineCap as set
+  raster::Join join = raster::Join::miter;
+  raster::Cap cap = raster::Cap::butt;
+  double miter_limit = 10;
   bool smooth = true;
   std::array<double, 6> m{1, 0, 0, 1, 0, 0};  // the transform when saved (the path holds the current one)
 };
@@ -75,6 +79,8 @@ void each_held_value(CanvasContext& c, Visit visit) {
     visit(s.fill.value);
     visit(s.stroke.value);
     visit(s.op_text);
+    visit(s.join_text);
+    visit(s.cap_text);
   };
   state_values(c.state);
   for (DrawState& s : c.stack) state_values(s);

@@ -111,6 +111,55 @@ JSValue set_number(JSContext* ctx, JSValueConst self, JSValueConst value) {
 bool alpha_taken(double alpha) { return alpha >= 0 && alpha <= 1; }
 bool line_width_taken(double width) { return width > 0 && width != INFINITY; }
 
+// The names lineJoin and lineCap draw by, each with the join or the cap it names (-1: none); a new
+// context's are the first join's and the first cap's (miter, butt).
+struct LineName {
+  std::string_view name;
+  int join, cap;
+};
+constexpr std::array<LineName, 5> kLineNames{{{"miter", static_cast<int>(raster::Join::miter), -1},
+                                              {"round", static_cast<int>(raster::Join::round), static_cast<int>(raster::Cap::round)},
+                                              {"bevel", static_cast<int>(raster::Join::bevel), -1},
+                                              {"butt", -1, static_cast<int>(raster::Cap::butt)},
+                                              {"square", -1, static_cast<int>(raster::Cap::square)}}};
+
+template <bool kJoin>
+JSValue get_line_name(JSContext* ctx, JSValueConst self) {
+  CanvasContext* c = context_of(self);
+  return c == nullptr ? JS_UNDEFINED : JS_DupValue(ctx, kJoin ? c->state.join_text : c->state.cap_text);
+}
+
+// lineJoin and lineCap: any value's text is kept (one that names none of theirs draws as the
+// first, miter or butt); a value whose text throws is refused.
+template <bool kJoin>
+JSValue set_line_name(JSContext* ctx, JSValueConst self, JSValueConst value) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  Value text(ctx, JS_ToString(ctx, value));
+  if (text.is_exception()) return drop_catchable(ctx) ? JS_UNDEFINED : JS_EXCEPTION;
+  std::size_t length = 0;
+  const char* chars = JS_ToCStringLen(ctx, &length, text.get());
+  if (chars == nullptr) return JS_EXCEPTION;
+  int which = 0;
+  for (const LineName& named : kLineNames) {
+    if (named.name == std::string_view(chars, length)) which = std::max(kJoin ? named.join : named.cap, 0);
+  }
+  JS_FreeCString(ctx, chars);
+  if (kJoin) {
+    replace(ctx, c->state.join_text, text.get());
+    c->state.join = static_cast<raster::Join>(which);
+  } else {
+    replace(ctx, c->state.cap_text, text.get());
+    c->state.cap = static_cast<raster::Cap>(which);
+  }
+  return JS_UNDEFINED;
+}
+
+// A stroke's shape from the state.
+raster::StrokeStyle stroke_style_of(const CanvasContext& c) {
+  return {c.path.half_width(c.state.line_width), c.state.join, c.state.cap, c.state.miter_limit};
+}
+
 JSValue get_operation(JSContext* ctx, JSValueConst self) {
   CanvasContext* c = context_of(self);
   return c == nullptr ? JS_UNDEFINED : JS_DupValue(ctx, c->state.op_text);
@@ -164,6 +213,10 @@ const JSCFunctionListEntry kStateProperties[] = {
     JS_CGETSET_DEF2("globalAlpha", get_number<&DrawState::alpha>, (set_number<&DrawState::alpha, alpha_taken>), kMember),
     JS_CGETSET_DEF2("globalCompositeOperation", get_operation, set_operation, kMember),
     JS_CGETSET_DEF2("lineWidth", get_number<&DrawState::line_width>, (set_number<&DrawState::line_width, line_width_taken>),
+                    kMember),
+    JS_CGETSET_DEF2("lineJoin", get_line_name<true>, set_line_name<true>, kMember),
+    JS_CGETSET_DEF2("lineCap", get_line_name<false>, set_line_name<false>, kMember),
+    JS_CGETSET_DEF2("miterLimit", get_number<&DrawState::miter_limit>, (set_number<&DrawState::miter_limit, line_width_taken>),
                     kMember),
     JS_CGETSET_DEF2("imageSmoothingEnabled", get_smoothing, set_smoothing, kMember),
     JS_CGETSET_DEF2("version", get_version, nullptr, kMember),
@@ -255,8 +308,9 @@ JSValue stroke_rect(JSContext* ctx, JSValueConst self, int, JSValueConst* argv) 
   CallPaint p;
   if (!paint_for(ctx, self, c->state.stroke, p)) return JS_EXCEPTION;
   if (p.none) return JS_UNDEFINED;
-  const double half = c->path.half_width(c->state.line_width);
-  if (c->path.stroke_rect(store_of(ctx, *c), p.paint, blend_of(*c), half, n[0], n[1], n[2], n[3])) ++c->version;
+  if (c->path.stroke_rect(store_of(ctx, *c), p.paint, blend_of(*c), stroke_style_of(*c), n[0], n[1], n[2], n[3])) {
+    ++c->version;
+  }
   return JS_UNDEFINED;
 }
 
@@ -270,16 +324,14 @@ JSValue fill(JSContext* ctx, JSValueConst self, int, JSValueConst*) {
   return JS_UNDEFINED;
 }
 
-// stroke(): every segment of the current path widened to a quadrilateral, filled together so
-// overlaps paint once.
+// stroke(): each subpath's outline with its joins and caps, filled together so overlaps paint once.
 JSValue stroke(JSContext* ctx, JSValueConst self, int, JSValueConst*) {
   CanvasContext* c = context_of(self);
   if (c == nullptr) return JS_UNDEFINED;
   CallPaint p;
   if (!paint_for(ctx, self, c->state.stroke, p)) return JS_EXCEPTION;
   if (p.none) return JS_UNDEFINED;
-  const double half = c->path.half_width(c->state.line_width);
-  if (c->path.stroke(store_of(ctx, *c), p.paint, blend_of(*c), half)) ++c->version;
+  if (c->path.stroke(store_of(ctx, *c), p.paint, blend_of(*c), stroke_style_of(*c))) ++c->version;
   return JS_UNDEFINED;
 }
 
@@ -369,6 +421,8 @@ DrawState copied(JSContext* ctx, const DrawState& s) {
   c.fill.value = JS_DupValue(ctx, s.fill.value);
   c.stroke.value = JS_DupValue(ctx, s.stroke.value);
   c.op_text = JS_DupValue(ctx, s.op_text);
+  c.join_text = JS_DupValue(ctx, s.join_text);
+  c.cap_text = JS_DupValue(ctx, s.cap_text);
   return c;
 }
 
@@ -376,6 +430,8 @@ void release(JSContext* ctx, DrawState& s) {
   JS_FreeValue(ctx, s.fill.value);
   JS_FreeValue(ctx, s.stroke.value);
   JS_FreeValue(ctx, s.op_text);
+  JS_FreeValue(ctx, s.join_text);
+  JS_FreeValue(ctx, s.cap_text);
 }
 
 // A function of KRPixels whose first argument is a context; what it holds more afterwards (a
@@ -434,6 +490,10 @@ JSValue define_state(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv)
 }  // namespace
 
 JSValue new_operation_text(JSContext* ctx) { return JS_NewStringLen(ctx, kOps[0].name.data(), kOps[0].name.size()); }
+
+JSValue new_join_text(JSContext* ctx) { return JS_NewStringLen(ctx, kLineNames[0].name.data(), kLineNames[0].name.size()); }
+
+JSValue new_cap_text(JSContext* ctx) { return JS_NewStringLen(ctx, kLineNames[3].name.data(), kLineNames[3].name.size()); }
 
 Result<void> install_context_calls(JSContext* ctx, JSValueConst pixels) {
   Value calls(ctx, JS_NewObject(ctx));

@@ -18,5 +18,8 @@ Result<void> install_context_calls(JSContext* ctx, JSValueConst pixels);
 
 // The composite operation a new context starts with, as its text.
 JSValue new_operation_text(JSContext* ctx);
+// The lineJoin and lineCap a new context starts with ("miter", "butt"), as their texts.
+JSValue new_join_text(JSContext* ctx);
+JSValue new_cap_text(JSContext* ctx);
 
 }  // namespace js

@@ -98,6 +98,8 @@ JSValue make_context(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv)
     return JS_ThrowOutOfMemory(ctx);
   }
   context->state.op_text = new_operation_text(ctx);
+  context->state.join_text = new_join_text(ctx);
+  context->state.cap_text = new_cap_text(ctx);
   JS_SetOpaque(made, context);
   if (!charge_growth(ctx, *context)) {
     JS_FreeValue(ctx, made);

@@ -18,9 +18,12 @@ namespace {
 // tests/BENCHMARKS.md, "a large 2D canvas call drawn in bands").
 constexpr std::int64_t kDefaultThreshold = 2048;
 
-// How long the worker keeps looking for the next call before it sleeps: longer than the script's
-// work between two drawing calls of a frame, short against a frame.
-constexpr std::chrono::microseconds kSpin{200};
+// How long the worker keeps looking for the next call before it sleeps on the futex: about what
+// a sleep and a wake cost the two threads, so that a worker that spun for nothing has spent at
+// most that again. A frame's calls that come closer than this find it awake; between calls
+// further apart (a page's script working between them, the frame's end) it sleeps, and the call
+// that wakes it is drawn by its own thread meanwhile, so that sleeping adds nothing to a call.
+constexpr std::int64_t kSpinMicroseconds = 25;
 
 // A call's rows are claimed this many chunks at most, so the two threads even out their work.
 constexpr std::int64_t kChunks = 16;
@@ -32,6 +35,7 @@ inline void pause() {
 }
 
 std::atomic<std::int64_t> threshold{kDefaultThreshold};
+std::atomic<std::int64_t> spin_us{kSpinMicroseconds};
 thread_local bool bands_on_this_thread = true;
 std::atomic<int> running{0};
 std::atomic<bool> waits_for_worker{false};
@@ -71,12 +75,20 @@ class Worker {
     }
     for (std::int64_t chunk; (chunk = claim(true)) >= 0;) draw_chunk(chunk);
     // Not come for yet: it never will be. Taken: the worker is drawing its last chunks, which it
-    // may have been taken off its processor in the middle of (then this thread gives up its own).
+    // may have been taken off its processor in the middle of: this thread spins as the worker
+    // does, then sleeps until the worker's end wakes it.
     std::uint32_t posted = kPosted;
     if (state_.compare_exchange_strong(posted, kIdle)) return;
-    for (int i = 1; state_.load(std::memory_order_acquire) != kIdle; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin_us.load(std::memory_order_relaxed));
+    for (int i = 0; state_.load(std::memory_order_acquire) != kIdle; ++i) {
       pause();
-      if (i % 256 == 0) std::this_thread::yield();
+      if (i % 16 == 15 && std::chrono::steady_clock::now() > until) {
+        // (this thread says it waits, then looks; the worker ends, then looks whether it waits)
+        caller_waits_.store(true);
+        for (std::uint32_t s; (s = state_.load()) != kIdle;) state_.wait(s);
+        caller_waits_.store(false);
+        return;
+      }
     }
   }
 
@@ -112,19 +124,20 @@ class Worker {
       std::int64_t drawn = 0;
       for (std::int64_t chunk; (chunk = claim(false)) >= 0;) drawn += draw_chunk(chunk);
       counts.worker_rows.fetch_add(drawn, std::memory_order_relaxed);
-      state_.store(kIdle, std::memory_order_release);
+      state_.store(kIdle);
+      if (caller_waits_.load()) state_.notify_one();
     }
     running.fetch_sub(1);
   }
 
-  // Spins a while, then sleeps, until a call is posted or the worker is told to end.
+  // Spins a short while, then sleeps, until a call is posted or the worker is told to end.
   std::uint32_t wait_for_call() {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin_us.load(std::memory_order_relaxed));
     for (int i = 0;; ++i) {
       const std::uint32_t s = state_.load(std::memory_order_acquire);
       if (s == kPosted || s == kStop) return s;
       pause();
-      if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+      if (i % 16 == 15 && std::chrono::steady_clock::now() > until) break;
     }
     for (;;) {
       // (the calling thread posts, then looks whether the worker sleeps; the worker says it sleeps,
@@ -143,6 +156,7 @@ class Worker {
 
   std::atomic<std::uint32_t> state_{kIdle};
   std::atomic<bool> sleeping_{false};
+  std::atomic<bool> caller_waits_{false};
   std::atomic<std::uint64_t> claims_{0};
   // the call, written before it is posted
   DrawRows draw_ = nullptr;
@@ -182,6 +196,8 @@ BandsHold::~BandsHold() {
 void set_band_threshold(std::int64_t pixels) { threshold.store(std::max<std::int64_t>(pixels, 0)); }
 
 std::int64_t band_threshold() { return threshold.load(); }
+
+void set_band_spin(std::int64_t microseconds) { spin_us.store(std::max<std::int64_t>(microseconds, 0)); }
 
 void set_bands_on_this_thread(bool on) { bands_on_this_thread = on; }
 

@@ -5,9 +5,9 @@
 // order and every pixel is the one a single thread makes: the split only decides which thread
 // writes which rows.
 //
-// The worker spins a short while after a call, so that the next call of a frame finds it awake,
-// then sleeps until one comes. A call that finds it asleep doesn't wait for it: its thread takes
-// the rows the worker hasn't come for.
+// The worker spins a short while after a call (about what a sleep and a wake cost), so that the
+// next call of a burst finds it awake, then sleeps on a futex until one comes. A call that finds it
+// asleep doesn't wait for it: its thread takes the rows the worker hasn't come for.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,10 @@ class BandsHold {
 // hand-over costs); tests and benchmarks set it, 0 to hand over every call of two rows or more.
 void set_band_threshold(std::int64_t pixels);
 std::int64_t band_threshold();
+
+// How long the worker spins after a call before it sleeps, in microseconds (25 unless set):
+// benchmarks set it.
+void set_band_spin(std::int64_t microseconds);
 
 // Whether this thread's calls may be handed to the worker at all (so they may unless set): a
 // page's thread sets it by its BandChoice.

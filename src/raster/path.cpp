@@ -11,6 +11,7 @@ namespace {
 
 constexpr double kTau = std::numbers::pi * 2;
 constexpr std::int64_t kMaxArcSegments = 65536;
+constexpr std::int64_t kMaxCurveSegments = 4096;
 
 // Math.min and Math.max of two numbers: NaN when either is.
 double js_min(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : a < b ? a : b; }
@@ -39,7 +40,15 @@ double scale_of(const std::array<double, 6>& m) {
   return s == 0 || !std::isfinite(s) ? 1 : s;
 }
 
-// The memory of this thread's fills and strokes, kept between calls.
+// The segments a curve is cut into where n of them stray at most bound / n² from it: as few as
+// keep within kFlatness, at least one and at most kMaxCurveSegments.
+std::int64_t curve_segments(double bound) {
+  const double n = std::ceil(std::sqrt(bound / kFlatness));
+  if (!(n >= 1)) return 1;
+  return static_cast<std::int64_t>(js_min(n, static_cast<double>(kMaxCurveSegments)));
+}
+
+// The memory of this thread's fills, kept between calls.
 struct PathScratch {
   std::vector<double> points, sizes, arc;
 };
@@ -53,6 +62,10 @@ PathScratch& path_scratch() {
 
 std::array<double, 2> Path::device(double x, double y) const {
   return {m_[0] * x + m_[2] * y + m_[4], m_[1] * x + m_[3] * y + m_[5]};
+}
+
+std::array<double, 2> Path::device_vector(double x, double y) const {
+  return {m_[0] * x + m_[2] * y, m_[1] * x + m_[3] * y};
 }
 
 std::array<double, 8> Path::corners(double x, double y, double w, double h) const {
@@ -129,6 +142,8 @@ void Path::arc(double x, double y, double r, double a0, double a1, bool anticloc
     return;
   }
   const double sweep = arc_sweep(a0, a1, anticlockwise);
+  // 12·√r segments a turn (r in device pixels), whose chords stray at most π²/288 (0.034) of a
+  // pixel from the arc; at least 16 a turn and 4 an arc.
   const double segments = js_min(
       static_cast<double>(kMaxArcSegments),
       js_max(4, std::ceil(std::fabs(sweep) / kTau * js_max(16, std::sqrt(r * scale_of(m_)) * 12))));
@@ -159,8 +174,12 @@ void Path::quadratic_to(double cx, double cy, double x, double y) {
   if (!current_) move_to(cx, cy);
   if (!current_) return;
   const auto [x0, y0] = last_in_user();
-  for (int i = 1; i <= 16; ++i) {
-    const double t = i / 16.0, u = 1 - t;
+  // The chords of n equal steps of t stray at most |p0 - 2c + p| / (4 n²) from the curve.
+  const auto [dx, dy] = device_vector(x0 - 2 * cx + x, y0 - 2 * cy + y);
+  const std::int64_t n = curve_segments(std::hypot(dx, dy) / 4);
+  const auto steps = static_cast<double>(n);
+  for (std::int64_t i = 1; i <= n; ++i) {
+    const double t = static_cast<double>(i) / steps, u = 1 - t;
     line_to(u * u * x0 + 2 * u * t * cx + t * t * x, u * u * y0 + 2 * u * t * cy + t * t * y);
   }
 }
@@ -173,8 +192,14 @@ void Path::bezier_to(double c1x, double c1y, double c2x, double c2y, double x, d
   if (!current_) move_to(c1x, c1y);
   if (!current_) return;
   const auto [x0, y0] = last_in_user();
-  for (int i = 1; i <= 24; ++i) {
-    const double t = i / 24.0, u = 1 - t;
+  // The chords of n equal steps of t stray at most 3/4 of the larger of |p0 - 2c1 + c2| and
+  // |c1 - 2c2 + p| over n² from the curve.
+  const auto [ax, ay] = device_vector(x0 - 2 * c1x + c2x, y0 - 2 * c1y + c2y);
+  const auto [bx, by] = device_vector(c1x - 2 * c2x + x, c1y - 2 * c2y + y);
+  const std::int64_t n = curve_segments(js_max(std::hypot(ax, ay), std::hypot(bx, by)) * 0.75);
+  const auto steps = static_cast<double>(n);
+  for (std::int64_t i = 1; i <= n; ++i) {
+    const double t = static_cast<double>(i) / steps, u = 1 - t;
     const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
     line_to(a * x0 + b * c1x + c * c2x + d * x, a * y0 + b * c1y + c * c2y + d * y);
   }
@@ -213,39 +238,6 @@ bool Path::fill(const Store& store, const Paint& paint, Blend blend) const {
   return fill_polygons(store, paint, blend, s.points, s.sizes);
 }
 
-namespace {
-
-// Adds each segment of a polyline (and its closing segment when closed) to `quads` as the
-// quadrilateral `half` either side of it; segments of no length or of a length that isn't finite
-// are left out.
-void add_segment_quads(const double* pts, std::size_t count, bool closed, double half, std::vector<double>& quads) {
-  const std::size_t segments = closed ? count : count - 1;
-  for (std::size_t i = 0; i < segments; ++i) {
-    const std::size_t j = i + 1 < count ? i + 1 : 0;
-    const double ax = pts[2 * i], ay = pts[2 * i + 1], bx = pts[2 * j], by = pts[2 * j + 1];
-    const double len = std::hypot(bx - ax, by - ay);
-    if (!(len > 0) || !std::isfinite(len)) continue;
-    const double nx = (by - ay) / len * half, ny = -(bx - ax) / len * half;
-    quads.insert(quads.end(), {ax + nx, ay + ny, bx + nx, by + ny, bx - nx, by - ny, ax - nx, ay - ny});
-  }
-}
-
-bool fill_quads(const Store& store, const Paint& paint, Blend blend, PathScratch& s) {
-  if (s.points.empty()) return false;
-  s.sizes.assign(s.points.size() / 8, 4);
-  return fill_polygons(store, paint, blend, s.points, s.sizes);
-}
-
-}  // namespace
-
-bool Path::stroke(const Store& store, const Paint& paint, Blend blend, double half) const {
-  if (store.width == 0 || store.height == 0) return false;
-  PathScratch& s = path_scratch();
-  s.points.clear();
-  for (const Subpath& sub : subs_) add_segment_quads(points_.data() + sub.first, sub.count, sub.closed, half, s.points);
-  return fill_quads(store, paint, blend, s);
-}
-
 bool Path::fill_rect(const Store& store, const Paint& paint, Blend blend, double x, double y, double w, double h) const {
   if (w == 0 || h == 0 || std::isnan(w) || std::isnan(h)) return false;
   if (m_[1] != 0 || m_[2] != 0) {
@@ -265,16 +257,6 @@ bool Path::fill_rect(const Store& store, const Paint& paint, Blend blend, double
   if (!(x0 < x1) || !(y0 < y1)) return false;
   raster::rect(store, paint, blend, x0, x1, y0, y1);
   return true;
-}
-
-bool Path::stroke_rect(const Store& store, const Paint& paint, Blend blend, double half, double x, double y, double w,
-                       double h) const {
-  if (store.width == 0 || store.height == 0) return false;
-  const std::array<double, 8> pts = corners(x, y, w, h);
-  PathScratch& s = path_scratch();
-  s.points.clear();
-  add_segment_quads(pts.data(), 4, true, half, s.points);
-  return fill_quads(store, paint, blend, s);
 }
 
 }  // namespace raster

@@ -1,7 +1,10 @@
 // The current path of a 2D canvas: a small shape costs the page a few native calls instead of
 // arrays made and read back by the script. Points are kept in device pixels, each taken through the
 // transform in force when it was given, without fused multiply-adds (so a point is the same on
-// every machine), and filled and stroked as polygons (raster.h's fill_polygons).
+// every machine), and filled and stroked as polygons (raster.h's fill_polygons). Arcs and curves
+// are cut into as many segments as their size in device pixels needs: an arc's chords stray at
+// most 0.034 of a pixel from it, a curve's at most kFlatness, so a small curve costs a few
+// segments and a large one as many as keep it smooth.
 #pragma once
 
 #include <array>
@@ -13,6 +16,23 @@
 #include "raster/raster.h"
 
 namespace raster {
+
+// How far the segments of a curve (quadraticCurveTo, bezierCurveTo) and of a stroke's round joins
+// and caps may stray from it, in device pixels.
+constexpr double kFlatness = 0.05;
+
+// How a stroke's segments meet, and how its open ends end (the canvas's lineJoin and lineCap).
+enum class Join : std::uint8_t { miter = 0, round = 1, bevel = 2 };
+enum class Cap : std::uint8_t { butt = 0, round = 1, square = 2 };
+
+// A stroke: half its width in device pixels (Path::half_width), its joins and caps, and the
+// miter limit (a miter longer than this many line widths is bevelled).
+struct StrokeStyle {
+  double half = 0.5;
+  Join join = Join::miter;
+  Cap cap = Cap::butt;
+  double miter_limit = 10;
+};
 
 class Path {
  public:
@@ -43,9 +63,11 @@ class Path {
 
   // The subpaths of three points or more filled by the nonzero rule; true when anything was laid.
   bool fill(const Store& store, const Paint& paint, Blend blend) const;
-  // Every segment widened to a quadrilateral `half` on each side, all filled together so
-  // overlaps paint once (closed subpaths with their closing segment); true when anything was laid.
-  bool stroke(const Store& store, const Paint& paint, Blend blend, double half) const;
+  // Each subpath's outline `style.half` either side of it, with its joins and (where it is open)
+  // its caps, as one polygon (a closed subpath: its two sides as two), all filled together by the
+  // nonzero rule so that where the stroke crosses itself it paints once. Segments of no length are
+  // left out, and so are subpaths that have none else. True when anything was laid.
+  bool stroke(const Store& store, const Paint& paint, Blend blend, const StrokeStyle& style) const;
 
   // Each subpath in order: its points (x, y pairs in device pixels) and whether it was closed.
   struct SubpathView {
@@ -62,8 +84,8 @@ class Path {
   bool fill_rect(const Store& store, const Paint& paint, Blend blend, double x, double y, double w, double h) const;
 
   // A rectangle's outline stroked as strokeRect strokes it, leaving the path as it is.
-  bool stroke_rect(const Store& store, const Paint& paint, Blend blend, double half, double x, double y, double w,
-                   double h) const;
+  bool stroke_rect(const Store& store, const Paint& paint, Blend blend, const StrokeStyle& style, double x, double y,
+                   double w, double h) const;
 
  private:
   struct Subpath {
@@ -73,6 +95,8 @@ class Path {
   };
 
   std::array<double, 2> device(double x, double y) const;
+  // A difference of two points in device pixels (the transform without its move).
+  std::array<double, 2> device_vector(double x, double y) const;
   // A rectangle's corners in device pixels, clockwise from (x, y) as the page sees it.
   std::array<double, 8> corners(double x, double y, double w, double h) const;
   void start_at_device(double x, double y);

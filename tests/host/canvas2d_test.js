@@ -25,11 +25,13 @@
   // differently (four sub-rows here), and on average within MEAN_EDGE, so that a shape moved by a
   // fraction of a pixel fails. Arcs and curves get CURVED_EDGE: the browser's own edges stray
   // further from the exact covered area there (at pixel 13,21 of "pie slices" the exact area gives
-  // 225/255, this canvas 228, the browser 163). Measured when this was written: straight edges differ
-  // by at most 21, curved ones by 65; the mean edge difference is at most 1 for straight edges and
-  // 8.2 for curved ones.
-  const EDGE = 24, CURVED_EDGE = 72, MEAN_EDGE = 4, CURVED_MEAN_EDGE = 10;
-  const CURVED = new Set(["circle", "curves", "ellipse", "pie slices", "stroked circle"]);
+  // 225/255, this canvas 228, the browser 163; at 4,16 of "stroked circle", whose outline has its
+  // joins, 200, this canvas 195, the browser 122). Measured when this was written: straight edges
+  // differ by at most 21, curved ones by 73; the mean edge difference is at most 1 for straight
+  // edges and 8.2 for curved ones.
+  const EDGE = 24, CURVED_EDGE = 80, MEAN_EDGE = 4, CURVED_MEAN_EDGE = 10;
+  const CURVED = new Set(["circle", "curves", "ellipse", "pie slices", "stroked circle", "stroke joins", "stroke caps",
+    "stroked curves"]);
   (0, eval)(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_cases.js"));
   const reference = JSON.parse(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_reference.json"));
   const premultiplied = (d, i, k) => (k === 3 ? d[i + 3] : d[i + k] * d[i + 3] / 255);
@@ -361,20 +363,91 @@
     eq(stored(ctx, 1, 0), [0, 0, 0, 0], "drawing calls on anything but a context do nothing");
   });
 
-  test("arcs and curves are cut into the fixed numbers of segments", () => {
+  test("arcs and curves are cut into as many segments as their size in pixels needs", () => {
     const { ctx } = ctxOf(64, 64);
+    const points = () => ctx.path[0].pts.length / 2;
     ctx.arc(32, 32, 1, 0, Math.PI * 2);
-    eq(ctx.path[0].pts.length / 2, 17, "a small full circle: 16 segments");
+    eq(points(), 17, "a small full circle: 16 segments");
     ctx.beginPath(); ctx.arc(32, 32, 25, 0, Math.PI);
-    eq(ctx.path[0].pts.length / 2, 31, "r 25: ceil(0.5 × 60) = 30 segments");
+    eq(points(), 31, "r 25: ceil(0.5 × 60) = 30 segments");
     ctx.beginPath(); ctx.arc(32, 32, 25, 0, 0.01);
-    eq(ctx.path[0].pts.length / 2, 5, "at least 4");
+    eq(points(), 5, "at least 4");
     ctx.beginPath(); ctx.moveTo(0, 0); ctx.quadraticCurveTo(10, 10, 20, 0); ctx.bezierCurveTo(1, 2, 3, 4, 5, 6);
-    eq(ctx.path[0].pts.length / 2, 1 + 16 + 24);
+    eq(points(), 1 + 10 + 18, "chords within 0.05 pixel");
+    ctx.beginPath(); ctx.moveTo(0, 0); ctx.bezierCurveTo(100, 100, 200, -100, 300, 0);
+    eq(points(), 1 + 68, "a large curve: more");
+    ctx.beginPath(); ctx.moveTo(0, 0); ctx.quadraticCurveTo(1, 1, 2, 0);
+    eq(points(), 1 + 4, "a small one: fewer");
+    ctx.scale(4, 4);
+    ctx.beginPath(); ctx.moveTo(0, 0); ctx.quadraticCurveTo(1, 1, 2, 0);
+    eq(points(), 1 + 7, "the same made larger by the transform: more");
+    ctx.beginPath(); ctx.arc(8, 8, 6.25, 0, Math.PI);
+    eq(points(), 31, "an arc as large in pixels as r 25: as many");
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.beginPath(); ctx.bezierCurveTo(1, 2, 3, 4, 5, 6);
     eq(ctx.path[0].pts.slice(0, 2), [1, 2], "without a subpath the curve starts at its first control point");
     ctx.beginPath(); ctx.arc(0, 0, 1e15, 0, 6);
     ok(ctx.path[0].pts.length / 2 <= 65537, "a huge radius is not cut into billions of segments");
+    ctx.beginPath(); ctx.moveTo(0, 0); ctx.bezierCurveTo(1e300, 1e300, -1e300, 1e300, 5, 6);
+    ok(ctx.path[0].pts.length / 2 <= 4097, "nor a huge curve");
+  });
+
+  // A right-angled corner (lineWidth 4, the corner's outside at pixels 10 and 11 of both axes)
+  // and a line's ends (lineWidth 2, rows 4 and 5, the line from x 4 to 10), by join and cap: the
+  // pixel inside the corner's bevel, the one beyond it, and the pixels just past the line's ends.
+  test("a stroke's joins and caps", () => {
+    const cases = [
+      { join: "miter", cap: "butt", bevel: 255, beyond: 255, ends: [0, 0] },
+      { join: "bevel", cap: "square", bevel: 255, beyond: 0, ends: [255, 255] },
+      { join: "round", cap: "round", bevel: 255, beyond: [60, 140], ends: [[150, 215], [150, 215]] },
+    ];
+    const within = (v, want, what) => {
+      if (Array.isArray(want)) ok(v >= want[0] && v <= want[1], what + ": " + v + " within " + want);
+      else eq(v, want, what);
+    };
+    for (const t of cases) {
+      const { ctx } = ctxOf(16, 16);
+      ctx.lineJoin = t.join; ctx.lineCap = t.cap;
+      eq([ctx.lineJoin, ctx.lineCap], [t.join, t.cap]);
+      ctx.lineWidth = 4;
+      ctx.beginPath(); ctx.moveTo(2, 10); ctx.lineTo(10, 10); ctx.lineTo(10, 2); ctx.stroke();
+      within(stored(ctx, 10, 10)[3], t.bevel, t.join + ": the corner inside the bevel");
+      within(stored(ctx, 11, 11)[3], t.beyond, t.join + ": the corner beyond it");
+      const line = ctxOf(16, 8).ctx;
+      line.lineCap = t.cap; line.lineWidth = 2;
+      line.beginPath(); line.moveTo(4, 5); line.lineTo(10, 5); line.stroke();
+      within(stored(line, 3, 4)[3], t.ends[0], t.cap + ": before the start");
+      within(stored(line, 10, 5)[3], t.ends[1], t.cap + ": past the end");
+      eq(stored(line, 2, 4)[3], 0, t.cap + ": nothing further");
+    }
+  });
+
+  test("lineJoin and lineCap keep any text, miterLimit only a number above 0, and save() keeps them", () => {
+    const { ctx } = ctxOf(24, 24);
+    eq([ctx.lineJoin, ctx.lineCap, ctx.miterLimit], ["miter", "butt", 10]);
+    ctx.miterLimit = -1; ctx.miterLimit = NaN; ctx.miterLimit = 0;
+    eq(ctx.miterLimit, 10);
+    ctx.lineJoin = "squiggle"; ctx.lineCap = "bevel";
+    eq([ctx.lineJoin, ctx.lineCap], ["squiggle", "bevel"]);
+    const corner = ctxOf(16, 16).ctx;
+    corner.lineJoin = "squiggle"; corner.lineCap = "bevel"; corner.lineWidth = 4;
+    corner.beginPath(); corner.moveTo(2, 10); corner.lineTo(10, 10); corner.lineTo(10, 2); corner.stroke();
+    eq([stored(corner, 11, 11)[3], stored(corner, 1, 10)[3]], [255, 0], "a text that names none draws as miter and butt");
+    ctx.lineJoin = "miter"; ctx.lineCap = "butt";
+    ctx.save();
+    ctx.lineJoin = "round"; ctx.lineCap = "square"; ctx.miterLimit = 2;
+    eq([ctx.lineJoin, ctx.lineCap, ctx.miterLimit], ["round", "square", 2]);
+    ctx.restore();
+    eq([ctx.lineJoin, ctx.lineCap, ctx.miterLimit], ["miter", "butt", 10]);
+    // a sharp turn's miter (4.6 widths) reaches past a limit of 2 and is bevelled; within 10 it is not
+    const tip = (limit) => {
+      const c = ctxOf(24, 24).ctx;
+      c.lineWidth = 2; c.miterLimit = limit;
+      c.beginPath(); c.moveTo(8.5, 22); c.lineTo(12.5, 4); c.lineTo(16.5, 22); c.stroke();
+      return stored(c, 12, 1)[3];
+    };
+    eq(tip(2), 0, "bevelled");
+    ok(tip(10) > 200, "mitred: " + tip(10));
   });
 
   test("arc sweeps are normalised", () => {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <random>
@@ -135,11 +136,15 @@ std::vector<Case> cases() {
   };
 }
 
+// Also with no spin at all, where each thread sleeps at once on what it waits for: the worker
+// between calls, the calling thread on the worker's last rows.
 TEST(RasterBands, EveryCallSplitByRowsGivesTheBytesOfOneThread) {
   px::BandsHold hold;
   px::set_band_waits_for_worker(true);
+  for (const std::int64_t spin : {std::int64_t{25}, std::int64_t{0}})
   for (const Case& c : cases()) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name + (spin == 0 ? ", no spin" : ""));
+    px::set_band_spin(spin);
     // (made once: calls back to back find the worker awake)
     std::vector<std::uint8_t> seeded = seeded_pixels(std::size_t{kWidth} * kHeight, 11);
     if (c.opaque) {
@@ -167,6 +172,7 @@ TEST(RasterBands, EveryCallSplitByRowsGivesTheBytesOfOneThread) {
       EXPECT_TRUE(worker_drew);
     }
   }
+  px::set_band_spin(25);
   px::set_band_waits_for_worker(false);
 }
 
@@ -228,6 +234,38 @@ TEST(RasterBands, DISABLED_HandOverBenchmark) {
     std::printf("a turned sprite: alone %.2f us, in bands %.2f us (the worker drew %lld of %lld rows)\n", one_thread, two,
                 static_cast<long long>(to.worker_rows - from.worker_rows), static_cast<long long>(to.rows - from.rows));
   }
+  // The worker's wait between calls: sprites in bands, each after a gap of the calling thread's
+  // own work (a page's script between two drawing calls), with the worker spinning as long as
+  // it does now, as long as it once did (200 us) and not at all; the process's processor time and
+  // the call's own time, medians, in turns.
+  const auto processor_us = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+  };
+  for (const int gap_us : {5, 20, 60, 150, 400}) {
+    for (int round = 0; round < 2; ++round) {
+      for (const std::int64_t spin : {std::int64_t{25}, std::int64_t{200}, std::int64_t{0}}) {
+        px::set_band_spin(spin);
+        const Threshold set(0);
+        std::vector<double> cpu, call;
+        for (int i = 0; i < 400; ++i) {
+          const double p0 = processor_us();
+          for (const auto until = Clock::now() + std::chrono::microseconds(gap_us); Clock::now() < until;) {
+          }
+          const auto t0 = Clock::now();
+          sprite();
+          call.push_back(us(Clock::now() - t0));
+          cpu.push_back(processor_us() - p0 - gap_us);
+        }
+        std::ranges::sort(cpu);
+        std::ranges::sort(call);
+        std::printf("sprites %d us apart, the worker spinning %lld us: %.1f us of processor time a call, the call %.1f us\n",
+                    gap_us, static_cast<long long>(spin), cpu[cpu.size() / 2], call[call.size() / 2]);
+      }
+    }
+  }
+  px::set_band_spin(25);
   // A whole 1280 × 720 canvas filled with an opaque colour, and with a see-through one.
   std::vector<std::uint8_t> whole(std::size_t{1280} * 720 * 4, 0);
   const px::Store canvas{whole, 1280, 720, false};

@@ -71,9 +71,10 @@ class Maker {
         px::Path path = random_path(w, h);
         const px::Paint p = paint();
         const px::Blend b = blend();
-        const double half = between(0.25, 12);
+        const px::StrokeStyle style{between(0.25, 12), static_cast<px::Join>(below(3)), static_cast<px::Cap>(below(3)),
+                                    between(1, 12)};
         return {"a path stroked with " + paint_name(p.kind),
-                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, path.stroke(s, p, b, half); }};
+                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, path.stroke(s, p, b, style); }};
       }
       case 4: {
         px::Path path;
