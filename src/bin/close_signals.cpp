@@ -1,25 +1,110 @@
 #include "bin/close_signals.h"
 
+#include <pthread.h>
+#include <semaphore.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <initializer_list>
+#include <mutex>
+#include <string_view>
+#include <thread>
 
 #include "js/leaving.h"
 
 namespace kestrune {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// How long the window thread may go without answering before the watch counts it as stuck, and
+// how often the watch looks.
+constexpr std::chrono::milliseconds kAnswersWithin{300};
+constexpr std::chrono::milliseconds kLooksEvery{20};
+// However the window thread answers, and once it carries its close out, the watch ends the program
+// this long after the grace: its own close is bounded by the grace, so this is only ever a thread
+// that answers and never ends, or one stuck after it took the close.
+constexpr std::chrono::milliseconds kLastWait{1500};
+
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<Clock::rep>::is_always_lock_free);
 std::atomic<void (*)()> step_at_close{nullptr};
+std::atomic<int> caught{0};
+std::atomic<Clock::rep> last_answer{0};
+std::atomic<bool> closing_under_way{false};
+sem_t woken;
+
+// What the watch keeps first, and whether it has.
+struct Keeping {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::function<void(Clock::time_point)> keep;
+  bool kept = false;
+};
+
+Keeping& keeping() {
+  static Keeping* const record = new Keeping;  // never freed: the watch may use it at the exit
+  return *record;
+}
 
 // The close also leaves behind a page's call that the signal can't stop.
-void ask_to_close(int) {
+void ask_to_close(int signal) {
   // The step's system calls must not change what the interrupted code reads in errno.
   const int interrupted_errno = errno;
   if (void (*step)() = step_at_close.load()) step();
+  int none = 0;
+  if (caught.compare_exchange_strong(none, signal)) sem_post(&woken);
   errno = interrupted_errno;
   js::program_closing().ask();
+}
+
+void say_unsafely(std::string_view text) {
+  // Straight to the file: the window thread may hold the stream's lock where it is stuck.
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void watch() {
+  // The signals go to the other threads: this one only waits to be woken.
+  sigset_t closing;
+  sigemptyset(&closing);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&closing, signal);
+  pthread_sigmask(SIG_BLOCK, &closing, nullptr);
+  while (sem_wait(&woken) != 0) {
+  }
+  const Clock::time_point deadline = Clock::now() + js::kLeaveGrace;
+  // The window thread counts as answering from the signal on.
+  window_answers();
+  Keeping& record = keeping();
+  std::function<void(Clock::time_point)> keep;
+  {
+    const std::scoped_lock lock(record.mutex);
+    keep = record.keep;
+  }
+  if (keep) keep(deadline);
+  {
+    const std::scoped_lock lock(record.mutex);
+    record.kept = true;
+  }
+  record.changed.notify_all();
+  for (;;) {
+    std::this_thread::sleep_for(kLooksEvery);
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point answered{Clock::duration(last_answer.load())};
+    const bool stuck = now - answered >= kAnswersWithin && !closing_under_way.load();
+    if ((now >= deadline && stuck) || now >= deadline + kLastWait) {
+      say_unsafely("kestrune: the window didn't answer the close; the program ends without it\n");
+      ::_exit(128 + caught.load());
+    }
+  }
 }
 
 std::atomic<void (*)()> cleanup_then_end{nullptr};
@@ -34,6 +119,13 @@ void clean_up_and_end(int signal) {
 }  // namespace
 
 void catch_close_signals(void (*at_signal)()) {
+  static std::once_flag watch_started;
+  std::call_once(watch_started, [] {
+    sem_init(&woken, 0, 0);
+    std::thread watcher(watch);
+    pthread_setname_np(watcher.native_handle(), "close watch");
+    watcher.detach();
+  });
   step_at_close.store(at_signal);
   struct sigaction action {};
   action.sa_handler = ask_to_close;
@@ -41,6 +133,28 @@ void catch_close_signals(void (*at_signal)()) {
   // Interrupted system calls go on; the loop looks at the flag between events.
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void keep_at_close_signal(std::function<void(std::chrono::steady_clock::time_point deadline)> keep) {
+  Keeping& record = keeping();
+  const std::scoped_lock lock(record.mutex);
+  record.keep = std::move(keep);
+}
+
+void window_answers() { last_answer.store(Clock::now().time_since_epoch().count()); }
+
+void window_closes() { closing_under_way.store(true); }
+
+int close_signal() { return caught.load(); }
+
+int status_after_close(int code) {
+  const int signal = caught.load();
+  if (signal == 0) return code;
+  Keeping& record = keeping();
+  std::unique_lock lock(record.mutex);
+  // The watch gives its keeping up at the grace; this bound is only for a watch that never woke.
+  record.changed.wait_for(lock, js::kLeaveGrace + kLastWait, [&] { return record.kept; });
+  return 128 + signal;
 }
 
 void clean_up_on_close_signals(void (*cleanup)()) {

@@ -2,14 +2,45 @@
 // that what a run writes on closing (the recording) is written. A signal asks the program's close
 // (js::program_closing(), whose header says how a close travels): the window loop takes it
 // between events, and a page's script watch stops the script that runs at that moment.
+//
+// A signal also wakes the close watch, a thread of its own that needs nothing of the window: it
+// first keeps what the close would lose (the studio's changes not saved, keep_at_close_signal),
+// then ends the program itself, with the signal's status, when the window's own close hasn't by
+// `js::kLeaveGrace` after the signal while its thread has stopped answering and hasn't taken the
+// close (it waits in the driver for a compositor that doesn't draw the window, or on an X server
+// that doesn't answer), and in any case a moment later.
 #pragma once
+
+#include <chrono>
+#include <functional>
 
 namespace kestrune {
 
 // Catches SIGINT, SIGTERM and SIGHUP from now on; each asks js::program_closing(), after running
 // `at_signal` when one is given (which must be safe in a signal handler): what must go at once
-// whatever way the close then takes.
+// whatever way the close then takes. The first of them also wakes the close watch.
 void catch_close_signals(void (*at_signal)() = nullptr);
+
+// What the close watch does first at a closing signal, on its own thread, before the program may
+// end: keeps what the close would lose, giving its wait on the disk up at `deadline` (the one
+// grace of the close). Given before the window's loop runs; none by default.
+void keep_at_close_signal(std::function<void(std::chrono::steady_clock::time_point deadline)> keep);
+
+// The window thread says it answers: each time round its loop, and while it waits on a page or on
+// its disk. Cheap; any thread.
+void window_answers();
+
+// The window thread carries its close out: what it waits on from now on (its disk's work, given up
+// at the grace) holds no window, so the watch lets it end the program, in moments of the grace.
+void window_closes();
+
+// The first closing signal caught, 0 when none came.
+int close_signal();
+
+// The program's exit status once its road is over: `code`, or after a closing signal 128 plus its
+// number, once the close watch has kept what it keeps (the close button and a game's own quit
+// leave `code` as it is).
+int status_after_close(int code);
 
 // For a road without a window, which a signal simply ends: from now on SIGINT, SIGTERM and
 // SIGHUP first run `cleanup` (which must be safe in a signal handler), then end the program as

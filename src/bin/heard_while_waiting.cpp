@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "bin/close_signals.h"
+
 namespace kestrune {
 namespace {
 
@@ -10,6 +12,7 @@ bool queued(SDL_EventType type) { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVEN
 }  // namespace
 
 HeardWhileWaiting hear_while_waiting() {
+  window_answers();
   SDL_PumpEvents();
   HeardWhileWaiting heard{.quit = queued(SDL_EVENT_QUIT),
                           .close = queued(SDL_EVENT_WINDOW_CLOSE_REQUESTED),

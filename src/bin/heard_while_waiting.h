@@ -16,7 +16,8 @@ struct HeardWhileWaiting {
   std::vector<SDL_KeyboardEvent> key_downs;  // keys pressed, as they came
 };
 
-// Pumps the window system's events and looks at what is queued; takes nothing from the queue.
+// Pumps the window system's events and looks at what is queued; takes nothing from the queue. The
+// window thread counts as answering (window_answers).
 HeardWhileWaiting hear_while_waiting();
 
 }  // namespace kestrune

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <variant>
 
+#include "bin/close_signals.h"
 #include "bin/command_line.h"
 #include "bin/play_window.h"
 #include "bin/roads.h"
@@ -69,10 +70,10 @@ Result<void> run(std::span<const std::string> args, AfterRoad after) {
 int main(std::span<const std::string> args, AfterRoad after) {
   // A process here always has its standard streams, so there is no console to attach to.
   const Result<void> outcome = run(args, after);
-  if (outcome) return 0;
   // An error may quote a page's own text (a script error's message).
-  common::println(stderr, "kestrune: {}", common::terminal_text(outcome.error()));
-  return 1;
+  if (!outcome) common::println(stderr, "kestrune: {}", common::terminal_text(outcome.error()));
+  // A close by signal ends with the signal's status, as a program the signal ended would.
+  return status_after_close(outcome ? 0 : 1);
 }
 
 }  // namespace kestrune

@@ -18,7 +18,8 @@ std::string_view usage();
 // command line's error or the road's own; never prints its error: the caller does.
 Result<void> run(std::span<const std::string> args, AfterRoad after = AfterRoad::caller_goes_on);
 
-// Runs the program and gives its exit code: 0, or 1 after printing "kestrune: {}".
+// Runs the program and gives its exit code: 0, or 1 after printing "kestrune: {}"; after a close by
+// a signal, 128 plus its number (bin/close_signals.h).
 int main(std::span<const std::string> args, AfterRoad after = AfterRoad::caller_goes_on);
 
 }  // namespace kestrune

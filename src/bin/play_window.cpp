@@ -223,6 +223,7 @@ void PlayWindow::run() {
     return;
   }
   while (!exit_) {
+    window_answers();
     if (js::program_closing().take()) {
       close_requested();
       break;
@@ -338,9 +339,11 @@ void PlayWindow::resized() {
 void PlayWindow::close_requested() {
   // The page's farewell may not hold the close: a call that doesn't let go is left behind.
   js::program_closing().leave();
+  window_closes();
   if (options_.hear) {
     if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
   }
+  window_answers();  // the close goes on: the recording written, the farewell next
   (void)running_->page->event("pagehide");
   exit_ = true;
 }

@@ -84,6 +84,25 @@ std::optional<studio::StudioScreen> screen_named(std::string_view name) {
   return std::nullopt;
 }
 
+// At a closing signal, on the close watch's thread (bin/close_signals.h): the changes not saved as
+// the window thread last recorded them, written into a copy of the page on a disk thread of its
+// own and waited for until the close's grace ends; the terminal is told where they are.
+void keep_unsaved_aside(const studio::UnsavedSnapshot& unsaved, const std::filesystem::path& app_folder,
+                        Clock::time_point deadline) {
+  const std::optional<studio::UnsavedGame> game = unsaved.recorded();
+  if (!game) return;
+  auto copy = std::make_shared<Result<std::filesystem::path>>(std::unexpected(std::string()));
+  common::DiskThread disk;
+  const bool written = disk.run(
+      [copy, game = *game, app_folder, now = std::chrono::system_clock::now()] {
+        *copy = studio::write_unsaved_copy(app_folder, game, now);
+      },
+      [deadline] { return Clock::now() < deadline; });
+  disk.leave_by(deadline);
+  const Result<std::filesystem::path> kept = written ? *copy : Result<std::filesystem::path>(studio::Studio::disk_given_up());
+  common::println(stderr, "kestrune: {}", common::terminal_text(studio::kept_aside_line(*game, kept)));
+}
+
 }  // namespace
 
 Result<void> run_studio(StudioOptions options) {
@@ -100,7 +119,12 @@ Result<void> run_studio(StudioOptions options) {
   render::GpuLayerStart gpu_start(render::Backends::any);
   return run_on_video_thread(AfterRoad::caller_goes_on, [&] {
     options.start = std::chrono::steady_clock::now();
+    const std::filesystem::path app_folder = app_folder_for(options);
     StudioWindow window(std::move(options), &gpu_start);
+    // A signal can't wait for an answer: what isn't saved is kept aside, never written into the page.
+    keep_at_close_signal([unsaved = window.unsaved(), app_folder](Clock::time_point deadline) {
+      keep_unsaved_aside(*unsaved, app_folder, deadline);
+    });
     window.run();
     site::end_asks_under_way();
     return window.error();
@@ -127,6 +151,7 @@ double StudioWindow::scale_factor() const {
 void StudioWindow::run() {
   resumed();
   while (!ending_) {
+    window_answers();
     if (started() && js::program_closing().take()) quit();
     SDL_Event event;
     while (!ending_ && SDL_PollEvent(&event)) handle_event(event);
@@ -143,6 +168,8 @@ void StudioWindow::quit() {
   // No question asked: the leave guard is for the close button. A page that doesn't let go is
   // left behind.
   js::program_closing().leave();
+  window_closes();
+  studio_->close_begins();
   studio_->stop_play();
   ending_ = true;
 }
@@ -184,11 +211,11 @@ Result<void> StudioWindow::start_up() {
   mark_step("device");
   const auto [width, height] = inner_pixels(window_.get());
   surface_ = render::surface_configuration(*gpu_, width, height);
-  surface_.presentMode = wgpu::PresentMode::Fifo;
   gpu_->surface.Configure(&surface_);
 
   const double scale = scale_factor();
   studio_.emplace(TRY(studio::Studio::create(gpu_, app_folder_for(options_), true)));
+  studio_->unsaved = unsaved_;
   studio_->while_game_runs = [this] { while_game_runs(); };
   studio_->while_disk_works = [this] { return while_disk_works(); };
   studio_->resize(width, height, scale);
@@ -358,7 +385,7 @@ void StudioWindow::resized() {
 
 void StudioWindow::while_game_runs() {
   const HeardWhileWaiting heard = hear_while_waiting();
-  if (heard.quit) js::program_closing().ask();
+  if (heard.quit) close_heard();
   bool stop = heard.close;
   for (const SDL_KeyboardEvent& press : heard.key_downs) {
     const KeyModifiers held{.ctrl = (press.mod & SDL_KMOD_CTRL) != 0,
@@ -384,8 +411,14 @@ void StudioWindow::while_game_runs() {
 void StudioWindow::while_waiting() {
   if (ending_ || !studio_) return;
   const HeardWhileWaiting heard = hear_while_waiting();
-  if (heard.quit || (heard.close && studio_->may_leave_now())) js::program_closing().ask();
+  if (heard.quit || (heard.close && studio_->may_leave_now())) close_heard();
   show_again();
+}
+
+void StudioWindow::close_heard() {
+  js::program_closing().ask();
+  // The close counts from here, for the disk's work as for the page's calls.
+  if (!studio_->closed_at) studio_->closed_at = studio::Clock::now();
 }
 
 void StudioWindow::show_again() {
@@ -406,9 +439,15 @@ bool StudioWindow::while_disk_works() {
 }
 
 void StudioWindow::close_requested() {
-  // Unsaved changes: the first close warns, a second within the guard's time closes.
-  if (!studio_->may_leave()) return;
+  // Unsaved changes: the first close warns, a second within the guard's time closes. A close
+  // the guard holds hasn't begun, even where a wait on the disk heard it.
+  if (!studio_->may_leave()) {
+    studio_->closed_at.reset();
+    return;
+  }
   js::program_closing().leave();
+  window_closes();
+  studio_->close_begins();
   studio_->stop_play();
   ending_ = true;
 }

@@ -73,6 +73,8 @@ class StudioWindow {
   ui::Ui& interface() { return *ui_; }
   const ui::UiInput& gathered() const { return input_; }
   SDL_Window* window() const { return window_.get(); }
+  // The open game's changes not saved as last recorded, for a close by signal to keep aside.
+  const std::shared_ptr<studio::UnsavedSnapshot>& unsaved() const { return unsaved_; }
 
  private:
   struct WindowDeleter {
@@ -90,6 +92,9 @@ class StudioWindow {
   // While the studio waits on its disk thread: the window's events looked at, and whether a close
   // or a quit came among them.
   bool while_disk_works();
+  // A quit, or a close the leave guard lets through, heard while a call runs: asked of every page
+  // at once, and counted from now by the studio's disk (Studio::closed_at).
+  void close_heard();
   // The window thread's waiting step (js::WaitingStep), while any other page or block it waits on
   // (the bench's calls and its opening, a marked block read) runs longer than a frame: the frame
   // last presented shown again (the backdrop before the first), and a quit, or a close the leave
@@ -122,6 +127,7 @@ class StudioWindow {
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::shared_ptr<render::GpuContext> gpu_;
   wgpu::SurfaceConfiguration surface_{};
+  std::shared_ptr<studio::UnsavedSnapshot> unsaved_ = std::make_shared<studio::UnsavedSnapshot>();
   std::optional<studio::Studio> studio_;
   std::optional<ui::Ui> ui_;
   std::optional<ui::paint::UiPainter> painter_;

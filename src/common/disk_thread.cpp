@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -18,6 +20,7 @@ struct DiskThread::Shared {
   std::uint64_t handed = 0;                   // pieces handed over so far
   std::uint64_t done = 0;                     // pieces done so far, in order
   bool quit = false;                          // the owner is gone: end once nothing waits
+  std::optional<std::chrono::steady_clock::time_point> leave_by;  // the owner goes by then at the latest
   std::thread thread;                         // the owner's, to join or leave
 
   void serve() {
@@ -57,8 +60,9 @@ void DiskThread::finish() {
   if (!shared_) return;
   Shared& shared = *shared_;
   std::unique_lock lock(shared.mutex);
-  const bool settled =
-      shared.changed.wait_for(lock, kDiskGrace, [&] { return shared.done == shared.handed; });
+  const auto grace_ends = std::chrono::steady_clock::now() + kDiskGrace;
+  const auto deadline = shared.leave_by ? std::min(*shared.leave_by, grace_ends) : grace_ends;
+  const bool settled = shared.changed.wait_until(lock, deadline, [&] { return shared.done == shared.handed; });
   shared.quit = true;
   shared.changed.notify_all();
   std::thread thread = std::move(shared.thread);
@@ -69,6 +73,11 @@ void DiskThread::finish() {
     thread.detach();
   }
   shared_.reset();
+}
+
+void DiskThread::leave_by(std::chrono::steady_clock::time_point deadline) {
+  const std::scoped_lock lock(shared_->mutex);
+  shared_->leave_by = shared_->leave_by ? std::min(*shared_->leave_by, deadline) : deadline;
 }
 
 void DiskThread::post(std::function<void()> work) {

@@ -23,8 +23,8 @@ class DiskThread {
   DiskThread& operator=(DiskThread&& other) noexcept;
   DiskThread(const DiskThread&) = delete;
   DiskThread& operator=(const DiskThread&) = delete;
-  // Waits at most `kDiskGrace` on the clock for the work handed over; what isn't done by then is
-  // done alone, by the thread, which ends after it.
+  // Waits at most `kDiskGrace` on the clock for the work handed over, and no later than the moment
+  // leave_by gave; what isn't done by then is done alone, by the thread, which ends after it.
   ~DiskThread();
 
   // Hands `work` over, which must own everything it uses.
@@ -33,6 +33,11 @@ class DiskThread {
   // `kWaitingEvery` meanwhile; once `waiting` gives false the wait is given up and `work` is done
   // alone. Gives whether `work` was done.
   bool run(std::function<void()> work, const std::function<bool()>& waiting);
+
+  // From now on the owner's going waits for the work handed over until `deadline` at most (the
+  // earliest given counts): a close that gave a wait on this thread up at its grace doesn't wait
+  // the same grace again for the same stuck piece.
+  void leave_by(std::chrono::steady_clock::time_point deadline);
 
   // How often run calls its `waiting`: a frame's time.
   static constexpr std::chrono::milliseconds kWaitingEvery{16};

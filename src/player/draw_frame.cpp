@@ -180,12 +180,12 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               const bool sheet = (overlay_sheet != nullptr && picture.name == *overlay_sheet) ||
                                  (overlay_sheet_ && picture.name == overlay_sheet_->name);
               if (sheet) overlay_sheet_ = SheetAlpha::of(picture.name, picture.pixels.view(), picture.width, picture.height);
-              if (sheet || (overlay_ && picture.name == overlay_->sheet)) kept_overlay_.everything();
+              if (sheet || (overlay_ && picture.name == overlay_->sheet)) presenter_.everything();
               return upload_picture(picture);
             },
             [&](const stream::Unpicture& unpicture) -> Result<void> {
               if (overlay_sheet_ && unpicture.name == overlay_sheet_->name) overlay_sheet_.reset();
-              if (overlay_ && unpicture.name == overlay_->sheet) kept_overlay_.everything();
+              if (overlay_ && unpicture.name == overlay_->sheet) presenter_.everything();
               forget_picture(unpicture.name);
               return {};
             },
@@ -204,7 +204,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
                   shown_quads(brought_vertices(overlay.vertex_count, overlay.vertices), overlay.under_canvas,
                               overlay.page_width, overlay.page_height, sheet, overlay_kept_);
               TRY(write_vertices(overlay_vertices_, shown.vertices, label::kOverlay));
-              kept_overlay_.note(shown.vertices, shown.under);
+              presenter_.note(shown.vertices, shown.under);
               overlay_ = OverlayState{overlay.sheet, overlay.canvas, overlay.page_width, overlay.page_height,
                                       shown.count, shown.under, shown.backdrop, shown.hides_canvas};
               return {};

@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "common/result.h"
-#include "player/overlay_kept.h"
 #include "player/overlay_quads.h"
 #include "player/pass_plan.h"
 #include "player/picture_store.h"
 #include "player/present_box.h"
+#include "player/present_way.h"
+#include "player/presenter.h"
 #include "player/renderer_options.h"
 #include "player/renderer_parts.h"
 #include "player/uniforms.h"
@@ -46,9 +47,10 @@ class FrameRenderer {
   // or let go)", a size larger than the GPU allows), or "the GPU refused the frame: {}".
   Result<void> draw_frame(std::span<const stream::DrawRecord> records);
 
-  // Records into the encoder what lays the page into the window's picture `target`: the pass
-  // "shown" (overlay under, canvas, overlay over), or a carried canvas of the window's size copied
-  // there (where `target` takes copies) with the overlay's quads over it.
+  // Records into the encoder what lays the page into the window's picture `target`: the frame,
+  // the canvas's box and the overlay handed to the presenter, which brings them there in the way
+  // present_way chooses (the pass "shown": overlay under, canvas, overlay over; a copy; a scale on
+  // the processor; the overlay's kept pictures).
   void present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, wgpu::TextureFormat format,
                std::uint32_t width, std::uint32_t height);
 
@@ -84,11 +86,15 @@ class FrameRenderer {
   // submission is named once), and how many submissions it took.
   const std::vector<std::string>& last_passes() const { return last_passes_; }
   std::size_t last_submissions() const { return last_submissions_; }
-  const PresentedOverlay& last_present() const { return kept_overlay_.last_present(); }
+  // The way the last present took, and its overlay's side.
+  const PresentWay& last_way() const { return presenter_.last_way(); }
+  PresentedOverlay last_present() const { return presented_overlay(presenter_.last_way()); }
   // Whether the last frame was a carried canvas kept as the frame's picture (no pass drawn), and
-  // whether the last present copied it into the window.
+  // whether the last present copied it into the window (as it is, or scaled on the processor).
   bool last_frame_carried() const { return carried_.has_value(); }
-  bool last_present_copied() const { return last_present_copied_; }
+  bool last_present_copied() const {
+    return presenter_.last_way().way == Way::copy || presenter_.last_way().way == Way::scale;
+  }
   // Whether the host's pictures are kept blue first (the window's byte order, where the carried
   // canvas is copied into it): a take's canvas is best filled so, to go to its texture as it is.
   bool keeps_host_pictures_blue_first() const { return host_picture_format_ == wgpu::TextureFormat::BGRA8Unorm; }
@@ -145,20 +151,14 @@ class FrameRenderer {
   wgpu::RenderPipeline bloom_pipeline(BloomProgram program) {
     return fixed_pipeline(kFirstBloomPipeline + static_cast<int>(program));
   }
-  // The present pass's pipelines for a window format: a picture shown, the overlay's quads over
-  // what is there, or a kept layer of them (premultiplied) laid over what is there.
-  enum class PresentProgram { shown, over, laid };
-  wgpu::RenderPipeline present_pipeline(wgpu::TextureFormat format, PresentProgram program);
-  // Begins making every pipeline a first frame needs ahead: the world's at that many samples,
-  // the fixed ones, and the present pass's for the window format when one is given.
-  void begin_pipelines(std::uint32_t samples, wgpu::TextureFormat present_format);
+  // Begins making the pipelines a first frame needs ahead: the world's at that many samples, and
+  // the fixed ones.
+  void begin_pipelines(std::uint32_t samples);
   // Each calls `make` with the parts of that pipeline (renderer_pipelines.cpp).
   template <typename Make>
   auto with_world_parts(const WorldPipelineKey& key, const Make& make) const;
   template <typename Make>
   auto with_fixed_parts(int which, const Make& make) const;
-  template <typename Make>
-  auto with_present_parts(wgpu::TextureFormat format, PresentProgram program, const Make& make) const;
   wgpu::BindGroup source_group(const wgpu::TextureView& view, const char* label) const;
   wgpu::BindGroup picture_group(const std::string& name);
   Result<void> write_uniforms(UniformSlot& slot, const Bytes& bytes,
@@ -172,57 +172,23 @@ class FrameRenderer {
   // holds: the draws past what it holds are left out, and the first time, what was left out is
   // said on standard error.
   void leave_out_what_no_buffer_holds(Walk& walk);
-  void draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
-                          std::uint32_t end, float width, float height);
-
   // Where the present pass draws into a window of its size (present.cpp).
   PresentLayout lay_out(std::uint32_t width, std::uint32_t height) const;
   // The layout's GPU side: the page's view written, the canvas's picture bound.
   void bind_layout(PresentLayout& layout);
-  // The canvas's picture in its box, within the scissor (the part of it that shows, when none).
-  void draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
-                   const std::optional<PixelBox>& within);
-  // Everything the pass shows, drawn whole: the overlay under, the canvas, the overlay over.
-  void draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout);
+  // The frame as it is handed to the presenter, and the overlay with what its quads are drawn with.
+  HandedFrame handed_frame();
+  HandedOverlay handed_overlay();
 
   // The carried canvas's picture when the frame is one that only lays it over the whole frame,
   // pixel for pixel (tap.js's carry), and this renderer copies such canvases: then that picture
   // is the frame's.
   const UploadedPicture* carried_canvas(const Walk& walk) const;
-  // Whether the present can copy the frame (a carried canvas, or the passes' picture) into
-  // `target` as the whole window.
-  bool copies_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
-  void copy_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
-  // The frame alone copied into `target` (where copies_canvas_into holds).
-  void copy_frame(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
   // The last frame's picture: the carried canvas's, or the passes' (brought down where drawn finer).
   wgpu::Texture frame_texture() const;
-  // Whether the present can scale the carried canvas on the processor into its box of `target`:
-  // a box of whole pixels in the window where no pixel's centre lies on a texel's edge, so that
-  // the present's nearest sampling takes every pixel from one texel the processor finds alike.
-  bool scales_canvas_into(const wgpu::Texture& target, wgpu::TextureFormat format, const PresentLayout& layout) const;
-  void scale_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
-  // The carried canvas scaled into a room of `scaled_uploads_` its box's size (where
-  // scales_canvas_into holds), and that room put into its box of `target`.
-  render::PixelUploads::Room scale_into_room(const PresentLayout& layout);
-  void put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
-  // The overlay's quads over the canvas, drawn over what the window holds.
-  void draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
-                              const PresentLayout& layout);
   // The last drawn frame's texture, as output_view but with a carried canvas's latest pixels
   // maybe still held for a copy (for a bind group made ahead of the present's choice).
   wgpu::TextureView shown_view() const;
-  // What the kept overlay draws and lays its picture with, for this layout.
-  KeptDrawing kept_drawing(const PresentLayout& layout, const wgpu::Texture& target);
-  // Whether the kept overlay's layer over the canvas is blended into `target` on the processor
-  // (the GPU is one, and the window's pixels are four bytes of colour).
-  bool lays_layer_on_processor(const wgpu::Texture& target) const;
-  // The carried canvas's pixels, where it is the frame and covers `target` pixel for pixel in its
-  // byte order; empty elsewhere.
-  std::span<const std::uint8_t> carried_pixels_covering(const wgpu::Texture& target,
-                                                        const PresentLayout& layout) const;
-  // Whether the carried canvas is scaled on the processor into a box that is the whole window.
-  bool scales_over_window(const wgpu::Texture& target, const PresentLayout& layout) const;
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   // A still mesh's buffer of at least `bytes`: a spare one when one fits, else a new one.
   wgpu::Buffer mesh_buffer(const std::string& name, std::uint64_t bytes);
@@ -275,13 +241,9 @@ class FrameRenderer {
   wgpu::ShaderModule frame_module_, bloom_module_;
   wgpu::BindGroupLayout frame_layout_, draw_layout_, picture_layout_, sun_layout_, pass_layout_,
       source_layout_, view_layout_;
-  wgpu::PipelineLayout frame_pipeline_layout_, sun_pipeline_layout_, bloom_pipeline_layout_, shown_layout_,
-      over_layout_;
+  wgpu::PipelineLayout frame_pipeline_layout_, sun_pipeline_layout_, bloom_pipeline_layout_;
   render::PipelineTable<WorldPipelineKey> world_pipelines_;
   render::PipelineTable<int> fixed_pipelines_;
-  render::PipelineTable<std::pair<wgpu::TextureFormat, PresentProgram>> present_pipelines_;
-  wgpu::ShaderModule present_module_;
-  wgpu::TextureFormat current_present_format_ = wgpu::TextureFormat::Undefined;
 
   wgpu::Sampler linear_, nearest_;
   UniformSlot frames_, draws_, passes_;
@@ -308,7 +270,7 @@ class FrameRenderer {
   std::optional<OverlayState> overlay_;
   Bytes overlay_kept_;  // the overlay's quads that show, when some were left out (kept for its room)
   std::optional<SheetAlpha> overlay_sheet_;  // the alpha of the sheet the overlay was last drawn from
-  KeptOverlay kept_overlay_;
+  Presenter presenter_;
   bool copying_canvas_ = false;  // by the options and the adapter
   std::string carried_name_;     // the carried canvas's picture
   // The format the host's pictures are kept in: the window's, where the carried canvas is copied
@@ -320,12 +282,8 @@ class FrameRenderer {
   // that the page letting the picture go leaves the frame as it was drawn.
   std::optional<UploadedPicture> carried_;
   // The carried canvas's last pixels as its texture holds them (BGRA: the take's own bytes, shared,
-  // when it was filled in that order), and the picture of its box they are scaled into.
+  // when it was filled in that order).
   stream::SharedBytes carried_pixels_;
-  render::PixelUploads scaled_uploads_;  // the scaled canvas's pixels on their way
-  std::vector<std::uint32_t> scaled_columns_;  // the canvas's column under each of the box's
-  wgpu::Texture scaled_canvas_;  // where the scaled pixels wait when no upload buffer was free
-  bool last_present_copied_ = false;
   std::uint64_t frames_drawn_ = 0;     // the canvas's picture changes with each
   std::vector<std::string> last_passes_;
   std::size_t last_submissions_ = 0;

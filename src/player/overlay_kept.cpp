@@ -14,14 +14,11 @@
 #include <utility>
 
 #include "player/labels.h"
-#include "render/gpu_context.h"
 #include "render/gpu_objects.h"
 
 namespace player {
 namespace {
 
-constexpr std::uint32_t kJoinGap = 8;       // pixels between changed places drawn as one
-constexpr std::size_t kMostPlaces = 32;     // more are drawn as the one box around them
 constexpr std::uint32_t kQuadGap = 16;      // quads outside a place drawn rather than a draw more
 
 bool same_box(const std::optional<CanvasBox>& a, const std::optional<CanvasBox>& b) {
@@ -31,75 +28,6 @@ bool same_box(const std::optional<CanvasBox>& a, const std::optional<CanvasBox>&
 
 }  // namespace
 
-bool KeptOverlay::keeps(wgpu::TextureFormat format, const OverlayState& overlay) const {
-  // An sRGB window blends in linear light, and its picture laid into it would go through the
-  // conversion twice: drawn straight. So is an overlay of no quads (nothing to keep).
-  return keeping_ && overlay.vertex_count > 0 && !render::is_srgb(format) &&
-         changes_.quad_boxes().size() == (std::size_t{overlay.vertex_count} + 5) / 6;
-}
-
-bool KeptOverlay::serves(wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
-                         std::uint64_t frame, bool processor_lays) const {
-  return keeps(format, overlay) && (fills_window(layout) || layers_pay(layout, frame, processor_lays));
-}
-
-double KeptOverlay::quads_cost(const PresentLayout& layout, double enough) const {
-  // Drawing the quads fills their rectangles, blended, and costs a software driver for each quad
-  // besides (its triangles set up and sorted into tiles) about what filling this many pixels does.
-  constexpr double kPixelsAQuad = 256;
-  const double scale = static_cast<double>(layout.width) / layout.page_width * layout.height / layout.page_height;
-  const double pw = layout.page_width, ph = layout.page_height;
-  double cost = 0;
-  for (const PageBox& box : changes_.quad_boxes()) {
-    const double across = std::min<double>(box.right, pw) - std::max<double>(box.left, 0);
-    const double down = std::min<double>(box.bottom, ph) - std::max<double>(box.top, 0);
-    cost += kPixelsAQuad + (across > 0 && down > 0 ? across * down * scale : 0);
-    if (cost >= enough) break;
-  }
-  return cost;
-}
-
-bool KeptOverlay::fills_window(const PresentLayout& layout) const {
-  // Laying the kept picture into the window fills every pixel once: a few hundred quads over a
-  // part of the page (a narrow menu, or one lying mostly below the page) are the cheaper drawn.
-  const double window = static_cast<double>(layout.width) * layout.height;
-  return quads_cost(layout, window) >= window;
-}
-
-bool KeptOverlay::layers_pay(const PresentLayout& layout, std::uint64_t frame, bool processor_lays) const {
-  if (!layering_ || !layout.canvas || !shown_frame_ || *shown_frame_ == frame) return false;
-  // Laying the layers fills the box around the quads over the canvas once, and, where quads lie
-  // under it, the window outside the canvas.
-  const auto& boxes = changes_.quad_boxes();
-  PageBox around{layout.page_width, layout.page_height, 0, 0};
-  double quads_area = 0;
-  for (std::size_t q = layout.under / 6; q < boxes.size(); ++q) {
-    const PageBox cut{std::max(boxes[q].left, 0.0f), std::max(boxes[q].top, 0.0f),
-                      std::min(boxes[q].right, layout.page_width), std::min(boxes[q].bottom, layout.page_height)};
-    around.left = std::min(around.left, cut.left);
-    around.top = std::min(around.top, cut.top);
-    around.right = std::max(around.right, cut.right);
-    around.bottom = std::max(around.bottom, cut.bottom);
-    if (cut.right > cut.left && cut.bottom > cut.top)
-      quads_area += static_cast<double>(cut.right - cut.left) * (cut.bottom - cut.top);
-  }
-  const double scale = static_cast<double>(layout.width) / layout.page_width * layout.height / layout.page_height;
-  double laid = around.right > around.left && around.bottom > around.top
-                    ? static_cast<double>(around.right - around.left) * (around.bottom - around.top) * scale
-                    : 0;
-  if (processor_lays) {
-    // Blended over the canvas's pixels on the processor within the quads' boxes, at a few
-    // instructions a pixel where a software driver's pass shades each at several times that; with
-    // the copies around it. (Nothing under the canvas shows.)
-    constexpr double kProcessorShare = 8;      // a pass's cost a pixel over the processor's blend's
-    constexpr double kProcessorLayPixels = 4096;  // the copies and the wait, as pixels a pass fills
-    laid = std::min(laid, quads_area * scale) / kProcessorShare + kProcessorLayPixels;
-  } else if (layout.under > 0) {
-    for (const PixelBox& part : around_canvas(layout)) laid += static_cast<double>(part.area());
-  }
-  return quads_cost(layout, laid) >= laid;
-}
-
 bool KeptOverlay::fits(const PresentLayout& layout, wgpu::TextureFormat format, const OverlayState& overlay) const {
   if (!picture_) return false;
   const Picture& kept = *picture_;
@@ -108,61 +36,34 @@ bool KeptOverlay::fits(const PresentLayout& layout, wgpu::TextureFormat format, 
          kept.page_height == layout.page_height && same_box(kept.canvas, layout.canvas) && kept.clear == layout.clear;
 }
 
-bool KeptOverlay::shows_as_last_present(wgpu::TextureFormat format, const OverlayState& overlay,
-                                        const PresentLayout& layout, std::uint64_t frame) const {
-  if (!serves(format, overlay, layout, frame) || !fits(layout, format, overlay)) return false;
-  const auto places = places_changed(layout, frame);
-  return places && places->empty();
+KeptFacts KeptOverlay::facts(const PresentLayout& layout, wgpu::TextureFormat format,
+                             const OverlayState& overlay) const {
+  return {.picture_fits = fits(layout, format, overlay),
+          .picture_frame = picture_ ? std::optional(picture_->frame) : std::nullopt,
+          .shown_frame = shown_frame_,
+          .changed_much = changed_much_,
+          .layers_fit = layers_.fits(layout, format, overlay.sheet)};
 }
 
-std::optional<std::vector<PixelBox>> KeptOverlay::places_changed(const PresentLayout& layout,
-                                                                  std::uint64_t frame) const {
-  return changed(layout, !picture_ || picture_->frame != frame);
-}
-
-std::optional<std::vector<PixelBox>> KeptOverlay::changed(const PresentLayout& layout, bool new_canvas) const {
-  if (changes_.whole()) return std::nullopt;
-  const float scale_x = static_cast<float>(layout.width) / layout.page_width;
-  const float scale_y = static_cast<float>(layout.height) / layout.page_height;
-  std::vector<PixelBox> places;
-  for (const PageBox& box : changes_.boxes())
-    if (const auto place = window_box(box, scale_x, scale_y, layout.width, layout.height)) places.push_back(*place);
-  if (layout.canvas && new_canvas) {
-    const auto visible =
-        visible_part(*layout.canvas, static_cast<float>(layout.width), static_cast<float>(layout.height));
-    if (visible) places.push_back({visible->x, visible->y, visible->x + visible->width, visible->y + visible->height});
+Way KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+                         wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
+                         std::uint64_t frame, const PresentWay& way, const ProcessorLay::Under& under,
+                         const KeptDrawing& drawing) {
+  shown_frame_ = frame;
+  if (way.way == Way::let_go) {
+    // A page that changes everything frame after frame is drawn straight into the window: keeping
+    // its picture would only add the pass that lays it there.
+    present_straight(encoder, target, layout, drawing);
+    return way.way;
   }
-  places = joined_boxes(std::move(places), kJoinGap, kMostPlaces);
-  std::uint64_t area = 0;
-  for (const PixelBox& place : places) area += place.area();
-  // Past half the window, the quads outside the places would be most of them anyway.
-  if (area * 2 > std::uint64_t{layout.width} * layout.height) return std::nullopt;
-  return places;
-}
-
-void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-                          wgpu::TextureFormat format, const OverlayState& overlay, const PresentLayout& layout,
-                          std::uint64_t frame, const KeptDrawing& drawing) {
   // A canvas with a new picture after one already shown (a game drawing every frame) goes under
   // the layers; the kept picture of the window serves the first and a still canvas.
-  const bool new_canvas = layout.canvas && shown_frame_ && *shown_frame_ != frame;
-  shown_frame_ = frame;
-  if (layering_ && new_canvas) {
-    present_layered(encoder, target, format, overlay, layout, drawing);
-    return;
-  }
+  if (way.way != Way::kept_whole && way.way != Way::kept_places && way.way != Way::kept_as_is)
+    return present_layered(encoder, target, format, overlay, layout, way, under, drawing);
   layers_.stale();
   const auto [r, g, b] = layout.clear;
   const wgpu::Color clear{r / 255.0, g / 255.0, b / 255.0, 1.0};
-  auto places = places_changed(layout, frame);
-  const bool much = !places;
-  // A page that changes everything frame after frame is drawn straight into the window: keeping
-  // its picture would only add the pass that lays it there.
-  if (much && changed_much_) {
-    present_straight(encoder, target, layout, drawing);
-    return;
-  }
-  changed_much_ = much;
+  changed_much_ = way.changed_much;
 
   if (!picture_ || picture_->width != layout.width || picture_->height != layout.height ||
       picture_->format != format) {
@@ -177,21 +78,16 @@ void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::Textu
                                         drawing.nearest);
     picture_ = std::move(kept);
   }
-  const bool same = fits(layout, format, overlay);
   Picture& kept = *picture_;
-  if (much || !same) {
+  if (way.way == Way::kept_whole) {
     const wgpu::RenderPassEncoder pass =
         render::begin_pass(encoder, label::kOverlayKept, {.view = kept.view, .clear = clear});
-    drawing.draw_page(pass);
+    draw_page(pass, layout, drawing);
     pass.End();
-    last_present_ = {.how = PresentedOverlay::How::kept_whole, .places = {}};
-  } else if (!places->empty()) {
+  } else if (way.way == Way::kept_places) {
     const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kOverlayKept, {.view = kept.view});
-    draw_places(pass, layout, *places, drawing);
+    draw_places(pass, layout, *way.places, drawing);
     pass.End();
-    last_present_ = {.how = PresentedOverlay::How::kept_places, .places = std::move(*places)};
-  } else {
-    last_present_ = {.how = PresentedOverlay::How::kept_as_is, .places = {}};
   }
   kept.current = true;
   kept.sheet = overlay.sheet;
@@ -204,33 +100,29 @@ void KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::Textu
 
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = clear});
   pass.SetViewport(0, 0, static_cast<float>(layout.width), static_cast<float>(layout.height), 0, 1);
-  pass.SetPipeline(drawing.shown);
+  pass.SetPipeline(drawing.shown());
   pass.SetBindGroup(0, kept.shown);
   pass.Draw(4, 1, 0, 0);
   pass.End();
+  return way.way;
 }
 
-void KeptOverlay::present_layered(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-                                  wgpu::TextureFormat format, const OverlayState& overlay,
-                                  const PresentLayout& layout, const KeptDrawing& drawing) {
-  auto places = changed(layout, false);
-  const bool much = !places;
-  if (much && changed_much_) {
-    present_straight(encoder, target, layout, drawing);
-    return;
-  }
-  changed_much_ = much;
+Way KeptOverlay::present_layered(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
+                                 wgpu::TextureFormat format, const OverlayState& overlay,
+                                 const PresentLayout& layout, const PresentWay& way,
+                                 const ProcessorLay::Under& under, const KeptDrawing& drawing) {
+  changed_much_ = way.changed_much;
   if (picture_) picture_->current = false;
-  const bool whole = much || !layers_.fits(layout, format, overlay.sheet);
-  if (!whole && !places->empty() && layout.under > 0) write_fill(layout, drawing);
+  if (way.places && !way.places->empty() && layout.under > 0) write_fill(layout, drawing);
   // Where the processor lays the layer, the layers' drawing is submitted ahead of reading it.
-  const wgpu::CommandEncoder layers_encoder = drawing.lays_on_processor ? drawing.device.CreateCommandEncoder() : encoder;
-  layers_.draw(layers_encoder, layout, format, overlay.sheet, changes_.quad_boxes(), whole ? std::nullopt : places,
-               fill_vertices_, drawing);
+  const bool on_processor = way.way != Way::layered;
+  const wgpu::CommandEncoder layers_encoder = on_processor ? drawing.device.CreateCommandEncoder() : encoder;
+  layers_.draw(layers_encoder, layout, format, overlay.sheet, changes_.quad_boxes(), way.places, fill_vertices_,
+               drawing);
   changes_.shown();
-  if (!drawing.lays_on_processor || !layers_.lay_on_processor(layers_encoder, encoder, layout, drawing))
-    layers_.lay(encoder, target, layout, drawing);
-  last_present_ = {.how = PresentedOverlay::How::layered, .places = whole ? std::vector<PixelBox>{} : *places};
+  if (on_processor && layers_.lay_on_processor(layers_encoder, encoder, layout, under, drawing)) return way.way;
+  layers_.lay(encoder, target, layout, way.copies_frame, drawing);
+  return Way::layered;
 }
 
 void KeptOverlay::present_straight(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
@@ -240,10 +132,9 @@ void KeptOverlay::present_straight(const wgpu::CommandEncoder& encoder, const wg
   const auto [r, g, b] = layout.clear;
   const wgpu::Color clear{r / 255.0, g / 255.0, b / 255.0, 1.0};
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kShown, {.view = target, .clear = clear});
-  drawing.draw_page(pass);
+  draw_page(pass, layout, drawing);
   pass.End();
   changes_.shown();
-  last_present_ = {};
 }
 
 void KeptOverlay::write_fill(const PresentLayout& layout, const KeptDrawing& drawing) {
@@ -267,7 +158,7 @@ void KeptOverlay::draw_places(const wgpu::RenderPassEncoder& pass, const Present
   const auto in_place = [&](const PixelBox& place) {
     pass.SetViewport(0, 0, W, H, 0, 1);
     pass.SetScissorRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
-    pass.SetPipeline(drawing.over);
+    pass.SetPipeline(drawing.over());
     pass.SetBindGroup(1, drawing.view);
   };
   const auto quads = [&](const PixelBox& place, std::uint32_t first, std::uint32_t end) {
@@ -284,7 +175,7 @@ void KeptOverlay::draw_places(const wgpu::RenderPassEncoder& pass, const Present
     pass.SetVertexBuffer(0, fill_vertices_);
     pass.Draw(6, 1, 0, 0);
     quads(place, 0, layout.under);
-    drawing.draw_canvas(pass, place);
+    draw_canvas(pass, layout, drawing, place);
     quads(place, layout.under, layout.count);
   }
 }

@@ -156,12 +156,12 @@ void OverlayLayers::draw_whole(const wgpu::CommandEncoder& encoder, const Presen
     const wgpu::Color colour{r / 255.0, g / 255.0, b / 255.0, 1.0};
     const wgpu::RenderPassEncoder pass =
         render::begin_pass(encoder, label::kOverlayLayer, {.view = under_.view, .clear = colour});
-    draw_quads(pass, layout, drawing, drawing.over, 0, layout.under);
+    draw_quads(pass, layout, drawing, drawing.over(), 0, layout.under);
     pass.End();
   }
   const wgpu::RenderPassEncoder pass =
       render::begin_pass(encoder, label::kOverlayLayer, {.view = over_.view, .clear = wgpu::Color{}});
-  draw_quads(pass, layout, drawing, drawing.over_layer, layout.under, layout.count);
+  draw_quads(pass, layout, drawing, drawing.over_layer(), layout.under, layout.count);
   pass.End();
 }
 
@@ -188,12 +188,12 @@ void OverlayLayers::draw_places(const wgpu::CommandEncoder& encoder, const Prese
     for (const PixelBox& place : places) {
       pass.SetViewport(0, 0, W, H, 0, 1);
       pass.SetScissorRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
-      pass.SetPipeline(drawing.over);
+      pass.SetPipeline(drawing.over());
       pass.SetBindGroup(0, drawing.white);
       pass.SetBindGroup(1, drawing.view);
       pass.SetVertexBuffer(0, fill);
       pass.Draw(6, 1, 0, 0);
-      quads(pass, drawing.over, place, 0, layout.under);
+      quads(pass, drawing.over(), place, 0, layout.under);
     }
     pass.End();
   }
@@ -205,40 +205,37 @@ void OverlayLayers::draw_places(const wgpu::CommandEncoder& encoder, const Prese
     encoder.CopyTextureToTexture(&from, &to, &size);
   }
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kOverlayLayer, {.view = over_.view});
-  for (const PixelBox& place : places) quads(pass, drawing.over_layer, place, layout.under, layout.count);
+  for (const PixelBox& place : places) quads(pass, drawing.over_layer(), place, layout.under, layout.count);
   pass.End();
 }
 
 void OverlayLayers::lay(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
-                        const PresentLayout& layout, const KeptDrawing& drawing) const {
+                        const PresentLayout& layout, bool copies_frame, const KeptDrawing& drawing) const {
   const auto [r, g, b] = layout.clear;
   const wgpu::Color colour{r / 255.0, g / 255.0, b / 255.0, 1.0};
   // A canvas over the whole window pixel for pixel is copied there (nothing under it shows);
   // else the pass lays the layer under it and draws it.
-  const bool copied = drawing.copy_canvas && drawing.copy_canvas(encoder);
+  if (copies_frame) drawing.frame->copy_into(encoder, drawing.target);
   const wgpu::RenderPassEncoder pass = render::begin_pass(
-      encoder, label::kShown, {.view = target, .clear = copied ? std::nullopt : std::optional(colour)});
-  if (!copied) draw_under(pass, layout, drawing);
-  lay_picture(pass, layout, drawing.laid, over_.shown, over_boxes_);
+      encoder, label::kShown, {.view = target, .clear = copies_frame ? std::nullopt : std::optional(colour)});
+  if (!copies_frame) draw_under(pass, layout, drawing);
+  lay_picture(pass, layout, drawing.laid(), over_.shown, over_boxes_);
   pass.End();
 }
 
 void OverlayLayers::draw_under(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
                                const KeptDrawing& drawing) const {
   // With no quads under the canvas, the layer under it is the pass's colour the pass clears to.
-  if (has_under_) lay_picture(pass, layout, drawing.shown, under_.shown, around_canvas(layout));
-  drawing.draw_canvas(pass, PixelBox{0, 0, layout.width, layout.height});
+  if (has_under_) lay_picture(pass, layout, drawing.shown(), under_.shown, around_canvas(layout));
+  draw_canvas(pass, layout, drawing, PixelBox{0, 0, layout.width, layout.height});
 }
 
 bool OverlayLayers::lay_on_processor(const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
-                                     const PresentLayout& layout, const KeptDrawing& drawing) {
+                                     const PresentLayout& layout, const ProcessorLay::Under& frame,
+                                     const KeptDrawing& drawing) {
   const ProcessorLay::Gpu gpu{drawing.instance, drawing.device, drawing.queue};
-  // A carried canvas's pixels are read where they are, and copied into the window from its upload:
-  // no copy into its texture, nor out of it and back.
-  if (const ProcessorLay::Under held = drawing.frame_pixels ? drawing.frame_pixels() : ProcessorLay::Under{};
-      !held.pixels.empty())
-    return processor_.lay(gpu, own, encoder, held, over_.texture, over_boxes_, drawing.target);
-  wgpu::Texture under = drawing.frame_covering ? drawing.frame_covering() : wgpu::Texture{};
+  if (!frame.pixels.empty()) return processor_.lay(gpu, own, encoder, frame, over_.texture, over_boxes_, drawing.target);
+  wgpu::Texture under = frame.frame;
   if (!under) {
     if (!under_over_ || under_over_.GetWidth() != width_ || under_over_.GetHeight() != height_ ||
         under_over_.GetFormat() != format_) {

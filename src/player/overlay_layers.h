@@ -37,16 +37,18 @@ class OverlayLayers {
             const std::string& sheet, std::span<const PageBox> quad_boxes,
             const std::optional<std::vector<PixelBox>>& places, const wgpu::Buffer& fill,
             const KeptDrawing& drawing);
-  // Lays the layers and the canvas into `target`: the layer under where the canvas doesn't cover,
+  // Lays the layers and the canvas into `target`: the layer under where the canvas doesn't cover
+  // (the frame copied there instead where `copies_frame`: it covers the window pixel for pixel),
   // the layer over where it has quads.
   void lay(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target, const PresentLayout& layout,
-           const KeptDrawing& drawing) const;
+           bool copies_frame, const KeptDrawing& drawing) const;
   // Lays the layer over the canvas into the window on the processor: the commands in `own` (the
-  // layers' drawing) are submitted first, with the window under the layer (the frame where it
-  // covers the window pixel for pixel, else the layer under the canvas and the canvas drawn into a
-  // picture of the window's size). False, with nothing put in `encoder`, where it couldn't.
+  // layers' drawing) are submitted first, with the window under the layer: `frame` (its pixels
+  // held by the processor, or its texture where it covers the window pixel for pixel), else the
+  // layer under the canvas and the canvas drawn into a picture of the window's size. False, with
+  // nothing put in `encoder`, where it couldn't.
   bool lay_on_processor(const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
-                        const PresentLayout& layout, const KeptDrawing& drawing);
+                        const PresentLayout& layout, const ProcessorLay::Under& frame, const KeptDrawing& drawing);
   // The window was drawn another way: the layers are drawn whole before they are laid again.
   void stale() { current_ = false; }
 

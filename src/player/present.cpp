@@ -1,12 +1,12 @@
+// Where the present lays the canvas in the window, and the frame read back for a shot.
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "player/labels.h"
 #include "player/frame_renderer.h"
-#include "render/gpu_objects.h"
+#include "player/labels.h"
 #include "player/present_box.h"
-#include "player/processor_lay.h"
+#include "render/gpu_objects.h"
 #include "render/read_back.h"
 
 namespace player {
@@ -34,18 +34,6 @@ std::optional<Scissor> visible_part(const CanvasBox& box, float width, float hei
   const std::uint32_t x_end = whole(right), y_end = whole(bottom);
   if (x_end <= x || y_end <= y) return std::nullopt;
   return Scissor{x, y, x_end - x, y_end - y};
-}
-
-void FrameRenderer::draw_overlay_quads(const wgpu::RenderPassEncoder& pass, std::uint32_t first,
-                                       std::uint32_t end, float width, float height) {
-  if (first >= end || !overlay_) return;
-  pass.SetViewport(0, 0, width, height, 0, 1);
-  pass.SetScissorRect(0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-  pass.SetPipeline(present_pipeline(current_present_format_, PresentProgram::over));
-  pass.SetBindGroup(0, picture_group(overlay_->sheet));
-  pass.SetBindGroup(1, view_group_);
-  pass.SetVertexBuffer(0, overlay_vertices_.buffer);
-  pass.Draw(end - first, 1, first, 0);
 }
 
 PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) const {
@@ -83,146 +71,37 @@ void FrameRenderer::bind_layout(PresentLayout& layout) {
   if (layout.canvas) layout.shown = render::picture_group(gpu_.device, picture_layout_, label::kShown, shown_view(), nearest_);
 }
 
-void FrameRenderer::draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
-                                const std::optional<PixelBox>& within) {
-  if (!layout.canvas) return;
-  const CanvasBox& box = *layout.canvas;
-  auto visible = visible_part(box, static_cast<float>(layout.width), static_cast<float>(layout.height));
-  if (!visible) return;
-  if (within) {
-    const std::uint32_t left = std::max(visible->x, within->left), top = std::max(visible->y, within->top);
-    const std::uint32_t right = std::min(visible->x + visible->width, within->right);
-    const std::uint32_t bottom = std::min(visible->y + visible->height, within->bottom);
-    if (right <= left || bottom <= top) return;
-    visible = Scissor{left, top, right - left, bottom - top};
-  }
-  pass.SetViewport(box.x, box.y, box.width, box.height, 0, 1);
-  pass.SetScissorRect(visible->x, visible->y, visible->width, visible->height);
-  pass.SetPipeline(present_pipeline(current_present_format_, PresentProgram::shown));
-  pass.SetBindGroup(0, layout.shown);
-  pass.Draw(4, 1, 0, 0);
+HandedFrame FrameRenderer::handed_frame() {
+  return {.texture = frame_texture(),
+          .carried = carried_.has_value(),
+          .pixels = carried_ ? carried_pixels_.view() : std::span<const std::uint8_t>{},
+          .store = &pictures_,
+          .canvas = &carried_name_,
+          .number = frames_drawn_};
 }
 
-void FrameRenderer::draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout) {
-  const float W = static_cast<float>(layout.width), H = static_cast<float>(layout.height);
-  draw_overlay_quads(pass, 0, layout.under, W, H);
-  draw_canvas(pass, layout, std::nullopt);
-  draw_overlay_quads(pass, layout.under, layout.count, W, H);
+HandedOverlay FrameRenderer::handed_overlay() {
+  if (!overlay_) return {};
+  return {.state = &*overlay_, .quads = overlay_vertices_.buffer, .sheet = picture_group(overlay_->sheet), .view = view_group_};
 }
 
 void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
-  current_present_format_ = format;
   // The next carried canvas is kept in this window's byte order, to be copied into it.
   if (copying_canvas_) host_picture_format_ = copied_format(format);
-  last_present_copied_ = false;
   PresentLayout layout = lay_out(width, height);
   bind_layout(layout);
-  // Over a carried canvas's pixels the layer is blended with no wait for the GPU's frame: the
-  // kept layers then pay for far fewer quads.
-  const bool processor_lays = lays_layer_on_processor(target) &&
-                              (!carried_pixels_covering(target, layout).empty() || scales_over_window(target, layout));
-  if (overlay_ && kept_overlay_.serves(format, *overlay_, layout, frames_drawn_, processor_lays)) {
-    // (the canvas's held pixels go into its texture only where the kept drawing samples it)
-    kept_overlay_.present(encoder, target.CreateView(), format, *overlay_, layout, frames_drawn_,
-                          kept_drawing(layout, target));
-    return;
-  }
-  kept_overlay_.presented_straight(frames_drawn_);
-  if (copies_canvas_into(target, format, layout)) {
-    copy_canvas(encoder, target, layout);
-    last_present_copied_ = true;
-    return;
-  }
-  if (scales_canvas_into(target, format, layout)) {
-    scale_canvas(encoder, target, layout);
-    last_present_copied_ = true;
-    return;
-  }
-  pictures_.settle(carried_name_);
-  const auto [r, g, b] = layout.clear;
-  const wgpu::RenderPassEncoder pass = render::begin_pass(
-      encoder, label::kShown, {.view = target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
-  draw_page(pass, layout);
-  pass.End();
+  presenter_.present(encoder, target, format, handed_frame(), layout, handed_overlay());
 }
 
 bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
                                           std::uint32_t height) const {
-  return overlay_ && kept_overlay_.shows_as_last_present(format, *overlay_, lay_out(width, height), frames_drawn_);
-}
-
-KeptDrawing FrameRenderer::kept_drawing(const PresentLayout& layout, const wgpu::Texture& target) {
-  return {.instance = gpu_.instance,
-          .device = gpu_.device,
-          .queue = gpu_.queue,
-          .picture_layout = picture_layout_,
-          .nearest = nearest_,
-          .shown = present_pipeline(current_present_format_, PresentProgram::shown),
-          .over = present_pipeline(current_present_format_, PresentProgram::over),
-          .laid = present_pipeline(current_present_format_, PresentProgram::laid),
-          .over_layer = present_pipeline(kOverLayerFormat, PresentProgram::over),
-          .white = default_picture_,
-          .sheet = picture_group(overlay_->sheet),
-          .view = view_group_,
-          .quads = overlay_vertices_.buffer,
-          .draw_page =
-              [this, &layout](const wgpu::RenderPassEncoder& pass) {
-                pictures_.settle(carried_name_);
-                draw_page(pass, layout);
-              },
-          .draw_canvas =
-              [this, &layout](const wgpu::RenderPassEncoder& pass, const PixelBox& place) {
-                pictures_.settle(carried_name_);
-                draw_canvas(pass, layout, place);
-              },
-          .copy_canvas = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
-            if (!copies_canvas_into(target, current_present_format_, layout)) return false;
-            copy_frame(encoder, target, layout);
-            return true;
-          },
-          .lays_on_processor = lays_layer_on_processor(target),
-          .frame_covering = [this, &layout, target]() -> wgpu::Texture {
-            if (!copies_canvas_into(target, current_present_format_, layout)) return {};
-            pictures_.settle(carried_name_);
-            return frame_texture();
-          },
-          .frame_pixels = [this, &layout, target]() -> ProcessorLay::Under {
-            const auto copy = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
-              copy_frame(encoder, target, layout);
-            };
-            if (const auto pixels = carried_pixels_covering(target, layout); !pixels.empty())
-              return {.pixels = pixels, .copy = copy};
-            if (!scales_over_window(target, layout)) return {};
-            const render::PixelUploads::Room room = scale_into_room(layout);
-            const auto put = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
-              put_scaled(encoder, target, layout);
-            };
-            return {.pixels = {room.bytes, room.stride * layout.height}, .copy = put};
-          },
-          .target = target};
-}
-
-std::span<const std::uint8_t> FrameRenderer::carried_pixels_covering(const wgpu::Texture& target,
-                                                                     const PresentLayout& layout) const {
-  if (!carried_ || frame_texture().Get() != carried_->texture.Get() ||
-      !copies_canvas_into(target, current_present_format_, layout) ||
-      carried_pixels_.size() != std::size_t{layout.width} * layout.height * 4)
-    return {};
-  return carried_pixels_.view();
-}
-
-bool FrameRenderer::scales_over_window(const wgpu::Texture& target, const PresentLayout& layout) const {
-  // (the scaled rows then lie in their room with nothing between them)
-  return layout.canvas && covers_window(*layout.canvas, layout.width, layout.height) &&
-         render::padded_row_bytes(layout.width) == std::uint64_t{layout.width} * 4 &&
-         scales_canvas_into(target, current_present_format_, layout);
-}
-
-bool FrameRenderer::lays_layer_on_processor(const wgpu::Texture& target) const {
-  return copying_canvas_ && options_.layers_on_processor && (target.GetUsage() & wgpu::TextureUsage::CopyDst) &&
-         (current_present_format_ == wgpu::TextureFormat::BGRA8Unorm ||
-          current_present_format_ == wgpu::TextureFormat::RGBA8Unorm);
+  HandedFrame frame;
+  frame.texture = frame_texture();
+  frame.carried = carried_.has_value();
+  if (carried_) frame.pixels = carried_pixels_.view();
+  frame.number = frames_drawn_;
+  return overlay_ && presenter_.shows_as_last_present(format, frame, lay_out(width, height), *overlay_);
 }
 
 Result<render::FrameImage> FrameRenderer::read_frame() {

@@ -1,5 +1,8 @@
-// How a frame renderer draws: the canvas size it fixes, how much larger it draws, samples, and
-// how much finer the sun's picture is.
+// How a frame renderer draws and presents: the canvas size it fixes, how much larger it draws, its
+// samples, how much finer the sun's picture is; its pipelines begun ahead (and the window's format
+// for the present's); the draws a submission takes; the pictures a page may keep and their bytes;
+// and the present's options: the overlay kept and its layers, the carried canvas copied, and the
+// layer over it laid on the processor.
 #pragma once
 
 #include <webgpu/webgpu_cpp.h>

@@ -1,10 +1,9 @@
 // The renderer's pipelines: the world pass's, one for each program in the program table and
-// way of drawing; the fixed ones (the sun's casters, what's written on the screen, the bloom
-// passes); and the present pass's, for each window format. Each is made the first time it is
+// way of drawing; and the fixed ones (the sun's casters, what's written on the screen, the bloom
+// passes). (The present's are the presenter's, presenter.cpp.) Each is made the first time it is
 // drawn with and kept. A renderer asked to begins those a first frame most likely needs ahead,
 // on the GPU layer's own threads, while the page makes that frame.
 #include "player/frame_renderer.h"
-#include "player/processor_lay.h"
 #include "render/gpu_objects.h"
 
 namespace player {
@@ -69,31 +68,7 @@ auto FrameRenderer::with_fixed_parts(int which, const Make& make) const {
                .topology = wgpu::PrimitiveTopology::TriangleStrip});
 }
 
-template <typename Make>
-auto FrameRenderer::with_present_parts(wgpu::TextureFormat format, PresentProgram program, const Make& make) const {
-  const render::VertexLayouts vertices;
-  if (program != PresentProgram::over) {
-    const bool laid = program == PresentProgram::laid;
-    return make({.label = laid ? "fs_laid" : "vs",
-                 .module = present_module_,
-                 .layout = shown_layout_,
-                 .vertex_entry = "vs",
-                 .fragment_entry = laid ? "fs_laid" : "fs",
-                 .format = format,
-                 .blend = laid ? &render::kPremultipliedBlend : nullptr,
-                 .topology = wgpu::PrimitiveTopology::TriangleStrip});
-  }
-  return make({.label = "vs_over",
-               .module = present_module_,
-               .layout = over_layout_,
-               .vertex_entry = "vs_over",
-               .fragment_entry = "fs_over",
-               .buffer = &vertices.quad,
-               .format = format,
-               .blend = &render::kPremultipliedBlend});
-}
-
-void FrameRenderer::begin_pipelines(std::uint32_t samples, wgpu::TextureFormat present_format) {
+void FrameRenderer::begin_pipelines(std::uint32_t samples) {
   const wgpu::Device& device = gpu_.device;
   const auto ahead = [&](const render::PipelineParts& parts) { return render::make_pipeline_ahead(device, parts); };
   for (std::size_t kind = 0; kind < kWorldPrograms.size(); ++kind) {
@@ -102,12 +77,6 @@ void FrameRenderer::begin_pipelines(std::uint32_t samples, wgpu::TextureFormat p
   }
   for (int which = 0; which < kFixedPipelines; ++which)
     fixed_pipelines_.begin(which, [&] { return with_fixed_parts(which, ahead); });
-  if (present_format == wgpu::TextureFormat::Undefined) return;
-  for (const PresentProgram program : {PresentProgram::shown, PresentProgram::over, PresentProgram::laid})
-    present_pipelines_.begin({present_format, program},
-                             [&] { return with_present_parts(present_format, program, ahead); });
-  present_pipelines_.begin({kOverLayerFormat, PresentProgram::over},
-                           [&] { return with_present_parts(kOverLayerFormat, PresentProgram::over, ahead); });
 }
 
 Result<wgpu::RenderPipeline> FrameRenderer::world_pipeline(const WorldPipelineKey& key) {
@@ -123,14 +92,6 @@ Result<wgpu::RenderPipeline> FrameRenderer::world_pipeline(const WorldPipelineKe
 wgpu::RenderPipeline FrameRenderer::fixed_pipeline(int which) {
   return fixed_pipelines_.get(gpu_, which, [&] {
     return with_fixed_parts(which, [&](const render::PipelineParts& parts) {
-      return render::make_pipeline(gpu_.device, parts);
-    });
-  });
-}
-
-wgpu::RenderPipeline FrameRenderer::present_pipeline(wgpu::TextureFormat format, PresentProgram program) {
-  return present_pipelines_.get(gpu_, {format, program}, [&] {
-    return with_present_parts(format, program, [&](const render::PipelineParts& parts) {
       return render::make_pipeline(gpu_.device, parts);
     });
   });

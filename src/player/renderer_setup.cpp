@@ -50,9 +50,10 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.bloom_pipeline_layout_ = render::pipeline_layout(device, label::kBloom, {r.pass_layout_, r.source_layout_});
   // The present program is compiled here so that a failure is an error text now, not a broken
   // pipeline at the first present; its pipelines wait for a window format.
-  r.present_module_ = TRY(render::compile_program(gpu, label::kPresent, kProgramFolder));
-  r.shown_layout_ = render::pipeline_layout(device, label::kShown, {r.picture_layout_});
-  r.over_layout_ = render::pipeline_layout(device, label::kOver, {r.picture_layout_, r.view_layout_});
+  PresentPipelines present_pipelines(
+      r.gpu_, TRY(render::compile_program(gpu, label::kPresent, kProgramFolder)),
+      render::pipeline_layout(device, label::kShown, {r.picture_layout_}),
+      render::pipeline_layout(device, label::kOver, {r.picture_layout_, r.view_layout_}));
 
   // Begun before the buffers and groups below: the GPU layer compiles them on threads of its
   // own, while the driver's first buffers, pictures and groups are made here.
@@ -71,7 +72,8 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
     // At the samples the first frame most likely has: Mur3D asks for antialiasing where the
     // adapter is a real GPU, not on a CPU one.
     const std::uint32_t likely = cpu ? 1 : 4;
-    r.begin_pipelines(options.samples != 0 ? options.samples : likely, options.present_format);
+    r.begin_pipelines(options.samples != 0 ? options.samples : likely);
+    if (options.present_format != wgpu::TextureFormat::Undefined) present_pipelines.begin(options.present_format);
   } else {
     for (int which = 0; which < kFixedPipelines; ++which) r.fixed_pipeline(which);
   }
@@ -95,8 +97,8 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   const auto vertex_usage = wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst;
   const auto uniform_usage = wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst;
   r.overlay_vertices_ = {render::make_buffer(device, label::kOverlay, 65536, vertex_usage), 65536};
-  r.kept_overlay_ = KeptOverlay(keeping_overlay, options.overlay_layers,
-                                render::make_buffer(device, label::kPageColour, 6 * stream::kVertexBytes, vertex_usage));
+  KeptOverlay kept_overlay(keeping_overlay,
+                           render::make_buffer(device, label::kPageColour, 6 * stream::kVertexBytes, vertex_usage));
 
   r.nearest_ = render::make_sampler(device, label::kNearest, wgpu::FilterMode::Nearest);
   r.frames_ = {render::make_buffer(device, label::kFrames, 16384, uniform_usage), 16384, nullptr};
@@ -109,10 +111,14 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.pictures_ = PictureStore(device, gpu.queue, r.picture_layout_,
                              {.count = options.most_pictures != 0 ? options.most_pictures : kMostPictures,
                               .bytes = options.most_picture_bytes != 0 ? options.most_picture_bytes : kMostPictureBytes});
-  if (r.copying_canvas_) {
-    r.pictures_.upload_host_pictures_through(render::PixelUploads(gpu.instance, device, gpu.queue));
-    r.scaled_uploads_ = render::PixelUploads(gpu.instance, device, gpu.queue);
-  }
+  if (r.copying_canvas_) r.pictures_.upload_host_pictures_through(render::PixelUploads(gpu.instance, device, gpu.queue));
+  r.presenter_ = Presenter(r.gpu_,
+                           {.keeping = keeping_overlay,
+                            .layering = options.overlay_layers,
+                            .copying = r.copying_canvas_,
+                            .processor_lays = options.layers_on_processor},
+                           std::move(present_pipelines), std::move(kept_overlay),
+                           {.picture_layout = r.picture_layout_, .nearest = r.nearest_, .white = r.default_picture_});
   r.default_sun_ = one_pixel(device, gpu.queue, r.sun_layout_, nullptr);
 
   r.frame_stride_ = stride_for(kFrameBlock, alignment);

@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -349,8 +350,10 @@ wgpu::TextureFormat choose_surface_format(std::span<const wgpu::TextureFormat> f
 }
 
 wgpu::PresentMode choose_present_mode(std::span<const wgpu::PresentMode> modes) {
-  for (const auto mode : modes)
-    if (mode == wgpu::PresentMode::FifoRelaxed) return mode;
+  // Frames keep to their own deadline; a present that waits for the compositor would hold the
+  // window's thread for as long as it doesn't draw the window (hidden, minimised, blanked).
+  for (const auto wanted : {wgpu::PresentMode::Mailbox, wgpu::PresentMode::Immediate, wgpu::PresentMode::FifoRelaxed})
+    if (std::ranges::contains(modes, wanted)) return wanted;
   return wgpu::PresentMode::Fifo;
 }
 

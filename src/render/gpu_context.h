@@ -109,7 +109,8 @@ wgpu::Limits required_limits(const wgpu::Limits& adapter);
 bool is_srgb(wgpu::TextureFormat format);
 // The first format that is not sRGB, else the first; Undefined when there is none.
 wgpu::TextureFormat choose_surface_format(std::span<const wgpu::TextureFormat> formats);
-// FIFO-relaxed where offered, else FIFO.
+// A mode whose present never waits for the compositor where offered (mailbox, else immediate),
+// else FIFO-relaxed, else FIFO.
 wgpu::PresentMode choose_present_mode(std::span<const wgpu::PresentMode> modes);
 // The one configuration both windows use; a side of 0 becomes 1.
 wgpu::SurfaceConfiguration surface_configuration(const GpuContext& gpu, std::uint32_t width,

@@ -27,12 +27,24 @@ void Studio::set_change(std::string_view name, std::optional<std::string> text) 
   std::vector<text::PageChange>& changes = game->changes;
   const auto entry = std::ranges::find(changes, name, &text::PageChange::name);
   if (entry == changes.end()) {
-    if (text) changes.push_back({std::string(name), std::move(*text)});
+    if (!text) return;
+    changes.push_back({std::string(name), std::move(*text)});
   } else if (text) {
+    if (entry->text == *text) return;
     entry->text = std::move(*text);
   } else {
     changes.erase(entry);
   }
+  record_unsaved();
+}
+
+void Studio::record_unsaved() const {
+  if (!unsaved) return;
+  if (!games_folder || !game || game->changes.empty()) {
+    unsaved->record(std::nullopt);
+    return;
+  }
+  unsaved->record(UnsavedGame{.games_folder = games_folder->path, .id = game->id, .changes = game->changes, .page = game->page});
 }
 
 bool Studio::may_leave() {
@@ -61,6 +73,7 @@ Result<void> Studio::save() {
         return maker::save_page(folder, id, page, changes);
       }));
   game->changes.clear();
+  record_unsaved();
   scene.saved = editor::things_to_vec(scene.things);  // the page holds the things now
   reopen_game_on_bench(*this);
   reload_setup();

@@ -8,12 +8,16 @@
 namespace studio {
 
 bool Studio::wait_on_disk(std::function<void()> work) {
-  std::optional<Clock::time_point> closed_at;
   return disk.run(std::move(work), [&] {
     const bool closing = (while_disk_works && while_disk_works()) || js::program_closing().leaving();
     if (closing && !closed_at) closed_at = Clock::now();
-    return !closed_at || Clock::now() - *closed_at < js::kLeaveGrace;
+    return !closed_at || Clock::now() - *closed_at < common::kDiskGrace;
   });
+}
+
+void Studio::close_begins() {
+  if (!closed_at) closed_at = Clock::now();
+  disk.leave_by(*closed_at + common::kDiskGrace);
 }
 
 std::unexpected<std::string> Studio::disk_given_up() {

@@ -77,6 +77,7 @@ Result<void> Studio::open_games_folder(const std::filesystem::path& given, Bench
   games_folder = std::move(listing);
   bench = std::move(*new_bench);  // the old bench goes only now that the new one runs
   game.reset();
+  record_unsaved();
   scene = scene_screen::show_page_scene("");  // a new bench starts with an empty scene
   poses_state = nullptr;
   kit_state = nullptr;
@@ -92,7 +93,7 @@ Result<void> Studio::open_games_folder(const std::filesystem::path& given, Bench
   screen = scene.page_builds_scene                                        ? StudioScreen::scene
            : poses_ok != nullptr && val::JsonValue::eq(*poses_ok, true) ? StudioScreen::poses
                                                                           : StudioScreen::setup;
-  if (!own_engines) {
+  if (!own_engines && !status_warning) {
     set_status("This folder has no engines of its own (mur3d.js): its games play with the ones Kestrune carries.",
                false);
   }
@@ -136,11 +137,16 @@ Result<void> Studio::open_game(std::string_view id) {
   const std::string title = listed != games_folder->games.end() ? listed->title : std::string(id);
 
   game = OpenGame{.id = std::string(id), .title = title, .page = std::move(page), .changes = {}, .unreadable = {}};
+  record_unsaved();
   clear_status();
   scene = scene_screen::show_page_scene(game->page);
   game->unreadable = unreadable_blocks(game->page, scene);
   reload_setup();
   if (!game->unreadable.empty() && !status_warning) set_status(game->unreadable.front().why, true);
+  // The user's own work comes first.
+  if (std::optional<std::string> kept = kept_aside_status(unsaved_copies(app_folder, games_folder->path, id))) {
+    set_status(std::move(*kept), true);
+  }
   show_game_on_bench(*this);
   return {};
 }

@@ -32,6 +32,7 @@
 #include "site/exports/exports.h"
 #include "site/worker.h"
 #include "studio/recent.h"
+#include "studio/unsaved_copies.h"
 #include "ui/rect.h"
 #include "val/json_value.h"
 
@@ -189,8 +190,9 @@ struct Studio {
   Result<void> make_games_folder(const std::filesystem::path& folder);
   // Asks the window for the folder dialog after this frame.
   void browse_for_games_folder(FolderMode mode);
-  // Reads the game's page and makes it the open game, with no changes. Fails with "no games
-  // folder open", or as maker::read_page does (the open game is then unchanged).
+  // Reads the game's page and makes it the open game, with no changes; the status says where
+  // changes to it kept aside at a close by signal are. Fails with "no games folder open", or as
+  // maker::read_page does (the open game is then unchanged).
   Result<void> open_game(std::string_view id);
   // Makes a new game from the setup answers and the new-game fields, and opens it. Fails with
   // "{id} has changes not saved ({names}): save them first", "open a games folder first", or as
@@ -204,6 +206,9 @@ struct Studio {
   // Records a block's new text; none removes the block's entry. Without an open game, or for a
   // block that couldn't be read, nothing.
   void set_change(std::string_view name, std::optional<std::string> text);
+  // Records the open game's changes where a close by signal finds them (`unsaved`); nothing
+  // without a record to keep them in.
+  void record_unsaved() const;
   // Whether the caller may drop the open game's changes: false (with a warning in the status)
   // the first time; true when asked again within 6 seconds, or when there is nothing to lose.
   bool may_leave();
@@ -235,9 +240,13 @@ struct Studio {
   // Does `work` on the studio's disk thread (which does what was handed over before first) and
   // waits for it, the window hearing its close meanwhile (while_disk_works): a disk that doesn't
   // answer (a frozen file system) holds the studio only until a close (the close button, a quit,
-  // a closing signal), and `js::kLeaveGrace` after it the wait is given up and the work done
-  // alone. Gives whether the work was done.
+  // a closing signal), and `common::kDiskGrace` after the close was heard (`closed_at`) the wait
+  // is given up and the work done alone. Gives whether the work was done.
   bool wait_on_disk(std::function<void()> work);
+  // The window carries its close out: the close counts from when it was heard (`closed_at`, now
+  // when no wait heard it), and the disk thread's going waits for its work until one grace after
+  // that at most. One close, one grace, whichever of them waits.
+  void close_begins();
   // The same for work that gives a result; fails as `work` does, or, given up, with "the disk
   // didn't answer …".
   template <class T>
@@ -272,8 +281,12 @@ struct Studio {
   std::vector<StudioRequest> requests;  // taken and emptied by the window after every frame
   std::filesystem::path app_folder;     // where recent.json lies
   // Where the studio's own writes go (recent.json, saves, new games and folders, exports), in
-  // order, off the window's thread; going, it waits for them `common::kDiskGrace` at most.
+  // order, off the window's thread; going, it waits for them `common::kDiskGrace` at most, and
+  // no later than one grace after the close (close_begins).
   common::DiskThread disk;
+  // When a close was heard: by a wait on the disk (a close the leave guard then holds clears it),
+  // or as the window carried it out.
+  std::optional<Clock::time_point> closed_at;
   // Called on the window thread about every frame while the studio waits on its disk thread; gives
   // whether the window heard its close (the window gives it).
   std::function<bool()> while_disk_works;
@@ -281,6 +294,9 @@ struct Studio {
 
   std::optional<maker::GamesFolder> games_folder;
   std::optional<OpenGame> game;  // the open game
+  // The open game's changes as last recorded, for a close by signal to keep aside; none in a
+  // studio that keeps nothing aside (tests).
+  std::shared_ptr<UnsavedSnapshot> unsaved;
 
   std::optional<std::string> status;
   bool status_warning = false;

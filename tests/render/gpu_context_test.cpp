@@ -34,10 +34,13 @@ TEST(GpuContext, SurfaceRules) {
   EXPECT_FALSE(render::is_srgb(F::RGBA8Unorm));
   EXPECT_TRUE(render::is_srgb(F::RGBA8UnormSrgb));
   using P = wgpu::PresentMode;
-  const std::vector<P> modes = {P::Fifo, P::Mailbox, P::FifoRelaxed};
-  EXPECT_EQ(render::choose_present_mode(modes), P::FifoRelaxed);
-  const std::vector<P> fifo = {P::Immediate, P::Fifo};
-  EXPECT_EQ(render::choose_present_mode(fifo), P::Fifo);
+  // A present that never waits for the compositor comes first: a window it doesn't draw holds
+  // nothing.
+  const std::pair<std::vector<P>, P> offers[] = {{{P::Fifo, P::Mailbox, P::FifoRelaxed}, P::Mailbox},
+                                                 {{P::Immediate, P::Fifo}, P::Immediate},
+                                                 {{P::Fifo, P::FifoRelaxed}, P::FifoRelaxed},
+                                                 {{P::Fifo}, P::Fifo}};
+  for (const auto& [modes, taken] : offers) EXPECT_EQ(render::choose_present_mode(modes), taken);
 
   render::GpuContext gpu;
   gpu.caps.formats = srgb_first;

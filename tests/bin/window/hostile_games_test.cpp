@@ -54,7 +54,8 @@ struct Row {
   std::string err;                // a text standard error must hold ("" for none)
   std::string out;                // a text standard output must hold
   std::vector<std::string> env;   // NAME=value for the program
-  // Sent SIGTERM once this file has something in it (the page is then in its loop).
+  // Sent SIGTERM once this file has something in it (the page is then in its loop); it then ends
+  // with 128 + SIGTERM.
   std::optional<fs::path> terminate_after;
   std::function<void()> check;    // what must hold of the files afterwards
   // Filled by the run.
@@ -82,8 +83,10 @@ struct Row {
     env.push_back(std::move(pair));
     return *this;
   }
+  // Ended by the signal after its orderly close: with the signal's status.
   Row& terminated_after(fs::path written) {
     terminate_after = std::move(written);
+    code = 128 + SIGTERM;
     return *this;
   }
   Row& then(std::function<void()> afterwards) {

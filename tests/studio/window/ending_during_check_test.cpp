@@ -89,7 +89,7 @@ TEST(StudioEndingDuringACheck, LeavesNoPackAndNoCurl) {
     } else {
       close_window(window);
     }
-    EXPECT_EQ(program.wait_exit(), 0) << read_file_text(err);
+    EXPECT_EQ(program.wait_exit(), way == "signal" ? 128 + SIGTERM : 0) << read_file_text(err);
     EXPECT_TRUE(fs::is_empty(temp.path() / "tmp"));
     bool ended = false;
     for (int tries = 0; tries < 100 && !ended; ++tries) {

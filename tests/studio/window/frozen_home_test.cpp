@@ -58,7 +58,7 @@ TEST(FrozenHome, AWindowClosesWhileItsWritesWaitOnTheDisk) {
     const auto gone = close_and_time(row, program->pid(), window);
     EXPECT_LT(gone.value_or(1h), 10s) << program->all_lines() << read_file_text(err);
     disk.thaw();
-    EXPECT_EQ(program->wait_exit(20s), 0) << program->all_lines() << read_file_text(err);
+    EXPECT_EQ(program->wait_exit(20s), row.signal ? 128 + SIGTERM : 0) << program->all_lines() << read_file_text(err);
     // Written whole after the thaw, or not at all.
     const fs::path recent = temp.path() / "home/Kestrune/recent.json";
     if (fs::exists(recent)) {

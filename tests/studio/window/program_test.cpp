@@ -176,7 +176,7 @@ void write_spinning_game(const TempFolder& temp, const std::string& loop, bool o
 }
 
 // Each signal that ends a program closes the studio as a quit does: at once, without a question,
-// and with success.
+// and with the signal's status, as a program the signal ended would have.
 TEST(StudioProgram, ClosingSignalsEndItAsAQuit) {
   TempFolder temp;
   ASSERT_TRUE(kestrune::make_default_game(temp.path() / "games"));
@@ -195,7 +195,7 @@ TEST(StudioProgram, ClosingSignalsEndItAsAQuit) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(studio.wait_line("Kestrune · First Game · scene")) << studio.all_lines();
     ::kill(studio.pid(), signal);
-    EXPECT_EQ(studio.wait_exit(), 0) << read_file_text(temp.path() / name / "err.txt");
+    EXPECT_EQ(studio.wait_exit(), 128 + signal) << read_file_text(temp.path() / name / "err.txt");
   }
 }
 
@@ -217,7 +217,7 @@ TEST(StudioProgram, AClosingSignalStopsAPlayedGameCaughtInALoop) {
     ASSERT_TRUE(studio.wait_line("Spin · Kestrune")) << studio.all_lines() << read_file_text(err);
     std::this_thread::sleep_for(1s);  // well into the loop
     ::kill(studio.pid(), SIGTERM);
-    EXPECT_EQ(studio.wait_exit(5s), 0) << studio.all_lines() << read_file_text(err);
+    EXPECT_EQ(studio.wait_exit(5s), 128 + SIGTERM) << studio.all_lines() << read_file_text(err);
   }
 }
 
@@ -232,7 +232,7 @@ TEST(StudioProgram, AGameStuckPastItsLimitIsStoppedAndTheStudioGoesOn) {
   ASSERT_TRUE(studio.wait_line("Spin · Kestrune")) << studio.all_lines() << read_file_text(err);
   ASSERT_TRUE(studio.wait_line_starting("Kestrune · Spin · ", 40s)) << studio.all_lines() << read_file_text(err);
   ::kill(studio.pid(), SIGTERM);
-  EXPECT_EQ(studio.wait_exit(5s), 0) << studio.all_lines() << read_file_text(err);
+  EXPECT_EQ(studio.wait_exit(5s), 128 + SIGTERM) << studio.all_lines() << read_file_text(err);
   EXPECT_TRUE(read_file_text(err).contains("The game stopped: the page's script ran for more than 5 seconds (its page's "
                                            "step goes on alone until it ends; closing Kestrune ends it)\n"))
       << read_file_text(err);

@@ -3,6 +3,8 @@
 // page's scene block (what the page then builds is the scene road's test, in-process).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "studio/games_folder.h"
 #include "studio/scene_drag.h"
 #include "studio/scene_screen/scene_screen.h"
+#include "fir_drop.h"
 #include "studio_program.h"
 #include "support/temp_folder.h"
 
@@ -27,20 +30,7 @@ using studio_window_test::find_window;
 using studio_window_test::output_of;
 using studio_window_test::press_keys;
 using studio_window_test::StudioProgram;
-
-// Presses the left button at one place of the window, moves to another in a few steps (a frame
-// apart at least) and lets go there.
-void drag_in(unsigned long window, ui::Point from, ui::Point to) {
-  std::string steps;
-  for (int k = 1; k <= 4; ++k) {
-    const float f = static_cast<float>(k) / 4;
-    steps += common::format(" mousemove --window {} {:.0f} {:.0f} sleep 0.1", window, from.x + (to.x - from.x) * f,
-                         from.y + (to.y - from.y) * f);
-  }
-  output_of(common::format("timeout 30 xdotool mousemove --window {} {:.0f} {:.0f} sleep 0.2 mousedown 1 sleep 0.2{} "
-                        "mouseup 1 sleep 0.3",
-                        window, from.x, from.y, steps));
-}
+using studio_window_test::drag_in;
 
 std::optional<std::vector<editor::Thing>> saved_things(const fs::path& page) {
   const auto text = common::read_utf8_file(page);
@@ -109,6 +99,54 @@ TEST(StudioSceneWindow, AKitThingDraggedIntoTheViewMovedAndSavedIsWritten) {
   EXPECT_NEAR(fir.at[2], dropped[2], 1e-3);
   EXPECT_GT(fir.at[0], dropped[0] + 0.5);
   studio_window_test::close_window(window);
+  EXPECT_EQ(program.wait_exit(), 0) << read_file_text(err);
+}
+
+// A signal can't wait for an answer: the studio ends with the signal's status, its page as it was
+// saved, and the fir dropped into the scene kept in a copy of the page in the application folder,
+// which the terminal names. A second close by signal keeps its own copy beside the first, and the
+// studio started again on the game says where they are.
+TEST(StudioSceneWindow, AClosingSignalKeepsTheChangesNotSavedAside) {
+  TempFolder temp;
+  const fs::path games = temp.path() / "games", home = temp.path() / "home";
+  const auto id = kestrune::make_default_game(games);
+  ASSERT_TRUE(id) << id.error();
+  fs::create_directories(home);
+  const fs::path page = games / *id / "index.html";
+  const std::string saved = read_file_text(page);
+  std::vector<fs::path> copies;
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const fs::path err = temp.path() / common::format("err-{}.txt", signal);
+    StudioProgram program({"--studio", games.string(), "--u", "2", "--screen", "scene", "--rects"}, home, temp.path(),
+                          err);
+    ASSERT_NE(studio_window_test::drop_a_fir(program, games, temp.path() / "mirror"), 0u) << read_file_text(err);
+    std::this_thread::sleep_for(300ms);
+    ::kill(program.pid(), signal);
+    EXPECT_EQ(program.wait_exit(), 128 + signal) << program.all_lines() << read_file_text(err);
+    EXPECT_EQ(read_file_text(page), saved);
+    const std::string said = read_file_text(err);
+    const std::string before = common::format("kestrune: the changes not saved to {} (scene) are kept in ", *id);
+    const std::size_t at = said.find(before), end = said.find("; its page is as it was last saved\n");
+    ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << said;
+    const fs::path copy = said.substr(at + before.size(), end - at - before.size());
+    EXPECT_EQ(copy.parent_path(), home / "Kestrune/unsaved");
+    const std::optional<std::vector<editor::Thing>> things = saved_things(copy);
+    ASSERT_TRUE(things && things->size() == 1u) << read_file_text(copy);
+    EXPECT_EQ(things->front().kit, std::optional<std::string>("fir"));
+    copies.push_back(copy);
+  }
+  ASSERT_NE(copies[0], copies[1]);
+  EXPECT_TRUE(fs::exists(copies[0]));
+
+  const fs::path err = temp.path() / "err.txt";
+  StudioProgram program({"--studio", games.string()}, home, temp.path(), err);
+  EXPECT_TRUE(program.wait_line(common::format(
+      "  Changes not saved when Kestrune was closed by a signal are kept in ~/Kestrune/unsaved/{} (and an earlier "
+      "copy beside it).",
+      copies[1].filename().string())))
+      << program.all_lines() << read_file_text(err);
+  studio_window_test::close_window(find_window("^Kestrune"));
   EXPECT_EQ(program.wait_exit(), 0) << read_file_text(err);
 }
 

@@ -135,7 +135,7 @@ TEST(WaitingPage, AClosedWindowGoesWhileItsPageSitsInTheKernel) {
     const auto gone = close_and_time(row, program->pid(), window);
     EXPECT_LT(gone.value_or(1h), 10s) << program->all_lines() << read_file_text(err);
     held.release();
-    EXPECT_EQ(program->wait_exit(20s), 0) << program->all_lines() << read_file_text(err);
+    EXPECT_EQ(program->wait_exit(20s), row.signal ? 128 + SIGTERM : 0) << program->all_lines() << read_file_text(err);
   }
 }
 

@@ -1,0 +1,317 @@
+// The present: how a frame reaches the window, chosen by present_way and carried out here. A
+// carried canvas goes into a window of its size by a copy, or is scaled on the processor into its
+// box and copied there, instead of a pass that samples it over every pixel (which a software driver
+// shades on the processor, many times the cost of the copies); the page overlay goes straight, or
+// through the pictures of it kept (overlay_kept.cpp).
+#include "player/presenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include <emmintrin.h>
+
+#include "player/labels.h"
+#include "player/processor_lay.h"
+#include "render/gpu_objects.h"
+
+namespace player {
+namespace {
+
+// One row of the canvas into a row of its box: the texel of `columns` under each pixel.
+void scale_row(const std::uint8_t* from, std::uint32_t width, std::uint8_t* to,
+               std::span<const std::uint32_t> columns) {
+  const auto across = static_cast<std::uint32_t>(columns.size());
+  if (across == 2 * width) {
+    // Twice the size: each pixel twice, four a turn.
+    std::uint32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x * 4));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 8), _mm_unpacklo_epi32(four, four));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 8 + 16), _mm_unpackhi_epi32(four, four));
+    }
+    for (; x < width; ++x) {
+      std::memcpy(to + x * 8, from + x * 4, 4);
+      std::memcpy(to + x * 8 + 4, from + x * 4, 4);
+    }
+    return;
+  }
+  for (std::uint32_t x = 0; x < across; ++x) std::memcpy(to + std::size_t{x} * 4, from + std::size_t{columns[x]} * 4, 4);
+}
+
+}  // namespace
+
+void HandedFrame::copy_into(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target) const {
+  if (carried && store != nullptr && store->copy_held(*canvas, encoder, target)) return;
+  wgpu::TexelCopyTextureInfo from;
+  from.texture = texture;
+  wgpu::TexelCopyTextureInfo to;
+  to.texture = target;
+  const wgpu::Extent3D size{texture.GetWidth(), texture.GetHeight(), 1};
+  encoder.CopyTextureToTexture(&from, &to, &size);
+}
+
+template <typename Make>
+auto PresentPipelines::with_parts(wgpu::TextureFormat format, PresentProgram program, const Make& make) const {
+  const render::VertexLayouts vertices;
+  if (program != PresentProgram::over) {
+    const bool laid = program == PresentProgram::laid;
+    return make({.label = laid ? "fs_laid" : "vs",
+                 .module = module_,
+                 .layout = shown_layout_,
+                 .vertex_entry = "vs",
+                 .fragment_entry = laid ? "fs_laid" : "fs",
+                 .format = format,
+                 .blend = laid ? &render::kPremultipliedBlend : nullptr,
+                 .topology = wgpu::PrimitiveTopology::TriangleStrip});
+  }
+  return make({.label = "vs_over",
+               .module = module_,
+               .layout = over_layout_,
+               .vertex_entry = "vs_over",
+               .fragment_entry = "fs_over",
+               .buffer = &vertices.quad,
+               .format = format,
+               .blend = &render::kPremultipliedBlend});
+}
+
+void PresentPipelines::begin(wgpu::TextureFormat format) {
+  const auto ahead = [&](const render::PipelineParts& parts) { return render::make_pipeline_ahead(gpu_.device, parts); };
+  for (const PresentProgram program : {PresentProgram::shown, PresentProgram::over, PresentProgram::laid})
+    table_.begin({format, program}, [&] { return with_parts(format, program, ahead); });
+  table_.begin({kOverLayerFormat, PresentProgram::over},
+               [&] { return with_parts(kOverLayerFormat, PresentProgram::over, ahead); });
+}
+
+wgpu::RenderPipeline PresentPipelines::get(wgpu::TextureFormat format, PresentProgram program) {
+  return table_.get(gpu_, {format, program}, [&] {
+    return with_parts(format, program,
+                      [&](const render::PipelineParts& parts) { return render::make_pipeline(gpu_.device, parts); });
+  });
+}
+
+wgpu::RenderPipeline KeptDrawing::over_layer() const { return pipelines->get(kOverLayerFormat, PresentProgram::over); }
+
+void draw_overlay_quads(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout, const KeptDrawing& drawing,
+                        std::uint32_t first, std::uint32_t end) {
+  if (first >= end) return;
+  const float width = static_cast<float>(layout.width), height = static_cast<float>(layout.height);
+  pass.SetViewport(0, 0, width, height, 0, 1);
+  pass.SetScissorRect(0, 0, layout.width, layout.height);
+  pass.SetPipeline(drawing.over());
+  pass.SetBindGroup(0, drawing.sheet);
+  pass.SetBindGroup(1, drawing.view);
+  pass.SetVertexBuffer(0, drawing.quads);
+  pass.Draw(end - first, 1, first, 0);
+}
+
+void draw_canvas(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout, const KeptDrawing& drawing,
+                 const std::optional<PixelBox>& within) {
+  drawing.frame->settle();
+  if (!layout.canvas) return;
+  const CanvasBox& box = *layout.canvas;
+  auto visible = visible_part(box, static_cast<float>(layout.width), static_cast<float>(layout.height));
+  if (!visible) return;
+  if (within) {
+    const std::uint32_t left = std::max(visible->x, within->left), top = std::max(visible->y, within->top);
+    const std::uint32_t right = std::min(visible->x + visible->width, within->right);
+    const std::uint32_t bottom = std::min(visible->y + visible->height, within->bottom);
+    if (right <= left || bottom <= top) return;
+    visible = Scissor{left, top, right - left, bottom - top};
+  }
+  pass.SetViewport(box.x, box.y, box.width, box.height, 0, 1);
+  pass.SetScissorRect(visible->x, visible->y, visible->width, visible->height);
+  pass.SetPipeline(drawing.shown());
+  pass.SetBindGroup(0, layout.shown);
+  pass.Draw(4, 1, 0, 0);
+}
+
+void draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout, const KeptDrawing& drawing) {
+  draw_overlay_quads(pass, layout, drawing, 0, layout.under);
+  draw_canvas(pass, layout, drawing, std::nullopt);
+  draw_overlay_quads(pass, layout, drawing, layout.under, layout.count);
+}
+
+Presenter::Presenter(const render::GpuContext& gpu, PresentOptions options, PresentPipelines pipelines,
+                     KeptOverlay kept, PresentObjects objects)
+    : gpu_(gpu), options_(options), pipelines_(std::move(pipelines)), kept_(std::move(kept)),
+      objects_(std::move(objects)) {
+  if (options_.copying) scaled_uploads_ = render::PixelUploads(gpu.instance, gpu.device, gpu.queue);
+}
+
+PresentFacts Presenter::facts(wgpu::TextureFormat format, bool takes_copies, const HandedFrame& frame,
+                              const PresentLayout& layout, const OverlayState* overlay) const {
+  PresentFacts facts{.frame = {.drawn = static_cast<bool>(frame.texture),
+                               .carried = frame.carried,
+                               .held_bytes = frame.pixels.size(),
+                               .number = frame.number},
+                     .layout = layout,
+                     .window = {.format = format, .takes_copies = takes_copies},
+                     .overlay = overlay,
+                     .changes = &kept_.changes(),
+                     .options = options_};
+  if (frame.texture) {
+    facts.frame.format = frame.texture.GetFormat();
+    facts.frame.width = frame.texture.GetWidth();
+    facts.frame.height = frame.texture.GetHeight();
+  }
+  if (overlay != nullptr) facts.kept = kept_.facts(layout, format, *overlay);
+  return facts;
+}
+
+bool Presenter::shows_as_last_present(wgpu::TextureFormat format, const HandedFrame& frame,
+                                      const PresentLayout& layout, const OverlayState& overlay) const {
+  // (the window's picture not yet acquired is taken as one that takes no copies: that changes the
+  // ways of a canvas with a new picture, and of none that lays the kept picture as it is)
+  return present_way(facts(format, false, frame, layout, &overlay)).way == Way::kept_as_is;
+}
+
+void Presenter::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                        wgpu::TextureFormat format, const HandedFrame& frame, const PresentLayout& layout,
+                        const HandedOverlay& overlay) {
+  const bool takes_copies = static_cast<bool>(target.GetUsage() & wgpu::TextureUsage::CopyDst);
+  PresentWay way = present_way(facts(format, takes_copies, frame, layout, overlay.state));
+  const KeptDrawing drawing{.instance = gpu_.instance,
+                            .device = gpu_.device,
+                            .queue = gpu_.queue,
+                            .picture_layout = objects_.picture_layout,
+                            .nearest = objects_.nearest,
+                            .pipelines = &pipelines_,
+                            .format = format,
+                            .white = objects_.white,
+                            .sheet = overlay.sheet,
+                            .view = overlay.view,
+                            .quads = overlay.quads,
+                            .frame = &frame,
+                            .target = target};
+  switch (way.way) {
+    case Way::pass: {
+      kept_.presented_straight(frame.number);
+      const auto [r, g, b] = layout.clear;
+      const wgpu::RenderPassEncoder pass =
+          render::begin_pass(encoder, label::kShown,
+                             {.view = target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
+      draw_page(pass, layout, drawing);
+      pass.End();
+      break;
+    }
+    case Way::copy:
+      kept_.presented_straight(frame.number);
+      frame.copy_into(encoder, target);
+      draw_quads_over_canvas(encoder, layout, drawing);
+      break;
+    case Way::scale:
+      kept_.presented_straight(frame.number);
+      scale_canvas(encoder, layout, drawing);
+      break;
+    default:
+      // (the canvas's held pixels go into its texture only where the kept drawing samples it)
+      way.way = kept_.present(encoder, target.CreateView(), format, *overlay.state, layout, frame.number, way,
+                              under_layer(way.way, frame, layout, target), drawing);
+      break;
+  }
+  last_ = std::move(way);
+}
+
+ProcessorLay::Under Presenter::under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout,
+                                           const wgpu::Texture& target) {
+  const HandedFrame* handed = &frame;
+  switch (way) {
+    case Way::laid_over_held:
+      // A carried canvas's pixels are read where they are, and copied into the window from its
+      // upload: no copy into its texture, nor out of it and back.
+      return {.pixels = frame.pixels,
+              .copy = [handed, target](const wgpu::CommandEncoder& encoder) { handed->copy_into(encoder, target); }};
+    case Way::laid_over_scaled: {
+      const render::PixelUploads::Room room = scale_into_room(frame, layout);
+      return {.pixels = {room.bytes, room.stride * layout.height},
+              .copy = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
+                put_scaled(encoder, target, layout);
+              }};
+    }
+    case Way::laid_over_frame:
+      frame.settle();
+      return {.frame = frame.texture};
+    default:
+      return {};
+  }
+}
+
+void Presenter::draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
+                                       const KeptDrawing& drawing) {
+  if (layout.count > layout.under) {
+    const wgpu::RenderPassEncoder pass =
+        render::begin_pass(encoder, label::kShown, {.view = drawing.target.CreateView()});
+    draw_overlay_quads(pass, layout, drawing, layout.under, layout.count);
+    pass.End();
+  }
+}
+
+render::PixelUploads::Room Presenter::scale_into_room(const HandedFrame& frame, const PresentLayout& layout) {
+  const CanvasBox& box = *layout.canvas;
+  const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
+  const std::uint32_t width = frame.texture.GetWidth(), height = frame.texture.GetHeight();
+  // The texel under each pixel's centre, as the present's nearest sampling takes it: the canvas's
+  // rows laid out once each, a row that repeats the one above copied.
+  const auto texel = [](std::uint32_t i, std::uint32_t texels, std::uint32_t pixels) {
+    return static_cast<std::uint32_t>((std::uint64_t{2} * i + 1) * texels / (std::uint64_t{2} * pixels));
+  };
+  scaled_columns_.resize(across);
+  for (std::uint32_t x = 0; x < across; ++x) scaled_columns_[x] = texel(x, width, across);
+  const render::PixelUploads::Room room = scaled_uploads_.room(across, down);
+  std::uint32_t last_row = height;
+  for (std::uint32_t y = 0; y < down; ++y) {
+    std::uint8_t* row = room.bytes + y * room.stride;
+    const std::uint32_t from_row = texel(y, height, down);
+    if (from_row == last_row) {
+      std::memcpy(row, row - room.stride, std::size_t{across} * 4);
+      continue;
+    }
+    last_row = from_row;
+    scale_row(frame.pixels.data() + std::size_t{from_row} * width * 4, width, row, scaled_columns_);
+  }
+  return room;
+}
+
+void Presenter::put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
+                               const PresentLayout& layout) {
+  const CanvasBox& box = *layout.canvas;
+  const auto left = static_cast<std::uint32_t>(box.x), top = static_cast<std::uint32_t>(box.y);
+  const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
+  // Into the window straight from the upload's buffer; through a texture of its own where the
+  // pixels had to wait in the processor's memory (the queue's write comes before the commands).
+  if (scaled_uploads_.copy(encoder, target, {left, top, 0})) return;
+  if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
+    scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,
+                                          wgpu::TextureFormat::BGRA8Unorm,
+                                          wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
+  }
+  scaled_uploads_.send(scaled_canvas_);
+  wgpu::TexelCopyTextureInfo from;
+  from.texture = scaled_canvas_;
+  wgpu::TexelCopyTextureInfo to;
+  to.texture = target;
+  to.origin = {left, top, 0};
+  const wgpu::Extent3D size{across, down, 1};
+  encoder.CopyTextureToTexture(&from, &to, &size);
+}
+
+void Presenter::scale_canvas(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
+                             const KeptDrawing& drawing) {
+  scale_into_room(*drawing.frame, layout);
+  // What lies outside the box (the pass's colour, the quads under the canvas) drawn first.
+  if (!covers_window(*layout.canvas, layout.width, layout.height)) {
+    const auto [r, g, b] = layout.clear;
+    const wgpu::RenderPassEncoder pass = render::begin_pass(
+        encoder, label::kShown,
+        {.view = drawing.target.CreateView(), .clear = wgpu::Color{r / 255.0, g / 255.0, b / 255.0, 1.0}});
+    draw_overlay_quads(pass, layout, drawing, 0, layout.under);
+    pass.End();
+  }
+  put_scaled(encoder, drawing.target, layout);
+  draw_quads_over_canvas(encoder, layout, drawing);
+}
+
+}  // namespace player
