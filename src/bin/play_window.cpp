@@ -126,7 +126,7 @@ Result<void> PlayWindow::set_up() {
 
   SDL_Window* window = SDL_CreateWindow(window_title.c_str(), window_side(options_.width),
                                         window_side(options_.height), SDL_WINDOW_RESIZABLE);
-  if (window == nullptr) return fail("no window: {}", SDL_GetError());
+  if (window == nullptr) return no_window();
   mark_step("window");
   run->window.reset(window);
   if (run->title_fixed) set_icon(window, run->title);
