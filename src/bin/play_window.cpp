@@ -19,7 +19,6 @@
 #include "common/files.h"
 #include "common/format.h"
 #include "common/invariant.h"
-#include "common/terminal_text.h"
 #include "icon/icon.h"
 #include "js/leaving.h"
 #include "player/play_steps.h"
@@ -73,7 +72,7 @@ void set_icon(SDL_Window* window, std::string_view name) {
 // program is closing is no error of the page's.
 void say_page_error(std::string_view error) {
   if (js::program_closing().leaving()) return;
-  common::println(stderr, "[page error] {}", common::terminal_text(error));
+  player::say_page_error(error);
 }
 
 }  // namespace
@@ -127,7 +126,7 @@ Result<void> PlayWindow::set_up() {
 
   SDL_Window* window = SDL_CreateWindow(window_title.c_str(), window_side(options_.width),
                                         window_side(options_.height), SDL_WINDOW_RESIZABLE);
-  if (window == nullptr) return fail("no window: {}", SDL_GetError());
+  if (window == nullptr) return no_window();
   mark_step("window");
   run->window.reset(window);
   if (run->title_fixed) set_icon(window, run->title);

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "common/format.h"
 #include "common/utf8.h"
 #include "js/page_host.h"
+#include "player/play_steps.h"
 
 namespace kestrune {
 namespace {
@@ -147,7 +147,7 @@ void offer_pointer_to_game(studio::Studio& studio, js::PointerState& pointer, co
   const double scale = studio.window_scale / density;
   if (auto pointed = js::pointer_from_window_event(pointer, studio.play_run->page, event, scale);
       pointed && !*pointed) {
-    common::println(stderr, "[page error] {}", pointed->error());
+    player::say_page_error(pointed->error());
   }
 }
 

@@ -200,7 +200,7 @@ Result<void> StudioWindow::start_up() {
   SDL_SetBooleanProperty(properties, SDL_PROP_WINDOW_CREATE_HIGH_PIXEL_DENSITY_BOOLEAN, true);
   window_.reset(SDL_CreateWindowWithProperties(properties));
   SDL_DestroyProperties(properties);
-  if (!window_) return fail("no window: {}", SDL_GetError());
+  if (!window_) return no_window();
   mark_step("window");
   SDL_SetWindowMinimumSize(window_.get(), whole(place.min_width * units), whole(place.min_height * units));
 

@@ -1,5 +1,7 @@
 #include "bin/window_surface.h"
 
+#include <SDL3/SDL_error.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -46,5 +48,7 @@ std::optional<std::string> picture_error(const render::GpuContext& gpu) {
   if (errors.empty()) return std::nullopt;
   return picture_failure(errors.front());
 }
+
+std::unexpected<std::string> no_window() { return fail("no window: {}", SDL_GetError()); }
 
 }  // namespace kestrune

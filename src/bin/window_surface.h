@@ -37,4 +37,7 @@ Result<Presented> present_to_surface(const render::GpuContext& gpu, const wgpu::
 // look as "the window's picture: {}"; none when it reported none.
 std::optional<std::string> picture_error(const render::GpuContext& gpu);
 
+// The failure of a window SDL couldn't make: "no window: {}" with SDL's reason.
+std::unexpected<std::string> no_window();
+
 }  // namespace kestrune

@@ -50,6 +50,7 @@ class Descriptor {
 
 // A name for a file being written, unique within this process and stamped with it
 // (".kestrune-{id}-{start}-{count}.tmp"); O_EXCL makes sure no other process holds it.
+constexpr std::string_view kNotAPlainFile = "not a plain file";
 constexpr std::string_view kTemporaryStart = ".kestrune-";
 constexpr std::string_view kTemporaryEnd = ".tmp";
 std::string temporary_name() {
@@ -202,6 +203,7 @@ int write_named(const fs::path& folder_path, int folder, const std::string& name
 Result<void> write_file_atomically(const fs::path& path, std::span<const std::uint8_t> bytes, WriteOptions options) {
   const fs::path& shown = options.named_in_errors ? *options.named_in_errors : path;
   const auto failed = [&](int error) { return fail_at(shown, system_error(error)); };
+  const auto not_plain = [&] { return fail_at(shown, common::format("{}, nothing written", kNotAPlainFile)); };
 
   fs::path file = path;
   std::optional<mode_t> kept_mode;
@@ -210,7 +212,7 @@ Result<void> write_file_atomically(const fs::path& path, std::span<const std::ui
     if (::lstat(path.c_str(), &info) == 0) return failed(EEXIST);
   } else if (options.within_folder) {
     if (::lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
-      if (!S_ISREG(info.st_mode)) return fail_at(shown, "not a plain file, nothing written");
+      if (!S_ISREG(info.st_mode)) return not_plain();
       kept_mode = info.st_mode & 07777;
     }
   } else {
@@ -218,7 +220,7 @@ Result<void> write_file_atomically(const fs::path& path, std::span<const std::ui
     if (!followed) return failed(followed.error());
     file = std::move(*followed);
     if (::stat(file.c_str(), &info) == 0) {
-      if (!S_ISREG(info.st_mode)) return fail_at(shown, "not a plain file, nothing written");
+      if (!S_ISREG(info.st_mode)) return not_plain();
       kept_mode = info.st_mode & 07777;
     }
   }
@@ -291,8 +293,10 @@ void remove_leftover_temporaries(const fs::path& folder) {
 
 int read_open_flags() { return O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY; }
 
+std::unexpected<std::string> not_a_plain_file(const fs::path& path) { return fail_at(path, kNotAPlainFile); }
+
 std::unexpected<std::string> read_open_failure(const fs::path& path, int error) {
-  if (error == ENXIO) return fail_at(path, "not a plain file");
+  if (error == ENXIO) return not_a_plain_file(path);
   return fail_at(path, system_error(error));
 }
 
@@ -307,7 +311,7 @@ Result<BoundedRead> read_opened_at_most(int fd, const fs::path& path, std::uint6
   const auto failed = [&](int error) { return fail_at(path, system_error(error)); };
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return failed(errno);
-  if (!S_ISREG(info.st_mode)) return fail_at(path, "not a plain file");
+  if (!S_ISREG(info.st_mode)) return not_a_plain_file(path);
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > limit) return BoundedRead{.size = size, .bytes = std::nullopt};
   // Files of the system's own (/proc) tell no size: they are read to their end all the same.

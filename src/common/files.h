@@ -113,4 +113,7 @@ Result<std::string> read_utf8_opened(int fd, const std::filesystem::path& path);
 // opened at all, is "not a plain file" too).
 std::unexpected<std::string> read_open_failure(const std::filesystem::path& path, int error);
 
+// "{path}: not a plain file": what a read that takes only plain files says of anything else.
+std::unexpected<std::string> not_a_plain_file(const std::filesystem::path& path);
+
 }  // namespace common

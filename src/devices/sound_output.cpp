@@ -132,11 +132,13 @@ Result<SoundOutput> SoundOutput::open(bool capture) { return open(capture, std::
 
 Result<SoundOutput> SoundOutput::open(bool capture, std::ostream& out) {
   SoundOutput output;
-  if (!SDL_InitSubSystem(SDL_INIT_AUDIO)) return fail("no sound output");
-  output.subsystem_ = true;
+  // No audio subsystem and no playback device are one failure to the caller.
   int count = 0;
-  SDL_AudioDeviceID* ids = SDL_GetAudioPlaybackDevices(&count);
-  SDL_free(ids);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO)) {
+    output.subsystem_ = true;
+    SDL_AudioDeviceID* ids = SDL_GetAudioPlaybackDevices(&count);
+    SDL_free(ids);
+  }
   if (count <= 0) return fail("no sound output");
 
   SDL_AudioSpec spec{};

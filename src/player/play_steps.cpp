@@ -80,9 +80,12 @@ Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer) {
   const std::vector<stream::DrawRecord> records =
       TRY(stream::decode(take.words, take.blobs, take.buffer, blue_first));
   Result<void> drawn = renderer.draw_frame(records);
-  for (const std::string& error : renderer.take_page_errors())
-    common::println(stderr, "[page error] {}", common::terminal_text(error));
+  for (const std::string& error : renderer.take_page_errors()) say_page_error(error);
   return drawn;
+}
+
+void say_page_error(std::string_view error) {
+  common::println(stderr, "[page error] {}", common::terminal_text(error));
 }
 
 double work_figure(std::vector<double> times) {

@@ -76,9 +76,13 @@ void rumble(js::PageRunner& page, devices::Pads* pads);
 // its other lines.
 void write_console(js::PageRunner& page, std::string_view label);
 
+// Says an error of the page's that doesn't end its play (a call into it that failed, a picture
+// the renderer refused) on standard error, as "[page error] {}", fit for a terminal.
+void say_page_error(std::string_view error);
+
 // Fills a tick's take, decodes its draw stream and draws it into the renderer. What the renderer
-// refused the page (pictures past what a game may keep) is said as "[page error] {}" on standard
-// error, and the frame goes on.
+// refused the page (pictures past what a game may keep) is said as a page error, and the frame
+// goes on.
 Result<void> draw_take(const js::PageTake& take, FrameRenderer& renderer);
 
 // The tick time a second of ticks reports: the element at n / 2 of the sorted times, 0 for none

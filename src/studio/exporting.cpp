@@ -15,7 +15,7 @@ void Studio::browse_for_export(std::string_view kind) {
 }
 
 Result<exports::ExportResult> Studio::export_game(std::string_view kind, const std::filesystem::path& destination) {
-  if (!games_folder || !game) return fail("open a game first");
+  TRY(game_is_open());
   // What goes out is what the page holds: unsaved changes would be silently left behind.
   if (!game->changes.empty()) {
     return fail("{} has changes not saved ({}): save them first, so what goes out is what's in its page", game->id,

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/format.h"
-#include "common/terminal_text.h"
 #include "js/host_settings.h"
 #include "maker/text/blocks.h"
 #include "player/page_opening.h"
@@ -28,7 +27,7 @@ std::string played_hash(const render::GpuContext& gpu) { return render::on_a_cpu
 }  // namespace
 
 Result<void> Studio::play() {
-  if (!games_folder || !game) return fail("open a game first");
+  TRY(game_is_open());
   if (!gpu) return fail("no GPU to play the game on");
   if (play_opening) return {};
   // The game plays what the studio shows, saved or not; the file stays as it is.
@@ -108,7 +107,7 @@ void Studio::play_key(std::string_view type, std::string_view key, std::string_v
   if (!play_run) return;
   player::sync_sound_clock(play_run->page, sound ? &*sound : nullptr);
   if (const Result<bool> taken = play_run->page.key(type, key, code, repeat); !taken) {
-    common::println(stderr, "[page error] {}", common::terminal_text(taken.error()));
+    player::say_page_error(taken.error());
   }
   pump_play_sound();
 }

@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view kLeftOut = "  left out";
 
 Result<site::SitePack> pack_open_game(const Studio& studio) {
-  if (!studio.games_folder || !studio.game) return fail("open a game first");
+  TRY(studio.game_is_open());
   if (!studio.game->changes.empty()) {
     return fail("there are changes not saved: save them first, so what goes is what's in its page");
   }

@@ -55,6 +55,11 @@ void Studio::clear_status() {
   status_warning = false;
 }
 
+Result<void> Studio::game_is_open() const {
+  if (!games_folder || !game) return fail("open a game first");
+  return {};
+}
+
 std::string Studio::change_names() const {
   std::string names;
   if (!game) return names;

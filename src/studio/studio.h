@@ -262,6 +262,9 @@ struct Studio {
   void clear_status();
   // The changed blocks' names joined by ", ".
   std::string change_names() const;
+  // Nothing when a game is open; else fails with "open a game first", as what works on the open
+  // game (play, export, check and send) does.
+  Result<void> game_is_open() const;
 
   // The studio's audio output and controllers, tried once, by the first play.
   std::optional<devices::SoundOutput> sound;

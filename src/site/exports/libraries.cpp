@@ -126,7 +126,7 @@ std::vector<fs::path> search_folders(const ElfLinks& file, const fs::path& origi
 Result<ElfLinks> read_elf_links(const fs::path& path) {
   const ElfFile file(path);
   if (!file.is_open()) return common::fail_at(path, std::strerror(errno));
-  if (!file.is_plain()) return common::fail_at(path, "not a plain file");
+  if (!file.is_plain()) return common::not_a_plain_file(path);
   Elf64_Ehdr header{};
   const bool elf64 = file.read(0, &header, sizeof header) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
                      header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB &&
