@@ -129,30 +129,38 @@ JSValue get_line_name(JSContext* ctx, JSValueConst self) {
   return c == nullptr ? JS_UNDEFINED : JS_DupValue(ctx, kJoin ? c->state.join_text : c->state.cap_text);
 }
 
-// lineJoin and lineCap: any value's text is kept (one that names none of theirs draws as the
-// first, miter or butt); a value whose text throws is refused.
-template <bool kJoin>
-JSValue set_line_name(JSContext* ctx, JSValueConst self, JSValueConst value) {
-  CanvasContext* c = context_of(self);
-  if (c == nullptr) return JS_UNDEFINED;
+// Sets a style that keeps any value's text (lineJoin, lineCap, the composite operation) into
+// `kept`, `take` setting what the text names; a value whose text throws is refused.
+template <class Take>
+JSValue keep_named(JSContext* ctx, JSValue& kept, JSValueConst value, Take take) {
   Value text(ctx, JS_ToString(ctx, value));
   if (text.is_exception()) return drop_catchable(ctx) ? JS_UNDEFINED : JS_EXCEPTION;
   std::size_t length = 0;
   const char* chars = JS_ToCStringLen(ctx, &length, text.get());
   if (chars == nullptr) return JS_EXCEPTION;
-  int which = 0;
-  for (const LineName& named : kLineNames) {
-    if (named.name == std::string_view(chars, length)) which = std::max(kJoin ? named.join : named.cap, 0);
-  }
+  take(std::string_view(chars, length));
   JS_FreeCString(ctx, chars);
-  if (kJoin) {
-    replace(ctx, c->state.join_text, text.get());
-    c->state.join = static_cast<raster::Join>(which);
-  } else {
-    replace(ctx, c->state.cap_text, text.get());
-    c->state.cap = static_cast<raster::Cap>(which);
-  }
+  replace(ctx, kept, text.get());
   return JS_UNDEFINED;
+}
+
+// lineJoin and lineCap: any value's text is kept (one that names none of theirs draws as the
+// first, miter or butt).
+template <bool kJoin>
+JSValue set_line_name(JSContext* ctx, JSValueConst self, JSValueConst value) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  return keep_named(ctx, kJoin ? c->state.join_text : c->state.cap_text, value, [c](std::string_view name) {
+    int which = 0;
+    for (const LineName& named : kLineNames) {
+      if (named.name == name) which = std::max(kJoin ? named.join : named.cap, 0);
+    }
+    if constexpr (kJoin) {
+      c->state.join = static_cast<raster::Join>(which);
+    } else {
+      c->state.cap = static_cast<raster::Cap>(which);
+    }
+  });
 }
 
 // A stroke's shape from the state.
@@ -165,24 +173,16 @@ JSValue get_operation(JSContext* ctx, JSValueConst self) {
   return c == nullptr ? JS_UNDEFINED : JS_DupValue(ctx, c->state.op_text);
 }
 
-// Any value's text is kept (an unknown one draws as source-over); a value whose text throws is
-// refused.
+// Any value's text is kept (an unknown one draws as source-over).
 JSValue set_operation(JSContext* ctx, JSValueConst self, JSValueConst value) {
   CanvasContext* c = context_of(self);
   if (c == nullptr) return JS_UNDEFINED;
-  Value text(ctx, JS_ToString(ctx, value));
-  if (text.is_exception()) return drop_catchable(ctx) ? JS_UNDEFINED : JS_EXCEPTION;
-  std::size_t length = 0;
-  const char* chars = JS_ToCStringLen(ctx, &length, text.get());
-  if (chars == nullptr) return JS_EXCEPTION;
-  raster::Op op = raster::Op::over;
-  for (const NamedOp& named : kOps) {
-    if (named.name == std::string_view(chars, length)) op = named.op;
-  }
-  JS_FreeCString(ctx, chars);
-  replace(ctx, c->state.op_text, text.get());
-  c->state.op = op;
-  return JS_UNDEFINED;
+  return keep_named(ctx, c->state.op_text, value, [c](std::string_view name) {
+    c->state.op = raster::Op::over;
+    for (const NamedOp& named : kOps) {
+      if (named.name == name) c->state.op = named.op;
+    }
+  });
 }
 
 JSValue get_smoothing(JSContext* ctx, JSValueConst self) {

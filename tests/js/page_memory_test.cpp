@@ -60,7 +60,11 @@ TEST(PageMemory, EveryWayAPageCanTakeMemoryEndsItAtItsBound) {
       {"small objects, every refusal caught",
        "<script>var kept = []; for (;;) { try { kept.push({n: kept.length, s: 'k' + kept.length}); } catch (e) {} }</script>"},
       // What the host keeps natively for the page.
-      {"kept values", "<script>var v = 'v'.repeat(1e5); for (var i = 0;; i++) localStorage.setItem('k' + i, v + i);</script>"},
+      // Kept values stop at their quota (QuotaExceededError) long before the bound; what they hold
+      // still counts, with the strings taken after them.
+      {"kept values to their quota, then strings",
+       "<script>var v = 'v'.repeat(1e5); try { for (var i = 0;; i++) localStorage.setItem('k' + i, v + i); } catch (e) {}"
+       " var kept = []; for (;;) kept.push(v + kept.length);</script>"},
       {"paths of many canvases",
        "<script>var kept = []; for (;;) { var g = document.createElement('canvas').getContext('2d');"
        " for (var k = 0; k < 1e5; k++) g.lineTo(k, k); kept.push(g); }</script>"},

@@ -215,6 +215,9 @@ TEST_F(BenchFrames, ACloseStopsTheBenchWithoutAWord) {
         close.join();
         studio::bench_frame(studio_, studio::StudioScreen::poses, 320, 180);
         if (studio_.status != before) std::fputs(studio_.status.value_or("no status").c_str(), stderr);
+        // The exit runs no destructor: the child's own folder goes first.
+        std::error_code ignored;
+        std::filesystem::remove_all(temp_.path(), ignored);
         std::exit(studio_.status == before ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
