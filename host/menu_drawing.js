@@ -7,7 +7,8 @@
 //
 // Sections, in order; each opens with a rule and its title, and takes only from those before it
 // but for painting boxes, to which copying falls back for what a box holds:
-//   State: the paint's (set again as each begins), what is kept from paint to paint
+//   State: one record (the paint's, set again as each begins, and what is kept from paint to
+//     paint), the few fields every quad, word or box touches as `let`s, the lists worked in
 //   The list's quads: the last paint's kept, copies made in runs, rectangles
 //   What holds what: records held by their holder's, carried with it
 //   Words: their records, letters and the glyph table
@@ -29,22 +30,62 @@
 
   // ---- State -----------------------------------------------------------------------------------------------
   //
-  // The paint's, each set again as a paint begins (paintPage).
+  // The drawing's state is one record (d, a Drawing) that the script's steps read and change, but
+  // for the few fields that every quad, word or box painted or copied reads or changes: those are
+  // the module's `let`s below it, as a field of a record costs this engine a property lookup where
+  // a `let` is a slot (with every field in the record, the page tick benchmark's ticks took up to
+  // 2.5% more instructions). The lists the steps work in, made once and emptied in place, follow them.
+  function Drawing() {
+    // Set as each paint begins (paintPage) and the same all through it:
+    this.paintsAll = false; // a paint of every box, leaving none out (paintPage's `all`)
+    // Set again as each paint begins, then changed as it paints:
+    // The game's canvas: the first shown WebGL canvas, else the first shown 2D one (paintNow).
+    this.shownGL = null;
+    this.shown2D = null;
+    this.copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count] (flushCopies)
+    this.holdersTop = 0; // the length of the `holders` stack (beginHolder, endHolder)
+    this.batchFrom = 0; // the batch's first quad in the last paint (intoBatch; the batch emptied as a paint begins)
+    this.batchEnd = 0; // the quad after its last
+    this.blockPlace = null; // the sheet's block as ui.rect draws it, learned at the paint's first rectangle (blockPlaceOf)
+    // Set again by each box or line that may be left out (leftOutAnew, lineLeftOut) as reach goes:
+    this.reachTop = Infinity; // how far up the drawing of what is being left out reaches (reach)
+    this.reachLeft = Infinity; // and left
+    // Kept from paint to paint:
+    this.glyphTable = null; // what KRQuads.glyphs reads (glyphTableOf), made once; false: none; null again after a failed ready
+    // The stores the last paint's quads (lastQuads) are a view of, grown as needed, and the quads
+    // of the paint before the last, for a box whose class went back and forth (boxBefore) to copy
+    // from, with the store they are a view of (the two stores take turns, keepQuads at each
+    // paint's end; the quads forgotten by forgetPaint after a tick that failed).
+    this.quadStore = null;
+    this.olderQuads = null;
+    this.olderStore = null;
+    this.canvases = 0; // canvas boxes met in painting, never reset (a holder tells one met inside it by the count)
+    this.leftOut = 0; // boxes left out below the page or right of it so far, the same
+    // The sheet's block and the ink's top and left as KRQuads.rects reads them and gives the ink
+    // back, then its last notes (RECT_STATE_FIELDS); null where there is no native call. Set by
+    // blockPlaceOf.
+    this.rectState = null;
+    this.lastNotes = null; // the notes KRQuads.rects gave last, which it gives back when they are the same
+  }
+
+  const d = new Drawing();
+
+  // The fields every quad, word or box reads or changes, as `let`s (see above):
   let ui = null; // the interface list (letterList), taken as each paint begins and by readyGlyphs
-  let glyphTable = null; // what KRQuads.glyphs reads (glyphTableOf), made once; false: none; null again after a failed ready
-  let paintsAll = false; // a paint of every box, leaving none out (paintPage's `all`)
-  let painting = 0; // the paint being made, by its number (paintBegins)
-  // The game's canvas: the first shown WebGL canvas, else the first shown 2D one.
-  let shownGL = null;
-  let shown2D = null;
-  // A page shows nothing below its height or right of its width (see leftOutAnew). Left to the
-  // renderer (player/overlay_quads.h): quads above or left of the page, or under a page-wide
-  // opaque one.
+  let painting = 0; // the paint being made, by its number (paintBegins), set as each paint begins
+  // A page shows nothing below its height or right of its width (see leftOutAnew), set as each
+  // paint begins. Left to the renderer (player/overlay_quads.h): quads above or left of the page,
+  // or under a page-wide opaque one.
   let pageBottom = Infinity;
   let pageRight = Infinity;
-  let inkTop = Infinity; // the top of the quads made since the box being painted began
-  let inkLeft = Infinity; // and their left
-  let copied = []; // runs of quads copied in this paint: [first quad, first quad last time, count]
+  // The top of the quads made since the box being painted began, and their left: set again as each
+  // paint begins, lowered by each quad made or copied and by what is left out (inkFrom), put by
+  // and brought back around each box (beginHolder and endHolder, wordsMoved, recolouredWords).
+  let inkTop = Infinity;
+  let inkLeft = Infinity;
+  let heldCount = 0; // how many of `held` are records painted so far (below), set again as each paint begins
+  let lastQuads = null; // the quads of the last paint (keepQuads at its end), kept from paint to paint
+
   // The run of copies not made yet: the last paint's quads from `from`, `count` of them, to go at
   // `to` moved by whole pixels (dx, dy); none while its count is 0. One record, made again in place.
   function CopyRun() {
@@ -59,37 +100,12 @@
   // the first heldCount of `held` (a count, not the list's length: a push and a length set are
   // calls in this engine, made for every box and word).
   const held = [];
-  let heldCount = 0;
   // What painting a box or a line from beginHolder to endHolder notes, six numbers a box: where
   // its quads start, the canvases, held records and boxes left out so far, and the ink around it;
-  // a stack, as boxes are painted inside boxes.
+  // a stack, as boxes are painted inside boxes, d.holdersTop long (its own length is kept, see held).
   const holders = [];
-  let holdersTop = 0; // the length of the stack (holders' own length is kept, see held)
   const batch = []; // entries copied in one go (intoBatch): [what, the record, the box, x, y, dx, dy] each
-  let batchFrom = 0; // the batch's first quad in the last paint
-  let batchEnd = 0; // the quad after its last
-  let blockPlace = null; // the sheet's block as ui.rect draws it (blockPlaceOf), learned again each paint
-  // Set again by each box or line that may be left out (leftOutAnew, lineLeftOut), and by each box
-  // whose rectangles are noted (rectNotes).
-  let reachTop = Infinity; // how far up the drawing of what is being left out reaches (reach)
-  let reachLeft = Infinity; // and left
-  const noted = { rects: [], colours: [] }; // what rectNotes notes, kept in one record from box to box
-
-  // Kept from paint to paint: the quads of the last paint and the one before, for what is painted
-  // as before to copy (forgotten by forgetPaint after a tick that failed), and counts.
-  let lastQuads = null; // the quads of the last paint (keepQuads)
-  let quadStore = null; // what lastQuads is a view of, grown as needed
-  // The quads of the paint before the last, for a box whose class went back and forth (boxBefore)
-  // to copy from, and the store they are a view of (the two stores take turns).
-  let olderQuads = null;
-  let olderStore = null;
-  let canvases = 0; // canvas boxes met in painting, never reset (a holder tells one met inside it by the count)
-  let leftOut = 0; // boxes left out below the page or right of it so far, the same
-  // The sheet's block and the ink's top and left as KRQuads.rects reads them and gives the ink
-  // back, then its last notes (RECT_STATE_FIELDS); null where there is no native call. Set by
-  // blockPlaceOf.
-  let rectState = null;
-  let lastNotes = null; // the notes KRQuads.rects gave last, which it gives back when they are the same
+  const noted = { rects: [], colours: [] }; // what rectNotes notes, set again by each box whose rectangles it notes
 
   // ---- The list's quads: the last paint's kept, copies made in runs, rectangles ---------------------------
   //
@@ -132,7 +148,7 @@
     if (count === 0) return;
     const { to, from, dx, dy } = pending;
     pending.count = 0;
-    if (count >= COPIED_RUN && dx === 0 && dy === 0) copied.push([to, from, count]);
+    if (count >= COPIED_RUN && dx === 0 && dy === 0) d.copied.push([to, from, count]);
     roomFor(to + count);
     const q = ui.q;
     q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
@@ -182,15 +198,15 @@
   // makes no new one; the last paint's kept as the one before it.
   function keepQuads() {
     const floats = ui.n * 16;
-    const spare = olderStore;
-    olderStore = quadStore;
-    olderQuads = lastQuads;
-    quadStore = spare;
-    if (quadStore === null || quadStore.length < floats) {
-      quadStore = new Float32Array(Math.max(floats, quadStore === null ? 0 : quadStore.length * 2));
+    const spare = d.olderStore;
+    d.olderStore = d.quadStore;
+    d.olderQuads = lastQuads;
+    d.quadStore = spare;
+    if (d.quadStore === null || d.quadStore.length < floats) {
+      d.quadStore = new Float32Array(Math.max(floats, d.quadStore === null ? 0 : d.quadStore.length * 2));
     }
-    quadStore.set(ui.q.subarray(0, floats));
-    lastQuads = quadStore.subarray(0, floats);
+    d.quadStore.set(ui.q.subarray(0, floats));
+    lastQuads = d.quadStore.subarray(0, floats);
   }
 
   function rect(x, y, w, h, c, opacity) {
@@ -198,8 +214,8 @@
     if (y < inkTop) inkTop = y;
     if (x < inkLeft) inkLeft = x;
     const col = c.rgb === undefined ? rgbOf(c) : c.rgb;
-    if (blockPlace === null) blockPlace = blockPlaceOf();
-    if (blockPlace === false) {
+    if (d.blockPlace === null) d.blockPlace = blockPlaceOf();
+    if (d.blockPlace === false) {
       ui.rect(x, y, w, h, col, c.a * opacity);
       return;
     }
@@ -222,10 +238,11 @@
     q[at + 5] = y1;
     q[at + 6] = x;
     q[at + 7] = y1;
-    q[at + 8] = blockPlace[0];
-    q[at + 9] = blockPlace[1];
-    q[at + 10] = blockPlace[2];
-    q[at + 11] = blockPlace[3];
+    const place = d.blockPlace;
+    q[at + 8] = place[0];
+    q[at + 9] = place[1];
+    q[at + 10] = place[2];
+    q[at + 11] = place[3];
     q[at + 12] = col;
     q[at + 13] = a;
     q[at + 14] = 0;
@@ -246,7 +263,7 @@
     }
     const made = ui.q.slice(start * 16, (start + 1) * 16);
     ui.n = start;
-    blockPlace = [made[8], made[9], made[10], made[11]];
+    d.blockPlace = [made[8], made[9], made[10], made[11]];
     putRect(5.25, 7.5, 11.125, 13.75, 0x123456, 0.375);
     const q = ui.q;
     let same = true;
@@ -254,12 +271,12 @@
     ui.n = start;
     if (!same) return false;
     const native = typeof KRQuads === "object" && typeof KRQuads.rects === "function";
-    rectState = native ? rectState || new Float64Array(RECT_STATE_FIELDS) : null;
-    if (rectState !== null) {
-      rectState.set(blockPlace);
-      rectState[6] = -1; // no notes given yet
+    d.rectState = native ? d.rectState || new Float64Array(RECT_STATE_FIELDS) : null;
+    if (d.rectState !== null) {
+      d.rectState.set(d.blockPlace);
+      d.rectState[6] = -1; // no notes given yet
     }
-    return blockPlace;
+    return d.blockPlace;
   }
 
   // What rectState holds: the sheet's block, the ink's top and left, then the count and the numbers
@@ -279,18 +296,19 @@
   // by the same sums and in the same order as ownRect writes them.
   function ownRects(box, x, y, look, op) {
     if (look.visible && op > 0) {
-      if (blockPlace === null) blockPlace = blockPlaceOf();
-      if (rectState !== null && blockPlace !== false) {
+      if (d.blockPlace === null) d.blockPlace = blockPlaceOf();
+      const state = d.rectState;
+      if (state !== null && d.blockPlace !== false) {
         if ((ui.n + 6) * 16 > ui.q.length) roomFor(ui.n + 6);
-        rectState[4] = inkTop;
-        rectState[5] = inkLeft;
+        state[4] = inkTop;
+        state[5] = inkLeft;
         const b = box.b;
         const ink = inkOf(look);
-        const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, rectState, lastNotes);
+        const made = KRQuads.rects(ui.q, ui.n, x, y, box.w, box.h, b[0], b[1], b[2], b[3], ink, op, state, d.lastNotes);
         if (made !== null) {
-          lastNotes = made;
-          inkTop = rectState[4];
-          inkLeft = rectState[5];
+          d.lastNotes = made;
+          inkTop = state[4];
+          inkLeft = state[5];
           if (made.length > 0) {
             ui.n += made.length / 6;
             ui.dirty = true;
@@ -369,14 +387,14 @@
   // the canvases, held records and boxes left out so far, and the ink around it; a stack, as
   // boxes are painted inside boxes.
   function beginHolder() {
-    const at = holdersTop;
+    const at = d.holdersTop;
     holders[at] = quadsSoFar();
-    holders[at + 1] = canvases;
+    holders[at + 1] = d.canvases;
     holders[at + 2] = heldCount;
     holders[at + 3] = inkTop;
     holders[at + 4] = inkLeft;
-    holders[at + 5] = leftOut;
-    holdersTop = at + 6;
+    holders[at + 5] = d.leftOut;
+    d.holdersTop = at + 6;
     inkTop = Infinity;
     inkLeft = Infinity;
   }
@@ -384,17 +402,17 @@
   // The Drawn of what was painted since beginHolder at (x, y) (null where a canvas was met), which
   // holds the records painted inside it.
   function endHolder(x, y, opacity, laid, rects) {
-    const at = holdersTop - 6;
+    const at = d.holdersTop - 6;
     const start = holders[at];
     const seen = holders[at + 1];
     const from = holders[at + 2];
     const outer = holders[at + 3];
     const outerLeft = holders[at + 4];
     const leftBefore = holders[at + 5];
-    holdersTop = at;
-    const drawn = canvases === seen ?
+    d.holdersTop = at;
+    const drawn = d.canvases === seen ?
       new Drawn(painting, x, y, opacity, laid, start, ui.n + pending.count, inkTop - y, inkLeft - x,
-        leftOut !== leftBefore, rects) : null;
+        d.leftOut !== leftBefore, rects) : null;
     if (drawn !== null) holdAll(drawn, from);
     heldCount = from;
     if (drawn !== null) held[heldCount++] = drawn;
@@ -514,10 +532,10 @@
   // A word's letters written natively (KRQuads.glyphs) as ui.glyphs writes them, from a table of
   // the engine's own letters; false (having written nothing) where the script is to write them.
   function nativeGlyphs(text, x, y, k, col, a) {
-    if (glyphTable === null) glyphTable = glyphTableOf();
-    if (glyphTable === false) return false;
+    const table = d.glyphTable === null ? (d.glyphTable = glyphTableOf()) : d.glyphTable;
+    if (table === false) return false;
     roomFor(ui.n + text.length);
-    const end = KRQuads.glyphs(ui.q, ui.n, text, x, y, k, col, a, glyphTable);
+    const end = KRQuads.glyphs(ui.q, ui.n, text, x, y, k, col, a, table);
     if (end < 0) return false;
     ui.n = end;
     ui.dirty = true;
@@ -582,14 +600,14 @@
   // out as one painted before (paint). False (having noted nothing) where some of it may show.
   // A paint of every box (layout) leaves out none.
   function leftOutAnew(box, x, y, opacity, was) {
-    reachTop = Infinity;
-    reachLeft = Infinity;
+    d.reachTop = Infinity;
+    d.reachLeft = Infinity;
     reach(box, x, y);
-    if (!(reachTop >= pageBottom + 1 || reachLeft >= pageRight + 1)) return false;
+    if (!(d.reachTop >= pageBottom + 1 || d.reachLeft >= pageRight + 1)) return false;
     if (was !== null) was.paint = -1;
-    box.drawn = new Drawn(-1, x, y, opacity, box.laidWith, 0, 0, reachTop - y, reachLeft - x, false, null);
-    leftOut++;
-    inkFrom(reachTop, reachLeft);
+    box.drawn = new Drawn(-1, x, y, opacity, box.laidWith, 0, 0, d.reachTop - y, d.reachLeft - x, false, null);
+    d.leftOut++;
+    inkFrom(d.reachTop, d.reachLeft);
     return true;
   }
 
@@ -600,21 +618,21 @@
   // Stops once the drawing reaches into the page both ways.
   function reach(box, x, y) {
     if (box.canvas) {
-      reachTop = -Infinity;
-      reachLeft = -Infinity;
+      d.reachTop = -Infinity;
+      d.reachLeft = -Infinity;
       return;
     }
     const look = paintOf(box.st);
     const shadow = look.shadow;
     const top = shadow && shadow.y < 0 ? y + shadow.y : y;
     const left = shadow && shadow.x < 0 ? x + shadow.x : x;
-    if (top < reachTop) reachTop = top;
-    if (left < reachLeft) reachLeft = left;
+    if (top < d.reachTop) d.reachTop = top;
+    if (left < d.reachLeft) d.reachLeft = left;
     const cx = x + box.b[3] + box.p[3];
     const cy = y + box.b[0] + box.p[0];
     const kids = box.kids;
     for (let k = 0; k < kids.length; k++) {
-      if (reachTop < pageBottom + 1 && reachLeft < pageRight + 1) return;
+      if (d.reachTop < pageBottom + 1 && d.reachLeft < pageRight + 1) return;
       const kid = kids[k];
       if (!kid.run) {
         reach(kid, cx + kid.x, cy + kid.y);
@@ -638,29 +656,29 @@
     const shadow = paintOf(item.st).textShadow;
     const sx = shadow ? Math.min(0, Math.round(shadow.x)) : 0;
     const sy = shadow ? Math.min(0, Math.round(shadow.y)) : 0;
-    if (y + sy - 1 < reachTop) reachTop = y + sy - 1;
-    if (x + sx - 1 < reachLeft) reachLeft = x + sx - 1;
+    if (y + sy - 1 < d.reachTop) d.reachTop = y + sy - 1;
+    if (x + sx - 1 < d.reachLeft) d.reachLeft = x + sx - 1;
   }
 
   // A line (see paintLine) with nothing to copy whose drawing would start below the page is left
   // out without painting it, as a box is (leftOutAnew). False (having noted nothing) where some of
   // it may show.
   function lineLeftOut(run, line, end, cx, cy, op, look) {
-    reachTop = Infinity;
-    reachLeft = Infinity;
+    d.reachTop = Infinity;
+    d.reachLeft = Infinity;
     const placed = run.placed;
     for (let n = line.at; n < end; n++) {
-      if (reachTop < pageBottom + 1) return false;
+      if (d.reachTop < pageBottom + 1) return false;
       const it = placed[n];
       if (it.kind === "box") reach(it.box, cx + it.box.x, cy + it.box.y);
       else if (!it.blank) reachWord(it, cx, cy + run.y);
     }
-    if (!(reachTop >= pageBottom + 1)) return false;
+    if (!(d.reachTop >= pageBottom + 1)) return false;
     const y = cy + run.y + line.top;
     if (line.drawn !== null) line.drawn.paint = -1;
-    line.drawn = new Drawn(-1, cx, y, op, look, 0, 0, reachTop - y, reachLeft - cx, false, null);
-    leftOut++;
-    inkFrom(reachTop, reachLeft);
+    line.drawn = new Drawn(-1, cx, y, op, look, 0, 0, d.reachTop - y, d.reachLeft - cx, false, null);
+    d.leftOut++;
+    inkFrom(d.reachTop, d.reachLeft);
     return true;
   }
 
@@ -841,12 +859,12 @@
   // False (having drawn nothing) when it can't be so.
   function olderCopied(box, x, y, opacity, was) {
     if (box.takenBack !== painting - 1 || was.recolouredIn !== painting - 1 || was.recolouredFrom !== painting - 2 ||
-        olderQuads === null || was.opacity !== opacity || was.laid !== box.laidWith) return false;
+        d.olderQuads === null || was.opacity !== opacity || was.laid !== box.laidWith) return false;
     const dx = Math.round(x - was.x);
     const dy = Math.round(y - was.y);
     if (!movedWhole(was, x, y, dx, dy)) return false;
     was.recolouredIn = -1;
-    const start = quadsFrom(olderQuads, was.first, was.end);
+    const start = quadsFrom(d.olderQuads, was.first, was.end);
     moveQuads(ui.q, start, ui.n, dx, dy);
     copiedAt(was, start, x, y);
     return true;
@@ -867,8 +885,8 @@
     if (!look.visible || !(op > 0) || look.clips) return false;
     // A box taken back from before the last paint (boxBefore) copies from the paint before it,
     // where it and its words were painted themselves.
-    const older = was.recolouredFrom === painting - 2 && olderQuads !== null;
-    const source = older ? olderQuads : lastQuads;
+    const older = was.recolouredFrom === painting - 2 && d.olderQuads !== null;
+    const source = older ? d.olderQuads : lastQuads;
     if (!older) {
       was.paint = was.recolouredFrom;
       if (!carried(was)) {
@@ -1072,9 +1090,9 @@
 
   // Puts a record's quads into the batch; false when they don't follow the batch's.
   function intoBatch(what, was, box, x, y, dx, dy) {
-    if (batch.length === 0) batchFrom = batchEnd = was.first;
-    else if (was.first !== batchEnd) return false;
-    batchEnd = was.end;
+    if (batch.length === 0) d.batchFrom = d.batchEnd = was.first;
+    else if (was.first !== d.batchEnd) return false;
+    d.batchEnd = was.end;
     batch.push(what, was, box, x, y, dx, dy);
     return true;
   }
@@ -1113,13 +1131,13 @@
   // The batch copied from the last paint and each of its entries moved where it now lies.
   function flushBatch() {
     if (batch.length === 0) return;
-    const first = quadsFrom(lastQuads, batchFrom, batchEnd);
+    const first = quadsFrom(lastQuads, d.batchFrom, d.batchEnd);
     const q = ui.q;
     for (let n = 0; n < batch.length; n += 7) {
       const was = batch[n + 1];
       const x = batch[n + 3];
       const y = batch[n + 4];
-      const at = first + was.first - batchFrom;
+      const at = first + was.first - d.batchFrom;
       if (batch[n] === BATCH_WORD) {
         moveQuads(q, at, at + was.end - was.first, x - was.x, y - was.y);
         wordMoved(was, at, x, y);
@@ -1141,7 +1159,7 @@
     const was = box.drawn;
     if (was === null) {
       // (nothing painted before to copy or leave out as before: most boxes of a first paint)
-      if (!paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
+      if (!d.paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
       beginHolder();
       const rects = paintNow(box, x, y, opacity);
       box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
@@ -1150,7 +1168,7 @@
     if (was.opacity === opacity && was.laid === box.laidWith &&
         (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
       was.paint = -1;
-      leftOut++;
+      d.leftOut++;
       inkFrom(y + was.inkTop, x + was.inkLeft);
       return;
     }
@@ -1165,7 +1183,7 @@
       moveWords(box, x, y, opacity, was);
       return;
     }
-    if (!again && !paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
+    if (!again && !d.paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
     if (!again && olderCopied(box, x, y, opacity, was)) return;
     if (!again && recolouredWords(box, x, y, opacity, was)) return;
     beginHolder();
@@ -1182,11 +1200,11 @@
     const look = styled !== undefined && styled.paint !== null ? styled.paint : paintOf(box.st);
     const op = opacity * look.opacity;
     if (box.canvas) {
-      canvases++;
+      d.canvases++;
       const kind = box.el.__kind;
       const found = { el: box.el, at: { x, y, width: box.w, height: box.h }, under: ui.n };
-      if (kind === "webgl" && !shownGL) shownGL = found;
-      else if (kind === "2d" && !shown2D) shown2D = found;
+      if (kind === "webgl" && !d.shownGL) d.shownGL = found;
+      else if (kind === "2d" && !d.shown2D) d.shown2D = found;
       return null;
     }
     const rects = ownRects(box, x, y, look, op);
@@ -1241,7 +1259,7 @@
     if (was !== null && was.opacity === op && was.laid === look) {
       if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1) {
         was.paint = -1;
-        leftOut++;
+        d.leftOut++;
         inkFrom(y + was.inkTop, x + was.inkLeft);
         return;
       }
@@ -1254,7 +1272,7 @@
         }
       }
     }
-    if (!paintsAll && y >= pageBottom + 1 && lineLeftOut(run, line, end, cx, cy, op, look)) return;
+    if (!d.paintsAll && y >= pageBottom + 1 && lineLeftOut(run, line, end, cx, cy, op, look)) return;
     beginHolder();
     const placed = run.placed;
     const words = look.visible && op > 0;
@@ -1284,46 +1302,46 @@
   // painting, { el, at, under }, or null; copiedRuns gives the runs of quads copied.
   function paintPage(root, W, H, all) {
     ui = letterList();
-    paintsAll = all;
-    shownGL = null;
-    shown2D = null;
+    d.paintsAll = all;
+    d.shownGL = null;
+    d.shown2D = null;
     ui.begin(W, H);
     pageBottom = H > 0 ? H : Infinity; // a page of no size is drawn at the window's size
     pageRight = W > 0 ? W : Infinity;
     inkTop = Infinity;
     inkLeft = Infinity;
     painting = paintBegins();
-    copied = [];
+    d.copied = [];
     pending.count = 0;
     held.length = 0;
     heldCount = 0;
-    holdersTop = 0;
+    d.holdersTop = 0;
     batch.length = 0;
-    blockPlace = null;
+    d.blockPlace = null;
     if (root) paint(root, 0, 0, 1);
     flushCopies();
     keepQuads();
-    return shownGL || shown2D;
+    return d.shownGL || d.shown2D;
   }
 
   // The next paint copies nothing: what the last one left may be half made.
   function forgetPaint() {
     lastQuads = null;
-    olderQuads = null;
+    d.olderQuads = null;
   }
 
   // The runs of quads the last paint copied: [first quad, first quad last time, count] each.
-  const copiedRuns = () => copied;
+  const copiedRuns = () => d.copied;
 
   // The letter list and the glyph table made before the first paint (as the page loads), where
   // they weren't; forgetGlyphs after a failure leaves the table to the first paint to make again.
   function readyGlyphs() {
     ui = letterList();
-    if (glyphTable === null) glyphTable = glyphTableOf();
+    if (d.glyphTable === null) d.glyphTable = glyphTableOf();
   }
 
   function forgetGlyphs() {
-    glyphTable = null;
+    d.glyphTable = null;
   }
 
   // ---- What the next scripts take --------------------------------------------------------------------------
