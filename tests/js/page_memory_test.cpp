@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "js/page_host.h"
 #include "js/page_memory.h"
@@ -117,47 +118,46 @@ TEST(PageMemory, EveryWayAPageCanTakeMemoryEndsItAtItsBound) {
 }
 
 // A page well within its bound, which makes and lets go of far more than it in all, plays on: what
-// it lets go of is given back.
+// it lets go of is given back, whether its script, the host or the renderer kept it.
 TEST(PageMemory, WhatAPageLetsGoOfIsGivenBack) {
-  on_page_thread([] {
-    js::HostSettings settings = test_page::html_settings(
-        std::string(test_page::kEmptyTap) +
-        "<script>var made = 0; requestAnimationFrame(function f() { for (var k = 0; k < 20; k++) {"
-        " var c = document.createElement('canvas'); c.width = c.height = 256; c.getContext('2d').fillRect(0, 0, 9, 9);"
-        " var a = new Float32Array(65536); console.log('made ' + made++); localStorage.setItem('last', 'x'.repeat(1e5 + made)); }"
-        " requestAnimationFrame(f); });</script>");
-    settings.memory_bound = kPageBound;
-    auto page = js::PageHost::open(settings);
-    ASSERT_TRUE(page) << page.error();
-    for (int frame = 1; frame <= 40; ++frame) {
-      auto taken = page->tick(1000 + 16 * frame);
-      ASSERT_TRUE(taken) << frame << ": " << taken.error();
-      page->state().log.clear();  // taken, as the window's loop takes it each frame
-    }
-    EXPECT_EQ(page->ask("made").value_or(""), "800");
-  });
-}
-
-// A page that hands the renderer far more than its bound in all, but lets go of what it sent
-// (meshes freed, a dynamic mesh sent again in its place, pictures deleted), plays on.
-TEST(PageMemory, WhatAPageLetsTheRendererGoOfIsGivenBack) {
-  on_page_thread([] {
-    js::HostSettings settings = test_page::html_settings(
-        mur3d + renderer + boxes + picture +
-        " var d = g3.upload(m, true), last = null, frames = 0; requestAnimationFrame(function f() {"
-        " for (var k = 0; k < 4; k++) g3.free(g3.upload(m)); g3.update(d, m);"
-        " var t = g3.picture(c, {rgba: true}); if (last) g3.gl.deleteTexture(last); last = t;"
-        " frames++; requestAnimationFrame(f); });</script>");
-    settings.memory_bound = kPageBound;
-    auto page = js::PageHost::open(settings);
-    ASSERT_TRUE(page) << page.error();
-    // Each frame hands over 6.6 MB: 40 frames are five times the bound.
-    for (int frame = 1; frame <= 40; ++frame) {
-      auto taken = page->tick(1000 + 16 * frame);
-      ASSERT_TRUE(taken) << frame << ": " << taken.error();
-    }
-    EXPECT_EQ(page->ask("frames").value_or(""), "40");
-  });
+  struct LettingGo {
+    const char* what;
+    std::string html;
+    const char* counter;  // a global that counts what it made
+    const char* made;     // its value after 40 frames
+  };
+  const std::vector<LettingGo> pages = {
+      {"canvases, typed arrays, log lines and kept values",
+       std::string(test_page::kEmptyTap) +
+           "<script>var made = 0; requestAnimationFrame(function f() { for (var k = 0; k < 20; k++) {"
+           " var c = document.createElement('canvas'); c.width = c.height = 256; c.getContext('2d').fillRect(0, 0, 9, 9);"
+           " var a = new Float32Array(65536); console.log('made ' + made++);"
+           " localStorage.setItem('last', 'x'.repeat(1e5 + made)); } requestAnimationFrame(f); });</script>",
+       "made", "800"},
+      // Meshes freed, a dynamic mesh sent again in its place, pictures deleted: each frame hands
+      // the renderer 6.6 MB, so 40 frames are five times the bound.
+      {"the renderer's meshes and pictures",
+       mur3d + renderer + boxes + picture +
+           " var d = g3.upload(m, true), last = null, frames = 0; requestAnimationFrame(function f() {"
+           " for (var k = 0; k < 4; k++) g3.free(g3.upload(m)); g3.update(d, m);"
+           " var t = g3.picture(c, {rgba: true}); if (last) g3.gl.deleteTexture(last); last = t;"
+           " frames++; requestAnimationFrame(f); });</script>",
+       "frames", "40"},
+  };
+  for (const LettingGo& letting_go : pages) {
+    on_page_thread([&] {
+      js::HostSettings settings = test_page::html_settings(letting_go.html);
+      settings.memory_bound = kPageBound;
+      auto page = js::PageHost::open(settings);
+      ASSERT_TRUE(page) << letting_go.what << ": " << page.error();
+      for (int frame = 1; frame <= 40; ++frame) {
+        auto taken = page->tick(1000 + 16 * frame);
+        ASSERT_TRUE(taken) << letting_go.what << ", frame " << frame << ": " << taken.error();
+        page->state().log.clear();  // taken, as the window's loop takes it each frame
+      }
+      EXPECT_EQ(page->ask(letting_go.counter).value_or(""), letting_go.made) << letting_go.what;
+    });
+  }
 }
 
 // The bound follows the memory the program may use: half of it, within a floor and a ceiling.
