@@ -59,9 +59,11 @@ function close(browser, folders, then) {
   wait();
 }
 
+// Chromium writes its port once it is up: 60 s at the most, which a start on two cores busy with
+// other tests' browsers can take a good part of.
 async function port(profile) {
   const file = path.join(profile, 'DevToolsActivePort');
-  for (let i = 0; i < 200; i++) {
+  for (let i = 0; i < 600; i++) {
     if (fs.existsSync(file)) {
       const lines = fs.readFileSync(file, 'utf8').split('\n');
       if (lines[0]) return lines[0];
