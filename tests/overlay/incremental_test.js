@@ -553,6 +553,8 @@
     ["a label escaping a box with no place of its own moved", moveTo("l4", "210.5px", "12px"), true],
     ["a label whose left an important rule sets, moved", moveTo("l5", "60px", "160.5px"), true],
     ["a label moved by its transform", () => ($("l0").style.transform = "translate(-50%, 50%)"), true],
+    ["a label moved by a translate in pixels, twice", inFrames(() => ($("l0").style.transform = "translate(12.5px, 3.25px)"),
+      () => ($("l0").style.transform = "translate(14px, 2.5px) translateX(-50%)")), true],
     ["a label's place taken away", () => ($("l0").style.left = ""), true],
     ["a label moved below the page and back", inFrames(moveTo("l0", "10px", "900px"), moveTo("l0", "10px", "20px")), true],
     ["a label moved right of the page and back by part of a pixel", inFrames(moveTo("l1", "700px", "24px"), moveTo("l1", "30.5px", "24px")), true],
@@ -669,6 +671,21 @@
     ok(after[2][0] === moved[2][0] && after[2][1] === moved[2][1], "the nameplate moved keeps its box and layout");
     ok(after[1][0] !== moved[1][0], "the label whose text changed is made again");
     ok(after[3][0] === before[3][0] && after[3][1] === before[3][1], "the label left as it was keeps its box and layout");
+  });
+
+  // A translate moves a label by its pixels and by its share of the label's size, each translate
+  // of the transform in turn.
+  test("a label's translates move it by their pixels and their shares of its size", () => {
+    document.body.innerHTML = LABELS_PAGE;
+    KRMenus.frame();
+    const { x, y, w, h } = $("l0").__box;
+    for (const [transform, dx, dy] of [["translate(12.5px, -3px)", 12.5, -3], ["translateY(-50%) translateX(4px)", 4, -h / 2],
+      ["translate(-100%, 2px) translate(1px)", 1 - w, 2], ["translate(0, 0)", 0, 0]]) {
+      $("l0").style.transform = transform;
+      KRMenus.frame();
+      const box = $("l0").__box;
+      ok(Math.abs(box.x - x - dx) < 1e-9 && Math.abs(box.y - y - dy) < 1e-9, transform + ": moved by " + [box.x - x, box.y - y]);
+    }
   });
 
   // Lays out `html` and makes each step's change: what shows is what a layout from nothing shows,
