@@ -10,7 +10,7 @@
 #include "raster/steps.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include "raster/sse2.h"
 #endif
 
 namespace raster {
@@ -42,27 +42,6 @@ const Tables& tables() {
 }
 
 #if defined(__SSE2__)
-// Whether each of four pixels has alpha 255.
-inline bool all_opaque(__m128i four) {
-  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alpha), alpha)) == 0xffff;
-}
-
-// Whether each of `count` pixels from p on has alpha 255 (their alphas ANDed, sixteen at a time,
-// given up at the first sixteen that are not).
-inline bool row_opaque(const std::uint8_t* p, std::int64_t count) {
-  std::int64_t k = 0;
-  for (; k + 16 <= count; k += 16) {
-    const auto* at = reinterpret_cast<const __m128i*>(p + k * 4);
-    if (!all_opaque(_mm_and_si128(_mm_and_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
-                                  _mm_and_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)))))
-      return false;
-  }
-  for (; k < count; ++k)
-    if (p[k * 4 + 3] != 255) return false;
-  return true;
-}
-
 // Four straight pixels premultiplied as the write table does it: c · a / 255 rounded to nearest
 // (c · a / 255 is never halfway, so that is the exact (t + (t >> 8)) >> 8 with t = c · a + 128),
 // alpha kept.

@@ -13,7 +13,7 @@
 #include "raster/steps.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include "raster/sse2.h"
 #endif
 
 namespace raster {
