@@ -6,12 +6,14 @@
 #include "raster/over.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "raster/paints.h"
+#include "raster/sse2.h"
 #endif
 
 namespace raster {
@@ -34,21 +36,6 @@ const std::uint8_t* near_halves(const double* table) {
   return reinterpret_cast<const std::uint8_t*>(hiding_words(table) + kTable);
 }
 
-namespace {
-
-// Whether a channel of the entry is outside 0 … 255 or within 2^-40 of halfway between integers.
-bool near_half(const double* entry) {
-  for (int ch = 0; ch < 4; ++ch) {
-    const double c = entry[ch];
-    if (!(c >= 0 && c <= 255)) return true;
-    // (c's whole part and the rest, exactly: c is at least 0)
-    if (std::fabs(c - static_cast<double>(static_cast<int>(c)) - 0.5) <= 0x1p-40) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void fill_floats(double* table) {
   float colours[kTable * 4], shares[kTable];
   for (std::size_t i = 0; i < kTable * 4; ++i) colours[i] = static_cast<float>(table[i]);
@@ -57,18 +44,7 @@ void fill_floats(double* table) {
   std::memcpy(reinterpret_cast<char*>(table + kTable * 5) + sizeof colours, shares, sizeof shares);
 }
 
-namespace {
-std::atomic<bool> avx2_allowed{true};
-}  // namespace
-
-void set_avx2_allowed(bool allowed) { avx2_allowed.store(allowed, std::memory_order_relaxed); }
-
 #if defined(__x86_64__)
-
-bool runs_avx2() {
-  static const bool kUsable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return kUsable && avx2_allowed.load(std::memory_order_relaxed);
-}
 
 #define KESTRUNE_AVX2 [[gnu::target("avx2,fma")]]
 #define KESTRUNE_AVX2_LAMBDA __attribute__((target("avx2,fma")))
@@ -76,12 +52,10 @@ bool runs_avx2() {
 // closure at each call)
 #define KESTRUNE_AVX2_INLINED __attribute__((always_inline, target("avx2,fma")))
 
-KESTRUNE_AVX2 void fill_near_halves(double* table) {
+namespace {
+
+KESTRUNE_AVX2 void mark_near_halves_avx2(double* table) {
   std::uint8_t* near = near_halves(table);
-  if (!runs_avx2()) {
-    for (std::size_t i = 0; i < kTable; ++i) near[i] = near_half(table + i * 4) ? 1 : 0;
-    return;
-  }
   const __m256d low = _mm256_setzero_pd(), high = _mm256_set1_pd(255), half = _mm256_set1_pd(0.5);
   const __m256d margin = _mm256_set1_pd(0x1p-40), sign = _mm256_set1_pd(-0.0);
   for (std::size_t i = 0; i < kTable; ++i) {
@@ -92,6 +66,8 @@ KESTRUNE_AVX2 void fill_near_halves(double* table) {
     near[i] = (_mm256_movemask_pd(_mm256_cmp_pd(off, margin, _CMP_LE_OQ)) | (_mm256_movemask_pd(inside) ^ 0xf)) != 0;
   }
 }
+
+}  // namespace
 
 KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0,
                                                  std::int64_t x1, double slack, std::uint16_t* places,
@@ -1005,30 +981,118 @@ KESTRUNE_AVX2 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::ui
   for (; at < end; at += 4) std::memcpy(at, &word, 4);
 }
 
-#else
+namespace {
 
-bool runs_avx2() { return false; }
-std::size_t concentric_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, double,
-                                   std::uint16_t*, std::int64_t*) {
-  return 0;
+// Sixteen pixels and more 128 bytes a turn, fewer sixteen bytes a store.
+void fill_words_avx2_or_sse2(std::uint8_t* at, std::int64_t count, std::uint32_t word) {
+  if (count >= 16) fill_words_avx2(at, count, word);
+  else fill_words_sse2(at, count, word);
 }
-void linear_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
-void radial_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
-void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool, ExactLay) {}
-std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
-std::int64_t lay_nearest_row_avx2(std::uint8_t*, std::int64_t, const NearestRow&, bool, std::int64_t*) { return 0; }
-void lay_turned_row_avx2(std::uint8_t*, std::int64_t, std::int64_t, double, double, const TurnedPicture&, double, bool) {}
-void over_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, bool) {}
-void composite_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, std::uint8_t, bool) {}
-void add_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool) {}
-void fill_near_halves(double* table) {
-  std::uint8_t* near = near_halves(table);
-  for (std::size_t i = 0; i < kTable; ++i) near[i] = near_half(table + i * 4) ? 1 : 0;
+
+// The places first, eight pixels at a time, then the colours laid by the operation.
+void gradient_run_avx2(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k,
+                       Op op) {
+  const double* table = p.table.data();
+  std::uint8_t* px = s.bytes.data() + static_cast<std::size_t>(y) * s.width * 4 + x0 * 4;
+  const std::int64_t count = x1 - x0;
+  const std::uint16_t* places =
+      gradient_places_avx2(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(count)).data());
+  if (op == Op::lighter && k == 1 && p.table.size() >= kTableWithFloats) {
+    add_places_avx2(px, places, count, table, s.opaque);
+    return;
+  }
+  if (op != Op::over) {
+    composite_places_avx2(px, places, count, table, k, static_cast<std::uint8_t>(op), s.opaque);
+    return;
+  }
+  if (k != 1 || p.table.size() < kTableWithFloats) {
+    over_places_avx2(px, places, count, table, k, s.opaque);
+    return;
+  }
+  if (all_hiding(table)) {
+    // Every colour hides the pixel: its word, worked out with the table.
+    const std::uint32_t* words = hiding_words(table);
+    const std::uint32_t set = s.opaque ? 0xff000000u : 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+      const std::uint16_t place = places[i];
+      if (place == kNoPlace) continue;
+      const std::uint32_t word = words[place] | set;
+      std::memcpy(px + i * 4, &word, 4);
+    }
+    return;
+  }
+  // Laid whole: the colours eight pixels at a time in floats.
+  lay_places_avx2(px, places, count, table, s.opaque,
+                  [](std::uint8_t* at, const double* colours, std::uint16_t place, bool opaque) {
+                    over_whole(at, colours + place * 4, colours[kTable * 4 + place], opaque);
+                  });
 }
-void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
-void straight_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, bool, const std::uint8_t*) {}
-std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }
-void fill_words_avx2(std::uint8_t*, std::int64_t, std::uint32_t) {}
+
+void radial_runs_ahead_avx2(const Store& s, const Paint& p, std::int64_t y, std::span<const Run> runs) {
+  std::int64_t lo = s.width, hi = 0, pixels = 0;
+  for (const Run& r : runs) {
+    const std::int64_t x0 = std::max<std::int64_t>(r.x0, 0), x1 = std::min<std::int64_t>(r.x1, s.width);
+    if (x0 >= x1) continue;
+    lo = std::min(lo, x0);
+    hi = std::max(hi, x1);
+    pixels += x1 - x0;
+  }
+  if (lo < hi && hi - lo <= pixels * 2)
+    gradient_places_avx2(p, s, y, lo, hi, scratch<std::uint16_t>(2, static_cast<std::size_t>(hi - lo)).data());
+}
+
+// Eight at a time in floats, whose error (see concentric_places_avx2) is bounded by a few float
+// ulps of the distance and of r0 in places, and by the doubles' rounding of the point; the places
+// they can't tell take the scalar way. Far from the origin, SSE2's way.
+void concentric_row_avx2(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* places) {
+  if (!(row.farthest < 1e15)) {
+    concentric_places_sse2(row, x0, x1, places);
+    return;
+  }
+  const auto& n = row.n;
+  const double fy = row.fy;
+  const double k = ConcentricRow::kTop / std::fabs(row.dr);
+  const double reach = std::fabs(n[0]) * static_cast<double>(x1) + std::fabs(n[2] * fy) + std::fabs(n[4]) + std::fabs(row.cx) +
+                       std::fabs(n[1]) * static_cast<double>(x1) + std::fabs(n[3] * fy) + std::fabs(n[5]) + std::fabs(row.cy);
+  const double sure = std::ldexp((row.farthest + std::fabs(row.r0)) * k + 1, -21) + std::ldexp(reach * k, -48) + row.slack;
+  std::int64_t* unsure = scratch<std::int64_t>(0, static_cast<std::size_t>(x1 - x0)).data();
+  const std::size_t left = concentric_places_avx2(n, fy, x0, x1, sure, places, unsure);
+  for (std::size_t i = 0; i < left; ++i) places[unsure[i] - x0] = row.scalar_place(unsure[i]);
+}
+
+// A row of opaque pixels into a store with alpha is stored as it is; else eight at a time, then
+// SSE2's four.
+void write_row_avx2_then_sse2(const std::uint8_t* from, std::uint8_t* to, std::int64_t count, bool opaque,
+                              const std::uint8_t* table) {
+  if (!opaque && row_opaque(from, count)) {
+    std::memcpy(to, from, static_cast<std::size_t>(count) * 4);
+    return;
+  }
+  write_rest_sse2(from, to, write_row_avx2(from, to, count, opaque), count, opaque, table);
+}
+
+// Whole source rows eight pixels at a time; others SSE2's way.
+void stored_row_avx2(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns, std::int64_t count,
+                     bool in_step, bool opaque) {
+  if (in_step) over_stored_row_avx2(px, source_row + columns[0] * 4, count, opaque);
+  else stored_row_sse2(px, source_row, columns, count, in_step, opaque);
+}
+
+}  // namespace
+
+void put_avx2_kernels(RowKernels& k) {
+  k.fill_words = fill_words_avx2_or_sse2;
+  k.gradient_run = gradient_run_avx2;
+  k.radial_runs_ahead = radial_runs_ahead_avx2;
+  k.concentric_places = concentric_row_avx2;
+  k.mark_near_halves = mark_near_halves_avx2;
+  k.write_row = write_row_avx2_then_sse2;
+  k.straight = straight_avx2;
+  k.stored_row = stored_row_avx2;
+  k.nearest_row = lay_nearest_row_avx2;
+  k.smooth_row = lay_smooth_row_avx2;
+  k.turned_row = lay_turned_row_avx2;
+}
 
 #endif
 

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "raster/raster.h"
+#include "raster/tiers.h"
 
 namespace raster {
 
@@ -27,13 +28,6 @@ constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2 + kTable / 
 static_assert(kTableWithFloats == kFullGradientTable);
 
 constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
-
-// Whether this machine runs the functions below (and a test hasn't turned them off).
-bool runs_avx2();
-
-// For tests: false makes runs_avx2() false, and the AVX-512 table lay unavailable, so that one
-// machine draws a call both ways; true gives the processor's answer back.
-void set_avx2_allowed(bool allowed);
 
 // The table's float colours (4 an entry) and shares (1 an entry), written after its doubles.
 const float* float_colours(const double* table);
@@ -50,7 +44,6 @@ inline bool all_hiding(const double* table) { return table[kTableWithFloats - 1]
 // outside 0 … 255. Each entry's byte is 1 where a channel does, else 0.
 std::uint8_t* near_halves(double* table);
 const std::uint8_t* near_halves(const double* table);
-void fill_near_halves(double* table);
 
 // The places of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
 // row whose centre is at fy, worked out in floats; the pixels whose place lies within `slack` of a
@@ -91,13 +84,6 @@ void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::i
 // composite() adds it, a kNoPlace pixel left).
 void add_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
                      bool opaque);
-
-// Where a column (or a row) of a picture drawn neither turned nor skewed takes its source pixels.
-struct PictureAxis {
-  std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
-  double t = 0, rest = 0;                  // the share of b, and 1 - t
-  double cover = 0;
-};
 
 // The columns of such a picture drawn smoothed as its rows are blended in floats, worked out once
 // a call: each column's shares (t, and rest = 1 - t) as floats, each four times over (a pixel's

@@ -76,8 +76,47 @@ inline void paint_at(const Paint& p, double x, double y, Colour& out) {
   out = {};
 }
 
+// A concentric radial gradient's places along the row whose centre is at fy: t = (|p - centre| -
+// r0) / dr, as radial_t gives it. The distance is taken with sqrt rather than hypot, which is many
+// times slower; the two differ by an ulp or so, so wherever t · 1023 + 0.5 lies farther from a step
+// between places than a bound many times that (`slack`), both give the same place. The few pixels
+// nearer a step take radial_t itself. The tiers' concentric_places work out a row's places so.
+struct ConcentricRow {
+  static constexpr double kTop = kTable - 1;
+  const std::array<double, 12>& n;
+  double fy, cx, cy, r0, dr;
+  double farthest = 0;  // the greatest distance along the run (at one of its ends)
+  double slack = 0;
+
+  // t exactly, where the shortcut can't tell
+  std::uint16_t exact_place(std::int64_t x) const {
+    const double fx = static_cast<double>(x) + 0.5;
+    const double t = radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
+    return std::isnan(t) ? kNoPlace : static_cast<std::uint16_t>(table_place(t));
+  }
+  double distance(double fx) const {
+    const double px = n[0] * fx + n[2] * fy + n[4] - cx, py = n[1] * fx + n[3] * fy + n[5] - cy;
+    return std::sqrt(px * px + py * py);
+  }
+  // The place of u = t · 1023 when u is surely on one side of every step, else kNoPlace.
+  std::uint16_t quick_place(double u, double rest, std::int32_t whole) const {
+    if (u <= -slack) return 0;
+    if (u - kTop >= slack) return kTable - 1;
+    if (u > slack && kTop - u > slack && rest > slack && 1 - rest > slack) return static_cast<std::uint16_t>(whole);
+    return kNoPlace;
+  }
+  // The scalar place of pixel x: the shortcut in doubles, else t exactly.
+  std::uint16_t scalar_place(std::int64_t x) const {
+    const double h = distance(static_cast<double>(x) + 0.5);
+    const double u = (h - r0) / dr * kTop, v = u + 0.5;
+    const double whole = std::isfinite(v) && std::fabs(v) < 2e9 ? std::trunc(v) : 0;
+    const std::uint16_t place = std::isfinite(u) ? quick_place(u, v - whole, static_cast<std::int32_t>(whole)) : kNoPlace;
+    return place == kNoPlace ? exact_place(x) : place;
+  }
+};
+
 // The table places of a gradient laid whole (linear, or radial) along pixels x0 <= x < x1 of row
-// y, eight pixels at a time (only where runs_avx2()); kNoPlace where t is NaN. Gives where they
+// y, eight pixels at a time (the AVX2 tier's); kNoPlace where t is NaN. Gives where they
 // are: `made`, room for x1 - x0 places, or the places kept from the last time a radial gradient
 // was laid over the same run.
 const std::uint16_t* gradient_places_avx2(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0,

@@ -1,12 +1,15 @@
-// Internal to raster: the SSE2 steps (two doubles or four pixels' bytes at a time, the scalar
-// code's operations in its order). Included only where the compiler targets SSE2 (every x86-64
-// build).
+// Internal to raster: the SSE2 tier's steps (two doubles or four pixels' bytes at a time, the
+// scalar code's operations in its order) and those of its kernels the tiers above it hand what they
+// don't take to (sse2.cpp). Included only where the compiler targets SSE2 (every x86-64 build).
 #pragma once
 
 #include <emmintrin.h>
 
 #include <cstdint>
 #include <cstring>
+
+#include "raster/raster.h"
+#include "raster/tiers.h"
 
 namespace raster {
 
@@ -113,5 +116,15 @@ inline bool row_opaque(const std::uint8_t* p, std::int64_t count) {
     if (p[k * 4 + 3] != 255) return false;
   return true;
 }
+
+// SSE2's kernels (see RowKernels) that AVX2 and AVX-512 hand the rest to: write_rest_sse2 is
+// write_row's work from pixel i on, four pixels at a time.
+void fill_words_sse2(std::uint8_t* at, std::int64_t count, std::uint32_t word);
+void colour_run_sse2(std::uint8_t* px, std::int64_t count, const Colour& c, double k, Op op, bool opaque);
+void concentric_places_sse2(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* places);
+void write_rest_sse2(const std::uint8_t* from, std::uint8_t* to, std::int64_t i, std::int64_t count, bool opaque,
+                     const std::uint8_t* table);
+void stored_row_sse2(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns, std::int64_t count,
+                     bool in_step, bool opaque);
 
 }  // namespace raster

@@ -129,6 +129,39 @@ inline void lay_sample(std::uint8_t* px, const Colour& sample, double k, Op op, 
   px[3] = opaque ? 255 : clamped(sa + px[3] * f);
 }
 
+// Pixel s's colour bytes through its alpha's row of a table (indexed by alpha × 256 + colour byte)
+// into d, its alpha kept.
+inline void through_table(const std::uint8_t* table, const std::uint8_t* s, std::uint8_t* d) {
+  const std::uint8_t* t = table + s[3] * 256;
+  d[0] = t[s[0]];
+  d[1] = t[s[1]];
+  d[2] = t[s[2]];
+  d[3] = s[3];
+}
+
+// A stored pixel s read into d by getImageData's table (a clear one leaves d as it is).
+inline void read_pixel(const std::uint8_t* s, std::uint8_t* d, const std::uint8_t* table) {
+  const std::uint8_t a = s[3];
+  if (a == 255) {
+    std::memcpy(d, s, 4);
+  } else if (a != 0) {
+    through_table(table, s, d);
+  }
+}
+
+// A straight pixel s written into d by putImageData's table, or into an opaque store as it is
+// with alpha 255.
+inline void write_pixel(const std::uint8_t* s, std::uint8_t* d, bool opaque, const std::uint8_t* table) {
+  if (opaque) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+    d[3] = 255;
+    return;
+  }
+  through_table(table, s, d);
+}
+
 // `count` pixels from `at` on set to the four bytes of `word`.
 void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4]);
 
