@@ -967,7 +967,7 @@ KESTRUNE_AVX2 void straight_avx2(const std::uint8_t* in, std::uint8_t* to, std::
   for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque, bgra);
 }
 
-// `count` pixels from `at` on set to `word`, 128 bytes a turn.
+// `count` pixels from `at` on set to `word`, 128 bytes a turn, then 32 and 16 bytes a store.
 KESTRUNE_AVX2 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::uint32_t word) {
   const __m256i eight = _mm256_set1_epi32(static_cast<int>(word));
   std::uint8_t* end = at + count * 4;
@@ -978,16 +978,14 @@ KESTRUNE_AVX2 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::ui
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 96), eight);
   }
   for (; at + 32 <= end; at += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), eight);
+  if (at + 16 <= end) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(eight));
+    at += 16;
+  }
   for (; at < end; at += 4) std::memcpy(at, &word, 4);
 }
 
 namespace {
-
-// Sixteen pixels and more 128 bytes a turn, fewer sixteen bytes a store.
-void fill_words_avx2_or_sse2(std::uint8_t* at, std::int64_t count, std::uint32_t word) {
-  if (count >= 16) fill_words_avx2(at, count, word);
-  else fill_words_sse2(at, count, word);
-}
 
 // The places first, eight pixels at a time, then the colours laid by the operation.
 void gradient_run_avx2(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k,
@@ -1081,7 +1079,7 @@ void stored_row_avx2(std::uint8_t* px, const std::uint8_t* source_row, const std
 }  // namespace
 
 void put_avx2_kernels(RowKernels& k) {
-  k.fill_words = fill_words_avx2_or_sse2;
+  k.fill_words = fill_words_avx2;
   k.gradient_run = gradient_run_avx2;
   k.radial_runs_ahead = radial_runs_ahead_avx2;
   k.concentric_places = concentric_row_avx2;

@@ -192,7 +192,7 @@ inline void straight_pixel(const std::uint8_t* in, std::uint8_t* to, const std::
 void straight_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque, bool bgra,
                    const std::uint8_t* table);
 
-// `count` pixels from `at` on set to `word`, 32 bytes a store.
+// `count` pixels from `at` on set to `word`, 32 bytes a store (the last 16).
 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::uint32_t word);
 
 }  // namespace raster

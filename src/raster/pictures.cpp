@@ -9,6 +9,7 @@
 #include "raster/avx2.h"
 #include "raster/bands.h"
 #include "raster/over.h"
+#include "raster/runs.h"
 #include "raster/steps.h"
 #include "raster/tiers.h"
 

@@ -9,6 +9,7 @@
 #include "raster/avx2.h"
 #include "raster/bands.h"
 #include "raster/paints.h"
+#include "raster/runs.h"
 #include "raster/steps.h"
 #include "raster/tiers.h"
 
@@ -41,7 +42,8 @@ bool constant_pixel(const Paint& p, Op op, double ga, bool opaque, std::uint8_t 
   return false;
 }
 
-// Blends the paint, times coverage c and the global alpha, into pixels x0 <= x < x1 of row y.
+}  // namespace
+
 void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
                double c) {
   const double k = c * blend.alpha;
@@ -71,16 +73,6 @@ void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std:
   }
   sample_run(s, p, y, x0, x1, k, op);
 }
-
-// Limits a run to the store's row; false when nothing of it is left.
-bool within(const Store& s, std::int64_t y, std::int64_t& x0, std::int64_t& x1) {
-  if (y < 0 || y >= static_cast<std::int64_t>(s.height)) return false;
-  x0 = std::max<std::int64_t>(x0, 0);
-  x1 = std::min<std::int64_t>(x1, s.width);
-  return x0 < x1;
-}
-
-}  // namespace
 
 bool usable(const Store& store) {
   const std::uint64_t need = std::uint64_t{store.width} * store.height * 4;
@@ -134,33 +126,13 @@ RunLayer::RunLayer(const Store& store, const Paint& paint, Blend blend)
 
 void RunLayer::lay(std::int64_t y, std::span<const Run> runs) const {
   if (!usable_ || y < 0 || y >= static_cast<std::int64_t>(store_.height)) return;
-  std::uint8_t* row = store_.bytes.data() + static_cast<std::size_t>(y) * store_.width * 4;
   const RowKernels& tier = kernels();
-  // A lone pixel of one colour laid over is blend_run's one step, without its setting out.
-  const bool solid_over = paint_.kind == PaintKind::solid && blend_.op == Op::over;
-  const auto& n = paint_.num;
-  const Colour colour{n[0], n[1], n[2], n[3]};
   // A radial gradient's places along the row worked out in one go, where its runs lie close (a
   // disc's edge pixels and its inside): the runs then find them kept, instead of each working its
   // own out with its setting out.
   if (paint_.kind == PaintKind::radial && runs.size() > 1 && paint_.table.size() >= kTable * 4 && tier.radial_runs_ahead)
     tier.radial_runs_ahead(store_, paint_, y, runs);
-  for (const Run& r : runs) {
-    std::int64_t x0 = r.x0, x1 = r.x1;
-    if (!within(store_, y, x0, x1)) continue;
-    const double c = r.coverage < 1 ? r.coverage : 1;
-    if (!(c > 0)) continue;
-    if (c == 1 && constant_) {
-      fill_pixels(row + x0 * 4, x1 - x0, word_);
-      continue;
-    }
-    const double k = c * blend_.alpha;
-    if (solid_over && x1 - x0 == 1 && n[3] * k != 255) {
-      tier.colour_run(row + x0 * 4, 1, colour, k, Op::over, store_.opaque);
-      continue;
-    }
-    blend_run(store_, paint_, blend_, y, x0, x1, c);
-  }
+  tier.lay_runs({store_, paint_, blend_, constant_, word_}, y, runs);
 }
 
 void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1) {

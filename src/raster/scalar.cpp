@@ -6,6 +6,7 @@
 #include "raster/avx2.h"
 #include "raster/over.h"
 #include "raster/paints.h"
+#include "raster/runs.h"
 #include "raster/steps.h"
 #include "raster/tiers.h"
 
@@ -52,6 +53,13 @@ void colour_run(std::uint8_t* px, std::int64_t count, const Colour& c, double k,
     composite(px, sr, sg, sb, sa, op, opaque);
     std::memcpy(&last_out, px, 4);
   }
+}
+
+void lay_runs(const RowRuns& r, std::int64_t y, std::span<const Run> runs) {
+  const auto& n = r.paint.num;
+  lay_runs_with(r, y, runs, [&](std::uint8_t* px, double k) {
+    composite(px, n[0] * k, n[1] * k, n[2] * k, n[3] * k, Op::over, r.store.opaque);
+  });
 }
 
 void concentric_places(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* places) {
@@ -123,6 +131,7 @@ void put_scalar_kernels(RowKernels& k) {
   k = {.tier = Tier::scalar,
        .fill_words = fill_words,
        .colour_run = colour_run,
+       .lay_runs = lay_runs,
        .gradient_run = sample_run,
        .radial_runs_ahead = nullptr,
        .concentric_places = concentric_places,

@@ -10,6 +10,7 @@
 #include "raster/avx2.h"
 #include "raster/over.h"
 #include "raster/paints.h"
+#include "raster/runs.h"
 #include "raster/steps.h"
 
 namespace raster {
@@ -57,6 +58,12 @@ void colour_run_sse2(std::uint8_t* px, std::int64_t count, const Colour& c, doub
 }
 
 namespace {
+
+void lay_runs_sse2(const RowRuns& r, std::int64_t y, std::span<const Run> runs) {
+  const auto& n = r.paint.num;
+  const Pairs one = {_mm_set_pd(n[1], n[0]), _mm_set_pd(n[3], n[2])};
+  lay_runs_with(r, y, runs, [&](std::uint8_t* px, double k) { over(px, one, k, r.store.opaque); });
+}
 
 // A gradient over: each pixel's table entry laid by over(), which skips reading the pixel when the
 // entry hides it; by the other operations, the sample loop.
@@ -326,6 +333,7 @@ void upright_pixels_sse2(const UprightRow& row, const std::int64_t* which, std::
 void put_sse2_kernels(RowKernels& k) {
   k.fill_words = fill_words_sse2;
   k.colour_run = colour_run_sse2;
+  k.lay_runs = lay_runs_sse2;
   k.gradient_run = gradient_run_sse2;
   k.concentric_places = concentric_places_sse2;
   k.read_row = read_row_sse2;

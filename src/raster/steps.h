@@ -162,7 +162,5 @@ inline void write_pixel(const std::uint8_t* s, std::uint8_t* d, bool opaque, con
   through_table(table, s, d);
 }
 
-// `count` pixels from `at` on set to the four bytes of `word`.
-void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4]);
 
 }  // namespace raster

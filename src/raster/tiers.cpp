@@ -45,8 +45,6 @@ const Tables& tables() {
   return kMade;
 }
 
-std::atomic<const RowKernels*> chosen{nullptr};
-
 const RowKernels* of_tier(Tier tier) {
   const Tables& t = tables();
   return &t.of[static_cast<std::size_t>(tier < t.best ? tier : t.best)];
@@ -54,19 +52,18 @@ const RowKernels* of_tier(Tier tier) {
 
 }  // namespace
 
-const RowKernels& kernels() {
-  const RowKernels* k = chosen.load(std::memory_order_relaxed);
-  if (k == nullptr) [[unlikely]] {
-    k = of_tier(best_tier());
-    chosen.store(k, std::memory_order_relaxed);
-  }
+std::atomic<const RowKernels*> chosen_kernels{nullptr};
+
+const RowKernels& choose_kernels() {
+  const RowKernels* k = of_tier(best_tier());
+  chosen_kernels.store(k, std::memory_order_relaxed);
   return *k;
 }
 
 Tier best_tier() { return tables().best; }
 
-TierForced::TierForced(Tier tier) { chosen.store(of_tier(tier), std::memory_order_relaxed); }
+TierForced::TierForced(Tier tier) { chosen_kernels.store(of_tier(tier), std::memory_order_relaxed); }
 
-TierForced::~TierForced() { chosen.store(of_tier(best_tier()), std::memory_order_relaxed); }
+TierForced::~TierForced() { chosen_kernels.store(of_tier(best_tier()), std::memory_order_relaxed); }
 
 }  // namespace raster

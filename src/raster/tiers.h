@@ -13,6 +13,7 @@
 // x86-64, each function compiled for its own instructions (avx2.cpp, over_table.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -57,6 +58,7 @@ inline void each_upright_pixel(const UprightRow& row, const std::int64_t* which,
 }
 
 struct Colour;
+struct RowRuns;
 struct NearestRow;
 struct SmoothRow;
 struct TurnedPicture;
@@ -72,6 +74,8 @@ struct RowKernels {
   // composite() lays it; the pixel of a run of equal ones worked out once.
   void (*colour_run)(std::uint8_t* px, std::int64_t count, const Colour& colour, double k, Op op,
                      bool opaque) = nullptr;
+  // A row's runs laid as RunLayer::lay lays them (see runs.h).
+  void (*lay_runs)(const RowRuns& r, std::int64_t y, std::span<const Run> runs) = nullptr;
   // A gradient whose table has its colours (Paint::table at least kTable × 4 numbers) times k laid
   // over pixels x0 <= x < x1 of row y by op, each pixel as its sample's lay_sample lays it.
   void (*gradient_run)(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k,
@@ -116,8 +120,13 @@ struct RowKernels {
                      const TurnedPicture& pic, double alpha, bool opaque) = nullptr;
 };
 
-// The chosen tier's kernels.
-const RowKernels& kernels();
+// The chosen tier's kernels (chosen on the first call).
+extern std::atomic<const RowKernels*> chosen_kernels;
+const RowKernels& choose_kernels();
+inline const RowKernels& kernels() {
+  const RowKernels* k = chosen_kernels.load(std::memory_order_relaxed);
+  return k != nullptr ? *k : choose_kernels();
+}
 
 // The best tier this processor runs.
 Tier best_tier();
