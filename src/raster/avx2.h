@@ -27,7 +27,7 @@ constexpr std::size_t kTable = 1024;
 constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2 + kTable / 2 + kTable / 8 + 1;
 static_assert(kTableWithFloats == kFullGradientTable);
 
-constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
+constexpr std::uint16_t kNoIndex = 0xffff;  // t is NaN: nothing is laid
 
 // The table's float colours (4 an entry) and shares (1 an entry), written after its doubles.
 const float* float_colours(const double* table);
@@ -45,45 +45,45 @@ inline bool all_hiding(const double* table) { return table[kTableWithFloats - 1]
 std::uint8_t* near_halves(double* table);
 const std::uint8_t* near_halves(const double* table);
 
-// The places of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
-// row whose centre is at fy, worked out in floats; the pixels whose place lies within `slack` of a
-// step (in units of a place) are left out and written to `unsure` instead. Gives their number.
-std::size_t concentric_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
-                                   double slack, std::uint16_t* places, std::int64_t* unsure);
+// The indices of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
+// row whose centre is at fy, worked out in floats; the pixels whose index lies within `slack` of a
+// step (in units of an index) are left out and written to `unsure` instead. Gives their number.
+std::size_t concentric_indices_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                                    double slack, std::uint16_t* indices, std::int64_t* unsure);
 
-// The places of a linear gradient (t = t0 + tx x + ty y) along pixels x0 <= x < x1 of the row whose
+// The indices of a linear gradient (t = t0 + tx x + ty y) along pixels x0 <= x < x1 of the row whose
 // centre is at fy, every one as the scalar code finds it.
-void linear_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
-                        std::uint16_t* places);
+void linear_indices_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                         std::uint16_t* indices);
 
-// The places of a radial gradient whose circles' centres differ, as radial_t finds them, four
+// The indices of a radial gradient whose circles' centres differ, as radial_t finds them, four
 // pixels at a time with its operations in its order.
-void radial_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
-                        std::uint16_t* places);
+void radial_indices_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                         std::uint16_t* indices);
 
-// The table entries at `places` laid whole over the `count` pixels from px on; a pixel the floats
-// can't tell is handed to `exact` with its place (kNoPlace ones are left as they are).
-using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t place, bool opaque);
-void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
+// The table entries at `indices` laid whole over the `count` pixels from px on; a pixel the floats
+// can't tell is handed to `exact` with its index (kNoIndex ones are left as they are).
+using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t index, bool opaque);
+void over_whole_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const double* table,
                      bool opaque, ExactLay exact);
 
-// The table entries at `places` times k laid over the `count` pixels from px on by source-over, each
-// as over() lays it in doubles (a kNoPlace pixel is left as it is), four pixels at a time: for a
+// The table entries at `indices` times k laid over the `count` pixels from px on by source-over, each
+// as over() lays it in doubles (a kNoIndex pixel is left as it is), four pixels at a time: for a
 // gradient laid at a coverage or a global alpha, or with a table that has no floats.
-void over_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table, double k,
-                      bool opaque);
+void over_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const double* table, double k,
+                       bool opaque);
 
 // The same by another operation (op as raster::Op: in, copy, lighter or out), each pixel as
-// composite() lays its entry times k, a kNoPlace pixel as a clear colour laid so. 'lighter' at k 1
-// with a table that has floats goes faster by add_places_avx2.
-void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
-                           double k, std::uint8_t op, bool opaque);
+// composite() lays its entry times k, a kNoIndex pixel as a clear colour laid so. 'lighter' at k 1
+// with a table that has floats goes faster by add_indices_avx2.
+void composite_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const double* table,
+                            double k, std::uint8_t op, bool opaque);
 
 // 'lighter' at k 1 by a table that has floats: each pixel's hiding word added to its bytes, kept
 // below 256, as composite() adds the entry (four pixels at a time; an entry near a half as
-// composite() adds it, a kNoPlace pixel left).
-void add_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
-                     bool opaque);
+// composite() adds it, a kNoIndex pixel left).
+void add_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const double* table,
+                      bool opaque);
 
 // The columns of such a picture drawn smoothed as its rows are blended in floats, worked out once
 // a call: each column's shares (t, and rest = 1 - t) as floats, each four times over (a pixel's

@@ -1,4 +1,4 @@
-// Paints: a radial gradient's t, the places of a gradient's table along a run (kept from one frame
+// Paints: a radial gradient's t, the indices of a gradient's table along a run (kept from one frame
 // to the next for a radial gradient laid again), and the tables themselves.
 #include "raster/paints.h"
 
@@ -12,45 +12,45 @@
 namespace raster {
 namespace {
 
-// The table places of a concentric radial gradient along pixels x0 <= x < x1 of the row whose
+// The table indices of a concentric radial gradient along pixels x0 <= x < x1 of the row whose
 // centre is at fy (see ConcentricRow).
-void concentric_places(const Paint& p, double fy, std::int64_t x0, std::int64_t x1, std::uint16_t* places) {
+void concentric_indices(const Paint& p, double fy, std::int64_t x0, std::int64_t x1, std::uint16_t* indices) {
   const auto& n = p.num;
   ConcentricRow row{.n = n, .fy = fy, .cx = n[6], .cy = n[7], .r0 = n[8], .dr = n[11] - n[8]};
   // The distance along the run is greatest at one of its ends; the bound on u's error, taken
   // there, holds for the whole run.
   row.farthest = std::max(row.distance(static_cast<double>(x0) + 0.5), row.distance(static_cast<double>(x1) - 0.5));
   if (!std::isfinite(row.farthest)) {
-    for (std::int64_t x = x0; x < x1; ++x) places[x - x0] = row.exact_place(x);
+    for (std::int64_t x = x0; x < x1; ++x) indices[x - x0] = row.exact_index(x);
     return;
   }
   row.slack = (row.farthest + std::fabs(row.r0)) * 1e-12 * kTable / std::fabs(row.dr) + 1e-9;
-  kernels().concentric_places(row, x0, x1, places);
+  kernels().concentric_indices(row, x0, x1, indices);
 }
 
-// The table places of the last radial gradient laid, kept row by row while its numbers and the
+// The table indices of the last radial gradient laid, kept row by row while its numbers and the
 // store's sizes stay the same: a page that lays the same gradient every frame (a vignette over the
-// whole canvas) finds a row's places again instead of working them out. A pixel's place depends
-// on its place in the store alone, never on the run it was laid in, so each row keeps the one
+// whole canvas) finds a row's indices again instead of working them out. A pixel's index depends
+// on its position in the store alone, never on the run it was laid in, so each row keeps the one
 // span its runs made (runs that meet or overlap join it: a disc's edge pixels and its inside) and
-// gives back any run within it, the places `make(out)` would write again. Gives where the run's
-// places are: kept ones, or `places` when the store is too big to keep them.
+// gives back any run within it, the indices `make(out)` would write again. Gives where the run's
+// indices are: kept ones, or `indices` when the store is too big to keep them.
 template <class Make>
-const std::uint16_t* kept_places(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0, std::int64_t x1,
-                                 std::uint16_t* places, Make make) {
-  // (8 MiB of places at most)
-  constexpr std::uint64_t kMostPlaces = std::uint64_t{1} << 22;
+const std::uint16_t* kept_indices(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0, std::int64_t x1,
+                                  std::uint16_t* indices, Make make) {
+  // (8 MiB of indices at most)
+  constexpr std::uint64_t kMostIndices = std::uint64_t{1} << 22;
   struct Kept {
     std::array<std::uint64_t, 12> key{};
     std::uint32_t width = 0, height = 0;
-    std::vector<std::int64_t> from, to;  // each row's span of kept places (none where to <= from)
-    std::vector<std::uint16_t> places;   // width × height
+    std::vector<std::int64_t> from, to;  // each row's span of kept indices (none where to <= from)
+    std::vector<std::uint16_t> indices;  // width × height
   };
   thread_local Kept kept;
   const std::uint64_t area = std::uint64_t{s.width} * s.height;
-  if (area > kMostPlaces) {
-    make(places);
-    return places;
+  if (area > kMostIndices) {
+    make(indices);
+    return indices;
   }
   std::array<std::uint64_t, 12> key{};
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = std::bit_cast<std::uint64_t>(p.num[i]);
@@ -60,10 +60,10 @@ const std::uint16_t* kept_places(const Paint& p, const Store& s, std::int64_t y,
     kept.height = s.height;
     kept.from.assign(s.height, 0);
     kept.to.assign(s.height, 0);
-    kept.places.resize(static_cast<std::size_t>(area));
+    kept.indices.resize(static_cast<std::size_t>(area));
   }
   const auto row = static_cast<std::size_t>(y);
-  std::uint16_t* at = kept.places.data() + row * s.width + static_cast<std::size_t>(x0);
+  std::uint16_t* at = kept.indices.data() + row * s.width + static_cast<std::size_t>(x0);
   std::int64_t& from = kept.from[row];
   std::int64_t& to = kept.to[row];
   if (from <= x0 && x1 <= to) return at;
@@ -118,31 +118,31 @@ double radial_t(double px, double py, const std::array<double, 12>& n) {
 }
 
 #if defined(__x86_64__)
-const std::uint16_t* gradient_places_avx2(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0,
-                                          std::int64_t x1, std::uint16_t* made) {
+const std::uint16_t* gradient_indices_avx2(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0,
+                                           std::int64_t x1, std::uint16_t* made) {
   const auto& n = p.num;
   const double fy = static_cast<double>(y) + 0.5;
-  if (concentric(p)) return concentric_row_places(p, s, y, x0, x1, made);
+  if (concentric(p)) return concentric_row_indices(p, s, y, x0, x1, made);
   if (p.kind == PaintKind::linear) {
-    linear_places_avx2(n, fy, x0, x1, made);
+    linear_indices_avx2(n, fy, x0, x1, made);
     return made;
   }
   if (n[9] - n[6] != 0 || n[10] - n[7] != 0) {
-    return kept_places(p, s, y, x0, x1, made, [&](std::uint16_t* out) { radial_places_avx2(n, fy, x0, x1, out); });
+    return kept_indices(p, s, y, x0, x1, made, [&](std::uint16_t* out) { radial_indices_avx2(n, fy, x0, x1, out); });
   }
   for (std::int64_t x = x0; x < x1; ++x) {
     const double fx = static_cast<double>(x) + 0.5;
     const double t = radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
-    made[x - x0] = std::isnan(t) ? kNoPlace : static_cast<std::uint16_t>(table_place(t));
+    made[x - x0] = std::isnan(t) ? kNoIndex : static_cast<std::uint16_t>(table_index(t));
   }
   return made;
 }
 #endif
 
-const std::uint16_t* concentric_row_places(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0,
-                                           std::int64_t x1, std::uint16_t* made) {
+const std::uint16_t* concentric_row_indices(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0,
+                                            std::int64_t x1, std::uint16_t* made) {
   const double fy = static_cast<double>(y) + 0.5;
-  return kept_places(p, s, y, x0, x1, made, [&](std::uint16_t* out) { concentric_places(p, fy, x0, x1, out); });
+  return kept_indices(p, s, y, x0, x1, made, [&](std::uint16_t* out) { concentric_indices(p, fy, x0, x1, out); });
 }
 
 void gradient_table(std::span<const double> offsets, std::span<const double> colours, std::span<double> table) {

@@ -1,5 +1,5 @@
 // Runs of a row laid with a paint, and rectangles: one colour's runs worked out once for a run of
-// equal pixels or through a table of its bytes, gradients from their table places.
+// equal pixels or through a table of its bytes, gradients from their table indices.
 #include "raster/raster.h"
 
 #include <algorithm>
@@ -127,7 +127,7 @@ RunLayer::RunLayer(const Store& store, const Paint& paint, Blend blend)
 void RunLayer::lay(std::int64_t y, std::span<const Run> runs) const {
   if (!usable_ || y < 0 || y >= static_cast<std::int64_t>(store_.height)) return;
   const RowKernels& tier = kernels();
-  // A radial gradient's places along the row worked out in one go, where its runs lie close (a
+  // A radial gradient's indices along the row worked out in one go, where its runs lie close (a
   // disc's edge pixels and its inside): the runs then find them kept, instead of each working its
   // own out with its setting out.
   if (paint_.kind == PaintKind::radial && runs.size() > 1 && paint_.table.size() >= kTable * 4 && tier.radial_runs_ahead)

@@ -62,8 +62,8 @@ void lay_runs(const RowRuns& r, std::int64_t y, std::span<const Run> runs) {
   });
 }
 
-void concentric_places(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* places) {
-  for (std::int64_t x = x0; x < x1; ++x) places[x - x0] = row.scalar_place(x);
+void concentric_indices(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* indices) {
+  for (std::int64_t x = x0; x < x1; ++x) indices[x - x0] = row.scalar_index(x);
 }
 
 void mark_near_halves(double* table) {
@@ -134,7 +134,7 @@ void put_scalar_kernels(RowKernels& k) {
        .lay_runs = lay_runs,
        .gradient_run = sample_run,
        .radial_runs_ahead = nullptr,
-       .concentric_places = concentric_places,
+       .concentric_indices = concentric_indices,
        .mark_near_halves = mark_near_halves,
        .read_row = read_row,
        .write_row = write_row,

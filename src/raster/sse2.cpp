@@ -80,13 +80,13 @@ void gradient_run_sse2(const Store& s, const Paint& p, std::int64_t y, std::int6
   const double* shares = k == 1 && p.table.size() >= kTable * 5 ? table + kTable * 4 : nullptr;
   const double fy = static_cast<double>(y) + 0.5;
   if (concentric(p)) {
-    const std::uint16_t* places =
-        concentric_row_places(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data());
+    const std::uint16_t* indices =
+        concentric_row_indices(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(x1 - x0)).data());
     for (std::int64_t x = x0; x < x1; ++x) {
-      const std::uint16_t place = places[x - x0];
-      if (place == kNoPlace) continue;
-      if (shares) over_whole(row + x * 4, table + place * 4, shares[place], s.opaque);
-      else over(row + x * 4, pairs_at(table + place * 4), k, s.opaque);
+      const std::uint16_t index = indices[x - x0];
+      if (index == kNoIndex) continue;
+      if (shares) over_whole(row + x * 4, table + index * 4, shares[index], s.opaque);
+      else over(row + x * 4, pairs_at(table + index * 4), k, s.opaque);
     }
     return;
   }
@@ -96,15 +96,15 @@ void gradient_run_sse2(const Store& s, const Paint& p, std::int64_t y, std::int6
                                                   : radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
     // NaN paints nothing: a clear sample laid over leaves the pixel
     if (std::isnan(t)) continue;
-    const std::size_t place = table_place(t);
-    if (shares) over_whole(row + x * 4, table + place * 4, shares[place], s.opaque);
-    else over(row + x * 4, pairs_at(table + place * 4), k, s.opaque);
+    const std::size_t index = table_index(t);
+    if (shares) over_whole(row + x * 4, table + index * 4, shares[index], s.opaque);
+    else over(row + x * 4, pairs_at(table + index * 4), k, s.opaque);
   }
 }
 
 }  // namespace
 
-void concentric_places_sse2(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* places) {
+void concentric_indices_sse2(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* indices) {
   const auto& n = row.n;
   const double fy = row.fy, cx = row.cx, cy = row.cy, r0 = row.r0, dr = row.dr, slack = row.slack;
   constexpr double kTop = ConcentricRow::kTop;
@@ -123,25 +123,25 @@ void concentric_places_sse2(const ConcentricRow& row, std::int64_t x0, std::int6
     const __m128d v = _mm_add_pd(u, half);
     const __m128i whole = _mm_cvttpd_epi32(v);
     const __m128d rest = _mm_sub_pd(v, _mm_cvtepi32_pd(whole));
-    // Both surely between two steps (NaN compares false): their places are the whole parts.
+    // Both surely between two steps (NaN compares false): their indices are the whole parts.
     const __m128d within = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(u, near), _mm_cmpgt_pd(_mm_sub_pd(top, u), near)),
                                       _mm_and_pd(_mm_cmpgt_pd(rest, near), _mm_cmpgt_pd(_mm_sub_pd(one, rest), near)));
     alignas(16) std::int32_t wholes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(wholes), whole);
     if (_mm_movemask_pd(within) == 3) {
-      places[x - x0] = static_cast<std::uint16_t>(wholes[0]);
-      places[x + 1 - x0] = static_cast<std::uint16_t>(wholes[1]);
+      indices[x - x0] = static_cast<std::uint16_t>(wholes[0]);
+      indices[x + 1 - x0] = static_cast<std::uint16_t>(wholes[1]);
       continue;
     }
     alignas(16) double us[2], rests[2];
     _mm_store_pd(us, u);
     _mm_store_pd(rests, rest);
     for (int i = 0; i < 2; ++i) {
-      std::uint16_t place = std::isfinite(us[i]) ? row.quick_place(us[i], rests[i], wholes[i]) : kNoPlace;
-      places[x + i - x0] = place == kNoPlace ? row.exact_place(x + i) : place;
+      std::uint16_t index = std::isfinite(us[i]) ? row.quick_index(us[i], rests[i], wholes[i]) : kNoIndex;
+      indices[x + i - x0] = index == kNoIndex ? row.exact_index(x + i) : index;
     }
   }
-  for (; x < x1; ++x) places[x - x0] = row.scalar_place(x);
+  for (; x < x1; ++x) indices[x - x0] = row.scalar_index(x);
 }
 
 namespace {
@@ -335,7 +335,7 @@ void put_sse2_kernels(RowKernels& k) {
   k.colour_run = colour_run_sse2;
   k.lay_runs = lay_runs_sse2;
   k.gradient_run = gradient_run_sse2;
-  k.concentric_places = concentric_places_sse2;
+  k.concentric_indices = concentric_indices_sse2;
   k.read_row = read_row_sse2;
   k.write_row = write_row_sse2;
   k.straight = straight_sse2;

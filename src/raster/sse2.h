@@ -121,7 +121,7 @@ inline bool row_opaque(const std::uint8_t* p, std::int64_t count) {
 // write_row's work from pixel i on, four pixels at a time.
 void fill_words_sse2(std::uint8_t* at, std::int64_t count, std::uint32_t word);
 void colour_run_sse2(std::uint8_t* px, std::int64_t count, const Colour& c, double k, Op op, bool opaque);
-void concentric_places_sse2(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* places);
+void concentric_indices_sse2(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* indices);
 void write_rest_sse2(const std::uint8_t* from, std::uint8_t* to, std::int64_t i, std::int64_t count, bool opaque,
                      const std::uint8_t* table);
 void stored_row_sse2(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns, std::int64_t count,

@@ -80,12 +80,12 @@ struct RowKernels {
   // over pixels x0 <= x < x1 of row y by op, each pixel as its sample's lay_sample lays it.
   void (*gradient_run)(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k,
                        Op op) = nullptr;
-  // Where a radial gradient's runs along row y lie close, their places worked out in one go and
+  // Where a radial gradient's runs along row y lie close, their indices worked out in one go and
   // kept for the runs to find (null: each run works out its own).
   void (*radial_runs_ahead)(const Store& s, const Paint& p, std::int64_t y, std::span<const Run> runs) = nullptr;
-  // The places of a concentric radial gradient along a row (see ConcentricRow).
-  void (*concentric_places)(const ConcentricRow& row, std::int64_t x0, std::int64_t x1,
-                            std::uint16_t* places) = nullptr;
+  // The indices of a concentric radial gradient along a row (see ConcentricRow).
+  void (*concentric_indices)(const ConcentricRow& row, std::int64_t x0, std::int64_t x1,
+                            std::uint16_t* indices) = nullptr;
   // A gradient table's near halves (see near_halves in avx2.h) marked.
   void (*mark_near_halves)(double* table) = nullptr;
 

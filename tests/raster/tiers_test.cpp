@@ -189,11 +189,11 @@ TEST(RasterTiers, LighterGradientsAddAsTheDoubleSumRounds) {
   }
 }
 
-// Each pixel's table place, wide against radial_t's, over shapes drawn at random: turned and
-// scaled, circles inside, touching and apart, far from the origin, with places along rows that
+// Each pixel's table index, wide against radial_t's, over shapes drawn at random: turned and
+// scaled, circles inside, touching and apart, far from the origin, with indices along rows that
 // cross many steps of the table (the wide path works them out in floats and must find every one).
 #if defined(__x86_64__)
-TEST(RasterTiers, RadialGradientPlacesAreRadialTsAlongEveryRow) {
+TEST(RasterTiers, RadialGradientIndicesAreRadialTsAlongEveryRow) {
   if (raster::best_tier() < Tier::avx2) GTEST_SKIP() << "this processor has no AVX2";
   std::mt19937 random(5);
   const auto in = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
@@ -213,12 +213,12 @@ TEST(RasterTiers, RadialGradientPlacesAreRadialTsAlongEveryRow) {
     for (int row = 0; row < 12; ++row) {
       const double fy = std::floor(in(0, 720)) + 0.5;
       const std::int64_t x0 = static_cast<std::int64_t>(in(0, 40)), x1 = x0 + 1 + static_cast<std::int64_t>(in(0, 1300));
-      raster::radial_places_avx2(n, fy, x0, x1, wide.data());
+      raster::radial_indices_avx2(n, fy, x0, x1, wide.data());
       for (std::int64_t x = x0; x < x1; ++x) {
         const double fx = static_cast<double>(x) + 0.5;
         const double t = raster::radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
         scalar[static_cast<std::size_t>(x - x0)] =
-            std::isnan(t) ? raster::kNoPlace : static_cast<std::uint16_t>(raster::table_place(t));
+            std::isnan(t) ? raster::kNoIndex : static_cast<std::uint16_t>(raster::table_index(t));
       }
       for (std::int64_t x = x0; x < x1; ++x) {
         const auto i = static_cast<std::size_t>(x - x0);
