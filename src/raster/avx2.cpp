@@ -1,50 +1,21 @@
 // The 2D canvas's pixel work eight pixels at a time with AVX2 (see avx2.h). Each function is
 // compiled for AVX2 and FMA on its own; the file is built without contracting a multiply and an
 // add written apart, so the arithmetic that must be the scalar code's stays so.
+#if defined(__x86_64__)
+
 #include "raster/avx2.h"
 
-#include "raster/over.h"
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-
+#include "raster/over.h"
 #include "raster/paints.h"
 #include "raster/sse2.h"
-#endif
 
 namespace raster {
-
-const float* float_colours(const double* table) {
-  return reinterpret_cast<const float*>(table + kTable * 5);
-}
-
-const float* float_shares(const double* table) { return float_colours(table) + kTable * 4; }
-
-std::uint32_t* hiding_words(double* table) { return reinterpret_cast<std::uint32_t*>(table + kTable * 5 + kTable * 5 / 2); }
-
-const std::uint32_t* hiding_words(const double* table) {
-  return reinterpret_cast<const std::uint32_t*>(table + kTable * 5 + kTable * 5 / 2);
-}
-
-std::uint8_t* near_halves(double* table) { return reinterpret_cast<std::uint8_t*>(hiding_words(table) + kTable); }
-
-const std::uint8_t* near_halves(const double* table) {
-  return reinterpret_cast<const std::uint8_t*>(hiding_words(table) + kTable);
-}
-
-void fill_floats(double* table) {
-  float colours[kTable * 4], shares[kTable];
-  for (std::size_t i = 0; i < kTable * 4; ++i) colours[i] = static_cast<float>(table[i]);
-  for (std::size_t i = 0; i < kTable; ++i) shares[i] = static_cast<float>(table[kTable * 4 + i]);
-  std::memcpy(table + kTable * 5, colours, sizeof colours);
-  std::memcpy(reinterpret_cast<char*>(table + kTable * 5) + sizeof colours, shares, sizeof shares);
-}
-
-#if defined(__x86_64__)
 
 #define KESTRUNE_AVX2 [[gnu::target("avx2,fma")]]
 #define KESTRUNE_AVX2_LAMBDA __attribute__((target("avx2,fma")))
@@ -54,12 +25,12 @@ void fill_floats(double* table) {
 
 namespace {
 
-KESTRUNE_AVX2 void mark_near_halves_avx2(double* table) {
-  std::uint8_t* near = near_halves(table);
+KESTRUNE_AVX2 void mark_near_halves_avx2(GradientTable& table) {
+  std::uint8_t* near = table.near_halves;
   const __m256d low = _mm256_setzero_pd(), high = _mm256_set1_pd(255), half = _mm256_set1_pd(0.5);
   const __m256d margin = _mm256_set1_pd(0x1p-40), sign = _mm256_set1_pd(-0.0);
   for (std::size_t i = 0; i < kTable; ++i) {
-    const __m256d c = _mm256_loadu_pd(table + i * 4);
+    const __m256d c = _mm256_loadu_pd(table.colours[i]);
     const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(c, low, _CMP_GE_OQ), _mm256_cmp_pd(c, high, _CMP_LE_OQ));
     const __m256d off = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_sub_pd(c, _mm256_floor_pd(c)), half));
     // (a NaN is not inside)
@@ -292,22 +263,22 @@ KESTRUNE_AVX2 void radial_indices_avx2(const std::array<double, 12>& n, double f
 }
 
 KESTRUNE_AVX2 void over_whole_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count,
-                                   const double* table, bool opaque, ExactLay exact) {
-  const float* colours = float_colours(table);
-  const float* shares = float_shares(table);
+                                   const GradientTable& table, bool opaque, ExactLay exact) {
+  const auto& colours = table.float_colours;
+  const auto& shares = table.float_shares;
   const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 8192), sign = _mm256_set1_ps(-0.0f);
   const __m256i alpha = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   std::int64_t i = 0;
   // Whether an entry is clear (its share 1, its colour 0): s + d · f is d then.
   const auto leaves = [&](std::uint16_t index) KESTRUNE_AVX2_LAMBDA {
-    const __m128 colour = _mm_loadu_ps(colours + index * 4);
+    const __m128 colour = _mm_loadu_ps(colours[index]);
     return shares[index] == 1.0f && _mm_movemask_ps(_mm_cmpeq_ps(colour, _mm_setzero_ps())) == 0xf;
   };
   // Two pixels as eight floats: s + d · f, rounded, and whether each is surely the double's.
   const auto two = [&](const std::uint16_t* at, const std::uint8_t* d, __m256i& rounded) KESTRUNE_AVX2_LAMBDA {
-    const __m256 s = _mm256_set_m128(_mm_loadu_ps(colours + at[1] * 4), _mm_loadu_ps(colours + at[0] * 4));
-    const __m256 f = _mm256_set_m128(_mm_broadcast_ss(shares + at[1]), _mm_broadcast_ss(shares + at[0]));
+    const __m256 s = _mm256_set_m128(_mm_loadu_ps(colours[at[1]]), _mm_loadu_ps(colours[at[0]]));
+    const __m256 f = _mm256_set_m128(_mm_broadcast_ss(&shares[at[1]]), _mm_broadcast_ss(&shares[at[0]]));
     std::uint64_t word;
     std::memcpy(&word, d, 8);
     const __m256 under = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(word))));
@@ -659,16 +630,16 @@ KESTRUNE_AVX2 inline void composite_each(std::uint8_t* px, const std::uint16_t* 
 // Four pixels at a time where none is kNoIndex (nothing is added: the pixel stays) and no channel
 // is near a half; the others as composite() adds them.
 KESTRUNE_AVX2 void add_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count,
-                                    const double* table, bool opaque) {
-  const std::uint32_t* words = hiding_words(table);
-  const std::uint8_t* near = near_halves(table);
+                                    const GradientTable& table, bool opaque) {
+  const std::uint32_t* words = table.hiding_words;
+  const std::uint8_t* near = table.near_halves;
   const std::uint32_t set = opaque ? 0xff000000u : 0;
   const __m128i alpha_set = _mm_set1_epi32(static_cast<int>(set));
   const auto one = [&](std::int64_t i) KESTRUNE_AVX2_LAMBDA {
     const std::uint16_t index = indices[i];
     if (index == kNoIndex) return;
     if (near[index] != 0) {
-      store_clamped(px + i * 4, _mm256_add_pd(pixel_doubles(px + i * 4), _mm256_loadu_pd(table + index * 4)), opaque);
+      store_clamped(px + i * 4, _mm256_add_pd(pixel_doubles(px + i * 4), _mm256_loadu_pd(table.colours[index])), opaque);
       return;
     }
     std::uint32_t under;
@@ -990,26 +961,27 @@ namespace {
 // The indices first, eight pixels at a time, then the colours laid by the operation.
 void gradient_run_avx2(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k,
                        Op op) {
-  const double* table = p.table.data();
+  const double* colours = colours_of(p.table);
+  const GradientTable* whole = whole_table(p.table);
   std::uint8_t* px = s.bytes.data() + static_cast<std::size_t>(y) * s.width * 4 + x0 * 4;
   const std::int64_t count = x1 - x0;
   const std::uint16_t* indices =
       gradient_indices_avx2(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(count)).data());
-  if (op == Op::lighter && k == 1 && p.table.size() >= kTableWithFloats) {
-    add_indices_avx2(px, indices, count, table, s.opaque);
+  if (op == Op::lighter && k == 1 && whole) {
+    add_indices_avx2(px, indices, count, *whole, s.opaque);
     return;
   }
   if (op != Op::over) {
-    composite_indices_avx2(px, indices, count, table, k, static_cast<std::uint8_t>(op), s.opaque);
+    composite_indices_avx2(px, indices, count, colours, k, static_cast<std::uint8_t>(op), s.opaque);
     return;
   }
-  if (k != 1 || p.table.size() < kTableWithFloats) {
-    over_indices_avx2(px, indices, count, table, k, s.opaque);
+  if (k != 1 || !whole) {
+    over_indices_avx2(px, indices, count, colours, k, s.opaque);
     return;
   }
-  if (all_hiding(table)) {
+  if (whole->all_hiding == 1) {
     // Every colour hides the pixel: its word, worked out with the table.
-    const std::uint32_t* words = hiding_words(table);
+    const std::uint32_t* words = whole->hiding_words;
     const std::uint32_t set = s.opaque ? 0xff000000u : 0;
     for (std::int64_t i = 0; i < count; ++i) {
       const std::uint16_t index = indices[i];
@@ -1020,9 +992,9 @@ void gradient_run_avx2(const Store& s, const Paint& p, std::int64_t y, std::int6
     return;
   }
   // Laid whole: the colours eight pixels at a time in floats.
-  over_whole_avx2(px, indices, count, table, s.opaque,
-                  [](std::uint8_t* at, const double* colours, std::uint16_t index, bool opaque) {
-                  over_whole(at, colours + index * 4, colours[kTable * 4 + index], opaque);
+  over_whole_avx2(px, indices, count, *whole, s.opaque,
+                  [](std::uint8_t* at, const GradientTable& table, std::uint16_t index, bool opaque) {
+                    over_whole(at, table.colours[index], table.shares[index], opaque);
                   });
 }
 
@@ -1092,6 +1064,6 @@ void put_avx2_kernels(RowKernels& k) {
   k.turned_row = lay_turned_row_avx2;
 }
 
-#endif
-
 }  // namespace raster
+
+#endif

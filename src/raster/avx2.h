@@ -2,14 +2,7 @@
 // picture handed to the GPU and runs of one word, two to eight pixels at a time on machines with
 // AVX2 and FMA (avx2.cpp).
 //
-// A gradient's table (see gradient_table in raster.h) of kTableWithFloats numbers holds, after its
-// colours and their shares in doubles, the same in floats: each colour's r, g, b, a, then each
-// share; then each colour as the four bytes it makes of a pixel it hides (share 0), and last 1 when
-// every colour hides what is under it, else 0. A pixel laid from them is worked out in floats
-// (s + d · f with one rounding), and taken only where it is surely the double blend's byte: the float
-// result strays from the exact one by less than 2^-14 for every channel below 256, so wherever it
-// is farther than 2^-13 from halfway between two integers both round to the same one. Elsewhere the
-// double blend lays the pixel.
+// A gradient's table is read through GradientTable (gradient_table.h).
 #pragma once
 
 #include <array>
@@ -17,33 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "raster/gradient_table.h"
 #include "raster/raster.h"
 #include "raster/tiers.h"
 
 namespace raster {
-
-constexpr std::size_t kTable = 1024;
-// 5 doubles, 5 floats, a word and a byte an entry, and one number
-constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2 + kTable / 2 + kTable / 8 + 1;
-static_assert(kTableWithFloats == kFullGradientTable);
-
-constexpr std::uint16_t kNoIndex = 0xffff;  // t is NaN: nothing is laid
-
-// The table's float colours (4 an entry) and shares (1 an entry), written after its doubles.
-const float* float_colours(const double* table);
-const float* float_shares(const double* table);
-void fill_floats(double* table);
-
-// The table's words, and whether every colour hides what is under it.
-std::uint32_t* hiding_words(double* table);
-const std::uint32_t* hiding_words(const double* table);
-inline bool all_hiding(const double* table) { return table[kTableWithFloats - 1] == 1; }
-
-// Where 'lighter' can add a colour's hiding word to a pixel: d + s with d whole rounds as s does
-// (to its hiding word's byte) unless s lies within 2^-40 of halfway between two integers, or
-// outside 0 … 255. Each entry's byte is 1 where a channel does, else 0.
-std::uint8_t* near_halves(double* table);
-const std::uint8_t* near_halves(const double* table);
 
 // The indices of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
 // row whose centre is at fy, worked out in floats; the pixels whose index lies within `slack` of a
@@ -61,10 +32,11 @@ void linear_indices_avx2(const std::array<double, 12>& num, double fy, std::int6
 void radial_indices_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
                          std::uint16_t* indices);
 
-// The table entries at `indices` laid whole over the `count` pixels from px on; a pixel the floats
-// can't tell is handed to `exact` with its index (kNoIndex ones are left as they are).
-using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t index, bool opaque);
-void over_whole_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const double* table,
+// The table's colours at `indices` laid whole over the `count` pixels from px on, in floats; a
+// pixel the floats can't tell is handed to `exact` with its index (kNoIndex ones are left as they
+// are).
+using ExactLay = void (*)(std::uint8_t* px, const GradientTable& table, std::uint16_t index, bool opaque);
+void over_whole_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const GradientTable& table,
                      bool opaque, ExactLay exact);
 
 // The table entries at `indices` times k laid over the `count` pixels from px on by source-over, each

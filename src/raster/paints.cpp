@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raster/avx2.h"
 #include "raster/tiers.h"
 
 namespace raster {
@@ -78,18 +79,25 @@ const std::uint16_t* kept_indices(const Paint& p, const Store& s, std::int64_t y
   return at;
 }
 
+// The colours and shares as floats.
+void fill_floats(GradientTable& table) {
+  for (std::size_t i = 0; i < kTable; ++i) {
+    for (std::size_t c = 0; c < 4; ++c) table.float_colours[i][c] = static_cast<float>(table.colours[i][c]);
+    table.float_shares[i] = static_cast<float>(table.shares[i]);
+  }
+}
+
 // Each colour as over_whole lays it where it hides the pixel (its share 0: the colour rounded as
 // the store rounds it), and whether every colour does; and where 'lighter' can add it so.
-void fill_hiding_words(double* table) {
-  std::uint32_t* words = hiding_words(table);
+void fill_hiding_words(GradientTable& table) {
   bool all = true;
   for (std::size_t i = 0; i < kTable; ++i) {
-    const double* c = table + i * 4;
+    const double* c = table.colours[i];
     const std::uint8_t bytes[4] = {clamped(c[0]), clamped(c[1]), clamped(c[2]), clamped(c[3])};
-    std::memcpy(words + i, bytes, 4);
-    all = all && table[kTable * 4 + i] == 0;
+    std::memcpy(&table.hiding_words[i], bytes, 4);
+    all = all && table.shares[i] == 0;
   }
-  table[kTableWithFloats - 1] = all ? 1 : 0;
+  table.all_hiding = all ? 1 : 0;
   kernels().mark_near_halves(table);
 }
 
@@ -151,9 +159,9 @@ void gradient_table(std::span<const double> offsets, std::span<const double> col
   std::fill(table.begin(), table.begin() + std::min(table.size(), kTable * 5), 0.0);
   if (n == 0) {
     if (table.size() >= kTable * 5) std::fill(table.begin() + kTable * 4, table.begin() + kTable * 5, 1.0);
-    if (table.size() >= kTableWithFloats) {
-      fill_floats(table.data());
-      fill_hiding_words(table.data());
+    if (GradientTable* whole = whole_table(table)) {
+      fill_floats(*whole);
+      fill_hiding_words(*whole);
     }
     return;
   }
@@ -176,8 +184,10 @@ void gradient_table(std::span<const double> offsets, std::span<const double> col
   if (table.size() >= kTable * 5) {
     for (std::size_t i = 0; i < kTable; ++i) table[kTable * 4 + i] = 1 - table[i * 4 + 3] / 255;
   }
-  if (table.size() >= kTableWithFloats) fill_floats(table.data());
-  if (table.size() >= kTableWithFloats) fill_hiding_words(table.data());
+  if (GradientTable* whole = whole_table(table)) {
+    fill_floats(*whole);
+    fill_hiding_words(*whole);
+  }
 }
 
 }  // namespace raster

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "raster/avx2.h"
+#include "raster/gradient_table.h"
 #include "raster/raster.h"
 #include "raster/steps.h"
 

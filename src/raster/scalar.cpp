@@ -66,9 +66,8 @@ void concentric_indices(const ConcentricRow& row, std::int64_t x0, std::int64_t 
   for (std::int64_t x = x0; x < x1; ++x) indices[x - x0] = row.scalar_index(x);
 }
 
-void mark_near_halves(double* table) {
-  std::uint8_t* near = near_halves(table);
-  for (std::size_t i = 0; i < kTable; ++i) near[i] = near_half(table + i * 4) ? 1 : 0;
+void mark_near_halves(GradientTable& table) {
+  for (std::size_t i = 0; i < kTable; ++i) table.near_halves[i] = near_half(table.colours[i]) ? 1 : 0;
 }
 
 void read_row(const std::uint8_t* from, std::uint8_t* to, std::int64_t count, const std::uint8_t* table) {

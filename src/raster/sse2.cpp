@@ -75,9 +75,9 @@ void gradient_run_sse2(const Store& s, const Paint& p, std::int64_t y, std::int6
   }
   std::uint8_t* row = s.bytes.data() + static_cast<std::size_t>(y) * s.width * 4;
   const auto& n = p.num;
-  const double* table = p.table.data();
+  const double* table = colours_of(p.table);
   // each colour's 1 - a / 255, when the table has them and the colours are laid whole
-  const double* shares = k == 1 && p.table.size() >= kTable * 5 ? table + kTable * 4 : nullptr;
+  const double* shares = k == 1 ? shares_of(p.table) : nullptr;
   const double fy = static_cast<double>(y) + 0.5;
   if (concentric(p)) {
     const std::uint16_t* indices =

@@ -58,6 +58,7 @@ inline void each_upright_pixel(const UprightRow& row, const std::int64_t* which,
 }
 
 struct Colour;
+struct GradientTable;
 struct RowRuns;
 struct NearestRow;
 struct SmoothRow;
@@ -86,8 +87,8 @@ struct RowKernels {
   // The indices of a concentric radial gradient along a row (see ConcentricRow).
   void (*concentric_indices)(const ConcentricRow& row, std::int64_t x0, std::int64_t x1,
                             std::uint16_t* indices) = nullptr;
-  // A gradient table's near halves (see near_halves in avx2.h) marked.
-  void (*mark_near_halves)(double* table) = nullptr;
+  // A whole gradient table's near halves (GradientTable::near_halves) marked.
+  void (*mark_near_halves)(GradientTable& table) = nullptr;
 
   // getImageData's work along a row: `count` stored pixels made straight by `table` (indexed by
   // alpha × 256 + colour byte) into `to`, a clear pixel left as it is there.

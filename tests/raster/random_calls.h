@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/avx2.h"
+#include "raster/gradient_table.h"
 #include "raster/path.h"
 #include "raster/raster.h"
 
@@ -235,7 +235,7 @@ class Maker {
       }
     }
     // at one of the sizes the raster reads (the full one mostly), opaque half the time
-    static constexpr std::size_t kSizes[] = {px::kTableWithFloats, px::kTableWithFloats, px::kTable * 5, px::kTable * 4};
+    static constexpr std::size_t kSizes[] = {px::kFullGradientTable, px::kFullGradientTable, px::kTable * 5, px::kTable * 4};
     table(p, kSizes[below(std::size(kSizes))], below(2) == 0);
     return p;
   }
@@ -287,7 +287,7 @@ class Maker {
       const bool concentric = below(2) == 0;
       p.num = {1, 0, 0, 1, 0, 0, x, y, r, concentric ? x : between(0, w), concentric ? y : between(0, h), r + w};
     }
-    table(p, px::kTableWithFloats, false);
+    table(p, px::kFullGradientTable, false);
     return p;
   }
 

@@ -136,7 +136,7 @@ TEST(RasterTiers, RadialGradientsOfEveryShapeGiveTheScalarBytesByEveryOperation)
       {"equal circles, one centre", {150, 30, 20, 150, 30, 20}},
   };
   const raster::Op kOps[] = {raster::Op::over, raster::Op::in, raster::Op::copy, raster::Op::lighter, raster::Op::out};
-  const std::vector<double> tables[] = {table_of(raster::kTableWithFloats), table_of(raster::kTable * 4)};
+  const std::vector<double> tables[] = {table_of(raster::kFullGradientTable), table_of(raster::kTable * 4)};
   random_calls::Maker make(7);
   for (const bool opaque : {false, true}) {
     EveryTier both{301, 61, opaque, make.pixels(301, 61, opaque)};
@@ -173,8 +173,8 @@ TEST(RasterTiers, RadialGradientsOfEveryShapeGiveTheScalarBytesByEveryOperation)
 // (ties to even), which the wide path must leave to the double sum.
 TEST(RasterTiers, LighterGradientsAddAsTheDoubleSumRounds) {
   if (tiers_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar tier alone";
-  const std::vector<double> halves = table_of(raster::kTableWithFloats, {0, 1}, {255, 255, 255, 0.5, 255, 255, 255, 0.5});
-  const std::vector<double> see_through = table_of(raster::kTableWithFloats);
+  const std::vector<double> halves = table_of(raster::kFullGradientTable, {0, 1}, {255, 255, 255, 0.5, 255, 255, 255, 0.5});
+  const std::vector<double> see_through = table_of(raster::kFullGradientTable);
   random_calls::Maker make(3);
   for (const bool opaque : {false, true}) {
     for (const std::vector<double>* table : {&halves, &see_through}) {
