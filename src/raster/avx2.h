@@ -1,6 +1,7 @@
 // Internal to raster: gradients laid whole by source-over, pictures drawn smoothed or 1:1, the
 // picture handed to the GPU and runs of one word, two to eight pixels at a time on machines with
-// AVX2 and FMA (avx2.cpp).
+// AVX2 and FMA (avx2.cpp, compiled on x86-64 only): the AVX2 tier's kernels (tiers.h) and the steps
+// they are made of, which tests also call alone.
 //
 // A gradient's table is read through GradientTable (gradient_table.h).
 #pragma once

@@ -5,8 +5,9 @@
 // the scalar ones' bytes (tests/raster draws seeded random calls with every tier this processor
 // runs and compares them with the scalar tier). The table is chosen once, by the processor's
 // features, the first time a kernel is asked for; tests force a lower tier with TierForced. Where a
-// tier has no kernel of its own it keeps the one below it; the kernels a tier may leave out (null
-// in the scalar table) are ways the drawing files otherwise take by the sample loop.
+// tier has no kernel of its own it keeps the one below it. The kernels the scalar tier leaves null
+// (radial_runs_ahead, nearest_row, smooth_row, turned_row) are faster ways the drawing files take
+// only where a tier gives them, laying the pixels one by one elsewhere.
 //
 // Each tier's code is compiled only where it can run: the scalar kernels everywhere (scalar.cpp),
 // SSE2's where the compiler targets it (sse2.cpp: every x86-64 build), AVX2's and AVX-512's on
@@ -133,7 +134,7 @@ inline const RowKernels& kernels() {
 Tier best_tier();
 
 // For tests: the kernels of `tier` (at most best_tier()) while it is held, those of the processor
-// again after.
+// again after. Set between calls, never while one draws.
 class TierForced {
  public:
   explicit TierForced(Tier tier);
@@ -144,12 +145,14 @@ class TierForced {
 
 // The scalar steps the other tiers hand what they don't take to (scalar.cpp): every pixel's sample
 // laid by lay_sample (patterns take it in every tier); whether a table entry is near a half (see
-// near_halves); an upright picture's pixel at px (its column c, laid at kk) by the sample loop.
+// GradientTable::near_halves); an upright picture's pixel at px (its column c, laid at kk) by the
+// sample loop.
 void sample_run(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k, Op op);
 bool near_half(const double* entry);
 void lay_upright_sample(const UprightRow& r, std::uint8_t* px, const PictureAxis& c, double kk);
 
-// Each tier's kernels put over those of the tiers below it (sse2.cpp, avx2.cpp, over_table.cpp).
+// Each tier's kernels put over those of the tiers below it (scalar.cpp, sse2.cpp, avx2.cpp,
+// over_table.cpp).
 void put_scalar_kernels(RowKernels& k);
 void put_sse2_kernels(RowKernels& k);
 void put_avx2_kernels(RowKernels& k);
