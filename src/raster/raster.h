@@ -7,8 +7,9 @@
 // floats, laid by the composite operation in a fixed order of operations with no fused
 // multiply-adds (steps.h). The faster ways (whole-number blends, a colour's table of bytes, eight
 // pixels at a time in floats with AVX2) are taken only where they surely give its byte, and hand
-// the pixels they can't be sure of to it; a test draws seeded random calls of every kind with AVX2
-// and without and compares the bytes.
+// the pixels they can't be sure of to it. They are row kernels of the processor's tier, chosen once
+// (tiers.h); a test draws seeded random calls of every kind with each tier and with the scalar one
+// and compares the bytes.
 //
 // A call of many pixels is shared with a second thread (bands.h): the threads split its rows, so
 // each pixel is still worked out by one thread alone and the bytes are the same.
