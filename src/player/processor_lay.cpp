@@ -95,8 +95,8 @@ void ProcessorLay::changed_whole() {
   unread_.clear();
 }
 
-void ProcessorLay::changed(std::span<const PixelBox> places) {
-  if (!unread_whole_) unread_.insert(unread_.end(), places.begin(), places.end());
+void ProcessorLay::changed(std::span<const PixelBox> boxes) {
+  if (!unread_whole_) unread_.insert(unread_.end(), boxes.begin(), boxes.end());
 }
 
 bool ProcessorLay::make_buffers(const wgpu::Device& device, std::uint32_t width, std::uint32_t height) {
@@ -165,8 +165,8 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     if (unread_whole_) {
       read(layer, layer_read_, window, layer_stride, 8);
     } else {
-      for (const PixelBox& place : unread_)
-        if (const auto cut = within(place)) read(layer, layer_read_, *cut, layer_stride, 8);
+      for (const PixelBox& box : unread_)
+        if (const auto cut = within(box)) read(layer, layer_read_, *cut, layer_stride, 8);
     }
   }
   const wgpu::CommandBuffer commands = own.Finish();
