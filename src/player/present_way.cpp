@@ -155,7 +155,7 @@ bool held_covering(const PresentFacts& f) {
 // Whether the carried canvas is scaled on the processor into a box that is the whole window.
 bool scales_over_window(const PresentFacts& f) {
   const PresentLayout& layout = f.layout;
-  // (the scaled rows then lie in their room with nothing between them)
+  // (the scaled rows then lie in their region with nothing between them)
   return layout.canvas && covers_window(*layout.canvas, layout.width, layout.height) &&
          render::padded_row_bytes(layout.width) == std::uint64_t{layout.width} * 4 && scales_canvas(f);
 }
