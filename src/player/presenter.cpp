@@ -254,7 +254,7 @@ render::PixelUploads::Region Presenter::scale_into_region(const HandedFrame& fra
   const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
   const std::uint32_t width = frame.texture.GetWidth(), height = frame.texture.GetHeight();
   // The texel under each pixel's centre, as the present's nearest sampling takes it: the canvas's
-  // rows laid out once each, a row that repeats the one above copied.
+  // rows written once each, a row that repeats the one above copied.
   const auto texel = [](std::uint32_t i, std::uint32_t texels, std::uint32_t pixels) {
     return static_cast<std::uint32_t>((std::uint64_t{2} * i + 1) * texels / (std::uint64_t{2} * pixels));
   };
