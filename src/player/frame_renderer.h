@@ -202,7 +202,7 @@ class FrameRenderer {
   struct Part {
     wgpu::CommandEncoder encoder;
     PartBlocks blocks;
-    std::uint32_t room = 0;
+    std::uint32_t draws_left = 0;
   };
   std::uint32_t draws_per_submission() const;
   // Grows the frame and draw buffers to hold the blocks of any part of this frame.

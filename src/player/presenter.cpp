@@ -225,8 +225,8 @@ ProcessorLay::Under Presenter::under_layer(Way way, const HandedFrame& frame, co
       return {.pixels = frame.pixels,
               .copy = [handed, target](const wgpu::CommandEncoder& encoder) { handed->copy_into(encoder, target); }};
     case Way::laid_over_scaled: {
-      const render::PixelUploads::Room room = scale_into_room(frame, layout);
-      return {.pixels = {room.bytes, room.stride * layout.height},
+      const render::PixelUploads::Region region = scale_into_region(frame, layout);
+      return {.pixels = {region.bytes, region.stride * layout.height},
               .copy = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
                 put_scaled(encoder, target, layout);
               }};
@@ -249,30 +249,30 @@ void Presenter::draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, cons
   }
 }
 
-render::PixelUploads::Room Presenter::scale_into_room(const HandedFrame& frame, const PresentLayout& layout) {
+render::PixelUploads::Region Presenter::scale_into_region(const HandedFrame& frame, const PresentLayout& layout) {
   const CanvasBox& box = *layout.canvas;
   const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
   const std::uint32_t width = frame.texture.GetWidth(), height = frame.texture.GetHeight();
   // The texel under each pixel's centre, as the present's nearest sampling takes it: the canvas's
-  // rows laid out once each, a row that repeats the one above copied.
+  // rows written once each, a row that repeats the one above copied.
   const auto texel = [](std::uint32_t i, std::uint32_t texels, std::uint32_t pixels) {
     return static_cast<std::uint32_t>((std::uint64_t{2} * i + 1) * texels / (std::uint64_t{2} * pixels));
   };
   scaled_columns_.resize(across);
   for (std::uint32_t x = 0; x < across; ++x) scaled_columns_[x] = texel(x, width, across);
-  const render::PixelUploads::Room room = scaled_uploads_.room(across, down);
+  const render::PixelUploads::Region region = scaled_uploads_.region(across, down);
   std::uint32_t last_row = height;
   for (std::uint32_t y = 0; y < down; ++y) {
-    std::uint8_t* row = room.bytes + y * room.stride;
+    std::uint8_t* row = region.bytes + y * region.stride;
     const std::uint32_t from_row = texel(y, height, down);
     if (from_row == last_row) {
-      std::memcpy(row, row - room.stride, std::size_t{across} * 4);
+      std::memcpy(row, row - region.stride, std::size_t{across} * 4);
       continue;
     }
     last_row = from_row;
     scale_row(frame.pixels.data() + std::size_t{from_row} * width * 4, width, row, scaled_columns_);
   }
-  return room;
+  return region;
 }
 
 void Presenter::put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
@@ -300,7 +300,7 @@ void Presenter::put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Text
 
 void Presenter::scale_canvas(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
                              const KeptDrawing& drawing) {
-  scale_into_room(*drawing.frame, layout);
+  scale_into_region(*drawing.frame, layout);
   // What lies outside the box (the pass's colour, the quads under the canvas) drawn first.
   if (!covers_window(*layout.canvas, layout.width, layout.height)) {
     const auto [r, g, b] = layout.clear;

@@ -1,7 +1,7 @@
 // Inside the renderer: the present. It takes the frame as the renderer hands it over, the canvas's
 // box and the overlay, chooses how this frame reaches this window (present_way.h) and carries that
 // out, keeping what the ways keep from one present to the next: the overlay's kept pictures, and the
-// room a canvas scaled on the processor is put in.
+// region a canvas scaled on the processor is put in.
 #pragma once
 
 #include <webgpu/webgpu_cpp.h>
@@ -64,9 +64,9 @@ class Presenter {
                               const KeptDrawing& drawing);
   // The carried canvas scaled into its box of the window (Way::scale), the quads around it drawn.
   void scale_canvas(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, const KeptDrawing& drawing);
-  // The carried canvas scaled into a room of `scaled_uploads_` its box's size, and that room put
+  // The carried canvas scaled into a region of `scaled_uploads_` its box's size, and that region put
   // into its box of `target`.
-  render::PixelUploads::Room scale_into_room(const HandedFrame& frame, const PresentLayout& layout);
+  render::PixelUploads::Region scale_into_region(const HandedFrame& frame, const PresentLayout& layout);
   void put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
   // What the layer over the canvas is laid over on the processor, for that way.
   ProcessorLay::Under under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout,

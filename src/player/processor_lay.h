@@ -44,13 +44,13 @@ class ProcessorLay {
     std::span<const std::uint8_t> pixels = {};
     std::function<void(const wgpu::CommandEncoder&)> copy = {};
   };
-  // The layer's pixels changed everywhere, or in `places`: read back at the next lay.
+  // The layer's pixels changed everywhere, or in `boxes`: read back at the next lay.
   void changed_whole();
-  void changed(std::span<const PixelBox> places);
+  void changed(std::span<const PixelBox> boxes);
 
   // Lays `layer` (clear outside `boxes`) over the frame, both the window's size and format, into
   // `target`: the commands already in `own` (the layer's drawing) are submitted with copies of
-  // the frame within the boxes (unless its pixels are given) and of the layer's changed places
+  // the frame within the boxes (unless its pixels are given) and of the layer's changed boxes
   // into buffers, waited for where anything was copied, the layer blended over the frame here,
   // and by commands of `encoder` the frame copied into `target` and the blended boxes over it.
   // False, with nothing put in `encoder`, where the GPU didn't answer in time (the layer is read
