@@ -97,7 +97,9 @@ class FrameRenderer {
   }
   // Whether the host's pictures are kept blue first (the window's byte order, where the carried
   // canvas is copied into it): a take's canvas is best filled so, to go to its texture as it is.
-  bool keeps_host_pictures_blue_first() const { return host_picture_format_ == wgpu::TextureFormat::BGRA8Unorm; }
+  bool keeps_host_pictures_blue_first() const {
+    return presenter_.host_picture_format() == wgpu::TextureFormat::BGRA8Unorm;
+  }
 
   // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
   // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
@@ -172,10 +174,6 @@ class FrameRenderer {
   // holds: the draws past what it holds are left out, and the first time, what was left out is
   // said on standard error.
   void leave_out_what_no_buffer_holds(Walk& walk);
-  // Where the present pass draws into a window of its size (present.cpp).
-  PresentLayout lay_out(std::uint32_t width, std::uint32_t height) const;
-  // The layout's GPU side: the page's view written, the canvas's picture bound.
-  void bind_layout(PresentLayout& layout);
   // The frame as it is handed to the presenter, and the overlay with what its quads are drawn with.
   HandedFrame handed_frame();
   HandedOverlay handed_overlay();
@@ -247,8 +245,6 @@ class FrameRenderer {
 
   wgpu::Sampler linear_, nearest_;
   UniformSlot frames_, draws_, passes_;
-  wgpu::Buffer view_buffer_;
-  wgpu::BindGroup view_group_;
   VertexSlot resend_, ui_vertices_, overlay_vertices_;
   wgpu::BindGroup default_picture_, default_sun_;
 
@@ -273,9 +269,6 @@ class FrameRenderer {
   Presenter presenter_;
   bool copying_canvas_ = false;  // by the options and the adapter
   std::string carried_name_;     // the carried canvas's picture
-  // The format the host's pictures are kept in: the window's, where the carried canvas is copied
-  // into it.
-  wgpu::TextureFormat host_picture_format_ = wgpu::TextureFormat::RGBA8Unorm;
   // The format the frame and its glow are drawn in: RGBA8Unorm, or a blue-first window's.
   wgpu::TextureFormat frame_format_ = wgpu::TextureFormat::RGBA8Unorm;
   // The last frame's picture, when it was a carried canvas: the picture's texture, held here so

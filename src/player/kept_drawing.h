@@ -24,6 +24,7 @@ namespace player {
 // into its texture until something samples it.
 struct HandedFrame {
   wgpu::Texture texture;  // none before a frame was drawn
+  wgpu::TextureView view;
   bool carried = false;
   std::span<const std::uint8_t> pixels = {};
   PictureStore* store = nullptr;

@@ -61,7 +61,6 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.copying_canvas_ = options.canvas_copies == CanvasCopies::always ||
                       (options.canvas_copies == CanvasCopies::on_a_cpu && cpu);
   r.carried_name_ = stream::picture_name(stream::kCarriedCanvas);
-  if (r.copying_canvas_) r.host_picture_format_ = copied_format(options.present_format);
   // The frame drawn in the window's format where the window is known to be blue first, so that a
   // frame the window's size goes there by a copy.
   if (r.copying_canvas_ && options.present_format == wgpu::TextureFormat::BGRA8Unorm)
@@ -80,20 +79,6 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   r.linear_ = render::make_sampler(device, label::kLinear, wgpu::FilterMode::Linear);
 
-  r.view_buffer_ =
-      render::make_buffer(device, label::kView, 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
-  {
-    wgpu::BindGroupEntry entry;
-    entry.binding = 0;
-    entry.buffer = r.view_buffer_;
-    entry.size = 16;
-    wgpu::BindGroupDescriptor descriptor;
-    descriptor.label = label::kView;
-    descriptor.layout = r.view_layout_;
-    descriptor.entryCount = 1;
-    descriptor.entries = &entry;
-    r.view_group_ = device.CreateBindGroup(&descriptor);
-  }
   const auto vertex_usage = wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst;
   const auto uniform_usage = wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst;
   r.overlay_vertices_ = {render::make_buffer(device, label::kOverlay, 65536, vertex_usage), 65536};
@@ -118,7 +103,11 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
                             .copying = r.copying_canvas_,
                             .processor_lays = options.layers_on_processor},
                            std::move(present_pipelines), std::move(kept_overlay),
-                           {.picture_layout = r.picture_layout_, .nearest = r.nearest_, .white = r.default_picture_});
+                           {.picture_layout = r.picture_layout_,
+                            .view_layout = r.view_layout_,
+                            .nearest = r.nearest_,
+                            .white = r.default_picture_},
+                           options.present_format);
   r.default_sun_ = one_pixel(device, gpu.queue, r.sun_layout_, nullptr);
 
   r.frame_stride_ = stride_for(kFrameBlock, alignment);

@@ -105,7 +105,7 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
                 picture.width, picture.height, limit);
   // Said once: a page past the bound usually goes on asking, a picture a frame or thousands at once.
   // The host's pictures in the window's byte order where the carried canvas is copied into it.
-  const wgpu::TextureFormat format = picture.host ? host_picture_format_ : wgpu::TextureFormat::RGBA8Unorm;
+  const wgpu::TextureFormat format = picture.host ? presenter_.host_picture_format() : wgpu::TextureFormat::RGBA8Unorm;
   stream::SharedBytes* as_kept = picture.name == carried_name_ ? &carried_pixels_ : nullptr;
   // The carried canvas's pixels wait in their upload buffer: a present that copies it into the
   // window copies them from there, and its texture is written only when something samples it.
