@@ -61,14 +61,10 @@ PresentLayout lay_out(const OverlayState* overlay, bool drawn, std::uint32_t wid
   return layout;
 }
 
-HandedFrame FrameRenderer::handed_frame() {
-  return {.texture = frame_texture(),
-          .view = shown_view(),
-          .carried = carried_.has_value(),
-          .pixels = carried_ ? carried_pixels_.view() : std::span<const std::uint8_t>{},
-          .store = &pictures_,
-          .canvas = &carried_name_,
-          .number = frames_drawn_};
+HandedFrame FrameRenderer::handed_frame() const {
+  HandedFrame frame = frame_;
+  if (!frame.carried) frame.pixels = {};
+  return frame;
 }
 
 HandedOverlay FrameRenderer::handed_overlay() {
@@ -78,23 +74,21 @@ HandedOverlay FrameRenderer::handed_overlay() {
 
 void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
-  presenter_.present(encoder, target, format, width, height, handed_frame(), handed_overlay());
+  HandedFrame frame = handed_frame();
+  frame.store = &pictures_;
+  frame.canvas = &carried_name();
+  presenter_.present(encoder, target, format, width, height, frame, handed_overlay());
 }
 
 bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
                                           std::uint32_t height) const {
-  HandedFrame frame;
-  frame.texture = frame_texture();
-  frame.carried = carried_.has_value();
-  if (carried_) frame.pixels = carried_pixels_.view();
-  frame.number = frames_drawn_;
-  return overlay_ && presenter_.shows_as_last_present(format, width, height, frame, *overlay_);
+  return overlay_ && presenter_.shows_as_last_present(format, width, height, handed_frame(), *overlay_);
 }
 
 Result<render::FrameImage> FrameRenderer::read_frame() {
   if (!targets_) return fail("nothing drawn yet");
-  pictures_.settle(carried_name_);
-  const wgpu::Texture texture = frame_texture();
+  pictures_.settle(carried_name());
+  const wgpu::Texture texture = frame_.texture;
   // The texture's own size: the canvas may have changed since the targets were made.
   auto image = render::read_texture(gpu_, texture, texture.GetWidth(), texture.GetHeight());
   if (image && texture.GetFormat() == wgpu::TextureFormat::BGRA8Unorm)

@@ -57,6 +57,9 @@ class Presenter {
 
   // The way the last present took.
   const PresentWay& last_way() const { return last_; }
+  // Whether the present copies a carried canvas into the window (by the options and the adapter):
+  // then the renderer keeps such a canvas's picture as the frame.
+  bool copies_canvas() const { return options_.copying; }
   // The format the host's pictures are kept in: the window's, where the carried canvas is copied
   // into it.
   wgpu::TextureFormat host_picture_format() const { return host_picture_format_; }

@@ -58,12 +58,11 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   // Begun before the buffers and groups below: the GPU layer compiles them on threads of its
   // own, while the driver's first buffers, pictures and groups are made here.
   const bool cpu = render::on_a_cpu(gpu);
-  r.copying_canvas_ = options.canvas_copies == CanvasCopies::always ||
-                      (options.canvas_copies == CanvasCopies::on_a_cpu && cpu);
-  r.carried_name_ = stream::picture_name(stream::kCarriedCanvas);
+  const bool copying_canvas = options.canvas_copies == CanvasCopies::always ||
+                              (options.canvas_copies == CanvasCopies::on_a_cpu && cpu);
   // The frame drawn in the window's format where the window is known to be blue first, so that a
   // frame the window's size goes there by a copy.
-  if (r.copying_canvas_ && options.present_format == wgpu::TextureFormat::BGRA8Unorm)
+  if (copying_canvas && options.present_format == wgpu::TextureFormat::BGRA8Unorm)
     r.frame_format_ = wgpu::TextureFormat::BGRA8Unorm;
   const bool keeping_overlay = options.overlay_keeping == OverlayKeeping::always ||
                                (options.overlay_keeping == OverlayKeeping::on_a_cpu && cpu);
@@ -96,11 +95,11 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.pictures_ = PictureStore(device, gpu.queue, r.picture_layout_,
                              {.count = options.most_pictures != 0 ? options.most_pictures : kMostPictures,
                               .bytes = options.most_picture_bytes != 0 ? options.most_picture_bytes : kMostPictureBytes});
-  if (r.copying_canvas_) r.pictures_.upload_host_pictures_through(render::PixelUploads(gpu.instance, device, gpu.queue));
+  if (copying_canvas) r.pictures_.upload_host_pictures_through(render::PixelUploads(gpu.instance, device, gpu.queue));
   r.presenter_ = Presenter(r.gpu_,
                            {.keeping = keeping_overlay,
                             .layering = options.overlay_layers,
-                            .copying = r.copying_canvas_,
+                            .copying = copying_canvas,
                             .processor_lays = options.layers_on_processor},
                            std::move(present_pipelines), std::move(kept_overlay),
                            {.picture_layout = r.picture_layout_,
@@ -123,14 +122,8 @@ wgpu::BindGroup FrameRenderer::source_group(const wgpu::TextureView& view, const
 }
 
 wgpu::TextureView FrameRenderer::output_view() {
-  pictures_.settle(carried_name_);
-  return shown_view();
-}
-
-wgpu::TextureView FrameRenderer::shown_view() const {
-  if (!targets_) return nullptr;
-  if (carried_) return carried_->texture.CreateView();
-  return targets_->brought_down ? targets_->brought_down_view : targets_->picture_view;
+  pictures_.settle(carried_name());
+  return frame_.view;
 }
 
 std::pair<std::uint32_t, std::uint32_t> FrameRenderer::glow_size() const {
