@@ -211,27 +211,21 @@ void Presenter::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture
     default:
       // (the canvas's held pixels go into its texture only where the kept drawing samples it)
       way.way = kept_.present(encoder, target.CreateView(), format, *overlay.state, layout, frame.number, way,
-                              under_layer(way.way, frame, layout, target), drawing);
+                              under_layer(way.way, frame, layout), drawing);
       break;
   }
   last_ = std::move(way);
 }
 
-ProcessorLay::Under Presenter::under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout,
-                                           const wgpu::Texture& target) {
-  const HandedFrame* handed = &frame;
+ProcessorLay::Under Presenter::under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout) {
   switch (way) {
     case Way::laid_over_held:
       // A carried canvas's pixels are read where they are, and copied into the window from its
       // upload: no copy into its texture, nor out of it and back.
-      return {.pixels = frame.pixels,
-              .copy = [handed, target](const wgpu::CommandEncoder& encoder) { handed->copy_into(encoder, target); }};
+      return {.pixels = frame.pixels, .carried = &frame};
     case Way::laid_over_scaled: {
       const render::PixelUploads::Room room = scaled_.scale(frame, layout);
-      return {.pixels = {room.bytes, room.stride * layout.height},
-              .copy = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
-                scaled_.put(encoder, target, layout);
-              }};
+      return {.pixels = {room.bytes, room.stride * layout.height}, .scaled = &scaled_};
     }
     case Way::laid_over_frame:
       frame.settle();
@@ -263,7 +257,7 @@ void Presenter::scale_canvas(const wgpu::CommandEncoder& encoder, const PresentL
     draw_overlay_quads(pass, layout, drawing, 0, layout.under);
     pass.End();
   }
-  scaled_.put(encoder, drawing.target, layout);
+  scaled_.put(encoder, drawing.target);
   draw_quads_over_canvas(encoder, layout, drawing);
 }
 

@@ -75,8 +75,7 @@ class Presenter {
   // The carried canvas scaled into its box of the window (Way::scale), the quads around it drawn.
   void scale_canvas(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, const KeptDrawing& drawing);
   // What the layer over the canvas is laid over on the processor, for that way.
-  ProcessorLay::Under under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout,
-                                  const wgpu::Texture& target);
+  ProcessorLay::Under under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout);
 
   render::GpuContext gpu_;
   PresentOptions options_;

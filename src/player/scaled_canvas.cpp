@@ -48,6 +48,10 @@ render::PixelUploads::Room ScaledCanvas::scale(const HandedFrame& frame, const P
   const auto texel = [](std::uint32_t i, std::uint32_t texels, std::uint32_t pixels) {
     return static_cast<std::uint32_t>((std::uint64_t{2} * i + 1) * texels / (std::uint64_t{2} * pixels));
   };
+  left_ = static_cast<std::uint32_t>(box.x);
+  top_ = static_cast<std::uint32_t>(box.y);
+  across_ = across;
+  down_ = down;
   columns_.resize(across);
   for (std::uint32_t x = 0; x < across; ++x) columns_[x] = texel(x, width, across);
   const render::PixelUploads::Room room = uploads_.room(across, down);
@@ -65,25 +69,21 @@ render::PixelUploads::Room ScaledCanvas::scale(const HandedFrame& frame, const P
   return room;
 }
 
-void ScaledCanvas::put(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout) {
-  const CanvasBox& box = *layout.canvas;
-  const auto left = static_cast<std::uint32_t>(box.x), top = static_cast<std::uint32_t>(box.y);
-  const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
+void ScaledCanvas::put(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target) {
   // Into the window straight from the upload's buffer; through a texture of its own where the
   // pixels had to wait in the processor's memory (the queue's write comes before the commands).
-  if (uploads_.copy(encoder, target, {left, top, 0})) return;
-  if (!texture_ || texture_.GetWidth() != across || texture_.GetHeight() != down) {
-    texture_ = render::make_texture(device_, label::kScaledCanvas, across, down,
-                                          wgpu::TextureFormat::BGRA8Unorm,
-                                          wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
+  if (uploads_.copy(encoder, target, {left_, top_, 0})) return;
+  if (!texture_ || texture_.GetWidth() != across_ || texture_.GetHeight() != down_) {
+    texture_ = render::make_texture(device_, label::kScaledCanvas, across_, down_, wgpu::TextureFormat::BGRA8Unorm,
+                                    wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
   }
   uploads_.send(texture_);
   wgpu::TexelCopyTextureInfo from;
   from.texture = texture_;
   wgpu::TexelCopyTextureInfo to;
   to.texture = target;
-  to.origin = {left, top, 0};
-  const wgpu::Extent3D size{across, down, 1};
+  to.origin = {left_, top_, 0};
+  const wgpu::Extent3D size{across_, down_, 1};
   encoder.CopyTextureToTexture(&from, &to, &size);
 }
 

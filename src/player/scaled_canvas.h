@@ -19,15 +19,17 @@ class ScaledCanvas {
   ScaledCanvas() = default;
   explicit ScaledCanvas(const render::GpuContext& gpu);
 
-  // The carried canvas's held pixels scaled into a room of `uploads_` its box's size.
+  // The carried canvas's held pixels scaled into a room of `uploads_` the size of its box in the
+  // layout.
   render::PixelUploads::Room scale(const HandedFrame& frame, const PresentLayout& layout);
   // That room put into its box of `target`.
-  void put(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
+  void put(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target);
 
  private:
   wgpu::Device device_;
   render::PixelUploads uploads_;  // the scaled canvas's pixels on their way
   std::vector<std::uint32_t> columns_;  // the canvas's column under each of the box's
+  std::uint32_t left_ = 0, top_ = 0, across_ = 0, down_ = 0;  // the box last scaled into
   wgpu::Texture texture_;  // where the scaled pixels wait when no upload buffer was free
 };
 
