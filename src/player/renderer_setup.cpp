@@ -3,7 +3,6 @@
 #include "render/gpu_objects.h"
 #include "render/error_scope.h"
 #include "render/program.h"
-#include "stream/decode.h"
 
 namespace player {
 namespace {
