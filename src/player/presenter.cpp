@@ -1,8 +1,8 @@
 // The present: how a frame reaches the window, chosen by present_way and carried out here. A
 // carried canvas goes into a window of its size by a copy, or is scaled on the processor into its
-// box and copied there, instead of a pass that samples it over every pixel (which a software driver
-// shades on the processor, many times the cost of the copies); the page overlay goes straight, or
-// through the pictures of it kept (overlay_kept.cpp).
+// box and copied there (scaled_canvas.cpp), instead of a pass that samples it over every pixel
+// (which a software driver shades on the processor, many times the cost of the copies); the page
+// overlay goes straight, or through the pictures of it kept (overlay_kept.cpp).
 #include "player/presenter.h"
 
 #include <algorithm>
