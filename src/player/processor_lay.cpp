@@ -7,7 +7,9 @@
 
 #include <immintrin.h>
 
+#include "player/kept_drawing.h"
 #include "player/labels.h"
+#include "player/scaled_canvas.h"
 #include "render/gpu_objects.h"
 #include "render/read_back.h"
 
@@ -117,7 +119,8 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
   const std::uint32_t width = target.GetWidth(), height = target.GetHeight();
   const bool held = !under.pixels.empty();
   const bool fits = layer.GetWidth() == width && layer.GetHeight() == height &&
-                    (held ? under.pixels.size() == std::size_t{width} * height * 4 && under.copy
+                    (held ? under.pixels.size() == std::size_t{width} * height * 4 &&
+                                (under.carried != nullptr || under.scaled != nullptr)
                           : frame && frame.GetWidth() == width && frame.GetHeight() == height);
   if (!fits || !make_buffers(gpu.device, width, height)) {
     if (fits) frame_read_ = nullptr;
@@ -212,8 +215,10 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     }
     copies.push_back({part.left, part.top, part.right - part.left, part.bottom - part.top});
   }
-  if (held) {
-    under.copy(encoder);
+  if (held && under.carried != nullptr) {
+    under.carried->copy_into(encoder, target);
+  } else if (held) {
+    under.scaled->put(encoder, target);
   } else {
     wgpu::TexelCopyTextureInfo from;
     from.texture = frame;
