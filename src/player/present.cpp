@@ -34,7 +34,7 @@ std::optional<Scissor> visible_part(const CanvasBox& box, float width, float hei
   return Scissor{x, y, x_end - x, y_end - y};
 }
 
-PresentLayout lay_out(const OverlayState* overlay, bool drawn, std::uint32_t width, std::uint32_t height) {
+PresentLayout present_layout(const OverlayState* overlay, bool drawn, std::uint32_t width, std::uint32_t height) {
   const float W = static_cast<float>(width), H = static_cast<float>(height);
   PresentLayout layout;
   layout.width = width;

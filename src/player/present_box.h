@@ -59,6 +59,6 @@ struct PresentLayout {
 
 // Where the present pass draws into a window of that size: the page's overlay (none without one)
 // and, where a frame was drawn, the canvas's box.
-PresentLayout lay_out(const OverlayState* overlay, bool drawn, std::uint32_t width, std::uint32_t height);
+PresentLayout present_layout(const OverlayState* overlay, bool drawn, std::uint32_t width, std::uint32_t height);
 
 }  // namespace player

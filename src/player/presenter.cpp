@@ -160,7 +160,7 @@ PresentFacts Presenter::facts(wgpu::TextureFormat format, bool takes_copies, con
 
 bool Presenter::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height,
                                       const HandedFrame& frame, const OverlayState& overlay) const {
-  const PresentLayout layout = lay_out(&overlay, static_cast<bool>(frame.texture), width, height);
+  const PresentLayout layout = present_layout(&overlay, static_cast<bool>(frame.texture), width, height);
   // (the window's picture not yet acquired is taken as one that takes no copies: that changes the
   // ways of a canvas with a new picture, and of none that lays the kept picture as it is)
   return present_way(facts(format, false, frame, layout, &overlay)).way == Way::kept_as_is;
@@ -171,7 +171,7 @@ void Presenter::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture
                         const HandedFrame& frame, const HandedOverlay& overlay) {
   // The next carried canvas is kept in this window's byte order, to be copied into it.
   if (options_.copying) host_picture_format_ = copied_format(format);
-  PresentLayout layout = lay_out(overlay.state, static_cast<bool>(frame.texture), width, height);
+  PresentLayout layout = present_layout(overlay.state, static_cast<bool>(frame.texture), width, height);
   bind_layout(layout, frame, overlay.state);
   const bool takes_copies = static_cast<bool>(target.GetUsage() & wgpu::TextureUsage::CopyDst);
   PresentWay way = present_way(facts(format, takes_copies, frame, layout, overlay.state));
