@@ -1,7 +1,7 @@
-// Internal to raster: gradients laid whole by source-over, pictures drawn smoothed or 1:1, the
-// picture handed to the GPU and runs of one word, two to eight pixels at a time on machines with
-// AVX2 and FMA (avx2.cpp, compiled on x86-64 only): the AVX2 tier's kernels (tiers.h) and the steps
-// they are made of, which tests also call alone.
+// Internal to raster: gradients laid whole by source-over, pictures drawn smoothed or 1:1, the picture handed
+// to the GPU and runs of one word, two to eight pixels at a time on machines with AVX2 and FMA (avx2.cpp,
+// compiled on x86-64 only): the AVX2 instruction set's kernels (instruction_sets.h) and the steps they are
+// made of, which tests also call alone.
 //
 // A gradient's table is read through GradientTable (gradient_table.h).
 #pragma once
@@ -13,7 +13,7 @@
 
 #include "raster/gradient_table.h"
 #include "raster/raster.h"
-#include "raster/tiers.h"
+#include "raster/instruction_sets.h"
 
 namespace raster {
 

@@ -3,7 +3,7 @@
 // gradient_table (raster.h) fills a page's table of numbers (Paint::table): 1024 colours from offset
 // 0 to 1 and, in a table of 5120 numbers or more, each colour's share of the pixel under it; a
 // whole table (kFullGradientTable numbers) holds all of GradientTable, whose floats, words and bytes
-// the AVX2 tier reads. The colours come first in every table and the shares next, so a table of
+// the AVX2 instruction set reads. The colours come first in every table and the shares next, so a table of
 // 4096 or 5120 numbers is read as the first parts of one (colours_of, shares_of).
 #pragma once
 

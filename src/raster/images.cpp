@@ -8,7 +8,7 @@
 #include "raster/avx2.h"
 #include "raster/bands.h"
 #include "raster/steps.h"
-#include "raster/tiers.h"
+#include "raster/instruction_sets.h"
 
 namespace raster {
 namespace {

@@ -1,7 +1,7 @@
-// The AVX-512 tier's row kernel (see tiers.h): one colour laid over runs of pixels through a table.
-// Laying one colour by source-over makes each byte of a pixel from that byte alone, so the 256
-// bytes each channel can become are worked out once by the exact per-pixel arithmetic and a run
-// is then only looked up, 16 pixels at a time by byte permutes over 64-byte registers.
+// The AVX-512 instruction set's row kernel (see instruction_sets.h): one colour laid over runs of pixels
+// through a table. Laying one colour by source-over makes each byte of a pixel from that byte alone, so the
+// 256 bytes each channel can become are worked out once by the exact per-pixel arithmetic and a run is then
+// only looked up, 16 pixels at a time by byte permutes over 64-byte registers.
 #if defined(__x86_64__)
 
 #include <immintrin.h>

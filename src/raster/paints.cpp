@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "raster/avx2.h"
-#include "raster/tiers.h"
+#include "raster/instruction_sets.h"
 
 namespace raster {
 namespace {

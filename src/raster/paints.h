@@ -80,7 +80,7 @@ inline void paint_at(const Paint& p, double x, double y, Colour& out) {
 // r0) / dr, as radial_t gives it. The distance is taken with sqrt rather than hypot, which is many
 // times slower; the two differ by an ulp or so, so wherever t · 1023 + 0.5 lies farther from a step
 // between indices than a bound many times that (`slack`), both give the same index. The few pixels
-// nearer a step take radial_t itself. The tiers' concentric_indices work out a row's indices so.
+// nearer a step take radial_t itself. The instruction sets' concentric_indices work out a row's indices so.
 struct ConcentricRow {
   static constexpr double kTop = kTable - 1;
   const std::array<double, 12>& n;
@@ -116,7 +116,7 @@ struct ConcentricRow {
 };
 
 // The table indices of a gradient laid whole (linear, or radial) along pixels x0 <= x < x1 of row
-// y, eight pixels at a time (the AVX2 tier's); kNoIndex where t is NaN. Gives where they
+// y, eight pixels at a time (the AVX2 instruction set's); kNoIndex where t is NaN. Gives where they
 // are: `made`, room for x1 - x0 indices, or the indices kept from the last time a radial gradient
 // was laid over the same run.
 const std::uint16_t* gradient_indices_avx2(const Paint& p, const Store& s, std::int64_t y, std::int64_t x0,

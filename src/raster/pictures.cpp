@@ -11,7 +11,7 @@
 #include "raster/over.h"
 #include "raster/runs.h"
 #include "raster/steps.h"
-#include "raster/tiers.h"
+#include "raster/instruction_sets.h"
 
 namespace raster {
 namespace {
@@ -161,7 +161,7 @@ void draw_whole(const Store& store, const Placed& at) {
       if (k + 1 == n || columns[k + 1] != columns[k]) run_ends[r++] = k + 1;
     }
   }
-  const RowKernels& tier = kernels();
+  const RowKernels& chosen = kernels();
   const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
   in_bands(at.y0, at.y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
     for (std::int64_t y = from_row; y < to_row; ++y) {
@@ -175,7 +175,7 @@ void draw_whole(const Store& store, const Placed& at) {
         }
         continue;
       }
-      tier.stored_row(px, source_row, columns, n, in_step, store.opaque);
+      chosen.stored_row(px, source_row, columns, n, in_step, store.opaque);
     }
   });
 }
@@ -204,12 +204,12 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
     cols[k].cover = std::min(x + 1, at.bx1) - std::max(x, at.bx0);
   }
   const std::uint8_t* src = at.source.data();
-  const RowKernels& tier = kernels();
-  // Smoothed over: a row at a time in floats where the tier can (see avx2.h).
-  const bool fast_smooth = smooth && blend.op == Op::over && tier.smooth_row != nullptr;
+  const RowKernels& chosen = kernels();
+  // Smoothed over: a row at a time in floats where the instruction set can (see avx2.h).
+  const bool fast_smooth = smooth && blend.op == Op::over && chosen.smooth_row != nullptr;
   // Every column at a whole place: a row at a whole place takes each pixel's nearest source pixel.
   const bool columns_whole = !smooth || std::all_of(cols, cols + n, [](const Axis& c) { return c.t == 0; });
-  const bool fast_nearest = blend.op == Op::over && columns_whole && tier.nearest_row != nullptr;
+  const bool fast_nearest = blend.op == Op::over && columns_whole && chosen.nearest_row != nullptr;
   // The columns as the float rows read them: shares as floats, from the first column covered whole
   // to the last, none where a share is not finite; the source columns those read, each once in
   // their order (a source row is narrower than 2^31 pixels when its bytes fit in memory), and where
@@ -296,17 +296,17 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
       if (nearest_row) {
         std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
         const NearestRow fast{cols, laid.nearest, cover, blend.alpha};
-        tier.upright_pixels(laid, left, tier.nearest_row(laid.pixels, n, fast, store.opaque, left));
+        chosen.upright_pixels(laid, left, chosen.nearest_row(laid.pixels, n, fast, store.opaque, left));
         continue;
       }
       if (fast_smooth) {
         std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
         float* blended = scratch<float>(1, static_cast<std::size_t>(wide.used_count) * 4).data();
         const SmoothRow fast{cols, &wide, laid.upper, laid.lower, row, cover, blend.alpha, blended};
-        tier.upright_pixels(laid, left, tier.smooth_row(laid.pixels, n, fast, store.opaque, left));
+        chosen.upright_pixels(laid, left, chosen.smooth_row(laid.pixels, n, fast, store.opaque, left));
         continue;
       }
-      tier.upright_pixels(laid, nullptr, n);
+      chosen.upright_pixels(laid, nullptr, n);
     }
   });
 }

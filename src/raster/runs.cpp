@@ -11,7 +11,7 @@
 #include "raster/paints.h"
 #include "raster/runs.h"
 #include "raster/steps.h"
-#include "raster/tiers.h"
+#include "raster/instruction_sets.h"
 
 namespace raster {
 
@@ -126,13 +126,13 @@ RunLayer::RunLayer(const Store& store, const Paint& paint, Blend blend)
 
 void RunLayer::lay(std::int64_t y, std::span<const Run> runs) const {
   if (!usable_ || y < 0 || y >= static_cast<std::int64_t>(store_.height)) return;
-  const RowKernels& tier = kernels();
+  const RowKernels& chosen = kernels();
   // A radial gradient's indices along the row worked out in one go, where its runs lie close (a
   // disc's edge pixels and its inside): the runs then find them kept, instead of each working its
   // own out with its setting out.
-  if (paint_.kind == PaintKind::radial && runs.size() > 1 && paint_.table.size() >= kTable * 4 && tier.radial_runs_ahead)
-    tier.radial_runs_ahead(store_, paint_, y, runs);
-  tier.lay_runs({store_, paint_, blend_, constant_, word_}, y, runs);
+  if (paint_.kind == PaintKind::radial && runs.size() > 1 && paint_.table.size() >= kTable * 4 && chosen.radial_runs_ahead)
+    chosen.radial_runs_ahead(store_, paint_, y, runs);
+  chosen.lay_runs({store_, paint_, blend_, constant_, word_}, y, runs);
 }
 
 void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1) {

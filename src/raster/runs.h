@@ -1,4 +1,4 @@
-// Internal to raster: a row's runs laid as RunLayer lays them, written once for the tiers'
+// Internal to raster: a row's runs laid as RunLayer lays them, written once for the instruction sets'
 // lay_runs kernels, each with its own step for a lone pixel of one colour laid over (a shape's edge
 // pixels are many: the step is inlined where it is used, with the colour made ready once a row).
 #pragma once

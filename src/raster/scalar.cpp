@@ -1,5 +1,5 @@
-// The scalar tier's row kernels (see tiers.h): the double path written out a pixel at a time, the
-// reference every other tier is held to.
+// The scalar instruction set's row kernels (see instruction_sets.h): the double path written out a pixel at a
+// time, the reference every other instruction set is held to.
 #include <cmath>
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include "raster/paints.h"
 #include "raster/runs.h"
 #include "raster/steps.h"
-#include "raster/tiers.h"
+#include "raster/instruction_sets.h"
 
 namespace raster {
 
@@ -127,7 +127,7 @@ void upright_pixels(const UprightRow& row, const std::int64_t* which, std::int64
 }  // namespace
 
 void put_scalar_kernels(RowKernels& k) {
-  k = {.tier = Tier::scalar,
+  k = {.set = InstructionSet::scalar,
        .fill_words = fill_words,
        .colour_run = colour_run,
        .lay_runs = lay_runs,

@@ -1,5 +1,5 @@
-// The SSE2 tier's row kernels (see tiers.h): two doubles, or four pixels' bytes, at a time, each
-// operation the scalar code's in its order.
+// The SSE2 instruction set's row kernels (see instruction_sets.h): two doubles, or four pixels' bytes, at a
+// time, each operation the scalar code's in its order.
 #if defined(__SSE2__)
 
 #include "raster/sse2.h"

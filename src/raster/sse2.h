@@ -1,6 +1,6 @@
-// Internal to raster: the SSE2 tier's steps (two doubles or four pixels' bytes at a time, the
-// scalar code's operations in its order) and those of its kernels the tiers above it hand what they
-// don't take to (sse2.cpp). Included only where the compiler targets SSE2 (every x86-64 build).
+// Internal to raster: the SSE2 instruction set's steps (two doubles or four pixels' bytes at a time, the
+// scalar code's operations in its order) and those of its kernels the instruction sets above it hand what
+// they don't take to (sse2.cpp). Included only where the compiler targets SSE2 (every x86-64 build).
 #pragma once
 
 #include <emmintrin.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "raster/raster.h"
-#include "raster/tiers.h"
+#include "raster/instruction_sets.h"
 
 namespace raster {
 

@@ -1,15 +1,16 @@
-// Internal to raster: the processor's tiers and the row kernels each gives, chosen once.
+// Internal to raster: the processor's instruction sets and the row kernels each gives, chosen once.
 //
-// The drawing files decide what a call does (which pixels, which paint, which operation) and hand
-// the rows' pixel work to a table of kernels: one table a tier, each tier's kernels giving exactly
-// the scalar ones' bytes (tests/raster draws seeded random calls with every tier this processor
-// runs and compares them with the scalar tier). The table is chosen once, by the processor's
-// features, the first time a kernel is asked for; tests force a lower tier with TierForced. Where a
-// tier has no kernel of its own it keeps the one below it. The kernels the scalar tier leaves null
-// (radial_runs_ahead, nearest_row, smooth_row, turned_row) are faster ways the drawing files take
-// only where a tier gives them, laying the pixels one by one elsewhere.
+// The drawing files decide what a call does (which pixels, which paint, which operation) and hand the rows'
+// pixel work to a table of kernels: one table an instruction set, each instruction set's kernels giving
+// exactly the scalar ones' bytes (tests/raster draws seeded random calls with every instruction set this
+// processor runs and compares them with the scalar instruction set). The table is chosen once, by the
+// processor's features, the first time a kernel is asked for; tests force a lower instruction set with
+// InstructionSetForced. Where a instruction set has no kernel of its own it keeps the one below it. The
+// kernels the scalar instruction set leaves null (radial_runs_ahead, nearest_row, smooth_row, turned_row) are
+// faster ways the drawing files take only where an instruction set gives them, laying the pixels one by one
+// elsewhere.
 //
-// Each tier's code is compiled only where it can run: the scalar kernels everywhere (scalar.cpp),
+// Each instruction set's code is compiled only where it can run: the scalar kernels everywhere (scalar.cpp),
 // SSE2's where the compiler targets it (sse2.cpp: every x86-64 build), AVX2's and AVX-512's on
 // x86-64, each function compiled for its own instructions (avx2.cpp, over_table.cpp).
 #pragma once
@@ -25,7 +26,7 @@ namespace raster {
 
 // Plain C++; two doubles (or sixteen bytes) at a time; four doubles or eight floats at a time with
 // fused multiply-adds; a colour's bytes looked up sixteen pixels at a time by byte permutes.
-enum class Tier : std::uint8_t { scalar = 0, sse2 = 1, avx2 = 2, avx512 = 3 };
+enum class InstructionSet : std::uint8_t { scalar = 0, sse2 = 1, avx2 = 2, avx512 = 3 };
 
 // Where a column (or a row) of a picture drawn neither turned nor skewed takes its source pixels.
 struct PictureAxis {
@@ -66,9 +67,9 @@ struct SmoothRow;
 struct TurnedPicture;
 struct ConcentricRow;
 
-// The row kernels of a tier.
+// The row kernels of an instruction set.
 struct RowKernels {
-  Tier tier = Tier::scalar;
+  InstructionSet set = InstructionSet::scalar;
 
   // `count` pixels from `at` on set to `word`.
   void (*fill_words)(std::uint8_t* at, std::int64_t count, std::uint32_t word) = nullptr;
@@ -112,17 +113,17 @@ struct RowKernels {
   // by one.
   void (*upright_pixels)(const UprightRow& row, const std::int64_t* which, std::int64_t count) = nullptr;
   // An upright picture's row laid by source-over, nearest or smoothed (see avx2.h); null where the
-  // tier has none, and the row's pixels are laid one by one.
+  // instruction set has none, and the row's pixels are laid one by one.
   std::int64_t (*nearest_row)(std::uint8_t* px, std::int64_t count, const NearestRow& row, bool opaque,
                               std::int64_t* left) = nullptr;
   std::int64_t (*smooth_row)(std::uint8_t* px, std::int64_t count, const SmoothRow& row, bool opaque,
                              std::int64_t* left) = nullptr;
-  // A turned picture's row laid by source-over (see avx2.h); null where the tier has none.
+  // A turned picture's row laid by source-over (see avx2.h); null where the instruction set has none.
   void (*turned_row)(std::uint8_t* px, std::int64_t from, std::int64_t to, double down_x, double down_y,
                      const TurnedPicture& pic, double alpha, bool opaque) = nullptr;
 };
 
-// The chosen tier's kernels (chosen on the first call).
+// The chosen instruction set's kernels (chosen on the first call).
 extern std::atomic<const RowKernels*> chosen_kernels;
 const RowKernels& choose_kernels();
 inline const RowKernels& kernels() {
@@ -130,29 +131,29 @@ inline const RowKernels& kernels() {
   return k != nullptr ? *k : choose_kernels();
 }
 
-// The best tier this processor runs.
-Tier best_tier();
+// The best instruction set this processor runs.
+InstructionSet best_instruction_set();
 
-// For tests: the kernels of `tier` (at most best_tier()) while it is held, those of the processor
+// For tests: the kernels of `set` (at most best_instruction_set()) while it is held, those of the processor
 // again after. Set between calls, never while one draws.
-class TierForced {
+class InstructionSetForced {
  public:
-  explicit TierForced(Tier tier);
-  ~TierForced();
-  TierForced(const TierForced&) = delete;
-  TierForced& operator=(const TierForced&) = delete;
+  explicit InstructionSetForced(InstructionSet set);
+  ~InstructionSetForced();
+  InstructionSetForced(const InstructionSetForced&) = delete;
+  InstructionSetForced& operator=(const InstructionSetForced&) = delete;
 };
 
-// The scalar steps the other tiers hand what they don't take to (scalar.cpp): every pixel's sample
-// laid by lay_sample (patterns take it in every tier); whether a table entry is near a half (see
+// The scalar steps the other instruction sets hand what they don't take to (scalar.cpp): every pixel's sample
+// laid by lay_sample (patterns take it in every instruction set); whether a table entry is near a half (see
 // GradientTable::near_halves); an upright picture's pixel at px (its column c, laid at kk) by the
 // sample loop.
 void sample_run(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k, Op op);
 bool near_half(const double* entry);
 void lay_upright_sample(const UprightRow& r, std::uint8_t* px, const PictureAxis& c, double kk);
 
-// Each tier's kernels put over those of the tiers below it (scalar.cpp, sse2.cpp, avx2.cpp,
-// over_table.cpp).
+// Each instruction set's kernels put over those of the instruction sets below it (scalar.cpp, sse2.cpp,
+// avx2.cpp, over_table.cpp).
 void put_scalar_kernels(RowKernels& k);
 void put_sse2_kernels(RowKernels& k);
 void put_avx2_kernels(RowKernels& k);

@@ -1,7 +1,7 @@
-// Every tier's row kernels this processor runs against the scalar ones on one machine: seeded
+// Every instruction set's row kernels this processor runs against the scalar ones on one machine: seeded
 // random calls of every kind drawn with each, the stores (and what the calls give) compared byte for
 // byte after every call.
-#include "raster/tiers.h"
+#include "raster/instruction_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -19,40 +19,40 @@
 
 namespace {
 
-using raster::Tier;
+using raster::InstructionSet;
 
-// The tiers this processor runs above the scalar one.
-std::vector<Tier> tiers_above_scalar() {
-  std::vector<Tier> tiers;
-  for (auto t = static_cast<int>(Tier::sse2); t <= static_cast<int>(raster::best_tier()); ++t)
-    tiers.push_back(static_cast<Tier>(t));
-  return tiers;
+// The instruction sets this processor runs above the scalar one.
+std::vector<InstructionSet> sets_above_scalar() {
+  std::vector<InstructionSet> sets;
+  for (auto t = static_cast<int>(InstructionSet::sse2); t <= static_cast<int>(raster::best_instruction_set()); ++t)
+    sets.push_back(static_cast<InstructionSet>(t));
+  return sets;
 }
 
-const char* tier_name(Tier t) {
+const char* set_name(InstructionSet t) {
   constexpr const char* kNames[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
   return kNames[static_cast<int>(t)];
 }
 
-TEST(RasterTiers, TheSwitchForcesATierAndGivesTheProcessorsBack) {
-  const Tier best = raster::best_tier();
-  for (auto t = static_cast<int>(Tier::scalar); t <= static_cast<int>(best); ++t) {
-    const raster::TierForced forced(static_cast<Tier>(t));
-    EXPECT_EQ(raster::kernels().tier, static_cast<Tier>(t));
+TEST(RasterInstructionSets, TheSwitchForcesAnInstructionSetAndGivesTheProcessorsBack) {
+  const InstructionSet best = raster::best_instruction_set();
+  for (auto t = static_cast<int>(InstructionSet::scalar); t <= static_cast<int>(best); ++t) {
+    const raster::InstructionSetForced forced(static_cast<InstructionSet>(t));
+    EXPECT_EQ(raster::kernels().set, static_cast<InstructionSet>(t));
   }
-  EXPECT_EQ(raster::kernels().tier, best) << "the processor's tier back";
+  EXPECT_EQ(raster::kernels().set, best) << "the processor's instruction set back";
   {
-    const raster::TierForced above(Tier::avx512);
-    EXPECT_EQ(raster::kernels().tier, best) << "no tier above the processor's";
+    const raster::InstructionSetForced above(InstructionSet::avx512);
+    EXPECT_EQ(raster::kernels().set, best) << "no instruction set above the processor's";
   }
 #if defined(__x86_64__)
-  EXPECT_GE(best, Tier::sse2) << "every x86-64 processor runs SSE2";
+  EXPECT_GE(best, InstructionSet::sse2) << "every x86-64 processor runs SSE2";
 #endif
 }
 
-TEST(RasterTiers, SeededRandomCallsOfEveryKindGiveTheScalarBytesInEveryTier) {
-  const std::vector<Tier> tiers = tiers_above_scalar();
-  if (tiers.empty()) GTEST_SKIP() << "this build has the scalar tier alone";
+TEST(RasterInstructionSets, SeededRandomCallsOfEveryKindGiveTheScalarBytesInEveryInstructionSet) {
+  const std::vector<InstructionSet> sets = sets_above_scalar();
+  if (sets.empty()) GTEST_SKIP() << "this build has the scalar instruction set alone";
   constexpr int kCalls = 300;
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -61,22 +61,22 @@ TEST(RasterTiers, SeededRandomCallsOfEveryKindGiveTheScalarBytesInEveryTier) {
     const std::uint32_t width = 300 + seed % 7, height = 37 + seed % 5;
     const bool opaque = seed % 3 == 0;
     std::vector<std::uint8_t> scalar = make.pixels(width, height, opaque);
-    std::vector<std::vector<std::uint8_t>> tiered(tiers.size(), scalar);
+    std::vector<std::vector<std::uint8_t>> drawn_by_set(sets.size(), scalar);
     for (int i = 0; i < kCalls; ++i) {
       const random_calls::Call call = make.call(width, height);
       std::vector<std::uint8_t> given_scalar;
       {
-        const raster::TierForced forced(Tier::scalar);
+        const raster::InstructionSetForced forced(InstructionSet::scalar);
         call.draw({scalar, width, height, opaque}, given_scalar);
       }
-      for (std::size_t t = 0; t < tiers.size(); ++t) {
+      for (std::size_t t = 0; t < sets.size(); ++t) {
         std::vector<std::uint8_t> given;
         {
-          const raster::TierForced forced(tiers[t]);
-          call.draw({tiered[t], width, height, opaque}, given);
+          const raster::InstructionSetForced forced(sets[t]);
+          call.draw({drawn_by_set[t], width, height, opaque}, given);
         }
-        ASSERT_EQ(tiered[t], scalar) << tier_name(tiers[t]) << ", call " << i << ": " << call.kind;
-        ASSERT_EQ(given, given_scalar) << tier_name(tiers[t]) << ", call " << i << ": " << call.kind;
+        ASSERT_EQ(drawn_by_set[t], scalar) << set_name(sets[t]) << ", call " << i << ": " << call.kind;
+        ASSERT_EQ(given, given_scalar) << set_name(sets[t]) << ", call " << i << ": " << call.kind;
       }
     }
   }
@@ -90,37 +90,37 @@ std::vector<double> table_of(std::size_t size, const std::vector<double>& offset
   return table;
 }
 
-// Stores drawn alike, one by the scalar tier and one by each tier above it, compared after each
-// draw.
-struct EveryTier {
+// Stores drawn alike, one by the scalar instruction set and one by each instruction set above it, compared
+// after each draw.
+struct EverySet {
   std::uint32_t width, height;
   bool opaque;
   std::vector<std::uint8_t> scalar;
-  std::vector<Tier> tiers = tiers_above_scalar();
-  std::vector<std::vector<std::uint8_t>> tiered = std::vector<std::vector<std::uint8_t>>(tiers.size(), scalar);
+  std::vector<InstructionSet> sets = sets_above_scalar();
+  std::vector<std::vector<std::uint8_t>> drawn_by_set = std::vector<std::vector<std::uint8_t>>(sets.size(), scalar);
 
   template <class Draw>
   void draw(const Draw& call) {
     {
-      const raster::TierForced forced(Tier::scalar);
+      const raster::InstructionSetForced forced(InstructionSet::scalar);
       call(raster::Store{scalar, width, height, opaque});
     }
-    for (std::size_t t = 0; t < tiers.size(); ++t) {
-      const raster::TierForced forced(tiers[t]);
-      call(raster::Store{tiered[t], width, height, opaque});
+    for (std::size_t t = 0; t < sets.size(); ++t) {
+      const raster::InstructionSetForced forced(sets[t]);
+      call(raster::Store{drawn_by_set[t], width, height, opaque});
     }
   }
 
-  // The first tier whose store differs from the scalar one's, or an empty text.
+  // The first instruction set whose store differs from the scalar one's, or an empty text.
   std::string unlike() const {
-    for (std::size_t t = 0; t < tiers.size(); ++t)
-      if (tiered[t] != scalar) return tier_name(tiers[t]);
+    for (std::size_t t = 0; t < sets.size(); ++t)
+      if (drawn_by_set[t] != scalar) return set_name(sets[t]);
     return {};
   }
 };
 
-TEST(RasterTiers, RadialGradientsOfEveryShapeGiveTheScalarBytesByEveryOperation) {
-  if (tiers_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar tier alone";
+TEST(RasterInstructionSets, RadialGradientsOfEveryShapeGiveTheScalarBytesByEveryOperation) {
+  if (sets_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar instruction set alone";
   // x0, y0, r0, x1, y1, r1 on a store of 301 × 61
   struct Shape {
     const char* name;
@@ -139,7 +139,7 @@ TEST(RasterTiers, RadialGradientsOfEveryShapeGiveTheScalarBytesByEveryOperation)
   const std::vector<double> tables[] = {table_of(raster::kFullGradientTable), table_of(raster::kTable * 4)};
   random_calls::Maker make(7);
   for (const bool opaque : {false, true}) {
-    EveryTier both{301, 61, opaque, make.pixels(301, 61, opaque)};
+    EverySet both{301, 61, opaque, make.pixels(301, 61, opaque)};
     for (const Shape& shape : kShapes) {
       for (const std::vector<double>& table : tables) {
         raster::Paint paint;
@@ -171,14 +171,14 @@ TEST(RasterTiers, RadialGradientsOfEveryShapeGiveTheScalarBytesByEveryOperation)
 // 'lighter' adds a colour to a pixel by bytes where the sum rounds as the colour does: a colour
 // whose every channel is a half (255 at alpha 0.5) rounds with the pixel's own byte instead
 // (ties to even), which the wide path must leave to the double sum.
-TEST(RasterTiers, LighterGradientsAddAsTheDoubleSumRounds) {
-  if (tiers_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar tier alone";
+TEST(RasterInstructionSets, LighterGradientsAddAsTheDoubleSumRounds) {
+  if (sets_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar instruction set alone";
   const std::vector<double> halves = table_of(raster::kFullGradientTable, {0, 1}, {255, 255, 255, 0.5, 255, 255, 255, 0.5});
   const std::vector<double> see_through = table_of(raster::kFullGradientTable);
   random_calls::Maker make(3);
   for (const bool opaque : {false, true}) {
     for (const std::vector<double>* table : {&halves, &see_through}) {
-      EveryTier both{61, 7, opaque, make.pixels(61, 7, opaque)};
+      EverySet both{61, 7, opaque, make.pixels(61, 7, opaque)};
       raster::Paint paint;
       paint.kind = raster::PaintKind::linear;
       paint.num = {0, 1.0 / 61, 0};
@@ -193,8 +193,8 @@ TEST(RasterTiers, LighterGradientsAddAsTheDoubleSumRounds) {
 // scaled, circles inside, touching and apart, far from the origin, with indices along rows that
 // cross many steps of the table (the wide path works them out in floats and must find every one).
 #if defined(__x86_64__)
-TEST(RasterTiers, RadialGradientIndicesAreRadialTsAlongEveryRow) {
-  if (raster::best_tier() < Tier::avx2) GTEST_SKIP() << "this processor has no AVX2";
+TEST(RasterInstructionSets, RadialGradientIndicesAreRadialTsAlongEveryRow) {
+  if (raster::best_instruction_set() < InstructionSet::avx2) GTEST_SKIP() << "this processor has no AVX2";
   std::mt19937 random(5);
   const auto in = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
   std::vector<std::uint16_t> wide(1400), scalar(1400);
@@ -232,8 +232,8 @@ TEST(RasterTiers, RadialGradientIndicesAreRadialTsAlongEveryRow) {
 }
 #endif
 
-TEST(RasterTiers, SmoothedPicturesScaledGiveTheScalarBytesInEveryTier) {
-  if (tiers_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar tier alone";
+TEST(RasterInstructionSets, SmoothedPicturesScaledGiveTheScalarBytesInEveryInstructionSet) {
+  if (sets_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar instruction set alone";
   // A source whose pixels are clear, opaque and see-through, with runs of clear ones.
   random_calls::Maker make(11);
   const std::uint32_t sw = 23, sh = 17;
@@ -258,7 +258,7 @@ TEST(RasterTiers, SmoothedPicturesScaledGiveTheScalarBytesInEveryTier) {
       {6.5, 4.25, 9.5, 7.25, 1, true},    // opaque, down
   };
   for (const bool opaque : {false, true}) {
-    EveryTier both{301, 61, opaque, make.pixels(301, 61, opaque)};
+    EverySet both{301, 61, opaque, make.pixels(301, 61, opaque)};
     for (const Scaling& c : kCases) {
       SCOPED_TRACE(testing::Message() << "at " << c.dx << ", " << c.dy << " drawn " << c.dw << " × " << c.dh
                                       << ", alpha " << c.alpha << (c.hiding ? ", opaque source" : "")

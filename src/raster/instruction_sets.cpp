@@ -1,5 +1,5 @@
-// The tier chosen once, and the switch tests force a lower one with.
-#include "raster/tiers.h"
+// The instruction set chosen once, and the switch tests force a lower one with.
+#include "raster/instruction_sets.h"
 
 #include <array>
 #include <atomic>
@@ -7,10 +7,10 @@
 namespace raster {
 namespace {
 
-// Every tier's table, each made from the one below it.
+// Every instruction set's table, each made from the one below it.
 struct Tables {
   std::array<RowKernels, 4> of;
-  Tier best = Tier::scalar;
+  InstructionSet best = InstructionSet::scalar;
 };
 
 const Tables& tables() {
@@ -21,22 +21,22 @@ const Tables& tables() {
     t.of[0] = k;
 #if defined(__SSE2__)
     put_sse2_kernels(k);
-    k.tier = Tier::sse2;
+    k.set = InstructionSet::sse2;
     t.of[1] = k;
-    t.best = Tier::sse2;
+    t.best = InstructionSet::sse2;
 #endif
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
       put_avx2_kernels(k);
-      k.tier = Tier::avx2;
+      k.set = InstructionSet::avx2;
       t.of[2] = k;
-      t.best = Tier::avx2;
+      t.best = InstructionSet::avx2;
       // (every such processor runs AVX2)
       if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
         put_avx512_kernels(k);
-        k.tier = Tier::avx512;
+        k.set = InstructionSet::avx512;
         t.of[3] = k;
-        t.best = Tier::avx512;
+        t.best = InstructionSet::avx512;
       }
     }
 #endif
@@ -45,9 +45,9 @@ const Tables& tables() {
   return kMade;
 }
 
-const RowKernels* of_tier(Tier tier) {
+const RowKernels* of_set(InstructionSet set) {
   const Tables& t = tables();
-  return &t.of[static_cast<std::size_t>(tier < t.best ? tier : t.best)];
+  return &t.of[static_cast<std::size_t>(set < t.best ? set : t.best)];
 }
 
 }  // namespace
@@ -55,15 +55,15 @@ const RowKernels* of_tier(Tier tier) {
 std::atomic<const RowKernels*> chosen_kernels{nullptr};
 
 const RowKernels& choose_kernels() {
-  const RowKernels* k = of_tier(best_tier());
+  const RowKernels* k = of_set(best_instruction_set());
   chosen_kernels.store(k, std::memory_order_relaxed);
   return *k;
 }
 
-Tier best_tier() { return tables().best; }
+InstructionSet best_instruction_set() { return tables().best; }
 
-TierForced::TierForced(Tier tier) { chosen_kernels.store(of_tier(tier), std::memory_order_relaxed); }
+InstructionSetForced::InstructionSetForced(InstructionSet set) { chosen_kernels.store(of_set(set), std::memory_order_relaxed); }
 
-TierForced::~TierForced() { chosen_kernels.store(of_tier(best_tier()), std::memory_order_relaxed); }
+InstructionSetForced::~InstructionSetForced() { chosen_kernels.store(of_set(best_instruction_set()), std::memory_order_relaxed); }
 
 }  // namespace raster
