@@ -173,8 +173,25 @@
     this.table = null;
   };
 
+  // The tables last made, by their stops: a page that makes its gradients anew every frame (a glow
+  // a frame, the same stops at another place) takes the table it made before, which is never
+  // written after it is made. The oldest goes when there are more than TABLES_KEPT.
+  const TABLES_KEPT = 8;
+  const tablesMade = new Map();
+
   // A gradient's table of 1024 premultiplied colours, made natively from its stops.
   function buildTable(stops) {
+    let key = "";
+    for (const s of stops) key += s.offset + " " + s.colour.join(" ") + ";";
+    const kept = tablesMade.get(key);
+    if (kept) return kept;
+    const t = makeTable(stops);
+    if (tablesMade.size >= TABLES_KEPT) tablesMade.delete(tablesMade.keys().next().value);
+    tablesMade.set(key, t);
+    return t;
+  }
+
+  function makeTable(stops) {
     const n = stops.length, offsets = new Float64Array(n), cols = new Float64Array(4 * n);
     for (let i = 0; i < n; i++) {
       const c = stops[i].colour;

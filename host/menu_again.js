@@ -1,34 +1,34 @@
-// The page overlay's boxes laid out from nothing and as the boxes they replace, the last of the
-// layout's scripts (after host/menu_flex.js, before host/menu_paints.js): layNow lays a box out by
-// its display (an atom, flex, grid, table or block), and laidAsBefore lays a box made again as the
+// The page overlay's boxes arranged from nothing and as the boxes they replace, the last of the
+// layout's scripts (after host/menu_flex.js, before host/menu_paints.js): arrangeNow arranges a box by
+// its display (an atom, flex, grid, table or block), and arrangedAsBefore arranges a box made again as the
 // one it replaces was, when its children are the old one's or come out the same size, so that
-// laying a menu out again grows with what changed rather than with the menu. Both are handed to
-// lay (host/menu_lines.js) as this script loads; they take the laying of every kind of box from
+// arranging a menu again grows with what changed rather than with the menu. Both are handed to
+// arrange (host/menu_lines.js) as this script loads; they take the arranging of every kind of box from
 // the scripts before.
 //
 // Sections, in order; each opens with a rule and its title:
-//   A box laid out from nothing (layNow)
-//   A box made again, laid out as the one it replaces (laidAsBefore)
-//   Handed to lay
+//   A box arranged from nothing (arrangeNow)
+//   A box made again, arranged as the one it replaces (arrangedAsBefore)
+//   Handed to arrange
 (function (global) {
   "use strict";
 
   const parts = global.KRMenuParts;
   if (!parts || !parts.flex) return; // no flex: the page has no overlay
   const { len } = parts.styles;
-  const { Laid, laidWithInputs, lineOf, paints } = parts.boxes;
+  const { Arranged, arrangedWithInputs, lineOf, paints } = parts.boxes;
   const { ANY_WIDTH, borderBox, clampW, edges, gridCols, isRow, marH, maxW, padH, padV, sizeOf } = parts.measures;
   const { placedAlike, sameList } = parts.keeping;
-  const { breakLines, lay, layWith, measure, placeBlockKids } = parts.lines;
-  const { layAbs, layFlex, layGrid, layTable, placeColumn, placeGridRows, placeLines, tableRowsAgain,
+  const { arrange, arrangeWith, breakLines, measure, placeBlockKids } = parts.lines;
+  const { arrangeAbs, arrangeFlex, arrangeGrid, arrangeTable, placeColumn, placeGridRows, placeLines, tableRowsAgain,
     wrapsItems } = parts.flex;
 
-  // ---- A box laid out from nothing (layNow) ----------------------------------------------------------------
+  // ---- A box arranged from nothing (arrangeNow) ------------------------------------------------------------
 
   // A table is as wide as its columns (when they fit), as in a browser. (What is mostly unset is
   // looked for before its call: a call costs about as much as a small object here, and a first
-  // layout lays out every item.)
-  function layNow(box, avail, cbW, cbH, shrink) {
+  // layout arranges every item.)
+  function arrangeNow(box, avail, cbW, cbH, shrink) {
     const s = box.st;
     if (box.edgesFor !== cbW && box.edgesFor !== ANY_WIDTH) edges(box, cbW);
     const pad = box.p;
@@ -51,11 +51,11 @@
     if (box.atom) {
       content = box.canvas ? 0 : len(s, "height", 0) === null ? s.fs * 1.3 : len(s, "height", 0);
     } else if (box.display === "flex") {
-      content = layFlex(box, innerW, innerH);
+      content = arrangeFlex(box, innerW, innerH);
     } else if (box.display === "grid") {
-      content = layGrid(box, innerW);
+      content = arrangeGrid(box, innerW);
     } else if (box.display === "table") {
-      content = layTable(box, innerW);
+      content = arrangeTable(box, innerW);
     } else {
       content = placeBlockKids(box, innerW, 0, box.kids.length - 1, true);
     }
@@ -72,7 +72,7 @@
   }
 
   // The box's height from its content's height (or the fixed one) within its min and max
-  // heights, and its absolutely placed boxes laid out in it.
+  // heights, and its absolutely placed boxes arranged in it.
   function finishH(box, content, fixed, cbH) {
     const s = box.st;
     let h = fixed === null ? content + padV(box) : fixed;
@@ -88,52 +88,52 @@
     placeAbsAgain(box);
   }
 
-  // A box laid out (or whose layout was taken from the box it replaces) places its absolutely
-  // placed boxes, those new or moved since (layAbs); the page's root places its own at the page's
-  // height once laid out (host/menu_tick.js).
+  // A box arranged (or whose layout was taken from the box it replaces) places its absolutely
+  // placed boxes, those new or moved since (arrangeAbs); the page's root places its own at the page's
+  // height once arranged (host/menu_tick.js).
   function placeAbsAgain(box) {
-    if (box.abs.length !== 0 && !box.pageRoot) layAbs(box);
+    if (box.abs.length !== 0 && !box.pageRoot) arrangeAbs(box);
   }
 
-  // ---- A box made again, laid out as the one it replaces -------------------------------------------------
+  // ---- A box made again, arranged as the one it replaces ---------------------------------------------------
   //
   // A container whose children changed is made again (a menu whose item's text or class changed),
-  // and laying all its children out again would grow with the menu rather than with what changed.
+  // and arranging all its children again would grow with the menu rather than with what changed.
   // When the new box has the old one's style and inputs, and child for child holds the old box's
   // children or new ones that come out the same size where the old ones were (and, where its
   // width follows its content, as wide at most), every child stays where it was: the new children
   // take the old ones' places, and the box the old one's size.
 
-  // Whether a box was taken back, laid out, in this layout (boxBefore).
+  // Whether a box was taken back, arranged, in this layout (boxBefore).
   const takenBack = (box) => box.takenBack === paints.count;
 
-  // How a new child came out laid out as the old one was.
-  const NOT_LAID = 0; // it couldn't be laid out so, or its widest isn't the old one's
-  const RESIZED = 1; // laid out so, another size
-  const AS_BEFORE = 2; // laid out so, the old one's size: it took the old one's place
+  // How a new child came out arranged as the old one was.
+  const NOT_ARRANGED = 0; // it couldn't be arranged so, or its widest isn't the old one's
+  const RESIZED = 1; // arranged so, another size
+  const AS_BEFORE = 2; // arranged so, the old one's size: it took the old one's place
 
-  // Lays `kid` (never laid out) as `old` was last laid out. Where `wideFor` (the containing width
+  // Arranges `kid` (never arranged) as `old` was last arranged. Where `wideFor` (the containing width
   // its widest is worked out against) is given, its widest must be the old one's, or, where
   // `widest` (its container's widest child, with margins) is given, both narrower than that: the
   // old one not its container's widest, the new one no wider, so the container is as wide.
-  function laidAs(kid, old, wideFor, widest) {
-    const w = old.laidWith;
-    if (kid.laidWith !== null || !(w instanceof Laid) || w.wFix !== null || kid.wFix !== null) return NOT_LAID;
-    // Read before it is laid out, which a container made wider would only undo.
-    if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_LAID;
+  function arrangedAs(kid, old, wideFor, widest) {
+    const w = old.arrangedWith;
+    if (kid.arrangedWith !== null || !(w instanceof Arranged) || w.wFix !== null || kid.wFix !== null) return NOT_ARRANGED;
+    // Read before it is arranged, which a container made wider would only undo.
+    if (!wideAsBefore(kid, old, wideFor, widest)) return NOT_ARRANGED;
     if (w.hFix !== null) {
       // Its container set its height: its own height, measured first, must be the old one's, or
       // it is measured only, for its container to set its height again.
       const natural = old.sizes === null ? undefined :
-        old.sizes.find((m) => laidWithInputs(m, w.avail, w.cbW, w.cbH, w.shrink, null, null));
-      if (natural === undefined) return NOT_LAID;
+        old.sizes.find((m) => arrangedWithInputs(m, w.avail, w.cbW, w.cbH, w.shrink, null, null));
+      if (natural === undefined) return NOT_ARRANGED;
       measure(kid, w.avail, w.cbW, w.cbH, w.shrink);
       if (kid.w !== natural.w || kid.h !== natural.h) return RESIZED;
       kid.hFix = w.hFix;
-      lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
+      arrange(kid, w.avail, w.cbW, w.cbH, w.shrink);
       kid.hFix = null;
     } else {
-      lay(kid, w.avail, w.cbW, w.cbH, w.shrink);
+      arrange(kid, w.avail, w.cbW, w.cbH, w.shrink);
     }
     if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
     kid.x = old.x;
@@ -149,12 +149,12 @@
   }
 
   // A run made again, in the block `box` of inner width innerW: the same words in the same
-  // styles, and boxes laid out as the old run's. Where new boxes came out another size its lines
+  // styles, and boxes arranged as the old run's. Where new boxes came out another size its lines
   // are broken again from the line of the first such box (or the line before, which it may now
   // fit at the end of), until a line starts after the last at a piece an old line started at:
   // the old run's lines from there are its own, moved down or up by what the lines above grew.
   // The old run's entries are taken over, with the new boxes in them.
-  function runLaidAs(run, old, wideFor, box, innerW) {
+  function runArrangedAs(run, old, wideFor, box, innerW) {
     const items = run.items;
     const was = old.items;
     if (items.length !== was.length) return false;
@@ -171,21 +171,22 @@
         continue;
       }
       if (a.box === null || b.box === null) return false;
-      const laid = takenBack(a.box) ? laidInRun(a.box, b.box, wideFor, innerW) : laidAs(a.box, b.box, wideFor, null);
-      if (laid === NOT_LAID) return false;
-      if (laid === RESIZED) {
+      const arranged =
+        takenBack(a.box) ? arrangedInRun(a.box, b.box, wideFor, innerW) : arrangedAs(a.box, b.box, wideFor, null);
+      if (arranged === NOT_ARRANGED) return false;
+      if (arranged === RESIZED) {
         if (resized < 0) resized = k;
         lastResized = k;
       }
       replaced.push(k);
     }
     if (resized >= 0 && wideFor !== null) return false;
-    // Where boxes over many items changed size, their class may go back (see laidAsTwoBefore).
+    // Where boxes over many items changed size, their class may go back (see arrangedAsTwoBefore).
     let shaped = resized >= 0 && lastResized - resized >= SHAPED_SPREAD;
     run.y = old.y;
     const lines = old.lines;
     // (lines taken back from two layouts ago hold every box in its entry and are painted again)
-    const twoBefore = resized >= 0 && laidAsTwoBefore(run, old, box, innerW, lastResized - resized);
+    const twoBefore = resized >= 0 && arrangedAsTwoBefore(run, old, box, innerW, lastResized - resized);
     // A line that holds a new box holds other quads than it did; so does one holding a box
     // recoloured in place where a box before it changed size (a line kept as it was copies a
     // recoloured box in its new colours, but lines broken again take over old lines' records).
@@ -227,8 +228,8 @@
 
   const SHAPED_SPREAD = 8;
 
-  // A run's entries and lines as runLaidAs left them: their places and sizes, kept apart from the
-  // entries and lines themselves, which the runs after it take over and move. Laid out in the
+  // A run's entries and lines as runArrangedAs left them: their places and sizes, kept apart from the
+  // entries and lines themselves, which the runs after it take over and move. Arranged in the
   // container style `st` and inner width innerW.
   function RunShape(run, st, innerW) {
     const placed = run.placed;
@@ -263,9 +264,9 @@
   // the last) but mostly the sizes of the run's two layouts ago (each item of a class going back
   // and forth takes back the box it had then, see boxBefore): that run's lines are taken back as
   // they were, and broken again only from the line of the first box whose size differs from
-  // its, as runLaidAs breaks them from the old run's. False when there is no such run, or its
+  // its, as runArrangedAs breaks them from the old run's. False when there is no such run, or its
   // boxes differ over as many items.
-  function laidAsTwoBefore(run, old, box, innerW, spread) {
+  function arrangedAsTwoBefore(run, old, box, innerW, spread) {
     const older = old.before;
     const shape = older === null ? null : older.shape;
     if (shape === null || shape.st !== box.st || shape.innerW !== innerW || shape.lines.length === 0) return false;
@@ -325,21 +326,22 @@
     return true;
   }
 
-  // A box taken back (laid out before) in place of `old` in a run, laid out as breakLines lays it
+  // A box taken back (arranged before) in place of `old` in a run, arranged as breakLines arranges it
   // out, in a block whose width doesn't follow its content.
-  function laidInRun(kid, old, wideFor, innerW) {
-    if (wideFor !== null) return NOT_LAID;
-    lay(kid, innerW, innerW, null, true);
+  function arrangedInRun(kid, old, wideFor, innerW) {
+    if (wideFor !== null) return NOT_ARRANGED;
+    arrange(kid, innerW, innerW, null, true);
     if (kid.w !== old.w || kid.h !== old.h || !sameList(kid.m, old.m)) return RESIZED;
     kid.x = old.x;
     kid.y = old.y;
     return AS_BEFORE;
   }
 
-  function laidAsBefore(box, prev, avail, cbW, h, shrink) {
-    const w = prev.laidWith;
-    if (!(w instanceof Laid) || !laidWithInputs(w, avail, cbW, h, shrink, box.hFix, null) || box.wFix !== null) return false;
-    // (an absolutely placed box moved is laid out as in its style before: its place isn't its layout)
+  function arrangedAsBefore(box, prev, avail, cbW, h, shrink) {
+    const w = prev.arrangedWith;
+    if (!(w instanceof Arranged) || !arrangedWithInputs(w, avail, cbW, h, shrink, box.hFix, null) || box.wFix !== null)
+      return false;
+    // (an absolutely placed box moved is arranged as in its style before: its place isn't its layout)
     if (prev.st !== box.st && !(box.absolute && placedAlike(prev.st, box.st))) return false;
     if (prev.display !== box.display || box.atom) return false;
     const display = box.display;
@@ -370,14 +372,14 @@
       const old = was[k];
       if (kid === old) continue;
       if (kid.run !== old.run) return false;
-      // A flex or grid container's runs are laid out in boxes of their own: made again, not here.
+      // A flex or grid container's runs are arranged in boxes of their own: made again, not here.
       if (kid.run) {
-        if (box.display !== "block" || !runLaidAs(kid, old, wideFor, box, innerW)) return false;
+        if (box.display !== "block" || !runArrangedAs(kid, old, wideFor, box, innerW)) return false;
         if (kid.h === old.h) continue;
       } else {
-        const laid = laidAs(kid, old, wideFor, widest);
-        if (laid === NOT_LAID) return false;
-        if (laid === AS_BEFORE) continue;
+        const arranged = arrangedAs(kid, old, wideFor, widest);
+        if (arranged === NOT_ARRANGED) return false;
+        if (arranged === AS_BEFORE) continue;
       }
       if (first < 0) first = k;
       last = k;
@@ -445,9 +447,9 @@
     finishH(box, content, fixed, cbH);
   }
 
-  // ---- Handed to lay (host/menu_lines.js) ------------------------------------------------------------------
+  // ---- Handed to arrange (host/menu_lines.js) --------------------------------------------------------------
 
-  layWith(layNow, laidAsBefore, placeAbsAgain);
+  arrangeWith(arrangeNow, arrangedAsBefore, placeAbsAgain);
 
   parts.again = Object.freeze({}); // (nothing to take: it tells the drawing the layout is whole)
 })(this);

@@ -2,14 +2,14 @@
 // host/menu_measures.js): the records the layout makes of the body and keeps from one layout to
 // the next. A box for each element shown, in the style worked out for it; the runs of a box's
 // lines, their items (texts, boxes, line breaks), where each line starts and the entries placed on
-// it; what a box was laid out with and the size it came to (Laid), and where its quads went in the
+// it; what a box was arranged with and the size it came to (Arranged), and where its quads went in the
 // last paint (Drawn), for the drawing to copy them; a flex or grid container's items. Takes from
 // the styles what a style keeps of itself (lookOf), the inherited properties and the bound on what
 // is kept by its text.
 //
 // Sections, in order; each opens with a rule and its title:
 //   State: the paints so far, the lines of runs broken nowhere
-//   Boxes, runs, lines and what they were laid out with: displays, the records, a box's record
+//   Boxes, runs, lines and what they were arranged with: displays, the records, a box's record
 //     of its last paint (Drawn), a container's items
 //   What the next scripts take
 (function (global) {
@@ -22,12 +22,12 @@
   // ---- State -------------------------------------------------------------------------------------------
   //
   // The paints so far (the paint counts itself in, paintBegins), in a record: what a box or a run
-  // was given in a paint is told against it where the layout is laid out again.
+  // was given in a paint is told against it where the layout is arranged again.
   const paints = { count: 0 };
   // Kept for the page's life, emptied whole when it reaches FIXED_LIMIT entries.
   const oneLines = new Map(); // the lines of a run broken nowhere, by height (oneLineOf)
 
-  // ---- Boxes, runs, lines and what they were laid out with ---------------------------------------------
+  // ---- Boxes, runs, lines and what they were arranged with ---------------------------------------------
 
   const NO_BOX = new Set(["SCRIPT", "STYLE", "HEAD", "TITLE", "META", "LINK", "TEMPLATE", "NOSCRIPT"]);
   const BLOCKS = new Set([
@@ -67,7 +67,7 @@
   }
 
   const NO_BOXES = Object.freeze([]); // the boxes escaping from a box where none do
-  const NO_EDGES = [0, 0, 0, 0]; // the sides of a box not yet laid out, of a table's rows and groups
+  const NO_EDGES = [0, 0, 0, 0]; // the sides of a box not yet arranged, of a table's rows and groups
 
   // A box holds as its own fields only what every box is given when made; the rest start as the
   // defaults on its prototype below and become its own when first set (most boxes never set most
@@ -90,7 +90,7 @@
   Box.prototype = {
     constructor: Box,
     // Its place and size, and its margins, paddings and borders: a style's own (edgesOf), shared
-    // and never written in (all set in laying it out; set here, they would be set twice).
+    // and never written in (all set in arranging it; set here, they would be set twice).
     x: 0,
     y: 0,
     w: 0,
@@ -109,34 +109,34 @@
     maxW: 0,
     maxContent: null, // a block's or column's widest child (with its margins), for maxW
     // The one before, for another containing width: a table asks for its cells' widths against
-    // none when it is measured and against its width when it is laid out, every layout.
+    // none when it is measured and against its width when it is arranged, every layout.
     maxForBefore: undefined,
     maxWBefore: 0,
     maxContentBefore: null,
     abs: NO_BOXES, // the absolutely placed boxes it holds (a list of its own from the first, holdAbs)
     escaping: NO_BOXES, // absolutely placed boxes below it that a box above it holds
     items: null, // a flex or grid container's items, once made
-    flexLines: null, // a flex row's FlexLine records, once laid out
-    gridCols: null, // a grid's column widths, once laid out
-    gridBottoms: null, // the bottom of each of a grid's rows, once laid out
-    tableCols: null, // a table's column widths, once laid out
+    flexLines: null, // a flex row's FlexLine records, once arranged
+    gridCols: null, // a grid's column widths, once arranged
+    gridBottoms: null, // the bottom of each of a grid's rows, once arranged
+    tableCols: null, // a table's column widths, once arranged
     cellWidths: null, // a table row's cells' widths by containing width (lastTwo, cellWidths), once asked
-    laidWith: null, // a Laid: what it was last laid out with, and the size it came to
-    sizes: null, // Laid records of the sizes measured, by what they were measured with
+    arrangedWith: null, // a Arranged: what it was last arranged with, and the size it came to
+    sizes: null, // Arranged records of the sizes measured, by what they were measured with
     drawn: null, // a Drawn: where its quads went in the last paint, and what they were painted with
-    prev: null, // the box it replaces, until it is first laid out (see laidAsBefore)
+    prev: null, // the box it replaces, until it is first arranged (see arrangedAsBefore)
     restyled: false, // it differs from prev in what is read in drawing only (see restyledAs)
     takenBack: -1, // the paints made when it was last taken back (boxBefore)
     inLine: null, // its item in a line, once it is in one
     // An absolutely placed box: the paints made when it was last moved (moveBox), and a Placed
-    // record of where its holder last placed it (layAbs).
+    // record of where its holder last placed it (arrangeAbs).
     movedIn: -1,
     placedAt: null,
     pageRoot: false, // the page's root, whose absolutely placed boxes are placed at the page's height
   };
 
-  // A run of a box's lines: its items, and once laid out its placed entries and a LineStart for
-  // each of its lines (none until then: laying out gives it lists of its own).
+  // A run of a box's lines: its items, and once arranged its placed entries and a LineStart for
+  // each of its lines (none until then: arranging gives it lists of its own).
   function Run(first) {
     this.items = [first];
   }
@@ -158,8 +158,8 @@
   const NO_ENTRIES = Object.freeze([]);
   Run.prototype = {
     constructor: Run, run: true, placed: NO_ENTRIES, lines: NO_ENTRIES, y: 0, h: 0,
-    shape: null, // a RunShape of its lines, once laid out as the run it replaces (runLaidAs)
-    before: null, // that run, until the run that replaces it is laid out
+    shape: null, // a RunShape of its lines, once arranged as the run it replaces (runArrangedAs)
+    before: null, // that run, until the run that replaces it is arranged
   };
 
   // Where a line of a run starts: the item and the piece of it (a word or a blank of its text; 0
@@ -237,10 +237,10 @@
     return lines[lo];
   }
 
-  // What a box was laid out (or measured) with, and the size it came to: its width available,
+  // What a box was arranged (or measured) with, and the size it came to: its width available,
   // its containing block's width and height (null for none), whether it shrinks to its content,
   // the height and width its parent fixed (null for none), and its width and height.
-  function Laid(avail, cbW, cbH, shrink, hFix, wFix, w, h) {
+  function Arranged(avail, cbW, cbH, shrink, hFix, wFix, w, h) {
     this.avail = avail;
     this.cbW = cbW;
     this.shrink = shrink;
@@ -251,52 +251,52 @@
     if (hFix !== null) this.hFix = hFix;
     if (wFix !== null) this.wFix = wFix;
   }
-  Laid.prototype.cbH = null;
-  Laid.prototype.hFix = null;
-  Laid.prototype.wFix = null;
+  Arranged.prototype.cbH = null;
+  Arranged.prototype.hFix = null;
+  Arranged.prototype.wFix = null;
 
-  const laidWithInputs = (laid, avail, cbW, cbH, shrink, hFix, wFix) =>
-    laid.avail === avail && laid.cbW === cbW && laid.cbH === cbH && laid.shrink === shrink && laid.hFix === hFix &&
-    laid.wFix === wFix;
+  const arrangedWithInputs = (arranged, avail, cbW, cbH, shrink, hFix, wFix) =>
+    arranged.avail === avail && arranged.cbW === cbW && arranged.cbH === cbH && arranged.shrink === shrink &&
+    arranged.hFix === hFix && arranged.wFix === wFix;
 
-  // What an absolutely placed box was placed with by its holder (layAbs): its style, its layout,
+  // What an absolutely placed box was placed with by its holder (arrangeAbs): its style, its layout,
   // its holder's inner width and height and the holder's left and top borders. Placed again with
   // the same, it is where it was.
-  function Placed(st, laid, pw, ph, left, top) {
+  function Placed(st, arranged, pw, ph, left, top) {
     this.st = st;
-    this.laid = laid;
+    this.arranged = arranged;
     this.pw = pw;
     this.ph = ph;
     this.left = left;
     this.top = top;
   }
 
-  // A table's rows and row groups are laid out by their table, not by lay: each layout gives
+  // A table's rows and row groups are arranged by their table, not by arrange: each layout gives
   // them a new record of its width (and a row's height), so their quads are drawn again.
-  function RowLaid(w, h) {
+  function RowArranged(w, h) {
     this.w = w;
     this.h = h;
   }
 
-  function GroupLaid(w) {
+  function GroupArranged(w) {
     this.w = w;
   }
 
-  // What a box keeps of its last paint: painting fills it, and laying a box out again in other
+  // What a box keeps of its last paint: painting fills it, and arranging a box again in other
   // colours carries it over (recolouredDrawn), so the paint can copy what it can of the last one.
   // The paint counts itself in as it begins (paintBegins), and gives its number to its records.
   const paintBegins = () => ++paints.count;
 
   // Where a box's quads went in a paint (box.drawn), and what they were painted with: the paint
   // (-1 when nothing of it is in the last one to copy from), its place, its opacity, the layout it
-  // had (its laidWith), its first quad and the quad after its last, the top of its quads less
+  // had (its arrangedWith), its first quad and the quad after its last, the top of its quads less
   // its y and their left less its x (Infinity when it made none), whether a box inside it was
   // left out below the page or right of it, and its own rectangles.
-  function Drawn(paint, x, y, opacity, laid, first, end, inkTop, inkLeft, leftOut, rects) {
+  function Drawn(paint, x, y, opacity, arranged, first, end, inkTop, inkLeft, leftOut, rects) {
     this.paint = paint;
     this.x = x;
     this.y = y;
-    this.laid = laid;
+    this.arranged = arranged;
     this.first = first;
     this.end = end;
     // (the ones most often at their defaults on the prototype, set only where they differ: fields
@@ -339,7 +339,7 @@
     return box.items;
   }
 
-  // The style of the block a run of a flex or grid container with the style `st` is laid out in.
+  // The style of the block a run of a flex or grid container with the style `st` is arranged in.
   function wrapStyle(st) {
     const wst = { fs: st.fs, "font-size": st["font-size"] };
     for (const name in st) if (INHERITED.includes(name) || isCustom(name)) wst[name] = st[name];
@@ -349,8 +349,8 @@
   // ---- What the next scripts take --------------------------------------------------------------------------
 
   parts.boxes = Object.freeze({
-    Box, BoxEntry, BoxItem, displayOf, Drawn, GroupLaid, isAtomTag, itemsOf, Laid, laidWithInputs, lineOf, LineStart,
-    NO_BOX, NO_BOXES, NO_EDGES, NO_ENTRIES, oneLineOf, paintBegins, paints, Placed, positionOf, RowLaid, Run, TextEntry,
-    TextItem, wrapStyle,
+    Arranged, arrangedWithInputs, Box, BoxEntry, BoxItem, displayOf, Drawn, GroupArranged, isAtomTag, itemsOf, lineOf,
+    LineStart, NO_BOX, NO_BOXES, NO_EDGES, NO_ENTRIES, oneLineOf, paintBegins, paints, Placed, positionOf, RowArranged,
+    Run, TextEntry, TextItem, wrapStyle,
   });
 })(this);

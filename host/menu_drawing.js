@@ -1,5 +1,5 @@
 // The page overlay's drawing, the second of the drawing's scripts (after host/menu_paints.js,
-// before host/menu_tick.js): the boxes laid out drawn as quads of Mur3D's letters and shapes
+// before host/menu_tick.js): the boxes arranged drawn as quads of Mur3D's letters and shapes
 // (backgrounds, borders, box and text shadows, opacity, text in the 5×7 capitals at whole sizes),
 // copying what was painted as before from the last paint and leaving out what lies beyond the
 // page (paintPage). Takes what a style paints from host/menu_paints.js, the records of the last
@@ -110,7 +110,7 @@
   // ---- The list's quads: the last paint's kept, copies made in runs, rectangles ---------------------------
   //
   // A box keeps where its quads went in the last paint (box.drawn): painted again at the same
-  // place, with the same opacity and laid out with the same inputs, its quads are those quads, and
+  // place, with the same opacity and arranged with the same inputs, its quads are those quads, and
   // are copied over whole (moved, where it moved by whole pixels; where it moved by part of one,
   // its own rectangles are placed again, see paintAgain). A word keeps its quads too (item.drawn),
   // and so does a line of a run (line.drawn); a recoloured box copies its quads in its new colours.
@@ -338,7 +338,7 @@
   // ---- What holds what: records held by their holder's, carried with it -----------------------------------
 
   // A box or word painted inside a box notes the box's Drawn (up) and where its quads and place
-  // lay from the box's when the box was painted. A box copied whole moves what it holds with it
+  // were from the box's when the box was painted. A box copied whole moves what it holds with it
   // without a look at it, so a record not in the last paint whose holder (or the holder's holder
   // ...) is has its quads there, where they lie from that holder's now (carried). Those held by
   // the box just painted are `held`'s from `from` on.
@@ -401,7 +401,7 @@
 
   // The Drawn of what was painted since beginHolder at (x, y) (null where a canvas was met), which
   // holds the records painted inside it.
-  function endHolder(x, y, opacity, laid, rects) {
+  function endHolder(x, y, opacity, arranged, rects) {
     const at = d.holdersTop - 6;
     const start = holders[at];
     const seen = holders[at + 1];
@@ -411,7 +411,7 @@
     const leftBefore = holders[at + 5];
     d.holdersTop = at;
     const drawn = d.canvases === seen ?
-      new Drawn(painting, x, y, opacity, laid, start, ui.n + pending.count, inkTop - y, inkLeft - x,
+      new Drawn(painting, x, y, opacity, arranged, start, ui.n + pending.count, inkTop - y, inkLeft - x,
         d.leftOut !== leftBefore, rects) : null;
     if (drawn !== null) holdAll(drawn, from);
     heldCount = from;
@@ -605,7 +605,7 @@
     reach(box, x, y);
     if (!(d.reachTop >= pageBottom + 1 || d.reachLeft >= pageRight + 1)) return false;
     if (was !== null) was.paint = -1;
-    box.drawn = new Drawn(-1, x, y, opacity, box.laidWith, 0, 0, d.reachTop - y, d.reachLeft - x, false, null);
+    box.drawn = new Drawn(-1, x, y, opacity, box.arrangedWith, 0, 0, d.reachTop - y, d.reachLeft - x, false, null);
     d.leftOut++;
     inkFrom(d.reachTop, d.reachLeft);
     return true;
@@ -705,7 +705,7 @@
     held[heldCount++] = was;
   }
 
-  // A box painted in the last paint, laid out and painted as then but moved by part of a pixel:
+  // A box painted in the last paint, arranged and painted as then but moved by part of a pixel:
   // its own rectangles are the last paint's quads (their colours and letters' places) placed by
   // the sums that placed them (ownRect), and what lies inside it is painted (or copied) again.
   // Gives its rectangles' notes.
@@ -752,7 +752,7 @@
       const kw = kid.drawn;
       const kx = cx + kid.x;
       const ky = cy + kid.y;
-            if (kw === null || kw.opacity !== op || kw.laid !== kid.laidWith || kw.leftOut || kw.rects === null || !carried(kw) ||
+      if (kw === null || kw.opacity !== op || kw.arranged !== kid.arrangedWith || kw.leftOut || kw.rects === null || !carried(kw) ||
           kw.first !== at || (kw.inkTop !== Infinity && (ky + kw.inkTop >= pageBottom + 1 || kx + kw.inkLeft >= pageRight + 1)) ||
           kid.abs.length || kid.atom) return -1;
       const look = paintOf(kid.st);
@@ -852,7 +852,7 @@
     }
   }
 
-  // A box recoloured since the last paint (recolour), holding words alone, laid out as then and
+  // A box recoloured since the last paint (recolour), holding words alone, arranged as then and
   // at the same place and opacity: its quads are the last paint's in its new colours. Its own
   // rectangles are copied where its new look draws them as the last paint did (else, as when a
   // border comes out of or goes into full transparency, painted again), and its words where
@@ -860,7 +860,7 @@
   // (having drawn nothing) when it is to be painted from nothing.
   function paintRecoloured(box, x, y, opacity, was) {
     if (was.recolouredIn !== painting - 1 || lastQuads === null || was.opacity !== opacity ||
-        was.laid !== box.laidWith || was.rects === null || box.abs.length > 0) return null;
+        was.arranged !== box.arrangedWith || was.rects === null || box.abs.length > 0) return null;
     was.recolouredIn = -1;
     const kids = box.kids;
     for (let k = 0; k < kids.length; k++) if (!kids[k].run) return null;
@@ -907,13 +907,13 @@
   }
 
   // A box taken back from before the last paint (boxBefore) is as it was in the paint before the
-  // last, where it and all it holds were painted: laid out as then and with the same opacity, at a
+  // last, where it and all it holds were painted: arranged as then and with the same opacity, at a
   // place moved by whole pixels, its quads there are its quads, copied whole and moved; its
   // records inside it move with its own, as when a box is copied whole from the last paint.
   // False (having drawn nothing) when it can't be so.
   function olderCopied(box, x, y, opacity, was) {
     if (box.takenBack !== painting - 1 || was.recolouredIn !== painting - 1 || was.recolouredFrom !== painting - 2 ||
-        d.olderQuads === null || was.opacity !== opacity || was.laid !== box.laidWith) return false;
+        d.olderQuads === null || was.opacity !== opacity || was.arranged !== box.arrangedWith) return false;
     const dx = Math.round(x - was.x);
     const dy = Math.round(y - was.y);
     if (!movedWhole(was, x, y, dx, dy)) return false;
@@ -924,7 +924,7 @@
     return true;
   }
 
-  // A box recoloured since the last paint (recolour) that holds words alone, laid out as then,
+  // A box recoloured since the last paint (recolour) that holds words alone, arranged as then,
   // with the same opacity, whose quads there were its own rectangles and then its words' in
   // order: those quads copied in one run in its new colours and placed as moveWords places them,
   // at its place now. The rectangles its new look draws are put in place of the old ones where
@@ -933,7 +933,7 @@
   // nothing) when it can't be so.
   function recolouredWords(box, x, y, opacity, was) {
     if (was.recolouredIn !== painting - 1 || lastQuads === null || was.opacity !== opacity ||
-        was.laid !== box.laidWith || was.rects === null || box.abs.length > 0 || box.atom) return false;
+        was.arranged !== box.arrangedWith || was.rects === null || box.abs.length > 0 || box.atom) return false;
     const look = paintOf(box.st);
     const op = opacity * look.opacity;
     if (!look.visible || !(op > 0) || look.clips) return false;
@@ -1173,7 +1173,7 @@
   // instead.
   function boxInBatch(box, ox, oy, opacity) {
     const was = box.drawn;
-    if (was === null || lastQuads === null || was.opacity !== opacity || was.laid !== box.laidWith) return false;
+    if (was === null || lastQuads === null || was.opacity !== opacity || was.arranged !== box.arrangedWith) return false;
     const x = ox + box.x;
     const y = oy + box.y;
     if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1 || !carried(was)) return false;
@@ -1222,19 +1222,19 @@
       if (!d.paintsAll && (y >= pageBottom + 1 || x >= pageRight + 1) && leftOutAnew(box, x, y, opacity, was)) return;
       beginHolder();
       const rects = paintNow(box, x, y, opacity);
-      box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+      box.drawn = endHolder(x, y, opacity, box.arrangedWith, rects);
       return;
     }
     // (one that drew nothing, its ink nowhere, is painted again as nothing, not left out: its
     // holder may then move as a whole)
-    if (was.opacity === opacity && was.laid === box.laidWith && was.inkTop !== Infinity &&
+    if (was.opacity === opacity && was.arranged === box.arrangedWith && was.inkTop !== Infinity &&
         (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
       was.paint = -1;
       d.leftOut++;
       inkFrom(y + was.inkTop, x + was.inkLeft);
       return;
     }
-    const again = was.opacity === opacity && was.laid === box.laidWith && lastQuads !== null && carried(was);
+    const again = was.opacity === opacity && was.arranged === box.arrangedWith && lastQuads !== null && carried(was);
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
     if (again && movedWhole(was, x, y, dx, dy)) {
@@ -1251,7 +1251,7 @@
     beginHolder();
     const rects = again ? paintAgain(box, x, y, opacity, was) :
       paintRecoloured(box, x, y, opacity, was) || paintNow(box, x, y, opacity);
-    box.drawn = endHolder(x, y, opacity, box.laidWith, rects);
+    box.drawn = endHolder(x, y, opacity, box.arrangedWith, rects);
   }
 
   // Paints a box from nothing; gives its rectangles' notes (ownRect).
@@ -1311,14 +1311,14 @@
 
   // A line of a run, its entries from line.at to `end`, in a box whose content starts at (cx, cy)
   // painted with opacity op and the look `look`. The line keeps where its quads went (line.drawn,
-  // a Drawn whose `laid` is the look): painted again with the same opacity and look, moved by
+  // a Drawn whose `arranged` is the look): painted again with the same opacity and look, moved by
   // whole pixels or not at all, its quads are copied whole, as a box's are; its entries, moved
   // with it, keep where theirs lie from it (holdAll).
   function paintLine(run, line, end, cx, cy, op, look) {
     const x = cx;
     const y = cy + run.y + line.top;
     const was = line.drawn;
-    if (was !== null && was.opacity === op && was.laid === look) {
+    if (was !== null && was.opacity === op && was.arranged === look) {
       if (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1) {
         was.paint = -1;
         d.leftOut++;

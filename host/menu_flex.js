@@ -1,15 +1,15 @@
-// Laying out the page overlay's flex containers, grids, tables and absolutely placed boxes, the
+// Arranging the page overlay's flex containers, grids, tables and absolutely placed boxes, the
 // layout's fifth script (after host/menu_lines.js, before host/menu_again.js): a flex column or
 // row (broken into lines where it wraps, from a line on where the box replaces one), a grid's rows
 // in its columns, a table's rows and cells in its columns (its new rows alone where its columns
-// stay), and boxes placed absolutely in the box that holds them. Takes lay, measure and the
+// stay), and boxes placed absolutely in the box that holds them. Takes arrange, measure and the
 // blocks' helpers from host/menu_lines.js, sizes, gaps and columns from the measures.
 //
 // Sections, in order; each opens with a rule and its title:
-//   Flex: layFlex, placeColumn, placeLines, placeFlexLine
-//   Grids: layGrid, placeGridRows
-//   Tables: layTable, layRow, tableRowsAgain
-//   Absolutely placed boxes (layAbs)
+//   Flex: arrangeFlex, placeColumn, placeLines, placeFlexLine
+//   Grids: arrangeGrid, placeGridRows
+//   Tables: arrangeTable, arrangeRow, tableRowsAgain
+//   Absolutely placed boxes (arrangeAbs)
 //   What the next scripts take
 (function (global) {
   "use strict";
@@ -17,11 +17,11 @@
   const parts = global.KRMenuParts;
   if (!parts || !parts.lines) return; // no lines: the page has no overlay
   const { lookOf, lower, pixelsOr } = parts.styles;
-  const { GroupLaid, itemsOf, NO_EDGES, Placed, RowLaid } = parts.boxes;
+  const { GroupArranged, itemsOf, NO_EDGES, Placed, RowArranged } = parts.boxes;
   const { cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marV, maxW, rowsOf,
     tableWidths } = parts.measures;
   const { sameList } = parts.keeping;
-  const { bottomOf, FLEX_SLACK, lay, layAtHeight, lineEnd, measure, topOf } = parts.lines;
+  const { arrange, arrangeAtHeight, bottomOf, FLEX_SLACK, lineEnd, measure, topOf } = parts.lines;
 
   // ---- Flex ------------------------------------------------------------------------------------------------
 
@@ -33,20 +33,20 @@
   // Flex: no growing or shrinking. A row breaks into lines when it wraps (flex-wrap: wrap); a
   // container with a height gives a single line that height, as a browser does, and shares what
   // its lines leave of it among them (align-content's normal, stretch).
-  function layFlex(box, innerW, innerH) {
+  function arrangeFlex(box, innerW, innerH) {
     if (!isRow(box)) return placeColumn(box, innerW, innerH, 0, itemsOf(box).length - 1);
     box.flexLines = [];
     return placeLines(box, innerW, innerH, 0, null, -1);
   }
 
-  // A column's items from `first` on, below the ones before it: up to `last` laid out, those
+  // A column's items from `first` on, below the ones before it: up to `last` arranged, those
   // after it moved as they were (only where the column has no height, so nothing is shared out
   // along it); gives the content's height.
   function placeColumn(box, innerW, innerH, first, last) {
     const items = itemsOf(box);
     const gap = gapOf(box, "row-gap", innerW);
     let y = first === 0 ? 0 : bottomOf(items[first - 1]);
-    let alignSt = null; // the style of the item laid out last, its alignment and whether it shrinks
+    let alignSt = null; // the style of the item arranged last, its alignment and whether it shrinks
     let al = "";
     let shrinks = false;
     for (let k = first; k < items.length; k++) {
@@ -61,7 +61,7 @@
         al = alignOf(it, box);
         shrinks = !(al === "stretch" && !hasWidth(it));
       }
-      lay(it, innerW, innerW, innerH, shrinks);
+      arrange(it, innerW, innerW, innerH, shrinks);
       const m = it.m;
       if (al === "center") it.x = m[3] + (innerW - it.w - m[1] - m[3]) / 2;
       else if (al === "flex-end" || al === "end") it.x = innerW - it.w - m[1];
@@ -130,7 +130,7 @@
           stretched = stretches(it, box);
         }
         if (stretched) measure(it, innerW, innerW, innerH, true);
-        else lay(it, innerW, innerW, innerH, true);
+        else arrange(it, innerW, innerW, innerH, true);
         const m = it.m;
         const outer = it.w + (m[1] + m[3]);
         if (wrap && end > k && x + outer > stop) break;
@@ -146,8 +146,8 @@
       // The first item of the lines kept was measured to find where the line before it ends:
       // it takes back the size its line gave it.
       const start = items[was[kept].first];
-      start.w = start.laidWith.w;
-      start.h = start.laidWith.h;
+      start.w = start.arrangedWith.w;
+      start.h = start.arrangedWith.h;
       const dy = top - was[kept].top;
       for (let n = kept; n < was.length; n++) {
         const l = was[n];
@@ -177,7 +177,7 @@
   }
 
   // One line's items along it (justify-content) and across it (align-items and align-self),
-  // stretched items laid out again at the line's height.
+  // stretched items arranged again at the line's height.
   function placeFlexLine(box, line, innerW, innerH, gap) {
     const items = itemsOf(box);
     const justify = lower(box.st["justify-content"]);
@@ -207,7 +207,7 @@
         stretched = al === "stretch" && !hasHeight(it);
       }
       if (stretched) {
-        layAtHeight(it, Math.max(0, line.height - (m[0] + m[2])), innerW, innerW, innerH, true);
+        arrangeAtHeight(it, Math.max(0, line.height - (m[0] + m[2])), innerW, innerW, innerH, true);
       }
       let y;
       if (al === "center") y = it.m[0] + (line.height - it.h - marV(it)) / 2;
@@ -219,13 +219,13 @@
 
   // ---- Grids -----------------------------------------------------------------------------------------------
 
-  function layGrid(box, innerW) {
+  function arrangeGrid(box, innerW) {
     box.gridCols = gridCols(box, innerW);
     box.gridBottoms = [];
     return placeGridRows(box, innerW, 0, Infinity, null);
   }
 
-  // A grid's rows from `from` on below the ones before it: up to the row `last` laid out, those
+  // A grid's rows from `from` on below the ones before it: up to the row `last` arranged, those
   // after it moved as they were in `was` (the bottoms of the rows of the box it replaces). The
   // columns are box.gridCols; box.gridBottoms holds each row's bottom. Gives the content's height.
   function placeGridRows(box, innerW, from, last, was) {
@@ -242,7 +242,7 @@
     }
     let y = from === 0 ? 0 : bottoms[from - 1];
     const stretched = [];
-    let alignSt = null; // the style of the item laid out last, and whether it stretches
+    let alignSt = null; // the style of the item arranged last, and whether it stretches
     let stretching = false;
     for (let row = from, first = from * cols.length; first < items.length; row++, first += cols.length) {
       if (row > last) {
@@ -263,14 +263,14 @@
         }
         stretched[c] = stretching;
         if (stretching) measure(it, cols[c], cols[c], null, false);
-        else lay(it, cols[c], cols[c], null, false);
+        else arrange(it, cols[c], cols[c], null, false);
         height = Math.max(height, it.h + it.m[0] + it.m[2]);
       }
       for (let k = first; k < end; k++) {
         const it = items[k];
         const c = k - first;
         if (stretched[c]) {
-          layAtHeight(it, Math.max(0, height - it.m[0] - it.m[2]), cols[c], cols[c], null, false);
+          arrangeAtHeight(it, Math.max(0, height - it.m[0] - it.m[2]), cols[c], cols[c], null, false);
         }
         it.x = xs[c] + it.m[3];
         it.y = y + it.m[0];
@@ -283,7 +283,7 @@
 
   // ---- Tables ----------------------------------------------------------------------------------------------
 
-  function layTable(table, innerW) {
+  function arrangeTable(table, innerW) {
     const cols = tableWidths(table, innerW);
     table.tableCols = cols;
     const width = cols.reduce((a, b) => a + b, 0);
@@ -303,21 +303,21 @@
           g.x = 0;
           g.y = y;
           g.w = width;
-          g.laidWith = new GroupLaid(width);
+          g.arrangedWith = new GroupArranged(width);
           g.m = NO_EDGES;
           g.p = NO_EDGES;
           g.b = NO_EDGES;
         }
       }
-      y += layRow(row, cols, width, g ? y - groupTop : y);
+      y += arrangeRow(row, cols, width, g ? y - groupTop : y);
     }
     if (group) group.h = y - groupTop;
     return y;
   }
 
-  // A row's cells laid out in the table's columns, all as tall as the tallest, and the row at `y`
+  // A row's cells arranged in the table's columns, all as tall as the tallest, and the row at `y`
   // in its table or group, as wide as the columns; gives its height.
-  function layRow(row, cols, width, y) {
+  function arrangeRow(row, cols, width, y) {
     const cells = cellsOf(row);
     let height = 0;
     for (let c = 0; c < cells.length; c++) {
@@ -329,7 +329,7 @@
     let x = 0;
     for (let c = 0; c < cells.length; c++) {
       const cell = cells[c];
-      layAtHeight(cell, height, cols[c] || 0, cols[c] || 0, null, false);
+      arrangeAtHeight(cell, height, cols[c] || 0, cols[c] || 0, null, false);
       cell.wFix = null;
       cell.x = x;
       cell.y = 0;
@@ -342,13 +342,13 @@
     row.y = y;
     row.w = width;
     row.h = height;
-    row.laidWith = new RowLaid(width, height);
+    row.arrangedWith = new RowArranged(width, height);
     return height;
   }
 
   // A table made again whose rows are its own (no row groups), as wide as the one it replaces,
-  // with the same columns: only its new rows are laid out, the rows after them moved. Gives its
-  // content's height, or null when it can't be laid out so.
+  // with the same columns: only its new rows are arranged, the rows after them moved. Gives its
+  // content's height, or null when it can't be arranged so.
   function tableRowsAgain(table, prev, cbW, innerW) {
     if (prev.tableCols === null) return null;
     // Its width follows its widest cells: they must come to what they did, against either of the
@@ -371,13 +371,13 @@
       const row = kids[k];
       if (row.run) continue;
       if (row === was[k]) row.y = y;
-      else layRow(row, cols, width, y);
+      else arrangeRow(row, cols, width, y);
       y += row.h;
     }
     return y;
   }
 
-  // ---- Absolutely placed boxes (layAbs) --------------------------------------------------------------------
+  // ---- Absolutely placed boxes (arrangeAbs) ----------------------------------------------------------------
 
   // A transform's translates: [share of the width, share of the height, pixels across, pixels
   // down], summed over each translate it holds, kept with the style's look with the transform read
@@ -421,11 +421,11 @@
     else if (m[2] === "px" || Number(m[1]) === 0) out[axis + 2] += Number(m[1]);
   }
 
-  // The absolutely placed boxes a box holds, laid out and placed in it. Only those that moved,
+  // The absolutely placed boxes a box holds, arranged and placed in it. Only those that moved,
   // changed or are new are: one placed before with the same style and layout in a holder of the
   // same inner size and borders is where it was (its Placed record), so a holder of many labels
   // places again only the labels that moved.
-  function layAbs(holder) {
+  function arrangeAbs(holder) {
     const abs = holder.abs;
     if (abs.length === 0) return;
     const b = holder.b;
@@ -434,14 +434,14 @@
     for (let k = 0; k < abs.length; k++) {
       const a = abs[k];
       const at = a.placedAt;
-      if (at !== null && at.st === a.st && at.laid === a.laidWith && at.pw === pw && at.ph === ph && at.left === b[3] &&
-          at.top === b[0]) continue;
+      if (at !== null && at.st === a.st && at.arranged === a.arrangedWith && at.pw === pw && at.ph === ph &&
+          at.left === b[3] && at.top === b[0]) continue;
       placeAbs(a, pw, ph, b);
-      a.placedAt = new Placed(a.st, a.laidWith, pw, ph, b[3], b[0]);
+      a.placedAt = new Placed(a.st, a.arrangedWith, pw, ph, b[3], b[0]);
     }
   }
 
-  // An absolutely placed box laid out and placed in a holder of inner width pw and height ph and
+  // An absolutely placed box arranged and placed in a holder of inner width pw and height ph and
   // borders b.
   function placeAbs(a, pw, ph, b) {
     edges(a, pw);
@@ -452,7 +452,7 @@
     const bottom = pixelsOr(s, "bottom", ph);
     const shrink = !(hasWidth(a) || (left !== null && right !== null));
     if (top !== null && bottom !== null && !hasHeight(a)) a.hFix = Math.max(0, ph - top - bottom - marV(a));
-    lay(a, pw - (left || 0) - (right || 0), pw, ph, shrink);
+    arrange(a, pw - (left || 0) - (right || 0), pw, ph, shrink);
     a.hFix = null;
     if (left !== null) a.x = b[3] + left + a.m[3];
     else if (right !== null) a.x = b[3] + pw - right - a.w - a.m[1];
@@ -468,6 +468,7 @@
   // ---- What the next scripts take --------------------------------------------------------------------------
 
   parts.flex = Object.freeze({
-    layAbs, layFlex, layGrid, layTable, placeColumn, placeGridRows, placeLines, tableRowsAgain, wrapsItems,
+    arrangeAbs, arrangeFlex, arrangeGrid, arrangeTable, placeColumn, placeGridRows, placeLines, tableRowsAgain,
+    wrapsItems,
   });
 })(this);

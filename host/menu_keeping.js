@@ -4,11 +4,11 @@
 // made again only where it or what it holds changed (build), a box differing only in colours
 // recoloured or taken back from before. Takes from the styles the cascade's shared styles and
 // matched rules, from the boxes the records and displays, and from the measures what a style's
-// layout reads, worked out at once for a style laid out as another (layOutAs).
+// layout reads, worked out at once for a style arranged as another (settleLike).
 //
 // Sections, in order; each opens with a rule and its title:
 //   State: the generation of what is kept, the boxes recoloured so far
-//   Keeping styles and boxes from one layout to the next: styleFor (and layOutAs), build and the
+//   Keeping styles and boxes from one layout to the next: styleFor (and settleLike), build and the
 //     walk below it, boxes recoloured or taken back
 //   What the next scripts take
 (function (global) {
@@ -19,8 +19,8 @@
   const KRHost = global.KRHost;
   const { computeFrom, importantNames, layoutAlike, lookOf, NO_DECLARATIONS, ownDeclarations, ownOver, ownPlace, placedOver, placeFrom,
     placeInherits, PLACING, rulesAskPlace, rulesOf, sharedStyle, shareStyle, unplaced } = parts.styles;
-  const { Box, BoxItem, displayOf, Drawn, isAtomTag, Laid, laidWithInputs, NO_BOX, NO_BOXES, paints, positionOf, Run,
-    TextItem, wrapStyle } = parts.boxes;
+  const { Arranged, arrangedWithInputs, Box, BoxItem, displayOf, Drawn, isAtomTag, NO_BOX, NO_BOXES, paints, positionOf,
+    Run, TextItem, wrapStyle } = parts.boxes;
   const { edgesOf, fixedEdges, readsWidth, sharesHeight, sizedStyle, textOf } = parts.measures;
 
   // ---- State -------------------------------------------------------------------------------------------
@@ -103,7 +103,7 @@
     let s;
     if (parentSt === null) s = computeFrom(el, null, matched);
     else if (shareable) s = computeFrom(el, parentSt, matched, own);
-    else layOutAs((s = ownOver(el, parentSt, matched, own)));
+    else settleLike((s = ownOver(el, parentSt, matched, own)));
     const st = kept !== null && sameStyle(kept, s) ? kept : s;
     if (shareable) shareStyle(parentSt, matched, st);
     return st;
@@ -148,7 +148,7 @@
     return base.placed;
   }
 
-  // Whether two styles differ in their place alone (placedOver): a box in one is laid out and
+  // Whether two styles differ in their place alone (placedOver): a box in one is arranged and
   // drawn as in the other, and only placed elsewhere.
   const placedAlike = (a, b) => unplaced(a) === unplaced(b);
 
@@ -171,8 +171,8 @@
 
   // A style made over its siblings' shared one, differing in drawing alone (styleOver), reads what
   // layout keeps of that one's through it: that is worked out at once, the first time, so each
-  // style laid out as it reads it instead of working it out again (its own or one kept before).
-  function layOutAs(s) {
+  // style arranged as it reads it instead of working it out again (its own or one kept before).
+  function settleLike(s) {
     const look = s.__look;
     if (look === undefined || look.like === null) return;
     const from = look.like.__look;
@@ -182,7 +182,7 @@
   // What layout works out of a style when first asked for (its edges where they are the same
   // against any width, whether its heights read the containing block's, whether it has a width
   // or a height, whether its max-content width reads the containing one, its text's measures,
-  // its position last) worked out at once, so the styles laid out as it read it, not each
+  // its position last) worked out at once, so the styles arranged as it read it, not each
   // working it out again, and the maps they share made.
   function settleLayout(like, look) {
     if (look.words === null) look.words = new Map();
@@ -220,9 +220,9 @@
   }
 
   // A box made again whose style differs from the kept one's in what drawing reads alone (a
-  // highlight's colours), over the kept one's boxes and the same words: it lays out as the kept
-  // one did, so it takes the kept one's measures now and its layout when it is laid out with the
-  // same inputs (restyledAs). A flex or grid container's runs take the blocks they were laid out
+  // highlight's colours), over the kept one's boxes and the same words: it arranges as the kept
+  // one did, so it takes the kept one's measures now and its layout when it is arranged with the
+  // same inputs (restyledAs). A flex or grid container's runs take the blocks they were arranged
   // in again, made in the new style (recolouredWrap).
   function restyledOf(kept, box) {
     if (kept.display !== box.display || kept.kids.length !== box.kids.length || !layoutAlike(kept.st, box.st)) return false;
@@ -260,22 +260,23 @@
     box.sizes = kept.sizes === null ? null : kept.sizes.slice();
   }
 
-  // Lays a restyled box out as the one it replaces was, when it is laid out with the same inputs:
+  // Arranges a restyled box as the one it replaces was, when it is arranged with the same inputs:
   // its size and lines are the old one's, its boxes are the old one's and where they were,
   // and its runs' entries are the old ones with the new styles of their words. Where the old one's
   // drawing is known to start below a page, so does its own when its shadows, visibility and
   // opacity are the old one's: its colours may show borders the old one had see-through, which
   // start no higher than its top.
   function restyledAs(box, prev, avail, cbW, cbH, shrink) {
-    const w = prev.laidWith;
-    if (!box.restyled || !(w instanceof Laid) || !laidWithInputs(w, avail, cbW, cbH, shrink, box.hFix, box.wFix)) return false;
+    const w = prev.arrangedWith;
+    if (!box.restyled || !(w instanceof Arranged) || !arrangedWithInputs(w, avail, cbW, cbH, shrink, box.hFix, box.wFix))
+      return false;
     const items = prev.items;
-    if (items !== null && !wrapsLaid(prev)) return false;
+    if (items !== null && !wrapsArranged(prev)) return false;
     const styles = restyledWords(box, prev);
     if (styles === null) return false;
     box.w = w.w;
     box.h = w.h;
-    box.laidWith = new Laid(avail, cbW, cbH, shrink, box.hFix, box.wFix, w.w, w.h);
+    box.arrangedWith = new Arranged(avail, cbW, cbH, shrink, box.hFix, box.wFix, w.w, w.h);
     let inkAsBefore = inkAlike(prev.st, box.st);
     for (let k = 0; inkAsBefore && k < styles.length; k += 2) inkAsBefore = inkAlike(styles[k], styles[k + 1]);
     recolouredDrawn(box, prev, inkAsBefore);
@@ -301,9 +302,10 @@
     return true;
   }
 
-  // Whether each of a flex or grid container's runs was laid out in its block.
-  function wrapsLaid(box) {
-    for (let k = 0; k < box.kids.length; k++) if (box.kids[k].run && !(box.items[k].laidWith instanceof Laid)) return false;
+  // Whether each of a flex or grid container's runs was arranged in its block.
+  function wrapsArranged(box) {
+    for (let k = 0; k < box.kids.length; k++)
+      if (box.kids[k].run && !(box.items[k].arrangedWith instanceof Arranged)) return false;
     return true;
   }
 
@@ -313,7 +315,7 @@
     drawn: p.drawn, lead: p.lead,
   });
 
-  // A box made again in other colours, laid out as `prev`: a box kept and recoloured in place keeps
+  // A box made again in other colours, arranged as `prev`: a box kept and recoloured in place keeps
   // its record for its last quads to be copied in its new colours (recolouredWords,
   // paintRecoloured); a new box has nothing of it in the last paint to copy. Where its drawing
   // starts is the old one's when its shadows, visibility and opacity are (inkAsBefore): its
@@ -321,7 +323,7 @@
   // no further left than its left.
   function recolouredDrawn(box, prev, inkAsBefore) {
     const drawn = prev.drawn;
-    if (box === prev && inkAsBefore && drawn !== null && drawn.laid === box.laidWith) {
+    if (box === prev && inkAsBefore && drawn !== null && drawn.arranged === box.arrangedWith) {
       // Its own record, kept: nothing of it is in the last paint (its holders' records are new),
       // but its quads are, to be copied in its new colours (paintRecoloured).
       if (drawn.paint >= 0) {
@@ -333,17 +335,17 @@
       drawn.inkLeft = Math.min(0, drawn.inkLeft);
       return;
     }
-    box.drawn = !inkAsBefore || drawn === null || drawn.laid !== prev.laidWith ? null :
-      new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.laidWith, 0, 0, Math.min(0, drawn.inkTop),
+    box.drawn = !inkAsBefore || drawn === null || drawn.arranged !== prev.arrangedWith ? null :
+      new Drawn(-1, drawn.x, drawn.y, drawn.opacity, box.arrangedWith, 0, 0, Math.min(0, drawn.inkTop),
         Math.min(0, drawn.inkLeft), drawn.leftOut);
   }
 
   // `box`, made again in other colours, takes `prev`'s measures and layout: its size and place
-  // and what it was laid out with.
+  // and what it was arranged with.
   function takeLayout(box, prev) {
     takeMeasures(box, prev);
-    const w = prev.laidWith;
-    box.laidWith = new Laid(w.avail, w.cbW, w.cbH, w.shrink, w.hFix, w.wFix, w.w, w.h);
+    const w = prev.arrangedWith;
+    box.arrangedWith = new Arranged(w.avail, w.cbW, w.cbH, w.shrink, w.hFix, w.wFix, w.w, w.h);
     box.x = prev.x;
     box.y = prev.y;
     box.w = prev.w;
@@ -353,9 +355,9 @@
     box.gridBottoms = prev.gridBottoms;
   }
 
-  // Whether `box`, laid out, is the box of `el` holding text alone, in its own style.
-  function laidTextAlone(el, box) {
-    if (!(box.laidWith instanceof Laid) || box.prev !== null || box.atom) return false;
+  // Whether `box`, arranged, is the box of `el` holding text alone, in its own style.
+  function arrangedTextAlone(el, box) {
+    if (!(box.arrangedWith instanceof Arranged) || box.prev !== null || box.atom) return false;
     const kids = box.kids;
     const st = unplaced(box.st);
     for (let k = 0; k < kids.length; k++) {
@@ -364,20 +366,20 @@
       const items = run.items;
       for (let n = 0; n < items.length; n++) if (items[n].st !== st && items[n].kind !== "br") return false;
     }
-    if (box.items !== null && !wrapsLaid(box)) return false;
+    if (box.items !== null && !wrapsArranged(box)) return false;
     const nodes = el.childNodes;
     for (let c = 0; c < nodes.length; c++) if (nodes[c].nodeType === 1) return false;
     return true;
   }
 
-  // An element holding text alone whose class goes back and forth between two that lay it out
+  // An element holding text alone whose class goes back and forth between two that arrange it
   // apart (a highlight that widens a menu item) takes back the box it had before the kept one,
   // when that box is in the style it now has and holds the kept one's words: it holds its layout
-  // (laid out with other inputs, it is laid out again), and is painted afresh. Null when none.
+  // (arranged with other inputs, it is arranged again), and is painted afresh. Null when none.
   function boxBefore(el, kept, st, d) {
     const before = el.__before;
     if (before === null || before === undefined || before.st !== st || before.display !== d) return null;
-    if (!laidTextAlone(el, before) || before.kids.length !== kept.kids.length) return null;
+    if (!arrangedTextAlone(el, before) || before.kids.length !== kept.kids.length) return null;
     for (let k = 0; k < kept.kids.length; k++) {
       const a = before.kids[k].items;
       const b = kept.kids[k].items;
@@ -390,8 +392,8 @@
     return before;
   }
 
-  // The block a flex or grid container's run `run` is laid out in, made again for the container's
-  // new style `st` over the run made again, laid out as `wrap` (the old one) was.
+  // The block a flex or grid container's run `run` is arranged in, made again for the container's
+  // new style `st` over the run made again, arranged as `wrap` (the old one) was.
   function recolouredWrap(wrap, run, st, inkAsBefore) {
     const made = new Box(null, wrapStyle(st), "block");
     made.kids.push(run);
@@ -407,12 +409,12 @@
   // again (see build), as they hold it painted in other colours. False when it can't be so.
   function recolour(el, box, st) {
     const was = box.st;
-    if (!layoutAlike(was, st) || !laidTextAlone(el, box)) return false;
+    if (!layoutAlike(was, st) || !arrangedTextAlone(el, box)) return false;
     const kids = box.kids;
     box.st = st;
     const inkAsBefore = inkAlike(was, st);
     recolouredDrawn(box, box, inkAsBefore);
-    // (its words are in the style it is laid out as, differing from its own in its place alone)
+    // (its words are in the style it is arranged as, differing from its own in its place alone)
     const wordsWere = unplaced(was);
     const words = unplaced(st);
     for (let k = 0; k < kids.length; k++) {
@@ -497,7 +499,7 @@
     const movesBefore = moves;
     const nodes = el.childNodes;
     const text = nodes.length === 1 && nodes[0].nodeType === 3 ? nodes[0] : null;
-    // (what it holds is styled under the style it is laid out as: a box moved keeps it)
+    // (what it holds is styled under the style it is arranged as: a box moved keeps it)
     const inside = unplaced(st);
     if (text !== null && !box.atom) {
       // A text alone (most items): its run made as walk and endRun make it, without their calls.

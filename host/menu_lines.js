@@ -1,16 +1,16 @@
-// Laying the page overlay's boxes out, the layout's fourth script (after host/menu_keeping.js,
-// before host/menu_flex.js): lay, through which every box is laid out (its size taken back where
-// it is laid out with what it was last laid out with, else laid out as the box it replaces or
+// Arranging the page overlay's boxes, the layout's fourth script (after host/menu_keeping.js,
+// before host/menu_flex.js): arrange, through which every box is arranged (its size taken back where
+// it is arranged with what it was last arranged with, else arranged as the box it replaces or
 // from nothing), a box measured at a size its parent sets again at once, blocks' children placed
 // one below the other, and runs of words and boxes broken into lines (again only from where they
 // changed). Takes the records from the boxes, words and sizes from the measures, and from the
-// boxes kept a box restyled alone (restyledAs). Laying a box out from nothing and as the box it
-// replaces (host/menu_again.js, the last) are handed to lay as that script loads (layWith), as
-// they lay out what a box holds through lay again.
+// boxes kept a box restyled alone (restyledAs). Arranging a box from nothing and as the box it
+// replaces (host/menu_again.js, the last) are handed to arrange as that script loads (arrangeWith), as
+// they arrange what a box holds through arrange again.
 //
 // Sections, in order; each opens with a rule and its title:
-//   Laying a box out (lay) and measuring it (measure)
-//   Blocks and their lines: placeBlockKids, a run on one line (layOneLine), breakLines (its state
+//   Arranging a box (arrange) and measuring it (measure)
+//   Blocks and their lines: placeBlockKids, a run on one line (arrangeOneLine), breakLines (its state
 //     a Breaking record, its steps endLine, oldEntry and takeRest) and the lines kept (keepLines)
 //   What the next scripts take
 (function (global) {
@@ -19,48 +19,48 @@
   const parts = global.KRMenuParts;
   if (!parts || !parts.keeping) return; // nothing kept: the page has no overlay
   const { lower } = parts.styles;
-  const { BoxEntry, Laid, laidWithInputs, LineStart, NO_ENTRIES, oneLineOf, TextEntry } = parts.boxes;
+  const { Arranged, arrangedWithInputs, BoxEntry, LineStart, NO_ENTRIES, oneLineOf, TextEntry } = parts.boxes;
   const { heightFor, marH, maxW, textOf, word, wordsOf } = parts.measures;
   const { restyledAs } = parts.keeping;
 
-  // ---- Laying a box out (lay) and measuring it (measure) ---------------------------------------------------
+  // ---- Arranging a box (arrange) and measuring it (measure) ------------------------------------------------
 
-  // lay lays a box out from nothing (layNow) or as the box it replaces (laidAsBefore), and both
-  // lay out the boxes it holds through lay again: the last of the layout's scripts
-  // (host/menu_again.js) defines them and hands them over as it loads (layWith).
-  let layNow = null;
-  let laidAsBefore = null;
+  // arrange arranges a box from nothing (arrangeNow) or as the box it replaces (arrangedAsBefore), and both
+  // arrange the boxes it holds through arrange again: the last of the layout's scripts
+  // (host/menu_again.js) defines them and hands them over as it loads (arrangeWith).
+  let arrangeNow = null;
+  let arrangedAsBefore = null;
   let placeAbsAgain = null; // (a box's absolutely placed boxes placed again, those that changed)
-  function layWith(fromNothing, asBefore, absAgain) {
-    layNow = fromNothing;
-    laidAsBefore = asBefore;
+  function arrangeWith(fromNothing, asBefore, absAgain) {
+    arrangeNow = fromNothing;
+    arrangedAsBefore = asBefore;
     placeAbsAgain = absAgain;
   }
 
-  // A box laid out again with what it was last laid out with (its width available, its containing
+  // A box arranged again with what it was last arranged with (its width available, its containing
   // block, whether it shrinks, a fixed height or width its parent set) takes back the size it came
   // to: its own boxes still hold that layout, since a box's layout is never changed once made
   // (only its colours, see recolour).
-  function lay(box, avail, cbW, cbH, shrink) {
+  function arrange(box, avail, cbW, cbH, shrink) {
     const h = cbH === null || cbH === undefined ? null : heightFor(box, cbH);
-    const was = box.laidWith;
-    if (was !== null && laidWithInputs(was, avail, cbW, h, shrink, box.hFix, box.wFix)) {
+    const was = box.arrangedWith;
+    if (was !== null && arrangedWithInputs(was, avail, cbW, h, shrink, box.hFix, box.wFix)) {
       box.w = was.w;
       box.h = was.h;
       return;
     }
-    // (its record stays the one laid out with no height: given the height it came to, the box is
-    // as it was laid out then, and the record is what its paint and the boxes replacing it read)
-    if (was !== null && atOwnHeight(box, was, box.hFix) && laidWithInputs(was, avail, cbW, h, shrink, null, box.wFix)) {
+    // (its record stays the one arranged with no height: given the height it came to, the box is
+    // as it was arranged then, and the record is what its paint and the boxes replacing it read)
+    if (was !== null && atOwnHeight(box, was, box.hFix) && arrangedWithInputs(was, avail, cbW, h, shrink, null, box.wFix)) {
       box.w = was.w;
       box.h = was.h;
       return;
     }
     // A box that shrinks to its content is as wide as its widest content where that fits the
-    // width available: laid out with another width that it fitted, and fitting this one, it comes
+    // width available: arranged with another width that it fitted, and fitting this one, it comes
     // out the same (an absolutely placed label moved along its holder, whose width available is
-    // what its left leaves). Its record stays the one it was laid out with.
-    if (was !== null && shrink && was.shrink && laidWithInputs(was, was.avail, cbW, h, shrink, box.hFix, box.wFix) &&
+    // what its left leaves). Its record stays the one it was arranged with.
+    if (was !== null && shrink && was.shrink && arrangedWithInputs(was, was.avail, cbW, h, shrink, box.hFix, box.wFix) &&
         maxW(box, cbW) + marH(box) <= Math.min(avail, was.avail)) {
       box.w = was.w;
       box.h = was.h;
@@ -72,35 +72,36 @@
       placeAbsAgain(box);
       return;
     }
-    if (prev === null || !laidAsBefore(box, prev, avail, cbW, h, shrink)) layNow(box, avail, cbW, h, shrink);
-    box.laidWith = new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
+    if (prev === null || !arrangedAsBefore(box, prev, avail, cbW, h, shrink)) arrangeNow(box, avail, cbW, h, shrink);
+    box.arrangedWith = new Arranged(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
   }
 
-  // A block's children are laid out the same whatever height it is given (only a flex
-  // container's share out what is left of it): given the height it came to laid out with no height
+  // A block's children are arranged the same whatever height it is given (only a flex
+  // container's share out what is left of it): given the height it came to arranged with no height
   // set (a stretched item or a table cell as tall as its line or row), it holds that layout. The
   // height given may differ from it in the last bit (a line's height less the item's margins).
   const atOwnHeight = (box, was, hFix) =>
     hFix !== null && was.hFix === null && Math.abs(was.h - hFix) <= 1e-9 * Math.max(1, was.h) && !box.atom &&
     (box.display === "block" || box.display === "inline-block" || box.display === "table-cell");
 
-  // Lays a box out again at the height its parent sets (a stretched item, a table cell), as lay
-  // does with box.hFix set to hFix; one given the height it came to laid out with none takes its
+  // Arranges a box again at the height its parent sets (a stretched item, a table cell), as arrange
+  // does with box.hFix set to hFix; one given the height it came to arranged with none takes its
   // size back without its height set (most are: a row of items alike).
-  function layAtHeight(box, hFix, avail, cbW, cbH, shrink) {
-    const was = box.laidWith;
+  function arrangeAtHeight(box, hFix, avail, cbW, cbH, shrink) {
+    const was = box.arrangedWith;
     if (was !== null && atOwnHeight(box, was, hFix) &&
-      laidWithInputs(was, avail, cbW, cbH === null || cbH === undefined ? null : heightFor(box, cbH), shrink, null, box.wFix)) {
+      arrangedWithInputs(was, avail, cbW, cbH === null || cbH === undefined ? null : heightFor(box, cbH), shrink, null,
+        box.wFix)) {
       box.w = was.w;
       box.h = was.h;
       return;
     }
     box.hFix = hFix;
-    lay(box, avail, cbW, cbH, shrink);
+    arrange(box, avail, cbW, cbH, shrink);
     box.hFix = null;
   }
 
-  // The size lay would give a box that its parent lays out again at once with a fixed height or
+  // The size arrange would give a box that its parent arranges again at once with a fixed height or
   // width (a stretched item, a table cell): measured once for each set of inputs and kept, so the
   // layout its boxes hold is not undone to measure it.
   function measure(box, avail, cbW, cbH, shrink) {
@@ -108,19 +109,20 @@
     const sizes = box.sizes === null ? (box.sizes = []) : box.sizes;
     for (let k = 0; k < sizes.length; k++) {
       const m = sizes[k];
-      if (laidWithInputs(m, avail, cbW, h, shrink, box.hFix, box.wFix)) {
+      if (arrangedWithInputs(m, avail, cbW, h, shrink, box.hFix, box.wFix)) {
         box.w = m.w;
         box.h = m.h;
         return;
       }
     }
-    lay(box, avail, cbW, h, shrink);
+    arrange(box, avail, cbW, h, shrink);
     if (sizes.length >= 8) sizes.length = 0;
-    // (the record lay left is mostly one for these inputs and size: records are never changed
+    // (the record arrange left is mostly one for these inputs and size: records are never changed
     // once made, so both keep it)
-    const laid = box.laidWith;
-    const same = laidWithInputs(laid, avail, cbW, h, shrink, box.hFix, box.wFix) && laid.w === box.w && laid.h === box.h;
-    sizes.push(same ? laid : new Laid(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
+    const arranged = box.arrangedWith;
+    const same =
+      arrangedWithInputs(arranged, avail, cbW, h, shrink, box.hFix, box.wFix) && arranged.w === box.w && arranged.h === box.h;
+    sizes.push(same ? arranged : new Arranged(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h));
   }
 
   // ---- Blocks and their lines ------------------------------------------------------------------------------
@@ -138,7 +140,7 @@
   }
 
   // A block's children from `first` on placed one below the other after the ones before it: up to
-  // `last` laid out (a run's lines broken, when `fresh`, else only moved, as they are broken
+  // `last` arranged (a run's lines broken, when `fresh`, else only moved, as they are broken
   // already), those after it moved as they were; gives the content's height.
   function placeBlockKids(box, innerW, first, last, fresh) {
     const kids = box.kids;
@@ -153,14 +155,14 @@
       if (kid.run) {
         if (fresh) {
           if (kid.y !== y) kid.y = y; // (a block's first run keeps the prototype's 0: a field first set costs)
-          layLines(kid, box, innerW);
+          arrangeLines(kid, box, innerW);
         } else {
           moveDown(kid, y - kid.y);
         }
         y += kid.h;
         continue;
       }
-      lay(kid, innerW, innerW, null, false);
+      arrange(kid, innerW, innerW, null, false);
       const left = kid.st["margin-left"];
       const centred = left !== undefined && lower(left) === "auto" && lower(kid.st["margin-right"]) === "auto";
       kid.x = centred ? (innerW - kid.w) / 2 : kid.m[3];
@@ -208,9 +210,9 @@
     return height;
   }
 
-  function layLines(run, box, innerW) {
-    if (layOneLine(run, box, innerW)) return;
-    // (a run holds the shared empty lists until first laid out; lists of its own left empty are kept)
+  function arrangeLines(run, box, innerW) {
+    if (arrangeOneLine(run, box, innerW)) return;
+    // (a run holds the shared empty lists until first arranged; lists of its own left empty are kept)
     if (run.placed === NO_ENTRIES || run.placed.length !== 0) run.placed = [];
     if (run.lines === NO_ENTRIES || run.lines.length !== 0) run.lines = [];
     breakLines(run, box, innerW, 0, 0, null, -1);
@@ -218,7 +220,7 @@
 
   // Where a line `width` wide ends for what is put on it: what would end past it goes to the next
   // line. Words are measured in whole letters and placed at fractions, so up to half a pixel over
-  // still fits; a flex row's items, laid out at their sizes, only a rounding's hundredth over.
+  // still fits; a flex row's items, arranged at their sizes, only a rounding's hundredth over.
   const TEXT_SLACK = 0.5;
   const FLEX_SLACK = 0.01;
   const lineEnd = (width, slack) => width + slack;
@@ -227,7 +229,7 @@
   // line, as breakLines places it but with nothing made for breaking it (the line's entries are
   // the run's); false, with nothing placed, where the run holds a box or a line break, keeps its
   // blanks, or would break.
-  function layOneLine(run, box, innerW) {
+  function arrangeOneLine(run, box, innerW) {
     const boxText = textOf(box.st);
     const items = run.items;
     const own = boxText.lineH;
@@ -296,7 +298,7 @@
       }
       if (it.kind === "box") {
         const kid = it.box;
-        lay(kid, innerW, innerW, null, true);
+        arrange(kid, innerW, innerW, null, true);
         const m = kid.m;
         const width = kid.w + m[1] + m[3];
         const blankW = b.lead > 0 ? b.lead : 0;
@@ -502,7 +504,7 @@
   }
 
   // The old run's lines from its line `from` on, as the run's next lines, moved down by dy: its
-  // entries, with the new boxes in them where they moved (runLaidAs puts them in where not), and
+  // entries, with the new boxes in them where they moved (runArrangedAs puts them in where not), and
   // their boxes with them.
   function keepLines(run, old, from, dy) {
     const lines = old.lines;
@@ -540,6 +542,6 @@
   // ---- What the next scripts take --------------------------------------------------------------------------
 
   parts.lines = Object.freeze({
-    bottomOf, breakLines, FLEX_SLACK, lay, layAtHeight, layWith, lineEnd, measure, placeBlockKids, topOf,
+    arrange, arrangeAtHeight, arrangeWith, bottomOf, breakLines, FLEX_SLACK, lineEnd, measure, placeBlockKids, topOf,
   });
 })(this);

@@ -1,5 +1,5 @@
 // The page overlay's measures, the layout's second script (after host/menu_boxes.js, before
-// host/menu_keeping.js): what laying a box out reads of its style and its text. The letters and
+// host/menu_keeping.js): what arranging a box reads of its style and its text. The letters and
 // their advances, a style's words measured, line heights, a box's margins, paddings and borders
 // (edges), its size properties, max-content widths, a grid's and a table's columns, and what a
 // style's text and size read, each worked out once and kept with the style where it can be.
@@ -209,7 +209,7 @@
 
   // The words of a text item's pieces (its words with a blank between each two) in the style s
   // (null for an empty piece; a blank's word is " "), kept with the style by text, and the last
-  // asked kept at hand: a run's texts are measured for its widest line and then laid out, and a
+  // asked kept at hand: a run's texts are measured for its widest line and then arranged, and a
   // menu's texts between its boxes are mostly the same few.
   function wordsOf(text, s) {
     if (text === lastWordsText && s === lastWordsSt) return lastWords;
@@ -254,7 +254,7 @@
 
   // Max-content width, border box; kept for the last two containing widths it was worked out for,
   // and for any width where working it out read none (box.maxAny: a table asks for its cells'
-  // widths against none when it is measured and against its width when it is laid out).
+  // widths against none when it is measured and against its width when it is arranged).
   function maxW(box, cbW) {
     if (box.maxFor === cbW) {
       if (box.maxAny !== true) maxReadWidth = true;
@@ -332,8 +332,8 @@
     return reads;
   }
 
-  // The containing block's height a box is laid out against: none where its heights hold no
-  // percentage, so a flex row's items measured with no height and then laid out in its height
+  // The containing block's height a box is arranged against: none where its heights hold no
+  // percentage, so a flex row's items measured with no height and then arranged in its height
   // keep their layout.
   function heightFor(box, cbH) {
     if (cbH === undefined || cbH === null) return null;

@@ -1,7 +1,7 @@
 // The page overlay's styles. A game's page shows its menus, loading screen and hints in HTML over
-// the canvas; with no browser to lay that out, the overlay does it itself in scripts run in this
+// the canvas; with no browser to arrange that, the overlay does it itself in scripts run in this
 // order: this one works out each element's style; host/menu_boxes.js, menu_measures.js,
-// menu_keeping.js, menu_lines.js, menu_flex.js and menu_again.js lay the body out as boxes; and
+// menu_keeping.js, menu_lines.js, menu_flex.js and menu_again.js arrange the body as boxes; and
 // host/menu_paints.js, menu_drawing.js and menu_tick.js draw them, send them each tick and define
 // KRMenus. Here: the
 // page's own style sheets read, the cascade, inherited and computed values, var(), calc() and
@@ -602,9 +602,9 @@
         words: null, // words measured in it, by their text (word)
         display: null, // its display, when it has one, as layout reads it (displayOf)
         position: null, // its position, as layout reads it (positionOf)
-        like: null, // the style it is laid out as, differing in drawing alone (styleOver)
+        like: null, // the style it is arranged as, differing in drawing alone (styleOver)
         unlike: null, // then the declarations it differs by, [name, value, …]
-        unplaced: null, // the style it is laid out and drawn as, differing in its place alone (placedOver)
+        unplaced: null, // the style it is arranged and drawn as, differing in its place alone (placedOver)
         translate: null, // its transform's translation, as absolutely placed boxes read it (host/menu_flex.js)
         translated: undefined, // the transform it was read from
       };
@@ -621,7 +621,7 @@
     return kept;
   }
 
-  // Properties read in drawing only: styles that differ in these alone lay boxes out alike.
+  // Properties read in drawing only: styles that differ in these alone arrange boxes alike.
   const DRAWING_ONLY = new Set([
     "color", "background-color", "border-top-color", "border-right-color", "border-bottom-color", "border-left-color",
     "opacity", "visibility", "box-shadow", "text-shadow", "cursor", "pointer-events", "user-select", "transition",
@@ -1170,7 +1170,7 @@
   // property cost an element as much as the rest of its style. Its look is made with it: it
   // reads what layout keeps of `shared`'s through that one's (its lengths, edges and measured
   // words are the same, so they are worked out once for all such styles, not once for each;
-  // layOutAs settles them), and what drawing keeps is its own (paintLike). What else is kept
+  // settleLike settles them), and what drawing keeps is its own (paintLike). What else is kept
   // with a style out of sight of its properties is its own, not read through: the styles shared
   // under it are told apart by whose they are (sharedUnder).
   function styleOver(shared, own) {
@@ -1191,7 +1191,7 @@
   // declarations), which placeFrom puts in it. Its look is made with it: it reads through base's
   // all that layout and drawing keep (which the caller settles first, so that they are worked out
   // once for every place), its lengths too (its place's are read apart, pixelsOr). A box in it is
-  // laid out and drawn as in base, and what it holds is styled under base (unplaced). It is the
+  // arranged and drawn as in base, and what it holds is styled under base (unplaced). It is the
   // element's alone, and unlike every other style it is written again as the element moves
   // (placeFrom): what is kept of it is kept by base, and its place is read where it is placed.
   function placedOver(base) {
@@ -1222,7 +1222,7 @@
   }
 
   // The style a style differs from in its place alone (placedOver), or the style itself: what the
-  // boxes and words inside a box are styled and laid out under.
+  // boxes and words inside a box are styled and arranged under.
   function unplaced(s) {
     const look = s.__look;
     return look === undefined || look.unplaced === null ? s : look.unplaced;

@@ -1,5 +1,5 @@
 // The page overlay's tick, the last of its scripts (after host/menu_drawing.js): each tick, when
-// the document or the page's size changed, the page laid out (styleFor, build, lay) and painted
+// the document or the page's size changed, the page arranged (styleFor, build, arrange) and painted
 // (paintPage) and the quads handed to the capture as one overlay, with the game canvas's place and
 // the number of quads under it; a layout from nothing, the work done as the page loads, the dump.
 // KRMenus, what pages and tests see, is defined here, and the parts the scripts before handed on
@@ -22,14 +22,14 @@
   const { displayOf } = parts.boxes;
   const { letterList } = parts.measures;
   const { build, forgetKept, styleFor } = parts.keeping;
-  const { lay } = parts.lines;
-  const { layAbs } = parts.flex;
+  const { arrange } = parts.lines;
+  const { arrangeAbs } = parts.flex;
   const { copiedRuns, forgetGlyphs, forgetPaint, paintPage, readyGlyphs } = parts.drawing;
 
   // ---- State -------------------------------------------------------------------------------------------
   //
   // The tick's (frame): what it last sent, and the letters' sheet as the capture takes it, made once.
-  let shownVersion = -1; // KRHost.version (-1: none; layout forgets it to lay out again)
+  let shownVersion = -1; // KRHost.version (-1: none; layout forgets it to arrange again)
   let shownSize = ""; // the page's size, "WxH"
   let shownRoot; // the root of the overlay last sent (null: one with no boxes; undefined: none sent)
   let sheetPicture = null;
@@ -37,19 +37,19 @@
 
   // ---- Each tick: frame, a layout from nothing, the work done as the page loads, the dump; KRMenus ---------
 
-  // The body as laid-out boxes at the page's size, or null when it makes none. What the marks
+  // The body as arranged boxes at the page's size, or null when it makes none. What the marks
   // don't lead to is kept from the last layout; a layout that met the first style inheriting a
   // place property (whose boxes inside a box moved were styled under its place before it) is made
   // again from nothing.
   function layoutPage(W, H) {
     const inherits = placeInherits();
-    const root = laidOutPage(W, H);
+    const root = arrangedPage(W, H);
     if (inherits === placeInherits()) return root;
     forgetKept();
-    return laidOutPage(W, H);
+    return arrangedPage(W, H);
   }
 
-  function laidOutPage(W, H) {
+  function arrangedPage(W, H) {
     sheetOnce();
     letterList(); // (made before the layout measures words with its letters)
     const doc = KRHost.doc;
@@ -70,11 +70,11 @@
     if (!root) return null;
     root.positioned = true;
     root.pageRoot = true; // (its absolutely placed boxes placed below, at the page's height)
-    lay(root, W, W, H, false);
+    arrange(root, W, W, H, false);
     root.x = root.m[3];
     root.y = root.m[0];
     root.h = H;
-    layAbs(root);
+    arrangeAbs(root);
     return root;
   }
 
@@ -113,7 +113,7 @@
     }
   }
 
-  // Lays out what changed and sends the overlay; false when nothing was sent: the document and
+  // Arranges what changed and sends the overlay; false when nothing was sent: the document and
   // the page's size are as they were, or nothing that is shown changed.
   function frame() {
     const W = global.innerWidth;
@@ -143,7 +143,7 @@
     }
   }
 
-  // Lays out everything again from nothing and sends the overlay, every box painted, those that
+  // Arranges everything again from nothing and sends the overlay, every box painted, those that
   // can't show too (a layout to compare with, and to find boxes in by their quads).
   function layout() {
     shownVersion = -1;

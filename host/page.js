@@ -60,7 +60,7 @@
     PLACE: 32, // its own inline style in the properties that place an absolutely placed box alone (PLACING)
   });
   // The properties an absolutely placed box's place is read from, and nothing else (a write of
-  // one of them alone marks PLACE, not STYLE: a label moved every frame is moved, not laid out).
+  // one of them alone marks PLACE, not STYLE: a label moved every frame is moved, not arranged).
   const PLACING = new Set(["left", "top", "right", "bottom", "transform"]);
   const styleMark = (name) => (PLACING.has(name) ? CHANGED.PLACE : CHANGED.STYLE);
 

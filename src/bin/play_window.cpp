@@ -187,7 +187,7 @@ Result<void> PlayWindow::set_up() {
   mark_step("renderer");
   if (opening) opening->window_ready();
 
-  if (no_sound) common::println(stderr, "no sound: {}", *no_sound);
+  if (no_sound) player::say_no_sound(*no_sound);
   if (!opening) common::broken_invariant("a GPU context made without finding its adapter");
   // A page may take long to open (a game building its world); the window goes on meanwhile.
   while (!opening->done()) {

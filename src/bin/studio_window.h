@@ -63,7 +63,7 @@ class StudioWindow {
   // The error that ended the studio; none while all is well or after a close.
   const std::optional<std::string>& error() const { return error_; }
 
-  // Whether the header has been laid out in the interface's last frame (its kit tab has a place).
+  // Whether the header has been arranged in the interface's last frame (its kit tab has a place).
   static bool layout_ready(const ui::Ui& ui);
   // Draws the frame just built into a texture of its own and writes it to the file as a PNG.
   Result<void> shot(const std::filesystem::path& file);

@@ -5,6 +5,7 @@
 
 #include "player/frame_renderer.h"
 #include "player/frame_walk.h"
+#include "stream/decode.h"
 
 namespace player {
 
@@ -14,14 +15,19 @@ bool nearest_ties(std::uint32_t texels, std::uint32_t pixels) {
   return std::countr_zero(texels) > std::countr_zero(pixels);
 }
 
+const std::string& FrameRenderer::carried_name() {
+  static const std::string name = stream::picture_name(stream::kCarriedCanvas);
+  return name;
+}
+
 const UploadedPicture* FrameRenderer::carried_canvas(const Walk& walk) const {
-  if (!copying_canvas_ || !targets_ || walk.ui.size() != 1 || !walk.world.empty() || !walk.casters.empty() ||
+  if (!presenter_.copies_canvas() || !targets_ || walk.ui.size() != 1 || !walk.world.empty() || !walk.casters.empty() ||
       !walk.post.empty())
     return nullptr;
   const Targets& t = *targets_;
   const UiDraw& ui = walk.ui.front();
   const UploadedPicture* picture = pictures_.find(ui.sheet);
-  if (ui.sheet != carried_name_ || picture == nullptr || t.samples != 1 || t.scaled_width != t.width ||
+  if (ui.sheet != carried_name() || picture == nullptr || t.samples != 1 || t.scaled_width != t.width ||
       picture->width != t.width || picture->height != t.height || ui.count != 6)
     return nullptr;
   // tap.js's one quad over the whole picture: every pixel's centre on a texel's, the vertex
@@ -43,12 +49,6 @@ const UploadedPicture* FrameRenderer::carried_canvas(const Walk& walk) const {
 
 wgpu::TextureFormat copied_format(wgpu::TextureFormat window) {
   return window == wgpu::TextureFormat::BGRA8Unorm ? window : wgpu::TextureFormat::RGBA8Unorm;
-}
-
-wgpu::Texture FrameRenderer::frame_texture() const {
-  if (carried_) return carried_->texture;
-  if (!targets_) return nullptr;
-  return targets_->brought_down ? targets_->brought_down : targets_->picture;
 }
 
 }  // namespace player

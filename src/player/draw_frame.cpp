@@ -51,7 +51,8 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
     const std::uint32_t height = options_.fixed_height != 0 ? options_.fixed_height : canvas_height_;
     if (width == 0 || height == 0) return fail("a frame began before the canvas was given a size");
     TRY(make_targets(width, height, samples));
-    ++frames_drawn_;  // the canvas's picture is drawn again (or made anew)
+    ++frame_.number;  // the canvas's picture is drawn again (or made anew)
+    if (!frame_.carried) frame_from_targets();
   }
   const std::uint32_t target_w = targets_ ? targets_->scaled_width : 0;
   const std::uint32_t target_h = targets_ ? targets_->scaled_height : 0;
@@ -215,14 +216,16 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
   }
 
   if (!walk.begun) return {};
-  carried_.reset();
   if (const UploadedPicture* carried = carried_canvas(walk)) {
     // The picture is the frame: no pass draws it again.
-    carried_ = *carried;
+    frame_.texture = carried->texture;
+    frame_.view = carried->texture.CreateView();
+    frame_.carried = true;
     last_passes_.clear();
     last_submissions_ = 0;
     return {};
   }
+  frame_from_targets();
   leave_out_what_no_buffer_holds(walk);
   Targets& t = *targets_;
   if (walk.frame_blocks.empty()) walk.frame_blocks.resize(frame_stride_, 0);

@@ -74,10 +74,10 @@ void FrameRenderer::record_in_parts(Part& part, const Walk& walk, const std::vec
   do {
     const wgpu::RenderPassEncoder pass = begin(part.encoder, first);
     std::optional<std::uint32_t> bound_frame;
-    for (; k < draws.size() && part.room > 0; ++k) {
+    for (; k < draws.size() && part.draws_left > 0; ++k) {
       const Draw& draw = draws[k];
       if (draw.count == 0) continue;
-      --part.room;
+      --part.draws_left;
       if (draw.frame_offset != bound_frame) {
         const std::uint32_t offset = part.blocks.frame(draw.frame_offset);
         pass.SetBindGroup(0, frames_.bind_group, 1, &offset);

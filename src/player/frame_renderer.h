@@ -91,13 +91,15 @@ class FrameRenderer {
   PresentedOverlay last_present() const { return presented_overlay(presenter_.last_way()); }
   // Whether the last frame was a carried canvas kept as the frame's picture (no pass drawn), and
   // whether the last present copied it into the window (as it is, or scaled on the processor).
-  bool last_frame_carried() const { return carried_.has_value(); }
+  bool last_frame_carried() const { return frame_.carried; }
   bool last_present_copied() const {
     return presenter_.last_way().way == Way::copy || presenter_.last_way().way == Way::scale;
   }
   // Whether the host's pictures are kept blue first (the window's byte order, where the carried
   // canvas is copied into it): a take's canvas is best filled so, to go to its texture as it is.
-  bool keeps_host_pictures_blue_first() const { return host_picture_format_ == wgpu::TextureFormat::BGRA8Unorm; }
+  bool keeps_host_pictures_blue_first() const {
+    return presenter_.host_picture_format() == wgpu::TextureFormat::BGRA8Unorm;
+  }
 
   // The page's meshes and pictures, made into GPU objects as their records come. A mesh larger
   // than a GPU buffer, or a picture wider or taller than a GPU texture, is refused with a text
@@ -172,23 +174,19 @@ class FrameRenderer {
   // holds: the draws past what it holds are left out, and the first time, what was left out is
   // said on standard error.
   void leave_out_what_no_buffer_holds(Walk& walk);
-  // Where the present pass draws into a window of its size (present.cpp).
-  PresentLayout lay_out(std::uint32_t width, std::uint32_t height) const;
-  // The layout's GPU side: the page's view written, the canvas's picture bound.
-  void bind_layout(PresentLayout& layout);
-  // The frame as it is handed to the presenter, and the overlay with what its quads are drawn with.
-  HandedFrame handed_frame();
+  // The frame as it is handed to the presenter (its pixels only where it is a carried canvas), and
+  // the overlay with what its quads are drawn with.
+  HandedFrame handed_frame() const;
   HandedOverlay handed_overlay();
 
+  // The carried canvas's picture's name.
+  static const std::string& carried_name();
   // The carried canvas's picture when the frame is one that only lays it over the whole frame,
-  // pixel for pixel (tap.js's carry), and this renderer copies such canvases: then that picture
-  // is the frame's.
+  // pixel for pixel (tap.js's carry), and the present copies such canvases: then that picture is
+  // the frame's.
   const UploadedPicture* carried_canvas(const Walk& walk) const;
-  // The last frame's picture: the carried canvas's, or the passes' (brought down where drawn finer).
-  wgpu::Texture frame_texture() const;
-  // The last drawn frame's texture, as output_view but with a carried canvas's latest pixels
-  // maybe still held for a copy (for a bind group made ahead of the present's choice).
-  wgpu::TextureView shown_view() const;
+  // The frame made the passes' picture, the targets' (brought down where drawn finer).
+  void frame_from_targets();
   Result<void> check_side(std::uint64_t width, std::uint64_t height, const std::string& what) const;
   // A still mesh's buffer of at least `bytes`: a spare one when one fits, else a new one.
   wgpu::Buffer mesh_buffer(const std::string& name, std::uint64_t bytes);
@@ -202,7 +200,7 @@ class FrameRenderer {
   struct Part {
     wgpu::CommandEncoder encoder;
     PartBlocks blocks;
-    std::uint32_t room = 0;
+    std::uint32_t draws_left = 0;
   };
   std::uint32_t draws_per_submission() const;
   // Grows the frame and draw buffers to hold the blocks of any part of this frame.
@@ -247,8 +245,6 @@ class FrameRenderer {
 
   wgpu::Sampler linear_, nearest_;
   UniformSlot frames_, draws_, passes_;
-  wgpu::Buffer view_buffer_;
-  wgpu::BindGroup view_group_;
   VertexSlot resend_, ui_vertices_, overlay_vertices_;
   wgpu::BindGroup default_picture_, default_sun_;
 
@@ -271,20 +267,11 @@ class FrameRenderer {
   Bytes overlay_kept_;  // the overlay's quads that show, when some were left out (kept for its room)
   std::optional<SheetAlpha> overlay_sheet_;  // the alpha of the sheet the overlay was last drawn from
   Presenter presenter_;
-  bool copying_canvas_ = false;  // by the options and the adapter
-  std::string carried_name_;     // the carried canvas's picture
-  // The format the host's pictures are kept in: the window's, where the carried canvas is copied
-  // into it.
-  wgpu::TextureFormat host_picture_format_ = wgpu::TextureFormat::RGBA8Unorm;
   // The format the frame and its glow are drawn in: RGBA8Unorm, or a blue-first window's.
   wgpu::TextureFormat frame_format_ = wgpu::TextureFormat::RGBA8Unorm;
-  // The last frame's picture, when it was a carried canvas: the picture's texture, held here so
-  // that the page letting the picture go leaves the frame as it was drawn.
-  std::optional<UploadedPicture> carried_;
-  // The carried canvas's last pixels as its texture holds them (BGRA: the take's own bytes, shared,
-  // when it was filled in that order).
-  stream::SharedBytes carried_pixels_;
-  std::uint64_t frames_drawn_ = 0;     // the canvas's picture changes with each
+  // The last frame as it is handed over, but for its pixels: the carried canvas's last ones as its
+  // texture holds them, whether or not the frame is that canvas.
+  HandedFrame frame_;
   std::vector<std::string> last_passes_;
   std::size_t last_submissions_ = 0;
   bool said_left_out_ = false;

@@ -16,6 +16,13 @@ Result<void> FrameRenderer::check_side(std::uint64_t width, std::uint64_t height
   return {};
 }
 
+void FrameRenderer::frame_from_targets() {
+  const Targets& t = *targets_;
+  frame_.texture = t.brought_down ? t.brought_down : t.picture;
+  frame_.view = t.brought_down ? t.brought_down_view : t.picture_view;
+  frame_.carried = false;
+}
+
 Result<void> FrameRenderer::make_targets(std::uint32_t width, std::uint32_t height, std::uint32_t samples) {
   const std::uint32_t scale = options_.scale == 0 ? 1 : options_.scale;
   const std::uint64_t scaled_w = std::uint64_t{width} * scale, scaled_h = std::uint64_t{height} * scale;

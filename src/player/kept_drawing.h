@@ -15,18 +15,22 @@
 #include "player/present_box.h"
 #include "render/gpu_context.h"
 #include "render/pipeline_table.h"
+#include "stream/draw_record.h"
 
 namespace player {
 
-// The frame as the renderer hands it to the present: its picture (a carried canvas's, or the
-// passes'), and for a carried canvas the pixels its texture holds that the processor holds too
-// (blue first; none where they aren't), with the store its latest pixels may wait in, unwritten
-// into its texture until something samples it.
+// The frame as the renderer hands it to the present, a value made as each frame is drawn: its
+// picture and a view of it (a carried canvas's, held here so that the page letting the picture go
+// leaves the frame as it was drawn; or the passes', brought down where drawn finer), and for a
+// carried canvas the pixels its texture holds that the processor holds too (blue first: the take's
+// own bytes, shared, where it was filled in that order; none where they aren't), with the store its
+// latest pixels may wait in, unwritten into its texture until something samples it.
 struct HandedFrame {
   wgpu::Texture texture;  // none before a frame was drawn
+  wgpu::TextureView view;
   bool carried = false;
-  std::span<const std::uint8_t> pixels = {};
-  PictureStore* store = nullptr;
+  stream::SharedBytes pixels = {};
+  PictureStore* store = nullptr;        // given as the frame is handed over
   const std::string* canvas = nullptr;  // the carried canvas's picture's name in the store
   std::uint64_t number = 0;  // the canvas's picture: new with each drawn frame
 

@@ -12,7 +12,7 @@ namespace player {
 namespace {
 
 constexpr std::size_t kQuadBytes = 6 * stream::kVertexBytes;
-// More places than this waiting to be drawn again (a renderer drawing frames that no window
+// More boxes than this waiting to be drawn again (a renderer drawing frames that no window
 // shows) are not worth telling apart: everything is drawn again.
 constexpr std::size_t kMostBoxes = 256;
 

@@ -1,5 +1,5 @@
 // Inside the renderer: where the page overlay's quads changed since the window last showed them,
-// so that a software driver draws again only those places of the picture it keeps.
+// so that a software driver draws again only those boxes of the picture it keeps.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct PageBox {
   float left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// The overlay's quads as last sent, and the places where they differ from those the window
+// The overlay's quads as last sent, and the boxes where they differ from those the window
 // showed when `shown` was last called.
 //
 // A pixel's colour is the fold of the quads covering it, in order, with the canvas between the
@@ -32,7 +32,7 @@ class OverlayChanges {
   void note(std::span<const std::uint8_t> vertices, std::uint32_t under);
   // Everything is to be drawn again: a new sheet picture, or nothing kept yet.
   void everything();
-  // Whether everything is to be drawn again, else the places to draw again (in the page's pixels).
+  // Whether everything is to be drawn again, else the boxes to draw again (in the page's pixels).
   bool whole() const { return whole_; }
   const std::vector<PageBox>& boxes() const { return boxes_; }
   // The window now shows the quads last noted: nothing has changed since.

@@ -3,9 +3,9 @@
 // again only where the overlay's quads or the canvas's picture changed, then laid into the window.
 // A software driver fills every pixel of every quad on the processor, and a menu over the screen
 // drawn whole every frame cost more than the page's own work; where few items change a frame,
-// drawing their places again and laying the picture into the window costs a fraction of that.
+// drawing their boxes again and laying the picture into the window costs a fraction of that.
 //
-// Every place drawn again is drawn as the pass draws the window: cleared to the pass's colour,
+// Every box drawn again is drawn as the pass draws the window: cleared to the pass's colour,
 // then every quad that can touch it in order, the canvas between, with the same pipelines into
 // a picture of the window's format; so the window shows the same bytes as when drawn whole.
 #include "player/overlay_kept.h"
@@ -19,7 +19,7 @@
 namespace player {
 namespace {
 
-constexpr std::uint32_t kQuadGap = 16;      // quads outside a place drawn rather than a draw more
+constexpr std::uint32_t kQuadGap = 16;      // quads outside a box drawn rather than a draw more
 
 bool same_box(const std::optional<CanvasBox>& a, const std::optional<CanvasBox>& b) {
   if (!a || !b) return !a && !b;
@@ -58,7 +58,7 @@ Way KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::Textur
   }
   // A canvas with a new picture after one already shown (a game drawing every frame) goes under
   // the layers; the kept picture of the window serves the first and a still canvas.
-  if (way.way != Way::kept_whole && way.way != Way::kept_places && way.way != Way::kept_as_is)
+  if (way.way != Way::kept_whole && way.way != Way::kept_changed && way.way != Way::kept_as_is)
     return present_layered(encoder, target, format, overlay, layout, way, under, drawing);
   layers_.stale();
   const auto [r, g, b] = layout.clear;
@@ -84,9 +84,9 @@ Way KeptOverlay::present(const wgpu::CommandEncoder& encoder, const wgpu::Textur
         render::begin_pass(encoder, label::kOverlayKept, {.view = kept.view, .clear = clear});
     draw_page(pass, layout, drawing);
     pass.End();
-  } else if (way.way == Way::kept_places) {
+  } else if (way.way == Way::kept_changed) {
     const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kOverlayKept, {.view = kept.view});
-    draw_places(pass, layout, *way.places, drawing);
+    draw_changed(pass, layout, *way.boxes, drawing);
     pass.End();
   }
   kept.current = true;
@@ -113,11 +113,11 @@ Way KeptOverlay::present_layered(const wgpu::CommandEncoder& encoder, const wgpu
                                  const ProcessorLay::Under& under, const KeptDrawing& drawing) {
   changed_much_ = way.changed_much;
   if (picture_) picture_->current = false;
-  if (way.places && !way.places->empty() && layout.under > 0) write_fill(layout, drawing);
+  if (way.boxes && !way.boxes->empty() && layout.under > 0) write_fill(layout, drawing);
   // Where the processor lays the layer, the layers' drawing is submitted ahead of reading it.
   const bool on_processor = way.way != Way::layered;
   const wgpu::CommandEncoder layers_encoder = on_processor ? drawing.device.CreateCommandEncoder() : encoder;
-  layers_.draw(layers_encoder, layout, format, overlay.sheet, changes_.quad_boxes(), way.places, fill_vertices_,
+  layers_.draw(layers_encoder, layout, format, overlay.sheet, changes_.quad_boxes(), way.boxes, fill_vertices_,
                drawing);
   changes_.shown();
   if (on_processor && layers_.lay_on_processor(layers_encoder, encoder, layout, under, drawing)) return way.way;
@@ -148,35 +148,35 @@ void KeptOverlay::write_fill(const PresentLayout& layout, const KeptDrawing& dra
   drawing.queue.WriteBuffer(fill_vertices_, 0, fill, sizeof fill);
 }
 
-void KeptOverlay::draw_places(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
-                              const std::vector<PixelBox>& places, const KeptDrawing& drawing) {
+void KeptOverlay::draw_changed(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
+                               const std::vector<PixelBox>& changed, const KeptDrawing& drawing) {
   write_fill(layout, drawing);
   const float pw = layout.page_width, ph = layout.page_height;
   const float W = static_cast<float>(layout.width), H = static_cast<float>(layout.height);
   const float scale_x = W / pw, scale_y = H / ph;
   const auto& boxes = changes_.quad_boxes();
-  const auto in_place = [&](const PixelBox& place) {
+  const auto in_box = [&](const PixelBox& box) {
     pass.SetViewport(0, 0, W, H, 0, 1);
-    pass.SetScissorRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
+    pass.SetScissorRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
     pass.SetPipeline(drawing.over());
     pass.SetBindGroup(1, drawing.view);
   };
-  const auto quads = [&](const PixelBox& place, std::uint32_t first, std::uint32_t end) {
-    const auto ranges = quads_touching(boxes, place, scale_x, scale_y, first, end, kQuadGap);
+  const auto quads = [&](const PixelBox& box, std::uint32_t first, std::uint32_t end) {
+    const auto ranges = quads_touching(boxes, box, scale_x, scale_y, first, end, kQuadGap);
     if (ranges.empty()) return;
-    in_place(place);
+    in_box(box);
     pass.SetBindGroup(0, drawing.sheet);
     pass.SetVertexBuffer(0, drawing.quads);
     for (const auto& [from, to] : ranges) pass.Draw(to - from, 1, from, 0);
   };
-  for (const PixelBox& place : places) {
-    in_place(place);
+  for (const PixelBox& box : changed) {
+    in_box(box);
     pass.SetBindGroup(0, drawing.white);
     pass.SetVertexBuffer(0, fill_vertices_);
     pass.Draw(6, 1, 0, 0);
-    quads(place, 0, layout.under);
-    draw_canvas(pass, layout, drawing, place);
-    quads(place, layout.under, layout.count);
+    quads(box, 0, layout.under);
+    draw_canvas(pass, layout, drawing, box);
+    quads(box, layout.under, layout.count);
   }
 }
 

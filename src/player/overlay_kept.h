@@ -40,7 +40,7 @@ class KeptOverlay {
   // The overlay's quads as last noted, and what changed since the last present.
   const OverlayChanges& changes() const { return changes_; }
   // Carries out one of the kept ways (present_way) into `target`: the kept picture brought up to
-  // date (drawn whole, at its changed places, or not at all) and laid into it, or the layers over
+  // date (drawn whole, at its changed boxes, or not at all) and laid into it, or the layers over
   // and under the canvas, laid by a pass or on the processor over `under`; `frame` numbers the
   // canvas's picture. The way taken: the layers laid by a pass where the processor couldn't lay
   // them.
@@ -72,7 +72,7 @@ class KeptOverlay {
   };
 
   // Whether the kept picture is of this window and was drawn with this layout's page, sheet,
-  // canvas box and clear, so that drawing its changed places brings it up to date.
+  // canvas box and clear, so that drawing its changed boxes brings it up to date.
   bool fits(const PresentLayout& layout, wgpu::TextureFormat format, const OverlayState& overlay) const;
   // Presents through the layers kept over and under the canvas.
   Way present_layered(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
@@ -82,8 +82,8 @@ class KeptOverlay {
                         const PresentLayout& layout, const KeptDrawing& drawing);
   // Writes the quad of the pass's colour into `fill_vertices_`.
   void write_fill(const PresentLayout& layout, const KeptDrawing& drawing);
-  void draw_places(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
-                   const std::vector<PixelBox>& places, const KeptDrawing& drawing);
+  void draw_changed(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
+                    const std::vector<PixelBox>& changed, const KeptDrawing& drawing);
 
   bool keeping_ = false;
   wgpu::Buffer fill_vertices_;

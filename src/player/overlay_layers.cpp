@@ -2,7 +2,7 @@
 // kept picture of the whole window (overlay_kept.cpp) would be drawn again over the canvas's
 // whole box each frame, every quad over it filled again on the processor; with the quads kept
 // apart from the canvas, a frame costs the canvas, one blend of the layer over it where it has
-// quads, and the places where quads changed.
+// quads, and the boxes where quads changed.
 #include "player/overlay_layers.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint32_t kJoinGap = 8;    // pixels between boxes laid as one
 constexpr std::size_t kMostBoxes = 32;   // more are laid as the one box around them
-constexpr std::uint32_t kQuadGap = 16;   // quads outside a place drawn rather than a draw more
+constexpr std::uint32_t kQuadGap = 16;   // quads outside a box drawn rather than a draw more
 
 bool near(const PixelBox& a, const PixelBox& b) {
   return a.left <= b.right + kJoinGap && b.left <= a.right + kJoinGap && a.top <= b.bottom + kJoinGap &&
@@ -109,9 +109,9 @@ void OverlayLayers::make(const PresentLayout& layout, wgpu::TextureFormat format
 
 void OverlayLayers::draw(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, wgpu::TextureFormat format,
                          const std::string& sheet, std::span<const PageBox> quad_boxes,
-                         const std::optional<std::vector<PixelBox>>& places, const wgpu::Buffer& fill,
+                         const std::optional<std::vector<PixelBox>>& changed, const wgpu::Buffer& fill,
                          const KeptDrawing& drawing) {
-  if (!places || !fits(layout, format, sheet)) {
+  if (!changed || !fits(layout, format, sheet)) {
     if (width_ != layout.width || height_ != layout.height || format_ != format) {
       make(layout, format, drawing);
       render::begin_pass(encoder, label::kOverlayLayer, {.view = clear_.CreateView(), .clear = wgpu::Color{}}).End();
@@ -133,12 +133,12 @@ void OverlayLayers::draw(const wgpu::CommandEncoder& encoder, const PresentLayou
         boxes.push_back(*box);
     }
     over_boxes_ = joined_boxes(std::move(boxes), kJoinGap, kMostBoxes);
-  } else if (!places->empty()) {
-    draw_places(encoder, layout, quad_boxes, *places, fill, drawing);
-    processor_.changed(*places);
-    // A place's quads lie within it: the layer has quads within the boxes before and the places.
+  } else if (!changed->empty()) {
+    draw_changed(encoder, layout, quad_boxes, *changed, fill, drawing);
+    processor_.changed(*changed);
+    // A changed box's quads lie within it: the layer has quads within the boxes before and the changed ones.
     std::vector<PixelBox> boxes = over_boxes_;
-    boxes.insert(boxes.end(), places->begin(), places->end());
+    boxes.insert(boxes.end(), changed->begin(), changed->end());
     over_boxes_ = joined_boxes(std::move(boxes), kJoinGap, kMostBoxes);
   }
   current_ = true;
@@ -165,17 +165,17 @@ void OverlayLayers::draw_whole(const wgpu::CommandEncoder& encoder, const Presen
   pass.End();
 }
 
-void OverlayLayers::draw_places(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
-                                std::span<const PageBox> quad_boxes, const std::vector<PixelBox>& places,
-                                const wgpu::Buffer& fill, const KeptDrawing& drawing) {
+void OverlayLayers::draw_changed(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
+                                 std::span<const PageBox> quad_boxes, const std::vector<PixelBox>& changed,
+                                 const wgpu::Buffer& fill, const KeptDrawing& drawing) {
   const float W = static_cast<float>(layout.width), H = static_cast<float>(layout.height);
   const float scale_x = W / layout.page_width, scale_y = H / layout.page_height;
   const auto quads = [&](const wgpu::RenderPassEncoder& pass, const wgpu::RenderPipeline& pipeline,
-                         const PixelBox& place, std::uint32_t first, std::uint32_t end) {
-    const auto ranges = quads_touching(quad_boxes, place, scale_x, scale_y, first, end, kQuadGap);
+                         const PixelBox& box, std::uint32_t first, std::uint32_t end) {
+    const auto ranges = quads_touching(quad_boxes, box, scale_x, scale_y, first, end, kQuadGap);
     if (ranges.empty()) return;
     pass.SetViewport(0, 0, W, H, 0, 1);
-    pass.SetScissorRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
+    pass.SetScissorRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
     pass.SetPipeline(pipeline);
     pass.SetBindGroup(0, drawing.sheet);
     pass.SetBindGroup(1, drawing.view);
@@ -185,27 +185,27 @@ void OverlayLayers::draw_places(const wgpu::CommandEncoder& encoder, const Prese
   if (layout.under > 0) {
     // The pass's colour first, as one opaque quad replacing what was there, then the quads.
     const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kOverlayLayer, {.view = under_.view});
-    for (const PixelBox& place : places) {
+    for (const PixelBox& box : changed) {
       pass.SetViewport(0, 0, W, H, 0, 1);
-      pass.SetScissorRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
+      pass.SetScissorRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
       pass.SetPipeline(drawing.over());
       pass.SetBindGroup(0, drawing.white);
       pass.SetBindGroup(1, drawing.view);
       pass.SetVertexBuffer(0, fill);
       pass.Draw(6, 1, 0, 0);
-      quads(pass, drawing.over(), place, 0, layout.under);
+      quads(pass, drawing.over(), box, 0, layout.under);
     }
     pass.End();
   }
-  // Blending can't make a pixel clear again: the places are cleared by copies first.
-  for (const PixelBox& place : places) {
-    wgpu::TexelCopyTextureInfo from{.texture = clear_, .origin = {place.left, place.top, 0}};
-    wgpu::TexelCopyTextureInfo to{.texture = over_.texture, .origin = {place.left, place.top, 0}};
-    const wgpu::Extent3D size{place.right - place.left, place.bottom - place.top, 1};
+  // Blending can't make a pixel clear again: the changed boxes are cleared by copies first.
+  for (const PixelBox& box : changed) {
+    wgpu::TexelCopyTextureInfo from{.texture = clear_, .origin = {box.left, box.top, 0}};
+    wgpu::TexelCopyTextureInfo to{.texture = over_.texture, .origin = {box.left, box.top, 0}};
+    const wgpu::Extent3D size{box.right - box.left, box.bottom - box.top, 1};
     encoder.CopyTextureToTexture(&from, &to, &size);
   }
   const wgpu::RenderPassEncoder pass = render::begin_pass(encoder, label::kOverlayLayer, {.view = over_.view});
-  for (const PixelBox& place : places) quads(pass, drawing.over_layer(), place, layout.under, layout.count);
+  for (const PixelBox& box : changed) quads(pass, drawing.over_layer(), box, layout.under, layout.count);
   pass.End();
 }
 

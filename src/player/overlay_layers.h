@@ -28,14 +28,14 @@ namespace player {
 class OverlayLayers {
  public:
   // Whether the layers were drawn for this window, format, page, sheet and colour, and nothing
-  // has drawn the window another way since, so that drawing their changed places brings them up
+  // has drawn the window another way since, so that drawing their changed boxes brings them up
   // to date.
   bool fits(const PresentLayout& layout, wgpu::TextureFormat format, const std::string& sheet) const;
-  // Brings the layers up to date: drawn whole when they don't fit or `places` is none, else again
-  // at `places` only. `quad_boxes`: every quad's box; `fill`: a quad of the pass's colour.
+  // Brings the layers up to date: drawn whole when they don't fit or `changed` is none, else again
+  // at the `changed` boxes only. `quad_boxes`: every quad's box; `fill`: a quad of the pass's colour.
   void draw(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, wgpu::TextureFormat format,
             const std::string& sheet, std::span<const PageBox> quad_boxes,
-            const std::optional<std::vector<PixelBox>>& places, const wgpu::Buffer& fill,
+            const std::optional<std::vector<PixelBox>>& changed, const wgpu::Buffer& fill,
             const KeptDrawing& drawing);
   // Lays the layers and the canvas into `target`: the layer under where the canvas doesn't cover
   // (the frame copied there instead where `copies_frame`: it covers the window pixel for pixel),
@@ -65,12 +65,12 @@ class OverlayLayers {
   void draw_whole(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, const KeptDrawing& drawing);
   // The layer under the canvas where the canvas may not cover, and the canvas, into the pass.
   void draw_under(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout, const KeptDrawing& drawing) const;
-  void draw_places(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
-                   std::span<const PageBox> quad_boxes, const std::vector<PixelBox>& places,
-                   const wgpu::Buffer& fill, const KeptDrawing& drawing);
+  void draw_changed(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
+                    std::span<const PageBox> quad_boxes, const std::vector<PixelBox>& changed,
+                    const wgpu::Buffer& fill, const KeptDrawing& drawing);
 
   Layer under_, over_;
-  wgpu::Texture clear_;  // a transparent picture of the window's size, copied over places to clear
+  wgpu::Texture clear_;  // a transparent picture of the window's size, copied over boxes to clear
   wgpu::Texture under_over_;  // what lies under the layer over the canvas, where the processor lays it
   std::uint32_t width_ = 0, height_ = 0;
   wgpu::TextureFormat format_ = wgpu::TextureFormat::Undefined;

@@ -62,7 +62,7 @@ std::vector<PixelBox> joined_boxes(std::vector<PixelBox> boxes, std::uint32_t ga
 }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> quads_touching(std::span<const PageBox> quad_boxes,
-                                                                    const PixelBox& place, float scale_x,
+                                                                    const PixelBox& changed, float scale_x,
                                                                     float scale_y, std::uint32_t first,
                                                                     std::uint32_t end, std::uint32_t gap) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
@@ -72,7 +72,8 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> quads_touching(std::span<co
     const PageBox& box = quad_boxes[q];
     const Span x = pixels_along(box.left, box.right, scale_x), y = pixels_along(box.top, box.bottom, scale_y);
     // Not a number compares false: such a quad is drawn.
-    if (x.end <= place.left || x.first >= place.right || y.end <= place.top || y.first >= place.bottom) continue;
+    if (x.end <= changed.left || x.first >= changed.right || y.end <= changed.top || y.first >= changed.bottom)
+      continue;
     const auto from = std::max(first, static_cast<std::uint32_t>(q * 6));
     const auto to = std::min(end, static_cast<std::uint32_t>(q * 6 + 6));
     if (!ranges.empty() && from <= ranges.back().second + std::uint64_t{gap} * 6)

@@ -1,4 +1,4 @@
-// Inside the renderer: the places of the window the present pass draws again, and the overlay's
+// Inside the renderer: the boxes of the window the present pass draws again, and the overlay's
 // quads that touch them.
 #pragma once
 
@@ -26,16 +26,16 @@ std::optional<PixelBox> window_box(const PageBox& box, float scale_x, float scal
                                    std::uint32_t height);
 
 // The boxes joined until none overlaps another or lies within `gap` pixels of it: a pixel is
-// drawn again once, and a few neighbouring changes are one place. More than `most` after that are
+// drawn again once, and a few neighbouring changes are one box. More than `most` after that are
 // joined into the one box around them all.
 std::vector<PixelBox> joined_boxes(std::vector<PixelBox> boxes, std::uint32_t gap, std::size_t most);
 
 // The vertex ranges, within [first, end), of the quads whose boxes (`quad_boxes`, one a quad of
-// six vertices) can cover a pixel of `place`. Ranges fewer than `gap` quads apart are drawn as
-// one: a quad outside the place costs a software driver little once the scissor cuts it, a draw
+// six vertices) can cover a pixel of `changed`. Ranges fewer than `gap` quads apart are drawn as
+// one: a quad outside `changed` costs a software driver little once the scissor cuts it, a draw
 // more costs more.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> quads_touching(std::span<const PageBox> quad_boxes,
-                                                                    const PixelBox& place, float scale_x,
+                                                                    const PixelBox& changed, float scale_x,
                                                                     float scale_y, std::uint32_t first,
                                                                     std::uint32_t end, std::uint32_t gap);
 

@@ -88,6 +88,8 @@ void say_page_error(std::string_view error) {
   common::println(stderr, "[page error] {}", common::terminal_text(error));
 }
 
+void say_no_sound(std::string_view error) { common::println(stderr, "no sound: {}", error); }
+
 double work_figure(std::vector<double> times) {
   if (times.empty()) return 0;
   std::ranges::sort(times);

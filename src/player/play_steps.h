@@ -80,6 +80,10 @@ void write_console(js::PageRunner& page, std::string_view label);
 // the renderer refused) on standard error, as "[page error] {}", fit for a terminal.
 void say_page_error(std::string_view error);
 
+// Says on standard error, as "no sound: {}", why the sound output couldn't be opened; the game
+// plays on without sound.
+void say_no_sound(std::string_view error);
+
 // Fills a tick's take, decodes its draw stream and draws it into the renderer. What the renderer
 // refused the page (pictures past what a game may keep) is said as a page error, and the frame
 // goes on.

@@ -4,9 +4,7 @@
 #include <utility>
 
 #include "player/frame_renderer.h"
-#include "player/labels.h"
 #include "player/present_box.h"
-#include "render/gpu_objects.h"
 #include "render/read_back.h"
 
 namespace player {
@@ -36,7 +34,7 @@ std::optional<Scissor> visible_part(const CanvasBox& box, float width, float hei
   return Scissor{x, y, x_end - x, y_end - y};
 }
 
-PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) const {
+PresentLayout present_layout(const OverlayState* overlay, bool drawn, std::uint32_t width, std::uint32_t height) {
   const float W = static_cast<float>(width), H = static_cast<float>(height);
   PresentLayout layout;
   layout.width = width;
@@ -45,69 +43,52 @@ PresentLayout FrameRenderer::lay_out(std::uint32_t width, std::uint32_t height) 
   layout.page_height = H;
   layout.clear = {11, 13, 16};
   std::optional<CanvasBox> placed;
-  if (overlay_ && overlay_->page_width > 0 && overlay_->page_height > 0) {
-    layout.page_width = overlay_->page_width;
-    layout.page_height = overlay_->page_height;
-    if (overlay_->canvas) {
-      const auto& c = *overlay_->canvas;
+  if (overlay && overlay->page_width > 0 && overlay->page_height > 0) {
+    layout.page_width = overlay->page_width;
+    layout.page_height = overlay->page_height;
+    if (overlay->canvas) {
+      const auto& c = *overlay->canvas;
       const float pw = layout.page_width, ph = layout.page_height;
       placed = CanvasBox{c.x * W / pw, c.y * H / ph, c.width * W / pw, c.height * H / ph};
     }
   }
-  if (overlay_) {
-    if (overlay_->backdrop) layout.clear = *overlay_->backdrop;
-    layout.under = std::min(overlay_->under_canvas, overlay_->vertex_count);
-    layout.count = overlay_->vertex_count;
+  if (overlay) {
+    if (overlay->backdrop) layout.clear = *overlay->backdrop;
+    layout.under = std::min(overlay->under_canvas, overlay->vertex_count);
+    layout.count = overlay->vertex_count;
   }
-  if (targets_ && !(overlay_ && overlay_->hides_canvas)) layout.canvas = placed ? *placed : centred_box(W, H);
+  if (drawn && !(overlay && overlay->hides_canvas)) layout.canvas = placed ? *placed : centred_box(W, H);
   return layout;
 }
 
-void FrameRenderer::bind_layout(PresentLayout& layout) {
-  if (overlay_) {
-    const float view[4] = {2 / layout.page_width, -2 / layout.page_height, -1, 1};
-    gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
-  }
-  if (layout.canvas) layout.shown = render::picture_group(gpu_.device, picture_layout_, label::kShown, shown_view(), nearest_);
-}
-
-HandedFrame FrameRenderer::handed_frame() {
-  return {.texture = frame_texture(),
-          .carried = carried_.has_value(),
-          .pixels = carried_ ? carried_pixels_.view() : std::span<const std::uint8_t>{},
-          .store = &pictures_,
-          .canvas = &carried_name_,
-          .number = frames_drawn_};
+HandedFrame FrameRenderer::handed_frame() const {
+  HandedFrame frame = frame_;
+  if (!frame.carried) frame.pixels = {};
+  return frame;
 }
 
 HandedOverlay FrameRenderer::handed_overlay() {
   if (!overlay_) return {};
-  return {.state = &*overlay_, .quads = overlay_vertices_.buffer, .sheet = picture_group(overlay_->sheet), .view = view_group_};
+  return {.state = &*overlay_, .quads = overlay_vertices_.buffer, .sheet = picture_group(overlay_->sheet)};
 }
 
 void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                             wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height) {
-  // The next carried canvas is kept in this window's byte order, to be copied into it.
-  if (copying_canvas_) host_picture_format_ = copied_format(format);
-  PresentLayout layout = lay_out(width, height);
-  bind_layout(layout);
-  presenter_.present(encoder, target, format, handed_frame(), layout, handed_overlay());
+  HandedFrame frame = handed_frame();
+  frame.store = &pictures_;
+  frame.canvas = &carried_name();
+  presenter_.present(encoder, target, format, width, height, frame, handed_overlay());
 }
 
 bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
                                           std::uint32_t height) const {
-  HandedFrame frame;
-  frame.texture = frame_texture();
-  frame.carried = carried_.has_value();
-  if (carried_) frame.pixels = carried_pixels_.view();
-  frame.number = frames_drawn_;
-  return overlay_ && presenter_.shows_as_last_present(format, frame, lay_out(width, height), *overlay_);
+  return overlay_ && presenter_.shows_as_last_present(format, width, height, handed_frame(), *overlay_);
 }
 
 Result<render::FrameImage> FrameRenderer::read_frame() {
   if (!targets_) return fail("nothing drawn yet");
-  pictures_.settle(carried_name_);
-  const wgpu::Texture texture = frame_texture();
+  pictures_.settle(carried_name());
+  const wgpu::Texture texture = frame_.texture;
   // The texture's own size: the canvas may have changed since the targets were made.
   auto image = render::read_texture(gpu_, texture, texture.GetWidth(), texture.GetHeight());
   if (image && texture.GetFormat() == wgpu::TextureFormat::BGRA8Unorm)

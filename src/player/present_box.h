@@ -57,4 +57,8 @@ struct PresentLayout {
   std::uint32_t under = 0, count = 0;  // the overlay's vertices under the canvas, and all
 };
 
+// Where the present pass draws into a window of that size: the page's overlay (none without one)
+// and, where a frame was drawn, the canvas's box.
+PresentLayout present_layout(const OverlayState* overlay, bool drawn, std::uint32_t width, std::uint32_t height);
+
 }  // namespace player

@@ -1,6 +1,6 @@
 // How a frame reaches the window. First the overlay: through the pictures of it kept, where
 // keeping them pays (what drawing the quads costs against laying a kept picture or layers), with
-// the places to draw again; else the frame by a copy, scaled on the processor, or by the pass.
+// the boxes to draw again; else the frame by a copy, scaled on the processor, or by the pass.
 #include "player/present_way.h"
 
 #include <algorithm>
@@ -14,8 +14,8 @@
 namespace player {
 namespace {
 
-constexpr std::uint32_t kJoinGap = 8;    // pixels between changed places drawn as one
-constexpr std::size_t kMostPlaces = 32;  // more are drawn as the one box around them
+constexpr std::uint32_t kJoinGap = 8;    // pixels between changed boxes drawn as one
+constexpr std::size_t kMostBoxes = 32;   // more are drawn as the one box around them
 
 // Whether the overlay is kept for this window at all.
 bool keeps(const PresentFacts& f) {
@@ -95,27 +95,27 @@ bool layers_pay(const PresentFacts& f, bool processor_lays) {
   return quads_cost(f, laid) >= laid;
 }
 
-// The places where the overlay's quads changed, and the canvas's box with them when it has a new
+// The boxes where the overlay's quads changed, and the canvas's box with them when it has a new
 // picture; none past half the window.
 std::optional<std::vector<PixelBox>> changed(const PresentFacts& f, bool with_canvas) {
   const PresentLayout& layout = f.layout;
   if (f.changes->whole()) return std::nullopt;
   const float scale_x = static_cast<float>(layout.width) / layout.page_width;
   const float scale_y = static_cast<float>(layout.height) / layout.page_height;
-  std::vector<PixelBox> places;
+  std::vector<PixelBox> boxes;
   for (const PageBox& box : f.changes->boxes())
-    if (const auto place = window_box(box, scale_x, scale_y, layout.width, layout.height)) places.push_back(*place);
+    if (const auto in_window = window_box(box, scale_x, scale_y, layout.width, layout.height)) boxes.push_back(*in_window);
   if (layout.canvas && with_canvas) {
     const auto visible =
         visible_part(*layout.canvas, static_cast<float>(layout.width), static_cast<float>(layout.height));
-    if (visible) places.push_back({visible->x, visible->y, visible->x + visible->width, visible->y + visible->height});
+    if (visible) boxes.push_back({visible->x, visible->y, visible->x + visible->width, visible->y + visible->height});
   }
-  places = joined_boxes(std::move(places), kJoinGap, kMostPlaces);
+  boxes = joined_boxes(std::move(boxes), kJoinGap, kMostBoxes);
   std::uint64_t area = 0;
-  for (const PixelBox& place : places) area += place.area();
-  // Past half the window, the quads outside the places would be most of them anyway.
+  for (const PixelBox& box : boxes) area += box.area();
+  // Past half the window, the quads outside the boxes would be most of them anyway.
   if (area * 2 > std::uint64_t{layout.width} * layout.height) return std::nullopt;
-  return places;
+  return boxes;
 }
 
 // Whether the frame goes into the window by a copy: a carried canvas, or what the passes drew
@@ -155,7 +155,7 @@ bool held_covering(const PresentFacts& f) {
 // Whether the carried canvas is scaled on the processor into a box that is the whole window.
 bool scales_over_window(const PresentFacts& f) {
   const PresentLayout& layout = f.layout;
-  // (the scaled rows then lie in their room with nothing between them)
+  // (the scaled rows then lie in their region with nothing between them)
   return layout.canvas && covers_window(*layout.canvas, layout.width, layout.height) &&
          render::padded_row_bytes(layout.width) == std::uint64_t{layout.width} * 4 && scales_canvas(f);
 }
@@ -167,19 +167,19 @@ bool lays_on_processor(const PresentFacts& f) {
          (f.window.format == wgpu::TextureFormat::BGRA8Unorm || f.window.format == wgpu::TextureFormat::RGBA8Unorm);
 }
 
-PresentWay way_of(Way way, std::optional<std::vector<PixelBox>> places = std::nullopt, bool changed_much = false,
+PresentWay way_of(Way way, std::optional<std::vector<PixelBox>> boxes = std::nullopt, bool changed_much = false,
                   bool copies = false) {
-  return {.way = way, .places = std::move(places), .changed_much = changed_much, .copies_frame = copies};
+  return {.way = way, .boxes = std::move(boxes), .changed_much = changed_much, .copies_frame = copies};
 }
 
 // The kept picture's way, or the layers', where the kept pictures serve this present.
 PresentWay kept_way(const PresentFacts& f) {
   if (f.options.layering && new_canvas(f)) {
-    auto places = changed(f, false);
-    const bool much = !places;
+    auto boxes = changed(f, false);
+    const bool much = !boxes;
     if (much && f.kept.changed_much) return way_of(Way::let_go);
-    if (!f.kept.layers_fit) places.reset();
-    PresentWay way = way_of(Way::layered, std::move(places), much, copies_frame(f));
+    if (!f.kept.layers_fit) boxes.reset();
+    PresentWay way = way_of(Way::layered, std::move(boxes), much, copies_frame(f));
     if (!lays_on_processor(f))
       way.way = Way::layered;
     else if (held_covering(f))
@@ -192,12 +192,12 @@ PresentWay kept_way(const PresentFacts& f) {
       way.way = Way::laid_over_drawn;
     return way;
   }
-  auto places = changed(f, !f.kept.picture_frame || *f.kept.picture_frame != f.frame.number);
-  const bool much = !places;
+  auto boxes = changed(f, !f.kept.picture_frame || *f.kept.picture_frame != f.frame.number);
+  const bool much = !boxes;
   if (much && f.kept.changed_much) return way_of(Way::let_go);
   if (much || !f.kept.picture_fits) return way_of(Way::kept_whole, std::nullopt, much);
-  const Way way = places->empty() ? Way::kept_as_is : Way::kept_places;
-  return way_of(way, std::move(places));
+  const Way way = boxes->empty() ? Way::kept_as_is : Way::kept_changed;
+  return way_of(way, std::move(boxes));
 }
 
 }  // namespace
@@ -217,8 +217,8 @@ PresentedOverlay presented_overlay(const PresentWay& way) {
   switch (way.way) {
     case Way::kept_whole:
       return {.how = How::kept_whole};
-    case Way::kept_places:
-      return {.how = How::kept_places, .places = way.places.value_or(std::vector<PixelBox>{})};
+    case Way::kept_changed:
+      return {.how = How::kept_changed, .boxes = way.boxes.value_or(std::vector<PixelBox>{})};
     case Way::kept_as_is:
       return {.how = How::kept_as_is};
     case Way::layered:
@@ -226,7 +226,7 @@ PresentedOverlay presented_overlay(const PresentWay& way) {
     case Way::laid_over_scaled:
     case Way::laid_over_frame:
     case Way::laid_over_drawn:
-      return {.how = How::layered, .places = way.places.value_or(std::vector<PixelBox>{})};
+      return {.how = How::layered, .boxes = way.boxes.value_or(std::vector<PixelBox>{})};
     default:
       return {};
   }

@@ -17,14 +17,14 @@ namespace player {
 
 // The ways a frame reaches the window.
 enum class Way {
-  pass,         // the pass "shown" draws the page whole: the overlay under, the canvas, the overlay over
-  copy,         // the frame copied into a window of its size, the overlay's quads over the canvas drawn over it
-  scale,        // the carried canvas scaled on the processor into its box and copied there, the quads around drawn
-  kept_whole,   // the kept picture of the window drawn whole, then laid into the window
-  kept_places,  // the kept picture drawn again at `places`, then laid into the window
-  kept_as_is,   // the kept picture laid into the window as it is
-  let_go,       // everything changed twice running: drawn by the pass, the kept pictures let go
-  // The layers kept over and under a canvas with a new picture, drawn again at `places` (whole where
+  pass,          // the pass "shown" draws the page whole: the overlay under, the canvas, the overlay over
+  copy,          // the frame copied into a window of its size, the overlay's quads over the canvas drawn over it
+  scale,         // the carried canvas scaled on the processor into its box and copied there, the quads around drawn
+  kept_whole,    // the kept picture of the window drawn whole, then laid into the window
+  kept_changed,  // the kept picture drawn again at `boxes`, then laid into the window
+  kept_as_is,    // the kept picture laid into the window as it is
+  let_go,        // everything changed twice running: drawn by the pass, the kept pictures let go
+  // The layers kept over and under a canvas with a new picture, drawn again at `boxes` (whole where
   // there are none), then the layer over laid over the canvas: by a pass (the canvas copied under it
   // where it covers the window, else drawn over the layer under), or on the processor over the
   // carried canvas's held pixels, over them scaled to the window there, over the frame read back, or
@@ -39,9 +39,9 @@ enum class Way {
 // How this frame reaches this window.
 struct PresentWay {
   Way way = Way::pass;
-  // The boxes drawn again: the kept picture's (kept_places; empty for kept_as_is) or the layers'
+  // The boxes drawn again: the kept picture's (kept_changed; empty for kept_as_is) or the layers'
   // (the layered ways); none where they are drawn whole.
-  std::optional<std::vector<PixelBox>> places = std::nullopt;
+  std::optional<std::vector<PixelBox>> boxes = std::nullopt;
   // Everything changed (past half the window): a second such present in a row lets the kept
   // pictures go.
   bool changed_much = false;
@@ -99,13 +99,13 @@ PresentWay present_way(const PresentFacts& facts);
 
 // The overlay's side of a way, as the overlay's tests read it: straight into the window (the pass,
 // a copy, a scale, or the kept pictures let go), into the picture of it the renderer keeps (whole,
-// at some places, or not at all) then laid into the window, or, under a canvas with a new picture,
-// as layers kept over and under the canvas (drawn again at `places`, whole when there are none)
+// at some boxes, or not at all) then laid into the window, or, under a canvas with a new picture,
+// as layers kept over and under the canvas (drawn again at `boxes`, whole when there are none)
 // laid with the canvas into the window.
 struct PresentedOverlay {
-  enum class How { straight, kept_whole, kept_places, kept_as_is, layered };
+  enum class How { straight, kept_whole, kept_changed, kept_as_is, layered };
   How how = How::straight;
-  std::vector<PixelBox> places = {};  // kept_places, layered: where it drew again
+  std::vector<PixelBox> boxes = {};  // kept_changed, layered: where it drew again
 };
 PresentedOverlay presented_overlay(const PresentWay& way);
 

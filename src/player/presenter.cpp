@@ -1,48 +1,20 @@
 // The present: how a frame reaches the window, chosen by present_way and carried out here. A
 // carried canvas goes into a window of its size by a copy, or is scaled on the processor into its
-// box and copied there, instead of a pass that samples it over every pixel (which a software driver
-// shades on the processor, many times the cost of the copies); the page overlay goes straight, or
-// through the pictures of it kept (overlay_kept.cpp).
+// box and copied there (scaled_canvas.cpp), instead of a pass that samples it over every pixel
+// (which a software driver shades on the processor, many times the cost of the copies); the page
+// overlay goes straight, or through the pictures of it kept (overlay_kept.cpp).
 #include "player/presenter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <span>
 #include <utility>
-
-#include <emmintrin.h>
 
 #include "player/labels.h"
 #include "player/processor_lay.h"
 #include "render/gpu_objects.h"
 
 namespace player {
-namespace {
-
-// One row of the canvas into a row of its box: the texel of `columns` under each pixel.
-void scale_row(const std::uint8_t* from, std::uint32_t width, std::uint8_t* to,
-               std::span<const std::uint32_t> columns) {
-  const auto across = static_cast<std::uint32_t>(columns.size());
-  if (across == 2 * width) {
-    // Twice the size: each pixel twice, four a turn.
-    std::uint32_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x * 4));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 8), _mm_unpacklo_epi32(four, four));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 8 + 16), _mm_unpackhi_epi32(four, four));
-    }
-    for (; x < width; ++x) {
-      std::memcpy(to + x * 8, from + x * 4, 4);
-      std::memcpy(to + x * 8 + 4, from + x * 4, 4);
-    }
-    return;
-  }
-  for (std::uint32_t x = 0; x < across; ++x) std::memcpy(to + std::size_t{x} * 4, from + std::size_t{columns[x]} * 4, 4);
-}
-
-}  // namespace
-
 void HandedFrame::copy_into(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target) const {
   if (carried && store != nullptr && store->copy_held(*canvas, encoder, target)) return;
   wgpu::TexelCopyTextureInfo from;
@@ -135,10 +107,35 @@ void draw_page(const wgpu::RenderPassEncoder& pass, const PresentLayout& layout,
 }
 
 Presenter::Presenter(const render::GpuContext& gpu, PresentOptions options, PresentPipelines pipelines,
-                     KeptOverlay kept, PresentObjects objects)
+                     KeptOverlay kept, PresentObjects objects, wgpu::TextureFormat window)
     : gpu_(gpu), options_(options), pipelines_(std::move(pipelines)), kept_(std::move(kept)),
       objects_(std::move(objects)) {
-  if (options_.copying) scaled_uploads_ = render::PixelUploads(gpu.instance, gpu.device, gpu.queue);
+  if (options_.copying) scaled_ = ScaledCanvas(gpu);
+  if (options_.copying) host_picture_format_ = copied_format(window);
+  view_buffer_ =
+      render::make_buffer(gpu.device, label::kView, 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
+  {
+    wgpu::BindGroupEntry entry;
+    entry.binding = 0;
+    entry.buffer = view_buffer_;
+    entry.size = 16;
+    wgpu::BindGroupDescriptor descriptor;
+    descriptor.label = label::kView;
+    descriptor.layout = objects_.view_layout;
+    descriptor.entryCount = 1;
+    descriptor.entries = &entry;
+    view_group_ = gpu.device.CreateBindGroup(&descriptor);
+  }
+}
+
+void Presenter::bind_layout(PresentLayout& layout, const HandedFrame& frame, const OverlayState* overlay) {
+  if (overlay) {
+    const float view[4] = {2 / layout.page_width, -2 / layout.page_height, -1, 1};
+    gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
+  }
+  if (layout.canvas)
+    layout.shown =
+        render::picture_group(gpu_.device, objects_.picture_layout, label::kShown, frame.view, objects_.nearest);
 }
 
 PresentFacts Presenter::facts(wgpu::TextureFormat format, bool takes_copies, const HandedFrame& frame,
@@ -161,16 +158,21 @@ PresentFacts Presenter::facts(wgpu::TextureFormat format, bool takes_copies, con
   return facts;
 }
 
-bool Presenter::shows_as_last_present(wgpu::TextureFormat format, const HandedFrame& frame,
-                                      const PresentLayout& layout, const OverlayState& overlay) const {
+bool Presenter::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height,
+                                      const HandedFrame& frame, const OverlayState& overlay) const {
+  const PresentLayout layout = present_layout(&overlay, static_cast<bool>(frame.texture), width, height);
   // (the window's picture not yet acquired is taken as one that takes no copies: that changes the
   // ways of a canvas with a new picture, and of none that lays the kept picture as it is)
   return present_way(facts(format, false, frame, layout, &overlay)).way == Way::kept_as_is;
 }
 
 void Presenter::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
-                        wgpu::TextureFormat format, const HandedFrame& frame, const PresentLayout& layout,
-                        const HandedOverlay& overlay) {
+                        wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height,
+                        const HandedFrame& frame, const HandedOverlay& overlay) {
+  // The next carried canvas is kept in this window's byte order, to be copied into it.
+  if (options_.copying) host_picture_format_ = copied_format(format);
+  PresentLayout layout = present_layout(overlay.state, static_cast<bool>(frame.texture), width, height);
+  bind_layout(layout, frame, overlay.state);
   const bool takes_copies = static_cast<bool>(target.GetUsage() & wgpu::TextureUsage::CopyDst);
   PresentWay way = present_way(facts(format, takes_copies, frame, layout, overlay.state));
   const KeptDrawing drawing{.instance = gpu_.instance,
@@ -182,7 +184,7 @@ void Presenter::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture
                             .format = format,
                             .white = objects_.white,
                             .sheet = overlay.sheet,
-                            .view = overlay.view,
+                            .view = view_group_,
                             .quads = overlay.quads,
                             .frame = &frame,
                             .target = target};
@@ -209,27 +211,21 @@ void Presenter::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture
     default:
       // (the canvas's held pixels go into its texture only where the kept drawing samples it)
       way.way = kept_.present(encoder, target.CreateView(), format, *overlay.state, layout, frame.number, way,
-                              under_layer(way.way, frame, layout, target), drawing);
+                              under_layer(way.way, frame, layout), drawing);
       break;
   }
   last_ = std::move(way);
 }
 
-ProcessorLay::Under Presenter::under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout,
-                                           const wgpu::Texture& target) {
-  const HandedFrame* handed = &frame;
+ProcessorLay::Under Presenter::under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout) {
   switch (way) {
     case Way::laid_over_held:
       // A carried canvas's pixels are read where they are, and copied into the window from its
       // upload: no copy into its texture, nor out of it and back.
-      return {.pixels = frame.pixels,
-              .copy = [handed, target](const wgpu::CommandEncoder& encoder) { handed->copy_into(encoder, target); }};
+      return {.pixels = frame.pixels, .carried = &frame};
     case Way::laid_over_scaled: {
-      const render::PixelUploads::Room room = scale_into_room(frame, layout);
-      return {.pixels = {room.bytes, room.stride * layout.height},
-              .copy = [this, &layout, target](const wgpu::CommandEncoder& encoder) {
-                put_scaled(encoder, target, layout);
-              }};
+      const render::PixelUploads::Region region = scaled_.scale(frame, layout);
+      return {.pixels = {region.bytes, region.stride * layout.height}, .scaled = &scaled_};
     }
     case Way::laid_over_frame:
       frame.settle();
@@ -249,58 +245,9 @@ void Presenter::draw_quads_over_canvas(const wgpu::CommandEncoder& encoder, cons
   }
 }
 
-render::PixelUploads::Room Presenter::scale_into_room(const HandedFrame& frame, const PresentLayout& layout) {
-  const CanvasBox& box = *layout.canvas;
-  const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
-  const std::uint32_t width = frame.texture.GetWidth(), height = frame.texture.GetHeight();
-  // The texel under each pixel's centre, as the present's nearest sampling takes it: the canvas's
-  // rows laid out once each, a row that repeats the one above copied.
-  const auto texel = [](std::uint32_t i, std::uint32_t texels, std::uint32_t pixels) {
-    return static_cast<std::uint32_t>((std::uint64_t{2} * i + 1) * texels / (std::uint64_t{2} * pixels));
-  };
-  scaled_columns_.resize(across);
-  for (std::uint32_t x = 0; x < across; ++x) scaled_columns_[x] = texel(x, width, across);
-  const render::PixelUploads::Room room = scaled_uploads_.room(across, down);
-  std::uint32_t last_row = height;
-  for (std::uint32_t y = 0; y < down; ++y) {
-    std::uint8_t* row = room.bytes + y * room.stride;
-    const std::uint32_t from_row = texel(y, height, down);
-    if (from_row == last_row) {
-      std::memcpy(row, row - room.stride, std::size_t{across} * 4);
-      continue;
-    }
-    last_row = from_row;
-    scale_row(frame.pixels.data() + std::size_t{from_row} * width * 4, width, row, scaled_columns_);
-  }
-  return room;
-}
-
-void Presenter::put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
-                               const PresentLayout& layout) {
-  const CanvasBox& box = *layout.canvas;
-  const auto left = static_cast<std::uint32_t>(box.x), top = static_cast<std::uint32_t>(box.y);
-  const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
-  // Into the window straight from the upload's buffer; through a texture of its own where the
-  // pixels had to wait in the processor's memory (the queue's write comes before the commands).
-  if (scaled_uploads_.copy(encoder, target, {left, top, 0})) return;
-  if (!scaled_canvas_ || scaled_canvas_.GetWidth() != across || scaled_canvas_.GetHeight() != down) {
-    scaled_canvas_ = render::make_texture(gpu_.device, label::kScaledCanvas, across, down,
-                                          wgpu::TextureFormat::BGRA8Unorm,
-                                          wgpu::TextureUsage::CopyDst | wgpu::TextureUsage::CopySrc);
-  }
-  scaled_uploads_.send(scaled_canvas_);
-  wgpu::TexelCopyTextureInfo from;
-  from.texture = scaled_canvas_;
-  wgpu::TexelCopyTextureInfo to;
-  to.texture = target;
-  to.origin = {left, top, 0};
-  const wgpu::Extent3D size{across, down, 1};
-  encoder.CopyTextureToTexture(&from, &to, &size);
-}
-
 void Presenter::scale_canvas(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
                              const KeptDrawing& drawing) {
-  scale_into_room(*drawing.frame, layout);
+  scaled_.scale(*drawing.frame, layout);
   // What lies outside the box (the pass's colour, the quads under the canvas) drawn first.
   if (!covers_window(*layout.canvas, layout.width, layout.height)) {
     const auto [r, g, b] = layout.clear;
@@ -310,7 +257,7 @@ void Presenter::scale_canvas(const wgpu::CommandEncoder& encoder, const PresentL
     draw_overlay_quads(pass, layout, drawing, 0, layout.under);
     pass.End();
   }
-  put_scaled(encoder, drawing.target, layout);
+  scaled_.put(encoder, drawing.target);
   draw_quads_over_canvas(encoder, layout, drawing);
 }
 

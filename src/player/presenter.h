@@ -1,7 +1,7 @@
 // Inside the renderer: the present. It takes the frame as the renderer hands it over, the canvas's
 // box and the overlay, chooses how this frame reaches this window (present_way.h) and carries that
 // out, keeping what the ways keep from one present to the next: the overlay's kept pictures, and the
-// room a canvas scaled on the processor is put in.
+// uploads a canvas scaled on the processor is put in.
 #pragma once
 
 #include <webgpu/webgpu_cpp.h>
@@ -14,6 +14,7 @@
 #include "player/present_box.h"
 #include "player/present_way.h"
 #include "player/processor_lay.h"
+#include "player/scaled_canvas.h"
 #include "render/gpu_context.h"
 #include "render/pixel_uploads.h"
 
@@ -24,12 +25,12 @@ namespace player {
 struct HandedOverlay {
   const OverlayState* state = nullptr;
   wgpu::Buffer quads;
-  wgpu::BindGroup sheet, view;
+  wgpu::BindGroup sheet;
 };
 
 // The renderer's objects the present draws with, fixed for its life.
 struct PresentObjects {
-  wgpu::BindGroupLayout picture_layout;
+  wgpu::BindGroupLayout picture_layout, view_layout;
   wgpu::Sampler nearest;
   wgpu::BindGroup white;  // the one white pixel
 };
@@ -37,26 +38,35 @@ struct PresentObjects {
 class Presenter {
  public:
   Presenter() = default;
+  // `window`: the window's format where it is known ahead (Undefined where not).
   Presenter(const render::GpuContext& gpu, PresentOptions options, PresentPipelines pipelines, KeptOverlay kept,
-            PresentObjects objects);
+            PresentObjects objects, wgpu::TextureFormat window);
 
   // The overlay's quads as they go to the GPU, and everything to be drawn again (KeptOverlay).
   void note(std::span<const std::uint8_t> vertices, std::uint32_t under) { kept_.note(vertices, under); }
   void everything() { kept_.everything(); }
 
   // Records into the encoder what brings the frame into the window's picture `target` (of that
-  // format), in the way present_way chooses for them.
+  // format and size), in the way present_way chooses for them.
   void present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, wgpu::TextureFormat format,
-               const HandedFrame& frame, const PresentLayout& layout, const HandedOverlay& overlay);
+               std::uint32_t width, std::uint32_t height, const HandedFrame& frame, const HandedOverlay& overlay);
   // Whether presenting now would show the window exactly what the last present did: the kept
   // picture laid as it is.
-  bool shows_as_last_present(wgpu::TextureFormat format, const HandedFrame& frame, const PresentLayout& layout,
-                             const OverlayState& overlay) const;
+  bool shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height,
+                             const HandedFrame& frame, const OverlayState& overlay) const;
 
   // The way the last present took.
   const PresentWay& last_way() const { return last_; }
+  // Whether the present copies a carried canvas into the window (by the options and the adapter):
+  // then the renderer keeps such a canvas's picture as the frame.
+  bool copies_canvas() const { return options_.copying; }
+  // The format the host's pictures are kept in: the window's, where the carried canvas is copied
+  // into it.
+  wgpu::TextureFormat host_picture_format() const { return host_picture_format_; }
 
  private:
+  // The layout's GPU side: the page's view written, the canvas's picture bound.
+  void bind_layout(PresentLayout& layout, const HandedFrame& frame, const OverlayState* overlay);
   PresentFacts facts(wgpu::TextureFormat format, bool takes_copies, const HandedFrame& frame,
                      const PresentLayout& layout, const OverlayState* overlay) const;
   // The overlay's quads over the canvas, drawn over what the window holds.
@@ -64,22 +74,18 @@ class Presenter {
                               const KeptDrawing& drawing);
   // The carried canvas scaled into its box of the window (Way::scale), the quads around it drawn.
   void scale_canvas(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, const KeptDrawing& drawing);
-  // The carried canvas scaled into a room of `scaled_uploads_` its box's size, and that room put
-  // into its box of `target`.
-  render::PixelUploads::Room scale_into_room(const HandedFrame& frame, const PresentLayout& layout);
-  void put_scaled(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, const PresentLayout& layout);
   // What the layer over the canvas is laid over on the processor, for that way.
-  ProcessorLay::Under under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout,
-                                  const wgpu::Texture& target);
+  ProcessorLay::Under under_layer(Way way, const HandedFrame& frame, const PresentLayout& layout);
 
   render::GpuContext gpu_;
   PresentOptions options_;
   PresentPipelines pipelines_;
   KeptOverlay kept_;
   PresentObjects objects_;
-  render::PixelUploads scaled_uploads_;  // the scaled canvas's pixels on their way
-  std::vector<std::uint32_t> scaled_columns_;  // the canvas's column under each of the box's
-  wgpu::Texture scaled_canvas_;  // where the scaled pixels wait when no upload buffer was free
+  wgpu::Buffer view_buffer_;  // the page's view, for the overlay's quads
+  wgpu::BindGroup view_group_;
+  wgpu::TextureFormat host_picture_format_ = wgpu::TextureFormat::RGBA8Unorm;
+  ScaledCanvas scaled_;  // made where the present copies the canvas
   PresentWay last_;
 };
 

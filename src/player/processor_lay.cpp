@@ -7,7 +7,9 @@
 
 #include <immintrin.h>
 
+#include "player/kept_drawing.h"
 #include "player/labels.h"
+#include "player/scaled_canvas.h"
 #include "render/gpu_objects.h"
 #include "render/read_back.h"
 
@@ -95,8 +97,8 @@ void ProcessorLay::changed_whole() {
   unread_.clear();
 }
 
-void ProcessorLay::changed(std::span<const PixelBox> places) {
-  if (!unread_whole_) unread_.insert(unread_.end(), places.begin(), places.end());
+void ProcessorLay::changed(std::span<const PixelBox> boxes) {
+  if (!unread_whole_) unread_.insert(unread_.end(), boxes.begin(), boxes.end());
 }
 
 bool ProcessorLay::make_buffers(const wgpu::Device& device, std::uint32_t width, std::uint32_t height) {
@@ -117,7 +119,8 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
   const std::uint32_t width = target.GetWidth(), height = target.GetHeight();
   const bool held = !under.pixels.empty();
   const bool fits = layer.GetWidth() == width && layer.GetHeight() == height &&
-                    (held ? under.pixels.size() == std::size_t{width} * height * 4 && under.copy
+                    (held ? under.pixels.size() == std::size_t{width} * height * 4 &&
+                                (under.carried != nullptr || under.scaled != nullptr)
                           : frame && frame.GetWidth() == width && frame.GetHeight() == height);
   if (!fits || !make_buffers(gpu.device, width, height)) {
     if (fits) frame_read_ = nullptr;
@@ -165,8 +168,8 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     if (unread_whole_) {
       read(layer, layer_read_, window, layer_stride, 8);
     } else {
-      for (const PixelBox& place : unread_)
-        if (const auto cut = within(place)) read(layer, layer_read_, *cut, layer_stride, 8);
+      for (const PixelBox& box : unread_)
+        if (const auto cut = within(box)) read(layer, layer_read_, *cut, layer_stride, 8);
     }
   }
   const wgpu::CommandBuffer commands = own.Finish();
@@ -197,23 +200,25 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     return false;
   }
 
-  // The layer laid over the frame within its boxes, into a room of the window's size; the frame
-  // copied into the window, and the boxes over it. (Where no buffer is free for the room, the
-  // GPU lays the layer: the room couldn't be copied after the frame.)
-  const render::PixelUploads::Room room = uploads_.room(width, height);
-  if (!uploads_.room_in_buffer()) return false;
+  // The layer laid over the frame within its boxes, into a region of the window's size; the frame
+  // copied into the window, and the boxes over it. (Where no buffer is free for the region, the
+  // GPU lays the layer: the region couldn't be copied after the frame.)
+  const render::PixelUploads::Region region = uploads_.region(width, height);
+  if (!uploads_.region_in_buffer()) return false;
   const bool blue_first = target.GetFormat() == wgpu::TextureFormat::BGRA8Unorm;
   std::vector<render::PixelUploads::Part> copies;
   for (const PixelBox& part : parts) {
     for (std::uint32_t y = part.top; y < part.bottom; ++y) {
       lay_row_over(over + std::size_t{y} * (layer_stride / 2) + std::size_t{part.left} * 4,
                    below + std::size_t{y} * stride + std::size_t{part.left} * 4,
-                   room.bytes + y * room.stride + std::size_t{part.left} * 4, blue_first, part.right - part.left);
+                   region.bytes + y * region.stride + std::size_t{part.left} * 4, blue_first, part.right - part.left);
     }
     copies.push_back({part.left, part.top, part.right - part.left, part.bottom - part.top});
   }
-  if (held) {
-    under.copy(encoder);
+  if (held && under.carried != nullptr) {
+    under.carried->copy_into(encoder, target);
+  } else if (held) {
+    under.scaled->put(encoder, target);
   } else {
     wgpu::TexelCopyTextureInfo from;
     from.texture = frame;

@@ -7,7 +7,6 @@
 #include <webgpu/webgpu_cpp.h>
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -15,6 +14,9 @@
 #include "render/pixel_uploads.h"
 
 namespace player {
+
+struct HandedFrame;
+class ScaledCanvas;
 
 // The layer over the canvas is kept in half floats: kept in bytes, each see-through quad's blend
 // within it would be rounded, and the layer's blend over the canvas rounded again, up to two steps
@@ -37,20 +39,22 @@ class ProcessorLay {
   };
   // What the layer is laid over: a frame of the window's size and format, read back within the
   // layer's boxes and copied into the window; or, where the processor holds its pixels (the
-  // window's size and byte order, rows of four bytes a pixel, none between), those, with `copy`
-  // putting them into the window.
+  // window's size and byte order, rows of four bytes a pixel, none between), those, put into the
+  // window from where they wait: the carried canvas as it was handed over, or the canvas scaled
+  // into the window.
   struct Under {
     wgpu::Texture frame = {};
     std::span<const std::uint8_t> pixels = {};
-    std::function<void(const wgpu::CommandEncoder&)> copy = {};
+    const HandedFrame* carried = nullptr;
+    ScaledCanvas* scaled = nullptr;
   };
-  // The layer's pixels changed everywhere, or in `places`: read back at the next lay.
+  // The layer's pixels changed everywhere, or in `boxes`: read back at the next lay.
   void changed_whole();
-  void changed(std::span<const PixelBox> places);
+  void changed(std::span<const PixelBox> boxes);
 
   // Lays `layer` (clear outside `boxes`) over the frame, both the window's size and format, into
   // `target`: the commands already in `own` (the layer's drawing) are submitted with copies of
-  // the frame within the boxes (unless its pixels are given) and of the layer's changed places
+  // the frame within the boxes (unless its pixels are given) and of the layer's changed boxes
   // into buffers, waited for where anything was copied, the layer blended over the frame here,
   // and by commands of `encoder` the frame copied into `target` and the blended boxes over it.
   // False, with nothing put in `encoder`, where the GPU didn't answer in time (the layer is read

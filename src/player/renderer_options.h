@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kMostPictures = 16384;
 inline constexpr std::uint64_t kMostPictureBytes = std::uint64_t{1} << 30;
 
 // Where the present pass keeps the window's picture of the page overlay and draws again only the
-// places that changed. A GPU draws the overlay's quads in far less time than keeping them would
+// boxes that changed. A GPU draws the overlay's quads in far less time than keeping them would
 // add (a pass into the kept picture and one laying it into the window), so only a software
 // driver keeps them by default.
 enum class OverlayKeeping { on_a_cpu, always, never };

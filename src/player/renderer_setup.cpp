@@ -3,7 +3,6 @@
 #include "render/gpu_objects.h"
 #include "render/error_scope.h"
 #include "render/program.h"
-#include "stream/decode.h"
 
 namespace player {
 namespace {
@@ -58,13 +57,11 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   // Begun before the buffers and groups below: the GPU layer compiles them on threads of its
   // own, while the driver's first buffers, pictures and groups are made here.
   const bool cpu = render::on_a_cpu(gpu);
-  r.copying_canvas_ = options.canvas_copies == CanvasCopies::always ||
-                      (options.canvas_copies == CanvasCopies::on_a_cpu && cpu);
-  r.carried_name_ = stream::picture_name(stream::kCarriedCanvas);
-  if (r.copying_canvas_) r.host_picture_format_ = copied_format(options.present_format);
+  const bool copying_canvas = options.canvas_copies == CanvasCopies::always ||
+                              (options.canvas_copies == CanvasCopies::on_a_cpu && cpu);
   // The frame drawn in the window's format where the window is known to be blue first, so that a
   // frame the window's size goes there by a copy.
-  if (r.copying_canvas_ && options.present_format == wgpu::TextureFormat::BGRA8Unorm)
+  if (copying_canvas && options.present_format == wgpu::TextureFormat::BGRA8Unorm)
     r.frame_format_ = wgpu::TextureFormat::BGRA8Unorm;
   const bool keeping_overlay = options.overlay_keeping == OverlayKeeping::always ||
                                (options.overlay_keeping == OverlayKeeping::on_a_cpu && cpu);
@@ -80,20 +77,6 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
 
   r.linear_ = render::make_sampler(device, label::kLinear, wgpu::FilterMode::Linear);
 
-  r.view_buffer_ =
-      render::make_buffer(device, label::kView, 16, wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst);
-  {
-    wgpu::BindGroupEntry entry;
-    entry.binding = 0;
-    entry.buffer = r.view_buffer_;
-    entry.size = 16;
-    wgpu::BindGroupDescriptor descriptor;
-    descriptor.label = label::kView;
-    descriptor.layout = r.view_layout_;
-    descriptor.entryCount = 1;
-    descriptor.entries = &entry;
-    r.view_group_ = device.CreateBindGroup(&descriptor);
-  }
   const auto vertex_usage = wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst;
   const auto uniform_usage = wgpu::BufferUsage::Uniform | wgpu::BufferUsage::CopyDst;
   r.overlay_vertices_ = {render::make_buffer(device, label::kOverlay, 65536, vertex_usage), 65536};
@@ -111,14 +94,18 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   r.pictures_ = PictureStore(device, gpu.queue, r.picture_layout_,
                              {.count = options.most_pictures != 0 ? options.most_pictures : kMostPictures,
                               .bytes = options.most_picture_bytes != 0 ? options.most_picture_bytes : kMostPictureBytes});
-  if (r.copying_canvas_) r.pictures_.upload_host_pictures_through(render::PixelUploads(gpu.instance, device, gpu.queue));
+  if (copying_canvas) r.pictures_.upload_host_pictures_through(render::PixelUploads(gpu.instance, device, gpu.queue));
   r.presenter_ = Presenter(r.gpu_,
                            {.keeping = keeping_overlay,
                             .layering = options.overlay_layers,
-                            .copying = r.copying_canvas_,
+                            .copying = copying_canvas,
                             .processor_lays = options.layers_on_processor},
                            std::move(present_pipelines), std::move(kept_overlay),
-                           {.picture_layout = r.picture_layout_, .nearest = r.nearest_, .white = r.default_picture_});
+                           {.picture_layout = r.picture_layout_,
+                            .view_layout = r.view_layout_,
+                            .nearest = r.nearest_,
+                            .white = r.default_picture_},
+                           options.present_format);
   r.default_sun_ = one_pixel(device, gpu.queue, r.sun_layout_, nullptr);
 
   r.frame_stride_ = stride_for(kFrameBlock, alignment);
@@ -134,14 +121,8 @@ wgpu::BindGroup FrameRenderer::source_group(const wgpu::TextureView& view, const
 }
 
 wgpu::TextureView FrameRenderer::output_view() {
-  pictures_.settle(carried_name_);
-  return shown_view();
-}
-
-wgpu::TextureView FrameRenderer::shown_view() const {
-  if (!targets_) return nullptr;
-  if (carried_) return carried_->texture.CreateView();
-  return targets_->brought_down ? targets_->brought_down_view : targets_->picture_view;
+  pictures_.settle(carried_name());
+  return frame_.view;
 }
 
 std::pair<std::uint32_t, std::uint32_t> FrameRenderer::glow_size() const {

@@ -105,11 +105,11 @@ Result<void> FrameRenderer::upload_picture(const stream::Picture& picture) {
                 picture.width, picture.height, limit);
   // Said once: a page past the bound usually goes on asking, a picture a frame or thousands at once.
   // The host's pictures in the window's byte order where the carried canvas is copied into it.
-  const wgpu::TextureFormat format = picture.host ? host_picture_format_ : wgpu::TextureFormat::RGBA8Unorm;
-  stream::SharedBytes* as_kept = picture.name == carried_name_ ? &carried_pixels_ : nullptr;
+  const wgpu::TextureFormat format = picture.host ? presenter_.host_picture_format() : wgpu::TextureFormat::RGBA8Unorm;
+  stream::SharedBytes* as_kept = picture.name == carried_name() ? &frame_.pixels : nullptr;
   // The carried canvas's pixels wait in their upload buffer: a present that copies it into the
   // window copies them from there, and its texture is written only when something samples it.
-  const bool held = copying_canvas_ && picture.name == carried_name_;
+  const bool held = presenter_.copies_canvas() && picture.name == carried_name();
   if (auto kept = pictures_.keep(picture, format, as_kept, held); !kept && !said_pictures_refused_) {
     page_errors_.push_back(
         common::format("{}; the pictures refused show white until the page lets some go", kept.error()));

@@ -1,74 +1,21 @@
 // The 2D canvas's pixel work eight pixels at a time with AVX2 (see avx2.h). Each function is
 // compiled for AVX2 and FMA on its own; the file is built without contracting a multiply and an
 // add written apart, so the arithmetic that must be the scalar code's stays so.
+#if defined(__x86_64__)
+
 #include "raster/avx2.h"
 
-#include "raster/over.h"
+#include <immintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "raster/over.h"
+#include "raster/paints.h"
+#include "raster/sse2.h"
 
 namespace raster {
-
-const float* float_colours(const double* table) {
-  return reinterpret_cast<const float*>(table + kTable * 5);
-}
-
-const float* float_shares(const double* table) { return float_colours(table) + kTable * 4; }
-
-std::uint32_t* hiding_words(double* table) { return reinterpret_cast<std::uint32_t*>(table + kTable * 5 + kTable * 5 / 2); }
-
-const std::uint32_t* hiding_words(const double* table) {
-  return reinterpret_cast<const std::uint32_t*>(table + kTable * 5 + kTable * 5 / 2);
-}
-
-std::uint8_t* near_halves(double* table) { return reinterpret_cast<std::uint8_t*>(hiding_words(table) + kTable); }
-
-const std::uint8_t* near_halves(const double* table) {
-  return reinterpret_cast<const std::uint8_t*>(hiding_words(table) + kTable);
-}
-
-namespace {
-
-// Whether a channel of the entry is outside 0 … 255 or within 2^-40 of halfway between integers.
-bool near_half(const double* entry) {
-  for (int ch = 0; ch < 4; ++ch) {
-    const double c = entry[ch];
-    if (!(c >= 0 && c <= 255)) return true;
-    // (c's whole part and the rest, exactly: c is at least 0)
-    if (std::fabs(c - static_cast<double>(static_cast<int>(c)) - 0.5) <= 0x1p-40) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-void fill_floats(double* table) {
-  float colours[kTable * 4], shares[kTable];
-  for (std::size_t i = 0; i < kTable * 4; ++i) colours[i] = static_cast<float>(table[i]);
-  for (std::size_t i = 0; i < kTable; ++i) shares[i] = static_cast<float>(table[kTable * 4 + i]);
-  std::memcpy(table + kTable * 5, colours, sizeof colours);
-  std::memcpy(reinterpret_cast<char*>(table + kTable * 5) + sizeof colours, shares, sizeof shares);
-}
-
-namespace {
-std::atomic<bool> avx2_allowed{true};
-}  // namespace
-
-void set_avx2_allowed(bool allowed) { avx2_allowed.store(allowed, std::memory_order_relaxed); }
-
-#if defined(__x86_64__)
-
-bool runs_avx2() {
-  static const bool kUsable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return kUsable && avx2_allowed.load(std::memory_order_relaxed);
-}
 
 #define KESTRUNE_AVX2 [[gnu::target("avx2,fma")]]
 #define KESTRUNE_AVX2_LAMBDA __attribute__((target("avx2,fma")))
@@ -76,16 +23,14 @@ bool runs_avx2() {
 // closure at each call)
 #define KESTRUNE_AVX2_INLINED __attribute__((always_inline, target("avx2,fma")))
 
-KESTRUNE_AVX2 void fill_near_halves(double* table) {
-  std::uint8_t* near = near_halves(table);
-  if (!runs_avx2()) {
-    for (std::size_t i = 0; i < kTable; ++i) near[i] = near_half(table + i * 4) ? 1 : 0;
-    return;
-  }
+namespace {
+
+KESTRUNE_AVX2 void mark_near_halves_avx2(GradientTable& table) {
+  std::uint8_t* near = table.near_halves;
   const __m256d low = _mm256_setzero_pd(), high = _mm256_set1_pd(255), half = _mm256_set1_pd(0.5);
   const __m256d margin = _mm256_set1_pd(0x1p-40), sign = _mm256_set1_pd(-0.0);
   for (std::size_t i = 0; i < kTable; ++i) {
-    const __m256d c = _mm256_loadu_pd(table + i * 4);
+    const __m256d c = _mm256_loadu_pd(table.colours[i]);
     const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(c, low, _CMP_GE_OQ), _mm256_cmp_pd(c, high, _CMP_LE_OQ));
     const __m256d off = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_sub_pd(c, _mm256_floor_pd(c)), half));
     // (a NaN is not inside)
@@ -93,11 +38,13 @@ KESTRUNE_AVX2 void fill_near_halves(double* table) {
   }
 }
 
-KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0,
-                                                 std::int64_t x1, double slack, std::uint16_t* places,
-                                                 std::int64_t* unsure) {
+}  // namespace
+
+KESTRUNE_AVX2 std::size_t concentric_indices_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0,
+                                                  std::int64_t x1, double slack, std::uint16_t* indices,
+                                                  std::int64_t* unsure) {
   const double dr = n[11] - n[8], k = static_cast<double>(kTable - 1) / dr;
-  // v = |p - centre| · k + (0.5 - r0 · k): the place is v's floor, kept within the table.
+  // v = |p - centre| · k + (0.5 - r0 · k): the index is v's floor, kept within the table.
   const __m256d n0 = _mm256_set1_pd(n[0]), n1 = _mm256_set1_pd(n[1]);
   const __m256d e = _mm256_set1_pd(n[2] * fy + n[4] - n[6]), f = _mm256_set1_pd(n[3] * fy + n[5] - n[7]);
   const __m256 scale = _mm256_set1_ps(static_cast<float>(k)), shift = _mm256_set1_ps(static_cast<float>(0.5 - n[8] * k));
@@ -122,10 +69,10 @@ KESTRUNE_AVX2 std::size_t concentric_places_avx2(const std::array<double, 12>& n
     const __m256 sure = _mm256_or_ps(
         _mm256_or_ps(_mm256_cmp_ps(v, low, _CMP_LE_OQ), _mm256_cmp_ps(v, high, _CMP_GE_OQ)),
         _mm256_and_ps(_mm256_cmp_ps(rest, near, _CMP_GT_OQ), _mm256_cmp_ps(rest, far, _CMP_LT_OQ)));
-    const __m256i place = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(whole, zero), top));
+    const __m256i index = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(whole, zero), top));
     const int mask = _mm256_movemask_ps(sure);
-    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(place), _mm256_extracti128_si256(place, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), packed);
+    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + (x - x0)), packed);
     for (unsigned left = ~static_cast<unsigned>(mask) & 0xffu; left != 0; left &= left - 1)
       unsure[unsure_count++] = x + __builtin_ctz(left);
   }
@@ -141,47 +88,47 @@ KESTRUNE_AVX2 inline __m128i narrow(__m256d mask) {
       _mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
 }
 
-// Four t's places as table_place finds them, kNoPlace for NaN, in 32-bit lanes. t kept within
-// 0 … 1 makes the ends' places itself: trunc(0 · 1023 + 0.5) is 0 and trunc(1 · 1023 + 0.5) 1023
+// Four t's indices as table_index finds them, kNoIndex for NaN, in 32-bit lanes. t kept within
+// 0 … 1 makes the ends' indices itself: trunc(0 · 1023 + 0.5) is 0 and trunc(1 · 1023 + 0.5) 1023
 // (max gives its second operand, 0, for a NaN and for -0).
-KESTRUNE_AVX2 inline __m128i places_of(__m256d t) {
+KESTRUNE_AVX2 inline __m128i indices_of(__m256d t) {
   constexpr double kTop = kTable - 1;
   const __m256d inside = _mm256_min_pd(_mm256_max_pd(t, _mm256_setzero_pd()), _mm256_set1_pd(1));
   const __m256d laid = _mm256_add_pd(_mm256_mul_pd(inside, _mm256_set1_pd(kTop)), _mm256_set1_pd(0.5));
   const __m128i whole = _mm256_cvttpd_epi32(laid);
-  return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoPlace), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
+  return _mm_blendv_epi8(whole, _mm_set1_epi32(kNoIndex), narrow(_mm256_cmp_pd(t, t, _CMP_UNORD_Q)));
 }
 
-// The places of pixels x0 <= x < x1, eight at a time: four(c) gives the places of the four pixels
+// The indices of pixels x0 <= x < x1, eight at a time: four(c) gives the indices of the four pixels
 // whose first centre is at c, in 32-bit lanes.
 template <class Four>
-KESTRUNE_AVX2 inline void places_along(std::int64_t x0, std::int64_t x1, std::uint16_t* places, Four four) {
+KESTRUNE_AVX2 inline void indices_along(std::int64_t x0, std::int64_t x1, std::uint16_t* indices, Four four) {
   const auto eight = [&](std::int64_t x) KESTRUNE_AVX2_INLINED {
     const double c = static_cast<double>(x) + 0.5;
     return _mm_packus_epi32(four(c), four(c + 4));
   };
   std::int64_t x = x0;
-  for (; x + 8 <= x1; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(places + (x - x0)), eight(x));
+  for (; x + 8 <= x1; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + (x - x0)), eight(x));
   if (x < x1) {
     std::uint16_t rest[8];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), eight(x));
-    std::memcpy(places + (x - x0), rest, static_cast<std::size_t>(x1 - x) * 2);
+    std::memcpy(indices + (x - x0), rest, static_cast<std::size_t>(x1 - x) * 2);
   }
 }
 
 }  // namespace
 
-KESTRUNE_AVX2 void linear_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
-                                      std::uint16_t* places) {
+KESTRUNE_AVX2 void linear_indices_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
+                                       std::uint16_t* indices) {
   // t = n0 + n1 · fx + n2 · fy, each operation as the scalar code does it
   const __m256d t0 = _mm256_set1_pd(n[0]), tx = _mm256_set1_pd(n[1]), down = _mm256_set1_pd(n[2] * fy);
-  places_along(x0, x1, places, [&](double c) KESTRUNE_AVX2_INLINED {
-    return places_of(_mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, _mm256_setr_pd(c, c + 1, c + 2, c + 3))), down));
+  indices_along(x0, x1, indices, [&](double c) KESTRUNE_AVX2_INLINED {
+    return indices_of(_mm256_add_pd(_mm256_add_pd(t0, _mm256_mul_pd(tx, _mm256_setr_pd(c, c + 1, c + 2, c + 3))), down));
   });
 }
 
-KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
-                                      std::uint16_t* places) {
+KESTRUNE_AVX2 void radial_indices_avx2(const std::array<double, 12>& n, double fy, std::int64_t x0, std::int64_t x1,
+                                       std::uint16_t* indices) {
   // radial_t's operations in its order, four pixels at a time
   const double ox = n[6], oy = n[7], r0 = n[8], cx = n[9] - ox, cy = n[10] - oy, dr = n[11] - r0;
   const double A = cx * cx + cy * cy - dr * dr;
@@ -220,9 +167,9 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
     }
     return _mm256_blendv_pd(t, none, _mm256_cmp_pd(D, zero, _CMP_LT_OQ));
   };
-  const auto exact_places = [&](double c) KESTRUNE_AVX2_INLINED { return places_of(exact(c)); };
+  const auto exact_indices = [&](double c) KESTRUNE_AVX2_INLINED { return indices_of(exact(c)); };
   if (linear) {
-    places_along(x0, x1, places, exact_places);
+    indices_along(x0, x1, indices, exact_indices);
     return;
   }
   // The root and t = num / A (num = B ± √D) in floats, eight pixels at a time, from B and D as
@@ -244,14 +191,14 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
   const double most_b = std::max(b_first, b_last) * (1 + 1e-9);
   const double most_root = std::sqrt(most_b * most_b + std::fabs(A) * (std::max(p_first, p_last) + r0 * r0)) * (1 + 1e-9);
   const double e = 0x1p-22 * (5 * most_b + 6 * most_root) * across * (1 + 1e-9);
-  // A place is sure where v = t · 1023 + 0.5, kept within 0.5 … 1023.5 (the ends' places), is
+  // An index is sure where v = t · 1023 + 0.5, kept within 0.5 … 1023.5 (the ends' indices), is
   // farther than e · 1023 from a step, and 2^-13 more (v is rounded once: 2^-14 below 1024); and
   // where r0 + t · dr, rounded once, surely is above 0 (t is drawn).
   const double slack = e * (kTable - 1) + 0x1p-13;
   const double drawn_slack = e * std::fabs(dr) + 0x1p-22 * (std::fabs(r0) + std::fabs(dr) * (most_b + most_root) * across);
   // (and only where B, D and 1 / A are well inside a float's range)
   if (!(slack < 0.25) || !(drawn_slack < 1e30) || !(most_root < 1e18) || !(across > 1e-30 && across < 1e30)) {
-    places_along(x0, x1, places, exact_places);
+    indices_along(x0, x1, indices, exact_indices);
     return;
   }
   const __m256 inverse_a = _mm256_set1_ps(static_cast<float>(A > 0 ? across : -across));
@@ -263,7 +210,7 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
   const auto floats = [&](__m256d lo, __m256d hi) KESTRUNE_AVX2_INLINED {
     return _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
   };
-  // Eight pixels' places from their centres' x (doubles, whole + 0.5: exact), and a bit for each
+  // Eight pixels' indices from their centres' x (doubles, whole + 0.5: exact), and a bit for each
   // the floats could tell (a NaN or an infinity on the way, D < 0 among them, fails every test).
   const auto eight = [&](__m256d fa, __m256d fb, __m128i& laid) KESTRUNE_AVX2_INLINED {
     __m256d B0, C0, D0, B1, C1, D1;
@@ -277,13 +224,13 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
     const __m256 sure = _mm256_and_ps(
         _mm256_and_ps(_mm256_cmp_ps(rest, near, _CMP_GT_OQ), _mm256_cmp_ps(rest, far, _CMP_LT_OQ)),
         _mm256_cmp_ps(_mm256_fmadd_ps(t, f_dr, f_r0), above, _CMP_GT_OQ));
-    const __m256i place = _mm256_cvttps_epi32(whole);
-    laid = _mm_packus_epi32(_mm256_castsi256_si128(place), _mm256_extracti128_si256(place, 1));
+    const __m256i index = _mm256_cvttps_epi32(whole);
+    laid = _mm_packus_epi32(_mm256_castsi256_si128(index), _mm256_extracti128_si256(index, 1));
     return _mm256_movemask_ps(sure);
   };
   // The halves the floats can't tell are worked out again the exact way after each stretch (kept
   // out of the loop, whose registers the exact way would crowd). A last group of fewer than eight
-  // pixels is worked out whole aside, and its own places copied.
+  // pixels is worked out whole aside, and its own indices copied.
   constexpr std::int64_t kStretch = 256;
   const double first = static_cast<double>(x0) + 0.5;
   __m256d fa = _mm256_setr_pd(first, first + 1, first + 2, first + 3);
@@ -301,7 +248,7 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
       __m128i laid;
       // (the lanes past x1 of a last group count as sure)
       const int sure = eight(fa, _mm256_add_pd(fa, four), laid) | (x + 8 <= x1 ? 0 : 0xff << (x1 - x));
-      std::uint16_t* to = x + 8 <= x1 ? places + (x - x0) : last_group;
+      std::uint16_t* to = x + 8 <= x1 ? indices + (x - x0) : last_group;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), laid);
       const double centre = static_cast<double>(x) + 0.5;
       if ((sure & 0x0f) != 0x0f) unsure[unsure_count++] = {to, centre};
@@ -309,29 +256,29 @@ KESTRUNE_AVX2 void radial_places_avx2(const std::array<double, 12>& n, double fy
     }
     for (int i = 0; i < unsure_count; ++i)
       _mm_storel_epi64(reinterpret_cast<__m128i*>(unsure[i].to),
-                       _mm_packus_epi32(exact_places(unsure[i].centre), _mm_setzero_si128()));
+                       _mm_packus_epi32(exact_indices(unsure[i].centre), _mm_setzero_si128()));
   }
   if (const std::int64_t whole_groups = (x1 - x0) / 8 * 8; x0 + whole_groups < x1)
-    std::memcpy(places + whole_groups, last_group, static_cast<std::size_t>(x1 - x0 - whole_groups) * 2);
+    std::memcpy(indices + whole_groups, last_group, static_cast<std::size_t>(x1 - x0 - whole_groups) * 2);
 }
 
-KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
-                                   const double* table, bool opaque, ExactLay exact) {
-  const float* colours = float_colours(table);
-  const float* shares = float_shares(table);
+KESTRUNE_AVX2 void over_whole_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count,
+                                   const GradientTable& table, bool opaque, ExactLay exact) {
+  const auto& colours = table.float_colours;
+  const auto& shares = table.float_shares;
   const __m256 sure = _mm256_set1_ps(0.5f - 1.0f / 8192), sign = _mm256_set1_ps(-0.0f);
   const __m256i alpha = _mm256_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   std::int64_t i = 0;
   // Whether an entry is clear (its share 1, its colour 0): s + d · f is d then.
-  const auto leaves = [&](std::uint16_t place) KESTRUNE_AVX2_LAMBDA {
-    const __m128 colour = _mm_loadu_ps(colours + place * 4);
-    return shares[place] == 1.0f && _mm_movemask_ps(_mm_cmpeq_ps(colour, _mm_setzero_ps())) == 0xf;
+  const auto leaves = [&](std::uint16_t index) KESTRUNE_AVX2_LAMBDA {
+    const __m128 colour = _mm_loadu_ps(colours[index]);
+    return shares[index] == 1.0f && _mm_movemask_ps(_mm_cmpeq_ps(colour, _mm_setzero_ps())) == 0xf;
   };
   // Two pixels as eight floats: s + d · f, rounded, and whether each is surely the double's.
   const auto two = [&](const std::uint16_t* at, const std::uint8_t* d, __m256i& rounded) KESTRUNE_AVX2_LAMBDA {
-    const __m256 s = _mm256_set_m128(_mm_loadu_ps(colours + at[1] * 4), _mm_loadu_ps(colours + at[0] * 4));
-    const __m256 f = _mm256_set_m128(_mm_broadcast_ss(shares + at[1]), _mm_broadcast_ss(shares + at[0]));
+    const __m256 s = _mm256_set_m128(_mm_loadu_ps(colours[at[1]]), _mm_loadu_ps(colours[at[0]]));
+    const __m256 f = _mm256_set_m128(_mm_broadcast_ss(&shares[at[1]]), _mm_broadcast_ss(&shares[at[0]]));
     std::uint64_t word;
     std::memcpy(&word, d, 8);
     const __m256 under = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(word))));
@@ -341,11 +288,11 @@ KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places
     return _mm256_movemask_ps(_mm256_cmp_ps(off, sure, _CMP_LT_OQ)) == 0xff;
   };
   for (; i + 4 <= count; i += 4) {
-    const std::uint16_t* at = places + i;
+    const std::uint16_t* at = indices + i;
     std::uint8_t* to = px + i * 4;
     std::uint64_t four;
     std::memcpy(&four, at, 8);
-    // kNoPlace has its top bit set; no place of the table does.
+    // kNoIndex has its top bit set; no index of the table does.
     if ((four & 0x8000800080008000ull) == 0) {
       // four pixels of one entry that leaves them (clear: a radial gradient's inside)
       if (four == at[0] * 0x0001000100010001ull && leaves(at[0])) continue;
@@ -360,10 +307,10 @@ KESTRUNE_AVX2 void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places
       }
     }
     for (int k = 0; k < 4; ++k)
-      if (at[k] != kNoPlace) exact(to + k * 4, table, at[k], opaque);
+      if (at[k] != kNoIndex) exact(to + k * 4, table, at[k], opaque);
   }
   for (; i < count; ++i)
-    if (places[i] != kNoPlace) exact(px + i * 4, table, places[i], opaque);
+    if (indices[i] != kNoIndex) exact(px + i * 4, table, indices[i], opaque);
 }
 
 namespace {
@@ -636,21 +583,21 @@ KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t c
   return lefts;
 }
 
-KESTRUNE_AVX2 void over_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
-                                   const double* table, double k, bool opaque) {
+KESTRUNE_AVX2 void over_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count,
+                                     const double* table, double k, bool opaque) {
   const __m256d kk = _mm256_set1_pd(k), zero = _mm256_setzero_pd();
   const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
-  // (a clear sample leaves its pixel, as a kNoPlace pixel is left)
-  const auto sample = [&](std::uint16_t place) KESTRUNE_AVX2_LAMBDA {
-    return place == kNoPlace ? zero : _mm256_mul_pd(_mm256_loadu_pd(table + place * 4), kk);
+  // (a clear sample leaves its pixel, as a kNoIndex pixel is left)
+  const auto sample = [&](std::uint16_t index) KESTRUNE_AVX2_LAMBDA {
+    return index == kNoIndex ? zero : _mm256_mul_pd(_mm256_loadu_pd(table + index * 4), kk);
   };
   std::int64_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    const __m256d s[4] = {sample(places[i]), sample(places[i + 1]), sample(places[i + 2]), sample(places[i + 3])};
+    const __m256d s[4] = {sample(indices[i]), sample(indices[i + 1]), sample(indices[i + 2]), sample(indices[i + 3])};
     over_samples4(px + i * 4, s, alpha_set);
   }
   for (; i < count; ++i)
-    if (places[i] != kNoPlace) over_sample(px + i * 4, _mm256_loadu_pd(table + places[i] * 4), kk, opaque);
+    if (indices[i] != kNoIndex) over_sample(px + i * 4, _mm256_loadu_pd(table + indices[i] * 4), kk, opaque);
 }
 
 namespace {
@@ -668,46 +615,46 @@ KESTRUNE_AVX2 inline void store_clamped(std::uint8_t* px, __m256d v, bool opaque
 // Each pixel's table entry times k laid by `made`, which gives the pixel's four new numbers from
 // the sample and the pixel as composite() works them out.
 template <class Made>
-KESTRUNE_AVX2 inline void composite_each(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
+KESTRUNE_AVX2 inline void composite_each(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count,
                                          const double* table, double k, bool opaque, Made made) {
   const __m256d kk = _mm256_set1_pd(k), zero = _mm256_setzero_pd();
   for (std::int64_t i = 0; i < count; ++i) {
-    const std::uint16_t place = places[i];
-    const __m256d s = place == kNoPlace ? zero : _mm256_mul_pd(_mm256_loadu_pd(table + place * 4), kk);
+    const std::uint16_t index = indices[i];
+    const __m256d s = index == kNoIndex ? zero : _mm256_mul_pd(_mm256_loadu_pd(table + index * 4), kk);
     store_clamped(px + i * 4, made(s, px + i * 4), opaque);
   }
 }
 
 }  // namespace
 
-// Four pixels at a time where none is kNoPlace (nothing is added: the pixel stays) and no channel
+// Four pixels at a time where none is kNoIndex (nothing is added: the pixel stays) and no channel
 // is near a half; the others as composite() adds them.
-KESTRUNE_AVX2 void add_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
-                                   const double* table, bool opaque) {
-  const std::uint32_t* words = hiding_words(table);
-  const std::uint8_t* near = near_halves(table);
+KESTRUNE_AVX2 void add_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count,
+                                    const GradientTable& table, bool opaque) {
+  const std::uint32_t* words = table.hiding_words;
+  const std::uint8_t* near = table.near_halves;
   const std::uint32_t set = opaque ? 0xff000000u : 0;
   const __m128i alpha_set = _mm_set1_epi32(static_cast<int>(set));
   const auto one = [&](std::int64_t i) KESTRUNE_AVX2_LAMBDA {
-    const std::uint16_t place = places[i];
-    if (place == kNoPlace) return;
-    if (near[place] != 0) {
-      store_clamped(px + i * 4, _mm256_add_pd(pixel_doubles(px + i * 4), _mm256_loadu_pd(table + place * 4)), opaque);
+    const std::uint16_t index = indices[i];
+    if (index == kNoIndex) return;
+    if (near[index] != 0) {
+      store_clamped(px + i * 4, _mm256_add_pd(pixel_doubles(px + i * 4), _mm256_loadu_pd(table.colours[index])), opaque);
       return;
     }
     std::uint32_t under;
     std::memcpy(&under, px + i * 4, 4);
     const __m128i sum =
-        _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(words[place])), _mm_cvtsi32_si128(static_cast<int>(under)));
+        _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(words[index])), _mm_cvtsi32_si128(static_cast<int>(under)));
     const std::uint32_t word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum)) | set;
     std::memcpy(px + i * 4, &word, 4);
   };
   std::int64_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    const std::uint16_t* at = places + i;
+    const std::uint16_t* at = indices + i;
     std::uint64_t four;
     std::memcpy(&four, at, 8);
-    // (kNoPlace has its top bit set; no place of the table does)
+    // (kNoIndex has its top bit set; no index of the table does)
     if ((four & 0x8000800080008000ull) == 0 && (near[at[0]] | near[at[1]] | near[at[2]] | near[at[3]]) == 0) {
       const __m128i adding = _mm_setr_epi32(static_cast<int>(words[at[0]]), static_cast<int>(words[at[1]]),
                                             static_cast<int>(words[at[2]]), static_cast<int>(words[at[3]]));
@@ -721,26 +668,26 @@ KESTRUNE_AVX2 void add_places_avx2(std::uint8_t* px, const std::uint16_t* places
   for (; i < count; ++i) one(i);
 }
 
-KESTRUNE_AVX2 void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count,
-                                        const double* table, double k, std::uint8_t op, bool opaque) {
+KESTRUNE_AVX2 void composite_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count,
+                                          const double* table, double k, std::uint8_t op, bool opaque) {
   const __m256d one = _mm256_set1_pd(1), byte = _mm256_set1_pd(255);
   switch (op) {
     case 1:  // in: s · (d.a / 255)
-      composite_each(px, places, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
+      composite_each(px, indices, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
         return _mm256_mul_pd(s, _mm256_set1_pd(d[3] / 255.0));
       });
       return;
     case 2:  // copy: s
-      composite_each(px, places, count, table, k, opaque,
+      composite_each(px, indices, count, table, k, opaque,
                      [&](__m256d s, const std::uint8_t*) KESTRUNE_AVX2_LAMBDA { return s; });
       return;
     case 3:  // lighter: d + s
-      composite_each(px, places, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
+      composite_each(px, indices, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
         return _mm256_add_pd(pixel_doubles(d), s);
       });
       return;
     case 4:  // out: d · (1 - s.a / 255)
-      composite_each(px, places, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
+      composite_each(px, indices, count, table, k, opaque, [&](__m256d s, const std::uint8_t* d) KESTRUNE_AVX2_LAMBDA {
         const __m256d share = _mm256_sub_pd(one, _mm256_div_pd(_mm256_permute4x64_pd(s, 0xff), byte));
         return _mm256_mul_pd(pixel_doubles(d), share);
       });
@@ -991,7 +938,7 @@ KESTRUNE_AVX2 void straight_avx2(const std::uint8_t* in, std::uint8_t* to, std::
   for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque, bgra);
 }
 
-// `count` pixels from `at` on set to `word`, 128 bytes a turn.
+// `count` pixels from `at` on set to `word`, 128 bytes a turn, then 32 and 16 bytes a store.
 KESTRUNE_AVX2 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::uint32_t word) {
   const __m256i eight = _mm256_set1_epi32(static_cast<int>(word));
   std::uint8_t* end = at + count * 4;
@@ -1002,34 +949,121 @@ KESTRUNE_AVX2 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::ui
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 96), eight);
   }
   for (; at + 32 <= end; at += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), eight);
+  if (at + 16 <= end) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(eight));
+    at += 16;
+  }
   for (; at < end; at += 4) std::memcpy(at, &word, 4);
 }
 
-#else
+namespace {
 
-bool runs_avx2() { return false; }
-std::size_t concentric_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, double,
-                                   std::uint16_t*, std::int64_t*) {
-  return 0;
+// The indices first, eight pixels at a time, then the colours laid by the operation.
+void gradient_run_avx2(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k,
+                       Op op) {
+  const double* colours = colours_of(p.table);
+  const GradientTable* whole = whole_table(p.table);
+  std::uint8_t* px = s.bytes.data() + static_cast<std::size_t>(y) * s.width * 4 + x0 * 4;
+  const std::int64_t count = x1 - x0;
+  const std::uint16_t* indices =
+      gradient_indices_avx2(p, s, y, x0, x1, scratch<std::uint16_t>(2, static_cast<std::size_t>(count)).data());
+  if (op == Op::lighter && k == 1 && whole) {
+    add_indices_avx2(px, indices, count, *whole, s.opaque);
+    return;
+  }
+  if (op != Op::over) {
+    composite_indices_avx2(px, indices, count, colours, k, static_cast<std::uint8_t>(op), s.opaque);
+    return;
+  }
+  if (k != 1 || !whole) {
+    over_indices_avx2(px, indices, count, colours, k, s.opaque);
+    return;
+  }
+  if (whole->all_hiding == 1) {
+    // Every colour hides the pixel: its word, worked out with the table.
+    const std::uint32_t* words = whole->hiding_words;
+    const std::uint32_t set = s.opaque ? 0xff000000u : 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+      const std::uint16_t index = indices[i];
+      if (index == kNoIndex) continue;
+      const std::uint32_t word = words[index] | set;
+      std::memcpy(px + i * 4, &word, 4);
+    }
+    return;
+  }
+  // Laid whole: the colours eight pixels at a time in floats.
+  over_whole_avx2(px, indices, count, *whole, s.opaque,
+                  [](std::uint8_t* at, const GradientTable& table, std::uint16_t index, bool opaque) {
+                    over_whole(at, table.colours[index], table.shares[index], opaque);
+                  });
 }
-void linear_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
-void radial_places_avx2(const std::array<double, 12>&, double, std::int64_t, std::int64_t, std::uint16_t*) {}
-void lay_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool, ExactLay) {}
-std::int64_t lay_smooth_row_avx2(std::uint8_t*, std::int64_t, const SmoothRow&, bool, std::int64_t*) { return 0; }
-std::int64_t lay_nearest_row_avx2(std::uint8_t*, std::int64_t, const NearestRow&, bool, std::int64_t*) { return 0; }
-void lay_turned_row_avx2(std::uint8_t*, std::int64_t, std::int64_t, double, double, const TurnedPicture&, double, bool) {}
-void over_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, bool) {}
-void composite_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, double, std::uint8_t, bool) {}
-void add_places_avx2(std::uint8_t*, const std::uint16_t*, std::int64_t, const double*, bool) {}
-void fill_near_halves(double* table) {
-  std::uint8_t* near = near_halves(table);
-  for (std::size_t i = 0; i < kTable; ++i) near[i] = near_half(table + i * 4) ? 1 : 0;
-}
-void over_stored_row_avx2(std::uint8_t*, const std::uint8_t*, std::int64_t, bool) {}
-void straight_avx2(const std::uint8_t*, std::uint8_t*, std::size_t, bool, bool, const std::uint8_t*) {}
-std::int64_t write_row_avx2(const std::uint8_t*, std::uint8_t*, std::int64_t, bool) { return 0; }
-void fill_words_avx2(std::uint8_t*, std::int64_t, std::uint32_t) {}
 
-#endif
+void radial_runs_ahead_avx2(const Store& s, const Paint& p, std::int64_t y, std::span<const Run> runs) {
+  std::int64_t lo = s.width, hi = 0, pixels = 0;
+  for (const Run& r : runs) {
+    const std::int64_t x0 = std::max<std::int64_t>(r.x0, 0), x1 = std::min<std::int64_t>(r.x1, s.width);
+    if (x0 >= x1) continue;
+    lo = std::min(lo, x0);
+    hi = std::max(hi, x1);
+    pixels += x1 - x0;
+  }
+  if (lo < hi && hi - lo <= pixels * 2)
+    gradient_indices_avx2(p, s, y, lo, hi, scratch<std::uint16_t>(2, static_cast<std::size_t>(hi - lo)).data());
+}
+
+// Eight at a time in floats, whose error (see concentric_indices_avx2) is bounded by a few float
+// ulps of the distance and of r0 in units of an index, and by the doubles' rounding of the point;
+// the indices they can't tell take the scalar way. Far from the origin, SSE2's way.
+void concentric_row_avx2(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* indices) {
+  if (!(row.farthest < 1e15)) {
+    concentric_indices_sse2(row, x0, x1, indices);
+    return;
+  }
+  const auto& n = row.n;
+  const double fy = row.fy;
+  const double k = ConcentricRow::kTop / std::fabs(row.dr);
+  const double reach = std::fabs(n[0]) * static_cast<double>(x1) + std::fabs(n[2] * fy) + std::fabs(n[4]) + std::fabs(row.cx) +
+                       std::fabs(n[1]) * static_cast<double>(x1) + std::fabs(n[3] * fy) + std::fabs(n[5]) + std::fabs(row.cy);
+  const double sure = std::ldexp((row.farthest + std::fabs(row.r0)) * k + 1, -21) + std::ldexp(reach * k, -48) + row.slack;
+  std::int64_t* unsure = scratch<std::int64_t>(0, static_cast<std::size_t>(x1 - x0)).data();
+  const std::size_t left = concentric_indices_avx2(n, fy, x0, x1, sure, indices, unsure);
+  for (std::size_t i = 0; i < left; ++i) indices[unsure[i] - x0] = row.scalar_index(unsure[i]);
+}
+
+// A row of opaque pixels into a store with alpha is stored as it is; else eight at a time, then
+// SSE2's four.
+void write_row_avx2_then_sse2(const std::uint8_t* from, std::uint8_t* to, std::int64_t count, bool opaque,
+                              const std::uint8_t* table) {
+  if (!opaque && row_opaque(from, count)) {
+    std::memcpy(to, from, static_cast<std::size_t>(count) * 4);
+    return;
+  }
+  write_rest_sse2(from, to, write_row_avx2(from, to, count, opaque), count, opaque, table);
+}
+
+// Whole source rows eight pixels at a time; others SSE2's way.
+void stored_row_avx2(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns, std::int64_t count,
+                     bool in_step, bool opaque) {
+  if (in_step) over_stored_row_avx2(px, source_row + columns[0] * 4, count, opaque);
+  else stored_row_sse2(px, source_row, columns, count, in_step, opaque);
+}
+
+}  // namespace
+
+void put_avx2_kernels(RowKernels& k) {
+  k.fill_words = fill_words_avx2;
+  k.gradient_run = gradient_run_avx2;
+  k.radial_runs_ahead = radial_runs_ahead_avx2;
+  k.concentric_indices = concentric_row_avx2;
+  k.mark_near_halves = mark_near_halves_avx2;
+  k.write_row = write_row_avx2_then_sse2;
+  k.straight = straight_avx2;
+  k.stored_row = stored_row_avx2;
+  k.nearest_row = lay_nearest_row_avx2;
+  k.smooth_row = lay_smooth_row_avx2;
+  k.turned_row = lay_turned_row_avx2;
+}
 
 }  // namespace raster
+
+#endif

@@ -1,15 +1,9 @@
-// Internal to raster: gradients laid whole by source-over, pictures drawn smoothed or 1:1, the
-// picture handed to the GPU and runs of one word, two to eight pixels at a time on machines with
-// AVX2 and FMA (avx2.cpp).
+// Internal to raster: gradients laid whole by source-over, pictures drawn smoothed or 1:1, the picture handed
+// to the GPU and runs of one word, two to eight pixels at a time on machines with AVX2 and FMA (avx2.cpp,
+// compiled on x86-64 only): the AVX2 instruction set's kernels (instruction_sets.h) and the steps they are
+// made of, which tests also call alone.
 //
-// A gradient's table (see gradient_table in raster.h) of kTableWithFloats numbers holds, after its
-// colours and their shares in doubles, the same in floats: each colour's r, g, b, a, then each
-// share; then each colour as the four bytes it makes of a pixel it hides (share 0), and last 1 when
-// every colour hides what is under it, else 0. A pixel laid from them is worked out in floats
-// (s + d · f with one rounding), and taken only where it is surely the double blend's byte: the float
-// result strays from the exact one by less than 2^-14 for every channel below 256, so wherever it
-// is farther than 2^-13 from halfway between two integers both round to the same one. Elsewhere the
-// double blend lays the pixel.
+// A gradient's table is read through GradientTable (gradient_table.h).
 #pragma once
 
 #include <array>
@@ -17,87 +11,52 @@
 #include <cstdint>
 #include <cstring>
 
+#include "raster/gradient_table.h"
 #include "raster/raster.h"
+#include "raster/instruction_sets.h"
 
 namespace raster {
 
-constexpr std::size_t kTable = 1024;
-// 5 doubles, 5 floats, a word and a byte an entry, and one number
-constexpr std::size_t kTableWithFloats = kTable * 5 + kTable * 5 / 2 + kTable / 2 + kTable / 8 + 1;
-static_assert(kTableWithFloats == kFullGradientTable);
+// The indices of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
+// row whose centre is at fy, worked out in floats; the pixels whose index lies within `slack` of a
+// step (in units of an index) are left out and written to `unsure` instead. Gives their number.
+std::size_t concentric_indices_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                                    double slack, std::uint16_t* indices, std::int64_t* unsure);
 
-constexpr std::uint16_t kNoPlace = 0xffff;  // t is NaN: nothing is laid
-
-// Whether this machine runs the functions below (and a test hasn't turned them off).
-bool runs_avx2();
-
-// For tests: false makes runs_avx2() false, and the AVX-512 table lay unavailable, so that one
-// machine draws a call both ways; true gives the processor's answer back.
-void set_avx2_allowed(bool allowed);
-
-// The table's float colours (4 an entry) and shares (1 an entry), written after its doubles.
-const float* float_colours(const double* table);
-const float* float_shares(const double* table);
-void fill_floats(double* table);
-
-// The table's words, and whether every colour hides what is under it.
-std::uint32_t* hiding_words(double* table);
-const std::uint32_t* hiding_words(const double* table);
-inline bool all_hiding(const double* table) { return table[kTableWithFloats - 1] == 1; }
-
-// Where 'lighter' can add a colour's hiding word to a pixel: d + s with d whole rounds as s does
-// (to its hiding word's byte) unless s lies within 2^-40 of halfway between two integers, or
-// outside 0 … 255. Each entry's byte is 1 where a channel does, else 0.
-std::uint8_t* near_halves(double* table);
-const std::uint8_t* near_halves(const double* table);
-void fill_near_halves(double* table);
-
-// The places of a concentric radial gradient (num as Paint::num) along pixels x0 <= x < x1 of the
-// row whose centre is at fy, worked out in floats; the pixels whose place lies within `slack` of a
-// step (in units of a place) are left out and written to `unsure` instead. Gives their number.
-std::size_t concentric_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
-                                   double slack, std::uint16_t* places, std::int64_t* unsure);
-
-// The places of a linear gradient (t = t0 + tx x + ty y) along pixels x0 <= x < x1 of the row whose
+// The indices of a linear gradient (t = t0 + tx x + ty y) along pixels x0 <= x < x1 of the row whose
 // centre is at fy, every one as the scalar code finds it.
-void linear_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
-                        std::uint16_t* places);
+void linear_indices_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                         std::uint16_t* indices);
 
-// The places of a radial gradient whose circles' centres differ, as radial_t finds them, four
+// The indices of a radial gradient whose circles' centres differ, as radial_t finds them, four
 // pixels at a time with its operations in its order.
-void radial_places_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
-                        std::uint16_t* places);
+void radial_indices_avx2(const std::array<double, 12>& num, double fy, std::int64_t x0, std::int64_t x1,
+                         std::uint16_t* indices);
 
-// The table entries at `places` laid whole over the `count` pixels from px on; a pixel the floats
-// can't tell is handed to `exact` with its place (kNoPlace ones are left as they are).
-using ExactLay = void (*)(std::uint8_t* px, const double* table, std::uint16_t place, bool opaque);
-void lay_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
+// The table's colours at `indices` laid whole over the `count` pixels from px on, in floats; a
+// pixel the floats can't tell is handed to `exact` with its index (kNoIndex ones are left as they
+// are).
+using ExactLay = void (*)(std::uint8_t* px, const GradientTable& table, std::uint16_t index, bool opaque);
+void over_whole_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const GradientTable& table,
                      bool opaque, ExactLay exact);
 
-// The table entries at `places` times k laid over the `count` pixels from px on by source-over, each
-// as over() lays it in doubles (a kNoPlace pixel is left as it is), four pixels at a time: for a
+// The table entries at `indices` times k laid over the `count` pixels from px on by source-over, each
+// as over() lays it in doubles (a kNoIndex pixel is left as it is), four pixels at a time: for a
 // gradient laid at a coverage or a global alpha, or with a table that has no floats.
-void over_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table, double k,
-                      bool opaque);
+void over_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const double* table, double k,
+                       bool opaque);
 
 // The same by another operation (op as raster::Op: in, copy, lighter or out), each pixel as
-// composite() lays its entry times k, a kNoPlace pixel as a clear colour laid so. 'lighter' at k 1
-// with a table that has floats goes faster by add_places_avx2.
-void composite_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
-                           double k, std::uint8_t op, bool opaque);
+// composite() lays its entry times k, a kNoIndex pixel as a clear colour laid so. 'lighter' at k 1
+// with a table that has floats goes faster by add_indices_avx2.
+void composite_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const double* table,
+                            double k, std::uint8_t op, bool opaque);
 
 // 'lighter' at k 1 by a table that has floats: each pixel's hiding word added to its bytes, kept
 // below 256, as composite() adds the entry (four pixels at a time; an entry near a half as
-// composite() adds it, a kNoPlace pixel left).
-void add_places_avx2(std::uint8_t* px, const std::uint16_t* places, std::int64_t count, const double* table,
-                     bool opaque);
-
-// Where a column (or a row) of a picture drawn neither turned nor skewed takes its source pixels.
-struct PictureAxis {
-  std::int64_t a = 0, b = 0, nearest = 0;  // the two source pixels blended, and the nearest
-  double t = 0, rest = 0;                  // the share of b, and 1 - t
-  double cover = 0;
-};
+// composite() adds it, a kNoIndex pixel left).
+void add_indices_avx2(std::uint8_t* px, const std::uint16_t* indices, std::int64_t count, const double* table,
+                      bool opaque);
 
 // The columns of such a picture drawn smoothed as its rows are blended in floats, worked out once
 // a call: each column's shares (t, and rest = 1 - t) as floats, each four times over (a pixel's
@@ -206,7 +165,7 @@ inline void straight_pixel(const std::uint8_t* in, std::uint8_t* to, const std::
 void straight_avx2(const std::uint8_t* in, std::uint8_t* to, std::size_t bytes, bool opaque, bool bgra,
                    const std::uint8_t* table);
 
-// `count` pixels from `at` on set to `word`, 32 bytes a store.
+// `count` pixels from `at` on set to `word`, 32 bytes a store (the last 16).
 void fill_words_avx2(std::uint8_t* at, std::int64_t count, std::uint32_t word);
 
 }  // namespace raster

@@ -12,10 +12,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace raster {
 
 // Byte d under byte s of a pixel whose alpha leaves rest = 255 - alpha of d.
@@ -39,39 +35,5 @@ inline void over_stored(std::uint8_t* px, const std::uint8_t* s, bool opaque) {
   px[2] = over_byte(s[2], px[2], rest);
   px[3] = opaque ? 255 : over_byte(a, px[3], rest);
 }
-
-#if defined(__SSE2__)
-// Four stored pixels s laid over four pixels d, each as over_stored lays it; `opaque_alpha` is
-// the alpha bytes set (0xff000000 in every lane) for an opaque store, else zero.
-inline __m128i over_stored4(__m128i s, __m128i d, __m128i opaque_alpha) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128);
-  const auto half = [&](__m128i s16, __m128i d16) {
-    const __m128i a16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
-    // d · (255 - a) is at most 65025 and t + (t >> 8) at most 65407: no 16-bit lane overflows.
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(k255, a16)), k128);
-    return _mm_add_epi16(s16, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
-  };
-  const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-  const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-  const __m128i laid = _mm_or_si128(_mm_packus_epi16(lo, hi), opaque_alpha);
-  // A clear source pixel leaves the one under it as it was.
-  const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
-  return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, laid));
-}
-
-// Four stored pixels at s laid over the four at px.
-inline void over_stored4_at(std::uint8_t* px, __m128i s, __m128i opaque_alpha) {
-  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
-  const __m128i a = _mm_and_si128(s, alpha);
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xffff) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(px), s);
-    return;
-  }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xffff) return;
-  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(px), over_stored4(s, d, opaque_alpha));
-}
-#endif
 
 }  // namespace raster

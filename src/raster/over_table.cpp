@@ -1,22 +1,55 @@
-#include "raster/over_table.h"
-
-#include "raster/avx2.h"
-
+// The AVX-512 instruction set's row kernel (see instruction_sets.h): one colour laid over runs of pixels
+// through a table. Laying one colour by source-over makes each byte of a pixel from that byte alone, so the
+// 256 bytes each channel can become are worked out once by the exact per-pixel arithmetic and a run is then
+// only looked up, 16 pixels at a time by byte permutes over 64-byte registers.
 #if defined(__x86_64__)
+
 #include <immintrin.h>
-#endif
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "raster/sse2.h"
+#include "raster/steps.h"
 
 namespace raster {
-
-#if defined(__x86_64__)
-
-bool table_lay_available() {
-  static const bool kAvailable = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  // (every such processor runs AVX2: a test that turns AVX2 off turns this off too)
-  return kAvailable && runs_avx2();
-}
-
 namespace {
+
+// For each channel (r, g, b, a), the byte each byte under the colour becomes.
+struct OverTable {
+  alignas(64) std::array<std::array<std::uint8_t, 256>, 4> bytes{};
+};
+
+// Runs at least this long are laid through a colour's table, once it is made.
+constexpr std::int64_t kTableRun = 16;
+
+// The table of the colour `one` times k laid over by over(), made again only for another colour
+// (its making costs about as much as laying 256 pixels, so a new colour takes it from 256 on).
+// Nullptr when the run is too short to pay for a new one.
+const OverTable* over_table(const Pairs& one, double k, bool opaque, std::int64_t run) {
+  struct Made {
+    double key[6] = {NAN, NAN, NAN, NAN, NAN, NAN};
+    OverTable table;
+  };
+  thread_local Made made;
+  double key[6];
+  _mm_storeu_pd(key, one.rg);
+  _mm_storeu_pd(key + 2, one.ba);
+  key[4] = k;
+  key[5] = opaque ? 1 : 0;
+  if (std::memcmp(key, made.key, sizeof key) == 0) return &made.table;
+  if (run < 256) return nullptr;
+  for (unsigned d = 0; d < 256; ++d) {
+    std::uint8_t px[4] = {static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d),
+                          static_cast<std::uint8_t>(d)};
+    over(px, one, k, opaque);
+    for (std::size_t c = 0; c < 4; ++c) made.table.bytes[c][d] = px[c];
+  }
+  std::memcpy(made.key, key, sizeof key);
+  return &made.table;
+}
 
 // A channel's 256 entries in four registers.
 struct Quarter4 {
@@ -52,8 +85,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline Quarter4 quarters(
           _mm512_load_si512(entries + 192)};
 }
 
-}  // namespace
-
+// Each of `count` pixels from px on replaced by its table bytes.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lay_by_table(std::uint8_t* px, std::int64_t count,
                                                                           const OverTable& table) {
   const Quarter4 r = quarters(table.bytes[0].data()), g = quarters(table.bytes[1].data()),
@@ -78,14 +110,20 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lay_by_table(std::ui
   }
 }
 
-#else
-
-bool table_lay_available() { return false; }
-
-void lay_by_table(std::uint8_t* px, std::int64_t count, const OverTable& table) {
-  for (std::int64_t k = 0; k < count * 4; ++k) px[k] = table.bytes[static_cast<std::size_t>(k & 3)][px[k]];
+void colour_run_avx512(std::uint8_t* px, std::int64_t count, const Colour& c, double k, Op op, bool opaque) {
+  if (op == Op::over && count >= kTableRun) {
+    if (const OverTable* table = over_table({_mm_set_pd(c.g, c.r), _mm_set_pd(c.a, c.b)}, k, opaque, count)) {
+      lay_by_table(px, count, *table);
+      return;
+    }
+  }
+  colour_run_sse2(px, count, c, k, op, opaque);
 }
 
-#endif
+}  // namespace
+
+void put_avx512_kernels(RowKernels& k) { k.colour_run = colour_run_avx512; }
 
 }  // namespace raster
+
+#endif

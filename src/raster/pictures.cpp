@@ -9,32 +9,12 @@
 #include "raster/avx2.h"
 #include "raster/bands.h"
 #include "raster/over.h"
+#include "raster/runs.h"
 #include "raster/steps.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "raster/instruction_sets.h"
 
 namespace raster {
 namespace {
-
-#if defined(__SSE2__)
-// 0 + p00 w00 + p10 w10 + p01 w01 + p11 w11, added in that order; the pixels as doubles.
-inline Pairs bilinear(const double* p00, const double* p10, const double* p01, const double* p11,
-                      double w00, double w10, double w01, double w11) {
-  const Pairs a = pairs_at(p00), b = pairs_at(p10), c = pairs_at(p01), d = pairs_at(p11);
-  const __m128d k00 = _mm_set1_pd(w00), k10 = _mm_set1_pd(w10), k01 = _mm_set1_pd(w01), k11 = _mm_set1_pd(w11);
-  __m128d rg = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a.rg, k00));
-  __m128d ba = _mm_add_pd(_mm_setzero_pd(), _mm_mul_pd(a.ba, k00));
-  rg = _mm_add_pd(rg, _mm_mul_pd(b.rg, k10));
-  ba = _mm_add_pd(ba, _mm_mul_pd(b.ba, k10));
-  rg = _mm_add_pd(rg, _mm_mul_pd(c.rg, k01));
-  ba = _mm_add_pd(ba, _mm_mul_pd(c.ba, k01));
-  rg = _mm_add_pd(rg, _mm_mul_pd(d.rg, k11));
-  ba = _mm_add_pd(ba, _mm_mul_pd(d.ba, k11));
-  return {rg, ba};
-}
-#endif
 
 // The sample of a picture drawn turned or skewed at the user point (ux, uy).
 void turned_sample(const TurnedPicture& t, double ux, double uy, Colour& out) {
@@ -103,8 +83,10 @@ void draw_turned(const Store& store, const Picture& pic, TurnedPicture t, Blend 
   t.across_x = across;
   t.across_y = across + n + 4;
   // (the AVX2 rows find a source pixel by its index, y width + x, in 32 bits)
-  const bool fast = blend.op == Op::over && t.width < (1 << 30) && t.height < (1 << 30) &&
-                    t.width * t.height <= (std::int64_t{1} << 31) && runs_avx2();
+  const auto fast = blend.op == Op::over && t.width < (1 << 30) && t.height < (1 << 30) &&
+                            t.width * t.height <= (std::int64_t{1} << 31)
+                        ? kernels().turned_row
+                        : nullptr;
   const std::span<const std::uint8_t> source(t.source, static_cast<std::size_t>(t.width * t.height * 4));
   const std::int64_t band_size = band_pixels(n * (y1 - y0), source, store.bytes);
   in_bands(y0, y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
@@ -117,7 +99,7 @@ void draw_turned(const Store& store, const Picture& pic, TurnedPicture t, Blend 
       if (from >= to) continue;
       std::uint8_t* row = store.bytes.data() + (static_cast<std::size_t>(y) * store.width + static_cast<std::size_t>(x0)) * 4;
       if (fast) {
-        lay_turned_row_avx2(row, from, to, down_x, down_y, t, blend.alpha, store.opaque);
+        fast(row, from, to, down_x, down_y, t, blend.alpha, store.opaque);
         continue;
       }
       Colour sample;
@@ -138,19 +120,7 @@ void lay_stored_run(std::uint8_t* px, std::int64_t count, const std::uint8_t* s,
     return;
   }
   if (s[3] == 0) return;
-  std::int64_t k = 0;
-#if defined(__SSE2__)
-  std::int32_t word;
-  std::memcpy(&word, s, 4);
-  const __m128i four = _mm_set1_epi32(word);
-  const __m128i opaque_alpha = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
-  for (; k + 4 <= count; k += 4) {
-    std::uint8_t* at = px + k * 4;
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), over_stored4(four, d, opaque_alpha));
-  }
-#endif
-  for (; k < count; ++k) over_stored(px + k * 4, s, opaque);
+  kernels().stored_run(px, count, s, opaque);
 }
 
 // A picture placed over the store: what draw_picture works out once, whichever way it is drawn.
@@ -191,9 +161,7 @@ void draw_whole(const Store& store, const Placed& at) {
       if (k + 1 == n || columns[k + 1] != columns[k]) run_ends[r++] = k + 1;
     }
   }
-#if defined(__SSE2__)
-  const __m128i opaque_alpha = _mm_set1_epi32(store.opaque ? static_cast<int>(0xff000000u) : 0);
-#endif
+  const RowKernels& chosen = kernels();
   const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
   in_bands(at.y0, at.y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
     for (std::int64_t y = from_row; y < to_row; ++y) {
@@ -207,89 +175,10 @@ void draw_whole(const Store& store, const Placed& at) {
         }
         continue;
       }
-      if (in_step && runs_avx2()) {
-        over_stored_row_avx2(px, source_row + columns[0] * 4, n, store.opaque);
-        continue;
-      }
-      std::int64_t k = 0;
-#if defined(__SSE2__)
-      for (; k + 4 <= n; k += 4, px += 16) {
-        __m128i s;
-        if (in_step) {
-          s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_row + columns[k] * 4));
-        } else {
-          std::int32_t w[4];
-          for (int i = 0; i < 4; ++i) std::memcpy(&w[i], source_row + columns[k + i] * 4, 4);
-          s = _mm_set_epi32(w[3], w[2], w[1], w[0]);
-        }
-        over_stored4_at(px, s, opaque_alpha);
-      }
-#endif
-      for (; k < n; ++k, px += 4) over_stored(px, source_row + columns[k] * 4, store.opaque);
+      chosen.stored_row(px, source_row, columns, n, in_step, store.opaque);
     }
   });
 }
-
-// One row of an upright picture, and each of its pixels laid by the double path where no faster
-// way took it: the nearest source pixel, or the four around its place blended.
-struct UprightRow {
-  std::uint8_t* pixels;        // the row's first pixel under the picture
-  const PictureAxis* columns;  // each column's place and coverage
-  PictureAxis row;             // the row's
-  double cover;                // the row's coverage
-  Blend blend;
-  bool smooth, opaque;
-  const std::uint8_t *upper, *lower, *nearest;  // the source rows of row.a, row.b, row.nearest
-  // The upper and lower rows as doubles, where they are blended so (null elsewhere).
-  const double *upper_doubles, *lower_doubles;
-
-  void lay_pixel(std::int64_t k) const {
-    std::uint8_t* px = pixels + k * 4;
-    const PictureAxis& c = columns[k];
-    const double c0 = c.cover * cover;
-    if (!(c0 > 0)) return;
-    const double kk = (c0 >= 1 ? 1 : c0) * blend.alpha;
-#if defined(__SSE2__)
-    if (blend.op == Op::over && (!smooth || (c.t == 0 && row.t == 0))) {
-      // The nearest pixel: a clear one changes nothing (its share is 0, the pixel's 1), an
-      // opaque one laid whole is the pixel (the pixel's share is 0).
-      const std::uint8_t* p = nearest + c.nearest * 4;
-      if (p[3] == 0) return;
-      if (p[3] == 255 && kk == 1) {
-        std::memcpy(px, p, 4);
-        return;
-      }
-      over(px, pairs_of(p), kk, opaque);
-      return;
-    }
-    if (blend.op == Op::over && upper_doubles != nullptr) {
-      const double *q00 = upper_doubles + c.a * 4, *q10 = upper_doubles + c.b * 4;
-      const double *q01 = lower_doubles + c.a * 4, *q11 = lower_doubles + c.b * 4;
-      if (q00[3] == 0 && q10[3] == 0 && q01[3] == 0 && q11[3] == 0) return;
-      if (smooth && (c.t != 0 || row.t != 0)) {
-        over(px, bilinear(q00, q10, q01, q11, c.rest * row.rest, c.t * row.rest, c.rest * row.t, c.t * row.t), kk,
-             opaque);
-      }
-      return;
-    }
-#endif
-    // (the floats' left pixels are few: they read their four source pixels as bytes rather
-    // than have both source rows made doubles)
-    Colour sample;
-    if (smooth && (c.t != 0 || row.t != 0)) {
-      const std::uint8_t *p00 = upper + c.a * 4, *p10 = upper + c.b * 4, *p01 = lower + c.a * 4, *p11 = lower + c.b * 4;
-      const double w00 = c.rest * row.rest, w10 = c.t * row.rest, w01 = c.rest * row.t, w11 = c.t * row.t;
-      sample.r = 0 + p00[0] * w00 + p10[0] * w10 + p01[0] * w01 + p11[0] * w11;
-      sample.g = 0 + p00[1] * w00 + p10[1] * w10 + p01[1] * w01 + p11[1] * w11;
-      sample.b = 0 + p00[2] * w00 + p10[2] * w10 + p01[2] * w01 + p11[2] * w11;
-      sample.a = 0 + p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11;
-    } else {
-      const std::uint8_t* p = nearest + c.nearest * 4;
-      sample = {static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]), static_cast<double>(p[3])};
-    }
-    lay_sample(px, sample, kk, blend.op, opaque);
-  }
-};
 
 // A picture neither turned nor skewed: a pixel's place in the source and its coverage split into
 // a part of its column and a part of its row, each worked out once.
@@ -315,11 +204,12 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
     cols[k].cover = std::min(x + 1, at.bx1) - std::max(x, at.bx0);
   }
   const std::uint8_t* src = at.source.data();
-  // Smoothed over: a row at a time in floats where AVX2 runs (see avx2.h).
-  const bool fast_smooth = smooth && blend.op == Op::over && runs_avx2();
+  const RowKernels& chosen = kernels();
+  // Smoothed over: a row at a time in floats where the instruction set can (see avx2.h).
+  const bool fast_smooth = smooth && blend.op == Op::over && chosen.smooth_row != nullptr;
   // Every column at a whole place: a row at a whole place takes each pixel's nearest source pixel.
   const bool columns_whole = !smooth || std::all_of(cols, cols + n, [](const Axis& c) { return c.t == 0; });
-  const bool fast_nearest = blend.op == Op::over && columns_whole && runs_avx2();
+  const bool fast_nearest = blend.op == Op::over && columns_whole && chosen.nearest_row != nullptr;
   // The columns as the float rows read them: shares as floats, from the first column covered whole
   // to the last, none where a share is not finite; the source columns those read, each once in
   // their order (a source row is narrower than 2^31 pixels when its bytes fit in memory), and where
@@ -364,7 +254,6 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
   const auto stride = static_cast<std::int64_t>(store.width);
   const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
   in_bands(at.y0, at.y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
-#if defined(__SSE2__)
     // (the band's own: this thread's buffer, and the rows it last made doubles)
     double* rows = scratch<double>(1, static_cast<std::size_t>(SW) * 8).data();
     std::int64_t held[2] = {-1, -1};
@@ -380,7 +269,6 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
       for (std::int64_t k = 0; k < SW * 4; ++k) to[k] = from[k];
       return to;
     };
-#endif
     for (std::int64_t y = from_row; y < to_row; ++y) {
       const double yy = static_cast<double>(y), cy = yy + 0.5;
       const double cover = std::min(yy + 1, at.by1) - std::max(yy, at.by0);
@@ -400,29 +288,25 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
                       .upper_doubles = nullptr,
                       .lower_doubles = nullptr};
       const bool nearest_row = fast_nearest && (!smooth || row.t == 0);
-#if defined(__SSE2__)
       // The two source rows blended, as doubles, kept while the next rows use them too.
       if (!fast_smooth && !nearest_row) {
         laid.upper_doubles = doubles(row.a);
         laid.lower_doubles = doubles(row.b);
       }
-#endif
       if (nearest_row) {
         std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
         const NearestRow fast{cols, laid.nearest, cover, blend.alpha};
-        const std::int64_t lefts = lay_nearest_row_avx2(laid.pixels, n, fast, store.opaque, left);
-        for (std::int64_t i = 0; i < lefts; ++i) laid.lay_pixel(left[i]);
+        chosen.upright_pixels(laid, left, chosen.nearest_row(laid.pixels, n, fast, store.opaque, left));
         continue;
       }
       if (fast_smooth) {
         std::int64_t* left = scratch<std::int64_t>(1, static_cast<std::size_t>(n)).data();
         float* blended = scratch<float>(1, static_cast<std::size_t>(wide.used_count) * 4).data();
         const SmoothRow fast{cols, &wide, laid.upper, laid.lower, row, cover, blend.alpha, blended};
-        const std::int64_t lefts = lay_smooth_row_avx2(laid.pixels, n, fast, store.opaque, left);
-        for (std::int64_t i = 0; i < lefts; ++i) laid.lay_pixel(left[i]);
+        chosen.upright_pixels(laid, left, chosen.smooth_row(laid.pixels, n, fast, store.opaque, left));
         continue;
       }
-      for (std::int64_t k = 0; k < n; ++k) laid.lay_pixel(k);
+      chosen.upright_pixels(laid, nullptr, n);
     }
   });
 }

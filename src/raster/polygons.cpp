@@ -33,6 +33,7 @@ struct Crossing {
 struct FillScratch {
   std::vector<Edge> edges;
   std::vector<Edge> active;  // copies: the sub-rows read them in order
+  std::vector<Edge> merged;  // the active edges and the row's new ones merged, swapped with active
   std::vector<Crossing> crossings;
   std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
   std::vector<std::uint64_t> marks;  // a bit for each pixel where the row's coverage may change
@@ -49,6 +50,31 @@ void insertion_sort(T* at, std::size_t n, After after) {
     for (; k > 0 && after(at[k - 1], item); --k) at[k] = at[k - 1];
     at[k] = item;
   }
+}
+
+// Puts the active edges in the order they cross the row at y, the first `kept` of them in the order
+// they crossed the row before, the rest new. The kept ones are nearly in order (two swap places
+// only where they cross), so they are sorted by insertion; the new ones, many at once where a
+// zigzag's teeth or a stroke's two sides begin on one row, in no order near theirs, are sorted
+// apart and merged in, which keeps a row's cost from growing with the square of its edges.
+// Equal places keep the edges' order.
+void sort_by_row(std::vector<Edge>& active, std::size_t kept, double y, std::vector<Edge>& merged) {
+  for (Edge& e : active) {
+    const double x = e.x + (y - e.y0) * e.slope;
+    e.key = x == x ? x : 0;
+  }
+  const auto after = [](const Edge& a, const Edge& b) { return a.key > b.key || (a.key == b.key && a.order > b.order); };
+  const std::size_t added = active.size() - kept;
+  if (added <= 4) {
+    insertion_sort(active.data(), active.size(), after);
+    return;
+  }
+  insertion_sort(active.data(), kept, after);
+  Edge* fresh = active.data() + kept;
+  std::sort(fresh, fresh + added, [&](const Edge& a, const Edge& b) { return after(b, a); });
+  merged.resize(active.size());
+  std::merge(active.data(), fresh, fresh, fresh + added, merged.data(), [&](const Edge& a, const Edge& b) { return after(b, a); });
+  active.swap(merged);
 }
 
 // The last arc's angles: their cosines and sines in turn (a0 starts as NaN, which no arc asks
@@ -180,9 +206,11 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   std::size_t next = 0;
   for (std::int64_t y = first; y < last; ++y) {
     const double fy = static_cast<double>(y);
-    while (next < edges.size() && edges[next].y0 <= fy + 0.875) active.push_back(edges[next++]);
     // edges that ended above this row's first sub-row are let go
     std::erase_if(active, [&](const Edge& e) { return !(e.y1 > fy + 0.125); });
+    const std::size_t kept = active.size();
+    for (; next < edges.size() && edges[next].y0 <= fy + 0.875; ++next)
+      if (edges[next].y1 > fy + 0.125) active.push_back(edges[next]);
     const auto crosses_row = [&](const Edge& e) { return e.y0 <= fy + 0.125 && e.y1 > fy + 0.875; };
     if (active.size() == 2 && crosses_row(active[0]) && crosses_row(active[1])) {
       // The commonest row, two edges crossing all four sub-rows: each sub-row is the one span
@@ -208,32 +236,29 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         same = met == 0 || (met == 4 && e.slope == 0);
       }
       q = same ? 1 : 0.25;
-      // The edges kept in the order they crossed the last row they were sorted at, so that each
-      // sub-row's crossings come nearly sorted.
-      if (active.size() > 2) {
-        for (Edge& e : active) {
-          const double x = e.x + (fy + 0.5 - e.y0) * e.slope;
-          e.key = x == x ? x : 0;
-        }
-        insertion_sort(active.data(), active.size(), [](const Edge& a, const Edge& b) { return a.key > b.key; });
-      }
+      // The edges kept in the order they cross the row's middle, so that each sub-row's crossings
+      // come nearly sorted.
+      if (active.size() > 2) sort_by_row(active, kept, fy + 0.5, s.merged);
       for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;
         std::size_t n = 0;
         bool nan = false;
+        // (the crossings come in the edges' order along the row's middle, most often their own)
+        bool in_order = true;
         for (const Edge& e : active) {
           if (!(e.y1 > sy && e.y0 <= sy)) continue;
           const double x = e.x + (sy - e.y0) * e.slope;
           nan = nan || x != x;
+          in_order = in_order && (n == 0 || xs[n - 1].x < x || (xs[n - 1].x == x && xs[n - 1].order < e.order));
           xs[n++] = {x, e.w, e.order};
         }
         if (n < 2) continue;
-        if (!nan) {
+        if (!nan && !in_order) {
           // by x, equal x in the edges' order
           insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) {
             return a.x > b.x || (a.x == b.x && a.order > b.order);
           });
-        } else {
+        } else if (nan) {
           // A crossing at NaN stays where the edges' order puts it among the others, as each
           // crossing is put in turn before the ones above it.
           std::sort(xs, xs + n, [](const Crossing& a, const Crossing& b) { return a.order < b.order; });

@@ -3,12 +3,12 @@
 // and writing pixels. host/canvas2d.js keeps the canvas's state and rules and calls these through
 // js/pixels_script.cpp.
 //
-// Every pixel is the one the double path makes: the paint's sample at the pixel's centre in 64-bit
-// floats, laid by the composite operation in a fixed order of operations with no fused
-// multiply-adds (steps.h). The faster ways (whole-number blends, a colour's table of bytes, eight
-// pixels at a time in floats with AVX2) are taken only where they surely give its byte, and hand
-// the pixels they can't be sure of to it; a test draws seeded random calls of every kind with AVX2
-// and without and compares the bytes.
+// Every pixel is the one the double path makes: the paint's sample at the pixel's centre in 64-bit floats,
+// laid by the composite operation in a fixed order of operations with no fused multiply-adds (steps.h). The
+// faster ways (whole-number blends, a colour's table of bytes, eight pixels at a time in floats with AVX2)
+// are taken only where they surely give its byte, and hand the pixels they can't be sure of to it. They are
+// row kernels of the processor's instruction set, chosen once (instruction_sets.h); a test draws seeded
+// random calls of every kind with each instruction set and with the scalar one and compares the bytes.
 //
 // A call of many pixels is shared with a second thread (bands.h): the threads split its rows, so
 // each pixel is still worked out by one thread alone and the bytes are the same.

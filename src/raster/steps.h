@@ -14,10 +14,6 @@
 
 #include "raster/raster.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace raster {
 
 // The size in pixels of a call that may be drawn in bands; -1 (one thread) where what it reads
@@ -40,59 +36,6 @@ inline std::uint8_t clamped(double v) {
   const double whole = (v + kBig) - kBig;
   return static_cast<std::uint8_t>(whole);
 }
-
-#if defined(__SSE2__)
-// Four channels as two pairs of doubles; the same operations as the scalar code, two at a time.
-struct Pairs {
-  __m128d rg, ba;
-};
-
-inline Pairs pairs_of(const std::uint8_t* p) {
-  std::uint32_t word;
-  std::memcpy(&word, p, 4);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero), zero);
-  return {_mm_cvtepi32_pd(lanes), _mm_cvtepi32_pd(_mm_shuffle_epi32(lanes, 0x0e))};
-}
-
-inline Pairs pairs_at(const double* p) { return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
-
-// The sample s (already times its coverage) laid over the pixel at px by source-over, where
-// f = 1 - s.a / 255 is the share of the pixel that shows through: s + px f, rounded as the
-// store rounds (nearest, ties to even; NaN and below 0 as 0, above 255 as 255).
-inline void over_scaled(std::uint8_t* px, const Pairs& s, double f, bool opaque) {
-  if (f == 1) return;
-  __m128i rg, ba;
-  if (f == 0) {
-    // Nothing of the pixel shows through: adding its zero share changes no number.
-    rg = _mm_cvtpd_epi32(s.rg);
-    ba = _mm_cvtpd_epi32(s.ba);
-  } else {
-    const Pairs d = pairs_of(px);
-    const __m128d ff = _mm_set1_pd(f);
-    rg = _mm_cvtpd_epi32(_mm_add_pd(s.rg, _mm_mul_pd(d.rg, ff)));
-    ba = _mm_cvtpd_epi32(_mm_add_pd(s.ba, _mm_mul_pd(d.ba, ff)));
-  }
-  const __m128i words = _mm_unpacklo_epi64(rg, ba);
-  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
-  std::uint32_t word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-  std::memcpy(px, &word, 4);
-  if (opaque) px[3] = 255;
-}
-
-// The sample times k laid over the pixel at px by source-over: s k + px (1 - s.a k / 255).
-inline void over(std::uint8_t* px, const Pairs& sample, double k, bool opaque) {
-  const __m128d kk = _mm_set1_pd(k);
-  const Pairs s = {_mm_mul_pd(sample.rg, kk), _mm_mul_pd(sample.ba, kk)};
-  over_scaled(px, s, 1 - _mm_cvtsd_f64(_mm_unpackhi_pd(s.ba, s.ba)) / 255, opaque);
-}
-
-// over() at k = 1 with the sample's f = 1 - a / 255 given: the same operations, less the
-// multiplications by 1 and the division.
-inline void over_whole(std::uint8_t* px, const double* sample, double f, bool opaque) {
-  over_scaled(px, pairs_at(sample), f, opaque);
-}
-#endif
 
 // A buffer of this thread's, kept between calls so drawing makes no new memory.
 template <class T>
@@ -186,7 +129,38 @@ inline void lay_sample(std::uint8_t* px, const Colour& sample, double k, Op op, 
   px[3] = opaque ? 255 : clamped(sa + px[3] * f);
 }
 
-// `count` pixels from `at` on set to the four bytes of `word`.
-void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4]);
+// Pixel s's colour bytes through its alpha's row of a table (indexed by alpha × 256 + colour byte)
+// into d, its alpha kept.
+inline void through_table(const std::uint8_t* table, const std::uint8_t* s, std::uint8_t* d) {
+  const std::uint8_t* t = table + s[3] * 256;
+  d[0] = t[s[0]];
+  d[1] = t[s[1]];
+  d[2] = t[s[2]];
+  d[3] = s[3];
+}
+
+// A stored pixel s read into d by getImageData's table (a clear one leaves d as it is).
+inline void read_pixel(const std::uint8_t* s, std::uint8_t* d, const std::uint8_t* table) {
+  const std::uint8_t a = s[3];
+  if (a == 255) {
+    std::memcpy(d, s, 4);
+  } else if (a != 0) {
+    through_table(table, s, d);
+  }
+}
+
+// A straight pixel s written into d by putImageData's table, or into an opaque store as it is
+// with alpha 255.
+inline void write_pixel(const std::uint8_t* s, std::uint8_t* d, bool opaque, const std::uint8_t* table) {
+  if (opaque) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+    d[3] = 255;
+    return;
+  }
+  through_table(table, s, d);
+}
+
 
 }  // namespace raster

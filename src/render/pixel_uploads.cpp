@@ -51,7 +51,7 @@ PixelUploads::Kept* PixelUploads::find(Held held) {
   return found == kept_.end() || !found->held ? nullptr : &*found;
 }
 
-PixelUploads::Room PixelUploads::room(std::uint32_t width, std::uint32_t height) {
+PixelUploads::Region PixelUploads::region(std::uint32_t width, std::uint32_t height) {
   width_ = width;
   height_ = height;
   stride_ = static_cast<std::size_t>(padded_row_bytes(width));
@@ -164,7 +164,7 @@ void PixelUploads::write(const wgpu::Texture& texture, const void* pixels, std::
 }
 
 void PixelUploads::put(const void* pixels, std::uint32_t width, std::uint32_t height) {
-  const Room into = room(width, height);
+  const Region into = region(width, height);
   const std::size_t row = std::size_t{width} * 4;
   const auto* from = static_cast<const std::uint8_t*>(pixels);
   if (into.stride == row) {

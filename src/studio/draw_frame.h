@@ -19,7 +19,7 @@ struct Studio;
 // The interface's draw list (a frame's, or the one last presented, shown again) put into the
 // texture: on the play screen, the played game's picture with the interface (its bar) over it;
 // on any other screen, the interface on the background, with the bench's picture wherever a
-// screen laid it out once the bench has drawn one. Records into the encoder; the caller submits.
+// screen arranged it once the bench has drawn one. Records into the encoder; the caller submits.
 void draw_frame(Studio& studio, ui::paint::UiPainter& painter, const ui::DrawList& list,
                 const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView& view,
                 std::uint32_t width, std::uint32_t height);

@@ -1,11 +1,9 @@
 // Playing the open game inside the studio: starting a run, keys for its page, its sound, ending it.
 #include <array>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <utility>
 
-#include "common/format.h"
 #include "js/host_settings.h"
 #include "maker/text/blocks.h"
 #include "player/page_opening.h"
@@ -39,7 +37,7 @@ Result<void> Studio::play() {
     if (auto opened = devices::SoundOutput::open(false); opened) {
       sound = std::move(*opened);
     } else {
-      common::println(stderr, "no sound: {}", opened.error());
+      player::say_no_sound(opened.error());
     }
     pads = devices::Pads::open(std::cerr);
   }

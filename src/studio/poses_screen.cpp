@@ -213,7 +213,7 @@ void poses_screen(Studio& studio, ui::Ui& ui, ui::Rect area) {
   if (ui.button("poses.play", {mx + 5 * s, clips_strip.y + 5 * s, 37 * s, 15 * s}, playing ? "pause" : "play", ui::ButtonStyle::plain, false)) {
     studio.bench_do(krbench::poses_playing(!playing));
   }
-  // A strip's named buttons, laid out by its flow from (x, y); choosing one sets that key.
+  // A strip's named buttons, arranged by its flow from (x, y); choosing one sets that key.
   const auto strip_buttons = [&](const Named& buttons, const ui::FlowLayout& flow, float x, float y, std::string_view prefix,
                                  std::string (*choose)(std::string_view), const std::string& chosen) {
     for (std::size_t i = 0; i < buttons.names.size(); ++i) {

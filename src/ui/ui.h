@@ -85,7 +85,7 @@ struct FlowLayout {
   float height = 0;
 };
 
-// Lays sizes out left to right in rows `width` wide with `gap` between items and rows; an item
+// Arranges sizes left to right in rows `width` wide with `gap` between items and rows; an item
 // that doesn't fit starts a new row, and one wider than the width gets a row of its own.
 FlowLayout flow(float x, float y, float width, std::span<const Size> sizes, float gap);
 

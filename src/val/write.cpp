@@ -21,7 +21,7 @@ bool is_plain_identifier(std::string_view key) {
   return true;
 }
 
-// Shortest round-trip digits of a finite, non-zero magnitude laid out without an exponent.
+// Shortest round-trip digits of a finite, non-zero magnitude written without an exponent.
 std::string positional(double magnitude) {
   char buffer[64];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,

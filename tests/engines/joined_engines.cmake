@@ -11,7 +11,7 @@
 set(top "${CMAKE_CURRENT_LIST_DIR}/../..")
 set(names mur3d.js mur2d.js)
 set(digests
-  2059e14a70f6d93c817f4e6be8c4eec3171e0365a06164a0ce7e61e5f1e35722
+  e527973bc14cc594b92adbd853fbfd898bf39f23456fa1bc3f17c6d3a126a2be
   c7842bc3baa8d3df56aec95ee5d9bd2b72e7d221d4d6becdaa0ceee329b9b335)
 set(failed FALSE)
 foreach(name digest IN ZIP_LISTS names digests)

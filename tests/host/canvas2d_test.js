@@ -222,6 +222,36 @@
     eq(stored(ctx, 3, 0), [255, 0, 0, 255]); eq(stored(ctx, 4, 0), [0, 255, 0, 255]);
   });
 
+  test("gradients made anew with the same stops paint alike; any stop, offset, colour or alpha apart paints its own", () => {
+    const sets = [
+      [[0, "red"], [1, "blue"]], [[0, "red"], [1, "rgba(0, 0, 255, 0.5)"]], [[0, "red"], [0.5, "blue"]],
+      [[0, "red"], [0.5, "#00ff00"], [1, "blue"]], [[0, "#f00000"], [1, "blue"]], [[0.25, "red"], [1, "blue"]],
+      [[0, "blue"], [1, "red"]], [[0, "red"], [0.75, "yellow"], [1, "blue"]], [[0, "white"], [1, "black"]],
+      [[0, "red"], [1, "rgba(0, 0, 255, 0.25)"]],
+    ];
+    // (more sets than the tables kept, drawn on one page twice in turn and once back, so kept ones
+    // and made ones meet)
+    const { make } = setup();
+    const drawn = (stops) => {
+      const ctx = make(16, 1).getContext("2d");
+      const g = ctx.createLinearGradient(0, 0, 16, 0);
+      for (const [at, c] of stops) g.addColorStop(at, c);
+      ctx.fillStyle = g; ctx.fillRect(0, 0, 16, 1);
+      return Array.from(ctx.px).join(",");
+    };
+    const first = sets.map(drawn);
+    eq(first.map((row) => first.indexOf(row)), sets.map((_, i) => i), "every set paints its own");
+    eq(sets.map(drawn), first);
+    eq(sets.slice().reverse().map(drawn).reverse(), first);
+    const ctx = make(16, 1).getContext("2d");
+    const g = ctx.createLinearGradient(0, 0, 16, 0);
+    g.addColorStop(0, "red"); g.addColorStop(1, "blue");
+    ctx.fillStyle = g; ctx.fillRect(0, 0, 16, 1);
+    g.addColorStop(0.5, "#00ff00");
+    ctx.fillRect(0, 0, 16, 1);
+    eq(Array.from(ctx.px).join(","), first[3], "a stop added after drawing");
+  });
+
   test("a radial gradient with equal centres and radii paints nothing", () => {
     const { ctx } = ctxOf(8, 8);
     const g = ctx.createRadialGradient(4, 4, 3, 4, 4, 3);

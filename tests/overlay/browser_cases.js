@@ -1,6 +1,6 @@
 // Small text-free layouts whose boxes are measured in a real browser (make_browser_boxes.sh) and
-// laid out by the overlay (browser_test.js). Every element with an id is measured. The cases
-// keep to what both lay out alike: no text (the overlay's letters have their own metrics), no
+// arranged by the overlay (browser_test.js). Every element with an id is measured. The cases
+// keep to what both arrange alike: no text (the overlay's letters have their own metrics), no
 // margins that a browser would collapse (each case has padding), tables without spacing or cell
 // padding, absolutely placed boxes with offsets.
 this.BOX_CASES = {

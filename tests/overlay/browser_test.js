@@ -1,4 +1,4 @@
-// The overlay's boxes against a real browser's: BOX_CASES laid out by the overlay's layout scripts
+// The overlay's boxes against a real browser's: BOX_CASES arranged by the overlay's layout scripts
 // (host/menu_boxes.js to host/menu_again.js) over host/page.js's document, every measured element
 // found in the overlay by a background colour of its own, and compared with BROWSER_BOXES
 // (Debian's headless Chromium, getBoundingClientRect, recorded by make_browser_boxes.sh) to
@@ -18,7 +18,7 @@
       document.getElementById(id).style.backgroundColor = "#" + c.toString(16).padStart(6, "0");
     });
     KRTap.take();
-    ok(KRMenus.layout() === true, "laid out and sent");
+    ok(KRMenus.layout() === true, "arranged and sent");
     const quads = overlayQuads(KRTap.take());
     ok(quads !== null, "an overlay command");
     let compared = 0;

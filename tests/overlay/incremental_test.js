@@ -1,6 +1,6 @@
 // The overlay keeps styles, boxes, layouts and quads from one tick to the next and works again
-// only on what a change touched. Each case here lays a page out, makes one change, lets a tick
-// lay out what changed, and compares the overlay sent with the one a layout from nothing gives:
+// only on what a change touched. Each case here arranges a page, makes one change, lets a tick
+// arrange what changed, and compares the overlay sent with the one a layout from nothing gives:
 // any change the kept parts missed shows as a difference. A sheet with first- and last-child rules
 // styles every child again when a parent's children change, so the cases run twice: with those
 // rules, and without them (when WITHOUT_CHILD_RULES is set).
@@ -123,7 +123,7 @@
   };
 
   // [what, the change, whether it changes what is shown]
-  // The element's text set to `wide` and `narrow` in turn, `times` times in all, a frame laid out
+  // The element's text set to `wide` and `narrow` in turn, `times` times in all, a frame arranged
   // between each two.
   const inTurn = (id, wide, narrow, times) => () => {
     for (let n = 0; n < times; n++) {
@@ -131,7 +131,7 @@
       $(id).textContent = n % 2 === 0 ? wide : narrow;
     }
   };
-  // The element's class `name` put on and taken off in turn, `times` times in all, a frame laid
+  // The element's class `name` put on and taken off in turn, `times` times in all, a frame arranged
   // out between each two.
   const classInTurn = (id, name, times) => () => {
     for (let n = 0; n < times; n++) {
@@ -143,7 +143,7 @@
   const onEvery = (id, name) => {
     for (const el of $(id).children) el.classList.add(name);
   };
-  // Each change made in turn, a frame laid out between each two.
+  // Each change made in turn, a frame arranged between each two.
   const inFrames = (...changes) => () => {
     changes.forEach((change, n) => {
       if (n > 0) KRMenus.frame();
@@ -152,7 +152,7 @@
   };
   const chipPad = (px) => () => ($("c2").style.paddingTop = px);
   // The class `name` put on and taken off the elements `els()` in turn, `times` times in all, a
-  // frame laid out between each two, with the lines above moved by each of `pads` in turn (none
+  // frame arranged between each two, with the lines above moved by each of `pads` in turn (none
   // when absent) and the change more[n] made in the n-th (from 0) where there is one.
   const everyInTurn = (els, name, times, pads, more) => () => {
     for (let n = 0; n < times; n++) {
@@ -207,7 +207,7 @@
     ["an inline block's text, as wide", () => ($("c2").textContent = "six"), true],
     ["an inline block's text, wider", () => ($("c2").textContent = "twenty"), true],
     ["a grid item's text, as wide", () => ($("g2").textContent = "d"), true],
-    // Boxes made again in other colours alone are laid out as the ones they replace.
+    // Boxes made again in other colours alone are arranged as the ones they replace.
     ["a wrapped item's colour", () => $("fw3").classList.add("lit"), true],
     ["a column's first item's colour", () => $("fc0").classList.add("lit"), true],
     ["a table cell's colour", () => $("t1").classList.add("lit"), true],
@@ -315,7 +315,7 @@
       $("cw1").textContent = "b1";
       $("cw6").textContent = "ggg";
     }, true],
-    // A centred item is as wide as its widest child: a child laid out as wide as before, whose
+    // A centred item is as wide as its widest child: a child arranged as wide as before, whose
     // text now reaches further, widens it.
     ["a text in a centred item, reaching further", () => ($("na").textContent = "abcdefgh"), true],
     ["a text in a centred item, within its widest child", () => ($("na").textContent = "abc"), true],
@@ -364,14 +364,14 @@
     ["a column's widest item, narrower", () => ($("fc1").textContent = "y"), true],
     ["a column's last item, shorter", () => ($("fc2").style.padding = "0"), true],
     ["a menu item taller: the blocks after the menu move down", () => $("m").children[1].classList.add("tall"), true],
-    // A table whose columns stay as they were lays out only the rows of the cells that changed.
+    // A table whose columns stay as they were arranges only the rows of the cells that changed.
     ["a table cell's text within its column", () => ($("t1").textContent = "y"), true],
     ["a table cell taller: the rows after it move down", () => $("t1").classList.add("big"), true],
     ["the last row's cell, taller", () => $("t6").classList.add("big"), true],
     ["a column's widest cell, narrower", () => ($("t3").textContent = "z"), true],
     ["a cell of a table in a centred column, wider: the table and the column widen", () => ($("ct1").textContent = "a wider cell"), true],
     ["a cell of a table in a centred column, within its column", () => ($("ct4").textContent = "b"), true],
-    // A column widened and narrowed again each frame: its cells lay out at the two widths in turn.
+    // A column widened and narrowed again each frame: its cells arrange at the two widths in turn.
     ["a cell widening and narrowing its column back and forth", inTurn("t1", "a much wider cell", "x", 5), true],
     ["a cell of a table in a centred column, widening and narrowing it back and forth", inTurn("ct1", "a wider cell", "a", 4), true],
     ["an auto column's item, widening and narrowing its column back and forth", inTurn("ag0", "aaaaaaaaa", "a", 5), true],
@@ -619,13 +619,13 @@
     return quads === null ? null : quads.filter((q) => q[1] < H && q[0] < W);
   };
 
-  // Lays out `page`, makes each case's change and lays out what changed: the overlay sent and
+  // Arranges `page`, makes each case's change and arranges what changed: the overlay sent and
   // the boxes are those of a layout from nothing.
-  function laidOutAsFromNothing(page, cases) {
+  function arrangedAsFromNothing(page, cases) {
     for (const [what, change, shows] of cases) {
       document.body.innerHTML = page;
       KRTap.take();
-      ok(KRMenus.frame() === true, what + ": first laid out");
+      ok(KRMenus.frame() === true, what + ": first arranged");
       const before = shownOf(KRTap.take());
       change();
       KRTap.take();
@@ -641,18 +641,19 @@
     }
   }
 
-  test("a layout of what changed is the layout from nothing", () => laidOutAsFromNothing(PAGE, CASES));
+  test("a layout of what changed is the layout from nothing", () => arrangedAsFromNothing(PAGE, CASES));
 
-  test("lines of runs laid out again are the layout from nothing", () => laidOutAsFromNothing(LINES_PAGE, LINE_CASES));
+  test("lines of runs arranged again are the layout from nothing", () => arrangedAsFromNothing(LINES_PAGE, LINE_CASES));
 
-  test("labels moved, changed and written again are the layout from nothing", () => laidOutAsFromNothing(LABELS_PAGE, LABEL_CASES));
+  test("labels moved, changed and written again are the layout from nothing", () =>
+    arrangedAsFromNothing(LABELS_PAGE, LABEL_CASES));
 
-  // A label moved is moved, not laid out again: it keeps its box and that box's layout, and so do
-  // the labels beside it; one whose text changed alone is laid out again, and no other.
-  test("a label moved keeps its box and its layout, and only a label changed is laid out again", () => {
+  // A label moved is moved, not arranged again: it keeps its box and that box's layout, and so do
+  // the labels beside it; one whose text changed alone is arranged again, and no other.
+  test("a label moved keeps its box and its layout, and only a label changed is arranged again", () => {
     document.body.innerHTML = LABELS_PAGE;
     KRMenus.frame();
-    const boxes = () => ["l0", "l1", "l2", "l3"].map((id) => [$(id).__box, $(id).__box.laidWith]);
+    const boxes = () => ["l0", "l1", "l2", "l3"].map((id) => [$(id).__box, $(id).__box.arrangedWith]);
     const before = boxes();
     moveTo("l0", "13.5px", "21px")();
     moveTo("l2", "101px", "82px")();
@@ -688,7 +689,7 @@
     }
   });
 
-  // Lays out `html` and makes each step's change: what shows is what a layout from nothing shows,
+  // Arranges `html` and makes each step's change: what shows is what a layout from nothing shows,
   // from fewer quads, with the shadow of the far box (red) reaching back into the page drawn. So
   // does the first paint, which has no paint to learn where boxes' drawings start from.
   function leftOutRun(html, steps) {
@@ -863,23 +864,23 @@
 
   const numbered = (list) => list.flatMap(([id, n]) => Array.from({ length: n }, (_, k) => id + k));
 
-  test("random edits are laid out as from nothing", () => {
+  test("random edits are arranged as from nothing", () => {
     randomEdits(41, numbered([["fw", 12], ["ln", 3], ["ag", 9], ["fc", 3], ["cw", 10], ["rc", 4]]).concat(["c2", "t1", "t3", "t6", "ct1", "ct4", "g2", "na", "nb", "ft", "ft1", "gt", "fx"]));
   });
 
-  test("random edits of boxes among words are laid out as from nothing", () => {
+  test("random edits of boxes among words are arranged as from nothing", () => {
     randomEdits(7, numbered([["ww", 11], ["cw", 10], ["wb", 3]]).concat(["c2"]));
   });
 
   // Sizes of a quarter and a half pixel, which sums hold exactly: a layout moves what it keeps by
   // the difference, where one from nothing adds it up again.
-  test("random edits moving lines by parts of a pixel are laid out as from nothing", () => {
+  test("random edits moving lines by parts of a pixel are arranged as from nothing", () => {
     randomEdits(19, numbered([["ww", 11], ["cw", 10]]).concat(["c2", "c2", "c2"]), {
       page: LINES_PAGE, classes: ["faint", "glow"], sizes: ["2.25px", "0.5px", "7.75px"],
     });
   });
 
-  test("a page's size change lays everything out again", () => {
+  test("a page's size change arranges everything again", () => {
     document.body.innerHTML = PAGE;
     KRTap.take();
     KRMenus.frame();
@@ -938,7 +939,7 @@
       document.body.innerHTML = page;
       before();
       KRTap.take();
-      ok(KRMenus.frame() === true, what + ": first laid out");
+      ok(KRMenus.frame() === true, what + ": first arranged");
       const first = KRMenus.dump();
       const reads = KRMenus.sheetReads;
       change();
@@ -948,7 +949,7 @@
       const after = shownOf(KRTap.take(), W, H);
       const dumped = KRMenus.dump();
       same(KRMenus.sheetReads - reads, readAgain ? 1 : 0, what + ": sheets read");
-      if (readAgain) ok(JSON.stringify(dumped) !== JSON.stringify(first), what + ": laid out anew");
+      if (readAgain) ok(JSON.stringify(dumped) !== JSON.stringify(first), what + ": arranged anew");
       KRTap.take();
       KRMenus.layout();
       same(after, shownOf(KRTap.take(), W, H), what + ": quads");
@@ -960,11 +961,11 @@
   });
 
   // A box inside a label that inherits the label's left reads its place: the first style met that
-  // inherits a place property lays the page out again from nothing, and from then on a label moved
+  // inherits a place property arranges the page again from nothing, and from then on a label moved
   // is styled whole. (The last of the tests: what it meets is never forgotten.)
   test("a box inheriting a moved label's left is placed as from nothing", () => {
     const inherits = '<div id="ih" style="position: absolute; left: inherit; top: 12px; background: #0f0">in</div>';
-    laidOutAsFromNothing(LABELS_PAGE, [
+    arrangedAsFromNothing(LABELS_PAGE, [
       ["a label moved twice, then a box inheriting its left put in it", inFrames(moveTo("l0", "12px", "20px"),
         moveTo("l0", "14px", "21px"), () => {
           moveTo("l0", "16.5px", "22px")();

@@ -46,7 +46,7 @@
 
   test("a run of words alone on one line lies as it does broken into lines", () => {
     // A trailing line break leaves the lines as they are but has the run broken into lines: each
-    // case is laid out with it and without it, as wide as its words, two pixels narrower, at a
+    // case is arranged with it and without it, as wide as its words, two pixels narrower, at a
     // width far too narrow, and wide.
     const texts = [
       "AA BB", "  lead  and   double  blanks  ", "A <span style=\"font-size: 20px\">B C</span> D ",
@@ -102,7 +102,7 @@
     }
   });
 
-  test("an element's inline style written before its first layout, in each way, is laid out", () => {
+  test("an element's inline style written before its first layout, in each way, is arranged", () => {
     // Siblings alike share one style but where one has a style of its own.
     document.body.innerHTML = "";
     const made = [];
@@ -129,7 +129,7 @@
     same(quads[0].rgb, 0xefe6d2, "a colour it can't read: the overlay's own text colour");
   });
 
-  test("siblings with colours of their own lay out as those without, each drawn in its own", () => {
+  test("siblings with colours of their own arrange as those without, each drawn in its own", () => {
     const { quads } = show('<div style="font-size: 9px; color: #fff"><p>A</p><p style="color: #f00">A</p>' +
       '<p style="color: #0f0; padding-left: 4px">A</p><p style="color: #f00">A</p><p style="color: rgb(0, 0, 255)">A</p></div>');
     same(quads.map((q) => [q.x, q.y, q.rgb]), [
@@ -292,7 +292,7 @@
     FAKE.screen = [1280, 720, 1];
   });
 
-  test("ticks: the page host's tick lays out and sends; an error in layout is reported, nothing sent", () => {
+  test("ticks: the page host's tick arranges and sends; an error in layout is reported, nothing sent", () => {
     document.body.innerHTML = '<div style="height: 5px; background: #f00"></div>';
     KRTap.take();
     FAKE.now = 5000;

@@ -236,7 +236,7 @@
     same(written.slice(0, 2), ["A@" + r2(22 * s), "JUMP@" + r2(9 * s)], "or through the game's text function");
   });
 
-  test("covered by a menu, or laid out with none, nothing is drawn", () => {
+  test("covered by a menu, or arranged with none, nothing is drawn", () => {
     frameAt(8000);
     same(touch.frame(true), false, "covered");
     touch.layout({ none: true, buttons: [["a"]] });

@@ -98,7 +98,7 @@ TEST(ScenePage, TakesCarryTheSceneAndTheMenuOverlayWhenItChanges) {
 }
 
 // A page with text to show has its style sheet read (and its letters drawn) as it loads, and its
-// first tick reads the sheet again only where a change made it stale, laying out as from nothing;
+// first tick reads the sheet again only where a change made it stale, arranging as from nothing;
 // a page of a canvas alone does none of it until its first tick.
 TEST(ScenePage, APageWithTextReadsItsStyleSheetAsItLoads) {
   struct Case {

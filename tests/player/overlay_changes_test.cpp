@@ -207,15 +207,15 @@ TEST(PixelBoxes, PageBoxesInTheWindowJoinedAndTheQuadsTouchingThem) {
   EXPECT_EQ(player::joined_boxes({{0, 0, 1, 1}, {100, 0, 101, 1}, {200, 0, 201, 1}}, 0, 2),
             (std::vector<player::PixelBox>{{0, 0, 201, 1}}));
 
-  // Quads 0, 1 and 5 touch the place; a gap of four quads joins their ranges.
+  // Quads 0, 1 and 5 touch the box; a gap of four quads joins their ranges.
   const std::vector<PageBox> quads = {{0, 0, 5, 5}, {8, 8, 9, 9}, {50, 50, 60, 60}, {50, 0, 60, 5},
                                       {70, 70, 80, 80}, {9, 0, 11, 2}};
-  const player::PixelBox place{5, 0, 12, 12};
+  const player::PixelBox box{5, 0, 12, 12};
   using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
-  EXPECT_EQ(player::quads_touching(quads, place, 1, 1, 0, 36, 0), (Ranges{{0, 12}, {30, 36}}));
-  EXPECT_EQ(player::quads_touching(quads, place, 1, 1, 0, 36, 4), (Ranges{{0, 36}}));
+  EXPECT_EQ(player::quads_touching(quads, box, 1, 1, 0, 36, 0), (Ranges{{0, 12}, {30, 36}}));
+  EXPECT_EQ(player::quads_touching(quads, box, 1, 1, 0, 36, 4), (Ranges{{0, 36}}));
   // Cut at the canvas: the vertices from 9 on lie over it.
-  EXPECT_EQ(player::quads_touching(quads, place, 1, 1, 9, 34, 0), (Ranges{{9, 12}, {30, 34}}));
+  EXPECT_EQ(player::quads_touching(quads, box, 1, 1, 9, 34, 0), (Ranges{{9, 12}, {30, 34}}));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST(PresentWay, EachWayFromItsFacts) {
     KeptFacts kept;
     std::function<void(PresentFacts&)> differs;
     Way way;
-    std::optional<std::size_t> places = std::nullopt;  // how many boxes drawn again; none: whole
+    std::optional<std::size_t> boxes = std::nullopt;  // how many boxes drawn again; none: whole
   };
   const auto same = [](PresentFacts&) {};
   const auto carried_at = [](std::uint32_t width, std::uint32_t height) {
@@ -150,10 +150,10 @@ TEST(PresentWay, EachWayFromItsFacts) {
        }, Way::pass},
       {"a kept picture that doesn't fit: drawn whole", &changed, 2, kKeeping, {}, same, Way::kept_whole},
       {"a kept picture that fits, one item changed: drawn there", &changed, 2, kKeeping, kept_fits, same,
-       Way::kept_places, 1},
+       Way::kept_changed, 1},
       {"nothing changed: the kept picture as it is", &still, 2, kKeeping, kept_fits, same, Way::kept_as_is, 0},
       {"a new picture of a canvas in part of the window, layers off: the kept picture drawn there", &still, 3,
-       no_layers, kept_fits, [](PresentFacts& f) { f.layout.canvas = CanvasBox{40, 20, 40, 30}; }, Way::kept_places,
+       no_layers, kept_fits, [](PresentFacts& f) { f.layout.canvas = CanvasBox{40, 20, 40, 30}; }, Way::kept_changed,
        1},
       {"an sRGB window: never kept", &still, 2, kKeeping, kept_fits,
        [](PresentFacts& f) { f.window.format = wgpu::TextureFormat::BGRA8UnormSrgb; }, Way::pass},
@@ -183,23 +183,23 @@ TEST(PresentWay, EachWayFromItsFacts) {
     row.differs(facts);
     const PresentWay way = present_way(facts);
     EXPECT_EQ(way.way, row.way) << row.what;
-    EXPECT_EQ(way.places ? std::optional(way.places->size()) : std::nullopt, row.places) << row.what;
+    EXPECT_EQ(way.boxes ? std::optional(way.boxes->size()) : std::nullopt, row.boxes) << row.what;
   }
 }
 
 // The overlay's side of each way, as the overlay's tests read it.
 TEST(PresentWay, TheOverlaysSideOfEachWay) {
   using How = PresentedOverlay::How;
-  const std::vector<PixelBox> places{{1, 2, 3, 4}};
+  const std::vector<PixelBox> boxes{{1, 2, 3, 4}};
   EXPECT_EQ(presented_overlay({.way = Way::copy, .copies_frame = true}).how, How::straight);
   EXPECT_EQ(presented_overlay({.way = Way::let_go, .changed_much = true}).how, How::straight);
-  const PresentedOverlay kept = presented_overlay({.way = Way::kept_places, .places = places});
-  EXPECT_EQ(kept.how, How::kept_places);
-  EXPECT_EQ(kept.places, places);
-  const PresentedOverlay laid = presented_overlay({.way = Way::laid_over_scaled, .places = places});
+  const PresentedOverlay kept = presented_overlay({.way = Way::kept_changed, .boxes = boxes});
+  EXPECT_EQ(kept.how, How::kept_changed);
+  EXPECT_EQ(kept.boxes, boxes);
+  const PresentedOverlay laid = presented_overlay({.way = Way::laid_over_scaled, .boxes = boxes});
   EXPECT_EQ(laid.how, How::layered);
-  EXPECT_EQ(laid.places, places);
-  EXPECT_TRUE(presented_overlay({.way = Way::layered, .places = std::nullopt}).places.empty());
+  EXPECT_EQ(laid.boxes, boxes);
+  EXPECT_TRUE(presented_overlay({.way = Way::layered, .boxes = std::nullopt}).boxes.empty());
 }
 
 }  // namespace

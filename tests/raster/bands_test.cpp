@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "raster/avx2.h"
 #include "raster/band_settings.h"
+#include "raster/gradient_table.h"
 #include "raster/raster.h"
 
 namespace px = raster;
@@ -72,7 +72,7 @@ const std::vector<std::uint8_t>& source() {
 // A gradient's table with floats and words, of a see-through and an opaque stop.
 const std::vector<double>& gradient() {
   static const std::vector<double> kMade = [] {
-    std::vector<double> t(px::kTableWithFloats);
+    std::vector<double> t(px::kFullGradientTable);
     const std::vector<double> offsets = {0, 1}, colours = {250, 30, 60, 0.4, 20, 200, 90, 1};
     px::gradient_table(offsets, colours, t);
     return t;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/avx2.h"
+#include "raster/gradient_table.h"
 #include "raster/path.h"
 #include "raster/raster.h"
 
@@ -235,7 +235,7 @@ class Maker {
       }
     }
     // at one of the sizes the raster reads (the full one mostly), opaque half the time
-    static constexpr std::size_t kSizes[] = {px::kTableWithFloats, px::kTableWithFloats, px::kTable * 5, px::kTable * 4};
+    static constexpr std::size_t kSizes[] = {px::kFullGradientTable, px::kFullGradientTable, px::kTable * 5, px::kTable * 4};
     table(p, kSizes[below(std::size(kSizes))], below(2) == 0);
     return p;
   }
@@ -270,7 +270,7 @@ class Maker {
     return {inv[0], inv[1], inv[2], inv[3], inv[4], inv[5], x0, y0, r0, x1, y1, r1};
   }
 
-  // A see-through gradient across the whole store, laid whole (its floats' path): every place of
+  // A see-through gradient across the whole store, laid whole (its floats' path): every index of
   // its table over every sort of pixel.
   px::Paint see_through_gradient(double w, double h) {
     held_ = std::make_shared<Held>();
@@ -279,7 +279,7 @@ class Maker {
       p.kind = px::PaintKind::linear;
       p.num = {between(-0.1, 0), between(1, 1.2) / w, between(-0.01, 0.01), 0};
       // a step of the table at every pixel's centre half the time, where the last bit of t
-      // decides the place
+      // decides the index
       if (below(2) == 0) p.num = {-static_cast<double>(below(300)) / 1023, 1.0 / 1023, 0, 0};
     } else {
       p.kind = px::PaintKind::radial;
@@ -287,7 +287,7 @@ class Maker {
       const bool concentric = below(2) == 0;
       p.num = {1, 0, 0, 1, 0, 0, x, y, r, concentric ? x : between(0, w), concentric ? y : between(0, h), r + w};
     }
-    table(p, px::kTableWithFloats, false);
+    table(p, px::kFullGradientTable, false);
     return p;
   }
 

@@ -66,9 +66,9 @@ TEST(PixelUploads, EveryUploadLandsAsWrittenWhateverItsWidthOrHowManyFollow) {
   const wgpu::Texture window = texture_of(*gpu, 80, 40);
   for (std::uint32_t frame = 0; frame < 6; ++frame) {
     const std::vector<std::uint8_t> picture = pattern(50, 30, 100 + frame);
-    const render::PixelUploads::Room room = uploads.room(50, 30);
+    const render::PixelUploads::Region region = uploads.region(50, 30);
     for (std::uint32_t y = 0; y < 30; ++y)
-      std::copy_n(picture.begin() + y * 200, 200, room.bytes + y * room.stride);
+      std::copy_n(picture.begin() + y * 200, 200, region.bytes + y * region.stride);
     const wgpu::CommandEncoder encoder = gpu->device.CreateCommandEncoder();
     if (!uploads.copy(encoder, window, {20, 7, 0})) uploads.send(window, {20, 7, 0});
     const wgpu::CommandBuffer commands = encoder.Finish();

@@ -1,5 +1,5 @@
 // Runs the studio's interface in-process, without a window or a GPU: frames of `Studio::ui` fed
-// scripted input, and clicks on widgets where the last frame laid them out.
+// scripted input, and clicks on widgets where the last frame arranged them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ class Driver {
   }
   void frame() { frame(at(mouse_)); }
 
-  // Where the last frame laid the widget out; none when it wasn't drawn.
+  // Where the last frame arranged the widget; none when it wasn't drawn.
   std::optional<ui::Rect> rect(std::string_view id) const {
     const auto found = ui_.rects.find(id);
     if (found == ui_.rects.end()) return std::nullopt;
@@ -73,7 +73,7 @@ class Driver {
   std::optional<std::string> clipboard_;
 };
 
-// Where the last frame laid the widget out; a failure and an empty rectangle when it wasn't drawn.
+// Where the last frame arranged the widget; a failure and an empty rectangle when it wasn't drawn.
 inline ui::Rect rect_of(const Driver& driver, std::string_view id) {
   const std::optional<ui::Rect> rect = driver.rect(id);
   EXPECT_TRUE(rect.has_value()) << id;

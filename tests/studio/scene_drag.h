@@ -26,7 +26,7 @@ inline void left_drag(Driver& driver, ui::Point from, ui::Point to) {
   frame_with(to, false, false, true);
 }
 
-// The middle of a thing's x arrow (the move tool's) in the view laid out at `view`, in whole
+// The middle of a thing's x arrow (the move tool's) in the view arranged at `view`, in whole
 // pixels, and the place `pixels` further along the arrow; none when the arrow isn't drawn.
 struct ArrowDrag {
   ui::Point grab, to;

@@ -15,7 +15,7 @@ using studio_test::make_studio;
 class SetupOptions : public testing::Test {
  protected:
   // Draws the question's cards at (10, 20) in a column `width` wide; a click goes to the card's
-  // centre as it was laid out in the last frame. Gives the row's height.
+  // centre as it was arranged in the last frame. Gives the row's height.
   float frame(std::string_view key, float width, std::optional<std::string> clicked = std::nullopt) {
     ui::UiInput input;
     if (clicked) {

@@ -141,7 +141,7 @@ TEST_F(SetupScreen, PutFillsTheChangeListAndMakeItMakesAGame) {
   EXPECT_FALSE(studio_.game->changes.empty());
   studio_.game->changes.clear();
   studio_.clear_status();
-  driver.frame();  // laid out again without the changes
+  driver.frame();  // arranged again without the changes
   driver.type("setup.new-id", "new-one");
   driver.type("setup.new-name", "New One");
   driver.click("setup.make");

@@ -32,7 +32,7 @@
 
     inside(x, y) { return x >= 0 && y >= 0 && x < this.w && y < this.h; }
 
-    open(x, y, r, z, step, room) {
+    open(x, y, r, z, step, headroom) {
       const x0 = Math.floor(x - r), x1 = Math.floor(x + r), y0 = Math.floor(y - r), y1 = Math.floor(y + r);
       if (x0 < 0 || y0 < 0 || x1 >= this.w || y1 >= this.h) return false;
       for (let cy = y0; cy <= y1; cy++) {
@@ -41,7 +41,7 @@
           if (this.solid[i]) return false;
           if (this.mask[i] && z < f + 1) return false;
           if (f > z + step) return false;
-          if (this.ceil[i] - Math.max(f, z) < room) return false;
+          if (this.ceil[i] - Math.max(f, z) < headroom) return false;
         }
       }
       return true;
@@ -59,14 +59,14 @@
       return best === -Infinity ? 0 : best;
     }
 
-    move(b, dx, dy, r, step, room) {
+    move(b, dx, dy, r, step, headroom) {
       let all = true;
       if (dx) {
-        if (this.open(b.x + dx, b.y, r, b.z, step, room)) b.x += dx;
+        if (this.open(b.x + dx, b.y, r, b.z, step, headroom)) b.x += dx;
         else all = false;
       }
       if (dy) {
-        if (this.open(b.x, b.y + dy, r, b.z, step, room)) b.y += dy;
+        if (this.open(b.x, b.y + dy, r, b.z, step, headroom)) b.y += dy;
         else all = false;
       }
       return all;
@@ -107,7 +107,7 @@
 
     // Breadth-first from the goal outwards; avoided cells cost 24, so the queue is a bucket queue
     // (one ring of 25 buckets by distance) and every cell is settled at its least cost.
-    flow(x, y, step, room, through, avoid) {
+    flow(x, y, step, headroom, through, avoid) {
       const w = this.w, n = w * this.h, D = this.dist;
       D.fill(-1);
       if (!this.inside(x, y)) return D;
@@ -120,7 +120,7 @@
       let pending = 1;
       const passable = (j) => {
         if (this.solid[j] || this.mask[j]) return false;
-        if (this.ceil[j] - this.floor[j] < room && !(through && through[j])) return false;
+        if (this.ceil[j] - this.floor[j] < headroom && !(through && through[j])) return false;
         return true;
       };
       let qn = 0;

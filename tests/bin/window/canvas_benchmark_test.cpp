@@ -7,8 +7,9 @@
 // and scaled smoothed pictures with radial gradients), the same at half the size shown
 // at twice it (half=1), the game under a HUD of the page's (hud=1) at both sizes, the busy Mur2D
 // game, whose 480 × 270 canvas is shown scaled, the pictures at half size and under the HUD, and
-// the sprites under the HUD; last paths, strokes and curves in clip regions at three sizes, long
-// polylines, and pulsing smoothed pictures with radial gradients at two sizes.
+// the sprites under the HUD; last paths, strokes and curves in clip regions at three sizes,
+// polylines of 300 points at two sizes and of 1,000 and 3,000, and pulsing smoothed pictures with
+// radial gradients at three sizes.
 // KESTRUNE_CANVAS_PAGES ("folder/game#hash", apart by blanks) runs only those; KESTRUNE_BENCH_PLAYER
 // names another build's program to measure instead of this one's (another commit's figures).
 //   tools/in-root xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/tests/bin/window/test_bin_window
@@ -52,8 +53,10 @@ TEST(CanvasBenchmark, DISABLED_CanvasPagesInThePlayerAndInChromium) {
                                     "canvas_frame/full#mix=pictures&half=1", "canvas_frame/full#mix=pictures&hud=1",
                                     "canvas_frame/full#mix=sprites&hud=1", "canvas_frame/full#mix=strokes",
                                     "canvas_frame/full#mix=strokes&size=0.5", "canvas_frame/full#mix=strokes&size=2",
-                                    "canvas_frame/full#mix=polylines", "canvas_frame/full#mix=glows",
-                                    "canvas_frame/full#mix=glows&size=2"};
+                                    "canvas_frame/full#mix=polylines", "canvas_frame/full#mix=polylines&size=2",
+                                    "canvas_frame/full#mix=polylines&points=1000",
+                                    "canvas_frame/full#mix=polylines&points=3000", "canvas_frame/full#mix=glows",
+                                    "canvas_frame/full#mix=glows&size=0.5", "canvas_frame/full#mix=glows&size=2"};
   if (const char* asked = std::getenv("KESTRUNE_CANVAS_PAGES")) {
     pages.clear();
     std::istringstream words(asked);

@@ -134,7 +134,7 @@
   });
 
   // Dijkstra over the same rules, written plainly: the cost of entering a cell is 1, or 24 avoided.
-  function reference(m, gx, gy, step, room, through, avoid) {
+  function reference(m, gx, gy, step, headroom, through, avoid) {
     const n = m.w * m.h, D = new Array(n).fill(Infinity), done = new Array(n).fill(false);
     D[m.at(gx, gy)] = 0;
     for (;;) {
@@ -146,7 +146,7 @@
       for (const [nx, ny] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]]) {
         if (nx < 0 || ny < 0 || nx >= m.w || ny >= m.h) continue;
         const j = ny * m.w + nx;
-        if (m.solid[j] || m.mask[j] || (m.ceil[j] - m.floor[j] < room && !(through && through[j]))) continue;
+        if (m.solid[j] || m.mask[j] || (m.ceil[j] - m.floor[j] < headroom && !(through && through[j]))) continue;
         if (Math.abs(m.floor[j] - m.floor[i]) > step) continue;
         D[j] = Math.min(D[j], D[i] + (avoid && avoid[j] ? 24 : 1));
       }

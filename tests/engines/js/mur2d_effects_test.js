@@ -188,7 +188,7 @@ Check.test('a menu worked by taps, on a touch screen', function () {
   Check.eq(m.at, 'title', 'a tap outside the panel goes back');
   TumblePad.touch.shown = false;
   m.draw(g);
-  Check.eq(m.lh, 12, 'touch gone: the panel is laid out again');
+  Check.eq(m.lh, 12, 'touch gone: the panel is arranged again');
 });
 
 Check.test('saves and the camera', function () {

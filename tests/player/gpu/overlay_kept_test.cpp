@@ -44,21 +44,21 @@ TEST(OverlayKept, ShowsWhatDrawingEverythingAgainShows) {
       [&] {
         quads[5] = {quads[5].x, quads[5].y, 6, 8, 0.7f, 0.2f, 0.9f, 0.5f, {233, 237, 232, 255}};
         quads.insert(quads.begin() + 6, Quad{quads[5].x + 7, quads[5].y, 5, 8, 0.6f, 0.2f, 0.8f, 0.5f, {233, 237, 232, 255}});
-        return with_quads("an item's text", How::kept_places);
+        return with_quads("an item's text", How::kept_changed);
       },
       [&] {
         for (int k = 20; k < 23; ++k) quads[k].rgba = {57, 255, 136, 255};
-        return with_quads("an item's class", How::kept_places);
+        return with_quads("an item's class", How::kept_changed);
       },
       [&] {
         for (int k = 29; k < 32; ++k) quads[k].x += 3.5f;
-        return with_quads("a moved item, over its neighbour", How::kept_places);
+        return with_quads("a moved item, over its neighbour", How::kept_changed);
       },
       [&] {
         quads.erase(quads.begin() + 41, quads.begin() + 44);
-        return with_quads("a removed item", How::kept_places);
+        return with_quads("a removed item", How::kept_changed);
       },
-      [&] { return Step{"a new canvas picture", canvas_frame(0.8f), How::kept_places}; },
+      [&] { return Step{"a new canvas picture", canvas_frame(0.8f), How::kept_changed}; },
       [&] {
         width = 240;
         height = 135;
@@ -81,7 +81,7 @@ TEST(OverlayKept, ShowsWhatDrawingEverythingAgainShows) {
       },
       [&] {
         quads[2].rgba = {0, 0, 200, 255};
-        return with_quads("one more item", How::kept_places, {20, 10, 100, 60});
+        return with_quads("one more item", How::kept_changed, {20, 10, 100, 60});
       },
   };
   for (std::size_t at = 0; at < steps.size() + changes.size(); ++at) {
@@ -122,8 +122,8 @@ TEST(OverlayKept, DrawsAgainOnlyWhereTheOverlayChanged) {
   for (int k = 70; k < 73; ++k) quads[k].rgba[0] = 1;
   ASSERT_TRUE(r.draw_frame(Records{overlay(quads, 1, {0, 0, 160, 90})}));
   presented(r, 320, 180);
-  ASSERT_EQ(r.last_present().how, How::kept_places);
-  EXPECT_EQ(r.last_present().places, (std::vector<PixelBox>{{257, 131, 313, 161}}));
+  ASSERT_EQ(r.last_present().how, How::kept_changed);
+  EXPECT_EQ(r.last_present().boxes, (std::vector<PixelBox>{{257, 131, 313, 161}}));
 
   // A few quads over part of the page are cheaper drawn than the kept picture laid into the
   // window: six items, without the dimmed page.

@@ -100,12 +100,12 @@ void show_over_a_new_canvas(Pair& pair) {
   pair.step("the canvas's first new picture", new_canvas(), How::layered, width, height);
   for (int frame = 0; frame < 3; ++frame)
     pair.step("a still menu over a new picture", new_canvas(), How::layered, width, height);
-  EXPECT_TRUE(pair.layered->last_present().places.empty());
+  EXPECT_TRUE(pair.layered->last_present().boxes.empty());
   for (int k : {20, 5, 62}) {
     quads[k].rgba = {57, 255, 136, static_cast<std::uint8_t>(k * 3)};
     pair.step("one see-through item changed with a new picture", with(menu_now(), new_canvas()), How::layered,
               width, height);
-    EXPECT_FALSE(pair.layered->last_present().places.empty());
+    EXPECT_FALSE(pair.layered->last_present().boxes.empty());
   }
   quads.insert(quads.begin() + 6, Quad{quads[5].x + 7, quads[5].y, 5, 8, 0.6f, 0.2f, 0.8f, 0.5f, {233, 237, 232, 255}});
   quads.erase(quads.begin() + 41, quads.begin() + 44);

@@ -27,7 +27,7 @@ class SceneScreen : public testing::Test {
   }
 
   editor::Scene& scene() { return studio.scene; }
-  // The view as the last frame laid it out: the header grows a line once there is a change.
+  // The view as the last frame arranged it: the header grows a line once there is a change.
   ui::Rect view() const { return driver.rect("scene.view").value_or(ui::Rect{}); }
   ui::Point view_point(double x, double y) const {
     return {view().x + static_cast<float>(x), view().y + static_cast<float>(y)};
@@ -72,7 +72,7 @@ TEST_F(SceneScreen, APaletteClickPlacesUnderTheTargetAndADropOnTheGround) {
   EXPECT_EQ(scene().things.back().at, (Vec3{1.3, 0, 2.6}));
   EXPECT_EQ(scene().selection, std::optional<ThingId>(scene().things.back().id));
   EXPECT_FALSE(scene().palette_drag);
-  driver.frame();  // laid out again under the header's line of changes
+  driver.frame();  // arranged again under the header's line of changes
 
   // Dropped on the view: where the ray meets the ground.
   const ui::Rect item = *driver.rect("asset:fir");

@@ -1,7 +1,7 @@
 // The kit and poses screens in the program on the test's X server: their shots show the bench's
 // picture, the kit's copy button fills the clipboard, and a slider dragged on the poses screen
 // marks the pose changed so that a save rewrites exactly its line. The widgets' places come from
-// the same screens laid out in-process at the window's size.
+// the same screens arranged in-process at the window's size.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,7 +36,7 @@ fs::path bodies_games(const TempFolder& temp) {
   return games;
 }
 
-// Where a widget lies on the screen at that size and interface scale 1, laid out in-process.
+// Where a widget lies on the screen at that size and interface scale 1, arranged in-process.
 ui::Rect laid_out(const fs::path& games, const TempFolder& temp, studio::StudioScreen screen, float width, float height,
                   std::string_view id) {
   studio::Studio studio = studio_test::make_studio(temp.path() / "layout");

@@ -62,7 +62,7 @@ TEST(StudioEndingDuringACheck, LeavesNoPackAndNoCurl) {
     unsigned width = 0, height = 0;
     ASSERT_EQ(std::sscanf(placed->c_str(), "  window at %f,%f (%u×%u", &wx, &wy, &width, &height), 4) << *placed;
 
-    // The same studio in-process, laid out at the window's size, says where the check button is.
+    // The same studio in-process, arranged at the window's size, says where the check button is.
     studio::Studio mirror = studio_test::make_studio(home / "mirror");
     ASSERT_TRUE(mirror.open_games_folder(temp.path() / "games"));
     mirror.screen = studio::StudioScreen::setup;

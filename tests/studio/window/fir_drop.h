@@ -1,5 +1,5 @@
 // An edit made in the studio program as a person makes it: the kit's fir dragged from the palette
-// into the scene view (xdotool), where a studio in-process, laid out at the window's size and
+// into the scene view (xdotool), where a studio in-process, arranged at the window's size and
 // scale, says the palette and the view are. The program must run with --u 2 and --rects, on the
 // scene screen of a games folder of its own.
 #pragma once

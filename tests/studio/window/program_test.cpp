@@ -1,5 +1,5 @@
 // The studio program end to end on the test's X server: started on a games folder, clicked where
-// its screens lay their widgets out, pasted into and copied from through the X clipboard, asked
+// its screens arrange their widgets, pasted into and copied from through the X clipboard, asked
 // for a folder in the real zenity dialog, and closed.
 #include <gtest/gtest.h>
 

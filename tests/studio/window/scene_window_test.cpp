@@ -56,7 +56,7 @@ TEST(StudioSceneWindow, AKitThingDraggedIntoTheViewMovedAndSavedIsWritten) {
   const std::optional<std::string> save = program.wait_line_starting("  header.save at ");
   ASSERT_TRUE(save) << program.all_lines();
 
-  // The same studio in-process, laid out at the window's size and scale, says where the palette,
+  // The same studio in-process, arranged at the window's size and scale, says where the palette,
   // the view and, after the same drop, the x arrow are.
   studio::Studio mirror = studio_test::make_studio(temp.path() / "mirror");
   ASSERT_TRUE(mirror.open_games_folder(games));
@@ -68,7 +68,7 @@ TEST(StudioSceneWindow, AKitThingDraggedIntoTheViewMovedAndSavedIsWritten) {
     float sx = 0, sy = 0;
     ASSERT_EQ(std::sscanf(save->c_str(), "  header.save at %f,%f", &sx, &sy), 2);
     const ui::Rect s = *driver.rect("header.save");
-    ASSERT_NEAR(s.x + s.width / 2, sx, 1) << "the window and the mirror are laid out alike";
+    ASSERT_NEAR(s.x + s.width / 2, sx, 1) << "the window and the mirror are arranged alike";
     ASSERT_NEAR(s.y + s.height / 2, sy, 1);
   }
   const ui::Rect item = *driver.rect("asset:fir");  // the bench's kit comes first in the palette

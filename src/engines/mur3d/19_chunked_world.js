@@ -1,12 +1,12 @@
-//= Paths, chunked worlds and land: a world too big to hold at once, streamed in chunks
+//= Paths, chunked worlds and land: a world too big to hold at once, made in chunks
   // Takes from the files before: Mesh (03_meshes.js); pick (04_shaders.js); sortNear
   // (18_paths_and_chunks.js).
   // Chunk indexes run from -2048 to 2047 each way; past them is outside the world, so that two
   // chunks never share a key.
-  const STREAM_SPAN = 2048;
+  const CHUNK_SPAN = 2048;
 
-  // A world too big to hold at once: chunks are made as the eye comes near, a step a frame, in two
-  // meshes shared by all of them, and given back as it leaves.
+  // A chunked world (Stream to games): too big to hold at once, its chunks made as the eye comes
+  // near, a step a frame, in two meshes shared by all of them, and given back as it leaves.
   class Stream {
     constructor(o) {
       this.o = o || {};
@@ -28,9 +28,9 @@
       this.g3 = null;
     }
 
-    key(ix, iz) { return (iz + STREAM_SPAN) * 4096 + ix + STREAM_SPAN; }
+    key(ix, iz) { return (iz + CHUNK_SPAN) * 4096 + ix + CHUNK_SPAN; }
 
-    inside(ix, iz) { return ix >= -STREAM_SPAN && ix < STREAM_SPAN && iz >= -STREAM_SPAN && iz < STREAM_SPAN; }
+    inside(ix, iz) { return ix >= -CHUNK_SPAN && ix < CHUNK_SPAN && iz >= -CHUNK_SPAN && iz < CHUNK_SPAN; }
 
     update(g3, x, z) {
       this.g3 = g3;

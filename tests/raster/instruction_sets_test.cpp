@@ -1,7 +1,7 @@
-// The AVX2 (and AVX-512) paths against the plain ones on one machine: seeded random calls of every
-// kind drawn with them and without, the stores (and what the calls give) compared byte for byte
-// after every call.
-#include "raster/avx2.h"
+// Every instruction set's row kernels this processor runs against the scalar ones on one machine: seeded
+// random calls of every kind drawn with each, the stores (and what the calls give) compared byte for
+// byte after every call.
+#include "raster/instruction_sets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,30 +9,50 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "raster/avx2.h"
 #include "raster/paints.h"
 #include "raster/path.h"
 #include "raster/random_calls.h"
 
 namespace {
 
-// Turns the AVX2 paths off for a scope.
-class WithoutAvx2 {
- public:
-  WithoutAvx2() { raster::set_avx2_allowed(false); }
-  ~WithoutAvx2() { raster::set_avx2_allowed(true); }
-  WithoutAvx2(const WithoutAvx2&) = delete;
-  WithoutAvx2& operator=(const WithoutAvx2&) = delete;
-};
+using raster::InstructionSet;
 
-TEST(RasterAvx2, SeededRandomCallsOfEveryKindGiveTheSameBytesWithAndWithout) {
-  if (!raster::runs_avx2()) GTEST_SKIP() << "this processor has no AVX2";
-  {
-    const WithoutAvx2 off;
-    ASSERT_FALSE(raster::runs_avx2());
+// The instruction sets this processor runs above the scalar one.
+std::vector<InstructionSet> sets_above_scalar() {
+  std::vector<InstructionSet> sets;
+  for (auto t = static_cast<int>(InstructionSet::sse2); t <= static_cast<int>(raster::best_instruction_set()); ++t)
+    sets.push_back(static_cast<InstructionSet>(t));
+  return sets;
+}
+
+const char* set_name(InstructionSet t) {
+  constexpr const char* kNames[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
+  return kNames[static_cast<int>(t)];
+}
+
+TEST(RasterInstructionSets, TheSwitchForcesAnInstructionSetAndGivesTheProcessorsBack) {
+  const InstructionSet best = raster::best_instruction_set();
+  for (auto t = static_cast<int>(InstructionSet::scalar); t <= static_cast<int>(best); ++t) {
+    const raster::InstructionSetForced forced(static_cast<InstructionSet>(t));
+    EXPECT_EQ(raster::kernels().set, static_cast<InstructionSet>(t));
   }
-  ASSERT_TRUE(raster::runs_avx2()) << "the switch gives the processor's answer back";
+  EXPECT_EQ(raster::kernels().set, best) << "the processor's instruction set back";
+  {
+    const raster::InstructionSetForced above(InstructionSet::avx512);
+    EXPECT_EQ(raster::kernels().set, best) << "no instruction set above the processor's";
+  }
+#if defined(__x86_64__)
+  EXPECT_GE(best, InstructionSet::sse2) << "every x86-64 processor runs SSE2";
+#endif
+}
+
+TEST(RasterInstructionSets, SeededRandomCallsOfEveryKindGiveTheScalarBytesInEveryInstructionSet) {
+  const std::vector<InstructionSet> sets = sets_above_scalar();
+  if (sets.empty()) GTEST_SKIP() << "this build has the scalar instruction set alone";
   constexpr int kCalls = 300;
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -40,17 +60,24 @@ TEST(RasterAvx2, SeededRandomCallsOfEveryKindGiveTheSameBytesWithAndWithout) {
     // odd widths past 256, so runs end anywhere in a vector and the colour tables pay
     const std::uint32_t width = 300 + seed % 7, height = 37 + seed % 5;
     const bool opaque = seed % 3 == 0;
-    std::vector<std::uint8_t> with = make.pixels(width, height, opaque), without = with;
+    std::vector<std::uint8_t> scalar = make.pixels(width, height, opaque);
+    std::vector<std::vector<std::uint8_t>> drawn_by_set(sets.size(), scalar);
     for (int i = 0; i < kCalls; ++i) {
       const random_calls::Call call = make.call(width, height);
-      std::vector<std::uint8_t> given_with, given_without;
-      call.draw({with, width, height, opaque}, given_with);
+      std::vector<std::uint8_t> given_scalar;
       {
-        const WithoutAvx2 off;
-        call.draw({without, width, height, opaque}, given_without);
+        const raster::InstructionSetForced forced(InstructionSet::scalar);
+        call.draw({scalar, width, height, opaque}, given_scalar);
       }
-      ASSERT_EQ(with, without) << "call " << i << ": " << call.kind;
-      ASSERT_EQ(given_with, given_without) << "call " << i << ": " << call.kind;
+      for (std::size_t t = 0; t < sets.size(); ++t) {
+        std::vector<std::uint8_t> given;
+        {
+          const raster::InstructionSetForced forced(sets[t]);
+          call.draw({drawn_by_set[t], width, height, opaque}, given);
+        }
+        ASSERT_EQ(drawn_by_set[t], scalar) << set_name(sets[t]) << ", call " << i << ": " << call.kind;
+        ASSERT_EQ(given, given_scalar) << set_name(sets[t]) << ", call " << i << ": " << call.kind;
+      }
     }
   }
 }
@@ -63,24 +90,37 @@ std::vector<double> table_of(std::size_t size, const std::vector<double>& offset
   return table;
 }
 
-// Two stores drawn alike, one with the wide paths and one without, compared after each draw.
-struct BothWays {
+// Stores drawn alike, one by the scalar instruction set and one by each instruction set above it, compared
+// after each draw.
+struct EverySet {
   std::uint32_t width, height;
   bool opaque;
-  std::vector<std::uint8_t> with, without;
+  std::vector<std::uint8_t> scalar;
+  std::vector<InstructionSet> sets = sets_above_scalar();
+  std::vector<std::vector<std::uint8_t>> drawn_by_set = std::vector<std::vector<std::uint8_t>>(sets.size(), scalar);
 
   template <class Draw>
   void draw(const Draw& call) {
-    call(raster::Store{with, width, height, opaque});
     {
-      const WithoutAvx2 off;
-      call(raster::Store{without, width, height, opaque});
+      const raster::InstructionSetForced forced(InstructionSet::scalar);
+      call(raster::Store{scalar, width, height, opaque});
     }
+    for (std::size_t t = 0; t < sets.size(); ++t) {
+      const raster::InstructionSetForced forced(sets[t]);
+      call(raster::Store{drawn_by_set[t], width, height, opaque});
+    }
+  }
+
+  // The first instruction set whose store differs from the scalar one's, or an empty text.
+  std::string unlike() const {
+    for (std::size_t t = 0; t < sets.size(); ++t)
+      if (drawn_by_set[t] != scalar) return set_name(sets[t]);
+    return {};
   }
 };
 
-TEST(RasterAvx2, RadialGradientsOfEveryShapeGiveTheSameBytesByEveryOperation) {
-  if (!raster::runs_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+TEST(RasterInstructionSets, RadialGradientsOfEveryShapeGiveTheScalarBytesByEveryOperation) {
+  if (sets_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar instruction set alone";
   // x0, y0, r0, x1, y1, r1 on a store of 301 × 61
   struct Shape {
     const char* name;
@@ -96,11 +136,10 @@ TEST(RasterAvx2, RadialGradientsOfEveryShapeGiveTheSameBytesByEveryOperation) {
       {"equal circles, one centre", {150, 30, 20, 150, 30, 20}},
   };
   const raster::Op kOps[] = {raster::Op::over, raster::Op::in, raster::Op::copy, raster::Op::lighter, raster::Op::out};
-  const std::vector<double> tables[] = {table_of(raster::kTableWithFloats), table_of(raster::kTable * 4)};
+  const std::vector<double> tables[] = {table_of(raster::kFullGradientTable), table_of(raster::kTable * 4)};
   random_calls::Maker make(7);
   for (const bool opaque : {false, true}) {
-    BothWays both{301, 61, opaque, make.pixels(301, 61, opaque), {}};
-    both.without = both.with;
+    EverySet both{301, 61, opaque, make.pixels(301, 61, opaque)};
     for (const Shape& shape : kShapes) {
       for (const std::vector<double>& table : tables) {
         raster::Paint paint;
@@ -115,13 +154,13 @@ TEST(RasterAvx2, RadialGradientsOfEveryShapeGiveTheSameBytesByEveryOperation) {
             const raster::Blend blend{op, alpha};
             // whole rows, then a disc whose edge pixels are laid at their coverage
             both.draw([&](const raster::Store& s) { raster::rect(s, paint, blend, 0, 301, 0, 61); });
-            ASSERT_EQ(both.with, both.without) << "a rectangle";
+            ASSERT_EQ(both.unlike(), "") << "a rectangle";
             both.draw([&](const raster::Store& s) {
               raster::Path disc;
               disc.arc(150.3, 30.6, 26.5, 0, 2 * std::numbers::pi, false);
               disc.fill(s, paint, blend);
             });
-            ASSERT_EQ(both.with, both.without) << "a disc";
+            ASSERT_EQ(both.unlike(), "") << "a disc";
           }
         }
       }
@@ -132,30 +171,30 @@ TEST(RasterAvx2, RadialGradientsOfEveryShapeGiveTheSameBytesByEveryOperation) {
 // 'lighter' adds a colour to a pixel by bytes where the sum rounds as the colour does: a colour
 // whose every channel is a half (255 at alpha 0.5) rounds with the pixel's own byte instead
 // (ties to even), which the wide path must leave to the double sum.
-TEST(RasterAvx2, LighterGradientsAddAsTheDoubleSumRounds) {
-  if (!raster::runs_avx2()) GTEST_SKIP() << "this processor has no AVX2";
-  const std::vector<double> halves = table_of(raster::kTableWithFloats, {0, 1}, {255, 255, 255, 0.5, 255, 255, 255, 0.5});
-  const std::vector<double> see_through = table_of(raster::kTableWithFloats);
+TEST(RasterInstructionSets, LighterGradientsAddAsTheDoubleSumRounds) {
+  if (sets_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar instruction set alone";
+  const std::vector<double> halves = table_of(raster::kFullGradientTable, {0, 1}, {255, 255, 255, 0.5, 255, 255, 255, 0.5});
+  const std::vector<double> see_through = table_of(raster::kFullGradientTable);
   random_calls::Maker make(3);
   for (const bool opaque : {false, true}) {
     for (const std::vector<double>* table : {&halves, &see_through}) {
-      BothWays both{61, 7, opaque, make.pixels(61, 7, opaque), {}};
-      both.without = both.with;
+      EverySet both{61, 7, opaque, make.pixels(61, 7, opaque)};
       raster::Paint paint;
       paint.kind = raster::PaintKind::linear;
       paint.num = {0, 1.0 / 61, 0};
       paint.table = *table;
       both.draw([&](const raster::Store& s) { raster::rect(s, paint, {raster::Op::lighter, 1}, 0, 61, 0, 7); });
-      ASSERT_EQ(both.with, both.without) << (table == &halves ? "halves" : "see-through") << (opaque ? ", opaque" : "");
+      ASSERT_EQ(both.unlike(), "") << (table == &halves ? "halves" : "see-through") << (opaque ? ", opaque" : "");
     }
   }
 }
 
-// Each pixel's table place, wide against radial_t's, over shapes drawn at random: turned and
-// scaled, circles inside, touching and apart, far from the origin, with places along rows that
+// Each pixel's table index, wide against radial_t's, over shapes drawn at random: turned and
+// scaled, circles inside, touching and apart, far from the origin, with indices along rows that
 // cross many steps of the table (the wide path works them out in floats and must find every one).
-TEST(RasterAvx2, RadialGradientPlacesAreRadialTsAlongEveryRow) {
-  if (!raster::runs_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+#if defined(__x86_64__)
+TEST(RasterInstructionSets, RadialGradientIndicesAreRadialTsAlongEveryRow) {
+  if (raster::best_instruction_set() < InstructionSet::avx2) GTEST_SKIP() << "this processor has no AVX2";
   std::mt19937 random(5);
   const auto in = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
   std::vector<std::uint16_t> wide(1400), scalar(1400);
@@ -174,12 +213,12 @@ TEST(RasterAvx2, RadialGradientPlacesAreRadialTsAlongEveryRow) {
     for (int row = 0; row < 12; ++row) {
       const double fy = std::floor(in(0, 720)) + 0.5;
       const std::int64_t x0 = static_cast<std::int64_t>(in(0, 40)), x1 = x0 + 1 + static_cast<std::int64_t>(in(0, 1300));
-      raster::radial_places_avx2(n, fy, x0, x1, wide.data());
+      raster::radial_indices_avx2(n, fy, x0, x1, wide.data());
       for (std::int64_t x = x0; x < x1; ++x) {
         const double fx = static_cast<double>(x) + 0.5;
         const double t = raster::radial_t(n[0] * fx + n[2] * fy + n[4], n[1] * fx + n[3] * fy + n[5], n);
         scalar[static_cast<std::size_t>(x - x0)] =
-            std::isnan(t) ? raster::kNoPlace : static_cast<std::uint16_t>(raster::table_place(t));
+            std::isnan(t) ? raster::kNoIndex : static_cast<std::uint16_t>(raster::table_index(t));
       }
       for (std::int64_t x = x0; x < x1; ++x) {
         const auto i = static_cast<std::size_t>(x - x0);
@@ -191,9 +230,10 @@ TEST(RasterAvx2, RadialGradientPlacesAreRadialTsAlongEveryRow) {
   }
   EXPECT_EQ(unlike, 0);
 }
+#endif
 
-TEST(RasterAvx2, SmoothedPicturesScaledGiveTheSameBytesWithAndWithout) {
-  if (!raster::runs_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+TEST(RasterInstructionSets, SmoothedPicturesScaledGiveTheScalarBytesInEveryInstructionSet) {
+  if (sets_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar instruction set alone";
   // A source whose pixels are clear, opaque and see-through, with runs of clear ones.
   random_calls::Maker make(11);
   const std::uint32_t sw = 23, sh = 17;
@@ -202,11 +242,11 @@ TEST(RasterAvx2, SmoothedPicturesScaledGiveTheSameBytesWithAndWithout) {
     if ((i / 4) % 23 < 6) std::fill_n(source.begin() + static_cast<std::ptrdiff_t>(i), 4, 0);
   // and one whose every pixel hides what is under it (laid whole, the sample is the pixel)
   const std::vector<std::uint8_t> hiding = make.pixels(sw, sh, true);
-  struct Case {
+  struct Scaling {
     double dx, dy, dw, dh, alpha;
     bool hiding = false;
   };
-  const Case kCases[] = {
+  const Scaling kCases[] = {
       {0, 0, 301, 61, 1},           // up, to the whole store
       {10.5, 3.25, 200, 40, 1},     // up at a fractional place
       {-7.75, -2.5, 160.3, 70, 0.6},  // past the edges, at an alpha
@@ -218,9 +258,8 @@ TEST(RasterAvx2, SmoothedPicturesScaledGiveTheSameBytesWithAndWithout) {
       {6.5, 4.25, 9.5, 7.25, 1, true},    // opaque, down
   };
   for (const bool opaque : {false, true}) {
-    BothWays both{301, 61, opaque, make.pixels(301, 61, opaque), {}};
-    both.without = both.with;
-    for (const Case& c : kCases) {
+    EverySet both{301, 61, opaque, make.pixels(301, 61, opaque)};
+    for (const Scaling& c : kCases) {
       SCOPED_TRACE(testing::Message() << "at " << c.dx << ", " << c.dy << " drawn " << c.dw << " × " << c.dh
                                       << ", alpha " << c.alpha << (c.hiding ? ", opaque source" : "")
                                       << (opaque ? ", opaque" : ""));
@@ -229,7 +268,7 @@ TEST(RasterAvx2, SmoothedPicturesScaledGiveTheSameBytesWithAndWithout) {
       const std::vector<std::uint8_t>& from = c.hiding ? hiding : source;
       const raster::Blend blend{raster::Op::over, c.alpha};
       both.draw([&](const raster::Store& s) { raster::draw_picture(s, from, sw, sh, pic, blend); });
-      ASSERT_EQ(both.with, both.without);
+      ASSERT_EQ(both.unlike(), "");
     }
   }
 }

@@ -1,0 +1,64 @@
+// Internal to raster: a row's runs laid as RunLayer lays them, written once for the instruction sets'
+// lay_runs kernels, each with its own step for a lone pixel of one colour laid over (a shape's edge
+// pixels are many: the step is inlined where it is used, with the colour made ready once a row).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "raster/raster.h"
+
+namespace raster {
+
+// What a RunLayer works out once for all the rows: whether a fully covered pixel becomes `word`
+// whatever was there.
+struct RowRuns {
+  const Store& store;
+  const Paint& paint;
+  Blend blend;
+  bool constant;
+  const std::uint8_t* word;
+};
+
+// Limits a run to the store's row; false when nothing of it is left.
+inline bool within(const Store& s, std::int64_t y, std::int64_t& x0, std::int64_t& x1) {
+  if (y < 0 || y >= static_cast<std::int64_t>(s.height)) return false;
+  x0 = std::max<std::int64_t>(x0, 0);
+  x1 = std::min<std::int64_t>(x1, s.width);
+  return x0 < x1;
+}
+
+// Blends the paint, times coverage c and the global alpha, into pixels x0 <= x < x1 of row y.
+void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
+               double c);
+
+// `count` pixels from `at` on set to the four bytes of `word`.
+void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4]);
+
+// Each run laid over row y; lone(px, k) lays a lone pixel of a solid paint over by source-over at
+// k (blend_run's one step, without its setting out).
+template <class Lone>
+void lay_runs_with(const RowRuns& r, std::int64_t y, std::span<const Run> runs, Lone lone) {
+  std::uint8_t* row = r.store.bytes.data() + static_cast<std::size_t>(y) * r.store.width * 4;
+  const bool solid_over = r.paint.kind == PaintKind::solid && r.blend.op == Op::over;
+  const double colour_alpha = r.paint.num[3];  // a solid paint's
+  for (const Run& run : runs) {
+    std::int64_t x0 = run.x0, x1 = run.x1;
+    if (!within(r.store, y, x0, x1)) continue;
+    const double c = run.coverage < 1 ? run.coverage : 1;
+    if (!(c > 0)) continue;
+    if (c == 1 && r.constant) {
+      fill_pixels(row + x0 * 4, x1 - x0, r.word);
+      continue;
+    }
+    const double k = c * r.blend.alpha;
+    if (solid_over && x1 - x0 == 1 && colour_alpha * k != 255) {
+      lone(row + x0 * 4, k);
+      continue;
+    }
+    blend_run(r.store, r.paint, r.blend, y, x0, x1, c);
+  }
+}
+
+}  // namespace raster

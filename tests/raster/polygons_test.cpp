@@ -1,0 +1,126 @@
+// Polygons filled by the nonzero rule (raster.h's fill_polygons) against the rule worked out
+// plainly: each pixel row's four sub-rows, every edge's crossing with each, the spans where the
+// winding is not zero and each pixel's share of their length. The shapes are the ones whose row
+// walk is hardest: many edges beginning on one row (a zigzag's teeth, both sides of a stroke) in
+// an order far from their order along the row, crossing each other, overlapping.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "raster/raster.h"
+
+namespace px = raster;
+
+namespace polygons_test {
+namespace {
+
+constexpr std::uint32_t kWidth = 301, kHeight = 83;
+
+// The coverage of each pixel of the store by the polygons, by the rule's plain working.
+std::vector<double> plain_coverage(const std::vector<double>& points, const std::vector<double>& sizes) {
+  std::vector<double> cover(std::size_t{kWidth} * kHeight, 0);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (int sub = 0; sub < 4; ++sub) {
+      const double sy = y + 0.125 + sub * 0.25;
+      std::vector<std::pair<double, int>> crossings;
+      std::size_t at = 0;
+      for (const double size : sizes) {
+        const auto n = static_cast<std::size_t>(size);
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::size_t j = (i + 1) % n;
+          const double xa = points[at + 2 * i], ya = points[at + 2 * i + 1];
+          const double xb = points[at + 2 * j], yb = points[at + 2 * j + 1];
+          if (ya == yb || sy < std::min(ya, yb) || sy >= std::max(ya, yb)) continue;
+          const double xt = ya < yb ? xa : xb, yt = std::min(ya, yb);
+          crossings.emplace_back(xt + (sy - yt) * (xb - xa) / (yb - ya), ya < yb ? 1 : -1);
+        }
+        at += 2 * n;
+      }
+      std::ranges::sort(crossings);
+      int wind = 0;
+      double start = 0;
+      for (const auto& [x, w] : crossings) {
+        const int before = wind;
+        wind += w;
+        if (before == 0 && wind != 0) start = x;
+        if (before == 0 || wind != 0) continue;
+        for (std::uint32_t px_at = 0; px_at < kWidth; ++px_at) {
+          const double covered = std::min<double>(x, px_at + 1) - std::max<double>(start, px_at);
+          if (covered > 0) cover[std::size_t{y} * kWidth + px_at] += covered * 0.25;
+        }
+      }
+    }
+  }
+  return cover;
+}
+
+// A zigzag band of `teeth` teeth between rows top and bottom, `thick` across: its upper side from
+// left to right, its lower side back, so that every tooth's edges begin on the same rows.
+std::vector<double> zigzag(double left, double right, double top, double bottom, int teeth, double thick) {
+  std::vector<double> out;
+  for (int i = 0; i <= 2 * teeth; ++i) {
+    out.push_back(left + (right - left) * i / (2 * teeth));
+    out.push_back(i % 2 ? bottom : top);
+  }
+  for (int i = 2 * teeth; i >= 0; --i) {
+    out.push_back(left + (right - left) * i / (2 * teeth) + thick);
+    out.push_back(i % 2 ? bottom : top);
+  }
+  return out;
+}
+
+TEST(RasterPolygons, ShapesWithManyEdgesBeginningOnOneRowFillAsTheRuleWorkedOutPlainly) {
+  struct Shape {
+    std::string name;
+    std::vector<std::vector<double>> polygons;
+  };
+  std::vector<double> turned = zigzag(10, 290, 5.3, 70.6, 90, 2.5);
+  for (std::size_t i = 0; i < turned.size(); i += 2) std::swap(turned[i], turned[i + 1]);
+  const std::vector<Shape> cases = {
+      {"a zigzag of 150 teeth, thin", {zigzag(5, 295, 10, 70, 150, 1.3)}},
+      {"a zigzag of 60 teeth at fractional rows, its sides overlapping", {zigzag(3.7, 280.2, 4.4, 77.9, 60, 9.6)}},
+      {"two zigzags crossing, the second wound the other way",
+       {zigzag(5, 295, 10, 70, 40, 3), [] {
+          std::vector<double> z = zigzag(12, 288, 20.5, 60.5, 33, 4);
+          std::vector<double> back;
+          for (std::size_t i = z.size(); i >= 2; i -= 2) back.insert(back.end(), {z[i - 2], z[i - 1]});
+          return back;
+        }()}},
+      {"a zigzag reaching past the store's top and bottom", {zigzag(-20, 320, -15, 95, 70, 5)}},
+      {"a zigzag on its side", {turned}},
+  };
+  for (const Shape& c : cases) {
+    std::vector<double> points, sizes;
+    for (const std::vector<double>& polygon : c.polygons) {
+      points.insert(points.end(), polygon.begin(), polygon.end());
+      sizes.push_back(static_cast<double>(polygon.size() / 2));
+    }
+    px::Paint white;
+    white.num = {255, 255, 255, 255};
+    std::vector<std::uint8_t> filled(std::size_t{kWidth} * kHeight * 4, 0), plain = filled;
+    const px::Store fill_store{filled, kWidth, kHeight, true}, plain_store{plain, kWidth, kHeight, true};
+    px::fill_polygons(fill_store, white, {}, points, sizes);
+    const std::vector<double> cover = plain_coverage(points, sizes);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+      px::lay_row(plain_store, white, {}, y, 0, kWidth,
+                  std::span<const double>(cover.data() + std::size_t{y} * kWidth, kWidth));
+    int worst = 0;
+    std::size_t worst_at = 0, lit = 0;
+    for (std::size_t i = 0; i < filled.size(); ++i) {
+      const int off = std::abs(filled[i] - plain[i]);
+      if (off > worst) worst = off, worst_at = i;
+      lit += filled[i] != 0 ? 1 : 0;
+    }
+    // (the two sum a pixel's shares in other orders, which may round its byte the other way)
+    EXPECT_LE(worst, 1) << c.name << ": pixel " << worst_at / 4 % kWidth << ", " << worst_at / 4 / kWidth;
+    EXPECT_GT(lit, filled.size() / 20) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace polygons_test
