@@ -718,15 +718,69 @@
     return rects;
   }
 
-  // Whether a box painted in the last paint (was, carried there) holds words alone, shown and
-  // unclipped, whose quads followed its own rectangles' there as their records say: moved by part
-  // of a pixel, it is then placed again in one pass (moveWords).
-  function wordsAsBefore(box, was, opacity) {
+  // Whether a box painted in the last paint (was, carried there) at (x, y) holds words and blocks
+  // alone, shown and unclipped, each block holding the same (a label's name over its bar), whose
+  // quads followed its own rectangles' there as their records say: moved by part of a pixel, it
+  // is then placed again in one pass (moveWords).
+  function wordsAsBefore(box, x, y, was, opacity) {
     if (was.rects === null || box.abs.length || box.atom) return false;
     const look = paintOf(box.st);
     const op = opacity * look.opacity;
     if (!look.visible || !(op > 0) || look.clips) return false;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) if (!kids[k].run) return blocksFollow(box, x, y, op, was) === was.end;
     return wordsFollow(box, op, was.first + was.rects.length / 6, was.end, false, false);
+  }
+
+  // Where the quads of a box at (x, y) in its Drawn `was` end in the last paint when they run
+  // there as wordsAsBefore takes them: its own rectangles', then each run's words and each block's
+  // in order, each block painted as paint would copy it (with the same opacity and layout, carried
+  // there, shown on the page, nothing in it left out), and holding the same; -1 when they don't.
+  function blocksFollow(box, x, y, op, was) {
+    let at = was.first + was.rects.length / 6;
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      if (kid.run) {
+        const end = runWordsEnd(kid, op, at);
+        if (end < 0) return -1;
+        at = end;
+        continue;
+      }
+      const kw = kid.drawn;
+      const kx = cx + kid.x;
+      const ky = cy + kid.y;
+      if (kw === null || kw.opacity !== op || kw.arranged !== kid.arrangedWith || kw.leftOut || kw.rects === null || !carried(kw) ||
+          kw.first !== at || (kw.inkTop !== Infinity && (ky + kw.inkTop >= pageBottom + 1 || kx + kw.inkLeft >= pageRight + 1)) ||
+          kid.abs.length || kid.atom) return -1;
+      const look = paintOf(kid.st);
+      const kop = op * look.opacity;
+      if (!look.visible || !(kop > 0) || look.clips || blocksFollow(kid, kx, ky, kop, kw) !== kw.end) return -1;
+      at = kw.end;
+    }
+    return at;
+  }
+
+  // Where the quads of a run's words, shown at opacity op, end in the last paint when they run
+  // there from `at` in order, each in its look now (wordsFollow's test of a run); -1 when they
+  // don't.
+  function runWordsEnd(run, op, at) {
+    const placed = run.placed;
+    for (let n = 0; n < placed.length; n++) {
+      const it = placed[n];
+      if (it.kind !== "text") return -1;
+      if (it.blank) continue;
+      const w = it.drawn;
+      if (w === null) {
+        if (it.word.inked) return -1;
+        continue;
+      }
+      if (w.opacity !== op || w.look !== paintOf(it.st) || !wordCarried(w) || w.first !== at) return -1;
+      at = w.end;
+    }
+    return at;
   }
 
   // A box that holds words alone (wordsAsBefore) moved by part of a pixel, as paintAgain paints
@@ -950,6 +1004,12 @@
     const kids = box.kids;
     for (let k = 0; k < kids.length; k++) {
       const kid = kids[k];
+      if (!kid.run) {
+        // (a block held, as blocksFollow found it: its quads moved with the box's, `shift` on)
+        const kw = kid.drawn;
+        wordsMoved(kid, cx + kid.x, cy + kid.y, kw, kw.first + shift);
+        continue;
+      }
       const oy = cy + kid.y;
       const placed = kid.placed;
       for (let n = 0; n < placed.length; n++) {
@@ -1121,7 +1181,7 @@
     const dy = Math.round(y - was.y);
     let what;
     if (movedWhole(was, x, y, dx, dy)) what = BATCH_WHOLE;
-    else if (wordsAsBefore(box, was, opacity)) what = BATCH_WORDS;
+    else if (wordsAsBefore(box, x, y, was, opacity)) what = BATCH_WORDS;
     else return false;
     if (intoBatch(what, was, box, x, y, dx, dy)) return true;
     flushBatch();
@@ -1165,7 +1225,9 @@
       box.drawn = endHolder(x, y, opacity, box.arrangedWith, rects);
       return;
     }
-    if (was.opacity === opacity && was.arranged === box.arrangedWith &&
+    // (one that drew nothing, its ink nowhere, is painted again as nothing, not left out: its
+    // holder may then move as a whole)
+    if (was.opacity === opacity && was.arranged === box.arrangedWith && was.inkTop !== Infinity &&
         (y + was.inkTop >= pageBottom + 1 || x + was.inkLeft >= pageRight + 1)) {
       was.paint = -1;
       d.leftOut++;
@@ -1179,7 +1241,7 @@
       copyAgain(was, x, y, dx, dy);
       return;
     }
-    if (again && wordsAsBefore(box, was, opacity)) {
+    if (again && wordsAsBefore(box, x, y, was, opacity)) {
       moveWords(box, x, y, opacity, was);
       return;
     }

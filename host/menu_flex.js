@@ -379,8 +379,9 @@
 
   // ---- Absolutely placed boxes (arrangeAbs) ----------------------------------------------------------------
 
-  // A transform's translate percentages: [share of the width, share of the height], kept with the
-  // style's look with the transform read (a style placed again, placeFrom, may hold another).
+  // A transform's translates: [share of the width, share of the height, pixels across, pixels
+  // down], summed over each translate it holds, kept with the style's look with the transform read
+  // (a style placed again, placeFrom, may hold another).
   function translateOf(s) {
     const look = lookOf(s);
     const t = s.transform;
@@ -391,20 +392,33 @@
     return look.translate;
   }
 
-  const NO_TRANSLATION = Object.freeze([0, 0]);
+  const NO_TRANSLATION = Object.freeze([0, 0, 0, 0]);
+  const TRANSLATE = /translate(x|y)?\(([^)]*)\)/g;
+  const SHIFT = /^\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*$/;
 
   function translationOf(s) {
     const t = lower(s.transform);
     if (t === "") return NO_TRANSLATION;
-    const out = [0, 0];
-    const x = /translatex\(\s*(-?[\d.]+)%\s*\)/.exec(t);
-    const y = /translatey\(\s*(-?[\d.]+)%\s*\)/.exec(t);
-    const both = /translate\(\s*(-?[\d.]+)%\s*(?:,\s*(-?[\d.]+)%\s*)?\)/.exec(t);
-    if (x) out[0] = Number(x[1]) / 100;
-    else if (both) out[0] = Number(both[1]) / 100;
-    if (y) out[1] = Number(y[1]) / 100;
-    else if (both && both[2] !== undefined) out[1] = Number(both[2]) / 100;
+    const out = [0, 0, 0, 0];
+    TRANSLATE.lastIndex = 0;
+    for (let m = TRANSLATE.exec(t); m !== null; m = TRANSLATE.exec(t)) {
+      const args = m[2].split(",");
+      if (m[1] === "y") shiftBy(out, 1, args[0]);
+      else {
+        shiftBy(out, 0, args[0]);
+        if (m[1] !== "x" && args.length > 1) shiftBy(out, 1, args[1]);
+      }
+    }
     return out;
+  }
+
+  // A translate's length `arg` added to out's share of the box (axis) or its pixels (axis + 2);
+  // a length it can't read adds nothing.
+  function shiftBy(out, axis, arg) {
+    const m = SHIFT.exec(arg);
+    if (m === null) return;
+    if (m[2] === "%") out[axis] += Number(m[1]) / 100;
+    else if (m[2] === "px" || Number(m[1]) === 0) out[axis + 2] += Number(m[1]);
   }
 
   // The absolutely placed boxes a box holds, arranged and placed in it. Only those that moved,
@@ -446,9 +460,9 @@
     if (top !== null) a.y = b[0] + top + a.m[0];
     else if (bottom !== null) a.y = b[0] + ph - bottom - a.h - a.m[2];
     else a.y = b[0] + a.m[0];
-    const [tx, ty] = translateOf(s);
-    a.x += tx * a.w;
-    a.y += ty * a.h;
+    const [tx, ty, px, py] = translateOf(s);
+    a.x += tx * a.w + px;
+    a.y += ty * a.h + py;
   }
 
   // ---- What the next scripts take --------------------------------------------------------------------------

@@ -8,7 +8,8 @@
 // item changes size every frame, and with every item's class changed every frame (its colours, and
 // its colours and padding); then 150 labels placed absolutely and moved every frame (damage
 // numbers whose text changes every frame and nameplates written again as they were), their texts
-// written every frame, one in ten a frame and never.
+// written every frame, one in ten a frame and never, and moved by a translate, and framed in a
+// placed box.
 // Prints the first tick, and the mean, the median and the fastest tick of each over many ticks
 // with a fixed clock, the minor page faults the first tick took (memory the system handed the page
 // then, a page at a time) and the time the page took to open. Given a hash of the menu fixture
@@ -118,7 +119,9 @@ int main(int argc, char** argv) {
               menu_page(shape, 400, "&grow=1"), menu_ticks);
     }
     for (auto [more, what] : {std::pair{"", "every text written"}, std::pair{"&text=some", "a text in ten written"},
-                              std::pair{"&text=none", "no text written"}}) {
+                              std::pair{"&text=none", "no text written"},
+                              std::pair{"&by=tf", "every text written, moved by a translate"},
+                              std::pair{"&in=box&framed=1", "every text written, framed, in a placed box"}}) {
       measure(common::format("150 labels moved a frame, {}", what).c_str(), menu_page("labels", 150, more), menu_ticks);
     }
     for (auto [more, what] : {std::pair{"&all=1", "every class changed a frame"},

@@ -60,6 +60,7 @@
     .plate { position: absolute; transform: translate(-50%, -100%); padding: 1px 3px; background: #035; font-size: 9px }
     .plate > .hp { height: 3px; background: #800 }
     .plate > .hp > div { height: 100%; background: #f40 }
+    .plate.framed { border: 2px solid #fa0; background: #123 }
     .pinned { left: 5px !important }
     .veil { position: absolute; left: 0; top: 0; width: 60px; height: 60px; background: rgba(0, 0, 0, 0.5) }
   </style></head><body></body></html>`);
@@ -480,8 +481,8 @@
 
   // Labels placed absolutely over a box in their holder (two overlapping, a nameplate of a name and
   // a bar centred by a translate, one placed by right and bottom, one escaping a box with no place
-  // of its own, one whose left an important rule sets, one placed by its own inset), and a
-  // see-through box over them all.
+  // of its own, one whose left an important rule sets, one placed by its own inset, a framed
+  // nameplate in a placed box inside the holder), and a see-through box over them all.
   const LABELS_PAGE = '<div id="lh" class="holder" style="height: 300px"><div style="height: 200px; background: #234"></div>' +
     '<div id="l0" class="tag" style="left: 10px; top: 20px">12</div>' +
     '<div id="l1" class="tag" style="left: 30px; top: 24px">345</div>' +
@@ -489,7 +490,9 @@
     '<div id="l3" class="tag" style="right: 20px; bottom: 30px">7</div>' +
     '<div><div id="l4" class="tag" style="left: 200px; top: 10px">far</div></div>' +
     '<div id="l5" class="tag pinned" style="left: 50px; top: 150px">pin</div>' +
-    '<div id="l6" class="tag" style="left: 40px; top: 40px; inset: 60px auto auto 60px">inset</div></div>' +
+    '<div id="l6" class="tag" style="left: 40px; top: 40px; inset: 60px auto auto 60px">inset</div>' +
+    '<div id="lc" class="holder" style="position: absolute; left: 300px; top: 100px; width: 100px; height: 60px">' +
+    '<div id="l7" class="plate framed" style="left: 20px; top: 30px"><span id="l7n">Elf</span><div class="hp"><div style="width: 40%"></div></div></div></div></div>' +
     '<div class="veil"></div>';
   const moveTo = (id, x, y) => () => {
     $(id).style.left = x;
@@ -512,6 +515,16 @@
     ["a label moved over the one after it, and back", inFrames(moveTo("l0", "30px", "24px"), moveTo("l0", "10px", "20px")), true],
     ["a label moved under the one before it", moveTo("l1", "11.5px", "21px"), true],
     ["a nameplate moved", moveTo("l2", "120.5px", "90.25px"), true],
+    ["a nameplate moved by part of a pixel two frames running", inFrames(moveTo("l2", "120.5px", "90.25px"),
+      moveTo("l2", "121.75px", "88.5px")), true],
+    ["a nameplate moved so its bar lies below the page, and back", inFrames(moveTo("l2", "100.5px", "366.5px"),
+      moveTo("l2", "100.25px", "80.5px")), true],
+    ["a nameplate moved, then moved again as its bar is made see-through", inFrames(moveTo("l2", "100.5px", "80.5px"), () => {
+      moveTo("l2", "101.25px", "81.75px")();
+      $("l2").lastChild.style.opacity = "0.5";
+    }), true],
+    ["a framed nameplate in a placed box moved twice, then its name changed", inFrames(moveTo("l7", "20.5px", "30.25px"),
+      moveTo("l7", "22.75px", "29.5px"), () => ($("l7n").textContent = "Dwarf")), true],
     ["a nameplate moved, its name changed", () => {
       moveTo("l2", "121px", "91px")();
       $("l2n").textContent = "Goblin";
@@ -540,6 +553,8 @@
     ["a label escaping a box with no place of its own moved", moveTo("l4", "210.5px", "12px"), true],
     ["a label whose left an important rule sets, moved", moveTo("l5", "60px", "160.5px"), true],
     ["a label moved by its transform", () => ($("l0").style.transform = "translate(-50%, 50%)"), true],
+    ["a label moved by a translate in pixels, twice", inFrames(() => ($("l0").style.transform = "translate(12.5px, 3.25px)"),
+      () => ($("l0").style.transform = "translate(14px, 2.5px) translateX(-50%)")), true],
     ["a label's place taken away", () => ($("l0").style.left = ""), true],
     ["a label moved below the page and back", inFrames(moveTo("l0", "10px", "900px"), moveTo("l0", "10px", "20px")), true],
     ["a label moved right of the page and back by part of a pixel", inFrames(moveTo("l1", "700px", "24px"), moveTo("l1", "30.5px", "24px")), true],
@@ -657,6 +672,21 @@
     ok(after[2][0] === moved[2][0] && after[2][1] === moved[2][1], "the nameplate moved keeps its box and layout");
     ok(after[1][0] !== moved[1][0], "the label whose text changed is made again");
     ok(after[3][0] === before[3][0] && after[3][1] === before[3][1], "the label left as it was keeps its box and layout");
+  });
+
+  // A translate moves a label by its pixels and by its share of the label's size, each translate
+  // of the transform in turn.
+  test("a label's translates move it by their pixels and their shares of its size", () => {
+    document.body.innerHTML = LABELS_PAGE;
+    KRMenus.frame();
+    const { x, y, w, h } = $("l0").__box;
+    for (const [transform, dx, dy] of [["translate(12.5px, -3px)", 12.5, -3], ["translateY(-50%) translateX(4px)", 4, -h / 2],
+      ["translate(-100%, 2px) translate(1px)", 1 - w, 2], ["translate(0, 0)", 0, 0]]) {
+      $("l0").style.transform = transform;
+      KRMenus.frame();
+      const box = $("l0").__box;
+      ok(Math.abs(box.x - x - dx) < 1e-9 && Math.abs(box.y - y - dy) < 1e-9, transform + ": moved by " + [box.x - x, box.y - y]);
+    }
   });
 
   // Arranges `html` and makes each step's change: what shows is what a layout from nothing shows,
