@@ -5,8 +5,10 @@
 // two (the player's process, its shot and its going left out, the X server apart; Chromium's every process), and their ratio. The pages: the world
 // alone, a still 400-item grid over it, a 400-item auto grid with a text and a class changed a
 // frame, twenty flex rows of twenty with a font size changed a frame, a pause menu and a HUD, a
-// side panel an eighth of the page wide, a ticker beside a table, and a grid whose every item
-// changes every frame.
+// side panel an eighth of the page wide, a ticker beside a table, a grid whose every item
+// changes every frame, a HUD and an inventory of 48 and 96 slots (three counts, a bar and a
+// highlight changed a frame) over 900 and 1,800 boxes in one mesh and 24 and 48 lit ones, and the
+// pause menu over 440 and 1,320 boxes.
 // KESTRUNE_MENU_HASHES (hashes apart by blanks) runs only those; KESTRUNE_BENCH_PLAYER names another
 // build's program to measure; KESTRUNE_BENCH_CORES (taskset's list, 4-7 when absent) the processors.
 //   tools/in-root xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/tests/bin/window/test_bin_window
@@ -58,7 +60,9 @@ TEST(LiveCanvasMenuBenchmark, DISABLED_OverlaysOverALiveWorldInThePlayerAndInChr
   std::vector<std::string> hashes = {
       "shape=none&scene=1",       "shape=grid&items=400&still=1&scene=1", "shape=auto&items=400&scene=1",
       "shape=flex&items=400&font=1&scene=1", "shape=pause&scene=1",    "shape=side&scene=1",
-      "shape=ticker&scene=1",     "shape=grid&items=400&all=1&scene=1"};
+      "shape=ticker&scene=1",     "shape=grid&items=400&all=1&scene=1",
+      "shape=hud&boxes=900&lit=24&scene=1", "shape=hud&slots=96&boxes=1800&lit=48&scene=1",
+      "shape=pause&boxes=440&scene=1", "shape=pause&boxes=1320&scene=1"};
   if (const char* asked = std::getenv("KESTRUNE_MENU_HASHES")) {
     hashes.clear();
     std::istringstream words(asked);
