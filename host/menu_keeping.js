@@ -148,6 +148,18 @@
     return base.placed;
   }
 
+  // An absolutely placed element's box, under the parent's style `parentSt`, moved where its place
+  // alone was written and its style is the one placedStyle keeps for it (as styleFor and build
+  // would move it, without working out what they find as it was); false where it isn't so.
+  function movedAlone(el, parentSt) {
+    const base = el.__unplaced;
+    if (base === undefined || base.gen !== generation || base.from !== parentSt || base.placed !== el.__style) return false;
+    if (placeInherits()) return false;
+    placeFrom(base.placed, el.style, parentSt);
+    moveBox(el.__box, base.placed);
+    return true;
+  }
+
   // Whether two styles differ in their place alone (placedOver): a box in one is arranged and
   // drawn as in the other, and only placed elsewhere.
   const placedAlike = (a, b) => unplaced(a) === unplaced(b);
@@ -565,6 +577,14 @@
       if (kept !== null && !force && !moved && child.__ch === 0 && child.__under === el &&
           child.__styleFrom === st && child.__style === kept.st && (child.__boxItems === true) === items) {
         // Nothing of it or below it changed: its box as it was, shown as it was.
+        if (kept.escaping.length) holdAbs(holder, kept.escaping);
+        run = place(kept, kept.display, box, holder, run, items);
+        continue;
+      }
+      if (kept !== null && !force && !moved && child.__ch === CHANGED.PLACE && kept.absolute && child.__under === el &&
+          child.__styleFrom === st && child.__style === kept.st && (child.__boxItems === true) === items && movedAlone(child, st)) {
+        // Its place alone written, its style kept over it: its box moved as styleFor and build move it.
+        child.__ch = 0;
         if (kept.escaping.length) holdAbs(holder, kept.escaping);
         run = place(kept, kept.display, box, holder, run, items);
         continue;

@@ -550,6 +550,13 @@
     ["a nameplate's name written again as it was", () => ($("l2n").textContent = "Orc"), false],
     ["every label moved four frames running, texts changed in two", inFrames(everyMoved(3, 1), everyMoved(0.5, -2, { l0: "88" }),
       everyMoved(-7.25, 4), everyMoved(1, 1, { l1: "a longer text", l2n: "Troll" })), true],
+    // A label moved again where its place alone was written is moved without its style worked out
+    // again: not where its holder's style changed under it, nor where its place was taken away.
+    ["a label moved two frames running, the second as its holder spaces its letters", inFrames(moveTo("l0", "14px", "26px"), () => {
+      moveTo("l0", "15.5px", "27.25px")();
+      $("lh").style.setProperty("letter-spacing", "3px");
+    }), true],
+    ["a label moved, then its place taken away", inFrames(moveTo("l1", "14px", "26px"), () => ($("l1").style.left = "")), true],
     ["a label escaping a box with no place of its own moved", moveTo("l4", "210.5px", "12px"), true],
     ["a label whose left an important rule sets, moved", moveTo("l5", "60px", "160.5px"), true],
     ["a label moved by its transform", () => ($("l0").style.transform = "translate(-50%, 50%)"), true],
