@@ -71,9 +71,10 @@ void sort_by_row(std::vector<Edge>& active, std::size_t kept, double y, std::vec
   }
   insertion_sort(active.data(), kept, after);
   Edge* fresh = active.data() + kept;
-  std::sort(fresh, fresh + added, [&](const Edge& a, const Edge& b) { return after(b, a); });
+  const auto before = [&](const Edge& a, const Edge& b) { return after(b, a); };
+  std::sort(fresh, fresh + added, before);
   merged.resize(active.size());
-  std::merge(active.data(), fresh, fresh, fresh + added, merged.data(), [&](const Edge& a, const Edge& b) { return after(b, a); });
+  std::merge(active.data(), fresh, fresh, fresh + added, merged.data(), before);
   active.swap(merged);
 }
 
