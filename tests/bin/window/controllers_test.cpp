@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // A virtual gamepad plugged in before the window opens and pulled out while it plays: the
 // player says each on standard output, in the frame that sees it.
 TEST(PlayerControllers, APadPluggedInAndPulledOutIsSaid) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display.sh";
   std::string pattern = (fs::temp_directory_path() / "kestrune-pads-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern, out = dir / "out.txt";

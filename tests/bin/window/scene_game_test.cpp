@@ -54,7 +54,7 @@ std::vector<editor::Thing> firs(int count) {
 }
 
 TEST(SceneGame, TwoThousandFirsOfOneSeedOpenInThePlayerAndAreDrawn) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display.sh";
   TempFolder dir;
   const fs::path games = dir.path() / "games";
   const Result<std::string> id = kestrune::make_default_game(games);

@@ -65,7 +65,7 @@ std::string play_new_game(const TempFolder& dir, const text::NewPage& page,
 }
 
 TEST(TwoDShot, ShowsTheTitleScreenAsChromiumDrawsIt) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display.sh";
   if (!chromium_run::available()) GTEST_SKIP() << "no node or chromium here";
   TempFolder dir;
   const text::NewPage page{"two-d", "Two Dee", val::JsonValue(val::JsonValue::Object{{"type", "platformer"}}),
@@ -93,7 +93,7 @@ constexpr const char* kLooks =
     "print(len(c) >= 3, g > 2 * r and g > b, (r, g, b))\n";
 
 TEST(TwoDShot, AMur3DGameOnItsTwoDRendererIsSeen) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display.sh";
   TempFolder dir;
   const text::NewPage page{"three-d", "Three Dee", val::JsonValue(val::JsonValue::Object{{"type", "rpg3d"}}),
                            val::JsonValue(val::JsonValue::Object{{"way", "follow-action"}})};
@@ -112,7 +112,7 @@ TEST(TwoDShot, AMur3DGameOnItsTwoDRendererIsSeen) {
 // a time and shown on the 2D screen: the page says no error, a status line gives its tier, and
 // the shot is what Chromium's canvas shows of the same page in a window of the same size.
 TEST(TwoDShot, ARayGameIsSeenOnItsTwoDScreenAsChromiumShowsIt) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display.sh";
   TempFolder dir;
   const fs::path games = fs::path(KESTRUNE_FIXTURES) / "ray_games", shot = dir.path() / "shot.png";
   const std::string out = command_output(common::format(

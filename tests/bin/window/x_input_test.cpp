@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // Types "a" and Escape into the player's window (the keyboard follows the pointer on a bare X
 // server, so the pointer is put over the window first) and reads the keylog's lines.
 TEST(Keylog, KeysTypedIntoTheWindowAreLoggedWithTheirDomNames) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display.sh";
   std::string pattern = (fs::temp_directory_path() / "kestrune-keylog-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern, out = dir / "out.txt", err = dir / "err.txt";
@@ -102,7 +102,7 @@ void close_windows(Display* display) {
 }
 
 TEST(WindowEvents, AResizeReachesThePageAndClosingWritesTheRecording) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display.sh";
   std::string pattern = (fs::temp_directory_path() / "kestrune-close-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern, out = dir / "out.txt", heard = dir / "heard.wav";

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ExportedApp, PlaysItsGameUnderItsNameFromItsOwnFolder) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under tests/support/with-display.sh";
   TempFolder work;
   // The player's box, which also keeps a value.
   std::string page = read_file_text(KESTRUNE_SOURCE_DIR "/tests/bin/games/box/index.html");
