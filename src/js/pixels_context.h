@@ -2,13 +2,14 @@
 // pixels_context_script.cpp works on it). It holds what every drawing call reads, so a fillRect or
 // a colour fillStyle costs the page one native call: the current path and its transform, the fill
 // and stroke styles with the paints of colour texts, globalAlpha, the composite operation, the line
-// width, joins, caps and miter limit, smoothing, the pixel store and the count of changes, and the stack save() pushes them on.
+// width, joins, caps and miter limit, smoothing, the clip, the pixel store and the count of changes, and the stack save() pushes them on.
 // The values it holds are marked for the engine's collector and freed with the object.
 #pragma once
 
 #include <qjs/quickjs.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ struct DrawState {
   double miter_limit = 10;
   bool smooth = true;
   std::array<double, 6> m{1, 0, 0, 1, 0, 0};  // the transform when saved (the path holds the current one)
+  // What clip() left drawable (none: the whole store), shared by the states saved with it.
+  std::shared_ptr<const raster::Clip> clip;
 };
 
 struct TextHash {

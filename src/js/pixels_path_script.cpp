@@ -143,7 +143,8 @@ Result<void> define_value(JSContext* ctx, JSValueConst object, const char* name,
 }
 
 bool charge_growth(JSContext* ctx, CanvasContext& c) {
-  const std::size_t held = sizeof(CanvasContext) + c.path.held_bytes() + c.stack.capacity() * sizeof(DrawState);
+  const std::size_t held = sizeof(CanvasContext) + c.path.held_bytes() + c.stack.capacity() * sizeof(DrawState) +
+                           (c.state.clip != nullptr ? c.state.clip->mask.capacity() : 0);
   if (held <= c.charged) return true;
   if (!charge_page(ctx, held - c.charged)) return false;
   c.charged = held;

@@ -61,8 +61,12 @@ class Path {
   void quadratic_to(double cx, double cy, double x, double y);
   void bezier_to(double c1x, double c1y, double c2x, double c2y, double x, double y);
 
-  // The subpaths of three points or more filled by the nonzero rule; true when anything was laid.
-  bool fill(const Store& store, const Paint& paint, Blend blend) const;
+  // The subpaths of three points or more filled by the nonzero rule (or `rule`); true when
+  // anything was laid.
+  bool fill(const Store& store, const Paint& paint, Blend blend, FillRule rule = FillRule::nonzero) const;
+  // The clip `now` (none: all of a width × height store) leaves within those subpaths by the rule
+  // (raster.h's clip_to): none at all without them.
+  Clip clip(std::uint32_t width, std::uint32_t height, const Clip* now, FillRule rule) const;
   // Each subpath's outline `style.half` either side of it, with its joins and (where it is open)
   // its caps, as one polygon (a closed subpath: its two sides as two), all filled together by the
   // nonzero rule so that where the stroke crosses itself it paints once. Segments of no length are
@@ -94,6 +98,11 @@ class Path {
     bool closed = false;
   };
 
+  // The subpaths a fill fills, as fill_polygons takes them.
+  struct Filled {
+    std::span<const double> points, sizes;
+  };
+  Filled filled() const;
   std::array<double, 2> device(double x, double y) const;
   // A difference of two points in device pixels (the transform without its move).
   std::array<double, 2> device_vector(double x, double y) const;

@@ -21,11 +21,24 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace raster {
 
 // The composite operations (the page's 2D context names them: js/pixels_context_script.cpp).
 enum class Op : std::uint8_t { over = 0, in = 1, copy = 2, lighter = 3, out = 4 };
+
+// The part of a store that drawing may change (a 2D context's clip, made by clip_to): pixels
+// x0 <= x < x1, y0 <= y < y1, the whole of each where `mask` is empty, else each at its share of
+// 255 in the mask (x1 - x0 bytes a row from row y0), multiplied into the coverage drawn there. A
+// rectangle of whole pixels, the commonest clip, so costs drawing no more than narrower rows. An
+// empty rectangle lets nothing be drawn. putImageData and getImageData don't read it.
+struct Clip {
+  std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::vector<std::uint8_t> mask;
+  // Row y's shares from x0 on; for a clip with a mask.
+  const std::uint8_t* shares(std::int64_t y) const { return mask.data() + (y - y0) * (x1 - x0); }
+};
 
 // Where pixels are written.
 struct Store {
@@ -33,6 +46,7 @@ struct Store {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool opaque = false;
+  const Clip* clip = nullptr;  // none: all of the store
 };
 
 // A store whose sizes and bytes agree; anything else is drawn into as if empty.
@@ -103,12 +117,24 @@ void rect(const Store& store, const Paint& paint, Blend blend, double x0, double
 std::size_t arc_points(double x, double y, double r, double a0, double sweep, std::int64_t segments,
                        const std::array<double, 6>& m, std::span<double> out);
 
-// Polygons filled by the nonzero rule, each pixel row sampled at four sub-rows (at one where every
+// Which parts of polygons are inside: where the edges wind around a point at all, or an odd number
+// of times.
+enum class FillRule : std::uint8_t { nonzero = 0, evenodd = 1 };
+
+// Polygons filled by the nonzero rule (or `rule`), each pixel row sampled at four sub-rows (at one where every
 // edge that meets the row is vertical and spans it), a pixel's coverage being the covered length
 // within it. `points` holds x, y pairs in device pixels, `sizes` the number of pairs of each
 // polygon in turn (a size beyond the points left ends the list). True when anything was laid.
 bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::span<const double> points,
-                   std::span<const double> sizes);
+                   std::span<const double> sizes, FillRule rule = FillRule::nonzero);
+
+// The clip that `now` (none: all of a width × height store) leaves once it is narrowed to the
+// inside of polygons (points and sizes as fill_polygons takes them) by the rule: their coverage,
+// as fill_polygons works it out and rounded to a byte, multiplied into the shares of `now`. An
+// upright rectangle of whole pixels makes no mask, nor does a shape that covers every pixel of its
+// box whole; polygons that cover nothing make an empty clip.
+Clip clip_to(std::uint32_t width, std::uint32_t height, const Clip* now, std::span<const double> points,
+             std::span<const double> sizes, FillRule rule);
 
 // A picture drawn from a source store: the nine numbers of drawImage made positive, the
 // transform and its inverse, and whether smoothing is on.

@@ -553,10 +553,10 @@
 
   // ---- what is not drawn ----
 
-  test("text and clip give their note once; measureText reads the font size", () => {
+  test("text gives its note once, a clip none; measureText reads the font size", () => {
     const { ctx, log } = ctxOf(4, 4);
     ctx.fillText("hi", 0, 0); ctx.fillText("hi", 0, 0); ctx.strokeText("x", 0, 0); ctx.clip(); ctx.clip();
-    eq(log, [["info", "canvas 2D: text isn't drawn yet"], ["info", "canvas 2D: clip isn't drawn yet"]]);
+    eq(log, [["info", "canvas 2D: text isn't drawn yet"]]);
     ok(ctx.px.every((b) => b === 0));
     ctx.font = "bold 20px monospace";
     const m = ctx.measureText("abc");
