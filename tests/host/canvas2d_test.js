@@ -28,10 +28,12 @@
   // 225/255, this canvas 228, the browser 163; at 4,16 of "stroked circle", whose outline has its
   // joins, 200, this canvas 195, the browser 122). Measured when this was written: straight edges
   // differ by at most 21, curved ones by 73; the mean edge difference is at most 1 for straight
-  // edges and 8.2 for curved ones.
+  // edges and 8.2 for curved ones. Clips: straight edges by at most 23, curved ones by 64 (the
+  // browser's edge is the one further off the exact area, as above); the mean edge difference at
+  // most 2.1 for straight edges and 5.3 for curved ones.
   const EDGE = 24, CURVED_EDGE = 80, MEAN_EDGE = 4, CURVED_MEAN_EDGE = 10;
   const CURVED = new Set(["circle", "curves", "ellipse", "pie slices", "stroked circle", "stroke joins", "stroke caps",
-    "stroked curves"]);
+    "stroked curves", "clip to a circle", "nested clips meet", "nested round clips", "clearRect under a clip"]);
   (0, eval)(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_cases.js"));
   const reference = JSON.parse(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_reference.json"));
   const premultiplied = (d, i, k) => (k === 3 ? d[i + 3] : d[i + k] * d[i + 3] / 255);
@@ -349,6 +351,29 @@
     eq(ctx.fillStyle, "#ff0000");
     c.width = 6;
     eq([ctx.W, ctx.H, ctx.px.length], [6, 4, 96]);
+  });
+
+  test("a clip passes putImageData by and ends with a new size; a fill rule that is none does nothing", () => {
+    const { c, ctx } = ctxOf(4, 4);
+    ctx.beginPath(); ctx.rect(3, 3, 1, 1);
+    noThrow(() => { ctx.clip("sideways"); ctx.clip(Symbol("rule")); ctx.fill("sideways"); });
+    ok(ctx.px.every((b) => b === 0), "nothing filled");
+    ctx.beginPath(); ctx.rect(0, 0, 1, 1); ctx.clip();
+    ctx.fillRect(0, 0, 4, 4);
+    eq([stored(ctx, 0, 0)[3], stored(ctx, 1, 0)[3], stored(ctx, 3, 3)[3]], [255, 0, 0]);
+    const img = ctx.createImageData(4, 4);
+    img.data.fill(255);
+    ctx.putImageData(img, 0, 0);
+    eq(stored(ctx, 3, 3), [255, 255, 255, 255]);
+    c.width = 4;
+    ctx.fillRect(0, 0, 4, 4);
+    eq(stored(ctx, 3, 3), [0, 0, 0, 255]);
+    // (the even-odd rule fills the ring between two squares, the nonzero one both)
+    ctx.clearRect(0, 0, 4, 4);
+    ctx.beginPath(); ctx.rect(0, 0, 4, 4); ctx.rect(1, 1, 2, 2); ctx.fill("evenodd");
+    eq([stored(ctx, 0, 0)[3], stored(ctx, 1, 1)[3]], [255, 0]);
+    ctx.fill("nonzero");
+    eq(stored(ctx, 1, 1)[3], 255);
   });
 
   // ---- transform and paths ----
