@@ -179,7 +179,11 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   // A row's runs: at most a whole one and an end pixel for each pixel.
   if (s.runs.size() < 2 * static_cast<std::size_t>(W) + 2) s.runs.resize(2 * static_cast<std::size_t>(W) + 2);
   Run* runs = s.runs.data();
-  const RunLayer layer(store, paint, blend);
+  // (the spans are cut to the clip's rectangle as they are made: the layer is left only a mask to
+  // multiply in, so a rectangle costs its rows nothing more)
+  Store within = store;
+  if (masked(store) == nullptr) within.clip = nullptr;
+  const RunLayer layer(within, paint, blend);
   std::vector<Edge>& active = s.active;
   active.clear();
   s.crossings.resize(edges.size());
