@@ -68,8 +68,8 @@ struct CanvasContext {
 };
 
 // Charges the page's memory (js/page_memory.h) for what the context holds natively beyond what it
-// was charged for: itself, its path's points and its saved states. False, with the engine's
-// out-of-memory error thrown into the page, when the page memory refuses.
+// was charged for: itself, its path's points, its saved states and its clips' masks. False, with
+// the engine's out-of-memory error thrown into the page, when the page memory refuses.
 bool charge_growth(JSContext* ctx, CanvasContext& c);
 
 // The context a value made by KRPixels.context is; null for any other value.
