@@ -61,6 +61,8 @@ struct CanvasContext {
   double version = 0;  // every change of the pixels counts one
   // The paints of colour texts met before (none for a text that is no colour).
   std::unordered_map<std::string, std::optional<std::array<double, 4>>, TextHash, std::equal_to<>> solids;
+  // The clips clip() made last, taken again for the same path within the same clip.
+  raster::ClipsMade clips_made;
   // Large calls are drawn in bands while any context lives.
   raster::BandsHold bands;
   // What its page's memory was charged for it (charge_growth).

@@ -356,7 +356,8 @@ JSValue clip(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
   if (const RuleRead read = rule_of(ctx, argc, argv, rule); read != RuleRead::read) {
     return read == RuleRead::failed ? JS_EXCEPTION : JS_UNDEFINED;
   }
-  c->state.clip = std::make_shared<const raster::Clip>(c->path.clip(c->width, c->height, c->state.clip.get(), rule));
+  const raster::Path::Filled inside = c->path.filled();
+  c->state.clip = c->clips_made.clip_to(c->width, c->height, c->state.clip, inside.points, inside.sizes, rule);
   return charge_growth(ctx, *c) ? JS_UNDEFINED : JS_EXCEPTION;
 }
 

@@ -153,8 +153,8 @@ bool charge_growth(JSContext* ctx, CanvasContext& c) {
   };
   for (const DrawState& s : c.stack) add_mask(s);
   add_mask(c.state);
-  const std::size_t held =
-      sizeof(CanvasContext) + c.path.held_bytes() + c.stack.capacity() * sizeof(DrawState) + masks;
+  const std::size_t held = sizeof(CanvasContext) + c.path.held_bytes() + c.stack.capacity() * sizeof(DrawState) +
+                           masks + c.clips_made.held_bytes();
   if (held <= c.charged) return true;
   if (!charge_page(ctx, held - c.charged)) return false;
   c.charged = held;

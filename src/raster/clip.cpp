@@ -3,6 +3,8 @@
 // share only, made once when clip() is called.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "raster/raster.h"
@@ -61,6 +63,26 @@ std::optional<Box> whole_rectangle(std::span<const double> points, std::span<con
   return Box{side(x0), side(y0), side(x1), side(y1)};
 }
 
+// Each mask row's longest stretch of whole shares.
+void find_whole(Clip& c) {
+  const std::int64_t w = c.x1 - c.x0;
+  c.whole.assign(static_cast<std::size_t>(c.y1 - c.y0), {});
+  for (std::int64_t y = c.y0; y < c.y1; ++y) {
+    const std::uint8_t* row = c.shares(y);
+    Clip::Whole& best = c.whole[static_cast<std::size_t>(y - c.y0)];
+    for (std::int64_t x = 0; x < w;) {
+      if (row[x] != 255) {
+        ++x;
+        continue;
+      }
+      std::int64_t end = x + 1;
+      while (end < w && row[end] == 255) ++end;
+      if (end - x > best.to - best.from) best = {c.x0 + x, c.x0 + end};
+      x = end;
+    }
+  }
+}
+
 }  // namespace
 
 Clip clip_to(std::uint32_t width, std::uint32_t height, const Clip* now, std::span<const double> points,
@@ -81,7 +103,10 @@ Clip clip_to(std::uint32_t width, std::uint32_t height, const Clip* now, std::sp
   if (const std::optional<Box> r = whole_rectangle(points, sizes)) {
     const Box b = meet(area, *r);
     Clip c = clip_of(b);
-    if (had_mask && !b.empty()) c.mask = mask_of_now(b);
+    if (had_mask && !b.empty()) {
+      c.mask = mask_of_now(b);
+      find_whole(c);
+    }
     return c;
   }
   // The polygons' box, in whole pixels, within the area left.
@@ -126,7 +151,35 @@ Clip clip_to(std::uint32_t width, std::uint32_t height, const Clip* now, std::sp
   // A box covered whole needs no mask; one covered nowhere lets nothing be drawn.
   if (std::ranges::all_of(c.mask, [](std::uint8_t v) { return v == 255; })) c.mask.clear();
   else if (std::ranges::all_of(c.mask, [](std::uint8_t v) { return v == 0; })) return {};
+  else find_whole(c);
   return c;
+}
+
+std::shared_ptr<const Clip> ClipsMade::clip_to(std::uint32_t width, std::uint32_t height,
+                                               const std::shared_ptr<const Clip>& now, std::span<const double> points,
+                                               std::span<const double> sizes, FillRule rule) {
+  for (auto it = made_.begin(); it != made_.end(); ++it) {
+    if (it->width != width || it->height != height || it->now != now || it->rule != rule ||
+        !std::ranges::equal(it->sizes, sizes) || !std::ranges::equal(it->points, points)) {
+      continue;
+    }
+    std::shared_ptr<const Clip> kept = it->made;
+    std::rotate(it, it + 1, made_.end());
+    return kept;
+  }
+  auto made = std::make_shared<const Clip>(raster::clip_to(width, height, now.get(), points, sizes, rule));
+  if (made_.size() >= kKept) made_.erase(made_.begin());
+  made_.push_back({width, height, now, made, {points.begin(), points.end()}, {sizes.begin(), sizes.end()}, rule});
+  return made;
+}
+
+std::size_t ClipsMade::held_bytes() const {
+  std::size_t bytes = made_.capacity() * sizeof(Made);
+  for (const Made& m : made_) {
+    bytes += m.made->mask.capacity() + m.made->whole.capacity() * sizeof(Clip::Whole) +
+             (m.points.capacity() + m.sizes.capacity()) * sizeof(double);
+  }
+  return bytes;
 }
 
 }  // namespace raster

@@ -242,11 +242,6 @@ bool Path::fill(const Store& store, const Paint& paint, Blend blend, FillRule ru
   return !f.sizes.empty() && fill_polygons(store, paint, blend, f.points, f.sizes, rule);
 }
 
-Clip Path::clip(std::uint32_t width, std::uint32_t height, const Clip* now, FillRule rule) const {
-  const Filled f = filled();
-  return clip_to(width, height, now, f.points, f.sizes, rule);
-}
-
 bool Path::fill_rect(const Store& store, const Paint& paint, Blend blend, double x, double y, double w, double h) const {
   if (w == 0 || h == 0 || std::isnan(w) || std::isnan(h)) return false;
   if (m_[1] != 0 || m_[2] != 0) {

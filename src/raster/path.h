@@ -64,9 +64,12 @@ class Path {
   // The subpaths of three points or more filled by the nonzero rule (or `rule`); true when
   // anything was laid.
   bool fill(const Store& store, const Paint& paint, Blend blend, FillRule rule = FillRule::nonzero) const;
-  // The clip `now` (none: all of a width × height store) leaves within those subpaths by the rule
-  // (raster.h's clip_to): none at all without them.
-  Clip clip(std::uint32_t width, std::uint32_t height, const Clip* now, FillRule rule) const;
+  // The subpaths a fill fills (those of three points or more), as fill_polygons and clip_to take
+  // them; valid until the next fill or clip of this thread.
+  struct Filled {
+    std::span<const double> points, sizes;
+  };
+  Filled filled() const;
   // Each subpath's outline `style.half` either side of it, with its joins and (where it is open)
   // its caps, as one polygon (a closed subpath: its two sides as two), all filled together by the
   // nonzero rule so that where the stroke crosses itself it paints once. Segments of no length are
@@ -98,11 +101,6 @@ class Path {
     bool closed = false;
   };
 
-  // The subpaths a fill fills, as fill_polygons takes them.
-  struct Filled {
-    std::span<const double> points, sizes;
-  };
-  Filled filled() const;
   std::array<double, 2> device(double x, double y) const;
   // A difference of two points in device pixels (the transform without its move).
   std::array<double, 2> device_vector(double x, double y) const;

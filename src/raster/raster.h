@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -36,8 +37,18 @@ enum class Op : std::uint8_t { over = 0, in = 1, copy = 2, lighter = 3, out = 4 
 struct Clip {
   std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   std::vector<std::uint8_t> mask;
+  // Each mask row's longest stretch of whole shares (255), from <= x < to: the runs within it are
+  // laid as they are, with no look at the mask (none where the rows are made by hand).
+  struct Whole {
+    std::int64_t from = 0, to = 0;
+  };
+  std::vector<Whole> whole;
   // Row y's shares from x0 on; for a clip with a mask.
   const std::uint8_t* shares(std::int64_t y) const { return mask.data() + (y - y0) * (x1 - x0); }
+  // Row y's stretch of whole shares (an empty one where none is known).
+  Whole whole_in(std::int64_t y) const {
+    return whole.empty() ? Whole{} : whole[static_cast<std::size_t>(y - y0)];
+  }
 };
 
 // Where pixels are written.
@@ -135,6 +146,27 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
 // box whole; polygons that cover nothing make an empty clip.
 Clip clip_to(std::uint32_t width, std::uint32_t height, const Clip* now, std::span<const double> points,
              std::span<const double> sizes, FillRule rule);
+
+// The clips clip_to made last for a canvas, each kept with what it was made from: clipping to the
+// same shapes again within the same clip (a page does so every frame, for a panel or a viewport)
+// takes the clip made before instead of making its mask anew.
+class ClipsMade {
+ public:
+  std::shared_ptr<const Clip> clip_to(std::uint32_t width, std::uint32_t height, const std::shared_ptr<const Clip>& now,
+                                      std::span<const double> points, std::span<const double> sizes, FillRule rule);
+  // The bytes the clips kept hold.
+  std::size_t held_bytes() const;
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  struct Made {
+    std::uint32_t width = 0, height = 0;
+    std::shared_ptr<const Clip> now, made;
+    std::vector<double> points, sizes;
+    FillRule rule = FillRule::nonzero;
+  };
+  std::vector<Made> made_;  // the newest last
+};
 
 // A picture drawn from a source store: the nine numbers of drawImage made positive, the
 // transform and its inverse, and whether smoothing is on.

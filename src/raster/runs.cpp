@@ -84,7 +84,9 @@ std::span<const Run> clipped_runs(const Store& s, std::int64_t y, std::span<cons
   const Area a = drawable(s);
   if (y < a.y0 || y >= a.y1) return {};
   const Clip* mask = masked(s);
-  if (mask == nullptr && std::ranges::all_of(runs, [&](const Run& r) { return r.x0 >= a.x0 && r.x1 <= a.x1; })) return runs;
+  const Clip::Whole whole = mask != nullptr ? mask->whole_in(y) : Clip::Whole{a.x0, a.x1};
+  // (runs within the row's whole shares, the commonest, are laid as they are)
+  if (std::ranges::all_of(runs, [&](const Run& r) { return r.x0 >= whole.from && r.x1 <= whole.to; })) return runs;
   thread_local std::vector<Run> out;
   out.clear();
   const std::uint8_t* shares = mask != nullptr ? mask->shares(y) : nullptr;
@@ -96,9 +98,17 @@ std::span<const Run> clipped_runs(const Store& s, std::int64_t y, std::span<cons
       continue;
     }
     for (std::int64_t x = x0; x < x1;) {
+      if (x >= whole.from && x < whole.to) {
+        const std::int64_t end = std::min(x1, whole.to);
+        out.push_back({x, end, r.coverage});
+        x = end;
+        continue;
+      }
+      // (a stretch of one share stops where the whole ones begin)
+      const std::int64_t limit = x < whole.from ? std::min(x1, whole.from) : x1;
       const std::uint8_t share = shares[x - mask->x0];
       std::int64_t end = x + 1;
-      while (end < x1 && shares[end - mask->x0] == share) ++end;
+      while (end < limit && shares[end - mask->x0] == share) ++end;
       if (share == 255) out.push_back({x, end, r.coverage});
       else if (share != 0) out.push_back({x, end, r.coverage * share / 255});
       x = end;

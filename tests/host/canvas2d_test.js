@@ -376,6 +376,17 @@
     eq(stored(ctx, 1, 1)[3], 255);
   });
 
+  test("each clip limits to its own path, clipped to again or not", () => {
+    const { ctx } = ctxOf(9, 2);
+    for (const x of [0.5, 0.5, 4.5, 0.5]) {
+      ctx.clearRect(0, 0, 9, 2);
+      ctx.save(); ctx.beginPath(); ctx.rect(x, 0, 3, 2); ctx.clip(); ctx.fillRect(0, 0, 9, 2); ctx.restore();
+      const at = Math.floor(x);
+      eq([stored(ctx, at, 0)[3], stored(ctx, at + 1, 0)[3], stored(ctx, at + 3, 1)[3], stored(ctx, (at + 5) % 9, 1)[3]],
+        [128, 255, 128, 0], "clipped at " + x);
+    }
+  });
+
   // ---- transform and paths ----
 
   test("transform, save and restore", () => {

@@ -162,6 +162,33 @@ TEST(RasterClip, ACircleSharesEachPixelByTheAreaItCovers) {
   EXPECT_EQ(even_odd.shares(5)[70 - even_odd.x0], 255);
 }
 
+TEST(RasterClip, TheSameShapesWithinTheSameClipTakeTheClipMadeBefore) {
+  px::ClipsMade made;
+  Polygons c, d, r;
+  c.add(circle(150, 20, 18.3, 180));
+  d.add(circle(150, 20, 18.4, 180));
+  r.add(rectangle(0, 0, 140, 30));
+  const auto outer = made.clip_to(kWidth, kHeight, nullptr, r.points, r.sizes, px::FillRule::nonzero);
+  const auto first = made.clip_to(kWidth, kHeight, outer, c.points, c.sizes, px::FillRule::nonzero);
+  EXPECT_EQ(made.clip_to(kWidth, kHeight, outer, c.points, c.sizes, px::FillRule::nonzero), first);
+  EXPECT_EQ(made.clip_to(kWidth, kHeight, nullptr, r.points, r.sizes, px::FillRule::nonzero), outer);
+  // another shape, clip, rule or store size makes a clip of its own
+  for (const auto& other : {made.clip_to(kWidth, kHeight, outer, d.points, d.sizes, px::FillRule::nonzero),
+                            made.clip_to(kWidth, kHeight, nullptr, c.points, c.sizes, px::FillRule::nonzero),
+                            made.clip_to(kWidth, kHeight, outer, c.points, c.sizes, px::FillRule::evenodd),
+                            made.clip_to(kWidth + 1, kHeight, outer, c.points, c.sizes, px::FillRule::nonzero)}) {
+    EXPECT_NE(other, first);
+  }
+  EXPECT_NE(made.clip_to(kWidth, kHeight, outer, d.points, d.sizes, px::FillRule::nonzero)->mask, first->mask);
+  // (the clips kept are few: the first made is let go after many others)
+  for (int i = 0; i < 12; ++i) {
+    Polygons e;
+    e.add(circle(100, 20, 5 + i, 32));
+    made.clip_to(kWidth, kHeight, nullptr, e.points, e.sizes, px::FillRule::nonzero);
+  }
+  EXPECT_NE(made.clip_to(kWidth, kHeight, nullptr, r.points, r.sizes, px::FillRule::nonzero), outer);
+}
+
 TEST(RasterClip, RandomCallsUnderEachClipDrawAsWithoutItWhereItSharesAll) {
   const std::vector<InstructionSet> sets = sets_above_scalar();
   for (const Case& c : cases()) {
