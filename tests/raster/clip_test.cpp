@@ -1,11 +1,12 @@
 // A store's clip (raster.h's Clip, made by clip_to): seeded random calls of every kind drawn under
-// each clip of a table against the same calls drawn without it. Where the clip shares a pixel
-// whole it is drawn as without the clip, where it shares none it is left as it was, and where it
-// shares a part it lies between the two (but for copy and source-in, which scale the source by the
-// coverage and the share with it); putImageData passes the clip by. Every instruction set
-// draws the same bytes under a clip. The clips are the ones whose making differs: a rectangle of
-// whole pixels (no mask), edges through pixels, the even-odd rule, clips within clips, nothing at
-// all, a clip wholly off the store, a path of huge coordinates and one of very many points.
+// each clip of a table against the same calls drawn without it. Where the clip shares a pixel whole
+// it is drawn as without the clip, where it shares none it is left as it was, and where it shares a
+// part it lies between the two (but for copy and source-in, which scale the source by the coverage
+// and the share with it); putImageData passes the clip by. Every instruction set draws the same
+// bytes under a clip, its calls split with the band worker. The clips are the ones whose making
+// differs: a rectangle of whole pixels (no mask), edges through pixels, the even-odd rule, clips
+// within clips, nothing at all, a clip wholly off the store, a path of huge coordinates and one of
+// very many points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "band_settings.h"
+#include "raster/bands.h"
 #include "raster/instruction_sets.h"
 #include "raster/raster.h"
 #include "random_calls.h"
@@ -189,7 +192,16 @@ TEST(RasterClip, TheSameShapesWithinTheSameClipTakeTheClipMadeBefore) {
   EXPECT_NE(made.clip_to(kWidth, kHeight, nullptr, r.points, r.sizes, px::FillRule::nonzero), outer);
 }
 
+// Every call of two rows or more drawn with the band worker, which takes part in each, while held.
+struct EveryCallInBands {
+  raster::BandsHold hold;
+  band_settings::Threshold threshold{0};
+  EveryCallInBands() { raster::set_band_waits_for_worker(true); }
+  ~EveryCallInBands() { raster::set_band_waits_for_worker(false); }
+};
+
 TEST(RasterClip, RandomCallsUnderEachClipDrawAsWithoutItWhereItSharesAll) {
+  const EveryCallInBands bands;
   const std::vector<InstructionSet> sets = sets_above_scalar();
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
