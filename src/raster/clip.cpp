@@ -46,7 +46,7 @@ Clip clip_of(const Box& b) {
 // are one polygon of four corners (a fifth back at the first is left out) with upright sides.
 std::optional<Box> whole_rectangle(std::span<const double> points, std::span<const double> sizes) {
   if (sizes.size() != 1) return std::nullopt;
-  std::size_t n = sizes[0] == 4 || sizes[0] == 5 ? static_cast<std::size_t>(sizes[0]) : 0;
+  const std::size_t n = sizes[0] == 4 || sizes[0] == 5 ? static_cast<std::size_t>(sizes[0]) : 0;
   if (n == 0 || points.size() < 2 * n) return std::nullopt;
   if (n == 5 && (points[8] != points[0] || points[9] != points[1])) return std::nullopt;
   const double* p = points.data();

@@ -1,7 +1,8 @@
 // Polygons filled by the nonzero (or the even-odd) rule with four sub-rows a pixel row, as the 2D
-// canvas fills paths, strokes, turned rectangles and clips. Each row's spans are gathered into a coverage for each pixel it
-// touches: the end pixels of a span take the covered part of their width, the whole pixels between
-// are kept as differences, so the runs of one coverage are laid in one go.
+// canvas fills paths, strokes, turned rectangles and clips. Each row's spans are gathered into a
+// coverage for each pixel it touches: the end pixels of a span take the covered part of their
+// width, the whole pixels between are kept as differences, so the runs of one coverage are laid in
+// one go.
 #include <algorithm>
 #include <bit>
 #include <cmath>
