@@ -1,6 +1,6 @@
 // The pixels of the page's software 2D canvas: laying a paint over runs of a row, rectangles,
-// polygons (a path's fills and strokes, path.h), pictures drawn from other canvases, and reading
-// and writing pixels. host/canvas2d.js keeps the canvas's state and rules and calls these through
+// polygons (a path's fills and strokes, path.h), pictures drawn from other canvases, all within a
+// clip where the store has one (Clip, clip.cpp), and reading and writing pixels. host/canvas2d.js keeps the canvas's state and rules and calls these through
 // js/pixels_script.cpp.
 //
 // Every pixel is the one the double path makes: the paint's sample at the pixel's centre in 64-bit floats,
@@ -132,9 +132,9 @@ std::size_t arc_points(double x, double y, double r, double a0, double sweep, st
 // of times.
 enum class FillRule : std::uint8_t { nonzero = 0, evenodd = 1 };
 
-// Polygons filled by the nonzero rule (or `rule`), each pixel row sampled at four sub-rows (at one where every
-// edge that meets the row is vertical and spans it), a pixel's coverage being the covered length
-// within it. `points` holds x, y pairs in device pixels, `sizes` the number of pairs of each
+// Polygons filled by the nonzero rule (or `rule`), each pixel row sampled at four sub-rows (at one
+// where every edge that meets the row is vertical and spans it), a pixel's coverage being the
+// covered length within it. `points` holds x, y pairs in device pixels, `sizes` the number of pairs of each
 // polygon in turn (a size beyond the points left ends the list). True when anything was laid.
 bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::span<const double> points,
                    std::span<const double> sizes, FillRule rule = FillRule::nonzero);
