@@ -12,6 +12,9 @@
 namespace raster {
 namespace {
 
+// The most bytes a clip's mask is drawn in at a time (it is drawn a strip of its rows at a time).
+constexpr std::size_t kStripBytes = std::size_t{1} << 20;
+
 // A byte share times another, rounded (the product of two coverages).
 std::uint8_t times(std::uint8_t a, std::uint8_t b) {
   const unsigned p = unsigned{a} * b + 128;
@@ -130,20 +133,29 @@ Clip clip_to(std::uint32_t width, std::uint32_t height, const Clip* now, std::sp
   const auto whole = [](double v) { return static_cast<std::int64_t>(std::clamp(v, -1.0, 1e9)); };
   const Box b = meet(area, {whole(std::floor(left)), whole(std::floor(top)), whole(std::ceil(right)), whole(std::ceil(bottom))});
   if (b.empty()) return {};
-  // The coverage drawn as alpha into a store of the box's size, the polygons moved to its corner.
+  // The coverage drawn as alpha into a store a strip of the box's rows at a time (of at most
+  // kStripBytes), the polygons moved to the strip's corner; its alpha is the mask's strip.
   const auto w = static_cast<std::uint32_t>(b.x1 - b.x0), h = static_cast<std::uint32_t>(b.y1 - b.y0);
-  std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, 0);
+  const std::uint32_t strip = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(kStripBytes / (std::size_t{w} * 4)), 1, h);
+  std::vector<std::uint8_t> pixels(std::size_t{w} * strip * 4);
   std::vector<double> moved(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(at));
-  for (std::size_t i = 0; i + 1 < moved.size(); i += 2) {
-    moved[i] -= static_cast<double>(b.x0);
-    moved[i + 1] -= static_cast<double>(b.y0);
-  }
   Paint opaque;
   opaque.num[3] = 255;
-  fill_polygons({pixels, w, h, false}, opaque, {Op::over, 1}, moved, sizes.first(counted), rule);
   Clip c = clip_of(b);
   c.mask.resize(std::size_t{w} * h);
-  for (std::size_t i = 0; i < c.mask.size(); ++i) c.mask[i] = pixels[4 * i + 3];
+  for (std::uint32_t from = 0; from < h; from += strip) {
+    const std::uint32_t rows = std::min(strip, h - from);
+    std::fill(pixels.begin(), pixels.end(), 0);
+    const double corner_x = static_cast<double>(b.x0), corner_y = static_cast<double>(b.y0 + from);
+    for (std::size_t i = 0; i + 1 < moved.size(); i += 2) {
+      moved[i] = points[i] - corner_x;
+      moved[i + 1] = points[i + 1] - corner_y;
+    }
+    fill_polygons({std::span(pixels).first(std::size_t{w} * rows * 4), w, rows, false}, opaque, {Op::over, 1}, moved,
+                  sizes.first(counted), rule);
+    std::uint8_t* into = c.mask.data() + std::size_t{from} * w;
+    for (std::size_t i = 0; i < std::size_t{w} * rows; ++i) into[i] = pixels[4 * i + 3];
+  }
   if (had_mask) {
     const std::vector<std::uint8_t> before = mask_of_now(b);
     for (std::size_t i = 0; i < c.mask.size(); ++i) c.mask[i] = times(c.mask[i], before[i]);

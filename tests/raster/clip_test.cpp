@@ -165,6 +165,28 @@ TEST(RasterClip, ACircleSharesEachPixelByTheAreaItCovers) {
   EXPECT_EQ(even_odd.shares(5)[70 - even_odd.x0], 255);
 }
 
+TEST(RasterClip, AMaskOfManyRowsIsTheCoverageAFillGives) {
+  // (a box of more than a megabyte of pixels, made a strip of rows at a time)
+  constexpr std::uint32_t kW = 1200, kH = 700;
+  Polygons p;
+  p.add(circle(600, 351.5, 340.25, 2000));
+  const px::Clip clip = px::clip_to(kW, kH, nullptr, p.points, p.sizes, px::FillRule::nonzero);
+  ASSERT_FALSE(clip.mask.empty());
+  std::vector<std::uint8_t> filled(std::size_t{kW} * kH * 4, 0);
+  px::Paint opaque;
+  opaque.num[3] = 255;
+  px::fill_polygons({filled, kW, kH, false}, opaque, {}, p.points, p.sizes);
+  int worst = 0;
+  for (std::int64_t y = 0; y < kH; ++y) {
+    for (std::int64_t x = 0; x < kW; ++x) {
+      const bool in_box = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
+      const int share = in_box ? clip.shares(y)[x - clip.x0] : 0;
+      worst = std::max(worst, std::abs(share - filled[static_cast<std::size_t>(y * kW + x) * 4 + 3]));
+    }
+  }
+  EXPECT_LE(worst, 1);
+}
+
 TEST(RasterClip, TheSameShapesWithinTheSameClipTakeTheClipMadeBefore) {
   px::ClipsMade made;
   Polygons c, d, r;
