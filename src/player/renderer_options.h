@@ -43,8 +43,10 @@ enum class CanvasCopies { on_a_cpu, always, never };
 // place in the buffer, rather than the one group at a dynamic offset. A CPU driver (lavapipe)
 // copies a binding with a dynamic offset into a memory of its own at every draw, mapped and
 // unmapped again with the submission, on its queue's one thread: a map, an unmap and every
-// processor's address cache emptied a draw. A GPU binds a dynamic offset as cheaply as a group,
-// so only a software driver binds groups of their own by default.
+// processor's address cache emptied a draw. The groups are as many as the most draws a frame's
+// part had (kDrawsPerSubmission at most), each a memory map for as long as the renderer lives. A
+// GPU binds a dynamic offset as cheaply as a group, so only a software driver binds groups of
+// their own by default.
 enum class DrawGroups { on_a_cpu, always, never };
 
 struct RendererOptions {
