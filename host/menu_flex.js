@@ -460,9 +460,9 @@
     if (top !== null) a.y = b[0] + top + a.m[0];
     else if (bottom !== null) a.y = b[0] + ph - bottom - a.h - a.m[2];
     else a.y = b[0] + a.m[0];
-    const [tx, ty, px, py] = translateOf(s);
-    a.x += tx * a.w + px;
-    a.y += ty * a.h + py;
+    const t = translateOf(s); // (read by index: taken apart, the list would be walked as an iterator)
+    a.x += t[0] * a.w + t[2];
+    a.y += t[1] * a.h + t[3];
   }
 
   // ---- What the next scripts take --------------------------------------------------------------------------

@@ -144,7 +144,7 @@
       settleLayout(st, lookOf(st));
       base = el.__unplaced = { placed: placedOver(st), from: parentSt, gen: generation };
     }
-    placeFrom(base.placed, el.style, parentSt);
+    placeFrom(base.placed, el.__inline, parentSt);
     return base.placed;
   }
 
@@ -155,7 +155,7 @@
     const base = el.__unplaced;
     if (base === undefined || base.gen !== generation || base.from !== parentSt || base.placed !== el.__style) return false;
     if (placeInherits()) return false;
-    placeFrom(base.placed, el.style, parentSt);
+    placeFrom(base.placed, el.__inline, parentSt);
     moveBox(el.__box, base.placed);
     return true;
   }

@@ -277,7 +277,13 @@
     for (const name in style.__p) return false; // (its names only: a symbol is none)
     return true;
   }
-  const makeStyle = (el) => new Proxy(new Style(el), styleTrap);
+  // (the Style under the proxy kept with the element, __inline, for the overlay to read the
+  // place of a label moved every frame without the proxy's lookups)
+  function makeStyle(el) {
+    const inline = new Style(el);
+    el.__inline = inline;
+    return new Proxy(inline, styleTrap);
+  }
 
   function El(tag) {
     const name = String(tag);
