@@ -395,6 +395,8 @@
   const NO_TRANSLATION = Object.freeze([0, 0, 0, 0]);
   const TRANSLATE = /translate(x|y)?\(([^)]*)\)/g;
   const SHIFT = /^\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*$/;
+  // (one or two lengths as SHIFT reads each, read in one go: a translate written every frame)
+  const SHIFTS = /^\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*(?:,\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*)?$/;
 
   function translationOf(s) {
     const t = lower(s.transform);
@@ -402,6 +404,12 @@
     const out = [0, 0, 0, 0];
     TRANSLATE.lastIndex = 0;
     for (let m = TRANSLATE.exec(t); m !== null; m = TRANSLATE.exec(t)) {
+      const both = SHIFTS.exec(m[2]);
+      if (both !== null) {
+        shiftOf(out, m[1] === "y" ? 1 : 0, both[1], both[2]);
+        if (m[1] === undefined && both[3] !== undefined) shiftOf(out, 1, both[3], both[4]);
+        continue;
+      }
       const args = m[2].split(",");
       if (m[1] === "y") shiftBy(out, 1, args[0]);
       else {
@@ -416,9 +424,13 @@
   // a length it can't read adds nothing.
   function shiftBy(out, axis, arg) {
     const m = SHIFT.exec(arg);
-    if (m === null) return;
-    if (m[2] === "%") out[axis] += Number(m[1]) / 100;
-    else if (m[2] === "px" || Number(m[1]) === 0) out[axis + 2] += Number(m[1]);
+    if (m !== null) shiftOf(out, axis, m[1], m[2]);
+  }
+
+  // A length of `number` and `unit` (a SHIFT's parts) added as shiftBy adds it.
+  function shiftOf(out, axis, number, unit) {
+    if (unit === "%") out[axis] += Number(number) / 100;
+    else if (unit === "px" || Number(number) === 0) out[axis + 2] += Number(number);
   }
 
   // The absolutely placed boxes a box holds, arranged and placed in it. Only those that moved,
