@@ -508,6 +508,16 @@
       kids[0] = node;
       return;
     }
+    if (kids.length === 1 && kids[0].nodeType === 3 && v !== "" && v !== null && v !== undefined) {
+      // Its one text put out for another (a damage number rewritten every frame): marked as
+      // emptyOut marks it, without its walk (a text holds no style element).
+      kids[0].parentNode = null;
+      const node = new Text(v);
+      node.parentNode = this;
+      this.childNodes = [node];
+      bump(this, CHANGED.CHILDREN);
+      return;
+    }
     emptyOut(this);
     if (v !== "" && v !== null && v !== undefined) {
       const node = new Text(v);
