@@ -590,6 +590,48 @@
       $("l0").remove();
     }, true],
     ["a label moved, then its holder's box moved down", inFrames(moveTo("l1", "40.5px", "30px"), () => ($("lh").style.marginTop = "6.5px")), true],
+    // A label whose text alone was put out for another (its place written with it) is made again
+    // over the new text in the style it had, without its style looked at: its text the same width,
+    // shorter, longer so it wraps, blank or none, and changed with its font or its holder's width.
+    ...[["the same width", "678"], ["shorter", "9"], ["longer, so it wraps", "a much longer text than the place leaves"],
+      ["blank", " "], ["none", ""]].map(([how, text]) => [`a label moved two frames running, its text ${how} in each`,
+      inFrames(() => {
+        moveTo("l1", "560.5px", "30px")();
+        $("l1").textContent = text + "1";
+      }, () => {
+        moveTo("l1", "561.25px", "31px")();
+        $("l1").textContent = text;
+      }), true]),
+    ["a label's text changed two frames running, not moved", inFrames(() => ($("l1").textContent = "90"), () => ($("l1").textContent = "9")), true],
+    ["a label moved two frames running, its text and its font changed in the second", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "88";
+      $("l1").style.fontSize = "14px";
+    }), true],
+    ["a label's text changed as its holder spaces its letters, not moved", () => {
+      $("l1").textContent = "88";
+      $("lh").style.setProperty("letter-spacing", "3px");
+    }, true],
+    ["a label moved two frames running, its text changed as its holder spaces its letters in the second", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "88";
+      $("lh").style.setProperty("letter-spacing", "3px");
+    }), true],
+    ["a label moved two frames running, its text longer as its holder narrows so it wraps", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "a longer text to wrap";
+      $("lh").style.width = "90px";
+    }), true],
+    ["a label moved two frames running, its text changed as it is recoloured", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "88";
+      $("l1").classList.add("lit");
+    }), true],
+    ["a label moved two frames running, a box put in it for its text", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "";
+      $("l1").appendChild(document.createElement("b")).textContent = "88";
+    }), true],
     // A box of words and blocks moved as before in the last paint is moved again without its
     // blocks looked at, while their ink lies well inside the page: frames running, by part of a
     // pixel, to each step of its bar's way past the page's bottom; changed in other ways as it goes.
