@@ -449,7 +449,17 @@
       if (at !== null && at.st === a.st && at.arranged === a.arrangedWith && at.pw === pw && at.ph === ph &&
           at.left === b[3] && at.top === b[0]) continue;
       placeAbs(a, pw, ph, b);
-      a.placedAt = new Placed(a.st, a.arrangedWith, pw, ph, b[3], b[0]);
+      if (at === null) {
+        a.placedAt = new Placed(a.st, a.arrangedWith, pw, ph, b[3], b[0]);
+        continue;
+      }
+      // (its record, its box's own, written again: a label moved every frame makes none)
+      at.st = a.st;
+      at.arranged = a.arrangedWith;
+      at.pw = pw;
+      at.ph = ph;
+      at.left = b[3];
+      at.top = b[0];
     }
   }
 

@@ -171,7 +171,9 @@
     box.st = st;
     if (!box.absolute) return;
     box.movedIn = paints.count;
-    box.placedAt = null; // (its style may be the one it was placed in, written again)
+    // (its style may be the one it was placed in, written again: its record, kept to be written
+    // again, is taken as none)
+    if (box.placedAt !== null) box.placedAt.st = null;
     moves++;
   }
 
