@@ -318,6 +318,11 @@
   Drawn.prototype.rel = 0;
   Drawn.prototype.relX = 0;
   Drawn.prototype.relY = 0;
+  // The paint that last found a box of words and blocks as before (wordsAsBefore), and how far
+  // down and right of its place its blocks' ink reached then.
+  Drawn.prototype.follows = -1;
+  Drawn.prototype.followTop = -Infinity;
+  Drawn.prototype.followLeft = -Infinity;
 
   // Of the few records recoloured, set on the record where it is (a field fewer to make for every
   // box painted from nothing).

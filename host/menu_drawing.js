@@ -722,15 +722,41 @@
   // alone, shown and unclipped, each block holding the same (a label's name over its bar), whose
   // quads followed its own rectangles' there as their records say: moved by part of a pixel, it
   // is then placed again in one pass (moveWords).
+  //
+  // One found so in the last paint and moved so (its record and those inside it brought up to that
+  // paint together, arranged as then) is so again without the look, while its blocks' ink lies
+  // inside the page by more than the pixel a word's rounding moves it (followTop, followLeft).
   function wordsAsBefore(box, x, y, was, opacity) {
     if (was.rects === null || box.abs.length || box.atom) return false;
+    if (was.follows === painting - 1 && was.paint === painting - 1 && y + was.followTop < pageBottom - FOLLOW_SLACK &&
+        x + was.followLeft < pageRight - FOLLOW_SLACK) {
+      was.follows = painting;
+      return true;
+    }
     const look = paintOf(box.st);
     const op = opacity * look.opacity;
     if (!look.visible || !(op > 0) || look.clips) return false;
     const kids = box.kids;
-    for (let k = 0; k < kids.length; k++) if (!kids[k].run) return blocksFollow(box, x, y, op, was) === was.end;
-    return wordsFollow(box, op, was.first + was.rects.length / 6, was.end, false, false);
+    innerTop = -Infinity;
+    innerLeft = -Infinity;
+    let follows = true;
+    for (let k = 0; follows && k < kids.length; k++) if (!kids[k].run) follows = false;
+    follows = follows ? wordsFollow(box, op, was.first + was.rects.length / 6, was.end, false, false) :
+      blocksFollow(box, x, y, op, was) === was.end;
+    if (!follows) return false;
+    was.follows = painting;
+    was.followTop = innerTop - y;
+    was.followLeft = innerLeft - x;
+    return true;
   }
+
+  // How far inside the page the ink of a block in a box of words and blocks must lie for the box
+  // to be taken as one again without the look (wordsAsBefore): a word's rounding moves its ink by
+  // up to a pixel a paint.
+  const FOLLOW_SLACK = 2;
+  // The lowest top and rightmost left of the ink of the blocks blocksFollow went through.
+  let innerTop = -Infinity;
+  let innerLeft = -Infinity;
 
   // Where the quads of a box at (x, y) in its Drawn `was` end in the last paint when they run
   // there as wordsAsBefore takes them: its own rectangles', then each run's words and each block's
@@ -755,6 +781,10 @@
       if (kw === null || kw.opacity !== op || kw.arranged !== kid.arrangedWith || kw.leftOut || kw.rects === null || !carried(kw) ||
           kw.first !== at || (kw.inkTop !== Infinity && (ky + kw.inkTop >= pageBottom + 1 || kx + kw.inkLeft >= pageRight + 1)) ||
           kid.abs.length || kid.atom) return -1;
+      if (kw.inkTop !== Infinity) {
+        if (ky + kw.inkTop > innerTop) innerTop = ky + kw.inkTop;
+        if (kx + kw.inkLeft > innerLeft) innerLeft = kx + kw.inkLeft;
+      }
       const look = paintOf(kid.st);
       const kop = op * look.opacity;
       if (!look.visible || !(kop > 0) || look.clips || blocksFollow(kid, kx, ky, kop, kw) !== kw.end) return -1;

@@ -395,6 +395,8 @@
   const NO_TRANSLATION = Object.freeze([0, 0, 0, 0]);
   const TRANSLATE = /translate(x|y)?\(([^)]*)\)/g;
   const SHIFT = /^\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*$/;
+  // (one or two lengths as SHIFT reads each, read in one go: a translate written every frame)
+  const SHIFTS = /^\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*(?:,\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*)?$/;
 
   function translationOf(s) {
     const t = lower(s.transform);
@@ -402,6 +404,12 @@
     const out = [0, 0, 0, 0];
     TRANSLATE.lastIndex = 0;
     for (let m = TRANSLATE.exec(t); m !== null; m = TRANSLATE.exec(t)) {
+      const both = SHIFTS.exec(m[2]);
+      if (both !== null) {
+        shiftOf(out, m[1] === "y" ? 1 : 0, both[1], both[2]);
+        if (m[1] === undefined && both[3] !== undefined) shiftOf(out, 1, both[3], both[4]);
+        continue;
+      }
       const args = m[2].split(",");
       if (m[1] === "y") shiftBy(out, 1, args[0]);
       else {
@@ -416,9 +424,13 @@
   // a length it can't read adds nothing.
   function shiftBy(out, axis, arg) {
     const m = SHIFT.exec(arg);
-    if (m === null) return;
-    if (m[2] === "%") out[axis] += Number(m[1]) / 100;
-    else if (m[2] === "px" || Number(m[1]) === 0) out[axis + 2] += Number(m[1]);
+    if (m !== null) shiftOf(out, axis, m[1], m[2]);
+  }
+
+  // A length of `number` and `unit` (a SHIFT's parts) added as shiftBy adds it.
+  function shiftOf(out, axis, number, unit) {
+    if (unit === "%") out[axis] += Number(number) / 100;
+    else if (unit === "px" || Number(number) === 0) out[axis + 2] += Number(number);
   }
 
   // The absolutely placed boxes a box holds, arranged and placed in it. Only those that moved,
@@ -437,7 +449,17 @@
       if (at !== null && at.st === a.st && at.arranged === a.arrangedWith && at.pw === pw && at.ph === ph &&
           at.left === b[3] && at.top === b[0]) continue;
       placeAbs(a, pw, ph, b);
-      a.placedAt = new Placed(a.st, a.arrangedWith, pw, ph, b[3], b[0]);
+      if (at === null) {
+        a.placedAt = new Placed(a.st, a.arrangedWith, pw, ph, b[3], b[0]);
+        continue;
+      }
+      // (its record, its box's own, written again: a label moved every frame makes none)
+      at.st = a.st;
+      at.arranged = a.arrangedWith;
+      at.pw = pw;
+      at.ph = ph;
+      at.left = b[3];
+      at.top = b[0];
     }
   }
 
@@ -460,9 +482,9 @@
     if (top !== null) a.y = b[0] + top + a.m[0];
     else if (bottom !== null) a.y = b[0] + ph - bottom - a.h - a.m[2];
     else a.y = b[0] + a.m[0];
-    const [tx, ty, px, py] = translateOf(s);
-    a.x += tx * a.w + px;
-    a.y += ty * a.h + py;
+    const t = translateOf(s); // (read by index: taken apart, the list would be walked as an iterator)
+    a.x += t[0] * a.w + t[2];
+    a.y += t[1] * a.h + t[3];
   }
 
   // ---- What the next scripts take --------------------------------------------------------------------------

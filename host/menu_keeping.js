@@ -144,7 +144,7 @@
       settleLayout(st, lookOf(st));
       base = el.__unplaced = { placed: placedOver(st), from: parentSt, gen: generation };
     }
-    placeFrom(base.placed, el.style, parentSt);
+    placeFrom(base.placed, el.__inline, parentSt);
     return base.placed;
   }
 
@@ -155,7 +155,7 @@
     const base = el.__unplaced;
     if (base === undefined || base.gen !== generation || base.from !== parentSt || base.placed !== el.__style) return false;
     if (placeInherits()) return false;
-    placeFrom(base.placed, el.style, parentSt);
+    placeFrom(base.placed, el.__inline, parentSt);
     moveBox(el.__box, base.placed);
     return true;
   }
@@ -171,7 +171,9 @@
     box.st = st;
     if (!box.absolute) return;
     box.movedIn = paints.count;
-    box.placedAt = null; // (its style may be the one it was placed in, written again)
+    // (its style may be the one it was placed in, written again: its record, kept to be written
+    // again, is taken as none)
+    if (box.placedAt !== null) box.placedAt.st = null;
     moves++;
   }
 
@@ -589,6 +591,15 @@
         run = place(kept, kept.display, box, holder, run, items);
         continue;
       }
+      if (kept !== null && !force && !moved && (child.__ch & ~CHANGED.PLACE) === CHANGED.CHILDREN && child.__under === el &&
+          child.__styleFrom === st && child.__style === kept.st && (child.__boxItems === true) === items &&
+          textAloneOf(child, kept) && (child.__ch === CHANGED.CHILDREN || (kept.absolute && movedAlone(child, st)))) {
+        // Its text alone put out for another (and its place alone written, its style kept over
+        // it): its box made again over the new text as build makes it, its style as it was.
+        child.__ch = 0;
+        run = place(textAgain(child, kept), kept.display, box, holder, run, items);
+        continue;
+      }
       const below = force || moved || child.__under !== el || (child.__ch & CHANGED.MATCH) !== 0;
       const cs = styleFor(child, st, below);
       child.__under = el;
@@ -620,6 +631,36 @@
       if (kid) run = place(kid, d, box, holder, run, items);
     }
     return run;
+  }
+
+  // Whether `el` holds one text alone and its kept box `kept` one run of one text in the style its
+  // boxes are arranged under, and nothing placed: a damage number whose number was written.
+  function textAloneOf(el, kept) {
+    const nodes = el.childNodes;
+    if (nodes.length !== 1 || nodes[0].nodeType !== 3 || kept.atom || kept.abs.length || kept.escaping.length) return false;
+    const kids = kept.kids;
+    if (kids.length !== 1 || !kids[0].run) return false;
+    const items = kids[0].items;
+    return items.length === 1 && items[0].kind === "text" && items[0].st === unplaced(kept.st);
+  }
+
+  // The box of an element whose kept box is text alone (textAloneOf), made again over its new text
+  // in the kept one's style as build makes it: the kept one where it comes out the same.
+  function textAgain(el, kept) {
+    const st = kept.st;
+    const text = el.childNodes[0];
+    text.__ch = 0;
+    const box = new Box(el, st, kept.display);
+    if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, unplaced(st))));
+    if (sameBox(kept, box)) {
+      el.__box = kept;
+      return kept;
+    }
+    el.__before = kept;
+    box.prev = kept;
+    kept.prev = null;
+    el.__box = box;
+    return box;
   }
 
   // A child's box, shown as `d`, into its parent's box: held for absolute placing, in a line, or

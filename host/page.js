@@ -277,7 +277,13 @@
     for (const name in style.__p) return false; // (its names only: a symbol is none)
     return true;
   }
-  const makeStyle = (el) => new Proxy(new Style(el), styleTrap);
+  // (the Style under the proxy kept with the element, __inline, for the overlay to read the
+  // place of a label moved every frame without the proxy's lookups)
+  function makeStyle(el) {
+    const inline = new Style(el);
+    el.__inline = inline;
+    return new Proxy(inline, styleTrap);
+  }
 
   function El(tag) {
     const name = String(tag);
@@ -500,6 +506,16 @@
       const node = new Text(v);
       node.parentNode = this;
       kids[0] = node;
+      return;
+    }
+    if (kids.length === 1 && kids[0].nodeType === 3 && v !== "" && v !== null && v !== undefined) {
+      // Its one text put out for another (a damage number rewritten every frame): marked as
+      // emptyOut marks it, without its walk (a text holds no style element).
+      kids[0].parentNode = null;
+      const node = new Text(v);
+      node.parentNode = this;
+      this.childNodes = [node];
+      bump(this, CHANGED.CHILDREN);
       return;
     }
     emptyOut(this);

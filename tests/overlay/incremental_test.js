@@ -590,6 +590,71 @@
       $("l0").remove();
     }, true],
     ["a label moved, then its holder's box moved down", inFrames(moveTo("l1", "40.5px", "30px"), () => ($("lh").style.marginTop = "6.5px")), true],
+    // A label whose text alone was put out for another (its place written with it) is made again
+    // over the new text in the style it had, without its style looked at: its text the same width,
+    // shorter, longer so it wraps, blank or none, and changed with its font or its holder's width.
+    ...[["the same width", "678"], ["shorter", "9"], ["longer, so it wraps", "a much longer text than the place leaves"],
+      ["blank", " "], ["none", ""]].map(([how, text]) => [`a label moved two frames running, its text ${how} in each`,
+      inFrames(() => {
+        moveTo("l1", "560.5px", "30px")();
+        $("l1").textContent = text + "1";
+      }, () => {
+        moveTo("l1", "561.25px", "31px")();
+        $("l1").textContent = text;
+      }), true]),
+    ["a label's text changed two frames running, not moved", inFrames(() => ($("l1").textContent = "90"), () => ($("l1").textContent = "9")), true],
+    ["a label moved two frames running, its text and its font changed in the second", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "88";
+      $("l1").style.fontSize = "14px";
+    }), true],
+    ["a label's text changed as its holder spaces its letters, not moved", () => {
+      $("l1").textContent = "88";
+      $("lh").style.setProperty("letter-spacing", "3px");
+    }, true],
+    ["a label moved two frames running, its text changed as its holder spaces its letters in the second", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "88";
+      $("lh").style.setProperty("letter-spacing", "3px");
+    }), true],
+    ["a label moved two frames running, its text longer as its holder narrows so it wraps", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "a longer text to wrap";
+      $("lh").style.width = "90px";
+    }), true],
+    ["a label moved two frames running, its text changed as it is recoloured", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "88";
+      $("l1").classList.add("lit");
+    }), true],
+    ["a label moved two frames running, a box put in it for its text", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").textContent = "";
+      $("l1").appendChild(document.createElement("b")).textContent = "88";
+    }), true],
+    // A box of words and blocks moved as before in the last paint is moved again without its
+    // blocks looked at, while their ink lies well inside the page: frames running, by part of a
+    // pixel, to each step of its bar's way past the page's bottom; changed in other ways as it goes.
+    ...[3, 5, 7, 9, 11, 13, 15, 17].map((steps) => [`a nameplate moved ${steps} frames running towards the page's bottom`,
+      inFrames(...Array.from({ length: steps }, (_, n) => moveTo("l2", 100.5 + n * 0.75 + "px", 350.25 + n * 1.25 + "px"))), true]),
+    ["a nameplate moved three frames running, its name changed in the second", inFrames(moveTo("l2", "100.5px", "80.5px"), () => {
+      moveTo("l2", "101.25px", "81.75px")();
+      $("l2n").textContent = "Goblin";
+    }, moveTo("l2", "102.5px", "82.25px")), true],
+    ["a nameplate moved three frames running, its bar shorter in the third", inFrames(moveTo("l2", "100.5px", "80.5px"),
+      moveTo("l2", "101.25px", "81.75px"), () => {
+        moveTo("l2", "102.5px", "82.25px")();
+        $("l2").lastChild.firstChild.style.width = "20%";
+      }), true],
+    ["a nameplate moved three frames running, then recoloured", inFrames(moveTo("l2", "100.5px", "80.5px"),
+      moveTo("l2", "101.25px", "81.75px"), moveTo("l2", "102.5px", "82.25px"), () => $("l2").classList.add("lit")), true],
+    ["a nameplate moved three frames running, then removed", inFrames(moveTo("l2", "100.5px", "80.5px"),
+      moveTo("l2", "101.25px", "81.75px"), moveTo("l2", "102.5px", "82.25px"), () => $("l2").remove()), true],
+    ["a framed nameplate in a placed box moved three frames running, its holder moved in the third",
+      inFrames(moveTo("l7", "20.5px", "30.25px"), moveTo("l7", "21.75px", "29.5px"), () => {
+        moveTo("l7", "22.5px", "31px")();
+        $("lc").style.left = "302.5px";
+      }), true],
   ];
 
   // Elements whose style was worked out with another's (siblings alike, a style shared) whose
