@@ -204,6 +204,70 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     mark(ib);
   };
 
+  // A step of coverage `share` from x (in [0, W]) to the row's end: the part of its pixel right of
+  // x, the whole pixels after (a span is its start's step less its end's).
+  const auto add_step = [&](double x, double share) __attribute__((always_inline)) {
+    if (!(x < static_cast<double>(W))) {
+      // (nothing of it lies in the row, but a run to the row's end ends at the mark there)
+      mark(W);
+      marked_to = W;
+      return;
+    }
+    const auto i = static_cast<std::int64_t>(x);
+    acc[static_cast<std::size_t>(i)] += (static_cast<double>(i + 1) - x) * share;
+    dl[static_cast<std::size_t>(i + 1)] += share;
+    mark(i);
+    mark(i + 1);
+    marked_from = std::min(marked_from, i);
+    marked_to = std::max(marked_to, i + 1);
+  };
+  const auto within_row = [&](double x) { return x < 0 ? 0 : (x > static_cast<double>(W) ? static_cast<double>(W) : x); };
+  // Rows whose edges each meet all four sub-rows or none, in one order along all four (no two
+  // crossing within the row): the spans of the four begin and end at the same edges, so each span
+  // is the step of its first edge less the step of its last, and an edge adds its own steps
+  // without the sub-rows' crossings sorted and paired. An edge whose four crossings fall in one
+  // pixel adds one step at their mean, the four steps' sum there. False, having added nothing,
+  // where the row is not such a row.
+  const auto steps_of_row = [&](double fy) {
+    const double top_y = fy + 0.125, bottom_y = fy + 0.875;
+    double last_top = -INFINITY, last_bottom = -INFINITY;
+    for (const Edge& e : active) {
+      if (!(e.y0 <= bottom_y && e.y1 > top_y)) continue;  // meets no sub-row
+      if (!(e.y0 <= top_y && e.y1 > bottom_y)) return false;
+      const double xt = e.x + (top_y - e.y0) * e.slope, xb = e.x + (bottom_y - e.y0) * e.slope;
+      // (NaN fails both)
+      if (!(xt >= last_top && xb >= last_bottom) || !std::isfinite(xt) || !std::isfinite(xb)) return false;
+      last_top = xt;
+      last_bottom = xb;
+    }
+    // The winding along the row, the edges in their order: where it leaves zero a span begins,
+    // where it comes back one ends; one still open at the last edge ends there.
+    int wind = 0;
+    const Edge* last_edge = nullptr;
+    int last_sign = 0;
+    const auto add_edge = [&](const Edge& e, int sign) {
+      double xs4[4];
+      for (int sub = 0; sub < 4; ++sub) xs4[sub] = within_row(e.x + (fy + 0.125 + sub * 0.25 - e.y0) * e.slope);
+      // (within the row, cutting off the fraction is the floor)
+      if (static_cast<std::int64_t>(xs4[0]) == static_cast<std::int64_t>(xs4[3]) && xs4[0] < static_cast<double>(W) && xs4[3] < static_cast<double>(W)) {
+        add_step((xs4[0] + xs4[1] + xs4[2] + xs4[3]) * 0.25, sign);
+        return;
+      }
+      for (const double x : xs4) add_step(x, sign * 0.25);
+    };
+    for (const Edge& e : active) {
+      if (!(e.y0 <= top_y && e.y1 > bottom_y)) continue;
+      const int before = wind;
+      wind += e.w;
+      last_edge = &e;
+      last_sign = before == 0 && wind != 0 ? 1 : (before != 0 && wind == 0 ? -1 : 0);
+      if (last_sign != 0) add_edge(e, last_sign);
+    }
+    // (a span left open ends at the last edge, which undoes its step if it began it)
+    if (wind != 0 && last_edge != nullptr) add_edge(*last_edge, -1);
+    return true;
+  };
+
   std::size_t next = 0;
   for (std::int64_t y = first; y < last; ++y) {
     const double fy = static_cast<double>(y);
@@ -232,15 +296,21 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       bool same = true;
       for (std::size_t i = 0; i < active.size() && same; ++i) {
         const Edge& e = active[i];
+        if (e.y0 <= fy + 0.125 && e.y1 > fy + 0.875) {
+          same = e.slope == 0;
+          continue;
+        }
         int met = 0;
         for (const double k : {0.125, 0.375, 0.625, 0.875}) met += e.y0 <= fy + k && e.y1 > fy + k ? 1 : 0;
-        same = met == 0 || (met == 4 && e.slope == 0);
+        same = met == 0;
       }
       q = same ? 1 : 0.25;
       // The edges kept in the order they cross the row's middle, so that each sub-row's crossings
       // come nearly sorted.
       if (active.size() > 2) sort_by_row(active, kept, fy + 0.5, s.merged);
-      for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
+      const bool stepped = !same && active.size() > 2 && steps_of_row(fy);
+      const int subs = same ? 1 : (stepped ? 0 : 4);
+      for (int sub = 0; sub < subs; ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;
         std::size_t n = 0;
         bool nan = false;
