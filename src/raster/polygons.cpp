@@ -35,6 +35,8 @@ struct FillScratch {
   std::vector<Edge> active;  // copies: the sub-rows read them in order
   std::vector<Edge> merged;  // the active edges and the row's new ones merged, swapped with active
   std::vector<Crossing> crossings;
+  std::vector<std::uint32_t> row_counts;  // the edges' sort by row
+  std::vector<Edge> sorted;
   std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
   std::vector<std::uint64_t> marks;  // a bit for each pixel where the row's coverage may change
   std::vector<Run> runs;
@@ -76,6 +78,30 @@ void sort_by_row(std::vector<Edge>& active, std::size_t kept, double y, std::vec
   merged.resize(active.size());
   std::merge(active.data(), fresh, fresh, fresh + added, merged.data(), before);
   active.swap(merged);
+}
+
+// Sorts the edges by the row that takes them in, the first from `first` on whose last sub-row they
+// reach (y0 <= row + 0.875, as the row walk asks), those reaching none above `last` last, keeping
+// the order of one row's edges: all the walk needs of their order, as it takes a row's edges in
+// together and sorts them along the row. A counting sort: no comparisons, and no memory after the
+// first calls.
+void sort_by_first_row(std::vector<Edge>& edges, std::int64_t first, std::int64_t last, FillScratch& s) {
+  const auto reaches = [](const Edge& e, std::int64_t row) { return e.y0 <= static_cast<double>(row) + 0.875; };
+  std::vector<std::uint32_t>& counts = s.row_counts;
+  counts.assign(static_cast<std::size_t>(last - first) + 2, 0);
+  for (Edge& e : edges) {
+    auto row = static_cast<std::int64_t>(
+        std::clamp(std::ceil(e.y0 - 0.875), static_cast<double>(first), static_cast<double>(last)));
+    // (the walk's own test decides where the subtraction rounded)
+    while (row > first && reaches(e, row - 1)) --row;
+    while (row < last && !reaches(e, row)) ++row;
+    e.key = static_cast<double>(row - first);
+    ++counts[static_cast<std::size_t>(row - first) + 1];
+  }
+  for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+  s.sorted.resize(edges.size());
+  for (const Edge& e : edges) s.sorted[counts[static_cast<std::size_t>(e.key)]++] = e;
+  edges.swap(s.sorted);
 }
 
 // The last arc's angles: their cosines and sines in turn (a0 starts as NaN, which no arc asks
@@ -153,11 +179,11 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   const double first_f = std::max(0.0, std::floor(top)), last_f = std::min(static_cast<double>(store.height), std::ceil(bottom));
   // (before the sort: polygons above or below the store cost only their edges)
   if (!(first_f < last_f)) return false;
-  // (a small shape's few edges by insertion, which makes no memory as stable_sort does)
-  if (edges.size() <= 64) insertion_sort(edges.data(), edges.size(), [](const Edge& a, const Edge& b) { return a.y0 > b.y0; });
-  else std::ranges::stable_sort(edges, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-  for (std::size_t i = 0; i < edges.size(); ++i) edges[i].order = static_cast<std::uint32_t>(i);
   const auto first = static_cast<std::int64_t>(first_f), last = static_cast<std::int64_t>(last_f);
+  // (a small shape's few edges by insertion; more by row)
+  if (edges.size() <= 64) insertion_sort(edges.data(), edges.size(), [](const Edge& a, const Edge& b) { return a.y0 > b.y0; });
+  else sort_by_first_row(edges, first, last, s);
+  for (std::size_t i = 0; i < edges.size(); ++i) edges[i].order = static_cast<std::uint32_t>(i);
   std::vector<double>& acc = s.acc;
   std::vector<double>& dl = s.dl;
   // Each row leaves every entry it touched at zero again, so the buffers are cleared only when
