@@ -339,27 +339,28 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       for (int sub = 0; sub < subs; ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;
         std::size_t n = 0;
-        bool nan = false;
-        // (the crossings come in the edges' order along the row's middle, most often their own)
+        // (the crossings come in the edges' order along the row's middle, most often their own;
+        // a NaN is never in order)
         bool in_order = true;
         for (const Edge& e : active) {
           if (!(e.y1 > sy && e.y0 <= sy)) continue;
           const double x = e.x + (sy - e.y0) * e.slope;
-          nan = nan || x != x;
           in_order = in_order && (n == 0 || xs[n - 1].x < x || (xs[n - 1].x == x && xs[n - 1].order < e.order));
           xs[n++] = {x, e.w, e.order};
         }
         if (n < 2) continue;
-        if (!nan && !in_order) {
-          // by x, equal x in the edges' order
-          insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) {
-            return a.x > b.x || (a.x == b.x && a.order > b.order);
-          });
-        } else if (nan) {
-          // A crossing at NaN stays where the edges' order puts it among the others, as each
-          // crossing is put in turn before the ones above it.
-          std::sort(xs, xs + n, [](const Crossing& a, const Crossing& b) { return a.order < b.order; });
-          insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) { return a.x > b.x; });
+        if (!in_order) {
+          if (std::none_of(xs, xs + n, [](const Crossing& c) { return c.x != c.x; })) {
+            // by x, equal x in the edges' order
+            insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) {
+              return a.x > b.x || (a.x == b.x && a.order > b.order);
+            });
+          } else {
+            // A crossing at NaN stays where the edges' order puts it among the others, as each
+            // crossing is put in turn before the ones above it.
+            std::sort(xs, xs + n, [](const Crossing& a, const Crossing& b) { return a.order < b.order; });
+            insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) { return a.x > b.x; });
+          }
         }
         // Two crossings make one span whatever their directions (the second ends it or, going the
         // same way, the row's end does at the second).
