@@ -1,7 +1,7 @@
 // The 2D drawing context of a page's canvas elements, drawn into a pixel store of its own. The
 // script keeps the rules and the state no drawing call reads; the current path, the drawing calls
 // and the state they read (the styles, globalAlpha, the composite operation, the transform, the
-// line width, smoothing), with save()'s stack of it, are native, as is the per-pixel work
+// line width, smoothing, the clip), with save()'s stack of it, are native, as is the per-pixel work
 // (KRPixels, given by the page host). Pixels are kept as a browser keeps them (8 bits,
 // premultiplied by alpha) and read out as a browser gives them. Nothing here throws for the page's
 // sake: bad numbers draw nothing, bad styles are refused.
@@ -23,7 +23,6 @@
   const REPEAT = "repeat";
 
   const NOTE_TEXT = "text";
-  const NOTE_CLIP = "clip";
   const NOTE_WEBGL = "a WebGL canvas drawn into a 2D one";
 
   function note(ctx, what) {
@@ -467,8 +466,10 @@
     this.restore();
   };
 
-  // fill and stroke are native too (N.contextCalls): a stroke is each subpath's outline with its
-  // joins and caps, all filled together so overlaps paint once.
+  // fill, stroke and clip are native too (N.contextCalls): a stroke is each subpath's outline with
+  // its joins and caps, all filled together so overlaps paint once; a clip limits every drawing
+  // after it (putImageData aside) to the path's inside, anti-aliased, until the state saved
+  // before it is restored or the canvas is given a size.
 
   // ---- pixels ----
 
@@ -529,7 +530,6 @@
       actualBoundingBoxDescent: px * 0.2,
     };
   };
-  proto.clip = function () { note(this, NOTE_CLIP); };
   proto.isPointInPath = function () { return false; };
   proto.setLineDash = function () {};
   proto.getLineDash = function () { return []; };

@@ -12,6 +12,7 @@
 
 #include "bin/close_signals.h"
 #include "bin/command_line.h"
+#include "bin/driver_memory.h"
 #include "bin/heard_while_waiting.h"
 #include "bin/step_times.h"
 #include "bin/video_thread.h"
@@ -177,6 +178,7 @@ Result<void> PlayWindow::set_up() {
   run->gpu = TRY(render::GpuContext::create(window, backends_of(options_.back_ends), open_page,
                                             studio::app_folder() / "gpu-cache", gpu_start_));
   mark_step("device");
+  keep_driver_memory(render::on_a_cpu(run->gpu));
   run->surface = render::surface_configuration(run->gpu, width, height);
   run->gpu.surface.Configure(&run->surface);
 

@@ -2,13 +2,14 @@
 // pixels_context_script.cpp works on it). It holds what every drawing call reads, so a fillRect or
 // a colour fillStyle costs the page one native call: the current path and its transform, the fill
 // and stroke styles with the paints of colour texts, globalAlpha, the composite operation, the line
-// width, joins, caps and miter limit, smoothing, the pixel store and the count of changes, and the stack save() pushes them on.
+// width, joins, caps and miter limit, smoothing, the clip, the pixel store and the count of changes, and the stack save() pushes them on.
 // The values it holds are marked for the engine's collector and freed with the object.
 #pragma once
 
 #include <qjs/quickjs.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ struct DrawState {
   double miter_limit = 10;
   bool smooth = true;
   std::array<double, 6> m{1, 0, 0, 1, 0, 0};  // the transform when saved (the path holds the current one)
+  // What clip() left drawable (none: the whole store), shared by the states saved with it.
+  std::shared_ptr<const raster::Clip> clip;
 };
 
 struct TextHash {
@@ -58,6 +61,8 @@ struct CanvasContext {
   double version = 0;  // every change of the pixels counts one
   // The paints of colour texts met before (none for a text that is no colour).
   std::unordered_map<std::string, std::optional<std::array<double, 4>>, TextHash, std::equal_to<>> solids;
+  // The clips clip() made last, taken again for the same path within the same clip.
+  raster::ClipsMade clips_made;
   // Large calls are drawn in bands while any context lives.
   raster::BandsHold bands;
   // What its page's memory was charged for it (charge_growth).
@@ -65,8 +70,8 @@ struct CanvasContext {
 };
 
 // Charges the page's memory (js/page_memory.h) for what the context holds natively beyond what it
-// was charged for: itself, its path's points and its saved states. False, with the engine's
-// out-of-memory error thrown into the page, when the page memory refuses.
+// was charged for: itself, its path's points, its saved states and its clips' masks. False, with
+// the engine's out-of-memory error thrown into the page, when the page memory refuses.
 bool charge_growth(JSContext* ctx, CanvasContext& c);
 
 // The context a value made by KRPixels.context is; null for any other value.

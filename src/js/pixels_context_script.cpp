@@ -260,7 +260,7 @@ bool paint_for(JSContext* ctx, JSValueConst self, const DrawStyle& style, CallPa
 }
 
 raster::Store store_of(JSContext* ctx, const CanvasContext& c) {
-  return {bytes_of(ctx, c.store), c.width, c.height, c.opaque};
+  return {bytes_of(ctx, c.store), c.width, c.height, c.opaque, c.state.clip.get()};
 }
 
 raster::Blend blend_of(const CanvasContext& c) { return {c.state.op, c.state.alpha}; }
@@ -314,14 +314,51 @@ JSValue stroke_rect(JSContext* ctx, JSValueConst self, int, JSValueConst* argv) 
   return JS_UNDEFINED;
 }
 
-// fill(): the current path by the nonzero rule.
-JSValue fill(JSContext* ctx, JSValueConst self, int, JSValueConst*) {
+// The fill rule fill() and clip() are given: "nonzero" when left out; no_rule for any other
+// text (where a browser throws, the call does nothing), failed with an uncatchable error pending.
+enum class RuleRead : std::uint8_t { read, no_rule, failed };
+RuleRead rule_of(JSContext* ctx, int argc, JSValueConst* argv, raster::FillRule& rule) {
+  rule = raster::FillRule::nonzero;
+  if (argc < 1 || JS_IsUndefined(argv[0])) return RuleRead::read;
+  Value text(ctx, JS_ToString(ctx, argv[0]));
+  if (text.is_exception()) return drop_catchable(ctx) ? RuleRead::no_rule : RuleRead::failed;
+  std::size_t length = 0;
+  const char* chars = JS_ToCStringLen(ctx, &length, text.get());
+  if (chars == nullptr) return RuleRead::failed;
+  const std::string_view name(chars, length);
+  RuleRead read = RuleRead::read;
+  if (name == "evenodd") rule = raster::FillRule::evenodd;
+  else if (name != "nonzero") read = RuleRead::no_rule;
+  JS_FreeCString(ctx, chars);
+  return read;
+}
+
+// fill([fillRule]): the current path by the nonzero or the even-odd rule.
+JSValue fill(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
   CanvasContext* c = context_of(self);
   if (c == nullptr) return JS_UNDEFINED;
+  raster::FillRule rule{};
+  if (const RuleRead read = rule_of(ctx, argc, argv, rule); read != RuleRead::read) {
+    return read == RuleRead::failed ? JS_EXCEPTION : JS_UNDEFINED;
+  }
   CallPaint p;
   if (!paint_for(ctx, self, c->state.fill, p)) return JS_EXCEPTION;
-  if (!p.none && c->path.fill(store_of(ctx, *c), p.paint, blend_of(*c))) ++c->version;
+  if (!p.none && c->path.fill(store_of(ctx, *c), p.paint, blend_of(*c), rule)) ++c->version;
   return JS_UNDEFINED;
+}
+
+// clip([fillRule]): what is drawn from now on (until the state saved before is restored) is
+// limited further to the inside of the current path, anti-aliased at its edges.
+JSValue clip(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  raster::FillRule rule{};
+  if (const RuleRead read = rule_of(ctx, argc, argv, rule); read != RuleRead::read) {
+    return read == RuleRead::failed ? JS_EXCEPTION : JS_UNDEFINED;
+  }
+  const raster::Path::Filled inside = c->path.filled();
+  c->state.clip = c->clips_made.clip_to(c->width, c->height, c->state.clip, inside.points, inside.sizes, rule);
+  return charge_growth(ctx, *c) ? JS_UNDEFINED : JS_EXCEPTION;
 }
 
 // stroke(): each subpath's outline with its joins and caps, filled together so overlaps paint once.
@@ -412,6 +449,7 @@ struct Method {
 const Method kMethods[] = {
     {"fillRect", 4, fill_rect}, {"clearRect", 4, clear_rect}, {"strokeRect", 4, stroke_rect},
     {"fill", 0, fill},          {"stroke", 0, stroke},        {"drawImage", 9, draw_image},
+    {"clip", 0, clip},
 };
 
 // ---- the state's native part, for the script ----
@@ -467,13 +505,15 @@ const Method kFunctions[] = {
        for (DrawState& s : c.stack) release(ctx, s);
        c.stack.clear();
      }>},
-    // store(context, px, W, H, opaque): the pixels drawn into from now on; counts a change.
+    // store(context, px, W, H, opaque): the pixels drawn into from now on, with no clip; counts a
+    // change.
     {"store", 5,
      on_context<[](JSContext* ctx, CanvasContext& c, int, JSValueConst* argv) {
        replace(ctx, c.store, argv[1]);
        c.width = side_of(ctx, argv[2]);
        c.height = side_of(ctx, argv[3]);
        c.opaque = JS_ToBool(ctx, argv[4]) > 0;
+       c.state.clip.reset();
        ++c.version;
      }>},
     // changed(context): counts a change of the pixels made by the script.

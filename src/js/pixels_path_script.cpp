@@ -143,7 +143,18 @@ Result<void> define_value(JSContext* ctx, JSValueConst object, const char* name,
 }
 
 bool charge_growth(JSContext* ctx, CanvasContext& c) {
-  const std::size_t held = sizeof(CanvasContext) + c.path.held_bytes() + c.stack.capacity() * sizeof(DrawState);
+  // (a clip's mask once for the states in a row that share it)
+  std::size_t masks = 0;
+  const raster::Clip* last = nullptr;
+  const auto add_mask = [&](const DrawState& s) {
+    if (s.clip == nullptr || s.clip.get() == last) return;
+    last = s.clip.get();
+    masks += last->mask.capacity();
+  };
+  for (const DrawState& s : c.stack) add_mask(s);
+  add_mask(c.state);
+  const std::size_t held = sizeof(CanvasContext) + c.path.held_bytes() + c.stack.capacity() * sizeof(DrawState) +
+                           masks + c.clips_made.held_bytes();
   if (held <= c.charged) return true;
   if (!charge_page(ctx, held - c.charged)) return false;
   c.charged = held;

@@ -83,8 +83,7 @@ void FrameRenderer::record_in_parts(Part& part, const Walk& walk, const std::vec
         pass.SetBindGroup(0, frames_.bind_group, 1, &offset);
         bound_frame = draw.frame_offset;
       }
-      const std::uint32_t offset = part.blocks.draw(draw.draw_offset);
-      pass.SetBindGroup(1, draws_.bind_group, 1, &offset);
+      bind_draw_block(pass, part.blocks.draw(draw.draw_offset));
       record(pass, k);
     }
     pass.End();
@@ -98,6 +97,33 @@ void FrameRenderer::set_vertices(const wgpu::RenderPassEncoder& pass, const wgpu
   const wgpu::Buffer& buffer = own ? own : resend_.buffer;
   pass.SetVertexBuffer(0, buffer, std::uint64_t{first} * stream::kVertexBytes,
                        std::uint64_t{count} * stream::kVertexBytes);
+}
+
+void FrameRenderer::bind_draw_block(const wgpu::RenderPassEncoder& pass, std::uint32_t offset) {
+  if (!draw_groups_) {
+    pass.SetBindGroup(1, draws_.bind_group, 1, &offset);
+    return;
+  }
+  if (draw_block_groups_buffer_.Get() != draws_.buffer.Get()) {
+    draw_block_groups_.clear();
+    draw_block_groups_buffer_ = draws_.buffer;
+  }
+  const std::size_t k = offset / draw_stride_;
+  if (draw_block_groups_.size() <= k) draw_block_groups_.resize(k + 1);
+  if (!draw_block_groups_[k]) {
+    wgpu::BindGroupEntry entry;
+    entry.binding = 0;
+    entry.buffer = draws_.buffer;
+    entry.offset = offset;
+    entry.size = kDrawBlock;
+    wgpu::BindGroupDescriptor descriptor;
+    descriptor.label = label::kDraws;
+    descriptor.layout = draw_layout_;
+    descriptor.entryCount = 1;
+    descriptor.entries = &entry;
+    draw_block_groups_[k] = gpu_.device.CreateBindGroup(&descriptor);
+  }
+  pass.SetBindGroup(1, draw_block_groups_[k]);
 }
 
 // The casters seen from the sun, into its picture: nearness, white where nothing is.

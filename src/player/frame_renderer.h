@@ -231,6 +231,9 @@ class FrameRenderer {
                         const wgpu::BindGroup& source);
   void set_vertices(const wgpu::RenderPassEncoder& pass, const wgpu::Buffer& own, std::uint32_t first,
                     std::uint32_t count) const;
+  // Binds the draw block at `offset` in the draw buffer: its own group (made the first time, and
+  // again for a grown buffer) where the renderer binds groups, else the one at a dynamic offset.
+  void bind_draw_block(const wgpu::RenderPassEncoder& pass, std::uint32_t offset);
 
   render::GpuContext gpu_;
   RendererOptions options_;
@@ -245,6 +248,11 @@ class FrameRenderer {
 
   wgpu::Sampler linear_, nearest_;
   UniformSlot frames_, draws_, passes_;
+  // With DrawGroups: a bind group for each block of `draws_` bound so far, by its place, and the
+  // buffer they bind.
+  bool draw_groups_ = false;
+  std::vector<wgpu::BindGroup> draw_block_groups_;
+  wgpu::Buffer draw_block_groups_buffer_;
   VertexSlot resend_, ui_vertices_, overlay_vertices_;
   wgpu::BindGroup default_picture_, default_sun_;
 

@@ -39,6 +39,16 @@ enum class OverlayKeeping { on_a_cpu, always, never };
 // time than anyone notices, so only a software driver copies by default.
 enum class CanvasCopies { on_a_cpu, always, never };
 
+// Where each draw binds its uniform block by a bind group of its own, made once for the block's
+// place in the buffer, rather than the one group at a dynamic offset. A CPU driver (lavapipe)
+// copies a binding with a dynamic offset into a memory of its own at every draw, mapped and
+// unmapped again with the submission, on its queue's one thread: a map, an unmap and every
+// processor's address cache emptied a draw. The groups are as many as the most draws a frame's
+// part had (kDrawsPerSubmission at most), each a memory map for as long as the renderer lives. A
+// GPU binds a dynamic offset as cheaply as a group, so only a software driver binds groups of
+// their own by default.
+enum class DrawGroups { on_a_cpu, always, never };
+
 struct RendererOptions {
   std::uint32_t fixed_width = 0;   // 0: the page's own canvas width
   std::uint32_t fixed_height = 0;  // 0: the page's own canvas height
@@ -67,6 +77,7 @@ struct RendererOptions {
   // Where the canvas is copied into the window (above), whether the layer over it is blended
   // there on the processor from the frame read back, rather than by a pass that samples it.
   bool layers_on_processor = true;
+  DrawGroups draw_groups = DrawGroups::on_a_cpu;
 };
 
 // The player's options for its rung (0 the engine's own, 1 "upper"); the studio uses rung 0.

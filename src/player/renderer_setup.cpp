@@ -34,7 +34,9 @@ Result<FrameRenderer> FrameRenderer::create(const render::GpuContext& gpu, Rende
   const std::uint32_t alignment = gpu.limits.minUniformBufferOffsetAlignment;
   const auto both = wgpu::ShaderStage::Vertex | wgpu::ShaderStage::Fragment;
   r.frame_layout_ = render::uniform_layout(device, label::kFrame, kFrameBlock, true, both);
-  r.draw_layout_ = render::uniform_layout(device, label::kDraw, kDrawBlock, true, both);
+  r.draw_groups_ = options.draw_groups == DrawGroups::always ||
+                   (options.draw_groups == DrawGroups::on_a_cpu && render::on_a_cpu(gpu));
+  r.draw_layout_ = render::uniform_layout(device, label::kDraw, kDrawBlock, !r.draw_groups_, both);
   r.picture_layout_ = render::picture_layout(device, label::kPicture);
   r.sun_layout_ = render::texel_layout(device, label::kSunPicture);
   r.pass_layout_ = render::uniform_layout(device, label::kPass, kPassBlock, true, wgpu::ShaderStage::Fragment);

@@ -212,8 +212,7 @@ std::vector<Path::SubpathView> Path::subpaths() const {
   return views;
 }
 
-bool Path::fill(const Store& store, const Paint& paint, Blend blend) const {
-  if (store.width == 0 || store.height == 0) return false;
+Path::Filled Path::filled() const {
   PathScratch& s = path_scratch();
   s.sizes.clear();
   // Subpaths of fewer than three points are left out; the points are handed on as they are
@@ -227,15 +226,20 @@ bool Path::fill(const Store& store, const Paint& paint, Blend blend) const {
     gaps = gaps || left_out;
     s.sizes.push_back(static_cast<double>(sub.count));
   }
-  if (s.sizes.empty()) return false;
   // (without gaps the subpaths filled come first, and the points after them are not read)
-  if (!gaps) return fill_polygons(store, paint, blend, points_, s.sizes);
+  if (!gaps) return {points_, s.sizes};
   s.points.clear();
   for (const Subpath& sub : subs_) {
     if (sub.count >= 3) s.points.insert(s.points.end(), points_.begin() + static_cast<std::ptrdiff_t>(sub.first),
                                         points_.begin() + static_cast<std::ptrdiff_t>(sub.first + 2 * sub.count));
   }
-  return fill_polygons(store, paint, blend, s.points, s.sizes);
+  return {s.points, s.sizes};
+}
+
+bool Path::fill(const Store& store, const Paint& paint, Blend blend, FillRule rule) const {
+  if (store.width == 0 || store.height == 0) return false;
+  const Filled f = filled();
+  return !f.sizes.empty() && fill_polygons(store, paint, blend, f.points, f.sizes, rule);
 }
 
 bool Path::fill_rect(const Store& store, const Paint& paint, Blend blend, double x, double y, double w, double h) const {

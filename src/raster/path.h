@@ -61,8 +61,15 @@ class Path {
   void quadratic_to(double cx, double cy, double x, double y);
   void bezier_to(double c1x, double c1y, double c2x, double c2y, double x, double y);
 
-  // The subpaths of three points or more filled by the nonzero rule; true when anything was laid.
-  bool fill(const Store& store, const Paint& paint, Blend blend) const;
+  // The subpaths of three points or more filled by the nonzero rule (or `rule`); true when
+  // anything was laid.
+  bool fill(const Store& store, const Paint& paint, Blend blend, FillRule rule = FillRule::nonzero) const;
+  // The subpaths a fill fills (those of three points or more), as fill_polygons and clip_to take
+  // them; valid until the next fill or clip of this thread.
+  struct Filled {
+    std::span<const double> points, sizes;
+  };
+  Filled filled() const;
   // Each subpath's outline `style.half` either side of it, with its joins and (where it is open)
   // its caps, as one polygon (a closed subpath: its two sides as two), all filled together by the
   // nonzero rule so that where the stroke crosses itself it paints once. Segments of no length are

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "raster/avx2.h"
 #include "raster/bands.h"
@@ -311,6 +312,67 @@ void draw_upright(const Store& store, const Placed& at, Blend blend) {
   });
 }
 
+// The pixels of a box of the store where a clip's mask shares them, kept before a picture is drawn
+// over them.
+class Under {
+ public:
+  Under(const Store& store, const Clip& mask, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1)
+      : x0_(std::max(x0, mask.x0)), x1_(std::min(x1, mask.x1)), y0_(std::max(y0, mask.y0)), y1_(std::min(y1, mask.y1)) {
+    if (x0_ >= x1_ || y0_ >= y1_) return;
+    const auto n = static_cast<std::size_t>((x1_ - x0_) * 4);
+    kept_.resize(n * static_cast<std::size_t>(y1_ - y0_));
+    for (std::int64_t y = y0_; y < y1_; ++y)
+      std::memcpy(kept_.data() + static_cast<std::size_t>(y - y0_) * n, at(store, x0_, y), n);
+  }
+  // Each pixel drawn since taken back towards the one kept by the share the mask leaves out.
+  void mix(const Store& store, const Clip& mask) const {
+    if (x0_ >= x1_ || y0_ >= y1_) return;
+    const auto n = static_cast<std::size_t>((x1_ - x0_) * 4);
+    for (std::int64_t y = y0_; y < y1_; ++y) {
+      const std::uint8_t* kept = kept_.data() + static_cast<std::size_t>(y - y0_) * n;
+      const std::uint8_t* shares = mask.shares(y) + (x0_ - mask.x0);
+      std::uint8_t* px = at(store, x0_, y);
+      for (std::size_t i = 0; i < n; ++i) {
+        const int share = shares[i / 4];
+        if (share == 255) continue;
+        const int was = kept[i], now = px[i];
+        px[i] = static_cast<std::uint8_t>(std::lround(was + (now - was) * share / 255.0));
+      }
+    }
+  }
+
+ private:
+  static std::uint8_t* at(const Store& store, std::int64_t x, std::int64_t y) {
+    return store.bytes.data() + (static_cast<std::size_t>(y) * store.width + static_cast<std::size_t>(x)) * 4;
+  }
+  std::int64_t x0_, x1_, y0_, y1_;
+  std::vector<std::uint8_t> kept_;
+};
+
+// The picture placed drawn by the way that suits it.
+void draw_placed(const Store& store, Placed& at, Blend blend, double lox_f, double hix_f, double loy_f, double hiy_f,
+                 bool whole, bool exact, bool aligned) {
+  const Picture& pic = at.pic;
+  const auto& inv = pic.inv;
+  const std::span<const std::uint8_t> source = at.source;
+  const std::int64_t SW = at.sw, SH = at.sh;
+  if (whole && (!pic.smooth || exact) && blend.alpha == 1 && blend.op == Op::over) {
+    draw_whole(store, at);
+    return;
+  }
+  at.lox = static_cast<std::int64_t>(lox_f);
+  at.hix = static_cast<std::int64_t>(hix_f);
+  at.loy = static_cast<std::int64_t>(loy_f);
+  at.hiy = static_cast<std::int64_t>(hiy_f);
+  if (aligned) {
+    draw_upright(store, at, blend);
+    return;
+  }
+  const TurnedPicture turned{source.data(), SW, SH, at.lox, at.hix, at.loy, at.hiy, nullptr, nullptr, inv[4], inv[5],
+                             pic.dx, pic.dx + pic.dw, pic.dy, pic.dy + pic.dh, pic.sx, pic.sy, at.kx, at.ky, at.smooth};
+  draw_turned(store, pic, turned, blend, at.x0, at.x1, at.y0, at.y1);
+}
+
 }  // namespace
 
 void draw_picture(const Store& store, std::span<const std::uint8_t> source, std::uint32_t source_width,
@@ -318,9 +380,7 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   if (!usable(store) || source_width == 0 || source_height == 0) return;
   if (std::uint64_t{source_width} * source_height * 4 != source.size()) return;
   const auto SW = static_cast<std::int64_t>(source_width), SH = static_cast<std::int64_t>(source_height);
-  const auto W = static_cast<double>(store.width), H = static_cast<double>(store.height);
   const auto& m = pic.m;
-  const auto& inv = pic.inv;
   const double lox_f = std::max(floor_of(pic.sx), 0.0), hix_f = std::min(ceil_of(pic.sx + pic.sw) - 1, static_cast<double>(SW - 1));
   const double loy_f = std::max(floor_of(pic.sy), 0.0), hiy_f = std::min(ceil_of(pic.sy + pic.sh) - 1, static_cast<double>(SH - 1));
   // The device bounding box of the destination's four corners.
@@ -328,8 +388,10 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
   const double ux = m[0] * pic.dw, uy = m[1] * pic.dw, vx = m[2] * pic.dh, vy = m[3] * pic.dh;
   const double bx0 = ax + std::min(0.0, ux) + std::min(0.0, vx), bx1 = ax + std::max(0.0, ux) + std::max(0.0, vx);
   const double by0 = ay + std::min(0.0, uy) + std::min(0.0, vy), by1 = ay + std::max(0.0, uy) + std::max(0.0, vy);
-  const double fx0 = std::max(0.0, floor_of(bx0)), fx1 = std::min(W, ceil_of(bx1));
-  const double fy0 = std::max(0.0, floor_of(by0)), fy1 = std::min(H, ceil_of(by1));
+  // (within the clip's rectangle: every way below draws only the box's pixels)
+  const Area area = drawable(store);
+  const double fx0 = std::max(static_cast<double>(area.x0), floor_of(bx0)), fx1 = std::min(static_cast<double>(area.x1), ceil_of(bx1));
+  const double fy0 = std::max(static_cast<double>(area.y0), floor_of(by0)), fy1 = std::min(static_cast<double>(area.y1), ceil_of(by1));
   if (!(fx0 < fx1) || !(fy0 < fy1)) return;
   const bool aligned = m[1] == 0 && m[2] == 0;
   const bool whole = aligned && m[0] > 0 && m[3] > 0 && is_whole(bx0) && is_whole(bx1) && is_whole(by0) &&
@@ -350,21 +412,18 @@ void draw_picture(const Store& store, std::span<const std::uint8_t> source, std:
             .kx = pic.sw / pic.dw,
             .ky = pic.sh / pic.dh,
             .smooth = pic.smooth && lox_f <= hix_f && loy_f <= hiy_f};
-  if (whole && (!pic.smooth || exact) && blend.alpha == 1 && blend.op == Op::over) {
-    draw_whole(store, at);
+  const Clip* mask = masked(store);
+  if (mask != nullptr) {
+    // Under a mask the picture's box is drawn as without it, then each pixel taken back towards
+    // what was there by the share the mask leaves out (the coverage multiplied into what is drawn).
+    const Under under(store, *mask, at.x0, at.x1, at.y0, at.y1);
+    Store plain = store;
+    plain.clip = nullptr;
+    draw_placed(plain, at, blend, lox_f, hix_f, loy_f, hiy_f, whole, exact, aligned);
+    under.mix(store, *mask);
     return;
   }
-  at.lox = static_cast<std::int64_t>(lox_f);
-  at.hix = static_cast<std::int64_t>(hix_f);
-  at.loy = static_cast<std::int64_t>(loy_f);
-  at.hiy = static_cast<std::int64_t>(hiy_f);
-  if (aligned) {
-    draw_upright(store, at, blend);
-    return;
-  }
-  const TurnedPicture turned{source.data(), SW, SH, at.lox, at.hix, at.loy, at.hiy, nullptr, nullptr, inv[4], inv[5],
-                             pic.dx, pic.dx + pic.dw, pic.dy, pic.dy + pic.dh, pic.sx, pic.sy, at.kx, at.ky, at.smooth};
-  draw_turned(store, pic, turned, blend, at.x0, at.x1, at.y0, at.y1);
+  draw_placed(store, at, blend, lox_f, hix_f, loy_f, hiy_f, whole, exact, aligned);
 }
 
 }  // namespace raster

@@ -1,13 +1,15 @@
-// Polygons filled by the nonzero rule with four sub-rows a pixel row, as the 2D canvas fills paths,
-// strokes and turned rectangles. Each row's spans are gathered into a coverage for each pixel it
-// touches: the end pixels of a span take the covered part of their width, the whole pixels between
-// are kept as differences, so the runs of one coverage are laid in one go.
+// Polygons filled by the nonzero (or the even-odd) rule with four sub-rows a pixel row, as the 2D
+// canvas fills paths, strokes, turned rectangles and clips. Each row's spans are gathered into a
+// coverage for each pixel it touches: the end pixels of a span take the covered part of their
+// width, the whole pixels between are kept as differences, so the runs of one coverage are laid in
+// one go.
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
 
 #include "raster/raster.h"
+#include "raster/runs.h"
 
 namespace raster {
 namespace {
@@ -151,8 +153,11 @@ std::size_t arc_points(double x, double y, double r, double a0, double sweep, st
 }
 
 bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::span<const double> points,
-                   std::span<const double> sizes) {
+                   std::span<const double> sizes, FillRule rule) {
   if (!usable(store) || store.width == 0 || store.height == 0) return false;
+  // (rows and spans are cut to the clip's rectangle as they are made)
+  const Area area = drawable(store);
+  if (area.x0 >= area.x1 || area.y0 >= area.y1) return false;
   FillScratch& s = fill_scratch();
   std::vector<Edge>& edges = s.edges;
   edges.clear();
@@ -176,7 +181,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   }
   if (edges.empty()) return false;
   const auto W = static_cast<std::int64_t>(store.width);
-  const double first_f = std::max(0.0, std::floor(top)), last_f = std::min(static_cast<double>(store.height), std::ceil(bottom));
+  const double first_f = std::max(static_cast<double>(area.y0), std::floor(top));
+  const double last_f = std::min(static_cast<double>(area.y1), std::ceil(bottom));
   // (before the sort: polygons above or below the store cost only their edges)
   if (!(first_f < last_f)) return false;
   const auto first = static_cast<std::int64_t>(first_f), last = static_cast<std::int64_t>(last_f);
@@ -200,16 +206,21 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   // A row's runs: at most a whole one and an end pixel for each pixel.
   if (s.runs.size() < 2 * static_cast<std::size_t>(W) + 2) s.runs.resize(2 * static_cast<std::size_t>(W) + 2);
   Run* runs = s.runs.data();
-  const RunLayer layer(store, paint, blend);
+  // (the spans are cut to the clip's rectangle as they are made: the layer is left only a mask to
+  // multiply in, so a rectangle costs its rows nothing more)
+  Store within = store;
+  if (masked(store) == nullptr) within.clip = nullptr;
+  const RunLayer layer(within, paint, blend);
   std::vector<Edge>& active = s.active;
   active.clear();
   s.crossings.resize(edges.size());
   Crossing* xs = s.crossings.data();
   bool laid = false;
   double q = 0.25;
+  const double left = static_cast<double>(area.x0), right = static_cast<double>(area.x1);
   const auto add_span = [&](double a, double b) __attribute__((always_inline)) {
-    if (a < 0) a = 0;
-    if (b > static_cast<double>(W)) b = static_cast<double>(W);
+    if (a < left) a = left;
+    if (b > right) b = right;
     if (!(b > a)) return;
     // 0 <= a < b here, where cutting off the fraction is the floor
     const auto ia = static_cast<std::int64_t>(a), ib = static_cast<std::int64_t>(b);
@@ -368,11 +379,13 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
           add_span(xs[0].x, xs[1].x);
           continue;
         }
+        // (by the even-odd rule each crossing turns the inside, whichever way it goes)
+        const int turn = rule == FillRule::evenodd ? 1 : 0;
         int wind = 0;
         double start = 0;
         for (std::size_t i = 0; i < n; ++i) {
           const int before = wind;
-          wind += xs[i].w;
+          wind = turn != 0 ? wind ^ 1 : wind + xs[i].w;
           if (before == 0 && wind != 0) start = xs[i].x;
           else if (before != 0 && wind == 0) add_span(start, xs[i].x);
         }
@@ -394,8 +407,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         if (m > x && run > 0) runs[count++] = {x, m, run};
         run += dl[i];
         dl[i] = 0;
-        // (W is the last mark there can be)
-        if (m >= W) break;
+        // (the clip's right edge, at most W, is the last mark there can be)
+        if (m >= area.x1) break;
         const double c = acc[i] + run;
         acc[i] = 0;
         if (c > 0) runs[count++] = {m, m + 1, c};

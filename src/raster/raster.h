@@ -1,6 +1,6 @@
 // The pixels of the page's software 2D canvas: laying a paint over runs of a row, rectangles,
-// polygons (a path's fills and strokes, path.h), pictures drawn from other canvases, and reading
-// and writing pixels. host/canvas2d.js keeps the canvas's state and rules and calls these through
+// polygons (a path's fills and strokes, path.h), pictures drawn from other canvases, all within a
+// clip where the store has one (Clip, clip.cpp), and reading and writing pixels. host/canvas2d.js keeps the canvas's state and rules and calls these through
 // js/pixels_script.cpp.
 //
 // Every pixel is the one the double path makes: the paint's sample at the pixel's centre in 64-bit floats,
@@ -20,12 +20,36 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 namespace raster {
 
 // The composite operations (the page's 2D context names them: js/pixels_context_script.cpp).
 enum class Op : std::uint8_t { over = 0, in = 1, copy = 2, lighter = 3, out = 4 };
+
+// The part of a store that drawing may change (a 2D context's clip, made by clip_to): pixels
+// x0 <= x < x1, y0 <= y < y1, the whole of each where `mask` is empty, else each at its share of
+// 255 in the mask (x1 - x0 bytes a row from row y0), multiplied into the coverage drawn there. A
+// rectangle of whole pixels, the commonest clip, so costs drawing no more than narrower rows. An
+// empty rectangle lets nothing be drawn. putImageData and getImageData don't read it.
+struct Clip {
+  std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::vector<std::uint8_t> mask;
+  // Each mask row's longest stretch of whole shares (255), from <= x < to: the runs within it are
+  // laid as they are, with no look at the mask (none where the rows are made by hand).
+  struct Whole {
+    std::int64_t from = 0, to = 0;
+  };
+  std::vector<Whole> whole;
+  // Row y's shares from x0 on; for a clip with a mask.
+  const std::uint8_t* shares(std::int64_t y) const { return mask.data() + (y - y0) * (x1 - x0); }
+  // Row y's stretch of whole shares (an empty one where none is known).
+  Whole whole_in(std::int64_t y) const {
+    return whole.empty() ? Whole{} : whole[static_cast<std::size_t>(y - y0)];
+  }
+};
 
 // Where pixels are written.
 struct Store {
@@ -33,6 +57,7 @@ struct Store {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool opaque = false;
+  const Clip* clip = nullptr;  // none: all of the store
 };
 
 // A store whose sizes and bytes agree; anything else is drawn into as if empty.
@@ -103,12 +128,45 @@ void rect(const Store& store, const Paint& paint, Blend blend, double x0, double
 std::size_t arc_points(double x, double y, double r, double a0, double sweep, std::int64_t segments,
                        const std::array<double, 6>& m, std::span<double> out);
 
-// Polygons filled by the nonzero rule, each pixel row sampled at four sub-rows (at one where every
-// edge that meets the row is vertical and spans it), a pixel's coverage being the covered length
-// within it. `points` holds x, y pairs in device pixels, `sizes` the number of pairs of each
+// Which parts of polygons are inside: where the edges wind around a point at all, or an odd number
+// of times.
+enum class FillRule : std::uint8_t { nonzero = 0, evenodd = 1 };
+
+// Polygons filled by the nonzero rule (or `rule`), each pixel row sampled at four sub-rows (at one
+// where every edge that meets the row is vertical and spans it), a pixel's coverage being the
+// covered length within it. `points` holds x, y pairs in device pixels, `sizes` the number of pairs of each
 // polygon in turn (a size beyond the points left ends the list). True when anything was laid.
 bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::span<const double> points,
-                   std::span<const double> sizes);
+                   std::span<const double> sizes, FillRule rule = FillRule::nonzero);
+
+// The clip that `now` (none: all of a width × height store) leaves once it is narrowed to the
+// inside of polygons (points and sizes as fill_polygons takes them) by the rule: their coverage,
+// as fill_polygons works it out and rounded to a byte, multiplied into the shares of `now`. An
+// upright rectangle of whole pixels makes no mask, nor does a shape that covers every pixel of its
+// box whole; polygons that cover nothing make an empty clip.
+Clip clip_to(std::uint32_t width, std::uint32_t height, const Clip* now, std::span<const double> points,
+             std::span<const double> sizes, FillRule rule);
+
+// The clips clip_to made last for a canvas, each kept with what it was made from: clipping to the
+// same shapes again within the same clip (a page does so every frame, for a panel or a viewport)
+// takes the clip made before instead of making its mask anew.
+class ClipsMade {
+ public:
+  std::shared_ptr<const Clip> clip_to(std::uint32_t width, std::uint32_t height, const std::shared_ptr<const Clip>& now,
+                                      std::span<const double> points, std::span<const double> sizes, FillRule rule);
+  // The bytes the clips kept hold.
+  std::size_t held_bytes() const;
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  struct Made {
+    std::uint32_t width = 0, height = 0;
+    std::shared_ptr<const Clip> now, made;
+    std::vector<double> points, sizes;
+    FillRule rule = FillRule::nonzero;
+  };
+  std::vector<Made> made_;  // the newest last
+};
 
 // A picture drawn from a source store: the nine numbers of drawImage made positive, the
 // transform and its inverse, and whether smoothing is on.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "raster/avx2.h"
 #include "raster/bands.h"
@@ -79,9 +80,48 @@ bool usable(const Store& store) {
   return need == store.bytes.size();
 }
 
-void lay(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
-         double coverage) {
-  if (!usable(store) || !within(store, y, x0, x1)) return;
+std::span<const Run> clipped_runs(const Store& s, std::int64_t y, std::span<const Run> runs) {
+  const Area a = drawable(s);
+  if (y < a.y0 || y >= a.y1) return {};
+  const Clip* mask = masked(s);
+  const Clip::Whole whole = mask != nullptr ? mask->whole_in(y) : Clip::Whole{a.x0, a.x1};
+  // (runs within the row's whole shares, the commonest, are laid as they are)
+  if (std::ranges::all_of(runs, [&](const Run& r) { return r.x0 >= whole.from && r.x1 <= whole.to; })) return runs;
+  thread_local std::vector<Run> out;
+  out.clear();
+  const std::uint8_t* shares = mask != nullptr ? mask->shares(y) : nullptr;
+  for (const Run& r : runs) {
+    const std::int64_t x0 = std::max(r.x0, a.x0), x1 = std::min(r.x1, a.x1);
+    if (x0 >= x1) continue;
+    if (shares == nullptr) {
+      out.push_back({x0, x1, r.coverage});
+      continue;
+    }
+    for (std::int64_t x = x0; x < x1;) {
+      if (x >= whole.from && x < whole.to) {
+        const std::int64_t end = std::min(x1, whole.to);
+        out.push_back({x, end, r.coverage});
+        x = end;
+        continue;
+      }
+      // (a stretch of one share stops where the whole ones begin)
+      const std::int64_t limit = x < whole.from ? std::min(x1, whole.from) : x1;
+      const std::uint8_t share = shares[x - mask->x0];
+      std::int64_t end = x + 1;
+      while (end < limit && shares[end - mask->x0] == share) ++end;
+      if (share == 255) out.push_back({x, end, r.coverage});
+      else if (share != 0) out.push_back({x, end, r.coverage * share / 255});
+      x = end;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void lay_unclipped(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::int64_t x0,
+                   std::int64_t x1, double coverage) {
+  if (!within(store, y, x0, x1)) return;
   const double c = coverage < 1 ? coverage : 1;
   if (!(c > 0)) return;
   std::uint8_t word[4];
@@ -93,10 +133,42 @@ void lay(const Store& store, const Paint& paint, Blend blend, std::int64_t y, st
   blend_run(store, paint, blend, y, x0, x1, c);
 }
 
+}  // namespace
+
+void lay(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
+         double coverage) {
+  if (!usable(store)) return;
+  if (store.clip == nullptr) {
+    lay_unclipped(store, paint, blend, y, x0, x1, coverage);
+    return;
+  }
+  const Run run{x0, x1, coverage};
+  for (const Run& r : clipped_runs(store, y, std::span<const Run>(&run, 1)))
+    lay_unclipped(store, paint, blend, y, r.x0, r.x1, r.coverage);
+}
+
 void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y, std::int64_t x0,
              std::int64_t x1, std::span<const double> coverage) {
   if (!usable(store) || !within(store, y, x0, x1)) return;
   x1 = std::min<std::int64_t>(x1, static_cast<std::int64_t>(coverage.size()));
+  if (store.clip != nullptr) {
+    const Area a = drawable(store);
+    if (y < a.y0 || y >= a.y1) return;
+    x0 = std::max(x0, a.x0);
+    x1 = std::min(x1, a.x1);
+    if (const Clip* mask = masked(store); mask != nullptr && x0 < x1) {
+      // the coverage times the mask's shares, in this thread's buffer
+      thread_local std::vector<double> shared;
+      if (shared.size() < static_cast<std::size_t>(x1)) shared.resize(static_cast<std::size_t>(x1));
+      const std::uint8_t* shares = mask->shares(y);
+      for (std::int64_t x = x0; x < x1; ++x) {
+        const double c = coverage[static_cast<std::size_t>(x)];
+        const std::uint8_t share = shares[x - mask->x0];
+        shared[static_cast<std::size_t>(x)] = share == 255 ? c : c * share / 255;
+      }
+      coverage = shared;
+    }
+  }
   std::uint8_t word[4];
   const bool constant = constant_pixel(paint, blend.op, blend.alpha, store.opaque, word);
   std::uint8_t* row = store.bytes.data() + static_cast<std::size_t>(y) * store.width * 4;
@@ -126,6 +198,10 @@ RunLayer::RunLayer(const Store& store, const Paint& paint, Blend blend)
 
 void RunLayer::lay(std::int64_t y, std::span<const Run> runs) const {
   if (!usable_ || y < 0 || y >= static_cast<std::int64_t>(store_.height)) return;
+  if (store_.clip != nullptr) {
+    runs = clipped_runs(store_, y, runs);
+    if (runs.empty()) return;
+  }
   const RowKernels& chosen = kernels();
   // A radial gradient's indices along the row worked out in one go, where its runs lie close (a
   // disc's edge pixels and its inside): the runs then find them kept, instead of each working its
@@ -137,10 +213,11 @@ void RunLayer::lay(std::int64_t y, std::span<const Run> runs) const {
 
 void rect(const Store& store, const Paint& paint, Blend blend, double x0, double x1, double y0, double y1) {
   if (!usable(store)) return;
-  x0 = std::max(x0, 0.0);
-  x1 = std::min(x1, static_cast<double>(store.width));
-  y0 = std::max(y0, 0.0);
-  y1 = std::min(y1, static_cast<double>(store.height));
+  const Area a = drawable(store);
+  x0 = std::max(x0, static_cast<double>(a.x0));
+  x1 = std::min(x1, static_cast<double>(a.x1));
+  y0 = std::max(y0, static_cast<double>(a.y0));
+  y1 = std::min(y1, static_cast<double>(a.y1));
   if (!(x0 < x1) || !(y0 < y1)) return;
   const bool whole = is_whole(x0) && is_whole(x1);
   const auto px0 = static_cast<std::int64_t>(floor_of(x0)), px1 = static_cast<std::int64_t>(ceil_of(x1));

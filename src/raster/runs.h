@@ -21,6 +21,30 @@ struct RowRuns {
   const std::uint8_t* word;
 };
 
+// The pixels of a store that drawing may change: all of them, or those of its clip's rectangle.
+struct Area {
+  std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+inline Area drawable(const Store& s) {
+  Area a{0, 0, static_cast<std::int64_t>(s.width), static_cast<std::int64_t>(s.height)};
+  if (const Clip* c = s.clip) {
+    a.x0 = std::max(a.x0, c->x0);
+    a.y0 = std::max(a.y0, c->y0);
+    a.x1 = std::min(a.x1, c->x1);
+    a.y1 = std::min(a.y1, c->y1);
+  }
+  return a;
+}
+
+// The store's clip where it has a mask to multiply into what is drawn; else null.
+inline const Clip* masked(const Store& s) { return s.clip != nullptr && !s.clip->mask.empty() ? s.clip : nullptr; }
+
+// Runs of row y limited to the store's clip: narrowed to its rectangle and, under a mask, cut
+// where the mask's shares change, each piece at its coverage times its share (pieces of no share
+// left out). The runs themselves when the clip leaves them as they are, else this thread's
+// buffer; none on a row outside the clip. For a store with a clip.
+std::span<const Run> clipped_runs(const Store& s, std::int64_t y, std::span<const Run> runs);
+
 // Limits a run to the store's row; false when nothing of it is left.
 inline bool within(const Store& s, std::int64_t y, std::int64_t& x0, std::int64_t& x1) {
   if (y < 0 || y >= static_cast<std::int64_t>(s.height)) return false;

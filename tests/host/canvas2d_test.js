@@ -28,10 +28,12 @@
   // 225/255, this canvas 228, the browser 163; at 4,16 of "stroked circle", whose outline has its
   // joins, 200, this canvas 195, the browser 122). Measured when this was written: straight edges
   // differ by at most 21, curved ones by 73; the mean edge difference is at most 1 for straight
-  // edges and 8.2 for curved ones.
+  // edges and 8.2 for curved ones. Clips: straight edges by at most 23, curved ones by 64 (the
+  // browser's edge is the one further off the exact area, as above); the mean edge difference at
+  // most 2.1 for straight edges and 5.3 for curved ones.
   const EDGE = 24, CURVED_EDGE = 80, MEAN_EDGE = 4, CURVED_MEAN_EDGE = 10;
   const CURVED = new Set(["circle", "curves", "ellipse", "pie slices", "stroked circle", "stroke joins", "stroke caps",
-    "stroked curves"]);
+    "stroked curves", "clip to a circle", "nested clips meet", "nested round clips", "clearRect under a clip"]);
   (0, eval)(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_cases.js"));
   const reference = JSON.parse(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_reference.json"));
   const premultiplied = (d, i, k) => (k === 3 ? d[i + 3] : d[i + k] * d[i + 3] / 255);
@@ -351,6 +353,40 @@
     eq([ctx.W, ctx.H, ctx.px.length], [6, 4, 96]);
   });
 
+  test("a clip passes putImageData by and ends with a new size; a fill rule that is none does nothing", () => {
+    const { c, ctx } = ctxOf(4, 4);
+    ctx.beginPath(); ctx.rect(3, 3, 1, 1);
+    noThrow(() => { ctx.clip("sideways"); ctx.clip(Symbol("rule")); ctx.fill("sideways"); });
+    ok(ctx.px.every((b) => b === 0), "nothing filled");
+    ctx.beginPath(); ctx.rect(0, 0, 1, 1); ctx.clip();
+    ctx.fillRect(0, 0, 4, 4);
+    eq([stored(ctx, 0, 0)[3], stored(ctx, 1, 0)[3], stored(ctx, 3, 3)[3]], [255, 0, 0]);
+    const img = ctx.createImageData(4, 4);
+    img.data.fill(255);
+    ctx.putImageData(img, 0, 0);
+    eq(stored(ctx, 3, 3), [255, 255, 255, 255]);
+    c.width = 4;
+    ctx.fillRect(0, 0, 4, 4);
+    eq(stored(ctx, 3, 3), [0, 0, 0, 255]);
+    // (the even-odd rule fills the ring between two squares, the nonzero one both)
+    ctx.clearRect(0, 0, 4, 4);
+    ctx.beginPath(); ctx.rect(0, 0, 4, 4); ctx.rect(1, 1, 2, 2); ctx.fill("evenodd");
+    eq([stored(ctx, 0, 0)[3], stored(ctx, 1, 1)[3]], [255, 0]);
+    ctx.fill("nonzero");
+    eq(stored(ctx, 1, 1)[3], 255);
+  });
+
+  test("each clip limits to its own path, clipped to again or not", () => {
+    const { ctx } = ctxOf(9, 2);
+    for (const x of [0.5, 0.5, 4.5, 0.5]) {
+      ctx.clearRect(0, 0, 9, 2);
+      ctx.save(); ctx.beginPath(); ctx.rect(x, 0, 3, 2); ctx.clip(); ctx.fillRect(0, 0, 9, 2); ctx.restore();
+      const at = Math.floor(x);
+      eq([stored(ctx, at, 0)[3], stored(ctx, at + 1, 0)[3], stored(ctx, at + 3, 1)[3], stored(ctx, (at + 5) % 9, 1)[3]],
+        [128, 255, 128, 0], "clipped at " + x);
+    }
+  });
+
   // ---- transform and paths ----
 
   test("transform, save and restore", () => {
@@ -553,10 +589,10 @@
 
   // ---- what is not drawn ----
 
-  test("text and clip give their note once; measureText reads the font size", () => {
+  test("text gives its note once, a clip none; measureText reads the font size", () => {
     const { ctx, log } = ctxOf(4, 4);
     ctx.fillText("hi", 0, 0); ctx.fillText("hi", 0, 0); ctx.strokeText("x", 0, 0); ctx.clip(); ctx.clip();
-    eq(log, [["info", "canvas 2D: text isn't drawn yet"], ["info", "canvas 2D: clip isn't drawn yet"]]);
+    eq(log, [["info", "canvas 2D: text isn't drawn yet"]]);
     ok(ctx.px.every((b) => b === 0));
     ctx.font = "bold 20px monospace";
     const m = ctx.measureText("abc");

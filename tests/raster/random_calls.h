@@ -28,6 +28,7 @@ namespace px = raster;
 struct Call {
   std::string kind;
   std::function<void(const px::Store& store, std::vector<std::uint8_t>& out)> draw;
+  px::Op op = px::Op::over;  // a drawing call's composite operation
 };
 
 class Maker {
@@ -58,14 +59,16 @@ class Maker {
         const double x0 = place(-10, w), y0 = place(-10, h);
         const double x1 = x0 + place(1, w), y1 = y0 + place(1, h);
         return {"a rectangle of " + paint_name(p.kind),
-                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, px::rect(s, p, b, x0, x1, y0, y1); }};
+                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, px::rect(s, p, b, x0, x1, y0, y1); },
+                b.op};
       }
       case 2: {
         px::Path path = random_path(w, h);
         const px::Paint p = paint();
         const px::Blend b = blend();
         return {"a path filled with " + paint_name(p.kind),
-                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, path.fill(s, p, b); }};
+                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, path.fill(s, p, b); },
+                b.op};
       }
       case 3: {
         px::Path path = random_path(w, h);
@@ -74,7 +77,8 @@ class Maker {
         const px::StrokeStyle style{between(0.25, 12), static_cast<px::Join>(below(3)), static_cast<px::Cap>(below(3)),
                                     between(1, 12)};
         return {"a path stroked with " + paint_name(p.kind),
-                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, path.stroke(s, p, b, style); }};
+                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, path.stroke(s, p, b, style); },
+                b.op};
       }
       case 4: {
         px::Path path;
@@ -83,7 +87,8 @@ class Maker {
         const px::Blend b = blend();
         const double x = between(-20, w), y = between(-20, h), rw = between(1, w), rh = between(1, h);
         return {"a rectangle through a transform",
-                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, path.fill_rect(s, p, b, x, y, rw, rh); }};
+                [=, kept = holding()](const px::Store& s, auto&) { (void)kept, path.fill_rect(s, p, b, x, y, rw, rh); },
+                b.op};
       }
       case 5:
       case 6:
@@ -375,7 +380,8 @@ class Maker {
     pic.inv = inverse(pic.m);
     const px::Blend b = blend();
     return {std::string("a picture ") + (pic.smooth ? "smoothed" : "nearest"),
-            [=](const px::Store& s, auto&) { px::draw_picture(s, *source, sw, sh, pic, b); }};
+            [=](const px::Store& s, auto&) { px::draw_picture(s, *source, sw, sh, pic, b); },
+            b.op};
   }
 
   std::mt19937_64 rng_;

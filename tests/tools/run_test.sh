@@ -38,7 +38,7 @@ chmod 0555 "$work/read-only-home"
 cd "$work"
 # A crash a case causes leaves no core file among the user's.
 ulimit -c 0
-# TMPDIR holds what xvfb-run and tools/headless make, so that what they leave shows.
+# TMPDIR holds what tools/headless makes, so that what it leaves shows.
 export HOME=$work/home SUDO_UID=$user SUDO_GID=$user TMPDIR=$work/tmp
 unset SUDO_USER DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR XAUTHORITY SDL_AUDIO_DRIVER PULSE_SERVER
 
@@ -95,6 +95,7 @@ cases=(
   'a program built already: no build said|0||!building the program|"$top/tools/run" --help'
   'without a display a run says once that it runs unseen, and how to see it|fails||no display here: the program runs unseen|"$top/tools/run" --games games --game nosuch --size 320x180'
   'a command that crashes under the private X server ends with its status|139|||"$top/tools/in-root" --as-user "$top/tools/headless" /bin/sh -c "kill -SEGV \$\$"'
+  'runs without a display started together each get one of their own|0|||"$top/tools/in-root" --as-user "$top/tests/tools/displays_at_once.sh" 12'
 )
 failed=0
 for entry in "${cases[@]}"; do

@@ -630,6 +630,31 @@ TEST_F(FrameRendererTest, AFrameInPartsIsTheFrameDrawnWhole) {
   }
 }
 
+// Each draw's uniform block bound by a group of its own draws what the one group at dynamic
+// offsets draws: whole and in parts, and after the draw buffer grows, where a group of the old
+// buffer would bind the blocks of the frame before.
+TEST_F(FrameRendererTest, DrawGroupsOfTheirOwnDrawWhatDynamicOffsetsDraw) {
+  // Forty squares; the same in other colours; and the forty followed by more draws than the
+  // draw buffer first holds, all out of sight (before the frame's bloom, after which draws are
+  // left out).
+  Records small = crowded_frame(40, 0, 0), large = small;
+  for (auto& record : small)
+    if (auto* lit = std::get_if<stream::Lit>(&record)) std::swap(lit->r, lit->b);
+  stream::Matrix away = scene::scaled(1);
+  away[12] = 10;
+  large.insert(large.end() - 1, 3000, stream::Lit{.model = away, .r = 1, .g = 1, .b = 1, .glow = 0, .mesh = "h1"});
+  auto offsets = renderer({.draws_per_submission = 1000000, .draw_groups = DrawGroups::never});
+  const auto small_expected = drawn(offsets, small);
+  const auto large_expected = drawn(offsets, large);
+  ASSERT_FALSE(small_expected.pixels == large_expected.pixels);
+  for (const std::uint32_t per : {0u, 7u}) {
+    auto groups = renderer({.draws_per_submission = per, .draw_groups = DrawGroups::always});
+    EXPECT_TRUE(drawn(groups, small).pixels == small_expected.pixels) << "draws_per_submission = " << per;
+    EXPECT_TRUE(drawn(groups, large).pixels == large_expected.pixels) << "draws_per_submission = " << per;
+    EXPECT_TRUE(drawn(groups, small).pixels == small_expected.pixels) << "draws_per_submission = " << per;
+  }
+}
+
 // A page that draws one small mesh 40,000 times a frame: the frame is drawn, frame after frame,
 // in parts the driver takes (in one submission, it crashed lavapipe).
 TEST_F(FrameRendererTest, FortyThousandDrawsAFrame) {
