@@ -241,13 +241,14 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     mark(ib);
   };
 
-  // A step of coverage `share` from x (in [0, W]) to the row's end: the part of its pixel right of
-  // x, the whole pixels after (a span is its start's step less its end's).
+  // A step of coverage `share` from x (in [left, right], the clip's rectangle's) to the row's end:
+  // the part of its pixel right of x, the whole pixels after (a span is its start's step less its
+  // end's).
   const auto add_step = [&](double x, double share) __attribute__((always_inline)) {
-    if (!(x < static_cast<double>(W))) {
+    if (!(x < right)) {
       // (nothing of it lies in the row, but a run to the row's end ends at the mark there)
-      mark(W);
-      marked_to = W;
+      mark(area.x1);
+      marked_to = std::max(marked_to, area.x1);
       return;
     }
     const auto i = static_cast<std::int64_t>(x);
@@ -258,13 +259,14 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     marked_from = std::min(marked_from, i);
     marked_to = std::max(marked_to, i + 1);
   };
-  const auto within_row = [&](double x) { return x < 0 ? 0 : (x > static_cast<double>(W) ? static_cast<double>(W) : x); };
+  const auto within_row = [&](double x) { return x < left ? left : (x > right ? right : x); };
   // Rows whose edges each meet all four sub-rows or none, in one order along all four (no two
   // crossing within the row): the spans of the four begin and end at the same edges, so each span
   // is the step of its first edge less the step of its last, and an edge adds its own steps
   // without the sub-rows' crossings sorted and paired. An edge whose four crossings fall in one
   // pixel adds one step at their mean, the four steps' sum there. False, having added nothing,
-  // where the row is not such a row.
+  // where the row is not such a row. (By the nonzero rule; the even-odd rule's rows go by the
+  // sub-rows.)
   const auto steps_of_row = [&](double fy) {
     const double top_y = fy + 0.125, bottom_y = fy + 0.875;
     double last_top = -INFINITY, last_bottom = -INFINITY;
@@ -286,7 +288,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       double xs4[4];
       for (int sub = 0; sub < 4; ++sub) xs4[sub] = within_row(e.x + (fy + 0.125 + sub * 0.25 - e.y0) * e.slope);
       // (within the row, cutting off the fraction is the floor)
-      if (static_cast<std::int64_t>(xs4[0]) == static_cast<std::int64_t>(xs4[3]) && xs4[0] < static_cast<double>(W) && xs4[3] < static_cast<double>(W)) {
+      if (static_cast<std::int64_t>(xs4[0]) == static_cast<std::int64_t>(xs4[3]) && xs4[0] < right && xs4[3] < right) {
         add_step((xs4[0] + xs4[1] + xs4[2] + xs4[3]) * 0.25, sign);
         return;
       }
@@ -345,7 +347,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       // The edges kept in the order they cross the row's middle, so that each sub-row's crossings
       // come nearly sorted.
       if (active.size() > 2) sort_by_row(active, kept, fy + 0.5, s.merged);
-      const bool stepped = !same && active.size() > 2 && steps_of_row(fy);
+      const bool stepped = !same && rule == FillRule::nonzero && active.size() > 2 && steps_of_row(fy);
       const int subs = same ? 1 : (stepped ? 0 : 4);
       for (int sub = 0; sub < subs; ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;

@@ -143,6 +143,20 @@ TEST(RasterPolygons, ShapesWithManyEdgesBeginningOnOneRowFillAsTheRuleWorkedOutP
     // (the two sum a pixel's shares in other orders, which may round its byte the other way)
     EXPECT_LE(worst, 1) << c.name << ": pixel " << worst_at / 4 % kWidth << ", " << worst_at / 4 / kWidth;
     EXPECT_GT(lit, filled.size() / 20) << c.name;
+    // Under a clip's rectangle of whole pixels: as the plain fill within it, nothing outside.
+    px::Clip rect;
+    rect.x0 = 37, rect.y0 = 9, rect.x1 = 263, rect.y1 = 71;
+    std::vector<std::uint8_t> clipped(filled.size(), 0);
+    const px::Store clip_store{clipped, kWidth, kHeight, true, &rect};
+    px::fill_polygons(clip_store, white, {}, points, sizes);
+    worst = 0;
+    for (std::size_t i = 0; i < clipped.size(); ++i) {
+      const std::size_t x = i / 4 % kWidth, y = i / 4 / kWidth;
+      const bool within = x >= 37 && x < 263 && y >= 9 && y < 71;
+      const int off = std::abs(clipped[i] - (within ? plain[i] : 0));
+      if (off > worst) worst = off, worst_at = i;
+    }
+    EXPECT_LE(worst, 1) << c.name << " under a clip: pixel " << worst_at / 4 % kWidth << ", " << worst_at / 4 / kWidth;
   }
 }
 
