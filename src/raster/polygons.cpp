@@ -37,6 +37,8 @@ struct FillScratch {
   std::vector<Edge> active;  // copies: the sub-rows read them in order
   std::vector<Edge> merged;  // the active edges and the row's new ones merged, swapped with active
   std::vector<Crossing> crossings;
+  std::vector<std::uint32_t> row_counts;  // the edges' sort by row
+  std::vector<Edge> sorted;
   std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
   std::vector<std::uint64_t> marks;  // a bit for each pixel where the row's coverage may change
   std::vector<Run> runs;
@@ -78,6 +80,30 @@ void sort_by_row(std::vector<Edge>& active, std::size_t kept, double y, std::vec
   merged.resize(active.size());
   std::merge(active.data(), fresh, fresh, fresh + added, merged.data(), before);
   active.swap(merged);
+}
+
+// Sorts the edges by the row that takes them in, the first from `first` on whose last sub-row they
+// reach (y0 <= row + 0.875, as the row walk asks), those reaching none above `last` last, keeping
+// the order of one row's edges: all the walk needs of their order, as it takes a row's edges in
+// together and sorts them along the row. A counting sort: no comparisons, and no memory after the
+// first calls.
+void sort_by_first_row(std::vector<Edge>& edges, std::int64_t first, std::int64_t last, FillScratch& s) {
+  const auto reaches = [](const Edge& e, std::int64_t row) { return e.y0 <= static_cast<double>(row) + 0.875; };
+  std::vector<std::uint32_t>& counts = s.row_counts;
+  counts.assign(static_cast<std::size_t>(last - first) + 2, 0);
+  for (Edge& e : edges) {
+    auto row = static_cast<std::int64_t>(
+        std::clamp(std::ceil(e.y0 - 0.875), static_cast<double>(first), static_cast<double>(last)));
+    // (the walk's own test decides where the subtraction rounded)
+    while (row > first && reaches(e, row - 1)) --row;
+    while (row < last && !reaches(e, row)) ++row;
+    e.key = static_cast<double>(row - first);
+    ++counts[static_cast<std::size_t>(row - first) + 1];
+  }
+  for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+  s.sorted.resize(edges.size());
+  for (const Edge& e : edges) s.sorted[counts[static_cast<std::size_t>(e.key)]++] = e;
+  edges.swap(s.sorted);
 }
 
 // The last arc's angles: their cosines and sines in turn (a0 starts as NaN, which no arc asks
@@ -159,11 +185,11 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   const double last_f = std::min(static_cast<double>(area.y1), std::ceil(bottom));
   // (before the sort: polygons above or below the store cost only their edges)
   if (!(first_f < last_f)) return false;
-  // (a small shape's few edges by insertion, which makes no memory as stable_sort does)
-  if (edges.size() <= 64) insertion_sort(edges.data(), edges.size(), [](const Edge& a, const Edge& b) { return a.y0 > b.y0; });
-  else std::ranges::stable_sort(edges, [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
-  for (std::size_t i = 0; i < edges.size(); ++i) edges[i].order = static_cast<std::uint32_t>(i);
   const auto first = static_cast<std::int64_t>(first_f), last = static_cast<std::int64_t>(last_f);
+  // (a small shape's few edges by insertion; more by row)
+  if (edges.size() <= 64) insertion_sort(edges.data(), edges.size(), [](const Edge& a, const Edge& b) { return a.y0 > b.y0; });
+  else sort_by_first_row(edges, first, last, s);
+  for (std::size_t i = 0; i < edges.size(); ++i) edges[i].order = static_cast<std::uint32_t>(i);
   std::vector<double>& acc = s.acc;
   std::vector<double>& dl = s.dl;
   // Each row leaves every entry it touched at zero again, so the buffers are cleared only when
@@ -215,6 +241,72 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     mark(ib);
   };
 
+  // A step of coverage `share` from x (in [left, right], the clip's rectangle's) to the row's end:
+  // the part of its pixel right of x, the whole pixels after (a span is its start's step less its
+  // end's).
+  const auto add_step = [&](double x, double share) __attribute__((always_inline)) {
+    if (!(x < right)) {
+      // (nothing of it lies in the row, but a run to the row's end ends at the mark there)
+      mark(area.x1);
+      marked_to = std::max(marked_to, area.x1);
+      return;
+    }
+    const auto i = static_cast<std::int64_t>(x);
+    acc[static_cast<std::size_t>(i)] += (static_cast<double>(i + 1) - x) * share;
+    dl[static_cast<std::size_t>(i + 1)] += share;
+    mark(i);
+    mark(i + 1);
+    marked_from = std::min(marked_from, i);
+    marked_to = std::max(marked_to, i + 1);
+  };
+  const auto within_row = [&](double x) { return x < left ? left : (x > right ? right : x); };
+  // Rows whose edges each meet all four sub-rows or none, in one order along all four (no two
+  // crossing within the row): the spans of the four begin and end at the same edges, so each span
+  // is the step of its first edge less the step of its last, and an edge adds its own steps
+  // without the sub-rows' crossings sorted and paired. An edge whose four crossings fall in one
+  // pixel adds one step at their mean, the four steps' sum there. False, having added nothing,
+  // where the row is not such a row. (By the nonzero rule; the even-odd rule's rows go by the
+  // sub-rows.)
+  const auto steps_of_row = [&](double fy) {
+    const double top_y = fy + 0.125, bottom_y = fy + 0.875;
+    double last_top = -INFINITY, last_bottom = -INFINITY;
+    for (const Edge& e : active) {
+      if (!(e.y0 <= bottom_y && e.y1 > top_y)) continue;  // meets no sub-row
+      if (!(e.y0 <= top_y && e.y1 > bottom_y)) return false;
+      const double xt = e.x + (top_y - e.y0) * e.slope, xb = e.x + (bottom_y - e.y0) * e.slope;
+      // (NaN fails both)
+      if (!(xt >= last_top && xb >= last_bottom) || !std::isfinite(xt) || !std::isfinite(xb)) return false;
+      last_top = xt;
+      last_bottom = xb;
+    }
+    // The winding along the row, the edges in their order: where it leaves zero a span begins,
+    // where it comes back one ends; one still open at the last edge ends there.
+    int wind = 0;
+    const Edge* last_edge = nullptr;
+    int last_sign = 0;
+    const auto add_edge = [&](const Edge& e, int sign) {
+      double xs4[4];
+      for (int sub = 0; sub < 4; ++sub) xs4[sub] = within_row(e.x + (fy + 0.125 + sub * 0.25 - e.y0) * e.slope);
+      // (within the row, cutting off the fraction is the floor)
+      if (static_cast<std::int64_t>(xs4[0]) == static_cast<std::int64_t>(xs4[3]) && xs4[0] < right && xs4[3] < right) {
+        add_step((xs4[0] + xs4[1] + xs4[2] + xs4[3]) * 0.25, sign);
+        return;
+      }
+      for (const double x : xs4) add_step(x, sign * 0.25);
+    };
+    for (const Edge& e : active) {
+      if (!(e.y0 <= top_y && e.y1 > bottom_y)) continue;
+      const int before = wind;
+      wind += e.w;
+      last_edge = &e;
+      last_sign = before == 0 && wind != 0 ? 1 : (before != 0 && wind == 0 ? -1 : 0);
+      if (last_sign != 0) add_edge(e, last_sign);
+    }
+    // (a span left open ends at the last edge, which undoes its step if it began it)
+    if (wind != 0 && last_edge != nullptr) add_edge(*last_edge, -1);
+    return true;
+  };
+
   std::size_t next = 0;
   for (std::int64_t y = first; y < last; ++y) {
     const double fy = static_cast<double>(y);
@@ -243,38 +335,45 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       bool same = true;
       for (std::size_t i = 0; i < active.size() && same; ++i) {
         const Edge& e = active[i];
+        if (e.y0 <= fy + 0.125 && e.y1 > fy + 0.875) {
+          same = e.slope == 0;
+          continue;
+        }
         int met = 0;
         for (const double k : {0.125, 0.375, 0.625, 0.875}) met += e.y0 <= fy + k && e.y1 > fy + k ? 1 : 0;
-        same = met == 0 || (met == 4 && e.slope == 0);
+        same = met == 0;
       }
       q = same ? 1 : 0.25;
       // The edges kept in the order they cross the row's middle, so that each sub-row's crossings
       // come nearly sorted.
       if (active.size() > 2) sort_by_row(active, kept, fy + 0.5, s.merged);
-      for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
+      const bool stepped = !same && rule == FillRule::nonzero && active.size() > 2 && steps_of_row(fy);
+      const int subs = same ? 1 : (stepped ? 0 : 4);
+      for (int sub = 0; sub < subs; ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;
         std::size_t n = 0;
-        bool nan = false;
-        // (the crossings come in the edges' order along the row's middle, most often their own)
+        // (the crossings come in the edges' order along the row's middle, most often their own;
+        // a NaN is never in order)
         bool in_order = true;
         for (const Edge& e : active) {
           if (!(e.y1 > sy && e.y0 <= sy)) continue;
           const double x = e.x + (sy - e.y0) * e.slope;
-          nan = nan || x != x;
           in_order = in_order && (n == 0 || xs[n - 1].x < x || (xs[n - 1].x == x && xs[n - 1].order < e.order));
           xs[n++] = {x, e.w, e.order};
         }
         if (n < 2) continue;
-        if (!nan && !in_order) {
-          // by x, equal x in the edges' order
-          insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) {
-            return a.x > b.x || (a.x == b.x && a.order > b.order);
-          });
-        } else if (nan) {
-          // A crossing at NaN stays where the edges' order puts it among the others, as each
-          // crossing is put in turn before the ones above it.
-          std::sort(xs, xs + n, [](const Crossing& a, const Crossing& b) { return a.order < b.order; });
-          insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) { return a.x > b.x; });
+        if (!in_order) {
+          if (std::none_of(xs, xs + n, [](const Crossing& c) { return c.x != c.x; })) {
+            // by x, equal x in the edges' order
+            insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) {
+              return a.x > b.x || (a.x == b.x && a.order > b.order);
+            });
+          } else {
+            // A crossing at NaN stays where the edges' order puts it among the others, as each
+            // crossing is put in turn before the ones above it.
+            std::sort(xs, xs + n, [](const Crossing& a, const Crossing& b) { return a.order < b.order; });
+            insertion_sort(xs, n, [](const Crossing& a, const Crossing& b) { return a.x > b.x; });
+          }
         }
         // Two crossings make one span whatever their directions (the second ends it or, going the
         // same way, the row's end does at the second).

@@ -36,6 +36,14 @@ StrokeScratch& stroke_scratch() {
   return s;
 }
 
+// The length of (dx, dy): by its square's root, hypot's care for lengths whose square leaves the
+// doubles' range (none a canvas draws) kept for those alone.
+double length_of(double dx, double dy) {
+  const double square = dx * dx + dy * dy;
+  if (square > 1e-300 && square < 1e300) return std::sqrt(square);
+  return std::hypot(dx, dy);
+}
+
 // The turn from one direction to the next, in (0, π], split into as many steps as keep the chords
 // of a circle of radius `half` within kFlatness of it.
 int round_steps(double angle, double half) {
@@ -92,13 +100,16 @@ class Outline {
   // The unit direction from a to b, its normal `half` long, and the length.
   void direction(Point a, Point b, Point& d, Point& nrm, double& len) const {
     const double dx = b.x - a.x, dy = b.y - a.y;
-    len = std::hypot(dx, dy);
+    len = length_of(dx, dy);
     d = {dx / len, dy / len};
     nrm = {d.y * style_.half, -d.x * style_.half};
   }
 
  private:
-  void put(double x, double y) { out_.insert(out_.end(), {x, y}); }
+  void put(double x, double y) {
+    out_.push_back(x);
+    out_.push_back(y);
+  }
 
   // The points of the arc around p from p + from, turning by `angle` towards the direction the
   // normal `from` is the left of (both ends left out).
@@ -157,7 +168,7 @@ void clean_line(const double* pts, std::size_t count, bool closed, std::vector<P
     const Point p{pts[2 * i], pts[2 * i + 1]};
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
     if (!line.empty()) {
-      const double len = std::hypot(p.x - line.back().x, p.y - line.back().y);
+      const double len = length_of(p.x - line.back().x, p.y - line.back().y);
       if (!(len > 0) || !std::isfinite(len)) continue;
     }
     line.push_back(p);

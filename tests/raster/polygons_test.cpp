@@ -74,6 +74,19 @@ std::vector<double> zigzag(double left, double right, double top, double bottom,
   return out;
 }
 
+// A bar from the store's top to its bottom, `thick` across, leaning by `lean` pixels over its
+// height; wound the other way when `back`.
+std::vector<double> bar(double x, double lean, double thick, bool back = false) {
+  std::vector<double> out = {x, -0.6, x + thick, -0.6, x + thick + lean, kHeight + 0.7, x + lean, kHeight + 0.7};
+  if (back) {
+    for (std::size_t i = 0; i < 4; i += 2) {
+      std::swap(out[i], out[6 - i]);
+      std::swap(out[i + 1], out[7 - i]);
+    }
+  }
+  return out;
+}
+
 TEST(RasterPolygons, ShapesWithManyEdgesBeginningOnOneRowFillAsTheRuleWorkedOutPlainly) {
   struct Shape {
     std::string name;
@@ -93,6 +106,17 @@ TEST(RasterPolygons, ShapesWithManyEdgesBeginningOnOneRowFillAsTheRuleWorkedOutP
         }()}},
       {"a zigzag reaching past the store's top and bottom", {zigzag(-20, 320, -15, 95, 70, 5)}},
       {"a zigzag on its side", {turned}},
+      // Rows whose edges all cross them from top to bottom in one order (a row's crossings
+      // worked out as each edge's steps), with edges steep enough that a row's four crossings lie
+      // in one pixel, and others not
+      {"bars leaning little and much, apart", {bar(10.3, 3.2, 4.5), bar(40, -6.1, 0.4), bar(60.5, 30, 7), bar(120, -80, 12),
+                                                bar(200.25, 0.5, 2.75), bar(250, 9.9, 1)}},
+      {"bars overlapping, one wound the other way", {bar(10, 5, 30), bar(25.5, 3, 30), bar(30.2, -2, 8, true),
+                                                     bar(100, 20, 15, true), bar(108, 20, 15, true)}},
+      {"bars crossing each other within rows", {bar(50, 40, 9), bar(90, -40, 9), bar(150, 1.5, 8), bar(151, -1.5, 8)}},
+      {"bars past the store's left and right sides", {bar(-3.4, 2.6, 9), bar(-30, 10, 45.3), bar(290.6, 14, 15),
+                                                      bar(299.2, -0.9, 1.5)}},
+      {"a steep zigzag, its teeth beginning at the top and bottom", {zigzag(2.3, 290, -1.5, 84.2, 12, 3.3)}},
   };
   for (const Shape& c : cases) {
     std::vector<double> points, sizes;
@@ -119,6 +143,20 @@ TEST(RasterPolygons, ShapesWithManyEdgesBeginningOnOneRowFillAsTheRuleWorkedOutP
     // (the two sum a pixel's shares in other orders, which may round its byte the other way)
     EXPECT_LE(worst, 1) << c.name << ": pixel " << worst_at / 4 % kWidth << ", " << worst_at / 4 / kWidth;
     EXPECT_GT(lit, filled.size() / 20) << c.name;
+    // Under a clip's rectangle of whole pixels: as the plain fill within it, nothing outside.
+    px::Clip rect;
+    rect.x0 = 37, rect.y0 = 9, rect.x1 = 263, rect.y1 = 71;
+    std::vector<std::uint8_t> clipped(filled.size(), 0);
+    const px::Store clip_store{clipped, kWidth, kHeight, true, &rect};
+    px::fill_polygons(clip_store, white, {}, points, sizes);
+    worst = 0;
+    for (std::size_t i = 0; i < clipped.size(); ++i) {
+      const std::size_t x = i / 4 % kWidth, y = i / 4 / kWidth;
+      const bool within = x >= 37 && x < 263 && y >= 9 && y < 71;
+      const int off = std::abs(clipped[i] - (within ? plain[i] : 0));
+      if (off > worst) worst = off, worst_at = i;
+    }
+    EXPECT_LE(worst, 1) << c.name << " under a clip: pixel " << worst_at / 4 % kWidth << ", " << worst_at / 4 / kWidth;
   }
 }
 
