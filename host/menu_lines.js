@@ -20,8 +20,8 @@
   if (!parts || !parts.keeping) return; // nothing kept: the page has no overlay
   const { lower } = parts.styles;
   const { Arranged, arrangedWithInputs, BoxEntry, LineStart, NO_ENTRIES, oneLineOf, TextEntry } = parts.boxes;
-  const { heightFor, marH, maxW, textOf, word, wordsOf } = parts.measures;
-  const { restyledAs } = parts.keeping;
+  const { ANY_WIDTH, heightFor, marH, maxW, textOf, word, wordsOf } = parts.measures;
+  const { placedAlike, restyledAs } = parts.keeping;
 
   // ---- Arranging a box (arrange) and measuring it (measure) ------------------------------------------------
 
@@ -72,8 +72,46 @@
       placeAbsAgain(box);
       return;
     }
-    if (prev === null || !arrangedAsBefore(box, prev, avail, cbW, h, shrink)) arrangeNow(box, avail, cbW, h, shrink);
+    if (prev === null || !(lineAgain(box, prev, avail, cbW, h, shrink) || arrangedAsBefore(box, prev, avail, cbW, h, shrink)))
+      arrangeNow(box, avail, cbW, h, shrink);
     box.arrangedWith = new Arranged(avail, cbW, h, shrink, box.hFix, box.wFix, box.w, box.h);
+  }
+
+  // A box of one text (a damage number whose number was written) that shrinks to it, made again
+  // over the box `prev` of the text before in its style (or one placed elsewhere) and arranged on
+  // one line: where the new text fits the width available, its words alone are measured and put
+  // on the one line, the box's edges and height taken from prev's where the line came out as
+  // high; false where it can't be (arrangeNow then arranges it from nothing).
+  function lineAgain(box, prev, avail, cbW, h, shrink) {
+    const was = prev.arrangedWith;
+    const s = box.st;
+    if (!shrink || (prev.st !== s && !(box.absolute && placedAlike(prev.st, s))) || box.display !== "block" ||
+        prev.display !== "block" || box.atom ||
+        !(was instanceof Arranged) || !was.shrink || was.cbW !== cbW || was.cbH !== h || box.hFix !== null ||
+        box.wFix !== null || was.hFix !== null || was.wFix !== null || box.abs.length || prev.abs.length ||
+        s.width !== undefined || s.height !== undefined || s["max-width"] !== undefined || s["min-width"] !== undefined ||
+        s["min-height"] !== undefined || s["max-height"] !== undefined) return false;
+    const kids = box.kids;
+    const olds = prev.kids;
+    if (kids.length !== 1 || olds.length !== 1 || !kids[0].run || !olds[0].run) return false;
+    const run = kids[0];
+    const old = olds[0];
+    const items = run.items;
+    if (items.length !== 1 || items[0].kind !== "text" || old.lines.length !== 1 || old.items.length !== 1 ||
+        old.items[0].st !== items[0].st || (prev.edgesFor !== cbW && prev.edgesFor !== ANY_WIDTH)) return false;
+    const words = wordsOf(items[0].text, items[0].st);
+    let lineW = 0;
+    for (let p = 0; p < words.length; p++) if (words[p] !== null) lineW += words[p].width;
+    box.edgesFor = prev.edgesFor;
+    box.m = prev.m;
+    box.p = prev.p;
+    box.b = prev.b;
+    const ph = box.p[1] + box.p[3] + box.b[1] + box.b[3];
+    if (lineW + ph > avail - marH(box) || !arrangeOneLine(run, box, lineW)) return false;
+    if (run.h !== old.h) return false;
+    box.w = lineW + ph;
+    box.h = prev.h;
+    return true;
   }
 
   // A block's children are arranged the same whatever height it is given (only a flex

@@ -602,6 +602,27 @@
         moveTo("l1", "561.25px", "31px")();
         $("l1").textContent = text;
       }), true]),
+    // Its new text put on the one line of the text before where it fits, measured alone: in a
+    // label set out other ways the frame before, and two labels of other fonts in one frame.
+    ...[["centred", () => ($("l1").style.textAlign = "center"), "9"],
+      ["right-aligned", () => ($("l1").style.textAlign = "right"), "67890"],
+      ["with padding and a border", () => ($("l1").style.cssText += "; padding: 3px 5px 1px 2px; border: 2px solid #fa0"), "67"],
+      ["with padding and a border, longer so it wraps", () => {
+        $("l1").style.cssText += "; padding: 3px 5px; border: 2px solid #fa0";
+        $("lh").style.width = "600px";
+      }, "a longer text than the place leaves"],
+      ["longer so it overflows", () => ($("lh").style.width = "580px"), "67890123456"],
+      ["of two words", () => {}, "67 and 8"],
+      ["in letters the font lacks", () => {}, "\u2603\u20ac9\u{1F600}"],
+      ["beside another label of another font", () => ($("l0").style.fontSize = "15px"), "6789"]].map(([how, prep, text]) =>
+      [`a label set out and moved, then its text changed ${how}`, inFrames(() => {
+        moveTo("l1", "560.5px", "30px")();
+        moveTo("l0", "20px", "22px")();
+        prep();
+      }, () => {
+        $("l1").textContent = text;
+        $("l0").textContent = text + "0";
+      }), true]),
     ["a label's text changed two frames running, not moved", inFrames(() => ($("l1").textContent = "90"), () => ($("l1").textContent = "9")), true],
     ["a label moved two frames running, its text and its font changed in the second", inFrames(moveTo("l1", "41px", "30px"), () => {
       moveTo("l1", "42.5px", "31px")();
