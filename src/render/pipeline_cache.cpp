@@ -67,6 +67,15 @@ EntryWrites& entry_writes() {
   return *writes;
 }
 
+// Makes the cache's folder, and the app's folder it lies in, but never a folder above them: a
+// folder taken away while the program runs (a test's own, say) isn't made again by a late write.
+bool made_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder.parent_path().parent_path(), error)) return false;
+  std::filesystem::create_directories(folder, error);
+  return !error;
+}
+
 void store(size_t key_size, const uint8_t* key, size_t value_size, const uint8_t* value, void* folder, void*) {
   const auto& where = *static_cast<const std::filesystem::path*>(folder);
   if (value_size > kMostWaitingBytes || key_size > kMostWaitingBytes - value_size) return;
@@ -82,11 +91,9 @@ void store(size_t key_size, const uint8_t* key, size_t value_size, const uint8_t
   entry.append(as_text(key, key_size));
   entry.append(as_text(value, value_size));
   writes.thread.post([path = entry_path(where, as_text(key, key_size)), entry = std::move(entry), &writes] {
-    std::error_code made;
-    std::filesystem::create_directories(path.parent_path(), made);
     // Below the cache's folder alone: an entry that is a link (to a user's file, say) is
     // replaced, never what it leads to, and a folder that is a link takes nothing.
-    if (!made) static_cast<void>(common::write_file_atomically(path, entry, {.within_folder = true}));
+    if (made_folder(path.parent_path())) static_cast<void>(common::write_file_atomically(path, entry, {.within_folder = true}));
     writes.waiting_bytes.fetch_sub(entry.size());
   });
 }

@@ -117,6 +117,17 @@ TEST(PipelineCache, AStoreFollowsNoLink) {
   fs::remove_all(folder);
 }
 
+// The app's folder is made for the cache, but not the folder it lies in: a late write after that
+// was taken away (a test's folder, removed as the device lets go) leaves nothing.
+TEST(PipelineCache, AFolderTakenAwayAboveTheAppsIsNotMadeAgain) {
+  const fs::path folder = fresh_folder();
+  Cache(folder / "app" / "gpu-cache").store("program", "value");
+  EXPECT_TRUE(Cache(folder / "app" / "gpu-cache").load("program")) << "the app's folder made for the cache";
+  fs::remove_all(folder);
+  Cache(folder / "app" / "gpu-cache").store("program", "late");
+  EXPECT_FALSE(fs::exists(folder));
+}
+
 TEST(PipelineCache, AFolderThatCannotBeMadeOnlyMisses) {
   const fs::path folder = fresh_folder();
   std::ofstream(folder / "file") << "in the way";
