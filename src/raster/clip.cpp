@@ -34,6 +34,9 @@ Box meet(Box a, const Box& b) {
   return a;
 }
 
+// A whole number of pixels as a box's side, one beyond any store's sides kept within them.
+std::int64_t side_of(double v) { return static_cast<std::int64_t>(std::clamp(v, -1.0, 1e9)); }
+
 Clip clip_of(const Box& b) {
   Clip c;
   if (!b.empty()) {
@@ -61,9 +64,7 @@ std::optional<Box> whole_rectangle(std::span<const double> points, std::span<con
   for (const double v : {x0, x1, y0, y1}) {
     if (!std::isfinite(v) || v != std::floor(v)) return std::nullopt;
   }
-  // (whole numbers beyond any store's side are kept within it first)
-  const auto side = [](double v) { return static_cast<std::int64_t>(std::clamp(v, -1.0, 1e9)); };
-  return Box{side(x0), side(y0), side(x1), side(y1)};
+  return Box{side_of(x0), side_of(y0), side_of(x1), side_of(y1)};
 }
 
 // Each mask row's longest stretch of whole shares.
@@ -130,8 +131,8 @@ Clip clip_to(std::uint32_t width, std::uint32_t height, const Clip* now, std::sp
     ++counted;
   }
   if (!(left < right) || !(top < bottom)) return {};
-  const auto whole = [](double v) { return static_cast<std::int64_t>(std::clamp(v, -1.0, 1e9)); };
-  const Box b = meet(area, {whole(std::floor(left)), whole(std::floor(top)), whole(std::ceil(right)), whole(std::ceil(bottom))});
+  const Box b = meet(area, {side_of(std::floor(left)), side_of(std::floor(top)), side_of(std::ceil(right)),
+                            side_of(std::ceil(bottom))});
   if (b.empty()) return {};
   // The coverage drawn as alpha into a store a strip of the box's rows at a time (of at most
   // kStripBytes), the polygons moved to the strip's corner; its alpha is the mask's strip.
