@@ -148,6 +148,30 @@ std::optional<std::size_t> write_box_rects(std::span<float> quads, std::size_t f
   return made;
 }
 
+std::optional<std::size_t> move_quads(std::span<float> to, std::size_t at, std::span<const float> from, std::size_t first,
+                                      std::size_t end, double dx, double dy) {
+  if (first > end || end > from.size() / kQuadFloats || at > to.size() / kQuadFloats ||
+      end - first > to.size() / kQuadFloats - at) {
+    return std::nullopt;
+  }
+  float* q = to.data() + at * kQuadFloats;
+  const std::size_t count = end - first;
+  std::memmove(q, from.data() + first * kQuadFloats, count * kQuadFloats * sizeof(float));
+  // (as the script's `q[i] += dx`: the float read as a double, the sum rounded to a float; no
+  // sum where the move is 0, which would turn a -0 into 0)
+  if (dx != 0) {
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t c = 0; c < 8; c += 2) q[k * kQuadFloats + c] = static_cast<float>(double{q[k * kQuadFloats + c]} + dx);
+    }
+  }
+  if (dy != 0) {
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t c = 1; c < 8; c += 2) q[k * kQuadFloats + c] = static_cast<float>(double{q[k * kQuadFloats + c]} + dy);
+    }
+  }
+  return at + count;
+}
+
 Result<void> install_quad_vertices(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
@@ -230,6 +254,22 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     return JS_NewBool(a.ctx(), equal);
   }));
   TRY(set_member(ctx, object.get(), "same", std::move(same)));
+  // move(to, at, from, first, end, dx, dy): to and from Float32Arrays (the same one too); gives
+  // the quad after the last written, or -1 where the script is to move them itself. (A typed
+  // array's numbers read and written one by one in script cost a label moved every frame more
+  // than the rest of its paint.)
+  Value move = TRY(make_native(ctx, "move", 7, [](Args& a) -> JSValue {
+    const std::optional<std::span<float>> to = elements_of<float>(a.ctx(), a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::span<float>> from = elements_of<float>(a.ctx(), a.at(2), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::size_t> at = count_at(a, 1), first = count_at(a, 3), end = count_at(a, 4);
+    const double dx = number_at(a, 5), dy = number_at(a, 6);
+    std::optional<std::size_t> moved;
+    if (to && from && at && first && end && !std::isnan(dx) && !std::isnan(dy)) {
+      moved = move_quads(*to, *at, *from, *first, *end, dx, dy);
+    }
+    return JS_NewInt64(a.ctx(), moved ? static_cast<std::int64_t>(*moved) : -1);
+  }));
+  TRY(set_member(ctx, object.get(), "move", std::move(move)));
   return define_host_global(ctx, "KRQuads", std::move(object));
 }
 

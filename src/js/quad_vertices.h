@@ -80,6 +80,14 @@ std::optional<std::size_t> write_box_rects(std::span<float> quads, std::size_t f
                                            std::span<const double> ink, double opacity, RectInk& at,
                                            std::span<double, kBoxRects * kRectNotes> notes);
 
+// Quads first..end of the letter list `from` written into the letter list `to` from quad `at`
+// (the same list too, the ranges overlapping or not), their corners moved by dx across and dy
+// down as the script moves them: each x as a float of the double x + dx where dx is not 0, each
+// y likewise. Gives the quad after the last one written, or none (having written nothing) when
+// the range is not in `from` or `to` has no room for it.
+std::optional<std::size_t> move_quads(std::span<float> to, std::size_t at, std::span<const float> from, std::size_t first,
+                                      std::size_t end, double dx, double dy);
+
 // Fails only with the engine's error text (out of memory).
 Result<void> install_quad_vertices(JSContext* ctx);
 
