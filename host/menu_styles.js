@@ -458,12 +458,24 @@
   // (a style differing from another in its place alone reads the other's lengths, placedOver),
   // and where its text is a number of pixels alone, read at once and kept nowhere (a place
   // written every frame would only fill the tables).
+  // (a number of pixels alone read natively where the host reads one, KRColours.pixels)
   function pixelsOr(s, name, basis) {
     const v = s[name];
     if (v === undefined) return null;
-    const plain = typeof v === "string" ? PLAIN_PX.exec(v) : null;
-    return plain !== null ? Number(plain[1]) : lenOf(s, v, s.fs, basis);
+    if (typeof v === "string") {
+      if (plainPixels !== null) {
+        const n = plainPixels(v);
+        if (n !== null) return n;
+      } else {
+        const plain = PLAIN_PX.exec(v);
+        if (plain !== null) return Number(plain[1]);
+      }
+    }
+    return lenOf(s, v, s.fs, basis);
   }
+
+  const plainPixels = typeof global.KRColours === "object" && typeof global.KRColours.pixels === "function" ?
+    global.KRColours.pixels : null;
 
 
   // A length in pixels, or null: sums of numbers with units, calc() read as a parenthesis

@@ -131,6 +131,32 @@ std::optional<StyleColour> read_usual_colour(std::string_view text) {
   return colour;
 }
 
+std::optional<double> read_plain_pixels(std::string_view text) {
+  std::size_t at = 0;
+  if (at < text.size() && text[at] == '-') ++at;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from;
+  };
+  const std::size_t whole = digits();
+  std::size_t part = 0;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    part = digits();
+    if (whole == 0 && part == 0) return std::nullopt;
+  } else if (whole == 0) {
+    return std::nullopt;
+  }
+  const std::size_t end = at;
+  const std::string_view rest = text.substr(end);
+  if (!rest.empty() && rest != "px") return std::nullopt;
+  double number = 0;
+  const std::from_chars_result read = std::from_chars(text.data(), text.data() + end, number);
+  if (read.ec != std::errc{} || read.ptr != text.data() + end) return std::nullopt;
+  return number;
+}
+
 Result<void> install_style_colours(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
@@ -157,6 +183,17 @@ Result<void> install_style_colours(JSContext* ctx) {
     return made;
   }));
   TRY(set_member(ctx, object.get(), "usual", std::move(usual)));
+  Value pixels = TRY(make_native(ctx, "pixels", 1, [](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    if (!JS_IsString(a.at(0))) return JS_NULL;
+    std::size_t length = 0;
+    const char* text = JS_ToCStringLen(c, &length, a.at(0));
+    if (text == nullptr) return JS_EXCEPTION;
+    const std::optional<double> number = read_plain_pixels(std::string_view(text, length));
+    JS_FreeCString(c, text);
+    return number ? JS_NewNumber(c, *number) : JS_NULL;
+  }));
+  TRY(set_member(ctx, object.get(), "pixels", std::move(pixels)));
   return define_host_global(ctx, "KRColours", std::move(object));
 }
 

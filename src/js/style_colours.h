@@ -28,8 +28,15 @@ std::optional<StyleColour> read_usual_colour(std::string_view text);
 // (as the overlay's script works out the number it draws with).
 double rgb_of(const StyleColour& colour);
 
+// A plain number of pixels: a minus or not, digits with a point and digits after it or not (or a
+// point and digits), then "px" or nothing, and nothing before or after it; the number as the
+// script's Number reads those digits. None for any other text, which the script reads its own way.
+std::optional<double> read_plain_pixels(std::string_view text);
+
 // Installs KRColours.usual(text): {r, g, b, a, rgb} (rgb as rgb_of gives it), or null where the
-// text is in no usual form. Fails only with the engine's error text (out of memory).
+// text is in no usual form; and KRColours.pixels(text): read_plain_pixels's number, or null (a
+// label's place, written every frame, read by a pattern and Number in script costs more than
+// placing it). Fails only with the engine's error text (out of memory).
 Result<void> install_style_colours(JSContext* ctx);
 
 }  // namespace js
