@@ -89,6 +89,10 @@
   // each paint begins: the script's loop over a typed array's numbers costs each label moved more
   // than the rest of its paint.
   let nativeMove = null;
+  // The native placing of a box's own rectangles (KRQuads.place) likewise, and the ink's top and
+  // left it reads and lowers (its fifth and sixth numbers).
+  let nativePlace = null;
+  const placeInk = new Float64Array(6);
 
   // The run of copies not made yet: the last paint's quads from `from`, `count` of them, to go at
   // `to` moved by whole pixels (dx, dy); none while its count is 0. One record, made again in place.
@@ -865,6 +869,16 @@
   // The quads from `first` on, copied from the last paint, made a box's own rectangles at (x, y)
   // by the sums that placed them (ownRect).
   function placeRects(rects, x, y, first) {
+    if (rects.length === 0) return;
+    if (nativePlace !== null) {
+      placeInk[4] = inkTop;
+      placeInk[5] = inkLeft;
+      if (nativePlace(ui.q, first, rects, x, y, placeInk)) {
+        inkTop = placeInk[4];
+        inkLeft = placeInk[5];
+        return;
+      }
+    }
     const q = ui.q;
     for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
       const rx = x + rects[r] + rects[r + 1];
@@ -1405,6 +1419,7 @@
   function paintPage(root, W, H, all) {
     ui = letterList();
     nativeMove = typeof KRQuads === "object" && typeof KRQuads.move === "function" ? KRQuads.move : null;
+    nativePlace = typeof KRQuads === "object" && typeof KRQuads.place === "function" ? KRQuads.place : null;
     d.paintsAll = all;
     d.shownGL = null;
     d.shown2D = null;

@@ -88,6 +88,15 @@ std::optional<std::size_t> write_box_rects(std::span<float> quads, std::size_t f
 std::optional<std::size_t> move_quads(std::span<float> to, std::size_t at, std::span<const float> from, std::size_t first,
                                       std::size_t end, double dx, double dy);
 
+// A box's own rectangles, copied from the last paint to quads first.. of the letter list `quads`,
+// placed again at the box's place (x, y) by the sums that placed them (write_box_rects): rectangle
+// k's corners from ((x + ax) + bx, (y + ay) + by) to there plus w, h, its notes the six numbers
+// from `notes` at k * kRectNotes; the ink's top and left in `at` lowered to each corner from.
+// Gives whether it wrote (nothing where the list has no room for them or the notes are not whole
+// rectangles).
+bool place_box_rects(std::span<float> quads, std::size_t first, std::span<const double> notes, double x, double y,
+                     RectInk& at);
+
 // Fails only with the engine's error text (out of memory).
 Result<void> install_quad_vertices(JSContext* ctx);
 

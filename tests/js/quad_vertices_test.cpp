@@ -228,4 +228,31 @@ TEST(QuadVertices, MovedQuadsAreTheScriptsSumsCopiedWhereTheyGo) {
             "\"2,3,4,3,-1,-1,-1\"");
 }
 
+// A box's own rectangles placed again natively (KRQuads.place) by the script's sums, the rest of
+// each quad as it was, the ink's top and left lowered to their corners.
+TEST(QuadVertices, PlacedRectsAreTheScriptsSumsAndLowerTheInk) {
+  std::vector<float> quads(3 * js::kQuadFloats, 7);
+  const std::vector<double> notes = {0, 0, 0, 0, 40, 30, 40, -2, 0.1, 0.2, 2, 29.9};
+  js::RectInk at{{0, 0, 0, 0}, 100, 100};
+  ASSERT_TRUE(js::place_box_rects(quads, 1, notes, 10.25, 20.5, at));
+  EXPECT_EQ(quads[0], 7) << "quads before `first` are left as they were";
+  const auto corners = [&](std::size_t k) { return std::vector<float>(quads.begin() + k * 16, quads.begin() + k * 16 + 8); };
+  EXPECT_EQ(corners(1), (std::vector<float>{10.25f, 20.5f, 50.25f, 20.5f, 50.25f, 50.5f, 10.25f, 50.5f}));
+  const double rx = 10.25 + 40.0 + -2.0, ry = 20.5 + 0.1 + 0.2;
+  const auto f = [](double v) { return static_cast<float>(v); };
+  EXPECT_EQ(corners(2), (std::vector<float>{f(rx), f(ry), f(rx + 2), f(ry), f(rx + 2), f(ry + 29.9), f(rx), f(ry + 29.9)}));
+  EXPECT_EQ(quads[16 + 8], 7) << "the sheet's rectangle and the colour left as they were";
+  EXPECT_EQ(at.top, 20.5);
+  EXPECT_EQ(at.left, 10.25);
+  EXPECT_FALSE(js::place_box_rects(quads, 2, notes, 0, 0, at)) << "no room";
+  EXPECT_FALSE(js::place_box_rects(quads, 0, std::span(notes).first(5), 0, 0, at)) << "not whole rectangles";
+  EXPECT_EQ(test_page::ask_html("<p></p>",
+                                "((q, s) => [KRQuads.place(q, 0, [1, 2, 3, 4, 5, 6], 10, 20, s), q[0], q[1], q[2], q[5],"
+                                " s[4], s[5], KRQuads.place(q, 0, [1, 2, 3], 0, 0, s), KRQuads.place(q, 0, [1, 2, 3, 4, 5, 'x'],"
+                                " 0, 0, s), KRQuads.place(q, 1, [1, 2, 3, 4, 5, 6], 0, 0, s)].join())(new Float32Array(16),"
+                                " new Float64Array([0, 0, 0, 0, 99, 5]))")
+                .value_or("error"),
+            "\"true,13,27,18,33,27,5,false,false,false\"");
+}
+
 }  // namespace
