@@ -666,6 +666,14 @@
     el.__before = kept;
     box.prev = kept;
     kept.prev = null;
+    // (its holder places it again in the record the kept one was placed in, written anew: a
+    // damage number written every frame makes none)
+    const at = kept.placedAt;
+    if (at !== null) {
+      at.st = null;
+      box.placedAt = at;
+      kept.placedAt = null;
+    }
     el.__box = box;
     return box;
   }
