@@ -210,7 +210,12 @@
     positionOf(like);
   }
 
-  const sameList = (a, b) => a.length === b.length && a.every((x, k) => x === b[k]);
+  // (a loop, not every: a holder of many labels compares its list of them each frame)
+  function sameList(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) if (a[k] !== b[k]) return false;
+    return true;
+  }
 
   function sameItems(a, b) {
     if (a.length !== b.length) return false;
