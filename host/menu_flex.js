@@ -398,9 +398,18 @@
   // (one or two lengths as SHIFT reads each, read in one go: a translate written every frame)
   const SHIFTS = /^\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*(?:,\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*)?$/;
 
+  // (a transform of plain translates alone read natively where the host reads one,
+  // KRColours.translates: one written every frame costs its patterns more than placing the box)
+  const plainTranslates = typeof global.KRColours === "object" && typeof global.KRColours.translates === "function" ?
+    global.KRColours.translates : null;
+
   function translationOf(s) {
     const t = lower(s.transform);
     if (t === "") return NO_TRANSLATION;
+    if (plainTranslates !== null) {
+      const sums = plainTranslates(t);
+      if (sums !== null) return sums;
+    }
     const out = [0, 0, 0, 0];
     TRANSLATE.lastIndex = 0;
     for (let m = TRANSLATE.exec(t); m !== null; m = TRANSLATE.exec(t)) {

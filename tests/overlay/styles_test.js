@@ -246,6 +246,18 @@
     ];
     for (const [v, want] of places) same(KRColours.pixels(v), want, v);
     same(KRColours.pixels(12), null, "a number, not a text");
+    // A transform of translates alone is summed natively (KRColours.translates) as the script sums
+    // it: [share of the width, of the height, pixels across, down]; any other is left to the script.
+    const transforms = [
+      ["translate(12.5px, -3px)", [0, 0, 12.5, -3]], ["translatey(-50%) translatex(4px)", [0, -0.5, 4, 0]],
+      ["translate(-100%, 2px) translate(1px)", [-1, 0, 1, 2]], ["translate(0, 0)", [0, 0, 0, 0]],
+      ["translate(5)", [0, 0, 0, 0]], ["translatex(1px, 2px)", [0, 0, 1, 0]], ["translatey(3px,4%)", [0, 0, 0, 3]],
+      ["  translate( 1.5px ,2px )translate(-.5%)", [-0.005, 0, 1.5, 2]], ["translate(-0)", [0, 0, 0, 0]],
+      ["none", null], ["rotate(3deg) translate(1px)", null], ["translate (1px)", null], ["translate(1e2px)", null],
+      ["translate(1px, 2px, 3px)", null], ["translate(1em)", null], ["translate(1px", null], ["translatez(1px)", null],
+      ["translate(1px)x", null], ["translate()", null], ["translate(.)", null], ["Translate(1px)", null],
+    ];
+    for (const [v, want] of transforms) same(KRColours.translates(v), want, v);
     const shadows = [
       ["2px 3px 4px rgba(0,0,0,.5)", [2, 3, 0.5]], ["inset 1px 1px red", null], ["1px 1px", null],
       ["red -2px 4px, blue 1px 1px", [-2, 4, 1]], ["none", null],
