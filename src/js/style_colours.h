@@ -1,7 +1,8 @@
 // The overlay's colour texts in their usual forms read natively (KRColours): an element's own
 // colour is read once for each element, and a pattern and four numbers read in script cost as
-// much as the rest of its style. Given to the host scripts as the global KRColours (not
-// enumerable).
+// much as the rest of its style. So are a place's plain number of pixels and a transform of plain
+// translates, which a label moved every frame writes anew each frame. Given to the host scripts
+// as the global KRColours (not enumerable).
 #pragma once
 
 #include <qjs/quickjs.h>
