@@ -1,6 +1,8 @@
 // The page overlay's quads as the renderer's vertices, written natively: host/tap.js hands on
 // every new quad of every overlay each frame, and a loop over them in script costs a menu page
-// more than its layout. Given to the host scripts as the global KRQuads (not enumerable).
+// more than its layout. So are a word's letters, a box's own rectangles, and the quads copied
+// from the last paint, moved or placed again as a label moves. Given to the host scripts as the
+// global KRQuads (not enumerable).
 #pragma once
 
 #include <qjs/quickjs.h>
