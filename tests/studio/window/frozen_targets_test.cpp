@@ -47,7 +47,8 @@ TEST(FrozenTargets, WhatTheUserAskedForIsWrittenWholeAfterTheWindowHasGone) {
                                TargetRow{"the player's recording, the close button", false, Stop::close_button},
                                TargetRow{"the player's shot and recording at its end", false, Stop::shot},
                                TargetRow{"the player's recording, a second SIGTERM", false, Stop::second_signal},
-                               TargetRow{"the studio's changes not saved, SIGTERM", true, Stop::signal}}) {
+                               TargetRow{"the studio's changes not saved, SIGTERM", true, Stop::signal},
+                               TargetRow{"the studio's shot at its end", true, Stop::shot}}) {
     SCOPED_TRACE(row.what);
     TempFolder temp;
     std::optional<StudioProgram> program;  // goes after the thaw: until then it can't end
@@ -64,10 +65,13 @@ TEST(FrozenTargets, WhatTheUserAskedForIsWrittenWholeAfterTheWindowHasGone) {
                                               "--store", (temp.path() / "disk/game.kept").string()}
                    : std::vector<std::string>{"--games", games.string(), "--game", game, "--size", "320x180", "--hear",
                                               heard.string()};
-    if (row.stop == Stop::shot) args.insert(args.end(), {"--shot", shot.string(), "--after", "3"});
+    // The shot comes a few seconds after the start, once the disk is frozen.
+    if (row.stop == Stop::shot) args.insert(args.end(), {"--shot", shot.string(), "--after", row.studio ? "6" : "3"});
     program.emplace(args, home, temp.path(), err);
     unsigned long window = 0;
-    if (row.studio) {
+    if (row.studio && row.stop == Stop::shot) {
+      window = find_window("^Kestrune");
+    } else if (row.studio) {
       window = studio_window_test::drop_a_fir(*program, games, temp.path() / "mirror");
     } else {
       window = find_window(game);
@@ -85,7 +89,9 @@ TEST(FrozenTargets, WhatTheUserAskedForIsWrittenWholeAfterTheWindowHasGone) {
     } else if (row.stop != Stop::shot) {
       ::kill(program->pid(), SIGTERM);
     }
-    EXPECT_TRUE(wait_window_gone(window, 10s)) << program->all_lines() << read_file_text(err);
+    // The studio's window is hidden at its shot, and goes with its teardown.
+    EXPECT_TRUE(wait_window_gone(window, 10s, row.studio && row.stop == Stop::shot))
+        << program->all_lines() << read_file_text(err);
     if (row.stop != Stop::shot) {
       EXPECT_LT(Clock::now() - asked, 10s);
     }
@@ -100,7 +106,10 @@ TEST(FrozenTargets, WhatTheUserAskedForIsWrittenWholeAfterTheWindowHasGone) {
     const bool by_signal = row.stop == Stop::signal || row.stop == Stop::second_signal;
     EXPECT_EQ(program->wait_exit(20s), by_signal ? 128 + SIGTERM : 0) << program->all_lines() << read_file_text(err);
     const std::string said = read_file_text(err);
-    if (row.studio) {
+    if (row.studio && row.stop == Stop::shot) {
+      // Nothing was kept aside: a shot is no signal.
+      EXPECT_FALSE(fs::exists(temp.path() / "disk/unsaved"));
+    } else if (row.studio) {
       EXPECT_TRUE(said.contains(common::format("kestrune: the changes not saved to {} (scene) are kept in {}/disk/unsaved/",
                                                game, temp.path().string())))
           << said;
