@@ -34,9 +34,9 @@ void catch_close_signals(void (*at_signal)() = nullptr);
 // disk takes. Given before the window's loop runs; none by default.
 void keep_at_close_signal(std::function<void()> keep);
 
-// While one lives, a file the user asked for is being written: the program doesn't end by the
-// close watch, and a closing signal that isn't the first ends it at once, saying
-// "kestrune: ended before {path} was written; it is left as it was". Any thread.
+// While one lives, the file at `path` that the user asked for is being written: the close watch
+// doesn't end the program, and a closing signal that isn't the first ends it at once, saying on
+// standard error that the file was not written and is as it was. Any thread.
 class UserFileWrite {
  public:
   explicit UserFileWrite(const std::filesystem::path& path);
