@@ -16,7 +16,7 @@
 
   const parts = global.KRMenuParts;
   if (!parts || !parts.lines) return; // no lines: the page has no overlay
-  const { lookOf, lower, pixelsOr } = parts.styles;
+  const { lenOf, lookOf, lower, pixelsOr } = parts.styles;
   const { GroupArranged, itemsOf, NO_EDGES, Placed, RowArranged } = parts.boxes;
   const { cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marV, maxW, rowsOf,
     tableWidths } = parts.measures;
@@ -381,22 +381,26 @@
 
   // A transform's translates: [share of the width, share of the height, pixels across, pixels
   // down], summed over each translate it holds, kept with the style's look with the transform read
-  // (a style placed again, placeFrom, may hold another).
+  // (a style placed again, placeFrom, may hold another). One that reads the viewport's size is read
+  // again each time: the window may have changed.
   function translateOf(s) {
     const look = lookOf(s);
     const t = s.transform;
     if (look.translate === null || look.translated !== t) {
       look.translate = translationOf(s);
-      look.translated = t;
+      look.translated = VIEWPORT_UNIT.test(t) ? undefined : t;
     }
     return look.translate;
   }
 
   const NO_TRANSLATION = Object.freeze([0, 0, 0, 0]);
-  const TRANSLATE = /translate(x|y)?\(([^)]*)\)/g;
+  // translate(), translateX(), translateY() and translate3d() (whose depth moves nothing on the
+  // page), their arguments holding parentheses two deep (calc() of a parenthesis, var()).
+  const TRANSLATE = /translate(x|y|3d)?\(((?:[^()]|\((?:[^()]|\([^()]*\))*\))*)\)/g;
   const SHIFT = /^\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*$/;
   // (one or two lengths as SHIFT reads each, read in one go: a translate written every frame)
   const SHIFTS = /^\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*(?:,\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*)?$/;
+  const VIEWPORT_UNIT = /\dv(?:w|h|min|max)\b/i;
 
   // (a transform of plain translates alone read natively where the host reads one,
   // KRColours.translates: one written every frame costs its patterns more than placing the box)
@@ -413,27 +417,54 @@
     const out = [0, 0, 0, 0];
     TRANSLATE.lastIndex = 0;
     for (let m = TRANSLATE.exec(t); m !== null; m = TRANSLATE.exec(t)) {
-      const both = SHIFTS.exec(m[2]);
+      const both = m[1] === "3d" ? null : SHIFTS.exec(m[2]);
       if (both !== null) {
         shiftOf(out, m[1] === "y" ? 1 : 0, both[1], both[2]);
         if (m[1] === undefined && both[3] !== undefined) shiftOf(out, 1, both[3], both[4]);
         continue;
       }
-      const args = m[2].split(",");
-      if (m[1] === "y") shiftBy(out, 1, args[0]);
+      const args = argumentsOf(m[2]);
+      if (m[1] === "y") shiftBy(s, out, 1, args[0]);
       else {
-        shiftBy(out, 0, args[0]);
-        if (m[1] !== "x" && args.length > 1) shiftBy(out, 1, args[1]);
+        shiftBy(s, out, 0, args[0]);
+        if (m[1] !== "x" && args.length > 1) shiftBy(s, out, 1, args[1]);
       }
     }
     return out;
   }
 
-  // A translate's length `arg` added to out's share of the box (axis) or its pixels (axis + 2);
-  // a length it can't read adds nothing.
-  function shiftBy(out, axis, arg) {
+  // A function's arguments, split at the commas outside its inner parentheses.
+  function argumentsOf(text) {
+    const args = [];
+    let depth = 0, from = 0;
+    for (let i = 0; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      if (c === 40) depth++; // (
+      else if (c === 41) depth--; // )
+      else if (c === 44 && depth === 0) { // ,
+        args.push(text.slice(from, i));
+        from = i + 1;
+      }
+    }
+    args.push(text.slice(from));
+    return args;
+  }
+
+  // A translate's length `arg` of style s added to out's share of the box (axis) and its pixels
+  // (axis + 2); a length it can't read adds nothing. Beyond plain pixels and percentages (em, rem,
+  // vw, calc(), var()) the length is read twice, against a box of no size and of one pixel: a
+  // length is its pixels and its share of the box summed, so the two readings give both.
+  function shiftBy(s, out, axis, arg) {
     const m = SHIFT.exec(arg);
-    if (m !== null) shiftOf(out, axis, m[1], m[2]);
+    if (m !== null) {
+      shiftOf(out, axis, m[1], m[2]);
+      return;
+    }
+    const pixels = lenOf(s, arg, s.fs, 0);
+    const share = lenOf(s, arg, s.fs, 1) - pixels;
+    if (!Number.isFinite(pixels) || !Number.isFinite(share)) return;
+    out[axis] += share;
+    out[axis + 2] += pixels;
   }
 
   // A length of `number` and `unit` (a SHIFT's parts) added as shiftBy adds it.

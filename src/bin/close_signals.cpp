@@ -4,6 +4,7 @@
 #include <semaphore.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -11,9 +12,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
+#include "common/format.h"
+#include "common/path_error.h"
 #include "js/leaving.h"
 
 namespace kestrune {
@@ -26,8 +30,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kAnswersWithin{300};
 constexpr std::chrono::milliseconds kLooksEvery{20};
 // However the window thread answers, and once it carries its close out, the watch ends the program
-// this long after the grace: its own close is bounded by the grace, so this is only ever a thread
-// that answers and never ends, or one stuck after it took the close.
+// this long after the grace (or after the last write of a file the user asked for, which comes
+// after the window has gone and may take what the disk takes): its own close is bounded by the
+// grace, so this is only ever a thread that answers and never ends, or one stuck after it took
+// the close.
 constexpr std::chrono::milliseconds kLastWait{1500};
 
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
@@ -37,30 +43,25 @@ std::atomic<void (*)()> step_at_close{nullptr};
 std::atomic<int> caught{0};
 std::atomic<Clock::rep> last_answer{0};
 std::atomic<bool> closing_under_way{false};
+// The files the user asked for being written now, what a second signal says meanwhile, and when
+// the last such write ended.
+std::atomic<int> user_writes{0};
+std::atomic<const char*> said_if_ended{nullptr};
+std::atomic<Clock::rep> last_write_ended{0};
 sem_t woken;
 
 // What the watch keeps first, and whether it has.
 struct Keeping {
   std::mutex mutex;
   std::condition_variable changed;
-  std::function<void(Clock::time_point)> keep;
+  std::function<void()> keep;
+  bool began = false;
   bool kept = false;
 };
 
 Keeping& keeping() {
   static Keeping* const record = new Keeping;  // never freed: the watch may use it at the exit
   return *record;
-}
-
-// The close also leaves behind a page's call that the signal can't stop.
-void ask_to_close(int signal) {
-  // The step's system calls must not change what the interrupted code reads in errno.
-  const int interrupted_errno = errno;
-  if (void (*step)() = step_at_close.load()) step();
-  int none = 0;
-  if (caught.compare_exchange_strong(none, signal)) sem_post(&woken);
-  errno = interrupted_errno;
-  js::program_closing().ask();
 }
 
 void say_unsafely(std::string_view text) {
@@ -70,6 +71,23 @@ void say_unsafely(std::string_view text) {
     if (written <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+// The close also leaves behind a page's call that the signal can't stop. A signal after the first
+// while a file the user asked for is written ends the program at once, saying so.
+void ask_to_close(int signal) {
+  // The step's system calls must not change what the interrupted code reads in errno.
+  const int interrupted_errno = errno;
+  if (void (*step)() = step_at_close.load()) step();
+  int first = 0;
+  if (caught.compare_exchange_strong(first, signal)) {
+    sem_post(&woken);
+  } else if (const char* said = said_if_ended.load(); said != nullptr) {
+    say_unsafely(said);
+    ::_exit(128 + first);
+  }
+  errno = interrupted_errno;
+  js::program_closing().ask();
 }
 
 void watch() {
@@ -84,12 +102,13 @@ void watch() {
   // The window thread counts as answering from the signal on.
   window_answers();
   Keeping& record = keeping();
-  std::function<void(Clock::time_point)> keep;
+  std::function<void()> keep;
   {
     const std::scoped_lock lock(record.mutex);
     keep = record.keep;
+    record.began = true;
   }
-  if (keep) keep(deadline);
+  if (keep) keep();
   {
     const std::scoped_lock lock(record.mutex);
     record.kept = true;
@@ -97,10 +116,13 @@ void watch() {
   record.changed.notify_all();
   for (;;) {
     std::this_thread::sleep_for(kLooksEvery);
+    // Ending now would lose the file, and the end would wait for the disk all the same.
+    if (user_writes.load() > 0) continue;
     const Clock::time_point now = Clock::now();
     const Clock::time_point answered{Clock::duration(last_answer.load())};
+    const Clock::time_point written{Clock::duration(last_write_ended.load())};
     const bool stuck = now - answered >= kAnswersWithin && !closing_under_way.load();
-    if ((now >= deadline && stuck) || now >= deadline + kLastWait) {
+    if ((now >= deadline && stuck) || now >= std::max(deadline, written) + kLastWait) {
       say_unsafely("kestrune: the window didn't answer the close; the program ends without it\n");
       ::_exit(128 + caught.load());
     }
@@ -135,7 +157,7 @@ void catch_close_signals(void (*at_signal)()) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-void keep_at_close_signal(std::function<void(std::chrono::steady_clock::time_point deadline)> keep) {
+void keep_at_close_signal(std::function<void()> keep) {
   Keeping& record = keeping();
   const std::scoped_lock lock(record.mutex);
   record.keep = std::move(keep);
@@ -147,13 +169,33 @@ void window_closes() { closing_under_way.store(true); }
 
 int close_signal() { return caught.load(); }
 
+UserFileWrite::UserFileWrite(const std::filesystem::path& path) {
+  // Never freed: a signal handler may read it at any moment, even after the write. A run writes a
+  // few such files at most.
+  const auto* said = new std::string(common::format(
+      "kestrune: {}\n", common::path_error(path, "not written: the program was ended by a second signal while it was "
+                                                  "written, and what was there is as it was")));
+  user_writes.fetch_add(1);
+  said_before_ = said_if_ended.exchange(said->c_str());
+}
+
+UserFileWrite::~UserFileWrite() {
+  said_if_ended.store(said_before_);
+  // The writer's thread answered: one stuck elsewhere is found so a moment later.
+  window_answers();
+  last_write_ended.store(Clock::now().time_since_epoch().count());
+  user_writes.fetch_sub(1);
+}
+
 int status_after_close(int code) {
   const int signal = caught.load();
   if (signal == 0) return code;
   Keeping& record = keeping();
   std::unique_lock lock(record.mutex);
-  // The watch gives its keeping up at the grace; this bound is only for a watch that never woke.
-  record.changed.wait_for(lock, js::kLeaveGrace + kLastWait, [&] { return record.kept; });
+  // What the watch began to keep is written whole, however long the disk takes; the bound is only
+  // for a watch that never woke.
+  record.changed.wait_for(lock, js::kLeaveGrace + kLastWait, [&] { return record.kept || record.began; });
+  record.changed.wait(lock, [&] { return record.kept || !record.began; });
   return 128 + signal;
 }
 

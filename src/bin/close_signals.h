@@ -9,9 +9,17 @@
 // `js::kLeaveGrace` after the signal while its thread has stopped answering and hasn't taken the
 // close (it waits in the driver for a compositor that doesn't draw the window, or on an X server
 // that doesn't answer), and in any case a moment later.
+//
+// What the user asked to be written (the player's recording and shot, the studio's changes not
+// saved kept aside) is written whole, however slow the disk: the window goes first, and while
+// such a file is written (a UserFileWrite lives) the watch doesn't end the program, which would
+// lose it (the process can't end sooner anyway while a thread waits on the disk in the kernel).
+// A second closing signal meanwhile ends the program at once: the file is left as it was, and
+// standard error says so.
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 namespace kestrune {
@@ -22,9 +30,23 @@ namespace kestrune {
 void catch_close_signals(void (*at_signal)() = nullptr);
 
 // What the close watch does first at a closing signal, on its own thread, before the program may
-// end: keeps what the close would lose, giving its wait on the disk up at `deadline` (the one
-// grace of the close). Given before the window's loop runs; none by default.
-void keep_at_close_signal(std::function<void(std::chrono::steady_clock::time_point deadline)> keep);
+// end: keeps what the close would lose, writing it whole under a UserFileWrite however long the
+// disk takes. Given before the window's loop runs; none by default.
+void keep_at_close_signal(std::function<void()> keep);
+
+// While one lives, the file at `path` that the user asked for is being written: the close watch
+// doesn't end the program, and a closing signal that isn't the first ends it at once, saying on
+// standard error that the file was not written and is as it was. Any thread.
+class UserFileWrite {
+ public:
+  explicit UserFileWrite(const std::filesystem::path& path);
+  UserFileWrite(const UserFileWrite&) = delete;
+  UserFileWrite& operator=(const UserFileWrite&) = delete;
+  ~UserFileWrite();
+
+ private:
+  const char* said_before_;
+};
 
 // The window thread says it answers: each time round its loop, and while it waits on a page or on
 // its disk. Cheap; any thread.
@@ -38,8 +60,8 @@ void window_closes();
 int close_signal();
 
 // The program's exit status once its road is over: `code`, or after a closing signal 128 plus its
-// number, once the close watch has kept what it keeps (the close button and a game's own quit
-// leave `code` as it is).
+// number, once the close watch has kept what it keeps, written whole (the close button and a
+// game's own quit leave `code` as it is).
 int status_after_close(int code);
 
 // For a road without a window, which a signal simply ends: from now on SIGINT, SIGTERM and

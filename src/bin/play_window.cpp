@@ -102,16 +102,26 @@ PlayWindow::~PlayWindow() = default;
 
 void PlayWindow::leave_to_exit() {
   if (!running_) return;
-  running_->pads.reset();
-  running_->stopping_sound.reset();
+  leave_screen();
   running_->sound.reset();  // the device stops at a buffer's end, not cut off by the exit
-  // The window goes now: the display's connection goes only with the process's last thread, and
-  // a page left behind may sit in the kernel (a frozen disk) long after the exit. Its surface is
-  // let go of first, as the window must outlive it.
-  running_->gpu.surface.Unconfigure();
-  running_->gpu.surface = nullptr;
-  running_->window.reset();
   static_cast<void>(running_.release());
+}
+
+void PlayWindow::leave_screen() {
+  Running& run = *running_;
+  if (!run.window) return;
+  // The window goes now, before what the run writes at its end (which waits on the disk): the
+  // display's connection goes only with the process's last thread, and a page left behind may sit
+  // in the kernel (a frozen disk) long after the exit. Its surface is let go of first, as the
+  // window must outlive it.
+  run.gpu.surface.Unconfigure();
+  run.gpu.surface = nullptr;
+  run.window.reset();
+  mark_step("window-gone");
+  run.pads.reset();
+  run.stopping_sound.reset();
+  // What was heard stays for the recording.
+  if (run.sound) run.sound->stop_playing();
 }
 
 void PlayWindow::end(std::string text) {
@@ -253,6 +263,7 @@ void PlayWindow::feed_mixer() {
 
 Result<void> PlayWindow::write_heard(const std::filesystem::path& path) {
   if (!running_ || !running_->sound) return {};
+  const UserFileWrite writing(path);
   auto written = running_->sound->write_heard(path, std::cout);
   std::fflush(stdout);
   return written;
@@ -342,11 +353,13 @@ void PlayWindow::close_requested() {
   // The page's farewell may not hold the close: a call that doesn't let go is left behind.
   js::program_closing().leave();
   window_closes();
+  (void)running_->page->event("pagehide");
+  // The game has ended for the user once the window and the sound have gone; the recording is
+  // written after, however long the disk takes.
+  leave_screen();
   if (options_.hear) {
     if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
   }
-  window_answers();  // the close goes on: the recording written, the farewell next
-  (void)running_->page->event("pagehide");
   exit_ = true;
 }
 
@@ -464,8 +477,9 @@ void PlayWindow::while_page_runs(Running& run) {
   const HeardWhileWaiting heard = hear_while_waiting();
   if (heard.quit || heard.close) js::program_closing().ask();
   if (heard.exposed) run.window_current = false;
-  // A surface that fails here fails again at the frame's own present, which ends the run.
-  if (!window_shows_page(run)) static_cast<void>(present_page(run));
+  // A surface that fails here fails again at the frame's own present, which ends the run; a window
+  // that has gone shows nothing.
+  if (run.window && !window_shows_page(run)) static_cast<void>(present_page(run));
   run.gpu.instance.ProcessEvents();
 }
 
@@ -485,13 +499,17 @@ void PlayWindow::take_shot() {
   const auto shoot = [&]() -> Result<void> {
     const auto image = TRY(run.renderer->read_frame());
     const std::vector<std::uint8_t> bytes = TRY(png::encode_rgb(image.width, image.height, image.pixels));
+    // The run has ended for the user once the picture is taken; it is written after, however long
+    // the disk takes.
+    leave_screen();
+    const UserFileWrite writing(*options_.shot);
     TRY(common::write_file_atomically(*options_.shot, bytes));
     common::println("saved {} ({}×{})", options_.shot->string(), image.width, image.height);
     std::fflush(stdout);
     return {};
   };
   if (auto shot = shoot(); !shot) error_ = shot.error();
-  run.stopping_sound.reset();
+  leave_screen();
   if (options_.hear) {
     if (auto written = write_heard(*options_.hear); !written) error_ = written.error();
   }

@@ -120,6 +120,10 @@ class PlayWindow {
   bool shot_due() const;
   // The run ends with a shot: stops the sound on a thread of its own, once.
   void begin_stopping_sound();
+  // The run has ended for the user: takes the window off the screen, lets the controllers go and
+  // stops the sound (keeping what was heard), before what it writes at its end. Once; nothing is
+  // presented after.
+  void leave_screen();
   void take_shot();
   void close_requested();
   void resized();

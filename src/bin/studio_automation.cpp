@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "bin/close_signals.h"
 #include "bin/studio_window.h"
 #include "common/files.h"
 #include "common/format.h"
@@ -70,13 +71,26 @@ void StudioWindow::after_frame() {
   }
   if (options_.shot && seconds_since(options_.start) >= options_.after) {
     const std::filesystem::path file = *std::exchange(options_.shot, std::nullopt);
-    if (auto taken = shot(file); !taken) error_ = taken.error();
+    const Result<Shot> taken = shot(file);
+    // The studio has ended for the user once the picture is taken: its game stops and its window
+    // is hidden, and the picture is written after, however long the disk takes.
     studio.stop_play();
+    SDL_HideWindow(window_.get());
+    if (!taken) {
+      error_ = taken.error();
+    } else {
+      const UserFileWrite writing(file);
+      if (auto written = common::write_file_atomically(file, taken->png); !written) {
+        error_ = written.error();
+      } else {
+        say("{}", taken->said);
+      }
+    }
     ending_ = true;
   }
 }
 
-Result<void> StudioWindow::shot(const std::filesystem::path& file) {
+Result<StudioWindow::Shot> StudioWindow::shot(const std::filesystem::path& file) {
   studio::Studio& studio = *studio_;
   const std::uint32_t width = surface_.width, height = surface_.height;
   wgpu::TextureDescriptor described;
@@ -94,16 +108,15 @@ Result<void> StudioWindow::shot(const std::filesystem::path& file) {
   gpu_->queue.Submit(1, &commands);
 
   const std::vector<std::uint8_t> rgb = TRY(ui::paint::read_back(*gpu_, texture, width, height));
-  const std::vector<std::uint8_t> png = TRY(png::encode_rgb(width, height, rgb));
-  TRY(common::write_file_atomically(file, png));
+  std::vector<std::uint8_t> png = TRY(png::encode_rgb(width, height, rgb));
   std::string game;
   if (studio.screen == studio::StudioScreen::play && studio.play_run) {
     game = common::format(", the game at {} frames a second, its page's work {:.1f} ms a frame", studio.play_run->fps,
                        studio.play_run->work);
   }
-  say("saved {} ({}×{}, the {} screen{}; {})", file.string(), width, height, studio::screen_name(studio.screen), game,
-      machine_name());
-  return {};
+  return Shot{.png = std::move(png),
+              .said = common::format("saved {} ({}×{}, the {} screen{}; {})", file.string(), width, height,
+                                     studio::screen_name(studio.screen), game, machine_name())};
 }
 
 }  // namespace kestrune

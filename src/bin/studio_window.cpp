@@ -85,21 +85,17 @@ std::optional<studio::StudioScreen> screen_named(std::string_view name) {
 }
 
 // At a closing signal, on the close watch's thread (bin/close_signals.h): the changes not saved as
-// the window thread last recorded them, written into a copy of the page on a disk thread of its
-// own and waited for until the close's grace ends; the terminal is told where they are.
-void keep_unsaved_aside(const studio::UnsavedSnapshot& unsaved, const std::filesystem::path& app_folder,
-                        Clock::time_point deadline) {
+// the window thread last recorded them, written into a copy of the page, whole however long the
+// disk takes (the window goes meanwhile, and the program ends once it is written); the terminal
+// is told where they are.
+void keep_unsaved_aside(const studio::UnsavedSnapshot& unsaved, const std::filesystem::path& app_folder) {
   const std::optional<studio::UnsavedGame> game = unsaved.recorded();
   if (!game) return;
-  auto copy = std::make_shared<Result<std::filesystem::path>>(std::unexpected(std::string()));
-  common::DiskThread disk;
-  const bool written = disk.run(
-      [copy, game = *game, app_folder, now = std::chrono::system_clock::now()] {
-        *copy = studio::write_unsaved_copy(app_folder, game, now);
-      },
-      [deadline] { return Clock::now() < deadline; });
-  disk.leave_by(deadline);
-  const Result<std::filesystem::path> kept = written ? *copy : Result<std::filesystem::path>(studio::Studio::disk_given_up());
+  Result<std::filesystem::path> kept = std::unexpected(std::string());
+  {
+    const UserFileWrite writing(studio::unsaved_folder(app_folder));
+    kept = studio::write_unsaved_copy(app_folder, *game, std::chrono::system_clock::now());
+  }
   common::println(stderr, "kestrune: {}", common::terminal_text(studio::kept_aside_line(*game, kept)));
 }
 
@@ -122,9 +118,7 @@ Result<void> run_studio(StudioOptions options) {
     const std::filesystem::path app_folder = app_folder_for(options);
     StudioWindow window(std::move(options), &gpu_start);
     // A signal can't wait for an answer: what isn't saved is kept aside, never written into the page.
-    keep_at_close_signal([unsaved = window.unsaved(), app_folder](Clock::time_point deadline) {
-      keep_unsaved_aside(*unsaved, app_folder, deadline);
-    });
+    keep_at_close_signal([unsaved = window.unsaved(), app_folder] { keep_unsaved_aside(*unsaved, app_folder); });
     window.run();
     site::end_asks_under_way();
     return window.error();

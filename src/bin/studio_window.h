@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bin/frame_pacing.h"
 #include "bin/options.h"
@@ -65,8 +66,13 @@ class StudioWindow {
 
   // Whether the header has been arranged in the interface's last frame (its kit tab has a place).
   static bool layout_ready(const ui::Ui& ui);
-  // Draws the frame just built into a texture of its own and writes it to the file as a PNG.
-  Result<void> shot(const std::filesystem::path& file);
+  // The frame just built, drawn into a texture of its own, as a PNG, and the line that says it was
+  // saved into the file.
+  struct Shot {
+    std::vector<std::uint8_t> png;
+    std::string said;
+  };
+  Result<Shot> shot(const std::filesystem::path& file);
 
   // Built by start-up.
   studio::Studio& studio() { return *studio_; }

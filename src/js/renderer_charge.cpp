@@ -36,7 +36,8 @@ bool RendererCharge::count(std::span<const std::uint32_t> words, std::span<const
           const std::uint64_t wanted = std::uint64_t{field(3)} * stream::kVertexBytes;
           const std::size_t bytes =
               static_cast<std::size_t>(std::min<std::uint64_t>(wanted, block_size(blocks, field(2))));
-          if (!keep(meshes_, field(1), bytes, memory)) return false;
+          const std::size_t indices = bytes / stream::kVertexBytes * kMeshIndexBytes;
+          if (!keep(meshes_, field(1), bytes + indices, memory)) return false;
           break;
         }
         case stream::Op::free: let_go(meshes_, field(1), memory); break;

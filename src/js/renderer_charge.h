@@ -26,6 +26,9 @@ namespace js {
 // as much again at worst; a dynamic mesh's copy kept by the renderer and the vertices sent again
 // each frame out of it alike.
 inline constexpr std::size_t kRendererCopies = 2;
+// A still mesh's buffer holds, after its vertices, a 32-bit index a vertex where its vertices
+// share corners (player::shared_vertex_indices).
+inline constexpr std::size_t kMeshIndexBytes = 4;
 // What each one costs besides its bytes: its entries in the renderer's tables and this one, its
 // buffer's or texture's records in the driver, and a picture's bind group (a memory map of its own
 // on a CPU driver).

@@ -79,7 +79,7 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
     }
     if (slice.count == 0) return {};
     const auto draw_offset = pack_draw_uniforms(draw_stride_, m, tint, extra, walk.draw_blocks);
-    walk.world.push_back({slice.buffer, slice.first, slice.count, walk.frame_offset, draw_offset,
+    walk.world.push_back({slice.buffer, slice.first, slice.count, slice.indices_at, walk.frame_offset, draw_offset,
                           walk.through, kind, std::move(picture)});
     return {};
   };
@@ -161,7 +161,8 @@ Result<void> FrameRenderer::draw_frame_walk(std::span<const stream::DrawRecord> 
               const auto slice = TRY(mesh_for_draw(walk.resend, caster.mesh, meshes_, walk.resend_bytes));
               const auto draw_offset =
                   pack_draw_uniforms(draw_stride_, model(caster.model), {1, 1, 1, 1}, {0, 0, 0, 0}, walk.draw_blocks);
-              walk.casters.push_back({slice.buffer, slice.first, slice.count, walk.frame_offset, draw_offset});
+              walk.casters.push_back(
+                  {slice.buffer, slice.first, slice.count, slice.indices_at, walk.frame_offset, draw_offset});
               return {};
             },
             [&](const stream::ShadowsDone& done) -> Result<void> {

@@ -99,6 +99,18 @@ void FrameRenderer::set_vertices(const wgpu::RenderPassEncoder& pass, const wgpu
                        std::uint64_t{count} * stream::kVertexBytes);
 }
 
+void FrameRenderer::draw_mesh(const wgpu::RenderPassEncoder& pass, const wgpu::Buffer& own, std::uint64_t indices_at,
+                              std::uint32_t first, std::uint32_t count) const {
+  if (indices_at == 0) {
+    set_vertices(pass, own, first, count);
+    pass.Draw(count, 1, 0, 0);
+    return;
+  }
+  pass.SetVertexBuffer(0, own, 0, indices_at);
+  pass.SetIndexBuffer(own, wgpu::IndexFormat::Uint32, indices_at);
+  pass.DrawIndexed(count, 1, first, 0, 0);
+}
+
 void FrameRenderer::bind_draw_block(const wgpu::RenderPassEncoder& pass, std::uint32_t offset) {
   if (!draw_groups_) {
     pass.SetBindGroup(1, draws_.bind_group, 1, &offset);
@@ -137,8 +149,7 @@ void FrameRenderer::record_sun_pass(Part& part, const Walk& walk) {
   };
   record_in_parts(part, walk, walk.casters, begin, [&](const wgpu::RenderPassEncoder& pass, std::size_t k) {
     const CasterDraw& caster = walk.casters[k];
-    set_vertices(pass, caster.buffer, caster.first, caster.count);
-    pass.Draw(caster.count, 1, 0, 0);
+    draw_mesh(pass, caster.buffer, caster.indices_at, caster.first, caster.count);
   });
   last_passes_.emplace_back(label::kSunPicture);
 }
@@ -166,11 +177,12 @@ void FrameRenderer::record_world_pass(Part& part, const Walk& walk, const wgpu::
     if (key != last_key) pass.SetPipeline(pipelines[k]);
     last_key = key;
     if (draw.picture) pass.SetBindGroup(2, picture_group(*draw.picture));
-    set_vertices(pass, draw.buffer, draw.first, draw.count);
-    if (world_program(draw.kind).per_vertex_quads)
+    if (world_program(draw.kind).per_vertex_quads) {
+      set_vertices(pass, draw.buffer, draw.first, draw.count);
       pass.Draw(4, draw.count, 0, 0);
-    else
-      pass.Draw(draw.count, 1, 0, 0);
+    } else {
+      draw_mesh(pass, draw.buffer, draw.indices_at, draw.first, draw.count);
+    }
     if (draw.picture) pass.SetBindGroup(2, default_picture_);
   });
   last_passes_.emplace_back(label::kWorld);

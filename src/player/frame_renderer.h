@@ -231,6 +231,10 @@ class FrameRenderer {
                         const wgpu::BindGroup& source);
   void set_vertices(const wgpu::RenderPassEncoder& pass, const wgpu::Buffer& own, std::uint32_t first,
                     std::uint32_t count) const;
+  // Draws `count` of a mesh's vertices from `first`: by its indices where its buffer holds them
+  // (from `indices_at`), as they stand otherwise.
+  void draw_mesh(const wgpu::RenderPassEncoder& pass, const wgpu::Buffer& own, std::uint64_t indices_at,
+                 std::uint32_t first, std::uint32_t count) const;
   // Binds the draw block at `offset` in the draw buffer: its own group (made the first time, and
   // again for a grown buffer) where the renderer binds groups, else the one at a dynamic offset.
   void bind_draw_block(const wgpu::RenderPassEncoder& pass, std::uint32_t offset);

@@ -16,6 +16,7 @@ namespace player {
 struct WorldDraw {
   wgpu::Buffer buffer;  // none: "vertices sent again"
   std::uint32_t first = 0, count = 0;
+  std::uint64_t indices_at = 0;
   std::uint32_t frame_offset = 0, draw_offset = 0;
   bool through = false;
   ProgramKind kind = ProgramKind::still;
@@ -25,6 +26,7 @@ struct WorldDraw {
 struct CasterDraw {
   wgpu::Buffer buffer;
   std::uint32_t first = 0, count = 0;
+  std::uint64_t indices_at = 0;
   std::uint32_t frame_offset = 0, draw_offset = 0;
 };
 

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "common/result.h"
 #include "player/uniforms.h"
@@ -21,6 +23,7 @@ struct UploadedMesh {
   wgpu::Buffer buffer;
   std::uint32_t count = 0;
   std::uint64_t generation = 0;
+  std::uint64_t indices_at = 0;  // where its buffer's indices start after its vertices; 0: none
 };
 
 // A uniform buffer with its size and dynamic-offset bind group.
@@ -40,10 +43,16 @@ struct MeshSlice {
   wgpu::Buffer buffer;
   std::uint32_t first = 0;
   std::uint32_t count = 0;
+  std::uint64_t indices_at = 0;
 };
 
 // (mesh name, generation) -> first vertex of its bytes in the frame's resend bytes.
 using ResendMap = std::map<std::pair<std::string, std::uint64_t>, std::uint32_t>;
+
+// For each of a still mesh's vertices, the first of the vertices just before it that is the same,
+// so a driver that shades each vertex an index names once shades a quad's shared corners once; none
+// where fewer than a quarter are shared.
+std::vector<std::uint32_t> shared_vertex_indices(std::span<const std::uint8_t> vertices);
 
 // The vertices of the named mesh for one draw: a still mesh's own buffer, or a dynamic mesh's
 // bytes appended to `resend_bytes` once a frame. Fails with "no mesh {}" when the page never

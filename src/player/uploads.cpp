@@ -2,7 +2,9 @@
 // (the pictures themselves are kept by picture_store.cpp). What they hold counts in the page's
 // memory, charged on the page's thread as its takes hand them over (js/renderer_charge.h).
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "common/format.h"
 #include "player/frame_renderer.h"
@@ -18,13 +20,33 @@ constexpr std::uint64_t kSpareMeshBytes = std::uint64_t{64} << 20;
 
 }  // namespace
 
+std::vector<std::uint32_t> shared_vertex_indices(std::span<const std::uint8_t> vertices) {
+  constexpr std::size_t kBack = 5;
+  const std::size_t count = vertices.size() / stream::kVertexBytes;
+  std::vector<std::uint32_t> indices(count);
+  std::size_t shared = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    indices[i] = static_cast<std::uint32_t>(i);
+    const std::uint8_t* v = vertices.data() + i * stream::kVertexBytes;
+    for (std::size_t back = 1; back <= kBack && back <= i; ++back) {
+      if (std::memcmp(v, v - back * stream::kVertexBytes, stream::kVertexBytes) == 0) {
+        indices[i] = indices[i - back];
+        ++shared;
+        break;
+      }
+    }
+  }
+  if (shared * 4 < count) return {};
+  return indices;
+}
+
 Result<MeshSlice> mesh_for_draw(ResendMap& resend, const std::string& name,
                                 const std::unordered_map<std::string, UploadedMesh>& meshes,
                                 Bytes& resend_bytes) {
   const auto found = meshes.find(name);
   if (found == meshes.end()) return fail("no mesh {} (never sent, or let go)", name);
   const UploadedMesh& mesh = found->second;
-  if (mesh.buffer) return MeshSlice{mesh.buffer, 0, mesh.count};
+  if (mesh.buffer) return MeshSlice{mesh.buffer, 0, mesh.count, mesh.indices_at};
   const auto key = std::make_pair(name, mesh.generation);
   if (const auto sent = resend.find(key); sent != resend.end())
     return MeshSlice{nullptr, sent->second, mesh.count};
@@ -52,12 +74,15 @@ Result<void> FrameRenderer::upload_mesh(const std::string& name, std::span<const
     return {};
   }
   if (entry.buffer) let_go_of_mesh_buffer(std::move(entry.buffer));
-  wgpu::Buffer buffer = mesh_buffer(name, bytes);
+  const std::vector<std::uint32_t> indices = shared_vertex_indices(vertices.first(bytes));
+  const std::uint64_t index_bytes = indices.size() * sizeof(std::uint32_t);
+  wgpu::Buffer buffer = mesh_buffer(name, bytes + index_bytes);
   if (bytes > 0) {
     // Queue writes take multiples of 4 bytes; 20-byte vertices always are.
     gpu_.queue.WriteBuffer(buffer, 0, vertices.data(), bytes);
   }
-  entry = UploadedMesh{{}, std::move(buffer), count, entry.generation + 1};
+  if (index_bytes > 0) gpu_.queue.WriteBuffer(buffer, bytes, indices.data(), index_bytes);
+  entry = UploadedMesh{{}, std::move(buffer), count, entry.generation + 1, index_bytes > 0 ? bytes : 0};
   return {};
 }
 
@@ -78,7 +103,8 @@ wgpu::Buffer FrameRenderer::mesh_buffer(const std::string& name, std::uint64_t b
     spare_meshes_.erase(spare);
     return buffer;
   }
-  return render::make_buffer(gpu_.device, name.c_str(), needed, wgpu::BufferUsage::Vertex | wgpu::BufferUsage::CopyDst);
+  return render::make_buffer(gpu_.device, name.c_str(), needed,
+                             wgpu::BufferUsage::Vertex | wgpu::BufferUsage::Index | wgpu::BufferUsage::CopyDst);
 }
 
 void FrameRenderer::let_go_of_mesh_buffer(wgpu::Buffer buffer) { released_meshes_.push_back(std::move(buffer)); }

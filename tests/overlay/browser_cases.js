@@ -81,6 +81,9 @@ body { margin: 0 }
   <div id="a3" style="position: absolute; left: 20px; right: 20px; top: 50px; bottom: 100px"></div>
   <div id="a4" style="position: absolute; left: 0; top: 0; margin: 5px; width: 10px; height: 10px"></div>
   <div id="a5" style="position: absolute; inset: 120px 300px 40px 60px"></div>
+  <div id="a6" style="position: absolute; left: 100px; top: 100px; width: 40px; height: 20px; font-size: 10px; transform: translate(1.5em, calc(50% - 3px))"></div>
+  <div id="a7" style="position: absolute; left: 200px; top: 20px; width: 30px; height: 10px; transform: translate3d(-2vw, 10%, 0)"></div>
+  <div id="a8" style="--dx: 7px; position: absolute; left: 150px; top: 150px; width: 20px; height: 20px; transform: translateX(var(--dx)) translateY(calc((100% - 4px) / 2))"></div>
 </div></section>
 <section class="case" id="c9">
   <div class="bb" id="m1"></div>

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "support/step_times.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -100,6 +102,16 @@ Row row(std::string name, std::vector<std::string> args) {
   made.name = std::move(name);
   made.args = std::move(args);
   return made;
+}
+
+// When the run marked the step (support/step_times.h); none when it didn't.
+std::optional<Clock::time_point> marked_at(const std::string& err, const std::string& name) {
+  for (const auto& [step, ms] : step_times(err)) {
+    if (step == name) {
+      return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms)));
+    }
+  }
+  return std::nullopt;
 }
 
 class HostileGames : public testing::Test {
@@ -303,6 +315,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
       // The same, when the step never lets go: the close still closes, the recording made whole.
       row("sigterm-search", {"--game", "keeps-then-search", "--store", at("sigterm-search.kept").string(), "--hear",
                             at("sigterm-search.wav").string()})
+          .with("KESTRUNE_STEP_TIMES=1")
           .says(common::format("heard {} (", at("sigterm-search.wav").string()))
           .terminated_after(at("sigterm-search.kept"))
           .then([this] {
@@ -359,6 +372,7 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
     if (name == "search") continue;  // sigterm-search, above
     const std::string kept = "sigterm-" + name + ".kept";
     rows.push_back(row("sigterm-" + name, {"--game", "keeps-then-" + name, "--store", at(kept).string()})
+                       .with("KESTRUNE_STEP_TIMES=1")
                        .terminated_after(at(kept))
                        .then([this, kept] { EXPECT_EQ(temp_.read(kept), "seen\tframe 2\n"); }));
   }
@@ -418,13 +432,19 @@ TEST_F(HostileGames, NoneHangsCrashesEscapesOrDestroys) {
     EXPECT_LT(row.processor, plays.processor + kScriptLimit + seconds(4) + shown_while(kScriptLimit + seconds(4))) << name;
   }
   // A signal is a close: the recording written and the loop stopped by the signal (exit code 0:
-  // the limit would have ended it with 1 and its text), within moments even when the step never
-  // lets go (on the clock: a generous bound for a loaded machine).
+  // the limit would have ended it with 1 and its text), the window gone within moments even when
+  // the step never lets go, and the program ended moments after its last step. The recording is
+  // written between the two, once the window has gone, and takes what the disk takes: a busy disk
+  // only makes that part longer. On the clock: a generous bound for a loaded machine.
   for (const char* name : {"sigterm", "sigterm-native"}) EXPECT_NE(find(name).signalled, Clock::time_point{}) << name;
   for (const auto& [name, step] : stuck_steps) {
     const Row& row = find("sigterm-" + name);
     EXPECT_NE(row.signalled, Clock::time_point{}) << name;
-    EXPECT_LT(row.ended - row.signalled, seconds(10)) << name;
+    const std::string err = read_file_text(at("runs/" + row.name + ".err"));
+    const Clock::time_point gone = marked_at(err, "window-gone").value_or(row.ended);
+    const Clock::time_point last = marked_at(err, "exit").value_or(row.ended);
+    EXPECT_LT(gone - row.signalled, seconds(10)) << name;
+    EXPECT_LT((gone - row.signalled) + (row.ended - std::max(last, gone)), seconds(10)) << name;
   }
   // Nothing was left beside the targets, and the refused ones are as they were.
   EXPECT_EQ(std::distance(fs::directory_iterator(at("targets")), {}), made_device ? 6 : 5);

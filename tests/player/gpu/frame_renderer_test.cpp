@@ -233,6 +233,37 @@ TEST_F(FrameRendererTest, SeeThroughIsPremultipliedOverTheWorld) {
   expect_near(pixel(image, 8, 8), {0, 0, 255}, 0, "nothing");
 }
 
+// A still mesh is drawn by its indices, a quad's shared corners named once: whole and in ranges it
+// draws what the same vertices sent again each frame (drawn as they stand) draw.
+TEST_F(FrameRendererTest, AStillMeshDrawnByItsIndicesDrawsWhatItsVerticesDraw) {
+  auto r = renderer();
+  std::vector<scene::Vertex> quads;
+  const std::array<std::array<std::uint8_t, 4>, 3> colours = {{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}};
+  for (int k = 0; k < 3; ++k) {
+    scene::Vertex paint{{0, 0, 0}, {0, 0, 1}, 0, colours[static_cast<std::size_t>(k)]};
+    const float left = -0.9f + 0.6f * static_cast<float>(k);
+    for (scene::Vertex v : scene::square(-0.8f, 0.8f, 0, paint)) {
+      v.pos[0] = v.pos[0] < 0 ? left : left + 0.5f;
+      quads.push_back(v);
+    }
+  }
+  const stream::Bytes bytes = scene::mesh_bytes(quads);
+  ASSERT_FALSE(shared_vertex_indices(bytes).empty());
+  ASSERT_TRUE(r.draw_frame(Records{scene::frame(48, 16), stream::Mesh{false, "h1", bytes}, stream::Mesh{true, "h2", bytes}}));
+  const auto fx = [](const char* mesh, std::uint32_t first, std::uint32_t count) {
+    return stream::Fx{.as_points = false, .dot_size = 0, .first_vertex = first, .vertex_count = count, .mesh = mesh};
+  };
+  for (const auto& [first, count] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 18}, {6, 6}, {12, 6}, {3, 9}}) {
+    const auto indexed = drawn(r, {scene::begin({0, 0, 0}), scene::air(), fx("h1", first, count)});
+    const auto plain = drawn(r, {scene::begin({0, 0, 0}), scene::air(), fx("h2", first, count)});
+    EXPECT_TRUE(indexed.pixels == plain.pixels) << "from " << first << ", " << count;
+  }
+  // The middle quad alone: its green, nothing either side.
+  const auto middle = drawn(r, {scene::begin({0, 0, 0}), scene::air(), fx("h1", 6, 6)});
+  expect_near(pixel(middle, 24, 8), {0, 255, 0}, 0, "the middle quad");
+  expect_near(pixel(middle, 6, 8), {0, 0, 0}, 0, "the first quad left out");
+}
+
 TEST_F(FrameRendererTest, DotsAreRoundAndSizedInPicturepixels) {
   auto r = renderer();
   const Records records = {scene::frame(32, 32),

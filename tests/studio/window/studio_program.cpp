@@ -41,12 +41,17 @@ bool on_screen(Display* display, unsigned long window) {
 
 }  // namespace
 
-bool wait_window_gone(unsigned long window, std::chrono::milliseconds timeout) {
+bool wait_window_gone(unsigned long window, std::chrono::milliseconds timeout, bool hidden_is_gone) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
+  const auto shown = [&] {
+    if (!on_screen(display, window)) return false;
+    XWindowAttributes attributes{};
+    return !hidden_is_gone || (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state != IsUnmapped);
+  };
   const auto give_up = std::chrono::steady_clock::now() + timeout;
   bool gone = false;
-  while (!(gone = !on_screen(display, window)) && std::chrono::steady_clock::now() < give_up) {
+  while (!(gone = !shown()) && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(50ms);
   }
   XCloseDisplay(display);

@@ -205,9 +205,9 @@ inline void press_keys(const std::string& keys) { output_of(common::format("time
 // library's names stay out of the test files, which the GPU's headers share).
 void close_window(unsigned long window);
 
-// Waits until the window is no longer on the X server (destroyed, or its client gone); gives
-// whether it went within the timeout.
-bool wait_window_gone(unsigned long window, std::chrono::milliseconds timeout);
+// Waits until the window is no longer on the X server (destroyed, or its client gone), or, when
+// `hidden_is_gone`, no longer shown (unmapped) either; gives whether it went within the timeout.
+bool wait_window_gone(unsigned long window, std::chrono::milliseconds timeout, bool hidden_is_gone = false);
 
 // Ends the program as the row says and gives how long its window took to go from the screen; none
 // when it was still there fifteen seconds on.
