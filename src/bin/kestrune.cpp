@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "bin/close_signals.h"
 #include "bin/command_line.h"
@@ -17,6 +19,7 @@
 #include "common/terminal_text.h"
 #include "common/utf8.h"
 #include "embedded/embedded.h"
+#include "js/kept_saver.h"
 
 namespace kestrune {
 namespace {
@@ -40,6 +43,16 @@ Result<void> checkout_games_there(const PlayOptions& options, const LineSetting&
   if (std::filesystem::is_directory(games, error)) return {};
   return fail("there is no games folder {}: name one with --games <folder> (tools/run makes its first game in {})",
               games.string(), (std::filesystem::path(setting.home.value_or("~")) / "Kestrune/games").string());
+}
+
+// The values a game kept that the disk hasn't taken yet are written whole before the program ends,
+// however long the disk takes: the windows are gone by now, and a close's wait for them was
+// bounded. A second closing signal meanwhile ends the program, leaving each store as it was.
+void write_what_games_kept() {
+  std::vector<std::unique_ptr<UserFileWrite>> writing;
+  for (const std::filesystem::path& store : js::kept_saves_under_way())
+    writing.push_back(std::make_unique<UserFileWrite>(store));
+  if (!writing.empty()) js::wait_for_every_kept_save();
 }
 
 }  // namespace
@@ -70,6 +83,7 @@ Result<void> run(std::span<const std::string> args, AfterRoad after) {
 int main(std::span<const std::string> args, AfterRoad after) {
   // A process here always has its standard streams, so there is no console to attach to.
   const Result<void> outcome = run(args, after);
+  write_what_games_kept();
   // An error may quote a page's own text (a script error's message).
   if (!outcome) common::println(stderr, "kestrune: {}", common::terminal_text(outcome.error()));
   // A close by signal ends with the signal's status, as a program the signal ended would.

@@ -1,6 +1,7 @@
 // The stores the process has opened, who holds each, and their writes on the disk thread.
 #include "js/kept_saver.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,21 @@ void save_kept(const std::shared_ptr<HostState>& state) {
   if (store.handed) return;  // the write handed over takes the latest values as it begins
   store.handed = true;
   all.disk.post([key = std::move(key)] { write_waiting(key); });
+}
+
+std::vector<std::filesystem::path> kept_saves_under_way() {
+  Stores& all = stores();
+  const std::scoped_lock lock(all.mutex);
+  std::vector<std::filesystem::path> paths;
+  for (const auto& [path, store] : all.by_path)
+    if (!settled(store)) paths.push_back(path);
+  return paths;
+}
+
+void wait_for_every_kept_save() {
+  Stores& all = stores();
+  std::unique_lock lock(all.mutex);
+  all.settled.wait(lock, [&] { return std::ranges::all_of(all.by_path, [](const auto& kept) { return settled(kept.second); }); });
 }
 
 bool wait_for_kept_saves(const std::filesystem::path& path, std::chrono::milliseconds bound) {

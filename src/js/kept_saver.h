@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "js/host_state.h"
 #include "js/kept.h"
@@ -42,5 +43,12 @@ void save_kept(const std::shared_ptr<HostState>& state);
 // Waits until what was handed over for the store at `path` is written (or dropped), at most
 // `bound`; gives whether it is.
 bool wait_for_kept_saves(const std::filesystem::path& path, std::chrono::milliseconds bound);
+
+// The stores whose values were handed over and are not written yet.
+std::vector<std::filesystem::path> kept_saves_under_way();
+
+// Waits until every store's values handed over are written (or dropped), however long the disk
+// takes: for the program's end, once its windows are gone.
+void wait_for_every_kept_save();
 
 }  // namespace js

@@ -1,8 +1,9 @@
-// A page whose kept store waits in the kernel (its file system frozen, which
+// A page whose kept store waits in the kernel (a slow or frozen file system, which
 // KESTRUNE_TEST_STORE_WAIT stands in for: every write of the store sleeps, using no processor
 // time, and the page's farewell waits for its values to be written, so no script limit ever runs
 // out) holds neither window: the player's close button, the studio's Ctrl+. and its close button
-// end the game within moments on the clock, while the game plays and while it opens.
+// end the game within moments on the clock, while the game plays and while it opens. The values
+// are written whole all the same, and the program ends once they are.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +30,7 @@ using studio_window_test::output_of;
 using studio_window_test::StudioProgram;
 using studio_window_test::close_and_time;
 using studio_window_test::ClosingRow;
+using studio_window_test::wait_window_gone;
 using studio_window_test::waits_in_kernel;
 
 // The box game, keeping a value as it opens (written by its first tick, where the opening waits)
@@ -51,7 +53,8 @@ struct Case {
 };
 
 TEST(WaitingPage, AUsersStopEndsAGameWaitingInTheKernel) {
-  const test_support::ScopedVariable frozen("KESTRUNE_TEST_STORE_WAIT", "600");
+  // Longer than any bound of the close, short enough to wait for.
+  const test_support::ScopedVariable frozen("KESTRUNE_TEST_STORE_WAIT", "20");
   const Case cases[] = {
       {"the player closed while its game plays", false, false},
       {"the player closed while its game opens", false, true},
@@ -90,9 +93,18 @@ TEST(WaitingPage, AUsersStopEndsAGameWaitingInTheKernel) {
     }
     close_window(window);
     // On the clock: the close is heard at once and a call that doesn't let go is left two seconds
-    // later; a generous bound for a loaded machine (without the close heard, it waits ten minutes).
-    EXPECT_EQ(program.wait_exit(20s), 0) << program.all_lines() << read_file_text(err);
+    // later; a generous bound for a loaded machine (without the close heard, the window waits for
+    // the write's twenty seconds).
+    EXPECT_TRUE(wait_window_gone(window, 15s)) << program.all_lines() << read_file_text(err);
     EXPECT_LT(Clock::now() - asked, 15s);
+    // The program ends once the value is written.
+    EXPECT_EQ(program.wait_exit(60s), 0) << program.all_lines() << read_file_text(err);
+    EXPECT_GE(Clock::now() - asked, 10s) << "ended before the store's write could have";
+    std::string kept;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp.path(), error))
+      if (entry.path().extension() == ".kept") kept += read_file_text(entry.path());
+    EXPECT_TRUE(kept.contains("yes")) << "the stores hold: " << kept;
     EXPECT_FALSE(read_file_text(err).contains("The game stopped")) << read_file_text(err);
   }
 }
