@@ -85,6 +85,14 @@
   let inkLeft = Infinity;
   let heldCount = 0; // how many of `held` are records painted so far (below), set again as each paint begins
   let lastQuads = null; // the quads of the last paint (keepQuads at its end), kept from paint to paint
+  // The native copy and move of quads (KRQuads.move) where the host has one, else null, taken as
+  // each paint begins: the script's loop over a typed array's numbers costs each label moved more
+  // than the rest of its paint.
+  let nativeMove = null;
+  // The native placing of a box's own rectangles (KRQuads.place) likewise, and the ink's top and
+  // left it reads and lowers (its fifth and sixth numbers).
+  let nativePlace = null;
+  const placeInk = new Float64Array(6);
 
   // The run of copies not made yet: the last paint's quads from `from`, `count` of them, to go at
   // `to` moved by whole pixels (dx, dy); none while its count is 0. One record, made again in place.
@@ -151,8 +159,10 @@
     if (count >= COPIED_RUN && dx === 0 && dy === 0) d.copied.push([to, from, count]);
     roomFor(to + count);
     const q = ui.q;
-    q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
-    moveQuads(q, to, to + count, dx, dy);
+    if (nativeMove === null || nativeMove(q, to, lastQuads, from, from + count, dx, dy) < 0) {
+      q.set(lastQuads.subarray(from * 16, (from + count) * 16), to * 16);
+      moveQuads(q, to, to + count, dx, dy);
+    }
     ui.n = to + count;
     ui.dirty = true;
   }
@@ -163,7 +173,9 @@
     flushCopies();
     const start = ui.n;
     roomFor(start + end - first);
-    ui.q.set(quads.subarray(first * 16, end * 16), start * 16);
+    if (nativeMove === null || nativeMove(ui.q, start, quads, first, end, 0, 0) < 0) {
+      ui.q.set(quads.subarray(first * 16, end * 16), start * 16);
+    }
     ui.n = start + end - first;
     ui.dirty = true;
     return start;
@@ -171,6 +183,8 @@
 
   // Moves the quads first..end of `q` by dx, dy.
   function moveQuads(q, first, end, dx, dy) {
+    if (dx === 0 && dy === 0) return;
+    if (nativeMove !== null && nativeMove(q, first, q, first, end, dx, dy) >= 0) return;
     const stop = end * 16;
     if (dx !== 0) for (let at = first * 16; at < stop; at += 16) {
       q[at] += dx;
@@ -855,6 +869,16 @@
   // The quads from `first` on, copied from the last paint, made a box's own rectangles at (x, y)
   // by the sums that placed them (ownRect).
   function placeRects(rects, x, y, first) {
+    if (rects.length === 0) return;
+    if (nativePlace !== null) {
+      placeInk[4] = inkTop;
+      placeInk[5] = inkLeft;
+      if (nativePlace(ui.q, first, rects, x, y, placeInk)) {
+        inkTop = placeInk[4];
+        inkLeft = placeInk[5];
+        return;
+      }
+    }
     const q = ui.q;
     for (let r = 0, at = first * 16; r < rects.length; r += 6, at += 16) {
       const rx = x + rects[r] + rects[r + 1];
@@ -1394,6 +1418,8 @@
   // painting, { el, at, under }, or null; copiedRuns gives the runs of quads copied.
   function paintPage(root, W, H, all) {
     ui = letterList();
+    nativeMove = typeof KRQuads === "object" && typeof KRQuads.move === "function" ? KRQuads.move : null;
+    nativePlace = typeof KRQuads === "object" && typeof KRQuads.place === "function" ? KRQuads.place : null;
     d.paintsAll = all;
     d.shownGL = null;
     d.shown2D = null;

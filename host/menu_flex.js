@@ -387,8 +387,10 @@
     const look = lookOf(s);
     const t = s.transform;
     if (look.translate === null || look.translated !== t) {
-      look.translate = translationOf(s);
-      look.translated = VIEWPORT_UNIT.test(t) ? undefined : t;
+      // (a transform of plain translates alone, read natively, holds no viewport unit)
+      const plain = plainTranslates !== null && typeof t === "string" ? plainTranslates(lower(t)) : null;
+      look.translate = plain !== null ? plain : translationOf(s);
+      look.translated = plain === null && VIEWPORT_UNIT.test(t) ? undefined : t;
     }
     return look.translate;
   }
@@ -401,6 +403,12 @@
   // (one or two lengths as SHIFT reads each, read in one go: a translate written every frame)
   const SHIFTS = /^\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*(?:,\s*(-?[\d.]+(?:e-?\d+)?)(%|px)?\s*)?$/;
   const VIEWPORT_UNIT = /\dv(?:w|h|min|max)\b/i;
+
+  // (a transform of plain translates alone read natively where the host reads one,
+  // KRColours.translates, by translateOf: one written every frame costs its patterns more than
+  // placing the box)
+  const plainTranslates = typeof global.KRColours === "object" && typeof global.KRColours.translates === "function" ?
+    global.KRColours.translates : null;
 
   function translationOf(s) {
     const t = lower(s.transform);

@@ -210,7 +210,12 @@
     positionOf(like);
   }
 
-  const sameList = (a, b) => a.length === b.length && a.every((x, k) => x === b[k]);
+  // (a loop, not every: a holder of many labels compares its list of them each frame)
+  function sameList(a, b) {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k++) if (a[k] !== b[k]) return false;
+    return true;
+  }
 
   function sameItems(a, b) {
     if (a.length !== b.length) return false;
@@ -559,9 +564,9 @@
 
   // items: the children of a flex or grid container, each element of which is an item of its own
   // (as a browser makes them), not a piece of a line. The marks of what is walked are cleared; an
-  // element that makes no box keeps its own, and one that was to be styled again with all below it
-  // keeps that too, for when it is shown. `run` is the run of lines being made (null for none);
-  // gives the one being made at the end.
+  // element that makes no box keeps those of what is below it, and one that was to be styled
+  // again with all below it notes that (__belowAgain), for when it is shown. `run` is the run of
+  // lines being made (null for none); gives the one being made at the end.
   function walk(el, st, box, holder, run, items, force) {
     const moved = rulesAskPlace() && (el.__ch & CHANGED.CHILDREN) !== 0;
     const children = el.childNodes;
@@ -600,17 +605,24 @@
         run = place(textAgain(child, kept), kept.display, box, holder, run, items);
         continue;
       }
-      const below = force || moved || child.__under !== el || (child.__ch & CHANGED.MATCH) !== 0;
-      const cs = styleFor(child, st, below);
+      // (what is below it styled again also where a walk that found it hidden had that to do)
+      const again = force || moved || child.__under !== el || (child.__ch & CHANGED.MATCH) !== 0;
+      const below = again || child.__belowAgain === true;
+      const cs = styleFor(child, st, again);
       child.__under = el;
       // (what displayOf and positionOf read, asked of the look once)
       const look = cs.__look !== undefined ? cs.__look : lookOf(cs);
       let d = look.display !== null ? look.display : displayOf(child, cs);
       if (d === "none" || "hidden" in child.attrs) {
+        // Its style is worked out, and the marks of its own style are cleared (kept, they would
+        // have it worked out whole at every walk that meets it, a hidden title under moved
+        // labels); what is below it is styled again when it shows.
         child.__box = null;
-        if (below) child.__ch |= CHANGED.MATCH;
+        child.__ch &= ~(CHANGED.MATCH | OWN);
+        if (below) child.__belowAgain = true;
         continue;
       }
+      if (below && child.__belowAgain === true) child.__belowAgain = false;
       const pos = look.position !== null ? look.position : positionOf(cs);
       const absolute = pos === "absolute" || pos === "fixed";
       if (absolute && (d === "inline" || d === "inline-block")) d = "block";
@@ -659,6 +671,14 @@
     el.__before = kept;
     box.prev = kept;
     kept.prev = null;
+    // (its holder places it again in the record the kept one was placed in, written anew: a
+    // damage number written every frame makes none)
+    const at = kept.placedAt;
+    if (at !== null) {
+      at.st = null;
+      box.placedAt = at;
+      kept.placedAt = null;
+    }
     el.__box = box;
     return box;
   }

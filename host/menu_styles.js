@@ -458,12 +458,24 @@
   // (a style differing from another in its place alone reads the other's lengths, placedOver),
   // and where its text is a number of pixels alone, read at once and kept nowhere (a place
   // written every frame would only fill the tables).
+  // (a number of pixels alone read natively where the host reads one, KRColours.pixels)
   function pixelsOr(s, name, basis) {
     const v = s[name];
     if (v === undefined) return null;
-    const plain = typeof v === "string" ? PLAIN_PX.exec(v) : null;
-    return plain !== null ? Number(plain[1]) : lenOf(s, v, s.fs, basis);
+    if (typeof v === "string") {
+      if (plainPixels !== null) {
+        const n = plainPixels(v);
+        if (n !== null) return n;
+      } else {
+        const plain = PLAIN_PX.exec(v);
+        if (plain !== null) return Number(plain[1]);
+      }
+    }
+    return lenOf(s, v, s.fs, basis);
   }
+
+  const plainPixels = typeof global.KRColours === "object" && typeof global.KRColours.pixels === "function" ?
+    global.KRColours.pixels : null;
 
 
   // A length in pixels, or null: sums of numbers with units, calc() read as a parenthesis
@@ -1199,26 +1211,43 @@
     const look = Object.create(lookOf(base));
     look.layoutKey = layoutKeyOf(base);
     look.unplaced = base;
+    look.placeNames = 0; // (see placeFrom)
     Object.defineProperty(s, "__look", { value: look });
     return s;
   }
 
   // The place properties of an element's style made by placedOver, put in it again from its own
   // declarations in its inline style `style` (ownPlace), under the parent's style `parent`.
+  // The names it may hold as its own are kept with its look (placeNames, a bit for each of
+  // PLACE_NAMES), so that one it never held isn't looked for in it.
+  // (ownPlace written out: this runs for every label moved, each frame)
   function placeFrom(s, style, parent) {
+    const look = s.__look;
+    let held = look.placeNames;
+    const stored = style.__p;
     for (let k = 0; k < PLACE_NAMES.length; k++) {
       const name = PLACE_NAMES[k];
-      const value = ownPlace(style, name);
+      const v = style[name];
+      let value;
+      if (typeof v === "string") value = v === "" ? undefined : v;
+      else if (typeof v === "number") value = String(v);
+      else value = stored[name];
+      const bit = 1 << k;
       if (value === undefined) {
-        if (Object.prototype.hasOwnProperty.call(s, name)) delete s[name];
+        if ((held & bit) !== 0) {
+          delete s[name];
+          held &= ~bit;
+        }
         continue;
       }
+      held |= bit;
       // (a place property is a longhand: its value is put as it is, but for inherit, which starts
       // with an i or a blank; a value written every frame would only fill expand's table)
       const first = value.charCodeAt(0);
       if (first === 105 || first === 73 || first <= 32) put(s, name, value, parent);
       else s[name] = value;
     }
+    look.placeNames = held;
   }
 
   // The style a style differs from in its place alone (placedOver), or the style itself: what the

@@ -148,6 +148,52 @@ std::optional<std::size_t> write_box_rects(std::span<float> quads, std::size_t f
   return made;
 }
 
+std::optional<std::size_t> move_quads(std::span<float> to, std::size_t at, std::span<const float> from, std::size_t first,
+                                      std::size_t end, double dx, double dy) {
+  if (first > end || end > from.size() / kQuadFloats || at > to.size() / kQuadFloats ||
+      end - first > to.size() / kQuadFloats - at) {
+    return std::nullopt;
+  }
+  float* q = to.data() + at * kQuadFloats;
+  const std::size_t count = end - first;
+  std::memmove(q, from.data() + first * kQuadFloats, count * kQuadFloats * sizeof(float));
+  // (as the script's `q[i] += dx`: the float read as a double, the sum rounded to a float; no
+  // sum where the move is 0, which would turn a -0 into 0)
+  if (dx != 0) {
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t c = 0; c < 8; c += 2) q[k * kQuadFloats + c] = static_cast<float>(double{q[k * kQuadFloats + c]} + dx);
+    }
+  }
+  if (dy != 0) {
+    for (std::size_t k = 0; k < count; ++k) {
+      for (std::size_t c = 1; c < 8; c += 2) q[k * kQuadFloats + c] = static_cast<float>(double{q[k * kQuadFloats + c]} + dy);
+    }
+  }
+  return at + count;
+}
+
+bool place_box_rects(std::span<float> quads, std::size_t first, std::span<const double> notes, double x, double y,
+                     RectInk& at) {
+  const std::size_t count = notes.size() / kRectNotes;
+  if (notes.size() % kRectNotes != 0 || first > quads.size() / kQuadFloats || count > quads.size() / kQuadFloats - first) {
+    return false;
+  }
+  float* q = quads.data() + first * kQuadFloats;
+  for (std::size_t r = 0; r < count; ++r, q += kQuadFloats) {
+    const double* note = notes.data() + r * kRectNotes;
+    // (the sums in the order the script's placing makes them, so the floats are the same)
+    const double rx = x + note[0] + note[1];
+    const double ry = y + note[2] + note[3];
+    if (ry < at.top) at.top = ry;
+    if (rx < at.left) at.left = rx;
+    const auto x0 = static_cast<float>(rx), y0 = static_cast<float>(ry);
+    const auto x1 = static_cast<float>(rx + note[4]), y1 = static_cast<float>(ry + note[5]);
+    const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    std::memcpy(q, corners, sizeof corners);
+  }
+  return true;
+}
+
 Result<void> install_quad_vertices(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
@@ -230,6 +276,50 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     return JS_NewBool(a.ctx(), equal);
   }));
   TRY(set_member(ctx, object.get(), "same", std::move(same)));
+  // move(to, at, from, first, end, dx, dy): to and from Float32Arrays (the same one too); gives
+  // the quad after the last written, or -1 where the script is to move them itself. (A typed
+  // array's numbers read and written one by one in script cost a label moved every frame more
+  // than the rest of its paint.)
+  Value move = TRY(make_native(ctx, "move", 7, [](Args& a) -> JSValue {
+    const std::optional<std::span<float>> to = elements_of<float>(a.ctx(), a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::span<float>> from = elements_of<float>(a.ctx(), a.at(2), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::size_t> at = count_at(a, 1), first = count_at(a, 3), end = count_at(a, 4);
+    const double dx = number_at(a, 5), dy = number_at(a, 6);
+    std::optional<std::size_t> moved;
+    if (to && from && at && first && end && !std::isnan(dx) && !std::isnan(dy)) {
+      moved = move_quads(*to, *at, *from, *first, *end, dx, dy);
+    }
+    return JS_NewInt64(a.ctx(), moved ? static_cast<std::int64_t>(*moved) : -1);
+  }));
+  TRY(set_member(ctx, object.get(), "move", std::move(move)));
+  // place(q, first, notes, x, y, state): q a Float32Array, notes a list of numbers (as rects gives
+  // them), state a Float64Array whose fifth and sixth numbers are the ink's top and left (lowered);
+  // gives whether it placed them (false: the script is to place them itself).
+  Value place = TRY(make_native(ctx, "place", 6, [](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    const std::optional<std::span<float>> quads = elements_of<float>(c, a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::span<double>> state = elements_of<double>(c, a.at(5), JS_TYPED_ARRAY_FLOAT64);
+    const std::optional<std::size_t> first = count_at(a, 1);
+    if (!quads || !state || state->size() < 6 || !first || !JS_IsArray(a.at(2))) return JS_FALSE;
+    std::int64_t length = 0;
+    if (JS_GetLength(c, a.at(2), &length) < 0) return JS_EXCEPTION;
+    if (length < 0 || static_cast<std::size_t>(length) > kBoxRects * kRectNotes) return JS_FALSE;
+    std::array<double, kBoxRects * kRectNotes> notes{};
+    for (std::int64_t k = 0; k < length; ++k) {
+      Value v(c, JS_GetPropertyUint32(c, a.at(2), static_cast<std::uint32_t>(k)));
+      if (v.is_exception()) return JS_EXCEPTION;
+      if (!JS_IsNumber(v.get()) || JS_ToFloat64(c, &notes[static_cast<std::size_t>(k)], v.get()) != 0) return JS_FALSE;
+    }
+    RectInk at{{(*state)[0], (*state)[1], (*state)[2], (*state)[3]}, (*state)[4], (*state)[5]};
+    if (!place_box_rects(*quads, *first, std::span(notes).first(static_cast<std::size_t>(length)), number_at(a, 3),
+                         number_at(a, 4), at)) {
+      return JS_FALSE;
+    }
+    (*state)[4] = at.top;
+    (*state)[5] = at.left;
+    return JS_TRUE;
+  }));
+  TRY(set_member(ctx, object.get(), "place", std::move(place)));
   return define_host_global(ctx, "KRQuads", std::move(object));
 }
 

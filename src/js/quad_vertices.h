@@ -1,6 +1,8 @@
 // The page overlay's quads as the renderer's vertices, written natively: host/tap.js hands on
 // every new quad of every overlay each frame, and a loop over them in script costs a menu page
-// more than its layout. Given to the host scripts as the global KRQuads (not enumerable).
+// more than its layout. So are a word's letters, a box's own rectangles, and the quads copied
+// from the last paint, moved or placed again as a label moves. Given to the host scripts as the
+// global KRQuads (not enumerable).
 #pragma once
 
 #include <qjs/quickjs.h>
@@ -79,6 +81,23 @@ struct RectInk {
 std::optional<std::size_t> write_box_rects(std::span<float> quads, std::size_t first, const BoxPlace& box,
                                            std::span<const double> ink, double opacity, RectInk& at,
                                            std::span<double, kBoxRects * kRectNotes> notes);
+
+// Quads first..end of the letter list `from` written into the letter list `to` from quad `at`
+// (the same list too, the ranges overlapping or not), their corners moved by dx across and dy
+// down as the script moves them: each x as a float of the double x + dx where dx is not 0, each
+// y likewise. Gives the quad after the last one written, or none (having written nothing) when
+// the range is not in `from` or `to` has no room for it.
+std::optional<std::size_t> move_quads(std::span<float> to, std::size_t at, std::span<const float> from, std::size_t first,
+                                      std::size_t end, double dx, double dy);
+
+// A box's own rectangles, copied from the last paint to quads first.. of the letter list `quads`,
+// placed again at the box's place (x, y) by the sums that placed them (write_box_rects): rectangle
+// k's corners from ((x + ax) + bx, (y + ay) + by) to there plus w, h, its notes the six numbers
+// from `notes` at k * kRectNotes; the ink's top and left in `at` lowered to each corner from.
+// Gives whether it wrote (nothing where the list has no room for them or the notes are not whole
+// rectangles).
+bool place_box_rects(std::span<float> quads, std::size_t first, std::span<const double> notes, double x, double y,
+                     RectInk& at);
 
 // Fails only with the engine's error text (out of memory).
 Result<void> install_quad_vertices(JSContext* ctx);

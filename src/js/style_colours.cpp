@@ -131,6 +131,110 @@ std::optional<StyleColour> read_usual_colour(std::string_view text) {
   return colour;
 }
 
+std::optional<double> read_plain_pixels(std::string_view text) {
+  std::size_t at = 0;
+  if (at < text.size() && text[at] == '-') ++at;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from;
+  };
+  const std::size_t whole = digits();
+  std::size_t part = 0;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    part = digits();
+    if (whole == 0 && part == 0) return std::nullopt;
+  } else if (whole == 0) {
+    return std::nullopt;
+  }
+  const std::size_t end = at;
+  const std::string_view rest = text.substr(end);
+  if (!rest.empty() && rest != "px") return std::nullopt;
+  double number = 0;
+  const std::from_chars_result read = std::from_chars(text.data(), text.data() + end, number);
+  if (read.ec != std::errc{} || read.ptr != text.data() + end) return std::nullopt;
+  return number;
+}
+
+namespace {
+
+// The number at the front of `text` as read_plain_pixels reads one (its unit left), moved past; none
+// where there is none.
+std::optional<double> plain_number(std::string_view& text) {
+  std::size_t at = 0;
+  if (at < text.size() && text[at] == '-') ++at;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - from;
+  };
+  const std::size_t whole = digits();
+  std::size_t part = 0;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    part = digits();
+  }
+  if (whole == 0 && part == 0) return std::nullopt;
+  double number = 0;
+  const std::from_chars_result read = std::from_chars(text.data(), text.data() + at, number);
+  if (read.ec != std::errc{} || read.ptr != text.data() + at) return std::nullopt;
+  text.remove_prefix(at);
+  return number;
+}
+
+void skip_blanks(std::string_view& text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+}
+
+}  // namespace
+
+std::optional<std::array<double, 4>> read_plain_translates(std::string_view text) {
+  std::array<double, 4> out{0, 0, 0, 0};
+  skip_blanks(text);
+  constexpr std::string_view kTranslate = "translate";
+  while (!text.empty()) {
+    if (!text.starts_with(kTranslate)) return std::nullopt;
+    text.remove_prefix(kTranslate.size());
+    int axis = -1;  // both
+    if (!text.empty() && (text.front() == 'x' || text.front() == 'y')) {
+      axis = text.front() == 'x' ? 0 : 1;
+      text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() != '(') return std::nullopt;
+    text.remove_prefix(1);
+    for (int arg = 0; arg < 2; ++arg) {
+      skip_blanks(text);
+      const std::optional<double> number = plain_number(text);
+      if (!number) return std::nullopt;
+      bool share = false, pixels = false;
+      if (text.starts_with("px")) {
+        pixels = true;
+        text.remove_prefix(2);
+      } else if (text.starts_with("%")) {
+        share = true;
+        text.remove_prefix(1);
+      }
+      skip_blanks(text);
+      // (the script's sums: a share over 100, pixels, a length of no unit only where it is 0)
+      const int to = axis == 1 || (axis == -1 && arg == 1) ? 1 : 0;
+      if (arg == 0 || axis == -1) {
+        if (share) out[static_cast<std::size_t>(to)] += *number / 100;
+        else if (pixels || *number == 0) out[static_cast<std::size_t>(to) + 2] += *number;
+      }
+      if (!text.empty() && text.front() == ',' && arg == 0) {
+        text.remove_prefix(1);
+        continue;
+      }
+      break;
+    }
+    if (text.empty() || text.front() != ')') return std::nullopt;
+    text.remove_prefix(1);
+    skip_blanks(text);
+  }
+  return out;
+}
+
 Result<void> install_style_colours(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
@@ -157,6 +261,31 @@ Result<void> install_style_colours(JSContext* ctx) {
     return made;
   }));
   TRY(set_member(ctx, object.get(), "usual", std::move(usual)));
+  Value pixels = TRY(make_native(ctx, "pixels", 1, [](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    if (!JS_IsString(a.at(0))) return JS_NULL;
+    std::size_t length = 0;
+    const char* text = JS_ToCStringLen(c, &length, a.at(0));
+    if (text == nullptr) return JS_EXCEPTION;
+    const std::optional<double> number = read_plain_pixels(std::string_view(text, length));
+    JS_FreeCString(c, text);
+    return number ? JS_NewNumber(c, *number) : JS_NULL;
+  }));
+  TRY(set_member(ctx, object.get(), "pixels", std::move(pixels)));
+  Value translates = TRY(make_native(ctx, "translates", 1, [](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    if (!JS_IsString(a.at(0))) return JS_NULL;
+    std::size_t length = 0;
+    const char* text = JS_ToCStringLen(c, &length, a.at(0));
+    if (text == nullptr) return JS_EXCEPTION;
+    const std::optional<std::array<double, 4>> sums = read_plain_translates(std::string_view(text, length));
+    JS_FreeCString(c, text);
+    if (!sums) return JS_NULL;
+    std::array<JSValue, 4> values;
+    for (std::size_t k = 0; k < 4; ++k) values[k] = JS_NewNumber(c, (*sums)[k]);
+    return JS_NewArrayFrom(c, 4, values.data());
+  }));
+  TRY(set_member(ctx, object.get(), "translates", std::move(translates)));
   return define_host_global(ctx, "KRColours", std::move(object));
 }
 

@@ -1,11 +1,13 @@
 // The overlay's colour texts in their usual forms read natively (KRColours): an element's own
 // colour is read once for each element, and a pattern and four numbers read in script cost as
-// much as the rest of its style. Given to the host scripts as the global KRColours (not
-// enumerable).
+// much as the rest of its style. So are a place's plain number of pixels and a transform of plain
+// translates, which a label moved every frame writes anew each frame. Given to the host scripts
+// as the global KRColours (not enumerable).
 #pragma once
 
 #include <qjs/quickjs.h>
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -28,8 +30,24 @@ std::optional<StyleColour> read_usual_colour(std::string_view text);
 // (as the overlay's script works out the number it draws with).
 double rgb_of(const StyleColour& colour);
 
+// A plain number of pixels: a minus or not, digits with a point and digits after it or not (or a
+// point and digits), then "px" or nothing, and nothing before or after it; the number as the
+// script's Number reads those digits. None for any other text, which the script reads its own way.
+std::optional<double> read_plain_pixels(std::string_view text);
+
+// A transform of translates alone: blanks, then translate(a), translate(a, b), translatex(a) or
+// translatey(a) each followed by blanks, a and b a minus or not, digits with a point and digits
+// or not (or a point and digits) and "px", "%" or nothing, with blanks around them. Their sum as
+// the overlay's script sums them: [share of the width, of the height, pixels across, down], a
+// length of no unit counted only where it is 0 (translatex and translatey read their first
+// length alone). None for any other text, which the script reads its own way.
+std::optional<std::array<double, 4>> read_plain_translates(std::string_view text);
+
 // Installs KRColours.usual(text): {r, g, b, a, rgb} (rgb as rgb_of gives it), or null where the
-// text is in no usual form. Fails only with the engine's error text (out of memory).
+// text is in no usual form; and KRColours.pixels(text): read_plain_pixels's number, or null (a
+// label's place, written every frame, read by a pattern and Number in script costs more than
+// placing it); and KRColours.translates(text): read_plain_translates's four numbers as a list,
+// or null. Fails only with the engine's error text (out of memory).
 Result<void> install_style_colours(JSContext* ctx);
 
 }  // namespace js

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <optional>
 #include <cstring>
@@ -190,6 +191,68 @@ TEST(QuadVertices, BoxRectsWithoutOpacityRoomOrSizeWriteNothing) {
   EXPECT_EQ(js::write_box_rects(quads, 0, {0, 0, 40, 30, 1, 1, 1, 1}, std::span(ink).first(10), 1, at, notes),
             std::nullopt)
       << "a short table";
+}
+
+// Quads copied and moved natively (KRQuads.move) as the overlay's script moves them: each x and
+// y a float of the double sum, no sum where a move is 0 (a -0 stays), ranges that overlap copied
+// as a move, and nothing written outside the list.
+TEST(QuadVertices, MovedQuadsAreTheScriptsSumsCopiedWhereTheyGo) {
+  std::vector<float> from(2 * js::kQuadFloats);
+  for (std::size_t i = 0; i < from.size(); ++i) from[i] = 0.1f * static_cast<float>(i) + 3;
+  from[1] = -0.0f;
+  std::vector<float> to(4 * js::kQuadFloats, -5);
+  ASSERT_EQ(js::move_quads(to, 1, from, 0, 2, 0.3, 0), 3u);
+  EXPECT_EQ(to[0], -5) << "quads before `at` are left as they were";
+  EXPECT_EQ(to[3 * 16], -5) << "nothing written after the last quad";
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const std::size_t c = i % 16;
+    const float want = c < 8 && c % 2 == 0 ? static_cast<float>(double{from[i]} + 0.3) : from[i];
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(to[16 + i]), std::bit_cast<std::uint32_t>(want)) << "float " << i;
+  }
+  std::vector<float> one(3 * js::kQuadFloats);
+  for (std::size_t i = 0; i < one.size(); ++i) one[i] = static_cast<float>(i);
+  ASSERT_EQ(js::move_quads(one, 1, one, 0, 2, 0, -1.5), 3u) << "the same list, the ranges overlapping";
+  EXPECT_EQ(one[16 + 1], 1 - 1.5f);
+  EXPECT_EQ(one[16 + 16 + 7], 16 + 7 - 1.5f);
+  EXPECT_EQ(one[16 + 2], 2) << "x not moved";
+  EXPECT_EQ(one[16 + 9], 9) << "the sheet's rectangle not moved";
+  EXPECT_EQ(js::move_quads(one, 2, one, 0, 2, 1, 1), std::nullopt) << "no room";
+  EXPECT_EQ(js::move_quads(one, 0, one, 2, 4, 1, 1), std::nullopt) << "a range past the list";
+  EXPECT_EQ(js::move_quads(one, 0, one, 2, 1, 1, 1), std::nullopt) << "a range turned round";
+  EXPECT_EQ(test_page::ask_html("<p></p>",
+                                "((q) => [KRQuads.move(q, 1, q, 0, 1, 2, 3), q[16], q[17], q[18],"
+                                " KRQuads.move(q, 1, [0], 0, 1, 2, 3), KRQuads.move(q, 0, q, 0, 1, NaN, 0),"
+                                " KRQuads.move(q, 1.5, q, 0, 1, 0, 0)].join())(new Float32Array([1, 1, 1, 1, 1, 1, 1, 1,"
+                                " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]))")
+                .value_or("error"),
+            "\"2,3,4,3,-1,-1,-1\"");
+}
+
+// A box's own rectangles placed again natively (KRQuads.place) by the script's sums, the rest of
+// each quad as it was, the ink's top and left lowered to their corners.
+TEST(QuadVertices, PlacedRectsAreTheScriptsSumsAndLowerTheInk) {
+  std::vector<float> quads(3 * js::kQuadFloats, 7);
+  const std::vector<double> notes = {0, 0, 0, 0, 40, 30, 40, -2, 0.1, 0.2, 2, 29.9};
+  js::RectInk at{{0, 0, 0, 0}, 100, 100};
+  ASSERT_TRUE(js::place_box_rects(quads, 1, notes, 10.25, 20.5, at));
+  EXPECT_EQ(quads[0], 7) << "quads before `first` are left as they were";
+  const auto corners = [&](std::size_t k) { return std::vector<float>(quads.begin() + k * 16, quads.begin() + k * 16 + 8); };
+  EXPECT_EQ(corners(1), (std::vector<float>{10.25f, 20.5f, 50.25f, 20.5f, 50.25f, 50.5f, 10.25f, 50.5f}));
+  const double rx = 10.25 + 40.0 + -2.0, ry = 20.5 + 0.1 + 0.2;
+  const auto f = [](double v) { return static_cast<float>(v); };
+  EXPECT_EQ(corners(2), (std::vector<float>{f(rx), f(ry), f(rx + 2), f(ry), f(rx + 2), f(ry + 29.9), f(rx), f(ry + 29.9)}));
+  EXPECT_EQ(quads[16 + 8], 7) << "the sheet's rectangle and the colour left as they were";
+  EXPECT_EQ(at.top, 20.5);
+  EXPECT_EQ(at.left, 10.25);
+  EXPECT_FALSE(js::place_box_rects(quads, 2, notes, 0, 0, at)) << "no room";
+  EXPECT_FALSE(js::place_box_rects(quads, 0, std::span(notes).first(5), 0, 0, at)) << "not whole rectangles";
+  EXPECT_EQ(test_page::ask_html("<p></p>",
+                                "((q, s) => [KRQuads.place(q, 0, [1, 2, 3, 4, 5, 6], 10, 20, s), q[0], q[1], q[2], q[5],"
+                                " s[4], s[5], KRQuads.place(q, 0, [1, 2, 3], 0, 0, s), KRQuads.place(q, 0, [1, 2, 3, 4, 5, 'x'],"
+                                " 0, 0, s), KRQuads.place(q, 1, [1, 2, 3, 4, 5, 6], 0, 0, s)].join())(new Float32Array(16),"
+                                " new Float64Array([0, 0, 0, 0, 99, 5]))")
+                .value_or("error"),
+            "\"true,13,27,18,33,27,5,false,false,false\"");
 }
 
 }  // namespace

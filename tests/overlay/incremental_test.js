@@ -407,6 +407,11 @@
       KRMenus.frame();
       $("s").style.setProperty("--d", "block");
     }, true],
+    // A walk that styles a hidden box again with all below it styles what is below it when it
+    // shows, though its own style alone is written then.
+    ["changed above while hidden, shown by its own style", inFrames(
+      () => $("x").classList.remove("hidden"), () => $("x").classList.add("hidden"),
+      () => document.body.classList.add("dark"), () => ($("x").style.display = "block")), true],
     ["a custom property set to what it was", () => $("m").style.setProperty("--u", "4px"), false],
     // A box is kept for the generation of its element's style: one made before a layout from
     // nothing isn't taken after it.

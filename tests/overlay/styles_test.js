@@ -234,6 +234,30 @@
       same(native && [native.r, native.g, native.b, native.a, native.rgb],
         script && [script.r, script.g, script.b, script.a, rgb(script)], t);
     }
+    // A place's number of pixels alone is read natively (KRColours.pixels) as the script's Number
+    // reads its digits; any other text gives null, and the script reads it its own way.
+    const places = [
+      ["0", 0], ["-0", -0], ["12px", 12], ["-12.5px", -12.5], [".5px", 0.5], ["-.5", -0.5], ["5.", 5], ["5.px", 5],
+      ["007px", 7], ["123.45678901234567px", 123.45678901234567], ["99999999999999999999999px", 1e23],
+      ["0.1000000000000000055511151231257827021181583404541015625px", 0.1], ["1e3px", null], ["+5px", null],
+      ["5 px", null], [" 5px", null], ["5px ", null], ["5pxx", null], ["5PX", null], ["px", null], ["-", null],
+      [".", null], ["-.px", null], ["", null], ["5em", null], ["0x10px", null], ["1.2.3px", null], ["5%", null],
+      ["٣px", null], ["5px\n", null],
+    ];
+    for (const [v, want] of places) same(KRColours.pixels(v), want, v);
+    same(KRColours.pixels(12), null, "a number, not a text");
+    // A transform of translates alone is summed natively (KRColours.translates) as the script sums
+    // it: [share of the width, of the height, pixels across, down]; any other is left to the script.
+    const transforms = [
+      ["translate(12.5px, -3px)", [0, 0, 12.5, -3]], ["translatey(-50%) translatex(4px)", [0, -0.5, 4, 0]],
+      ["translate(-100%, 2px) translate(1px)", [-1, 0, 1, 2]], ["translate(0, 0)", [0, 0, 0, 0]],
+      ["translate(5)", [0, 0, 0, 0]], ["translatex(1px, 2px)", [0, 0, 1, 0]], ["translatey(3px,4%)", [0, 0, 0, 3]],
+      ["  translate( 1.5px ,2px )translate(-.5%)", [-0.005, 0, 1.5, 2]], ["translate(-0)", [0, 0, 0, 0]],
+      ["none", null], ["rotate(3deg) translate(1px)", null], ["translate (1px)", null], ["translate(1e2px)", null],
+      ["translate(1px, 2px, 3px)", null], ["translate(1em)", null], ["translate(1px", null], ["translatez(1px)", null],
+      ["translate(1px)x", null], ["translate()", null], ["translate(.)", null], ["Translate(1px)", null],
+    ];
+    for (const [v, want] of transforms) same(KRColours.translates(v), want, v);
     const shadows = [
       ["2px 3px 4px rgba(0,0,0,.5)", [2, 3, 0.5]], ["inset 1px 1px red", null], ["1px 1px", null],
       ["red -2px 4px, blue 1px 1px", [-2, 4, 1]], ["none", null],
