@@ -297,10 +297,9 @@ Result<void> install_quad_vertices(JSContext* ctx) {
   // gives whether it placed them (false: the script is to place them itself).
   Value place = TRY(make_native(ctx, "place", 6, [](Args& a) -> JSValue {
     JSContext* c = a.ctx();
-    const std::optional<std::span<float>> quads = elements_of<float>(c, a.at(0), JS_TYPED_ARRAY_FLOAT32);
-    const std::optional<std::span<double>> state = elements_of<double>(c, a.at(5), JS_TYPED_ARRAY_FLOAT64);
-    const std::optional<std::size_t> first = count_at(a, 1);
-    if (!quads || !state || state->size() < 6 || !first || !JS_IsArray(a.at(2))) return JS_FALSE;
+    // The notes are read first: reading a list may run the page's script (a getter, a proxy's
+    // trap), which may let go of the typed arrays' memory, so their bytes are taken after it.
+    if (!JS_IsArray(a.at(2))) return JS_FALSE;
     std::int64_t length = 0;
     if (JS_GetLength(c, a.at(2), &length) < 0) return JS_EXCEPTION;
     if (length < 0 || static_cast<std::size_t>(length) > kBoxRects * kRectNotes) return JS_FALSE;
@@ -310,6 +309,10 @@ Result<void> install_quad_vertices(JSContext* ctx) {
       if (v.is_exception()) return JS_EXCEPTION;
       if (!JS_IsNumber(v.get()) || JS_ToFloat64(c, &notes[static_cast<std::size_t>(k)], v.get()) != 0) return JS_FALSE;
     }
+    const std::optional<std::span<float>> quads = elements_of<float>(c, a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::span<double>> state = elements_of<double>(c, a.at(5), JS_TYPED_ARRAY_FLOAT64);
+    const std::optional<std::size_t> first = count_at(a, 1);
+    if (!quads || !state || state->size() < 6 || !first) return JS_FALSE;
     RectInk at{{(*state)[0], (*state)[1], (*state)[2], (*state)[3]}, (*state)[4], (*state)[5]};
     if (!place_box_rects(*quads, *first, std::span(notes).first(static_cast<std::size_t>(length)), number_at(a, 3),
                          number_at(a, 4), at)) {

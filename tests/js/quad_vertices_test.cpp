@@ -253,6 +253,15 @@ TEST(QuadVertices, PlacedRectsAreTheScriptsSumsAndLowerTheInk) {
                                 " new Float64Array([0, 0, 0, 0, 99, 5]))")
                 .value_or("error"),
             "\"true,13,27,18,33,27,5,false,false,false\"");
+  // A list whose reading lets go of the quads' memory (a getter moving their buffer away) places
+  // nothing in memory no longer theirs.
+  EXPECT_EQ(test_page::ask_html("<p></p>",
+                                "((q, s) => { const notes = [1, 2, 3, 4, 5, 6]; let moved = null;"
+                                " Object.defineProperty(notes, 5, { get() { moved = q.buffer.transfer(); return 6; } });"
+                                " return [KRQuads.place(q, 0, notes, 10, 20, s), q.length, new Float32Array(moved)[0]].join(); })"
+                                "(new Float32Array(16), new Float64Array([0, 0, 0, 0, 99, 5]))")
+                .value_or("error"),
+            "\"false,0,0\"");
 }
 
 }  // namespace
