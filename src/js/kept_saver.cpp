@@ -2,6 +2,7 @@
 #include "js/kept_saver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -45,10 +46,17 @@ struct Stores {
   common::DiskThread disk;
 };
 
+// Whether the stores' record (and its disk thread) was made: a program that never opened a
+// store has nothing to wait for at its end, and makes no thread to say so.
+std::atomic<bool> stores_made{false};
+
 // Never destroyed: a write stuck in the kernel keeps the disk thread, and the process ends
 // without waiting for it.
 Stores& stores() {
-  static Stores* const kStores = new Stores();
+  static Stores* const kStores = [] {
+    stores_made.store(true);
+    return new Stores();
+  }();
   return *kStores;
 }
 
@@ -124,6 +132,7 @@ void save_kept(const std::shared_ptr<HostState>& state) {
 }
 
 std::vector<std::filesystem::path> kept_saves_under_way() {
+  if (!stores_made.load()) return {};
   Stores& all = stores();
   const std::scoped_lock lock(all.mutex);
   std::vector<std::filesystem::path> paths;
@@ -133,6 +142,7 @@ std::vector<std::filesystem::path> kept_saves_under_way() {
 }
 
 void wait_for_every_kept_save() {
+  if (!stores_made.load()) return;
   Stores& all = stores();
   std::unique_lock lock(all.mutex);
   all.settled.wait(lock, [&] { return std::ranges::all_of(all.by_path, [](const auto& kept) { return settled(kept.second); }); });
