@@ -131,36 +131,10 @@ std::optional<StyleColour> read_usual_colour(std::string_view text) {
   return colour;
 }
 
-std::optional<double> read_plain_pixels(std::string_view text) {
-  std::size_t at = 0;
-  if (at < text.size() && text[at] == '-') ++at;
-  const auto digits = [&] {
-    const std::size_t from = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-    return at - from;
-  };
-  const std::size_t whole = digits();
-  std::size_t part = 0;
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    part = digits();
-    if (whole == 0 && part == 0) return std::nullopt;
-  } else if (whole == 0) {
-    return std::nullopt;
-  }
-  const std::size_t end = at;
-  const std::string_view rest = text.substr(end);
-  if (!rest.empty() && rest != "px") return std::nullopt;
-  double number = 0;
-  const std::from_chars_result read = std::from_chars(text.data(), text.data() + end, number);
-  if (read.ec != std::errc{} || read.ptr != text.data() + end) return std::nullopt;
-  return number;
-}
-
 namespace {
 
-// The number at the front of `text` as read_plain_pixels reads one (its unit left), moved past; none
-// where there is none.
+// The number at the front of `text` (an optional minus, digits, a point and digits; its unit left),
+// moved past; none where there is none.
 std::optional<double> plain_number(std::string_view& text) {
   std::size_t at = 0;
   if (at < text.size() && text[at] == '-') ++at;
@@ -188,6 +162,12 @@ void skip_blanks(std::string_view& text) {
 }
 
 }  // namespace
+
+std::optional<double> read_plain_pixels(std::string_view text) {
+  const std::optional<double> number = plain_number(text);
+  if (!number || (!text.empty() && text != "px")) return std::nullopt;
+  return number;
+}
 
 std::optional<std::array<double, 4>> read_plain_translates(std::string_view text) {
   std::array<double, 4> out{0, 0, 0, 0};
