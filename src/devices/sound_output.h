@@ -10,6 +10,7 @@
 
 #include "audio/sound_command.h"
 #include "common/result.h"
+#include "devices/heard_recording.h"
 #include "devices/sample_format.h"
 
 struct SDL_AudioStream;
@@ -46,8 +47,9 @@ class SoundOutput {
   // A fresh, silent mixer at the same rate in place of the old one (a game played in the studio
   // has ended); the stream plays on.
   void restart_mixer();
-  // Writes the capture as a WAV file and says so on `out`; nothing without a capture. Fails with
-  // "{path}: {reason}" when the file can't be written (the old one, if any, is left whole).
+  // What was heard, for the recording; writes nothing without a capture.
+  HeardRecording heard() const { return {mixer_, capture_}; }
+  // heard().write(path, out).
   Result<void> write_heard(const std::filesystem::path& path, std::ostream& out);
   // Stops playing: the device stops at a buffer's end (which may take a buffer's time). What
   // was heard stays for write_heard; the mixer is fed no more. Safe from another thread while
