@@ -20,6 +20,7 @@
 #include "common/files.h"
 #include "common/format.h"
 #include "common/invariant.h"
+#include "common/terminal_text.h"
 #include "icon/icon.h"
 #include "js/leaving.h"
 #include "player/play_steps.h"
@@ -69,6 +70,15 @@ void set_icon(SDL_Window* window, std::string_view name) {
   SDL_DestroySurface(surface);
 }
 
+// The recording written whole, however long the disk takes, and said (flushed at once: after a
+// closing signal the close watch may end the program without the streams' flush).
+Result<void> write_recording(const devices::HeardRecording& heard, const std::filesystem::path& path) {
+  const UserFileWrite writing(path);
+  auto written = heard.write(path, std::cout);
+  std::fflush(stdout);
+  return written;
+}
+
 // A pointer or key call the page failed: said, and the frames go on. A call stopped because the
 // program is closing is no error of the page's.
 void say_page_error(std::string_view error) {
@@ -87,6 +97,7 @@ Result<void> play(const PlayOptions& options, AfterRoad after) {
   return run_on_video_thread(after, [&] {
     PlayWindow window(options, &gpu_start);
     window.run();
+    keep_at_close_signal({});
     std::optional<std::string> error = window.error();
     if (after == AfterRoad::process_ends) window.leave_to_exit();
     return error;
@@ -160,6 +171,15 @@ Result<void> PlayWindow::set_up() {
       auto sound = devices::SoundOutput::open(options_.hear.has_value());
       if (sound) {
         run->sound = std::move(*sound);
+        // A closing signal writes the recording at once, from the close watch: the window thread
+        // may be stuck where it can't take the close (a driver or a display that doesn't answer).
+        if (options_.hear) {
+          keep_at_close_signal([heard = run->sound->heard(), path = *options_.hear] {
+            if (auto written = write_recording(heard, path); !written) {
+              common::println(stderr, "kestrune: {}", common::terminal_text(written.error()));
+            }
+          });
+        }
       } else {
         no_sound = sound.error();
       }
@@ -263,10 +283,7 @@ void PlayWindow::feed_mixer() {
 
 Result<void> PlayWindow::write_heard(const std::filesystem::path& path) {
   if (!running_ || !running_->sound) return {};
-  const UserFileWrite writing(path);
-  auto written = running_->sound->write_heard(path, std::cout);
-  std::fflush(stdout);
-  return written;
+  return write_recording(running_->sound->heard(), path);
 }
 
 void PlayWindow::handle_event(const SDL_Event& event) {

@@ -59,8 +59,8 @@ class PlayWindow {
   // The page's sound clock from the mixer; the page's queued sound commands into the mixer.
   void sync_clock();
   void feed_mixer();
-  // Writes the recording so far and says "heard …"; nothing without a sound output. Fails as
-  // devices::SoundOutput::write_heard does.
+  // Writes the recording and says "heard …"; nothing without a sound output, or once a closing
+  // signal has written it. Fails as devices::HeardRecording::write does.
   Result<void> write_heard(const std::filesystem::path& path);
 
  private:

@@ -24,6 +24,8 @@ Result<void> HeardRecording::write(const std::filesystem::path& path, std::ostre
     std::lock_guard hold_mixer(mixer_->lock);
     rate = mixer_->mixer.rate();
     std::lock_guard hold_capture(capture_->lock);
+    if (capture_->taken) return {};
+    capture_->taken = true;
     count = capture_->samples.size();
   }
   // The capture only grows at its end, so what was there is copied a slice at a time, each under

@@ -1,5 +1,6 @@
 // What a sound output heard, kept for the recording the user asked for (--hear): a handle that
-// outlives the output, so that the thread writing the recording needs nothing else of it.
+// outlives the output, so that the thread writing the recording needs nothing else of it (the close
+// watch writes it at a closing signal while the window thread may be stuck in the driver).
 #pragma once
 
 #include <filesystem>
@@ -21,6 +22,9 @@ class HeardRecording {
 
   // Writes the capture as a WAV file and says so on `out`; nothing without a capture. Fails with
   // "{path}: {reason}" when the file can't be written (the old one, if any, is left whole).
+  // The first write of any handle to the capture takes it: the capture grows no more, and every
+  // later write, from any thread, writes nothing (a closing signal's and the window's close both
+  // write the recording, whichever comes first).
   Result<void> write(const std::filesystem::path& path, std::ostream& out) const;
 
  private:

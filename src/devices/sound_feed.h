@@ -31,6 +31,8 @@ struct Capture {
   std::vector<float> samples;
   uint64_t limit = audio::kWavSampleLimit;  // what one WAV file can hold
   bool full = false;
+  // Taken for the recording's one write: it grows no more, and a second write writes nothing.
+  bool taken = false;
 };
 
 // What a data callback works with; one per stream, never shared.

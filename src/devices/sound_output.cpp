@@ -22,7 +22,7 @@ namespace {
 // Appends to the capture up to what a WAV file holds; true when it just became full.
 bool append_capture(Capture& capture, std::span<const float> samples) {
   std::lock_guard hold(capture.lock);
-  if (capture.full) return false;
+  if (capture.full || capture.taken) return false;
   const uint64_t room = capture.limit - std::min<uint64_t>(capture.limit, capture.samples.size());
   const size_t count = static_cast<size_t>(std::min<uint64_t>(room, samples.size()));
   capture.samples.insert(capture.samples.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(count));
@@ -228,10 +228,6 @@ double SoundOutput::clock() {
 void SoundOutput::restart_mixer() {
   std::lock_guard hold(mixer_->lock);
   mixer_->mixer = audio::Mixer(mixer_->mixer.rate());
-}
-
-Result<void> SoundOutput::write_heard(const std::filesystem::path& path, std::ostream& out) {
-  return heard().write(path, out);
 }
 
 }  // namespace devices

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <span>
@@ -49,10 +48,8 @@ class SoundOutput {
   void restart_mixer();
   // What was heard, for the recording; writes nothing without a capture.
   HeardRecording heard() const { return {mixer_, capture_}; }
-  // heard().write(path, out).
-  Result<void> write_heard(const std::filesystem::path& path, std::ostream& out);
   // Stops playing: the device stops at a buffer's end (which may take a buffer's time). What
-  // was heard stays for write_heard; the mixer is fed no more. Safe from another thread while
+  // was heard stays for the recording; the mixer is fed no more. Safe from another thread while
   // nothing else uses this output.
   void stop_playing();
 

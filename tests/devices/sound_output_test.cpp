@@ -164,7 +164,7 @@ TEST_F(SdlAudio, OpensPlaysAndRecords) {
   EXPECT_GE(output->clock(), 0.3);  // the callback runs on its own
   const auto wav = dir_ / "heard.wav";
   std::ostringstream heard;
-  ASSERT_TRUE(output->write_heard(wav, heard));
+  ASSERT_TRUE(output->heard().write(wav, heard));
   const auto size = std::filesystem::file_size(wav);
   ASSERT_GT(size, 44u);
   const double seconds = double(size - 44) / 4 / rate;
@@ -178,9 +178,23 @@ TEST_F(SdlAudio, OpensPlaysAndRecords) {
   }
   EXPECT_GT(loudest, 30000);
 
+  // The recording is written once: a later write (the window's close after a closing signal's)
+  // writes and says nothing, wherever it is asked to.
+  std::ostringstream again;
+  ASSERT_TRUE(output->heard().write(dir_ / "again.wav", again));
+  EXPECT_TRUE(again.str().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "again.wav"));
+  EXPECT_EQ(std::filesystem::file_size(wav), size);
+}
+
+TEST_F(SdlAudio, ARecordingThatCantBeWrittenSaysWhere) {
+  SDL_SetHint("SDL_AUDIO_DRIVER", "dummy");
+  std::ostringstream out;
+  auto output = devices::SoundOutput::open(true, out);
+  ASSERT_TRUE(output) << output.error();
   // A path that cannot be written gives the path and why, and no heard line.
   std::ostringstream none;
-  const auto bad = output->write_heard(dir_ / "missing" / "x.wav", none);
+  const auto bad = output->heard().write(dir_ / "missing" / "x.wav", none);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), (dir_ / "missing" / "x.wav").string() + ": No such file or directory");
   EXPECT_TRUE(none.str().empty());
@@ -211,7 +225,7 @@ TEST_F(SdlAudio, WithoutCaptureNothingIsWritten) {
   std::ostringstream out;
   auto output = devices::SoundOutput::open(false, out);
   ASSERT_TRUE(output) << output.error();
-  ASSERT_TRUE(output->write_heard(dir_ / "never.wav", out));
+  ASSERT_TRUE(output->heard().write(dir_ / "never.wav", out));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "never.wav"));
 }
 

@@ -1,8 +1,8 @@
 // A close the window thread can't carry out: the player and the studio on an X server that stops
 // answering (kill -STOP of its Xvfb, a server of the test's own), where the window thread waits for
 // ever for a reply. A close signal still ends the program within moments of the close's grace,
-// with the signal's status; the studio keeps the fir dropped into its scene, not saved, aside
-// first.
+// with the signal's status; what the user asked for is written first: the player's recording, and
+// the fir dropped into the studio's scene, not saved, kept aside.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -37,13 +37,14 @@ TEST(StoppedXServer, AClosingSignalEndsTheProgramAllTheSame) {
     ASSERT_FALSE(server.display().empty()) << "Xvfb didn't start";
     const test_support::ScopedVariable display("DISPLAY", server.display());
     const fs::path games = temp.path() / "games", home = temp.path() / "home", err = temp.path() / "err.txt";
+    const fs::path heard = temp.path() / "heard.wav";
     fs::create_directories(home);
     ASSERT_TRUE(kestrune::make_default_game(games));
     const std::string game(kestrune::kDefaultGameId);
     StudioProgram program(studio ? std::vector<std::string>{"--studio", games.string(), "--u", "2", "--screen", "scene",
                                                             "--rects"}
                                  : std::vector<std::string>{"--games", games.string(), "--game", game, "--size",
-                                                            "320x180", "--mute"},
+                                                            "320x180", "--hear", heard.string()},
                           home, temp.path(), err);
     if (studio) {
       ASSERT_NE(studio_window_test::drop_a_fir(program, games, temp.path() / "mirror"), 0u) << read_file_text(err);
@@ -67,6 +68,9 @@ TEST(StoppedXServer, AClosingSignalEndsTheProgramAllTheSame) {
           common::format("kestrune: the changes not saved to {} (scene) are kept in {}/Kestrune/unsaved/", game,
                          home.string())))
           << read_file_text(err);
+    } else {
+      EXPECT_TRUE(program.all_lines().contains(common::format("heard {} (", heard.string()))) << program.all_lines();
+      EXPECT_TRUE(read_file_text(heard).starts_with("RIFF"));
     }
   }
 }
