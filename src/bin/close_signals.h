@@ -11,9 +11,10 @@
 // that doesn't answer), and in any case a moment later.
 //
 // What the user asked to be written (the player's recording and shot, the studio's changes not
-// saved kept aside) is written whole, however slow the disk: the window goes first, and while
-// such a file is written (a UserFileWrite lives) the watch doesn't end the program, which would
-// lose it (the process can't end sooner anyway while a thread waits on the disk in the kernel).
+// saved kept aside) is written whole, however slow the disk: the window goes first (or beside it,
+// what the watch keeps at a signal, which needs no window), and while such a file is written (a
+// UserFileWrite lives) the watch doesn't end the program, which would lose it (the process can't
+// end sooner anyway while a thread waits on the disk in the kernel).
 // A second closing signal meanwhile ends the program at once: the file is left as it was, and
 // standard error says so.
 #pragma once
