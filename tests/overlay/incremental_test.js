@@ -590,6 +590,21 @@
       added.textContent = "new";
       $("lh").appendChild(added);
     }, true],
+    // (the marks of a write reach the holders the label has when the frame is laid out)
+    ["a label moved, then put into the placed box", () => {
+      moveTo("l1", "40px", "30px")();
+      $("lc").appendChild($("l1"));
+    }, true],
+    ["a label in the placed box moved, then the box put before the holder", () => {
+      moveTo("l7", "22.5px", "31px")();
+      $("lh").parentNode.insertBefore($("lc"), $("lh"));
+    }, true],
+    ["a label moved, then taken out, then put back", () => {
+      moveTo("l1", "41px", "29.5px")();
+      const label = $("l1");
+      label.remove();
+      $("lh").appendChild(label);
+    }, true],
     ["a label moved, the one before it removed", () => {
       moveTo("l1", "40px", "30px")();
       $("l0").remove();
