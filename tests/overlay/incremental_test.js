@@ -626,6 +626,7 @@
     // label set out other ways the frame before, and two labels of other fonts in one frame.
     ...[["centred", () => ($("l1").style.textAlign = "center"), "9"],
       ["right-aligned", () => ($("l1").style.textAlign = "right"), "67890"],
+      ["centred in a line higher than its text", () => ($("l1").style.cssText += "; text-align: center; line-height: 21px"), "45"],
       ["with padding and a border", () => ($("l1").style.cssText += "; padding: 3px 5px 1px 2px; border: 2px solid #fa0"), "67"],
       ["with padding and a border, longer so it wraps", () => {
         $("l1").style.cssText += "; padding: 3px 5px; border: 2px solid #fa0";
