@@ -795,7 +795,8 @@
     KRMenus.frame();
     const { x, y, w, h } = $("l0").__box;
     for (const [transform, dx, dy] of [["translate(12.5px, -3px)", 12.5, -3], ["translateY(-50%) translateX(4px)", 4, -h / 2],
-      ["translate(-100%, 2px) translate(1px)", 1 - w, 2], ["translate(0, 0)", 0, 0]]) {
+      ["translate(-100%, 2px) translate(1px)", 1 - w, 2], ["translate(0, 0)", 0, 0], ["  TRANSLATE(2.5PX, 1px) ", 2.5, 1],
+      ["translate(3px, 2PX) translateX(-100%)", 3 - w, 2]]) {
       $("l0").style.transform = transform;
       KRMenus.frame();
       const box = $("l0").__box;
