@@ -688,6 +688,20 @@
         moveTo("l2", "102.5px", "82.25px")();
         $("l2").lastChild.firstChild.style.width = "20%";
       }), true],
+    // Its bar's and fill's records, left to be carried by its own, taken up again by other ways
+    // (the fill given a height in pixels, so it shows).
+    ["a nameplate moved three frames running, then by whole pixels, then by part of one again", inFrames(() => {
+      moveTo("l2", "100.5px", "80.5px")();
+      $("l2").lastChild.firstChild.style.height = "2px";
+    }, moveTo("l2", "101.25px", "81.75px"), moveTo("l2", "102.5px", "82.25px"), moveTo("l2", "104.5px", "85.25px"),
+      moveTo("l2", "105.75px", "84.5px")), true],
+    ["a nameplate moved three frames running, its bar's fill recoloured in the fourth", inFrames(() => {
+      moveTo("l2", "100.5px", "80.5px")();
+      $("l2").lastChild.firstChild.style.height = "2px";
+    }, moveTo("l2", "101.25px", "81.75px"), moveTo("l2", "102.5px", "82.25px"), () => {
+        moveTo("l2", "103.75px", "83.5px")();
+        $("l2").lastChild.firstChild.style.background = "#20a040";
+      }), true],
     ["a nameplate moved three frames running, then recoloured", inFrames(moveTo("l2", "100.5px", "80.5px"),
       moveTo("l2", "101.25px", "81.75px"), moveTo("l2", "102.5px", "82.25px"), () => $("l2").classList.add("lit")), true],
     ["a nameplate moved three frames running, then removed", inFrames(moveTo("l2", "100.5px", "80.5px"),
