@@ -201,7 +201,7 @@
   // A block's children from `first` on placed one below the other after the ones before it: up to
   // `last` arranged (a run's lines broken, when `fresh`, else only moved, as they are broken
   // already), those after it moved as they were; gives the content's height.
-  function placeBlockKids(box, innerW, first, last, fresh) {
+  function placeBlockKids(box, innerW, innerH, first, last, fresh) {
     const kids = box.kids;
     let y = first === 0 ? 0 : bottomOf(kids[first - 1]);
     for (let k = first; k < kids.length; k++) {
@@ -221,7 +221,7 @@
         y += kid.h;
         continue;
       }
-      arrange(kid, innerW, innerW, null, false);
+      arrange(kid, innerW, innerW, innerH, false);
       const left = kid.st["margin-left"];
       const centred = left !== undefined && lower(left) === "auto" && lower(kid.st["margin-right"]) === "auto";
       kid.x = centred ? (innerW - kid.w) / 2 : kid.m[3];
