@@ -17,7 +17,8 @@
   if (!parts || !parts.flex) return; // no flex: the page has no overlay
   const { len } = parts.styles;
   const { Arranged, arrangedWithInputs, lineOf, paints } = parts.boxes;
-  const { ANY_WIDTH, borderBox, clampW, edges, gridCols, isRow, marH, maxW, padH, padV, sizeOf } = parts.measures;
+  const { ANY_WIDTH, borderBox, clampW, edges, gridCols, holdsShare, isRow, marH, maxW, padH, padV, sizeOf } =
+    parts.measures;
   const { placedAlike, sameList } = parts.keeping;
   const { arrange, arrangeWith, breakLines, measure, placeBlockKids } = parts.lines;
   const { arrangeAbs, arrangeFlex, arrangeGrid, arrangeTable, placeColumn, placeGridRows, placeLines, tableRowsAgain,
@@ -57,7 +58,7 @@
     } else if (box.display === "table") {
       content = arrangeTable(box, innerW);
     } else {
-      content = placeBlockKids(box, innerW, 0, box.kids.length - 1, true);
+      content = placeBlockKids(box, innerW, innerH, 0, box.kids.length - 1, true);
     }
     finishH(box, content, fixed, cbH);
   }
@@ -66,6 +67,8 @@
   // height, or null.
   function fixedH(box, cbH) {
     if (box.hFix !== null) return box.hFix;
+    // A share of a height that its content sets is no height, as in a browser.
+    if ((cbH === null || cbH === undefined) && holdsShare(box.st, "height")) return null;
     const hv = len(box.st, "height", cbH === null || cbH === undefined ? 0 : cbH);
     if (hv === null) return null;
     return borderBox(box.st) ? hv : hv + padV(box);
@@ -78,9 +81,10 @@
     let h = fixed === null ? content + padV(box) : fixed;
     // (mostly neither is set: looked for here, a call saved for each)
     if (s["min-height"] !== undefined || s["max-height"] !== undefined) {
-      const basisH = cbH === null || cbH === undefined ? 0 : cbH;
+      const indefinite = cbH === null || cbH === undefined;
+      const basisH = indefinite ? 0 : cbH;
       const minH = len(s, "min-height", basisH);
-      const maxHv = len(s, "max-height", basisH);
+      const maxHv = indefinite && holdsShare(s, "max-height") ? null : len(s, "max-height", basisH);
       if (maxHv !== null) h = Math.min(h, borderBox(s) ? maxHv : maxHv + padV(box));
       if (minH !== null) h = Math.max(h, borderBox(s) ? minH : minH + padV(box));
     }
@@ -423,7 +427,7 @@
     const innerH = fixed === null ? null : Math.max(0, fixed - padV(box));
     let content;
     if (box.display === "block") {
-      content = placeBlockKids(box, innerW, first, last, false);
+      content = placeBlockKids(box, innerW, innerH, first, last, false);
     } else if (box.display === "grid") {
       const n = box.gridCols.length;
       const from = Math.floor(first / n);

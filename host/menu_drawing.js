@@ -1061,7 +1061,8 @@
       if (!kid.run) {
         // (a block held, as blocksFollow found it: its quads moved with the box's, `shift` on)
         const kw = kid.drawn;
-        wordsMoved(kid, cx + kid.x, cy + kid.y, kw, kw.first + shift);
+        if (rectsAlone(kid, kw, box.drawn)) rectsPlaced(kid, cx + kid.x, cy + kid.y, box.drawn.first + kw.rel + shift);
+        else wordsMoved(kid, cx + kid.x, cy + kid.y, kw, kw.first + shift);
         continue;
       }
       const oy = cy + kid.y;
@@ -1078,6 +1079,30 @@
         if (recolour) recolourWord(q, w, paintOf(it.st), wFirst, wEnd, op);
         wordMoved(w, wFirst, wx, wy);
       }
+    }
+  }
+
+  // Whether a block held by the record `holder` (a label's bar, its fill) holds blocks alone, each
+  // with its own rectangles and held by its holder's record: moved with its holder by part of a
+  // pixel, its rectangles are placed again where they lie from the holder's (rectsPlaced) and its
+  // records are left to be carried by the holder's (carried), not brought up one by one.
+  function rectsAlone(box, was, holder) {
+    if (was.up !== holder || was.rects === null || box.abs.length) return false;
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) if (kids[k].run || !rectsAlone(kids[k], kids[k].drawn, was)) return false;
+    return true;
+  }
+
+  // A block that rectsAlone takes, at (x, y), its quads from `first`: its own rectangles placed
+  // again there, and its blocks' where they lie from it.
+  function rectsPlaced(box, x, y, first) {
+    placeRects(box.drawn.rects, x, y, first);
+    const cx = x + box.b[3] + box.p[3];
+    const cy = y + box.b[0] + box.p[0];
+    const kids = box.kids;
+    for (let k = 0; k < kids.length; k++) {
+      const kid = kids[k];
+      rectsPlaced(kid, cx + kid.x, cy + kid.y, first + kid.drawn.rel);
     }
   }
 

@@ -387,8 +387,11 @@
     const look = lookOf(s);
     const t = s.transform;
     if (look.translate === null || look.translated !== t) {
-      // (a transform of plain translates alone, read natively, holds no viewport unit)
-      const plain = plainTranslates !== null && typeof t === "string" ? plainTranslates(lower(t)) : null;
+      // (a transform of plain translates alone, read natively, holds no viewport unit; given as
+      // written, not lowered: the native reading takes lower-case ASCII alone and gives null for
+      // the rest, which translationOf reads lowered, and lowering a translate written every frame
+      // costs more than reading it)
+      const plain = plainTranslates !== null && typeof t === "string" ? plainTranslates(t) : null;
       look.translate = plain !== null ? plain : translationOf(s);
       look.translated = plain === null && VIEWPORT_UNIT.test(t) ? undefined : t;
     }

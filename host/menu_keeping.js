@@ -35,15 +35,15 @@
   // ---- Keeping styles and boxes from one layout to the next --------------------------------------------
   //
   // host/page.js marks what each change touched (KRHost.CHANGED) on the node, and BELOW on all its
-  // ancestors. Each element keeps the style worked out for it (__style, with the parent style it
-  // was worked out under, __styleFrom, and the parent it was under, __under) and the box it made
-  // (__box), for the generation they were made in. Only what the marks lead to is looked at again:
-  // a style is worked out again when the element's own style, classes or place changed, when a
-  // class or attribute above it changed, or when its parent's style did; one that comes out as the
-  // kept one is the kept one. A box is kept whole, with its layout, when its style and everything
-  // below it is as it was; a box made again that comes out the same as the kept one (same style,
-  // the same kept boxes, the same words) is the kept one, so a page where nothing shown changed
-  // keeps the very same root.
+  // ancestors as the tree stands when a layout begins (KRHost.settleMarks). Each element keeps the
+  // style worked out for it (__style, with the parent style it was worked out under, __styleFrom,
+  // and the parent it was under, __under) and the box it made (__box), for the generation they
+  // were made in. Only what the marks lead to is looked at again: a style is worked out again when
+  // the element's own style, classes or place changed, when a class or attribute above it changed,
+  // or when its parent's style did; one that comes out as the kept one is the kept one. A box is
+  // kept whole, with its layout, when its style and everything below it is as it was; a box made
+  // again that comes out the same as the kept one (same style, the same kept boxes, the same words)
+  // is the kept one, so a page where nothing shown changed keeps the very same root.
 
   const CHANGED = KRHost.CHANGED;
   const REBUILD = CHANGED.CHILDREN | CHANGED.TEXT | CHANGED.BELOW;

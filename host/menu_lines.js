@@ -107,10 +107,31 @@
     box.p = prev.p;
     box.b = prev.b;
     const ph = box.p[1] + box.p[3] + box.b[1] + box.b[3];
-    if (lineW + ph > avail - marH(box) || !arrangeOneLine(run, box, lineW)) return false;
+    if (lineW + ph > avail - marH(box) || !(oneWordLine(run, box, words) || arrangeOneLine(run, box, lineW))) return false;
     if (run.h !== old.h) return false;
     box.w = lineW + ph;
     box.h = prev.h;
+    return true;
+  }
+
+  // A run of one text of one word (a damage number) placed on its one line in a box as wide as
+  // the word, as arrangeOneLine places it (at 0 whatever its alignment, and as high as its line),
+  // without its loop and its line's aligning; false, with nothing placed, where the text is not
+  // one word or keeps its blanks.
+  function oneWordLine(run, box, words) {
+    const wd = words[0];
+    if (words.length !== 1 || wd === null || wd.text === " ") return false;
+    const s = run.items[0].st;
+    const text = textOf(s);
+    if (text.pre) return false;
+    const own = s === box.st ? text.lineH : textOf(box.st).lineH;
+    const e = new TextEntry(wd, s, 0, 0, text.lineH);
+    const height = e.h > own ? e.h : own;
+    e.x = 0;
+    e.y = (height - e.h) / 2;
+    run.placed = [e];
+    run.lines = oneLineOf(height);
+    run.h = height;
     return true;
   }
 
@@ -180,7 +201,7 @@
   // A block's children from `first` on placed one below the other after the ones before it: up to
   // `last` arranged (a run's lines broken, when `fresh`, else only moved, as they are broken
   // already), those after it moved as they were; gives the content's height.
-  function placeBlockKids(box, innerW, first, last, fresh) {
+  function placeBlockKids(box, innerW, innerH, first, last, fresh) {
     const kids = box.kids;
     let y = first === 0 ? 0 : bottomOf(kids[first - 1]);
     for (let k = first; k < kids.length; k++) {
@@ -200,7 +221,7 @@
         y += kid.h;
         continue;
       }
-      arrange(kid, innerW, innerW, null, false);
+      arrange(kid, innerW, innerW, innerH, false);
       const left = kid.st["margin-left"];
       const centred = left !== undefined && lower(left) === "auto" && lower(kid.st["margin-right"]) === "auto";
       kid.x = centred ? (innerW - kid.w) / 2 : kid.m[3];

@@ -340,6 +340,14 @@
     return sharesHeight(box.st) ? cbH : null;
   }
 
+  // Whether the style's property `name` (one of its heights) holds a percentage: looked at only
+  // where its heights do.
+  function holdsShare(s, name) {
+    if (!sharesHeight(s)) return false;
+    const v = s[name];
+    return v !== undefined && v !== null && subst(s, v).includes("%");
+  }
+
   // Whether a style's heights hold a percentage, kept with it.
   function sharesHeight(s) {
     const look = lookOf(s);
@@ -510,7 +518,7 @@
 
   parts.measures = Object.freeze({
     ANY_WIDTH, BORDER_COLOURS, borderBox, cellsOf, clampW, edges, edgesOf, fixedEdges, gapOf, gridCols, hasHeight,
-    hasWidth, heightFor, isRow, letterList, letters, marH, marV, maxW, padH, padV, readsWidth, rowsOf, sharesHeight,
+    hasWidth, heightFor, holdsShare, isRow, letterList, letters, marH, marV, maxW, padH, padV, readsWidth, rowsOf, sharesHeight,
     sizedStyle, sizeOf, tableWidths, textOf, word, wordsOf,
   });
 })(this);

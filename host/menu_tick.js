@@ -50,6 +50,7 @@
   }
 
   function arrangedPage(W, H) {
+    KRHost.settleMarks();
     sheetOnce();
     letterList(); // (made before the layout measures words with its letters)
     const doc = KRHost.doc;

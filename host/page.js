@@ -50,7 +50,10 @@
   // version counts every change to what is shown. Each change also marks the node it touched with
   // what changed, and every ancestor with BELOW, so the overlay (its styles and boxes kept from one
   // layout to the next, host/menu_keeping.js) works again only on what the marks lead to; it clears
-  // the marks of what it has seen.
+  // the marks of what it has seen. The ancestors are marked when the marks are settled
+  // (settleMarks, before the overlay reads them), against the tree as it stands then, once for all
+  // the changes since: a label whose left and top are written every frame walks up to its holder
+  // once, not to the root at each write.
   const CHANGED = Object.freeze({
     STYLE: 1, // the element's own inline style
     MATCH: 2, // its class, id, attributes or place: the rules that match it and all below it
@@ -72,13 +75,36 @@
   const STYLE_TAG = "STYLE";
   const MEDIA = "media";
   const STYLE_TEXT = CHANGED.CHILDREN | CHANGED.TEXT;
+  // The nodes marked since the marks were last settled, each once (its __round is markRound).
+  let marked = [];
+  let markRound = 1;
   function mark(node, what) {
     node.__ch |= what;
     if ((what & STYLE_TEXT) !== 0) {
       const el = node.nodeType === 3 ? node.parentNode : node;
       if (el !== null && el.tagName === STYLE_TAG) sheetVersion++;
     }
-    for (let up = node.parentNode; up; up = up.parentNode) up.__ch |= CHANGED.BELOW;
+    if (node.__round !== markRound) {
+      node.__round = markRound;
+      marked.push(node);
+    }
+  }
+  // Every ancestor of a node marked since the last settling marked BELOW. A walk up stops at a
+  // node met in this settling (its __round is this round's): one marked, whose own walk marks
+  // what is above it, or one an earlier walk went through.
+  function settleMarks() {
+    if (marked.length === 0) return;
+    const nodes = marked;
+    const round = markRound;
+    marked = [];
+    markRound++;
+    for (let k = 0; k < nodes.length; k++) {
+      for (let up = nodes[k].parentNode; up; up = up.parentNode) {
+        up.__ch |= CHANGED.BELOW;
+        if (up.__round === round) break;
+        up.__round = round;
+      }
+    }
   }
   function bump(node, what) {
     version++;
@@ -166,6 +192,7 @@
     this.data = String(data);
     this.parentNode = null;
     this.__ch = 0;
+    this.__round = 0;
   }
   Object.defineProperty(Text.prototype, "textContent", {
     get() {
@@ -266,7 +293,15 @@
       if (target[key] !== value) {
         target[key] = value;
         target.__p[DECLARED] = null;
-        bump(target.__el, styleMark(key));
+        // (bump and mark without their calls: a style mark holds no child list's or text's change)
+        const el = target.__el;
+        version++;
+        // (left and top, written most, named first: the set hashes the name it looks up)
+        el.__ch |= key === "left" || key === "top" || PLACING.has(key) ? CHANGED.PLACE : CHANGED.STYLE;
+        if (el.__round !== markRound) {
+          el.__round = markRound;
+          marked.push(el);
+        }
       }
       return true;
     },
@@ -298,6 +333,7 @@
     this.style = makeStyle(this);
     this.__on = null;
     this.__ch = 0;
+    this.__round = 0;
   }
 
   function detach(node) {
@@ -1516,6 +1552,7 @@
     page: putPage,
     tick(now) {
       clock.tick(now, global);
+      settleMarks();
       const menus = global.KRMenus;
       if (menus) {
         try {
@@ -1554,6 +1591,7 @@
     get sheetVersion() {
       return sheetVersion;
     },
+    settleMarks,
     CHANGED,
     PLACING,
     DECLARED,

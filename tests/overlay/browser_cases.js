@@ -120,6 +120,11 @@ body { margin: 0 }
   <div class="m" id="q2" style="width: 20px"></div>
   <div class="l" id="q3" style="height: 7px"></div>
 </section>
+<section class="case" id="c14">
+  <div id="y1" style="width: 60px; height: 4px; padding: 2px"><div id="y2" style="height: 100%"></div><div id="y3" style="height: 50%; width: 30%"></div></div>
+  <div id="y4" style="width: 60px"><div id="y5" style="height: 100%; min-height: 3px"></div><div id="y6" style="height: 40%"><div style="height: 12px"></div></div></div>
+  <div id="y7" style="width: 80px; height: 20px"><div id="y8" style="width: 50%; height: 50%"><div id="y9" style="height: 50%"></div></div></div>
+</section>
 <div id="menu">
   <div class="title" id="mt">KESTRUNE</div>
   <div class="item" id="mi1">PLAY</div>

@@ -590,6 +590,21 @@
       added.textContent = "new";
       $("lh").appendChild(added);
     }, true],
+    // (the marks of a write reach the holders the label has when the frame is laid out)
+    ["a label moved, then put into the placed box", () => {
+      moveTo("l1", "40px", "30px")();
+      $("lc").appendChild($("l1"));
+    }, true],
+    ["a label in the placed box moved, then the box put before the holder", () => {
+      moveTo("l7", "22.5px", "31px")();
+      $("lh").parentNode.insertBefore($("lc"), $("lh"));
+    }, true],
+    ["a label moved, then taken out, then put back", () => {
+      moveTo("l1", "41px", "29.5px")();
+      const label = $("l1");
+      label.remove();
+      $("lh").appendChild(label);
+    }, true],
     ["a label moved, the one before it removed", () => {
       moveTo("l1", "40px", "30px")();
       $("l0").remove();
@@ -611,6 +626,7 @@
     // label set out other ways the frame before, and two labels of other fonts in one frame.
     ...[["centred", () => ($("l1").style.textAlign = "center"), "9"],
       ["right-aligned", () => ($("l1").style.textAlign = "right"), "67890"],
+      ["centred in a line higher than its text", () => ($("l1").style.cssText += "; text-align: center; line-height: 21px"), "45"],
       ["with padding and a border", () => ($("l1").style.cssText += "; padding: 3px 5px 1px 2px; border: 2px solid #fa0"), "67"],
       ["with padding and a border, longer so it wraps", () => {
         $("l1").style.cssText += "; padding: 3px 5px; border: 2px solid #fa0";
@@ -671,6 +687,20 @@
       moveTo("l2", "101.25px", "81.75px"), () => {
         moveTo("l2", "102.5px", "82.25px")();
         $("l2").lastChild.firstChild.style.width = "20%";
+      }), true],
+    // Its bar's and fill's records, left to be carried by its own, taken up again by other ways
+    // (the fill given a height in pixels, so it shows).
+    ["a nameplate moved three frames running, then by whole pixels, then by part of one again", inFrames(() => {
+      moveTo("l2", "100.5px", "80.5px")();
+      $("l2").lastChild.firstChild.style.height = "2px";
+    }, moveTo("l2", "101.25px", "81.75px"), moveTo("l2", "102.5px", "82.25px"), moveTo("l2", "104.5px", "85.25px"),
+      moveTo("l2", "105.75px", "84.5px")), true],
+    ["a nameplate moved three frames running, its bar's fill recoloured in the fourth", inFrames(() => {
+      moveTo("l2", "100.5px", "80.5px")();
+      $("l2").lastChild.firstChild.style.height = "2px";
+    }, moveTo("l2", "101.25px", "81.75px"), moveTo("l2", "102.5px", "82.25px"), () => {
+        moveTo("l2", "103.75px", "83.5px")();
+        $("l2").lastChild.firstChild.style.background = "#20a040";
       }), true],
     ["a nameplate moved three frames running, then recoloured", inFrames(moveTo("l2", "100.5px", "80.5px"),
       moveTo("l2", "101.25px", "81.75px"), moveTo("l2", "102.5px", "82.25px"), () => $("l2").classList.add("lit")), true],
@@ -779,7 +809,8 @@
     KRMenus.frame();
     const { x, y, w, h } = $("l0").__box;
     for (const [transform, dx, dy] of [["translate(12.5px, -3px)", 12.5, -3], ["translateY(-50%) translateX(4px)", 4, -h / 2],
-      ["translate(-100%, 2px) translate(1px)", 1 - w, 2], ["translate(0, 0)", 0, 0]]) {
+      ["translate(-100%, 2px) translate(1px)", 1 - w, 2], ["translate(0, 0)", 0, 0], ["  TRANSLATE(2.5PX, 1px) ", 2.5, 1],
+      ["translate(3px, 2PX) translateX(-100%)", 3 - w, 2]]) {
       $("l0").style.transform = transform;
       KRMenus.frame();
       const box = $("l0").__box;

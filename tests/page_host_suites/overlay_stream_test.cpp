@@ -40,7 +40,8 @@ struct StreamCase {
 };
 
 // Recorded from the build before the overlay's layout and drawing scripts were split into files
-// of a few hundred lines (af22aff).
+// of a few hundred lines (af22aff); the pause menu's again once its bar's fill, a block a share of
+// its holder's height high, was drawn as high as that.
 constexpr StreamCase kStreamCases[] = {
     {"shape=menu&items=120&grow=1", 10, "e5a751180950b715"},
     {"shape=grid&items=120&grow=1", 10, "c3afb46969831d48"},
@@ -66,7 +67,7 @@ constexpr StreamCase kStreamCases[] = {
     // Recorded when the fixture got a game's screens (a font size, a text and a place changed a
     // frame), from the build they were added to.
     {"shape=flex&items=120&cols=12&font=1", 10, "3aa1dc40c932f25a"},
-    {"shape=pause", 10, "bfcf2064e7287279"},
+    {"shape=pause", 10, "07c5e4f3bba85dd9"},
     {"shape=side", 10, "654d35eadf98972c"},
     {"shape=ticker", 10, "73a62c5a094370d5"},
 };
