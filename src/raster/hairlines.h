@@ -1,0 +1,51 @@
+// Internal to raster: strokes at most a pixel wide drawn as hairlines (stroke.cpp hands them here).
+//
+// A hairline is a line one pixel wide whose coverage is scaled by the stroke's width. Each segment
+// is walked along its major axis a pixel at a time: at the middle of the part of the segment over
+// that pixel (the whole pixel but at the segment's ends) the line's one-pixel-tall (or -wide)
+// box covers the two pixels across it by their shares. Joins add nothing; a square cap lengthens
+// an open line's end by half a pixel, a round one by π/8 (its half disc's area). The coverage of
+// all the stroke's segments is gathered a pixel, as if each segment were laid over the others
+// (shares a and b make a + b - ab), and laid once, row by row, as a fill's runs are: the paint, the
+// clip, the global alpha and the composite operation are a fill's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "raster/path.h"
+
+namespace raster {
+
+// A point of a stroke's polyline, in device pixels.
+struct LinePoint {
+  double x, y;
+};
+
+// Whether a stroke of that style is drawn as hairlines under the transform m: no wider than a
+// pixel along any direction.
+bool thin_stroke(const StrokeStyle& style, const std::array<double, 6>& m);
+
+class Hairlines {
+ public:
+  // Hairlines `width` (at most 1) device pixels wide, with those caps, on the store.
+  Hairlines(const Store& store, double width, Cap cap);
+  // A polyline, its points finite with none the same as the one before (a closed one: its last not
+  // the same as its first either).
+  void add(std::span<const LinePoint> line, bool closed);
+  // The coverage laid; true when anything was.
+  bool lay(const Paint& paint, Blend blend);
+
+ private:
+  // One segment from a to b, lengthened by `before` at a and `after` at b.
+  void segment(LinePoint a, LinePoint b, double before, double after);
+
+  const Store& store_;
+  double width_;
+  Cap cap_;
+  std::int64_t x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;  // the drawable area
+  std::int64_t first_row_ = 0, last_row_ = -1;    // the rows the coverage was put on
+};
+
+}  // namespace raster
