@@ -17,10 +17,22 @@ struct Dot {
   float c;
 };
 
+// A polyline added: its points in `points` from `first` on.
+struct Line {
+  std::size_t first, count;
+  bool closed;
+};
+
 // The memory of this thread's hairlines, kept between calls.
 struct HairScratch {
-  std::vector<Dot> dots, sorted;  // the first `count` of dots made
-  std::size_t count = 0;
+  std::vector<LinePoint> points;
+  std::vector<Line> lines;
+  // A small stroke's coverage: a grid over its box, each row's stretch that was touched (the
+  // grid is left all 0 by each lay)
+  std::vector<float> grid;
+  std::vector<std::int64_t> row_from, row_to;
+  // A larger one's: its dots, then sorted by row
+  std::vector<Dot> dots, sorted;
   std::vector<std::uint32_t> row_counts;
   std::vector<Run> runs;
 };
@@ -29,6 +41,9 @@ HairScratch& hair_scratch() {
   thread_local HairScratch s;
   return s;
 }
+
+// A stroke whose box holds at most this many pixels gathers its coverage in a grid.
+constexpr std::int64_t kGridPixels = std::int64_t{1} << 18;
 
 // The part of the segment a + t (b - a), 0 <= t <= 1, inside x0 <= x <= x1, y0 <= y <= y1 (the
 // segment's own ends where they lie inside); false when none of it does.
@@ -72,25 +87,52 @@ bool thin_stroke(const StrokeStyle& style, const std::array<double, 6>& m) {
 }
 
 Hairlines::Hairlines(const Store& store, double width, Cap cap)
-    : store_(store), width_(std::min(width, 1.0)), cap_(cap) {
+    : store_(store),
+      width_(std::min(width, 1.0)),
+      cap_(cap),
+      least_x_(INFINITY),
+      least_y_(INFINITY),
+      most_x_(-INFINITY),
+      most_y_(-INFINITY) {
   const Area a = drawable(store);
   x0_ = a.x0;
   y0_ = a.y0;
   x1_ = a.x1;
   y1_ = a.y1;
-  hair_scratch().count = 0;
+  HairScratch& s = hair_scratch();
+  s.points.clear();
+  s.lines.clear();
 }
 
 void Hairlines::add(std::span<const LinePoint> line, bool closed) {
-  const std::size_t n = line.size();
-  if (n < 2 || x0_ >= x1_ || y0_ >= y1_) return;
-  // (a round cap by the length of the half disc's area, a square one by its half a pixel)
-  const double cap = closed || cap_ == Cap::butt ? 0 : cap_ == Cap::square ? 0.5 : std::numbers::pi / 8;
-  for (std::size_t i = 0; i + 1 < n; ++i) segment(line[i], line[i + 1], i == 0 ? cap : 0, i + 2 == n ? cap : 0);
-  if (closed) segment(line[n - 1], line[0], 0, 0);
+  if (line.size() < 2 || x0_ >= x1_ || y0_ >= y1_) return;
+  HairScratch& s = hair_scratch();
+  s.lines.push_back({s.points.size(), line.size(), closed});
+  for (const LinePoint p : line) {
+    s.points.push_back(p);
+    least_x_ = std::min(least_x_, p.x);
+    least_y_ = std::min(least_y_, p.y);
+    most_x_ = std::max(most_x_, p.x);
+    most_y_ = std::max(most_y_, p.y);
+  }
 }
 
-void Hairlines::segment(LinePoint a, LinePoint b, double before, double after) {
+template <class Put>
+void Hairlines::walk(Put put) const {
+  const HairScratch& s = hair_scratch();
+  // (a round cap by the length of the half disc's area, a square one by its half a pixel)
+  const double cap = cap_ == Cap::butt ? 0 : cap_ == Cap::square ? 0.5 : std::numbers::pi / 8;
+  for (const Line& line : s.lines) {
+    const LinePoint* p = s.points.data() + line.first;
+    const std::size_t n = line.count;
+    const double ends = line.closed ? 0 : cap;
+    for (std::size_t i = 0; i + 1 < n; ++i) segment(p[i], p[i + 1], i == 0 ? ends : 0, i + 2 == n ? ends : 0, put);
+    if (line.closed) segment(p[n - 1], p[0], 0, 0, put);
+  }
+}
+
+template <class Put>
+void Hairlines::segment(LinePoint a, LinePoint b, double before, double after, Put& put) const {
   double dx = b.x - a.x, dy = b.y - a.y;
   if (!std::isfinite(dx) || !std::isfinite(dy)) return;
   if (before > 0 || after > 0) {
@@ -118,14 +160,9 @@ void Hairlines::segment(LinePoint a, LinePoint b, double before, double after) {
   const std::int64_t u_from = across ? x0_ : y0_, u_to = across ? x1_ : y1_;
   const std::int64_t v_from = across ? y0_ : x0_, v_to = across ? y1_ : x1_;
   const std::int64_t first = std::max(floor_near(ua), u_from), end = std::min(ceil_near(ub), u_to);
-  if (first >= end) return;
-  HairScratch& s = hair_scratch();
-  const auto most = static_cast<std::size_t>(end - first) * 2;
-  if (s.dots.size() < s.count + most) s.dots.resize(std::max(s.dots.size() * 2, s.count + most));
-  Dot* out = s.dots.data() + s.count;
   const double w = width_;
-  const auto rows = static_cast<std::uint64_t>(v_to - v_from);
-  std::int64_t v_least = v_to, v_most = v_from - 1;
+  // whether every pixel across the line lies within the area, as most do (t below within 1 of v)
+  const bool inside = floor_near(std::min(va, vb) - 1) >= v_from && floor_near(std::max(va, vb)) + 1 < v_to;
   for (std::int64_t i = first; i < end; ++i) {
     const auto fi = static_cast<double>(i);
     const double lo = ua > fi ? ua : fi, hi = ub < fi + 1 ? ub : fi + 1;
@@ -135,87 +172,117 @@ void Hairlines::segment(LinePoint a, LinePoint b, double before, double after) {
     const double t = va + (fi + 0.5 - ua) * slope - 0.5;
     const std::int64_t j = floor_near(t);
     const double share = t - static_cast<double>(j);
-    const auto u = static_cast<std::uint32_t>(i - u_from);
     const double cover[2] = {(1 - share) * f, share * f};
+    if (inside) {
+      if (across) {
+        put(j, i, static_cast<float>(cover[0]));
+        put(j + 1, i, static_cast<float>(cover[1]));
+      } else {
+        put(i, j, static_cast<float>(cover[0]));
+        put(i, j + 1, static_cast<float>(cover[1]));
+      }
+      continue;
+    }
     for (int k = 0; k < 2; ++k) {
       const std::int64_t v = j + k;
-      if (static_cast<std::uint64_t>(v - v_from) >= rows || !(cover[k] > 0)) continue;
-      v_least = std::min(v_least, v);
-      v_most = std::max(v_most, v);
-      const auto across_at = static_cast<std::uint32_t>(v - v_from);
-      *out++ = across ? Dot{across_at, u, static_cast<float>(cover[k])} : Dot{u, across_at, static_cast<float>(cover[k])};
+      if (v < v_from || v >= v_to || !(cover[k] > 0)) continue;
+      if (across) put(v, i, static_cast<float>(cover[k]));
+      else put(i, v, static_cast<float>(cover[k]));
     }
-  }
-  const std::size_t made = static_cast<std::size_t>(out - (s.dots.data() + s.count));
-  if (made == 0) return;
-  s.count += made;
-  // the rows the coverage went on
-  const std::int64_t top = across ? v_least : first, bottom = across ? v_most : end - 1;
-  if (first_row_ > last_row_) {
-    first_row_ = top;
-    last_row_ = bottom;
-  } else {
-    first_row_ = std::min(first_row_, top);
-    last_row_ = std::max(last_row_, bottom);
   }
 }
 
+namespace {
+
+// Shares a and b of a pixel as if each were laid over the other.
+inline float gathered(float a, float b) { return a + b - a * b; }
+
+// A row's pixels at their coverage (each at most 1) as runs, pixels next to each other at one
+// coverage made one.
+inline void add_run(Run* runs, std::size_t& made, std::int64_t x, float c) {
+  const double coverage = c < 1 ? static_cast<double>(c) : 1.0;
+  if (made > 0 && runs[made - 1].x1 == x && runs[made - 1].coverage == coverage) ++runs[made - 1].x1;
+  else runs[made++] = {x, x + 1, coverage};
+}
+
+}  // namespace
+
 bool Hairlines::lay(const Paint& paint, Blend blend) {
   HairScratch& s = hair_scratch();
-  if (s.count == 0 || !usable(store_)) return false;
-  const std::span<const Dot> dots(s.dots.data(), s.count);
-  // The dots by row (counting), then each row's by place.
-  const auto rows = static_cast<std::size_t>(last_row_ - first_row_ + 1);
-  const auto from = static_cast<std::uint32_t>(first_row_ - y0_);
-  s.row_counts.assign(rows + 1, 0);
-  for (const Dot& d : dots) ++s.row_counts[d.y - from + 1];
-  for (std::size_t r = 1; r <= rows; ++r) s.row_counts[r] += s.row_counts[r - 1];
-  if (s.sorted.size() < dots.size()) s.sorted.resize(dots.size());
-  for (const Dot& d : dots) s.sorted[s.row_counts[d.y - from]++] = d;
-  // (row_counts[r] is now where row r + 1 begins)
+  if (s.lines.empty() || !usable(store_)) return false;
   Store within = store_;
   if (masked(store_) == nullptr) within.clip = nullptr;
   const RunLayer layer(within, paint, blend);
+  // the lines' box with the pixels a line covers beside it and its caps, within the area
+  const std::int64_t left = std::max(floor_near(std::max(least_x_, static_cast<double>(x0_) - 2) - 2), x0_);
+  const std::int64_t top = std::max(floor_near(std::max(least_y_, static_cast<double>(y0_) - 2) - 2), y0_);
+  const std::int64_t right = std::min(ceil_near(std::min(most_x_, static_cast<double>(x1_) + 2) + 2), x1_);
+  const std::int64_t bottom = std::min(ceil_near(std::min(most_y_, static_cast<double>(y1_) + 2) + 2), y1_);
+  if (left >= right || top >= bottom) return false;
+  const std::int64_t width = right - left, rows = bottom - top;
   bool laid = false;
+  if (width * rows <= kGridPixels) {
+    const auto cells = static_cast<std::size_t>(width * rows);
+    if (s.grid.size() < cells) s.grid.resize(cells, 0);
+    s.row_from.assign(static_cast<std::size_t>(rows), right);
+    s.row_to.assign(static_cast<std::size_t>(rows), left);
+    float* grid = s.grid.data();
+    std::int64_t* from = s.row_from.data();
+    std::int64_t* to = s.row_to.data();
+    walk([&](std::int64_t y, std::int64_t x, float c) __attribute__((always_inline)) {
+      const std::int64_t r = y - top;
+      float& g = grid[r * width + x - left];
+      g = gathered(g, c);
+      from[r] = std::min(from[r], x);
+      to[r] = std::max(to[r], x + 1);
+    });
+    if (s.runs.size() < static_cast<std::size_t>(width)) s.runs.resize(static_cast<std::size_t>(width));
+    Run* runs = s.runs.data();
+    for (std::int64_t r = 0; r < rows; ++r) {
+      if (from[r] >= to[r]) continue;
+      float* row = grid + r * width;
+      std::size_t made = 0;
+      for (std::int64_t x = from[r]; x < to[r]; ++x) {
+        float& c = row[x - left];
+        if (c > 0) add_run(runs, made, x, c);
+        c = 0;
+      }
+      layer.lay(top + r, std::span<const Run>(runs, made));
+      laid = true;
+    }
+    return laid;
+  }
+  // The dots by row (counting), then each row's by place.
+  s.dots.clear();
+  walk([&](std::int64_t y, std::int64_t x, float c) {
+    if (c > 0) s.dots.push_back({static_cast<std::uint32_t>(y - top), static_cast<std::uint32_t>(x - left), c});
+  });
+  s.row_counts.assign(static_cast<std::size_t>(rows) + 1, 0);
+  for (const Dot& d : s.dots) ++s.row_counts[d.y + 1];
+  for (std::size_t r = 1; r <= static_cast<std::size_t>(rows); ++r) s.row_counts[r] += s.row_counts[r - 1];
+  if (s.sorted.size() < s.dots.size()) s.sorted.resize(s.dots.size());
+  for (const Dot& d : s.dots) s.sorted[s.row_counts[d.y]++] = d;
+  // (row_counts[r] is now where row r + 1 begins)
   std::size_t at = 0;
-  for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t row_end = s.row_counts[r];
+  for (std::int64_t r = 0; r < rows; ++r) {
+    const std::size_t row_end = s.row_counts[static_cast<std::size_t>(r)];
     if (row_end == at) continue;
     Dot* row = s.sorted.data() + at;
     const std::size_t count = row_end - at;
     at = row_end;
-    // (a row's dots come from the segments over it, each segment's in order along the row: most
-    // rows are in order already)
-    const auto by_place = [](const Dot& p, const Dot& q) { return p.x < q.x; };
-    if (!std::is_sorted(row, row + count, by_place)) {
-      if (count <= 32) {
-        for (std::size_t i = 1; i < count; ++i) {
-          const Dot d = row[i];
-          std::size_t k = i;
-          for (; k > 0 && row[k - 1].x > d.x; --k) row[k] = row[k - 1];
-          row[k] = d;
-        }
-      } else {
-        std::sort(row, row + count, by_place);
-      }
-    }
-    // each pixel's shares gathered; pixels next to each other at one coverage made one run
+    std::sort(row, row + count, [](const Dot& p, const Dot& q) { return p.x < q.x; });
     if (s.runs.size() < count) s.runs.resize(count);
     Run* runs = s.runs.data();
     std::size_t made = 0;
     for (std::size_t i = 0; i < count;) {
       const std::uint32_t x = row[i].x;
       float c = row[i].c;
-      for (++i; i < count && row[i].x == x; ++i) c += row[i].c - c * row[i].c;
-      const double coverage = c < 1 ? static_cast<double>(c) : 1.0;
-      const std::int64_t px = x0_ + x;
-      if (made > 0 && runs[made - 1].x1 == px && runs[made - 1].coverage == coverage) ++runs[made - 1].x1;
-      else runs[made++] = {px, px + 1, coverage};
+      for (++i; i < count && row[i].x == x; ++i) c = gathered(c, row[i].c);
+      add_run(runs, made, left + x, c);
     }
-    layer.lay(first_row_ + static_cast<std::int64_t>(r), std::span<const Run>(runs, made));
+    layer.lay(top + r, std::span<const Run>(runs, made));
     laid = true;
   }
-  s.count = 0;
   return laid;
 }
 

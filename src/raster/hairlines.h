@@ -34,18 +34,22 @@ class Hairlines {
   // A polyline, its points finite with none the same as the one before (a closed one: its last not
   // the same as its first either).
   void add(std::span<const LinePoint> line, bool closed);
-  // The coverage laid; true when anything was.
+  // The coverage of the lines added laid; true when anything was.
   bool lay(const Paint& paint, Blend blend);
 
  private:
+  // Each segment's coverage handed to put(y, x, c), at pixels within the drawable area.
+  template <class Put>
+  void walk(Put put) const;
   // One segment from a to b, lengthened by `before` at a and `after` at b.
-  void segment(LinePoint a, LinePoint b, double before, double after);
+  template <class Put>
+  void segment(LinePoint a, LinePoint b, double before, double after, Put& put) const;
 
   const Store& store_;
   double width_;
   Cap cap_;
   std::int64_t x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;  // the drawable area
-  std::int64_t first_row_ = 0, last_row_ = -1;    // the rows the coverage was put on
+  double least_x_, least_y_, most_x_, most_y_;      // the lines' box
 };
 
 }  // namespace raster
