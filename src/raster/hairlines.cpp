@@ -2,6 +2,7 @@
 #include "raster/hairlines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -27,10 +28,10 @@ struct Line {
 struct HairScratch {
   std::vector<LinePoint> points;
   std::vector<Line> lines;
-  // A small stroke's coverage: a grid over its box, each row's stretch that was touched (the
-  // grid is left all 0 by each lay)
+  // A small stroke's coverage: a grid over its box, and a bit for each of its pixels that was
+  // touched, in 64-bit words a row (both left all 0 by each lay)
   std::vector<float> grid;
-  std::vector<std::int64_t> row_from, row_to;
+  std::vector<std::uint64_t> marks;
   // A larger one's: its dots, then sorted by row
   std::vector<Dot> dots, sorted;
   std::vector<std::uint32_t> row_counts;
@@ -76,6 +77,8 @@ std::int64_t ceil_near(double x) {
 }  // namespace
 
 bool thin_stroke(const StrokeStyle& style, const std::array<double, 6>& m) {
+  // (wider than a pixel by area is wider along some direction)
+  if (!(style.half <= 0.5 + 1e-9)) return false;
   const double det = m[0] * m[3] - m[1] * m[2];
   if (det == 0 || !std::isfinite(det) || !(style.half > 0)) return false;
   // the line's width in the page's units, and the longest a unit becomes (the transform's larger
@@ -223,30 +226,32 @@ bool Hairlines::lay(const Paint& paint, Blend blend) {
   bool laid = false;
   if (width * rows <= kGridPixels) {
     const auto cells = static_cast<std::size_t>(width * rows);
+    const std::int64_t words = (width + 63) / 64;
     if (s.grid.size() < cells) s.grid.resize(cells, 0);
-    s.row_from.assign(static_cast<std::size_t>(rows), right);
-    s.row_to.assign(static_cast<std::size_t>(rows), left);
+    if (s.marks.size() < static_cast<std::size_t>(words * rows)) s.marks.resize(static_cast<std::size_t>(words * rows), 0);
     float* grid = s.grid.data();
-    std::int64_t* from = s.row_from.data();
-    std::int64_t* to = s.row_to.data();
+    std::uint64_t* marks = s.marks.data();
     walk([&](std::int64_t y, std::int64_t x, float c) __attribute__((always_inline)) {
-      const std::int64_t r = y - top;
-      float& g = grid[r * width + x - left];
+      const std::int64_t r = y - top, at = x - left;
+      float& g = grid[r * width + at];
       g = gathered(g, c);
-      from[r] = std::min(from[r], x);
-      to[r] = std::max(to[r], x + 1);
+      marks[r * words + (at >> 6)] |= std::uint64_t{1} << (at & 63);
     });
     if (s.runs.size() < static_cast<std::size_t>(width)) s.runs.resize(static_cast<std::size_t>(width));
     Run* runs = s.runs.data();
     for (std::int64_t r = 0; r < rows; ++r) {
-      if (from[r] >= to[r]) continue;
       float* row = grid + r * width;
+      std::uint64_t* row_marks = marks + r * words;
       std::size_t made = 0;
-      for (std::int64_t x = from[r]; x < to[r]; ++x) {
-        float& c = row[x - left];
-        if (c > 0) add_run(runs, made, x, c);
-        c = 0;
+      for (std::int64_t k = 0; k < words; ++k) {
+        for (std::uint64_t bits = row_marks[k]; bits != 0; bits &= bits - 1) {
+          const std::int64_t at = k * 64 + std::countr_zero(bits);
+          if (row[at] > 0) add_run(runs, made, left + at, row[at]);
+          row[at] = 0;
+        }
+        row_marks[k] = 0;
       }
+      if (made == 0) continue;
       layer.lay(top + r, std::span<const Run>(runs, made));
       laid = true;
     }
