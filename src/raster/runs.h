@@ -64,13 +64,17 @@ void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4
 // k (blend_run's one step, without its setting out).
 template <class Lone>
 void lay_runs_with(const RowRuns& r, std::int64_t y, std::span<const Run> runs, Lone lone) {
-  std::uint8_t* row = r.store.bytes.data() + static_cast<std::size_t>(y) * r.store.width * 4;
+  if (y < 0 || y >= static_cast<std::int64_t>(r.store.height)) return;
+  // (what the runs are laid with read once: the bytes written could be anything to the compiler)
+  const auto width = static_cast<std::int64_t>(r.store.width);
+  std::uint8_t* const row = r.store.bytes.data() + static_cast<std::size_t>(y) * r.store.width * 4;
   const bool solid_over = r.paint.kind == PaintKind::solid && r.blend.op == Op::over;
   const double colour_alpha = r.paint.num[3];  // a solid paint's
-  for (const Run& run : runs) {
-    std::int64_t x0 = run.x0, x1 = run.x1;
-    if (!within(r.store, y, x0, x1)) continue;
-    const double c = run.coverage < 1 ? run.coverage : 1;
+  const Run* const end = runs.data() + runs.size();
+  for (const Run* run = runs.data(); run != end; ++run) {
+    const std::int64_t x0 = std::max<std::int64_t>(run->x0, 0), x1 = std::min(run->x1, width);
+    if (x0 >= x1) continue;
+    const double c = run->coverage < 1 ? run->coverage : 1;
     if (!(c > 0)) continue;
     if (c == 1 && r.constant) {
       fill_pixels(row + x0 * 4, x1 - x0, r.word);

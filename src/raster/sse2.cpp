@@ -62,7 +62,8 @@ namespace {
 void lay_runs_sse2(const RowRuns& r, std::int64_t y, std::span<const Run> runs) {
   const auto& n = r.paint.num;
   const Pairs one = {_mm_set_pd(n[1], n[0]), _mm_set_pd(n[3], n[2])};
-  lay_runs_with(r, y, runs, [&](std::uint8_t* px, double k) { over(px, one, k, r.store.opaque); });
+  const bool opaque = r.store.opaque;
+  lay_runs_with(r, y, runs, [&](std::uint8_t* px, double k) { over(px, one, k, opaque); });
 }
 
 // A gradient over: each pixel's table entry laid by over(), which skips reading the pixel when the
