@@ -12,12 +12,6 @@
 namespace raster {
 namespace {
 
-// A pixel's share of a hairline: its place from the drawable area's corner.
-struct Dot {
-  std::uint32_t y, x;
-  float c;
-};
-
 // A polyline added: its points in `points` from `first` on.
 struct Line {
   std::size_t first, count;
@@ -28,13 +22,10 @@ struct Line {
 struct HairScratch {
   std::vector<LinePoint> points;
   std::vector<Line> lines;
-  // A small stroke's coverage: a grid over its box, and a bit for each of its pixels that was
-  // touched, in 64-bit words a row (both left all 0 by each lay)
+  // A band of the stroke's box: its coverage, and a bit for each of its pixels that was touched,
+  // in 64-bit words a row (both left all 0 by each lay)
   std::vector<float> grid;
   std::vector<std::uint64_t> marks;
-  // A larger one's: its dots, then sorted by row
-  std::vector<Dot> dots, sorted;
-  std::vector<std::uint32_t> row_counts;
   std::vector<Run> runs;
 };
 
@@ -43,7 +34,7 @@ HairScratch& hair_scratch() {
   return s;
 }
 
-// A stroke whose box holds at most this many pixels gathers its coverage in a grid.
+// The most pixels of a stroke's box gathered at once (a band of its rows).
 constexpr std::int64_t kGridPixels = std::int64_t{1} << 18;
 
 // The part of the segment a + t (b - a), 0 <= t <= 1, inside x0 <= x <= x1, y0 <= y <= y1 (the
@@ -121,7 +112,7 @@ void Hairlines::add(std::span<const LinePoint> line, bool closed) {
 }
 
 template <class Put>
-void Hairlines::walk(Put put) const {
+void Hairlines::walk(std::int64_t top, std::int64_t bottom, Put put) const {
   const HairScratch& s = hair_scratch();
   // (a round cap by the length of the half disc's area, a square one by its half a pixel)
   const double cap = cap_ == Cap::butt ? 0 : cap_ == Cap::square ? 0.5 : std::numbers::pi / 8;
@@ -129,13 +120,16 @@ void Hairlines::walk(Put put) const {
     const LinePoint* p = s.points.data() + line.first;
     const std::size_t n = line.count;
     const double ends = line.closed ? 0 : cap;
-    for (std::size_t i = 0; i + 1 < n; ++i) segment(p[i], p[i + 1], i == 0 ? ends : 0, i + 2 == n ? ends : 0, put);
-    if (line.closed) segment(p[n - 1], p[0], 0, 0, put);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      segment(p[i], p[i + 1], i == 0 ? ends : 0, i + 2 == n ? ends : 0, top, bottom, put);
+    }
+    if (line.closed) segment(p[n - 1], p[0], 0, 0, top, bottom, put);
   }
 }
 
 template <class Put>
-void Hairlines::segment(LinePoint a, LinePoint b, double before, double after, Put& put) const {
+void Hairlines::segment(LinePoint a, LinePoint b, double before, double after, std::int64_t top, std::int64_t bottom,
+                        Put& put) const {
   double dx = b.x - a.x, dy = b.y - a.y;
   if (!std::isfinite(dx) || !std::isfinite(dy)) return;
   if (before > 0 || after > 0) {
@@ -145,9 +139,10 @@ void Hairlines::segment(LinePoint a, LinePoint b, double before, double after, P
     a = {a.x - ux * before, a.y - uy * before};
     b = {b.x + ux * after, b.y + uy * after};
   }
-  // (two pixels of room round the area: the pixels a line outside it covers all lie outside too)
-  if (!clip_segment(a, b, static_cast<double>(x0_) - 2, static_cast<double>(y0_) - 2, static_cast<double>(x1_) + 2,
-                    static_cast<double>(y1_) + 2)) {
+  // (two pixels of room round the area's part: the pixels a line outside it covers all lie outside
+  // too)
+  if (!clip_segment(a, b, static_cast<double>(x0_) - 2, static_cast<double>(top) - 2, static_cast<double>(x1_) + 2,
+                    static_cast<double>(bottom) + 2)) {
     return;
   }
   const bool across = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y);
@@ -159,12 +154,12 @@ void Hairlines::segment(LinePoint a, LinePoint b, double before, double after, P
   }
   if (!(ub > ua)) return;
   const double slope = (vb - va) / (ub - ua);
-  // the steps within the area along u, and the area's rows or columns across it
-  const std::int64_t u_from = across ? x0_ : y0_, u_to = across ? x1_ : y1_;
-  const std::int64_t v_from = across ? y0_ : x0_, v_to = across ? y1_ : x1_;
+  // the steps within the area's part along u, and its rows or columns across it
+  const std::int64_t u_from = across ? x0_ : top, u_to = across ? x1_ : bottom;
+  const std::int64_t v_from = across ? top : x0_, v_to = across ? bottom : x1_;
   const std::int64_t first = std::max(floor_near(ua), u_from), end = std::min(ceil_near(ub), u_to);
   const double w = width_;
-  // whether every pixel across the line lies within the area, as most do (t below within 1 of v)
+  // whether every pixel across the line lies within the part, as most do (t below within 1 of v)
   const bool inside = floor_near(std::min(va, vb) - 1) >= v_from && floor_near(std::max(va, vb)) + 1 < v_to;
   for (std::int64_t i = first; i < end; ++i) {
     const auto fi = static_cast<double>(i);
@@ -222,24 +217,27 @@ bool Hairlines::lay(const Paint& paint, Blend blend) {
   const std::int64_t right = std::min(ceil_near(std::min(most_x_, static_cast<double>(x1_) + 2) + 2), x1_);
   const std::int64_t bottom = std::min(ceil_near(std::min(most_y_, static_cast<double>(y1_) + 2) + 2), y1_);
   if (left >= right || top >= bottom) return false;
-  const std::int64_t width = right - left, rows = bottom - top;
+  // The box's rows in bands of at most kGridPixels, each band's coverage gathered in the grid
+  // from the lines cut to it and laid.
+  const std::int64_t width = right - left, words = (width + 63) / 64;
+  const std::int64_t band = std::max<std::int64_t>(kGridPixels / width, 1);
+  const std::int64_t rows = std::min(band, bottom - top);
+  if (s.grid.size() < static_cast<std::size_t>(width * rows)) s.grid.resize(static_cast<std::size_t>(width * rows), 0);
+  if (s.marks.size() < static_cast<std::size_t>(words * rows)) s.marks.resize(static_cast<std::size_t>(words * rows), 0);
+  if (s.runs.size() < static_cast<std::size_t>(width)) s.runs.resize(static_cast<std::size_t>(width));
+  float* grid = s.grid.data();
+  std::uint64_t* marks = s.marks.data();
+  Run* runs = s.runs.data();
   bool laid = false;
-  if (width * rows <= kGridPixels) {
-    const auto cells = static_cast<std::size_t>(width * rows);
-    const std::int64_t words = (width + 63) / 64;
-    if (s.grid.size() < cells) s.grid.resize(cells, 0);
-    if (s.marks.size() < static_cast<std::size_t>(words * rows)) s.marks.resize(static_cast<std::size_t>(words * rows), 0);
-    float* grid = s.grid.data();
-    std::uint64_t* marks = s.marks.data();
-    walk([&](std::int64_t y, std::int64_t x, float c) __attribute__((always_inline)) {
-      const std::int64_t r = y - top, at = x - left;
+  for (std::int64_t from = top; from < bottom; from += band) {
+    const std::int64_t to = std::min(bottom, from + band);
+    walk(from, to, [&](std::int64_t y, std::int64_t x, float c) __attribute__((always_inline)) {
+      const std::int64_t r = y - from, at = x - left;
       float& g = grid[r * width + at];
       g = gathered(g, c);
       marks[r * words + (at >> 6)] |= std::uint64_t{1} << (at & 63);
     });
-    if (s.runs.size() < static_cast<std::size_t>(width)) s.runs.resize(static_cast<std::size_t>(width));
-    Run* runs = s.runs.data();
-    for (std::int64_t r = 0; r < rows; ++r) {
+    for (std::int64_t r = 0; r < to - from; ++r) {
       float* row = grid + r * width;
       std::uint64_t* row_marks = marks + r * words;
       std::size_t made = 0;
@@ -252,41 +250,9 @@ bool Hairlines::lay(const Paint& paint, Blend blend) {
         row_marks[k] = 0;
       }
       if (made == 0) continue;
-      layer.lay(top + r, std::span<const Run>(runs, made));
+      layer.lay(from + r, std::span<const Run>(runs, made));
       laid = true;
     }
-    return laid;
-  }
-  // The dots by row (counting), then each row's by place.
-  s.dots.clear();
-  walk([&](std::int64_t y, std::int64_t x, float c) {
-    if (c > 0) s.dots.push_back({static_cast<std::uint32_t>(y - top), static_cast<std::uint32_t>(x - left), c});
-  });
-  s.row_counts.assign(static_cast<std::size_t>(rows) + 1, 0);
-  for (const Dot& d : s.dots) ++s.row_counts[d.y + 1];
-  for (std::size_t r = 1; r <= static_cast<std::size_t>(rows); ++r) s.row_counts[r] += s.row_counts[r - 1];
-  if (s.sorted.size() < s.dots.size()) s.sorted.resize(s.dots.size());
-  for (const Dot& d : s.dots) s.sorted[s.row_counts[d.y]++] = d;
-  // (row_counts[r] is now where row r + 1 begins)
-  std::size_t at = 0;
-  for (std::int64_t r = 0; r < rows; ++r) {
-    const std::size_t row_end = s.row_counts[static_cast<std::size_t>(r)];
-    if (row_end == at) continue;
-    Dot* row = s.sorted.data() + at;
-    const std::size_t count = row_end - at;
-    at = row_end;
-    std::sort(row, row + count, [](const Dot& p, const Dot& q) { return p.x < q.x; });
-    if (s.runs.size() < count) s.runs.resize(count);
-    Run* runs = s.runs.data();
-    std::size_t made = 0;
-    for (std::size_t i = 0; i < count;) {
-      const std::uint32_t x = row[i].x;
-      float c = row[i].c;
-      for (++i; i < count && row[i].x == x; ++i) c = gathered(c, row[i].c);
-      add_run(runs, made, left + x, c);
-    }
-    layer.lay(top + r, std::span<const Run>(runs, made));
-    laid = true;
   }
   return laid;
 }

@@ -1,12 +1,13 @@
 // Internal to raster: strokes at most a pixel wide drawn as hairlines (stroke.cpp hands them here).
 //
 // A hairline is a line one pixel wide whose coverage is scaled by the stroke's width. Each segment
-// is walked along its major axis a pixel at a time: at the middle of the part of the segment over
-// that pixel (the whole pixel but at the segment's ends) the line's one-pixel-tall (or -wide)
-// box covers the two pixels across it by their shares. Joins add nothing; a square cap lengthens
-// an open line's end by half a pixel, a round one by π/8 (its half disc's area). The coverage of
-// all the stroke's segments is gathered a pixel, as if each segment were laid over the others
-// (shares a and b make a + b - ab), and laid once, row by row, as a fill's runs are: the paint, the
+// is walked along its major axis a pixel at a time: where it crosses the pixel's middle (at its
+// ends too) the line's one-pixel-tall (or -wide) box covers the two pixels across it by their
+// shares, times the part of the pixel's length the segment covers. Joins add nothing; a square cap
+// lengthens an open line's end by half a pixel, a round one by π/8 (its half disc's area). The
+// coverage of all the stroke's segments is gathered a pixel, as if each segment were laid over the
+// others (shares a and b make a + b - ab), in a grid over the stroke's box (a band of its rows at
+// a time, where the box is large), and laid once, row by row, as a fill's runs are: the paint, the
 // clip, the global alpha and the composite operation are a fill's.
 #pragma once
 
@@ -38,12 +39,14 @@ class Hairlines {
   bool lay(const Paint& paint, Blend blend);
 
  private:
-  // Each segment's coverage handed to put(y, x, c), at pixels within the drawable area.
+  // Each segment's coverage handed to put(y, x, c), at pixels within the drawable area's rows
+  // top <= y < bottom.
   template <class Put>
-  void walk(Put put) const;
+  void walk(std::int64_t top, std::int64_t bottom, Put put) const;
   // One segment from a to b, lengthened by `before` at a and `after` at b.
   template <class Put>
-  void segment(LinePoint a, LinePoint b, double before, double after, Put& put) const;
+  void segment(LinePoint a, LinePoint b, double before, double after, std::int64_t top, std::int64_t bottom,
+               Put& put) const;
 
   const Store& store_;
   double width_;

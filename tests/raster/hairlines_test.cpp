@@ -2,8 +2,8 @@
 // what each segment lays: across every pixel step along it the line's whole coverage (its width),
 // centred on the line, and along it the length it covers (lengthened at each end by half a pixel
 // by a square cap, by π/8 by a round one), at any angle and fractional place, and cut to the
-// store however far its ends lie outside it; a large stroke's coverage gathered otherwise than a
-// small one's lays the same.
+// store however far its ends lie outside it; a large stroke, gathered a band of rows at a time,
+// lays what a small one does.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -131,9 +131,9 @@ TEST(RasterHairlines, ALineWhoseEndsLieFarOffTheStoreIsCutToIt) {
   }
 }
 
-// A stroke whose box is large gathers its coverage otherwise than a small one: the same lines
-// drawn on a large store and within a small clip of it (so their box is small) lay the same
-// pixels there.
+// A stroke whose box is large gathers its coverage a band of rows at a time: the same lines drawn
+// on a large store and within a small clip of it (so their box is one band) lay the same pixels
+// there.
 TEST(RasterHairlines, ALargeStrokeLaysWhatASmallOneDoes) {
   constexpr std::uint32_t kLarge = 900;
   px::Path path;
@@ -142,19 +142,23 @@ TEST(RasterHairlines, ALargeStrokeLaysWhatASmallOneDoes) {
     path.move_to(450.3 + 20 * std::cos(a), 450.6 + 20 * std::sin(a));
     path.line_to(450.3 + 440 * std::cos(a), 450.6 + 440 * std::sin(a));
   }
+  path.move_to(335.2, 741.3);
+  path.line_to(597.7, 751.9);
   path.move_to(3.5, 890);
   for (int i = 1; i < 60; ++i) path.line_to(3.5 + i * 14.9, i % 2 ? 880.25 : 896.8);
   path.close();
   const px::StrokeStyle style{0.4, px::Join::miter, px::Cap::round, 10};
   px::Paint paint;
   paint.num = {40, 200, 90, 230};
-  px::Clip small{430, 860, 560, 900, {}, {}};
+  // (the large box's rows from 450 to 900 go in two bands, apart at row 746, which four of the
+  // lines cross within the clip, one of them shallow)
+  px::Clip small{330, 700, 600, 800, {}, {}};
   std::vector<std::uint8_t> whole(std::size_t{kLarge} * kLarge * 4, 0), clipped = whole;
   ASSERT_TRUE(path.stroke({whole, kLarge, kLarge, false}, paint, {}, style));
   ASSERT_TRUE(path.stroke({clipped, kLarge, kLarge, false, &small}, paint, {}, style));
   int marked = 0;
-  for (std::uint32_t y = 860; y < 900; ++y) {
-    for (std::uint32_t x = 430; x < 560; ++x) {
+  for (std::uint32_t y = 700; y < 800; ++y) {
+    for (std::uint32_t x = 330; x < 600; ++x) {
       for (std::uint32_t k = 0; k < 4; ++k) {
         const std::size_t i = (std::size_t{y} * kLarge + x) * 4 + k;
         EXPECT_NEAR(whole[i], clipped[i], 1) << x << "," << y;
