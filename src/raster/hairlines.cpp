@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "raster/instruction_sets.h"
 #include "raster/runs.h"
 
 namespace raster {
@@ -211,6 +212,10 @@ bool Hairlines::lay(const Paint& paint, Blend blend) {
   Store within = store_;
   if (masked(store_) == nullptr) within.clip = nullptr;
   const RunLayer layer(within, paint, blend);
+  // A solid colour laid over where no mask clips, as most strokes are: each pixel laid straight from
+  // the grid as the layer would lay it alone, without making it a run.
+  const auto dots =
+      paint.kind == PaintKind::solid && blend.op == Op::over && within.clip == nullptr ? kernels().colour_dots : nullptr;
   // the lines' box with the pixels a line covers beside it and its caps, within the area
   const std::int64_t left = std::max(floor_near(std::max(least_x_, static_cast<double>(x0_) - 2) - 2), x0_);
   const std::int64_t top = std::max(floor_near(std::max(least_y_, static_cast<double>(y0_) - 2) - 2), y0_);
@@ -240,6 +245,11 @@ bool Hairlines::lay(const Paint& paint, Blend blend) {
     for (std::int64_t r = 0; r < to - from; ++r) {
       float* row = grid + r * width;
       std::uint64_t* row_marks = marks + r * words;
+      if (dots != nullptr) {
+        std::uint8_t* px = store_.bytes.data() + (static_cast<std::size_t>(from + r) * store_.width + left) * 4;
+        laid |= dots(px, row, row_marks, words, paint.num.data(), blend.alpha, store_.opaque);
+        continue;
+      }
       std::size_t made = 0;
       for (std::int64_t k = 0; k < words; ++k) {
         for (std::uint64_t bits = row_marks[k]; bits != 0; bits &= bits - 1) {

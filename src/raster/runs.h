@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -87,6 +88,25 @@ void lay_runs_with(const RowRuns& r, std::int64_t y, std::span<const Run> runs, 
     }
     blend_run(r.store, r.paint, r.blend, y, x0, x1, c);
   }
+}
+
+// The pixels of a row marked in `marks` laid at their coverage times k, as colour_dots lays them
+// (see RowKernels), by lone(px, k), which lays a lone pixel of a solid paint over by source-over.
+template <class Lone>
+bool lay_dots_with(std::uint8_t* px, float* cover, std::uint64_t* marks, std::int64_t words, double k, Lone lone) {
+  bool laid = false;
+  for (std::int64_t w = 0; w < words; ++w) {
+    for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
+      const std::int64_t at = w * 64 + std::countr_zero(bits);
+      const float c = cover[at];
+      cover[at] = 0;
+      if (!(c > 0)) continue;
+      lone(px + at * 4, (c < 1 ? static_cast<double>(c) : 1.0) * k);
+      laid = true;
+    }
+    marks[w] = 0;
+  }
+  return laid;
 }
 
 }  // namespace raster

@@ -66,6 +66,12 @@ void lay_runs_sse2(const RowRuns& r, std::int64_t y, std::span<const Run> runs) 
   lay_runs_with(r, y, runs, [&](std::uint8_t* px, double k) { over(px, one, k, opaque); });
 }
 
+bool colour_dots_sse2(std::uint8_t* px, float* cover, std::uint64_t* marks, std::int64_t words, const double* colour,
+                      double k, bool opaque) {
+  const Pairs one = pairs_at(colour);
+  return lay_dots_with(px, cover, marks, words, k, [&](std::uint8_t* p, double kk) { over(p, one, kk, opaque); });
+}
+
 // A gradient over: each pixel's table entry laid by over(), which skips reading the pixel when the
 // entry hides it; by the other operations, the sample loop.
 void gradient_run_sse2(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k,
@@ -335,6 +341,7 @@ void put_sse2_kernels(RowKernels& k) {
   k.fill_words = fill_words_sse2;
   k.colour_run = colour_run_sse2;
   k.lay_runs = lay_runs_sse2;
+  k.colour_dots = colour_dots_sse2;
   k.gradient_run = gradient_run_sse2;
   k.concentric_indices = concentric_indices_sse2;
   k.read_row = read_row_sse2;

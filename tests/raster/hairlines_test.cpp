@@ -3,7 +3,7 @@
 // centred on the line, and along it the length it covers (lengthened at each end by half a pixel
 // by a square cap, by π/8 by a round one), at any angle and fractional place, and cut to the
 // store however far its ends lie outside it; a large stroke, gathered a band of rows at a time,
-// lays what a small one does.
+// lays what a small one does; a solid colour laid pixel by pixel lays the bytes of the fill's runs.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -167,6 +167,40 @@ TEST(RasterHairlines, ALargeStrokeLaysWhatASmallOneDoes) {
     }
   }
   EXPECT_GT(marked, 200);
+}
+
+// A solid colour laid over where no mask clips is laid a pixel at a time straight from the gathered
+// coverage: the bytes are those the fill's runs lay (as under a mask whose every share is whole),
+// over pixels of every value, at any width, alpha and global alpha, opaque or not.
+TEST(RasterHairlines, ASolidColourLaidOverLaysTheBytesOfTheFillsRuns) {
+  px::Path path;
+  path.move_to(3.3, 40.2);
+  for (int i = 1; i < 12; ++i) path.line_to(3.3 + i * 5.1, i % 2 ? 4.7 + i : 44.1 - i * 0.6);
+  path.move_to(60.5, 2.5);
+  path.line_to(2.5, 10.25);
+  path.line_to(31.7, 46.9);
+  path.close();
+  px::Clip whole{0, 0, kWidth, kHeight, std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight, 255), {}};
+  std::vector<std::uint8_t> under(std::size_t{kWidth} * kHeight * 4);
+  for (std::size_t i = 0; i < under.size(); ++i) under[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  for (const double width : {0.3, 0.75, 1.0}) {
+    for (const double alpha : {1.0, 0.55}) {
+      for (const double colour_alpha : {255.0, 130.0}) {
+        for (const bool opaque : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "width " << width << ", alpha " << alpha << ", colour's alpha "
+                                          << colour_alpha << (opaque ? ", opaque" : ""));
+          px::Paint paint;
+          paint.num = {colour_alpha * 0.2, colour_alpha * 0.9, colour_alpha * 0.55, colour_alpha};
+          const px::StrokeStyle style{width, px::Join::miter, px::Cap::square, 10};
+          std::vector<std::uint8_t> laid = under, by_runs = under;
+          ASSERT_TRUE(path.stroke({laid, kWidth, kHeight, opaque}, paint, {px::Op::over, alpha}, style));
+          ASSERT_TRUE(path.stroke({by_runs, kWidth, kHeight, opaque, &whole}, paint, {px::Op::over, alpha}, style));
+          EXPECT_EQ(laid, by_runs);
+          EXPECT_NE(laid, under);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
