@@ -90,23 +90,37 @@ void lay_runs_with(const RowRuns& r, std::int64_t y, std::span<const Run> runs, 
   }
 }
 
-// The pixels of a row marked in `marks` laid at their coverage times k, as colour_dots lays them
-// (see RowKernels), by lone(px, k), which lays a lone pixel of a solid paint over by source-over.
-template <class Lone>
-bool lay_dots_with(std::uint8_t* px, float* cover, std::uint64_t* marks, std::int64_t words, double k, Lone lone) {
-  bool laid = false;
-  for (std::int64_t w = 0; w < words; ++w) {
-    for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
-      const std::int64_t at = w * 64 + std::countr_zero(bits);
-      const float c = cover[at];
-      cover[at] = 0;
-      if (!(c > 0)) continue;
-      lone(px + at * 4, (c < 1 ? static_cast<double>(c) : 1.0) * k);
-      laid = true;
+// The pixels of a row marked in `marks` (as colour_dots takes them, see RowKernels) one by one, their
+// coverage and marks left 0 as they are read; each kernel lays pixel `at` at its coverage c times k
+// as lay_runs lays a lone pixel of the colour.
+class MarkedPixels {
+ public:
+  MarkedPixels(float* cover, std::uint64_t* marks, std::int64_t words) : cover_(cover), marks_(marks), words_(words) {}
+  // The next marked pixel of a coverage above 0 (above 1 taken as 1); false when there are no more.
+  [[gnu::always_inline]] bool next(std::int64_t& at, double& c) {
+    for (;;) {
+      while (bits_ == 0) {
+        if (word_ == words_) return false;
+        bits_ = marks_[word_];
+        marks_[word_] = 0;
+        first_ = word_++ * 64;
+      }
+      at = first_ + std::countr_zero(bits_);
+      bits_ &= bits_ - 1;
+      const float f = cover_[at];
+      cover_[at] = 0;
+      if (f > 0) {
+        c = f < 1 ? static_cast<double>(f) : 1.0;
+        return true;
+      }
     }
-    marks[w] = 0;
   }
-  return laid;
-}
+
+ private:
+  float* cover_;
+  std::uint64_t* marks_;
+  std::int64_t words_, word_ = 0, first_ = 0;
+  std::uint64_t bits_ = 0;
+};
 
 }  // namespace raster

@@ -64,9 +64,15 @@ void lay_runs(const RowRuns& r, std::int64_t y, std::span<const Run> runs) {
 
 bool colour_dots(std::uint8_t* px, float* cover, std::uint64_t* marks, std::int64_t words, const double* n, double k,
                  bool opaque) {
-  return lay_dots_with(px, cover, marks, words, k, [&](std::uint8_t* p, double kk) {
-    composite(p, n[0] * kk, n[1] * kk, n[2] * kk, n[3] * kk, Op::over, opaque);
-  });
+  MarkedPixels dots(cover, marks, words);
+  bool laid = false;
+  std::int64_t at;
+  double c;
+  for (; dots.next(at, c); laid = true) {
+    const double kk = c * k;
+    composite(px + at * 4, n[0] * kk, n[1] * kk, n[2] * kk, n[3] * kk, Op::over, opaque);
+  }
+  return laid;
 }
 
 void concentric_indices(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* indices) {

@@ -69,7 +69,12 @@ void lay_runs_sse2(const RowRuns& r, std::int64_t y, std::span<const Run> runs) 
 bool colour_dots_sse2(std::uint8_t* px, float* cover, std::uint64_t* marks, std::int64_t words, const double* colour,
                       double k, bool opaque) {
   const Pairs one = pairs_at(colour);
-  return lay_dots_with(px, cover, marks, words, k, [&](std::uint8_t* p, double kk) { over(p, one, kk, opaque); });
+  MarkedPixels dots(cover, marks, words);
+  bool laid = false;
+  std::int64_t at;
+  double c;
+  for (; dots.next(at, c); laid = true) over(px + at * 4, one, c * k, opaque);
+  return laid;
 }
 
 // A gradient over: each pixel's table entry laid by over(), which skips reading the pixel when the
