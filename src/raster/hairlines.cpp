@@ -174,19 +174,17 @@ void Hairlines::segment(LinePoint a, LinePoint b, double before, double after, s
     const double cover[2] = {(1 - share) * f, share * f};
     if (inside) {
       if (across) {
-        put(j, i, static_cast<float>(cover[0]));
-        put(j + 1, i, static_cast<float>(cover[1]));
+        put.column(j, i, static_cast<float>(cover[0]), static_cast<float>(cover[1]));
       } else {
-        put(i, j, static_cast<float>(cover[0]));
-        put(i, j + 1, static_cast<float>(cover[1]));
+        put.row(i, j, static_cast<float>(cover[0]), static_cast<float>(cover[1]));
       }
       continue;
     }
     for (int k = 0; k < 2; ++k) {
       const std::int64_t v = j + k;
       if (v < v_from || v >= v_to || !(cover[k] > 0)) continue;
-      if (across) put(v, i, static_cast<float>(cover[k]));
-      else put(i, v, static_cast<float>(cover[k]));
+      if (across) put.one(v, i, static_cast<float>(cover[k]));
+      else put.one(i, v, static_cast<float>(cover[k]));
     }
   }
 }
@@ -195,6 +193,44 @@ namespace {
 
 // Shares a and b of a pixel as if each were laid over the other.
 inline float gathered(float a, float b) { return a + b - a * b; }
+
+// A band of a stroke's box, rows from `from` on and columns from `left` on: the coverage put in its
+// grid (`width` a row) and its pixels marked (`words` words a row).
+struct Gather {
+  float* grid;
+  std::uint64_t* marks;
+  std::int64_t width, words, from, left;
+
+  // Pixel (x, y) given a share c.
+  void one(std::int64_t y, std::int64_t x, float c) const {
+    const std::int64_t r = y - from, at = x - left;
+    float& g = grid[r * width + at];
+    g = gathered(g, c);
+    marks[r * words + (at >> 6)] |= std::uint64_t{1} << (at & 63);
+  }
+  // Pixels (x, y) and (x, y + 1) given c0 and c1: one place in the grid and the marks, the next
+  // row's a row further.
+  void column(std::int64_t y, std::int64_t x, float c0, float c1) const {
+    const std::int64_t r = y - from, at = x - left;
+    float* g = grid + r * width + at;
+    g[0] = gathered(g[0], c0);
+    g[width] = gathered(g[width], c1);
+    std::uint64_t* m = marks + r * words + (at >> 6);
+    const std::uint64_t bit = std::uint64_t{1} << (at & 63);
+    m[0] |= bit;
+    m[words] |= bit;
+  }
+  // Pixels (x, y) and (x + 1, y) given c0 and c1.
+  void row(std::int64_t y, std::int64_t x, float c0, float c1) const {
+    const std::int64_t r = y - from, at = x - left;
+    float* g = grid + r * width + at;
+    g[0] = gathered(g[0], c0);
+    g[1] = gathered(g[1], c1);
+    std::uint64_t* m = marks + r * words;
+    m[at >> 6] |= std::uint64_t{1} << (at & 63);
+    m[(at + 1) >> 6] |= std::uint64_t{1} << ((at + 1) & 63);
+  }
+};
 
 // A row's pixels at their coverage (each at most 1) as runs, pixels next to each other at one
 // coverage made one.
@@ -236,12 +272,7 @@ bool Hairlines::lay(const Paint& paint, Blend blend) {
   bool laid = false;
   for (std::int64_t from = top; from < bottom; from += band) {
     const std::int64_t to = std::min(bottom, from + band);
-    walk(from, to, [&](std::int64_t y, std::int64_t x, float c) __attribute__((always_inline)) {
-      const std::int64_t r = y - from, at = x - left;
-      float& g = grid[r * width + at];
-      g = gathered(g, c);
-      marks[r * words + (at >> 6)] |= std::uint64_t{1} << (at & 63);
-    });
+    walk(from, to, Gather{grid, marks, width, words, from, left});
     for (std::int64_t r = 0; r < to - from; ++r) {
       float* row = grid + r * width;
       std::uint64_t* row_marks = marks + r * words;

@@ -39,8 +39,9 @@ class Hairlines {
   bool lay(const Paint& paint, Blend blend);
 
  private:
-  // Each segment's coverage handed to put(y, x, c), at pixels within the drawable area's rows
-  // top <= y < bottom.
+  // Each segment's coverage handed to put, at pixels within the drawable area's rows top <= y <
+  // bottom: put.one(y, x, c) a pixel's, put.column(y, x, c0, c1) and put.row(y, x, c0, c1) those of
+  // a pixel and the one below it or after it.
   template <class Put>
   void walk(std::int64_t top, std::int64_t bottom, Put put) const;
   // One segment from a to b, lengthened by `before` at a and `after` at b.
