@@ -41,6 +41,9 @@ constexpr std::int64_t kGridPixels = std::int64_t{1} << 18;
 // The part of the segment a + t (b - a), 0 <= t <= 1, inside x0 <= x <= x1, y0 <= y <= y1 (the
 // segment's own ends where they lie inside); false when none of it does.
 bool clip_segment(LinePoint& a, LinePoint& b, double x0, double y0, double x1, double y1) {
+  // (as most segments do, both ends inside: no edge cuts it)
+  if (std::min(a.x, b.x) >= x0 && std::max(a.x, b.x) <= x1 && std::min(a.y, b.y) >= y0 && std::max(a.y, b.y) <= y1)
+    return true;
   const double dx = b.x - a.x, dy = b.y - a.y;
   double t0 = 0, t1 = 1;
   const auto edge = [&](double p, double q) {
@@ -162,10 +165,9 @@ void Hairlines::segment(LinePoint a, LinePoint b, double before, double after, s
   const double w = width_;
   // whether every pixel across the line lies within the part, as most do (t below within 1 of v)
   const bool inside = floor_near(std::min(va, vb) - 1) >= v_from && floor_near(std::max(va, vb)) + 1 < v_to;
-  for (std::int64_t i = first; i < end; ++i) {
+  // step i's pixels, f the line's coverage across it
+  const auto step = [&](std::int64_t i, double f) __attribute__((always_inline)) {
     const auto fi = static_cast<double>(i);
-    const double lo = ua > fi ? ua : fi, hi = ub < fi + 1 ? ub : fi + 1;
-    const double f = (hi - lo) * w;
     // where the line crosses this pixel's middle (its ends' pixels too), and its one-pixel box's
     // shares of the two it lies on (t >= -4 in the area's room)
     const double t = va + (fi + 0.5 - ua) * slope - 0.5;
@@ -178,7 +180,7 @@ void Hairlines::segment(LinePoint a, LinePoint b, double before, double after, s
       } else {
         put.row(i, j, static_cast<float>(cover[0]), static_cast<float>(cover[1]));
       }
-      continue;
+      return;
     }
     for (int k = 0; k < 2; ++k) {
       const std::int64_t v = j + k;
@@ -186,7 +188,18 @@ void Hairlines::segment(LinePoint a, LinePoint b, double before, double after, s
       if (across) put.one(v, i, static_cast<float>(cover[k]));
       else put.one(i, v, static_cast<float>(cover[k]));
     }
-  }
+  };
+  // (the part of the end steps' pixels the segment covers; those between it covers whole)
+  const auto part = [&](std::int64_t i) {
+    const auto fi = static_cast<double>(i);
+    const double lo = ua > fi ? ua : fi, hi = ub < fi + 1 ? ub : fi + 1;
+    return (hi - lo) * w;
+  };
+  if (first >= end) return;
+  step(first, part(first));
+  if (end - first == 1) return;
+  for (std::int64_t i = first + 1; i < end - 1; ++i) step(i, w);
+  step(end - 1, part(end - 1));
 }
 
 namespace {
