@@ -1042,15 +1042,14 @@ void write_row_avx2_then_sse2(const std::uint8_t* from, std::uint8_t* to, std::i
   write_rest_sse2(from, to, write_row_avx2(from, to, count, opaque), count, opaque, table);
 }
 
-// A row's marked pixels of one colour, each by over_sample (all four channels at once).
-KESTRUNE_AVX2 bool colour_dots_avx2(std::uint8_t* px, float* cover, std::uint64_t* marks, std::int64_t words,
-                                    const double* colour, double k, bool opaque) {
+// A band's marked pixels of one colour, each by over_sample (all four channels at once).
+KESTRUNE_AVX2 bool colour_dots_avx2(const MarkedRows& rows, const double* colour, double k, bool opaque) {
   const __m256d sample = _mm256_loadu_pd(colour);
-  MarkedPixels dots(cover, marks, words);
+  MarkedPixels dots(rows);
   bool laid = false;
-  std::int64_t at;
+  std::uint8_t* px;
   double c;
-  for (; dots.next(at, c); laid = true) over_sample(px + at * 4, sample, _mm256_set1_pd(c * k), opaque);
+  for (; dots.next(px, c); laid = true) over_sample(px, sample, _mm256_set1_pd(c * k), opaque);
   return laid;
 }
 

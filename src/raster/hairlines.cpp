@@ -286,14 +286,15 @@ bool Hairlines::lay(const Paint& paint, Blend blend) {
   for (std::int64_t from = top; from < bottom; from += band) {
     const std::int64_t to = std::min(bottom, from + band);
     walk(from, to, Gather{grid, marks, width, words, from, left});
+    if (dots != nullptr) {
+      std::uint8_t* px = store_.bytes.data() + (static_cast<std::size_t>(from) * store_.width + left) * 4;
+      const MarkedRows band_rows{px, std::int64_t{store_.width} * 4, grid, marks, width, words, to - from};
+      laid |= dots(band_rows, paint.num.data(), blend.alpha, store_.opaque);
+      continue;
+    }
     for (std::int64_t r = 0; r < to - from; ++r) {
       float* row = grid + r * width;
       std::uint64_t* row_marks = marks + r * words;
-      if (dots != nullptr) {
-        std::uint8_t* px = store_.bytes.data() + (static_cast<std::size_t>(from + r) * store_.width + left) * 4;
-        laid |= dots(px, row, row_marks, words, paint.num.data(), blend.alpha, store_.opaque);
-        continue;
-      }
       std::size_t made = 0;
       for (std::int64_t k = 0; k < words; ++k) {
         for (std::uint64_t bits = row_marks[k]; bits != 0; bits &= bits - 1) {

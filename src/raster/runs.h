@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "raster/instruction_sets.h"
 #include "raster/raster.h"
 
 namespace raster {
@@ -90,26 +91,32 @@ void lay_runs_with(const RowRuns& r, std::int64_t y, std::span<const Run> runs, 
   }
 }
 
-// The pixels of a row marked in `marks` (as colour_dots takes them, see RowKernels) one by one, their
-// coverage and marks left 0 as they are read; each kernel lays pixel `at` at its coverage c times k
+// The marked pixels of a band of rows (as colour_dots takes them, see RowKernels) one by one, their
+// coverage and marks left 0 as they are read; each kernel lays the pixel at its coverage c times k
 // as lay_runs lays a lone pixel of the colour.
 class MarkedPixels {
  public:
-  MarkedPixels(float* cover, std::uint64_t* marks, std::int64_t words) : cover_(cover), marks_(marks), words_(words) {}
+  explicit MarkedPixels(const MarkedRows& m) : m_(m), next_(m.marks), cover_row_(m.cover), px_row_(m.px) {}
   // The next marked pixel of a coverage above 0 (above 1 taken as 1); false when there are no more.
-  [[gnu::always_inline]] bool next(std::int64_t& at, double& c) {
+  [[gnu::always_inline]] bool next(std::uint8_t*& px, double& c) {
     for (;;) {
       while (bits_ == 0) {
-        if (word_ == words_) return false;
-        bits_ = marks_[word_];
-        marks_[word_] = 0;
-        first_ = word_++ * 64;
+        if (column_ == m_.words) {
+          if (++row_ == m_.rows) return false;
+          column_ = 0;
+          cover_row_ += m_.width;
+          px_row_ += m_.stride;
+        }
+        bits_ = *next_;
+        *next_++ = 0;
+        first_ = column_++ * 64;
       }
-      at = first_ + std::countr_zero(bits_);
+      const std::int64_t at = first_ + std::countr_zero(bits_);
       bits_ &= bits_ - 1;
-      const float f = cover_[at];
-      cover_[at] = 0;
+      const float f = cover_row_[at];
+      cover_row_[at] = 0;
       if (f > 0) {
+        px = px_row_ + at * 4;
         c = f < 1 ? static_cast<double>(f) : 1.0;
         return true;
       }
@@ -117,9 +124,11 @@ class MarkedPixels {
   }
 
  private:
-  float* cover_;
-  std::uint64_t* marks_;
-  std::int64_t words_, word_ = 0, first_ = 0;
+  const MarkedRows& m_;
+  std::uint64_t* next_;
+  float* cover_row_;
+  std::uint8_t* px_row_;
+  std::int64_t row_ = 0, column_ = 0, first_ = 0;
   std::uint64_t bits_ = 0;
 };
 

@@ -62,15 +62,14 @@ void lay_runs(const RowRuns& r, std::int64_t y, std::span<const Run> runs) {
   });
 }
 
-bool colour_dots(std::uint8_t* px, float* cover, std::uint64_t* marks, std::int64_t words, const double* n, double k,
-                 bool opaque) {
-  MarkedPixels dots(cover, marks, words);
+bool colour_dots(const MarkedRows& rows, const double* n, double k, bool opaque) {
+  MarkedPixels dots(rows);
   bool laid = false;
-  std::int64_t at;
+  std::uint8_t* px;
   double c;
-  for (; dots.next(at, c); laid = true) {
+  for (; dots.next(px, c); laid = true) {
     const double kk = c * k;
-    composite(px + at * 4, n[0] * kk, n[1] * kk, n[2] * kk, n[3] * kk, Op::over, opaque);
+    composite(px, n[0] * kk, n[1] * kk, n[2] * kk, n[3] * kk, Op::over, opaque);
   }
   return laid;
 }

@@ -66,14 +66,13 @@ void lay_runs_sse2(const RowRuns& r, std::int64_t y, std::span<const Run> runs) 
   lay_runs_with(r, y, runs, [&](std::uint8_t* px, double k) { over(px, one, k, opaque); });
 }
 
-bool colour_dots_sse2(std::uint8_t* px, float* cover, std::uint64_t* marks, std::int64_t words, const double* colour,
-                      double k, bool opaque) {
+bool colour_dots_sse2(const MarkedRows& rows, const double* colour, double k, bool opaque) {
   const Pairs one = pairs_at(colour);
-  MarkedPixels dots(cover, marks, words);
+  MarkedPixels dots(rows);
   bool laid = false;
-  std::int64_t at;
+  std::uint8_t* px;
   double c;
-  for (; dots.next(at, c); laid = true) over(px + at * 4, one, c * k, opaque);
+  for (; dots.next(px, c); laid = true) over(px, one, c * k, opaque);
   return laid;
 }
 
