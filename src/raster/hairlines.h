@@ -8,7 +8,9 @@
 // coverage of all the stroke's segments is gathered a pixel, as if each segment were laid over the
 // others (shares a and b make a + b - ab), in a grid over the stroke's box (a band of its rows at
 // a time, where the box is large), and laid once, row by row, as a fill's runs are: the paint, the
-// clip, the global alpha and the composite operation are a fill's.
+// clip, the global alpha and the composite operation are a fill's. A solid colour laid over where
+// no mask clips, the common stroke, is laid a pixel at a time straight from the grid, each pixel's
+// bytes those the fill's runs would give it.
 #pragma once
 
 #include <array>
