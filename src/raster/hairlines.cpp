@@ -263,8 +263,8 @@ bool Hairlines::lay(const Paint& paint, Blend blend) {
   const RunLayer layer(within, paint, blend);
   // A solid colour laid over where no mask clips, as most strokes are: each pixel laid straight from
   // the grid as the layer would lay it alone, without making it a run.
-  const auto dots =
-      paint.kind == PaintKind::solid && blend.op == Op::over && within.clip == nullptr ? kernels().colour_dots : nullptr;
+  const bool solid_over = paint.kind == PaintKind::solid && blend.op == Op::over;
+  const auto dots = solid_over && within.clip == nullptr ? kernels().colour_dots : nullptr;
   // the lines' box with the pixels a line covers beside it and its caps, within the area
   const std::int64_t left = std::max(floor_near(std::max(least_x_, static_cast<double>(x0_) - 2) - 2), x0_);
   const std::int64_t top = std::max(floor_near(std::max(least_y_, static_cast<double>(y0_) - 2) - 2), y0_);

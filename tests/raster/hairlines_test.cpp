@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "raster/hairlines.h"
+#include "raster/instruction_sets.h"
 #include "raster/path.h"
 #include "raster/raster.h"
 
@@ -171,7 +172,8 @@ TEST(RasterHairlines, ALargeStrokeLaysWhatASmallOneDoes) {
 
 // A solid colour laid over where no mask clips is laid a pixel at a time straight from the gathered
 // coverage: the bytes are those the fill's runs lay (as under a mask whose every share is whole),
-// over pixels of every value, at any width, alpha and global alpha, opaque or not.
+// over pixels of every value, at any width, alpha and global alpha, opaque or not, in every
+// instruction set.
 TEST(RasterHairlines, ASolidColourLaidOverLaysTheBytesOfTheFillsRuns) {
   px::Path path;
   path.move_to(3.3, 40.2);
@@ -183,20 +185,23 @@ TEST(RasterHairlines, ASolidColourLaidOverLaysTheBytesOfTheFillsRuns) {
   px::Clip whole{0, 0, kWidth, kHeight, std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight, 255), {}};
   std::vector<std::uint8_t> under(std::size_t{kWidth} * kHeight * 4);
   for (std::size_t i = 0; i < under.size(); ++i) under[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
-  for (const double width : {0.3, 0.75, 1.0}) {
-    for (const double alpha : {1.0, 0.55}) {
-      for (const double colour_alpha : {255.0, 130.0}) {
-        for (const bool opaque : {false, true}) {
-          SCOPED_TRACE(testing::Message() << "width " << width << ", alpha " << alpha << ", colour's alpha "
-                                          << colour_alpha << (opaque ? ", opaque" : ""));
-          px::Paint paint;
-          paint.num = {colour_alpha * 0.2, colour_alpha * 0.9, colour_alpha * 0.55, colour_alpha};
-          const px::StrokeStyle style{width, px::Join::miter, px::Cap::square, 10};
-          std::vector<std::uint8_t> laid = under, by_runs = under;
-          ASSERT_TRUE(path.stroke({laid, kWidth, kHeight, opaque}, paint, {px::Op::over, alpha}, style));
-          ASSERT_TRUE(path.stroke({by_runs, kWidth, kHeight, opaque, &whole}, paint, {px::Op::over, alpha}, style));
-          EXPECT_EQ(laid, by_runs);
-          EXPECT_NE(laid, under);
+  for (int set = 0; set <= static_cast<int>(px::best_instruction_set()); ++set) {
+    const px::InstructionSetForced forced(static_cast<px::InstructionSet>(set));
+    for (const double width : {0.3, 0.75, 1.0}) {
+      for (const double alpha : {1.0, 0.55}) {
+        for (const double colour_alpha : {255.0, 130.0}) {
+          for (const bool opaque : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "instruction set " << set << ", width " << width << ", alpha " << alpha
+                                            << ", colour's alpha " << colour_alpha << (opaque ? ", opaque" : ""));
+            px::Paint paint;
+            paint.num = {colour_alpha * 0.2, colour_alpha * 0.9, colour_alpha * 0.55, colour_alpha};
+            const px::StrokeStyle style{width, px::Join::miter, px::Cap::square, 10};
+            std::vector<std::uint8_t> laid = under, by_runs = under;
+            ASSERT_TRUE(path.stroke({laid, kWidth, kHeight, opaque}, paint, {px::Op::over, alpha}, style));
+            ASSERT_TRUE(path.stroke({by_runs, kWidth, kHeight, opaque, &whole}, paint, {px::Op::over, alpha}, style));
+            EXPECT_EQ(laid, by_runs);
+            EXPECT_NE(laid, under);
+          }
         }
       }
     }
