@@ -13,6 +13,7 @@
 
 #include "raster/over.h"
 #include "raster/paints.h"
+#include "raster/runs.h"
 #include "raster/sse2.h"
 
 namespace raster {
@@ -1041,6 +1042,17 @@ void write_row_avx2_then_sse2(const std::uint8_t* from, std::uint8_t* to, std::i
   write_rest_sse2(from, to, write_row_avx2(from, to, count, opaque), count, opaque, table);
 }
 
+// A band's marked pixels of one colour, each by over_sample (all four channels at once).
+KESTRUNE_AVX2 bool colour_dots_avx2(const MarkedRows& rows, const double* colour, double k, bool opaque) {
+  const __m256d sample = _mm256_loadu_pd(colour);
+  MarkedPixels dots(rows);
+  bool laid = false;
+  std::uint8_t* px;
+  double c;
+  for (; dots.next(px, c); laid = true) over_sample(px, sample, _mm256_set1_pd(c * k), opaque);
+  return laid;
+}
+
 // Whole source rows eight pixels at a time; others SSE2's way.
 void stored_row_avx2(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns, std::int64_t count,
                      bool in_step, bool opaque) {
@@ -1059,6 +1071,7 @@ void put_avx2_kernels(RowKernels& k) {
   k.write_row = write_row_avx2_then_sse2;
   k.straight = straight_avx2;
   k.stored_row = stored_row_avx2;
+  k.colour_dots = colour_dots_avx2;
   k.nearest_row = lay_nearest_row_avx2;
   k.smooth_row = lay_smooth_row_avx2;
   k.turned_row = lay_turned_row_avx2;

@@ -62,6 +62,17 @@ inline void each_upright_pixel(const UprightRow& row, const std::int64_t* which,
 struct Colour;
 struct GradientTable;
 struct RowRuns;
+
+// A band of `rows` rows (at least one) of pixels from px on (`stride` bytes a row) with a coverage
+// each in `cover` (`width` a row) and a bit for each in `marks` (`words` words a row, pixel 64 w + i
+// at bit i of word w) set where it was touched.
+struct MarkedRows {
+  std::uint8_t* px;
+  std::int64_t stride;
+  float* cover;
+  std::uint64_t* marks;
+  std::int64_t width, words, rows;
+};
 struct NearestRow;
 struct SmoothRow;
 struct TurnedPicture;
@@ -79,6 +90,11 @@ struct RowKernels {
                      bool opaque) = nullptr;
   // A row's runs laid as RunLayer::lay lays them (see runs.h).
   void (*lay_runs)(const RowRuns& r, std::int64_t y, std::span<const Run> runs) = nullptr;
+  // A solid colour (r, g, b, a premultiplied, at `colour`) laid by source-over, a pixel as lay_runs
+  // lays a run of it, at the marked pixels of a band of rows (see MarkedRows), each times its
+  // coverage (above 1 taken as 1; none laid at 0 or less) and k; their coverage and the marks
+  // left 0. True when a pixel was laid.
+  bool (*colour_dots)(const MarkedRows& rows, const double* colour, double k, bool opaque) = nullptr;
   // A gradient whose table has its colours (Paint::table at least kTable × 4 numbers) times k laid
   // over pixels x0 <= x < x1 of row y by op, each pixel as its sample's lay_sample lays it.
   void (*gradient_run)(const Store& s, const Paint& p, std::int64_t y, std::int64_t x0, std::int64_t x1, double k,

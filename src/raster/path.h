@@ -72,8 +72,9 @@ class Path {
   Filled filled() const;
   // Each subpath's outline `style.half` either side of it, with its joins and (where it is open)
   // its caps, as one polygon (a closed subpath: its two sides as two), all filled together by the
-  // nonzero rule so that where the stroke crosses itself it paints once. Segments of no length are
-  // left out, and so are subpaths that have none else. True when anything was laid.
+  // nonzero rule so that where the stroke crosses itself it paints once. A stroke no wider than a
+  // pixel along any direction is drawn as hairlines instead (raster/hairlines.h). Segments of no
+  // length are left out, and so are subpaths that have none else. True when anything was laid.
   bool stroke(const Store& store, const Paint& paint, Blend blend, const StrokeStyle& style) const;
 
   // Each subpath in order: its points (x, y pairs in device pixels) and whether it was closed.

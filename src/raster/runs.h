@@ -4,9 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <span>
 
+#include "raster/instruction_sets.h"
 #include "raster/raster.h"
 
 namespace raster {
@@ -64,13 +66,17 @@ void fill_pixels(std::uint8_t* at, std::int64_t count, const std::uint8_t word[4
 // k (blend_run's one step, without its setting out).
 template <class Lone>
 void lay_runs_with(const RowRuns& r, std::int64_t y, std::span<const Run> runs, Lone lone) {
-  std::uint8_t* row = r.store.bytes.data() + static_cast<std::size_t>(y) * r.store.width * 4;
+  if (y < 0 || y >= static_cast<std::int64_t>(r.store.height)) return;
+  // (what the runs are laid with read once: the bytes written could be anything to the compiler)
+  const auto width = static_cast<std::int64_t>(r.store.width);
+  std::uint8_t* const row = r.store.bytes.data() + static_cast<std::size_t>(y) * r.store.width * 4;
   const bool solid_over = r.paint.kind == PaintKind::solid && r.blend.op == Op::over;
   const double colour_alpha = r.paint.num[3];  // a solid paint's
-  for (const Run& run : runs) {
-    std::int64_t x0 = run.x0, x1 = run.x1;
-    if (!within(r.store, y, x0, x1)) continue;
-    const double c = run.coverage < 1 ? run.coverage : 1;
+  const Run* const end = runs.data() + runs.size();
+  for (const Run* run = runs.data(); run != end; ++run) {
+    const std::int64_t x0 = std::max<std::int64_t>(run->x0, 0), x1 = std::min(run->x1, width);
+    if (x0 >= x1) continue;
+    const double c = run->coverage < 1 ? run->coverage : 1;
     if (!(c > 0)) continue;
     if (c == 1 && r.constant) {
       fill_pixels(row + x0 * 4, x1 - x0, r.word);
@@ -84,5 +90,46 @@ void lay_runs_with(const RowRuns& r, std::int64_t y, std::span<const Run> runs, 
     blend_run(r.store, r.paint, r.blend, y, x0, x1, c);
   }
 }
+
+// The marked pixels of a band of rows (as colour_dots takes them, see RowKernels) one by one, their
+// coverage and marks left 0 as they are read; each kernel lays the pixel at its coverage c times k
+// as lay_runs lays a lone pixel of the colour.
+class MarkedPixels {
+ public:
+  explicit MarkedPixels(const MarkedRows& m) : m_(m), next_(m.marks), cover_row_(m.cover), px_row_(m.px) {}
+  // The next marked pixel of a coverage above 0 (above 1 taken as 1); false when there are no more.
+  [[gnu::always_inline]] bool next(std::uint8_t*& px, double& c) {
+    for (;;) {
+      while (bits_ == 0) {
+        if (column_ == m_.words) {
+          if (++row_ == m_.rows) return false;
+          column_ = 0;
+          cover_row_ += m_.width;
+          px_row_ += m_.stride;
+        }
+        bits_ = *next_;
+        *next_++ = 0;
+        first_ = column_++ * 64;
+      }
+      const std::int64_t at = first_ + std::countr_zero(bits_);
+      bits_ &= bits_ - 1;
+      const float f = cover_row_[at];
+      cover_row_[at] = 0;
+      if (f > 0) {
+        px = px_row_ + at * 4;
+        c = f < 1 ? static_cast<double>(f) : 1.0;
+        return true;
+      }
+    }
+  }
+
+ private:
+  const MarkedRows& m_;
+  std::uint64_t* next_;
+  float* cover_row_;
+  std::uint8_t* px_row_;
+  std::int64_t row_ = 0, column_ = 0, first_ = 0;
+  std::uint64_t bits_ = 0;
+};
 
 }  // namespace raster

@@ -62,6 +62,18 @@ void lay_runs(const RowRuns& r, std::int64_t y, std::span<const Run> runs) {
   });
 }
 
+bool colour_dots(const MarkedRows& rows, const double* n, double k, bool opaque) {
+  MarkedPixels dots(rows);
+  bool laid = false;
+  std::uint8_t* px;
+  double c;
+  for (; dots.next(px, c); laid = true) {
+    const double kk = c * k;
+    composite(px, n[0] * kk, n[1] * kk, n[2] * kk, n[3] * kk, Op::over, opaque);
+  }
+  return laid;
+}
+
 void concentric_indices(const ConcentricRow& row, std::int64_t x0, std::int64_t x1, std::uint16_t* indices) {
   for (std::int64_t x = x0; x < x1; ++x) indices[x - x0] = row.scalar_index(x);
 }
@@ -131,6 +143,7 @@ void put_scalar_kernels(RowKernels& k) {
        .fill_words = fill_words,
        .colour_run = colour_run,
        .lay_runs = lay_runs,
+       .colour_dots = colour_dots,
        .gradient_run = sample_run,
        .radial_runs_ahead = nullptr,
        .concentric_indices = concentric_indices,

@@ -62,7 +62,18 @@ namespace {
 void lay_runs_sse2(const RowRuns& r, std::int64_t y, std::span<const Run> runs) {
   const auto& n = r.paint.num;
   const Pairs one = {_mm_set_pd(n[1], n[0]), _mm_set_pd(n[3], n[2])};
-  lay_runs_with(r, y, runs, [&](std::uint8_t* px, double k) { over(px, one, k, r.store.opaque); });
+  const bool opaque = r.store.opaque;
+  lay_runs_with(r, y, runs, [&](std::uint8_t* px, double k) { over(px, one, k, opaque); });
+}
+
+bool colour_dots_sse2(const MarkedRows& rows, const double* colour, double k, bool opaque) {
+  const Pairs one = pairs_at(colour);
+  MarkedPixels dots(rows);
+  bool laid = false;
+  std::uint8_t* px;
+  double c;
+  for (; dots.next(px, c); laid = true) over(px, one, c * k, opaque);
+  return laid;
 }
 
 // A gradient over: each pixel's table entry laid by over(), which skips reading the pixel when the
@@ -334,6 +345,7 @@ void put_sse2_kernels(RowKernels& k) {
   k.fill_words = fill_words_sse2;
   k.colour_run = colour_run_sse2;
   k.lay_runs = lay_runs_sse2;
+  k.colour_dots = colour_dots_sse2;
   k.gradient_run = gradient_run_sse2;
   k.concentric_indices = concentric_indices_sse2;
   k.read_row = read_row_sse2;

@@ -1,4 +1,5 @@
-// A path's strokes (see path.h): each subpath's outline as one polygon, filled by the nonzero rule.
+// A path's strokes (see path.h): each subpath's outline as one polygon, filled by the nonzero rule;
+// strokes no wider than a pixel as hairlines (hairlines.h).
 //
 // The outline of an open subpath runs along its left side (the side of each segment's normal
 // (dy, -dx)) from the first point to the last, round the end's cap, back along the right side (the
@@ -14,6 +15,7 @@
 #include <numbers>
 #include <vector>
 
+#include "raster/hairlines.h"
 #include "raster/path.h"
 
 namespace raster {
@@ -21,9 +23,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-struct Point {
-  double x, y;
-};
+using Point = LinePoint;
 
 // The memory of this thread's strokes, kept between calls.
 struct StrokeScratch {
@@ -202,10 +202,27 @@ void add_outline(const double* pts, std::size_t count, bool closed, const Stroke
   s.sizes.push_back(static_cast<double>((s.points.size() - before) / 2));
 }
 
+// Subpaths (points, counts and whether closed) stroked as hairlines.
+template <class Each>
+bool hairlines(const Store& store, const Paint& paint, Blend blend, const StrokeStyle& style, Each each) {
+  StrokeScratch& s = stroke_scratch();
+  Hairlines lines(store, 2 * style.half, style.cap);
+  each([&](const double* pts, std::size_t count, bool closed) {
+    clean_line(pts, count, closed, s.line);
+    lines.add(s.line, closed);
+  });
+  return lines.lay(paint, blend);
+}
+
 }  // namespace
 
 bool Path::stroke(const Store& store, const Paint& paint, Blend blend, const StrokeStyle& style) const {
   if (store.width == 0 || store.height == 0) return false;
+  if (thin_stroke(style, m_)) {
+    return hairlines(store, paint, blend, style, [&](auto add) {
+      for (const Subpath& sub : subs_) add(points_.data() + sub.first, sub.count, sub.closed);
+    });
+  }
   StrokeScratch& s = stroke_scratch();
   s.points.clear();
   s.sizes.clear();
@@ -218,6 +235,9 @@ bool Path::stroke_rect(const Store& store, const Paint& paint, Blend blend, cons
                        double w, double h) const {
   if (store.width == 0 || store.height == 0) return false;
   const std::array<double, 8> pts = corners(x, y, w, h);
+  if (thin_stroke(style, m_)) {
+    return hairlines(store, paint, blend, style, [&](auto add) { add(pts.data(), 4, true); });
+  }
   StrokeScratch& s = stroke_scratch();
   s.points.clear();
   s.sizes.clear();

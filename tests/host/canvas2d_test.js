@@ -30,10 +30,14 @@
   // differ by at most 21, curved ones by 73; the mean edge difference is at most 1 for straight
   // edges and 8.2 for curved ones. Clips: straight edges by at most 23, curved ones by 64 (the
   // browser's edge is the one further off the exact area, as above); the mean edge difference at
-  // most 2.1 for straight edges and 5.3 for curved ones.
+  // most 2.1 for straight edges and 5.3 for curved ones. Lines a pixel wide or less, drawn as
+  // hairlines: straight ones by at most 6 (as the stroke's outline filled, 86), the mean edge
+  // difference at most 1.1 (8.9); curved ones by at most 60 and 4.3 (99 and 10.6), the browser
+  // cutting its curves into fewer segments.
   const EDGE = 24, CURVED_EDGE = 80, MEAN_EDGE = 4, CURVED_MEAN_EDGE = 10;
   const CURVED = new Set(["circle", "curves", "ellipse", "pie slices", "stroked circle", "stroke joins", "stroke caps",
-    "stroked curves", "clip to a circle", "nested clips meet", "nested round clips", "clearRect under a clip"]);
+    "stroked curves", "thin lines under a scale", "thin curves and polylines", "clip to a circle", "nested clips meet",
+    "nested round clips", "clearRect under a clip"]);
   (0, eval)(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_cases.js"));
   const reference = JSON.parse(readText(SOURCE_DIR + "/tests/fixtures/host/canvas_reference.json"));
   const premultiplied = (d, i, k) => (k === 3 ? d[i + 3] : d[i + k] * d[i + 3] / 255);
