@@ -215,55 +215,57 @@ std::optional<std::array<double, 4>> read_plain_translates(std::string_view text
   return out;
 }
 
+// What `read` makes of the call's first argument's text, read in place (a native the overlay calls
+// for each label each frame: no copy); null for an argument that isn't a string.
+template <class Read>
+JSValue of_text_argument(Args& a, Read read) {
+  JSContext* c = a.ctx();
+  if (!JS_IsString(a.at(0))) return JS_NULL;
+  std::size_t length = 0;
+  const char* text = JS_ToCStringLen(c, &length, a.at(0));
+  if (text == nullptr) return JS_EXCEPTION;
+  const JSValue made = read(c, std::string_view(text, length));
+  JS_FreeCString(c, text);
+  return made;
+}
+
 Result<void> install_style_colours(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
   Value usual = TRY(make_native(ctx, "usual", 1, [](Args& a) -> JSValue {
-    JSContext* c = a.ctx();
-    if (!JS_IsString(a.at(0))) return JS_NULL;
-    std::size_t length = 0;
-    const char* text = JS_ToCStringLen(c, &length, a.at(0));
-    if (text == nullptr) return JS_EXCEPTION;
-    const std::optional<StyleColour> colour = read_usual_colour(std::string_view(text, length));
-    JS_FreeCString(c, text);
-    if (!colour) return JS_NULL;
-    JSValue made = JS_NewObject(c);
-    if (JS_IsException(made)) return made;
-    // (in the order of the script's own colours, so they share its objects' layout)
-    const std::pair<const char*, double> fields[] = {{"r", colour->r}, {"g", colour->g},  {"b", colour->b},
-                                                     {"a", colour->a}, {"rgb", rgb_of(*colour)}};
-    for (const auto& [name, v] : fields) {
-      if (JS_DefinePropertyValueStr(c, made, name, JS_NewNumber(c, v), JS_PROP_C_W_E) < 0) {
-        JS_FreeValue(c, made);
-        return JS_EXCEPTION;
+    return of_text_argument(a, [](JSContext* c, std::string_view text) -> JSValue {
+      const std::optional<StyleColour> colour = read_usual_colour(text);
+      if (!colour) return JS_NULL;
+      JSValue made = JS_NewObject(c);
+      if (JS_IsException(made)) return made;
+      // (in the order of the script's own colours, so they share its objects' layout)
+      const std::pair<const char*, double> fields[] = {{"r", colour->r}, {"g", colour->g},  {"b", colour->b},
+                                                       {"a", colour->a}, {"rgb", rgb_of(*colour)}};
+      for (const auto& [name, v] : fields) {
+        if (JS_DefinePropertyValueStr(c, made, name, JS_NewNumber(c, v), JS_PROP_C_W_E) < 0) {
+          JS_FreeValue(c, made);
+          return JS_EXCEPTION;
+        }
       }
-    }
-    return made;
+      return made;
+    });
   }));
   TRY(set_member(ctx, object.get(), "usual", std::move(usual)));
   Value pixels = TRY(make_native(ctx, "pixels", 1, [](Args& a) -> JSValue {
-    JSContext* c = a.ctx();
-    if (!JS_IsString(a.at(0))) return JS_NULL;
-    std::size_t length = 0;
-    const char* text = JS_ToCStringLen(c, &length, a.at(0));
-    if (text == nullptr) return JS_EXCEPTION;
-    const std::optional<double> number = read_plain_pixels(std::string_view(text, length));
-    JS_FreeCString(c, text);
-    return number ? JS_NewNumber(c, *number) : JS_NULL;
+    return of_text_argument(a, [](JSContext* c, std::string_view text) -> JSValue {
+      const std::optional<double> number = read_plain_pixels(text);
+      return number ? JS_NewNumber(c, *number) : JS_NULL;
+    });
   }));
   TRY(set_member(ctx, object.get(), "pixels", std::move(pixels)));
   Value translates = TRY(make_native(ctx, "translates", 1, [](Args& a) -> JSValue {
-    JSContext* c = a.ctx();
-    if (!JS_IsString(a.at(0))) return JS_NULL;
-    std::size_t length = 0;
-    const char* text = JS_ToCStringLen(c, &length, a.at(0));
-    if (text == nullptr) return JS_EXCEPTION;
-    const std::optional<std::array<double, 4>> sums = read_plain_translates(std::string_view(text, length));
-    JS_FreeCString(c, text);
-    if (!sums) return JS_NULL;
-    std::array<JSValue, 4> values;
-    for (std::size_t k = 0; k < 4; ++k) values[k] = JS_NewNumber(c, (*sums)[k]);
-    return JS_NewArrayFrom(c, 4, values.data());
+    return of_text_argument(a, [](JSContext* c, std::string_view text) -> JSValue {
+      const std::optional<std::array<double, 4>> sums = read_plain_translates(text);
+      if (!sums) return JS_NULL;
+      std::array<JSValue, 4> values;
+      for (std::size_t k = 0; k < 4; ++k) values[k] = JS_NewNumber(c, (*sums)[k]);
+      return JS_NewArrayFrom(c, 4, values.data());
+    });
   }));
   TRY(set_member(ctx, object.get(), "translates", std::move(translates)));
   return define_host_global(ctx, "KRColours", std::move(object));
