@@ -5,7 +5,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,19 +13,15 @@
 
 #include "common/disk_thread.h"
 #include "common/format.h"
+#include "common/test_wait.h"
 
 namespace js {
 namespace {
 
-// For the tests of a store whose file system is frozen: KESTRUNE_TEST_STORE_WAIT (whole seconds,
-// at most an hour) makes every write of a kept store sleep that long first. Read once.
+// For the tests of a store whose file system is frozen: KESTRUNE_TEST_STORE_WAIT makes every
+// write of a kept store sleep that long first. Read once.
 std::chrono::seconds store_wait_for_tests() {
-  static const std::chrono::seconds kWait = [] {
-    const char* given = std::getenv("KESTRUNE_TEST_STORE_WAIT");
-    if (given == nullptr) return std::chrono::seconds(0);
-    const long seconds = std::strtol(given, nullptr, 10);
-    return std::chrono::seconds(seconds > 0 && seconds <= 3600 ? seconds : 0);
-  }();
+  static const std::chrono::seconds kWait = common::test_wait("KESTRUNE_TEST_STORE_WAIT");
   return kWait;
 }
 
