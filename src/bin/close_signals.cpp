@@ -18,6 +18,7 @@
 
 #include "common/format.h"
 #include "common/path_error.h"
+#include "common/test_wait.h"
 #include "js/leaving.h"
 
 namespace kestrune {
@@ -43,12 +44,16 @@ std::atomic<void (*)()> step_at_close{nullptr};
 std::atomic<int> caught{0};
 std::atomic<Clock::rep> last_answer{0};
 std::atomic<bool> closing_under_way{false};
+// A close of the user's own (the close button, a quit) is watched: set as the window carries it
+// out, cleared once its road has come back.
+std::atomic<bool> user_close_watched{false};
 // The files the user asked for being written now, what a second signal says meanwhile, and when
 // the last such write ended.
 std::atomic<int> user_writes{0};
 std::atomic<const char*> said_if_ended{nullptr};
 std::atomic<Clock::rep> last_write_ended{0};
 sem_t woken;
+std::atomic<bool> watch_running{false};
 
 // What the watch keeps first, and whether it has.
 struct Keeping {
@@ -90,17 +95,10 @@ void ask_to_close(int signal) {
   js::program_closing().ask();
 }
 
-void watch() {
-  // The signals go to the other threads: this one only waits to be woken.
-  sigset_t closing;
-  sigemptyset(&closing);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&closing, signal);
-  pthread_sigmask(SIG_BLOCK, &closing, nullptr);
-  while (sem_wait(&woken) != 0) {
-  }
-  const Clock::time_point deadline = Clock::now() + js::kLeaveGrace;
-  // The window thread counts as answering from the signal on.
-  window_answers();
+// Runs what the watch keeps, once a close, recording that it began and that it is over.
+void keep_once(bool& kept) {
+  if (kept) return;
+  kept = true;
   Keeping& record = keeping();
   std::function<void()> keep;
   {
@@ -114,8 +112,22 @@ void watch() {
     record.kept = true;
   }
   record.changed.notify_all();
+}
+
+// Watches one close from the moment it woke the watch: returns only when the road that closed
+// came back by itself with no signal caught (the caller goes on), and otherwise ends the program
+// once the window's close has taken too long.
+void watch_close() {
+  const Clock::time_point deadline = Clock::now() + js::kLeaveGrace;
+  // The window thread counts as answering from the close on.
+  window_answers();
+  bool kept = false;
   for (;;) {
+    // A signal keeps what the close would lose at once; a close of the user's own only once it
+    // turns out the window won't carry it out.
+    if (caught.load() != 0) keep_once(kept);
     std::this_thread::sleep_for(kLooksEvery);
+    if (caught.load() == 0 && !user_close_watched.load()) return;
     // Ending now would lose the file, and the end would wait for the disk all the same.
     if (user_writes.load() > 0) continue;
     const Clock::time_point now = Clock::now();
@@ -123,9 +135,28 @@ void watch() {
     const Clock::time_point written{Clock::duration(last_write_ended.load())};
     const bool stuck = now - answered >= kAnswersWithin && !closing_under_way.load();
     if ((now >= deadline && stuck) || now >= std::max(deadline, written) + kLastWait) {
+      if (!kept) {
+        // Looked at again afterwards: the road may have come back meanwhile, or begun a write.
+        keep_once(kept);
+        continue;
+      }
       say_unsafely("kestrune: the window didn't answer the close; the program ends without it\n");
-      ::_exit(128 + caught.load());
+      const int signal = caught.load();
+      ::_exit(signal != 0 ? 128 + signal : 1);
     }
+  }
+}
+
+void watch() {
+  // The signals go to the other threads: this one only waits to be woken.
+  sigset_t closing;
+  sigemptyset(&closing);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&closing, signal);
+  pthread_sigmask(SIG_BLOCK, &closing, nullptr);
+  for (;;) {
+    while (sem_wait(&woken) != 0) {
+    }
+    watch_close();
   }
 }
 
@@ -147,6 +178,7 @@ void catch_close_signals(void (*at_signal)()) {
     std::thread watcher(watch);
     pthread_setname_np(watcher.native_handle(), "close watch");
     watcher.detach();
+    watch_running.store(true);
   });
   step_at_close.store(at_signal);
   struct sigaction action {};
@@ -165,7 +197,20 @@ void keep_at_close_signal(std::function<void()> keep) {
 
 void window_answers() { last_answer.store(Clock::now().time_since_epoch().count()); }
 
-void window_closes() { closing_under_way.store(true); }
+void window_closes() {
+  closing_under_way.store(true);
+  if (watch_running.load() && !user_close_watched.exchange(true)) sem_post(&woken);
+}
+
+void wait_as_a_stuck_let_go_for_tests() {
+  static const std::chrono::seconds kWait = common::test_wait("KESTRUNE_TEST_LET_GO_WAIT");
+  if (kWait.count() > 0) std::this_thread::sleep_for(kWait);
+}
+
+void window_road_over() {
+  user_close_watched.store(false);
+  closing_under_way.store(false);
+}
 
 int close_signal() { return caught.load(); }
 
@@ -189,14 +234,16 @@ UserFileWrite::~UserFileWrite() {
 
 int status_after_close(int code) {
   const int signal = caught.load();
-  if (signal == 0) return code;
   Keeping& record = keeping();
   std::unique_lock lock(record.mutex);
-  // What the watch began to keep is written whole, however long the disk takes; the bound is only
-  // for a watch that never woke.
-  record.changed.wait_for(lock, js::kLeaveGrace + kLastWait, [&] { return record.kept || record.began; });
+  if (signal != 0) {
+    // What the watch began to keep is written whole, however long the disk takes; the bound is
+    // only for a watch that never woke.
+    record.changed.wait_for(lock, js::kLeaveGrace + kLastWait, [&] { return record.kept || record.began; });
+  }
+  // Likewise what it began to keep at a close of the user's that the window was slow to carry out.
   record.changed.wait(lock, [&] { return record.kept || !record.began; });
-  return 128 + signal;
+  return signal != 0 ? 128 + signal : code;
 }
 
 void clean_up_on_close_signals(void (*cleanup)()) {

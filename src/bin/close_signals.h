@@ -10,6 +10,11 @@
 // close (it waits in the driver for a compositor that doesn't draw the window, or on an X server
 // that doesn't answer), and in any case a moment later.
 //
+// A close of the user's own (the close button, a quit) wakes the watch too, as the window begins
+// to carry it out (window_closes): the window may then hang as it lets go of its surface, its
+// sound or its display. When its road hasn't come back a moment after the grace, the watch keeps
+// what the close would lose, as at a signal, and ends the program with status 1.
+//
 // What the user asked to be written (the player's recording and shot, the studio's changes not
 // saved kept aside) is written whole, however slow the disk: the window goes first (or beside it,
 // what the watch keeps at a signal, which needs no window), and while such a file is written (a
@@ -55,14 +60,24 @@ void window_answers();
 
 // The window thread carries its close out: what it waits on from now on (its disk's work, given up
 // at the grace) holds no window, so the watch lets it end the program, in moments of the grace.
+// Wakes the watch when no signal did.
 void window_closes();
+
+// For the tests of a window that hangs as it is let go of (a driver or a display that doesn't
+// answer): KESTRUNE_TEST_LET_GO_WAIT (whole seconds) makes the window thread sleep that long as it
+// lets go of its window.
+void wait_as_a_stuck_let_go_for_tests();
+
+// The window's road has come back (its window, its GPU and SDL let go of): a close of the user's
+// own is over, and the watch waits for the next. After a signal the watch goes on all the same.
+void window_road_over();
 
 // The first closing signal caught, 0 when none came.
 int close_signal();
 
 // The program's exit status once its road is over: `code`, or after a closing signal 128 plus its
-// number, once the close watch has kept what it keeps, written whole (the close button and a
-// game's own quit leave `code` as it is).
+// number, once what the close watch began to keep is written whole (the close button and a quit
+// leave `code` as it is).
 int status_after_close(int code);
 
 // For a road without a window, which a signal simply ends: from now on SIGINT, SIGTERM and

@@ -97,6 +97,9 @@ Result<void> play(const PlayOptions& options, AfterRoad after) {
   return run_on_video_thread(after, [&] {
     PlayWindow window(options, &gpu_start);
     window.run();
+    // However the run ended (a close, a shot, an error), the window is let go of from here on,
+    // which may hang: the watch ends the program then. What was heard is written by now.
+    window_closes();
     keep_at_close_signal({});
     std::optional<std::string> error = window.error();
     if (after == AfterRoad::process_ends) window.leave_to_exit();
@@ -125,6 +128,7 @@ void PlayWindow::leave_screen() {
   // display's connection goes only with the process's last thread, and a page left behind may sit
   // in the kernel (a frozen disk) long after the exit. Its surface is let go of first, as the
   // window must outlive it.
+  wait_as_a_stuck_let_go_for_tests();
   run.gpu.surface.Unconfigure();
   run.gpu.surface = nullptr;
   run.window.reset();

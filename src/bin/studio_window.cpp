@@ -120,7 +120,11 @@ Result<void> run_studio(StudioOptions options) {
     // A signal can't wait for an answer: what isn't saved is kept aside, never written into the page.
     keep_at_close_signal([unsaved = window.unsaved(), app_folder] { keep_unsaved_aside(*unsaved, app_folder); });
     window.run();
+    // However the run ended, the window is let go of from here on, which may hang: the watch
+    // ends the program then.
+    window_closes();
     site::end_asks_under_way();
+    wait_as_a_stuck_let_go_for_tests();
     return window.error();
   });
 }

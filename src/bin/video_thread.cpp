@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bin/close_signals.h"
 #include "bin/step_times.h"
 #include "js/big_stack.h"
 
@@ -41,6 +42,7 @@ Result<void> run_on_video_thread(AfterRoad after, const std::function<std::optio
     mark_step("video");
     if (std::optional<std::string> error = window()) outcome = std::unexpected(std::move(*error));
     if (after == AfterRoad::caller_goes_on) SDL_Quit();
+    window_road_over();
   });
   return outcome;
 }
