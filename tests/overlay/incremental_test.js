@@ -562,6 +562,23 @@
       $("lh").style.setProperty("letter-spacing", "3px");
     }), true],
     ["a label moved, then its place taken away", inFrames(moveTo("l1", "14px", "26px"), () => ($("l1").style.left = "")), true],
+    // A label moved again by its left and top alone is placed again at the size it had where its
+    // content still fits what its left leaves: not where it no longer fits, nor where a right or a
+    // bottom is written.
+    ["a label of two words moved three frames running, in the second so near its holder's right that it wraps",
+      inFrames(() => {
+        moveTo("l1", "41px", "30px")();
+        $("l1").textContent = "two words";
+        $("lh").style.width = "200px";
+      }, moveTo("l1", "180.5px", "31px"), moveTo("l1", "42.5px", "31.5px")), true],
+    ["a label moved two frames running, its right written in the second", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").style.right = "300px";
+    }), true],
+    ["a label moved two frames running, its bottom written in the second", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").style.bottom = "200px";
+    }), true],
     ["a label escaping a box with no place of its own moved", moveTo("l4", "210.5px", "12px"), true],
     ["a label whose left an important rule sets, moved", moveTo("l5", "60px", "160.5px"), true],
     ["a label moved by its transform", () => ($("l0").style.transform = "translate(-50%, 50%)"), true],
