@@ -21,7 +21,7 @@
   const { ANY_WIDTH, cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marH, marV, maxW, rowsOf,
     tableWidths } = parts.measures;
   const { sameList } = parts.keeping;
-  const { arrange, arrangeAtHeight, bottomOf, FLEX_SLACK, lineEnd, measure, topOf } = parts.lines;
+  const { arrange, arrangeAtHeight, bottomOf, FLEX_SLACK, lineAgainAt, lineEnd, measure, topOf } = parts.lines;
 
   // ---- Flex ------------------------------------------------------------------------------------------------
 
@@ -488,11 +488,17 @@
     for (let k = 0; k < abs.length; k++) {
       const a = abs[k];
       const at = a.placedAt;
-      if (at !== null && at.arranged === a.arrangedWith && at.pw === pw && at.ph === ph && at.left === b[3] &&
-          at.top === b[0]) {
-        if (at.st === a.st) continue;
-        if (at.st === null && at.loose && movedLoose(a, pw, ph, b)) {
+      if (at !== null && at.pw === pw && at.ph === ph && at.left === b[3] && at.top === b[0]) {
+        if (at.arranged === a.arrangedWith) {
+          if (at.st === a.st) continue;
+          if (at.st === null && at.loose && movedLoose(a, pw, ph, b)) {
+            at.st = a.st;
+            continue;
+          }
+        } else if (at.st === null && at.loose && a.arrangedWith === null && a.prev !== null &&
+            at.arranged === a.prev.arrangedWith && retextLoose(a, pw, ph, b)) {
           at.st = a.st;
+          at.arranged = a.arrangedWith;
           continue;
         }
       }
@@ -532,12 +538,36 @@
     if (avail !== was.avail && !(maxW(a, pw) + marH(a) <= Math.min(avail, was.avail))) return false;
     a.w = was.w;
     a.h = was.h;
+    placeLoose(a, s, left, top, b);
+    return true;
+  }
+
+  // A box made again over its new text (textAgain in host/menu_keeping.js: its box before,
+  // a.prev, handed it its placing record), placed last as movedLoose takes it, with the same
+  // layout, in a holder of the same inner size and borders, and moved since or not: arranged and
+  // placed as placeAbs arranges and places it where its text is put on its line again
+  // (lineAgainAt), without the steps whose answers hold as they were for the box before (its
+  // edges, its width and height, its place's other sides); false where it can't be (placeAbs then
+  // arranges it).
+  function retextLoose(a, pw, ph, b) {
+    const s = a.st;
+    const prev = a.prev;
+    if (s.right !== undefined || s.bottom !== undefined || (prev.edgesFor !== pw && prev.edgesFor !== ANY_WIDTH)) return false;
+    const left = pixelsOr(s, "left", pw);
+    const top = pixelsOr(s, "top", ph);
+    if (!lineAgainAt(a, pw - (left || 0), pw, ph)) return false;
+    placeLoose(a, s, left, top, b);
+    return true;
+  }
+
+  // A box of no right and no bottom, arranged, placed by its left and top (null: none) and its
+  // translates in a holder of borders b, as placeAbs places it.
+  function placeLoose(a, s, left, top, b) {
     a.x = left !== null ? b[3] + left + a.m[3] : b[3] + a.m[3];
     a.y = top !== null ? b[0] + top + a.m[0] : b[0] + a.m[0];
     const t = translateOf(s);
     a.x += t[0] * a.w + t[2];
     a.y += t[1] * a.h + t[3];
-    return true;
   }
 
   // An absolutely placed box arranged and placed in a holder of inner width pw and height ph and

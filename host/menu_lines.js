@@ -114,6 +114,20 @@
     return true;
   }
 
+  // A box made again over its new text (a damage number whose number was written, its box made
+  // over the box before, box.prev), arranged with what that one was arranged with but its width
+  // available (the holder's inner width cbW and height cbH the same, shrinking to its content):
+  // arranged as arrange arranges it where its text is put on the line of the text before
+  // (lineAgain), without arrange's looks that can't hold for it; false, where it can't be, with
+  // the box left for arrange.
+  function lineAgainAt(box, avail, cbW, cbH) {
+    const h = heightFor(box, cbH);
+    if (box.restyled || !lineAgain(box, box.prev, avail, cbW, h, true)) return false;
+    box.prev = null;
+    box.arrangedWith = new Arranged(avail, cbW, h, true, box.hFix, box.wFix, box.w, box.h);
+    return true;
+  }
+
   // A run of one text of one word (a damage number) placed on its one line in a box as wide as
   // the word, as arrangeOneLine places it (at 0 whatever its alignment, and as high as its line),
   // without its loop and its line's aligning; false, with nothing placed, where the text is not
@@ -601,6 +615,7 @@
   // ---- What the next scripts take --------------------------------------------------------------------------
 
   parts.lines = Object.freeze({
-    arrange, arrangeAtHeight, arrangeWith, bottomOf, breakLines, FLEX_SLACK, lineEnd, measure, placeBlockKids, topOf,
+    arrange, arrangeAtHeight, arrangeWith, bottomOf, breakLines, FLEX_SLACK, lineAgainAt, lineEnd, measure, placeBlockKids,
+    topOf,
   });
 })(this);

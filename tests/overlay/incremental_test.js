@@ -579,6 +579,30 @@
       moveTo("l1", "42.5px", "31px")();
       $("l1").style.bottom = "200px";
     }), true],
+    // Likewise a label whose text was put out for another, its new text put on its line again.
+    ["a label moved two frames running, its text changed and its right written in the second",
+      inFrames(moveTo("l1", "41px", "30px"), () => {
+        moveTo("l1", "42.5px", "31px")();
+        $("l1").textContent = "88";
+        $("l1").style.right = "300px";
+      }), true],
+    ["a label moved two frames running, its text changed and its bottom written in the second",
+      inFrames(moveTo("l1", "41px", "30px"), () => {
+        moveTo("l1", "42.5px", "31px")();
+        $("l1").textContent = "88";
+        $("l1").style.bottom = "200px";
+      }), true],
+    ["a label moved three frames running, its text longer in the second so near its holder's right that it wraps",
+      inFrames(() => {
+        moveTo("l1", "41px", "30px")();
+        $("lh").style.width = "200px";
+      }, () => {
+        moveTo("l1", "180.5px", "31px")();
+        $("l1").textContent = "two words";
+      }, () => {
+        moveTo("l1", "42.5px", "31.5px")();
+        $("l1").textContent = "88";
+      }), true],
     ["a label escaping a box with no place of its own moved", moveTo("l4", "210.5px", "12px"), true],
     ["a label whose left an important rule sets, moved", moveTo("l5", "60px", "160.5px"), true],
     ["a label moved by its transform", () => ($("l0").style.transform = "translate(-50%, 50%)"), true],
