@@ -832,7 +832,17 @@
   // them, each word moved to the whole pixels it now lies at; its records and its words' are
   // brought up to this paint.
   function moveWords(box, x, y, opacity, was) {
-    wordsMoved(box, x, y, was, quadsFrom(lastQuads, was.first, was.end));
+    // (quadsFrom's steps without its calls where there is room and no copy waits: a moved label)
+    const first = ui.n;
+    const end = first + was.end - was.first;
+    if (pending.count !== 0 || end * 16 > ui.q.length || nativeMove === null ||
+        nativeMove(ui.q, first, lastQuads, was.first, was.end, 0, 0) < 0) {
+      wordsMoved(box, x, y, was, quadsFrom(lastQuads, was.first, was.end));
+      return;
+    }
+    ui.n = end;
+    ui.dirty = true;
+    wordsMoved(box, x, y, was, first);
   }
 
   // What moveWords does once a box's last quads are copied to `first`: its own rectangles and
@@ -843,10 +853,28 @@
     const outerLeft = inkLeft;
     inkTop = Infinity;
     inkLeft = Infinity;
-    placeRects(was.rects, x, y, first);
+    if (was.rects.length !== 0) placeRects(was.rects, x, y, first);
     const from = heldCount;
     wordsPlacedAgain(box, x, y, first - was.first, 0, false);
-    paintedAgain(was, x, y, first, count, from, outer, outerLeft);
+    // (paintedAgain and its holdAll without their calls: every moved label comes here)
+    was.paint = painting;
+    was.first = first;
+    was.end = first + count;
+    was.x = x;
+    was.y = y;
+    was.inkTop = inkTop - y;
+    was.inkLeft = inkLeft - x;
+    for (let n = from; n < heldCount; n++) {
+      const r = held[n];
+      r.up = was;
+      r.rel = r.first - first;
+      r.relX = r.x - x;
+      r.relY = r.y - y;
+    }
+    heldCount = from;
+    held[heldCount++] = was;
+    if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
 
   // A box's record brought up to this paint: its quads, first..first + count, at (x, y), holding
@@ -1075,9 +1103,26 @@
         const wy = Math.round(oy + it.y + (it.h - 7 * it.word.k) / 2);
         const wFirst = w.first + shift;
         const wEnd = w.end + shift;
-        moveQuads(q, wFirst, wEnd, wx - w.x, wy - w.y);
+        const dx = wx - w.x;
+        const dy = wy - w.y;
+        // (moveQuads and wordMoved without their calls where the move is native: every word of
+        // a moved label comes here)
+        if ((dx !== 0 || dy !== 0) && (nativeMove === null || nativeMove(q, wFirst, q, wFirst, wEnd, dx, dy) < 0)) {
+          moveQuads(q, wFirst, wEnd, dx, dy);
+        }
         if (recolour) recolourWord(q, w, paintOf(it.st), wFirst, wEnd, op);
-        wordMoved(w, wFirst, wx, wy);
+        const shadow = w.look.textShadow;
+        if (shadow) wordInk(w.look, wx, wy);
+        else {
+          if (wy - 1 < inkTop) inkTop = wy - 1;
+          if (wx - 1 < inkLeft) inkLeft = wx - 1;
+        }
+        w.paint = painting;
+        w.end = wEnd;
+        w.first = wFirst;
+        w.x = wx;
+        w.y = wy;
+        held[heldCount++] = w;
       }
     }
   }
@@ -1313,7 +1358,8 @@
       inkFrom(y + was.inkTop, x + was.inkLeft);
       return;
     }
-    const again = was.opacity === opacity && was.arranged === box.arrangedWith && lastQuads !== null && carried(was);
+    const again = was.opacity === opacity && was.arranged === box.arrangedWith && lastQuads !== null &&
+      (was.paint === painting - 1 || carried(was));
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
     if (again && movedWhole(was, x, y, dx, dy)) {
