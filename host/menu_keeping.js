@@ -662,12 +662,16 @@
     const st = kept.st;
     const text = el.childNodes[0];
     text.__ch = 0;
-    const box = new Box(el, st, kept.display);
-    if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, unplaced(st))));
-    if (sameBox(kept, box)) {
+    const data = text.data;
+    const shown = data.trim() !== "";
+    // (sameBox's answer without its calls: the kept box holds one run of one text, in the style
+    // the new one's would be in, and nothing placed, as textAloneOf found)
+    if (shown && kept.kids[0].items[0].text === data) {
       el.__box = kept;
       return kept;
     }
+    const box = new Box(el, st, kept.display);
+    if (shown) box.kids.push(new Run(new TextItem(data, unplaced(st))));
     el.__before = kept;
     box.prev = kept;
     kept.prev = null;
