@@ -529,8 +529,13 @@
   function movedLoose(a, pw, ph, b) {
     const s = a.st;
     if (s.right !== undefined || s.bottom !== undefined || (a.edgesFor !== pw && a.edgesFor !== ANY_WIDTH)) return false;
-    const left = pixelsOr(s, "left", pw);
-    const top = pixelsOr(s, "top", ph);
+    // (pixelsOr without its calls where the place is in plain pixels, read natively: every label moved)
+    const lv = s.left;
+    const tv = s.top;
+    let left = lv === undefined ? null : typeof lv === "string" && plainPixels !== null ? plainPixels(lv) : null;
+    if (left === null && lv !== undefined) left = pixelsOr(s, "left", pw);
+    let top = tv === undefined ? null : typeof tv === "string" && plainPixels !== null ? plainPixels(tv) : null;
+    if (top === null && tv !== undefined) top = pixelsOr(s, "top", ph);
     const was = a.arrangedWith;
     const avail = pw - (left || 0);
     // (arrange's answers for a box that shrinks, arranged last with the same inputs but its width
@@ -560,12 +565,19 @@
     return true;
   }
 
+  // (what pixelsOr reads plain pixels with, read without its call by movedLoose)
+  const plainPixels = typeof global.KRColours === "object" && typeof global.KRColours.pixels === "function" ?
+    global.KRColours.pixels : null;
+
   // A box of no right and no bottom, arranged, placed by its left and top (null: none) and its
   // translates in a holder of borders b, as placeAbs places it.
   function placeLoose(a, s, left, top, b) {
     a.x = left !== null ? b[3] + left + a.m[3] : b[3] + a.m[3];
     a.y = top !== null ? b[0] + top + a.m[0] : b[0] + a.m[0];
-    const t = translateOf(s);
+    // (translateOf without its calls where its look holds the translates read: every label moved)
+    const look = s.__look;
+    const t = look !== undefined && look.translate !== null && look.translated === s.transform ? look.translate :
+      translateOf(s);
     a.x += t[0] * a.w + t[2];
     a.y += t[1] * a.h + t[3];
   }
