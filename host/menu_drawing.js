@@ -1362,7 +1362,10 @@
       (was.paint === painting - 1 || carried(was));
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
-    if (again && movedWhole(was, x, y, dx, dy)) {
+    // (movedWhole's call only where the move across is by whole pixels: a label moved by part of
+    // one is not)
+    const across = again ? x - was.x - dx : 1;
+    if (across < 1e-9 && across > -1e-9 && movedWhole(was, x, y, dx, dy)) {
       copyAgain(was, x, y, dx, dy);
       return;
     }
