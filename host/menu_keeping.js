@@ -522,7 +522,7 @@
     const inside = unplaced(st);
     if (text !== null && !box.atom) {
       // A text alone (most items): its run made as walk and endRun make it, without their calls.
-      text.__ch = 0;
+      if (text.__ch !== 0) text.__ch = 0; // (a new text's is its prototype's)
       if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, inside)));
     } else if (!box.atom) {
       const holds = box.positioned || !holder ? box : holder;
@@ -573,7 +573,7 @@
     for (let c = 0; c < children.length; c++) {
       const child = children[c];
       if (child.nodeType === 3) {
-        child.__ch = 0;
+        if (child.__ch !== 0) child.__ch = 0; // (a new text's is its prototype's)
         const item = new TextItem(child.data, st);
         if (run === null) run = new Run(item);
         else run.items.push(item);
@@ -661,7 +661,7 @@
   function textAgain(el, kept) {
     const st = kept.st;
     const text = el.childNodes[0];
-    text.__ch = 0;
+    if (text.__ch !== 0) text.__ch = 0; // (a new text's is its prototype's)
     const data = text.data;
     const shown = data.trim() !== "";
     // (sameBox's answer without its calls: the kept box holds one run of one text, in the style

@@ -186,14 +186,16 @@
   const CLASS = "class";
   const CLICK = "click";
 
+  // (what every text node starts with, on the prototype: a field first set costs, and a label's
+  // text written every frame makes a node)
   function Text(data) {
-    this.nodeType = 3;
-    this.nodeName = "#text";
     this.data = String(data);
     this.parentNode = null;
-    this.__ch = 0;
-    this.__round = 0;
   }
+  Text.prototype.nodeType = 3;
+  Text.prototype.nodeName = "#text";
+  Text.prototype.__ch = 0;
+  Text.prototype.__round = 0;
   Object.defineProperty(Text.prototype, "textContent", {
     get() {
       return this.data;
