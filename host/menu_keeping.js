@@ -156,7 +156,14 @@
     if (base === undefined || base.gen !== generation || base.from !== parentSt || base.placed !== el.__style) return false;
     if (placeInherits()) return false;
     placeFrom(base.placed, el.__inline, parentSt);
-    moveBox(el.__box, base.placed);
+    // (moveBox without its call: every label moved comes here)
+    const box = el.__box;
+    box.st = base.placed;
+    if (box.absolute) {
+      box.movedIn = paints.count;
+      if (box.placedAt !== null) box.placedAt.st = null;
+      moves++;
+    }
     return true;
   }
 
@@ -590,10 +597,13 @@
       }
       if (kept !== null && !force && !moved && child.__ch === CHANGED.PLACE && kept.absolute && child.__under === el &&
           child.__styleFrom === st && child.__style === kept.st && (child.__boxItems === true) === items && movedAlone(child, st)) {
-        // Its place alone written, its style kept over it: its box moved as styleFor and build move it.
+        // Its place alone written, its style kept over it: its box moved as styleFor and build move it
+        // (and held as place holds an absolutely placed box, without its call: every label moved
+        // comes here).
         child.__ch = 0;
         if (kept.escaping.length) holdAbs(holder, kept.escaping);
-        run = place(kept, kept.display, box, holder, run, items);
+        if (holder.abs === NO_BOXES) holder.abs = [];
+        holder.abs.push(kept);
         continue;
       }
       if (kept !== null && !force && !moved && (child.__ch & ~CHANGED.PLACE) === CHANGED.CHILDREN && child.__under === el &&
