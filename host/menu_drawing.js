@@ -1369,6 +1369,15 @@
       copyAgain(was, x, y, dx, dy);
       return;
     }
+    // (wordsAsBefore's answer without its call where it was so in the last paint and moved so,
+    // as it gives it: every label moved comes here)
+    if (again && was.follows === painting - 1 && was.paint === painting - 1 && was.rects !== null &&
+        box.abs.length === 0 && !box.atom && y + was.followTop < pageBottom - FOLLOW_SLACK &&
+        x + was.followLeft < pageRight - FOLLOW_SLACK) {
+      was.follows = painting;
+      moveWords(box, x, y, opacity, was);
+      return;
+    }
     if (again && wordsAsBefore(box, x, y, was, opacity)) {
       moveWords(box, x, y, opacity, was);
       return;
