@@ -674,6 +674,15 @@
         $("lh").style.width = "600px";
       }, "a longer text than the place leaves"],
       ["longer so it overflows", () => ($("lh").style.width = "580px"), "67890123456"],
+      ["centred, longer so it overflows", () => {
+        $("l1").style.textAlign = "center";
+        $("lh").style.width = "580px";
+      }, "67890123456"],
+      ["right-aligned with padding, longer so it overflows", () => {
+        $("l1").style.textAlign = "right";
+        $("l1").style.padding = "0 3px";
+        $("lh").style.width = "580px";
+      }, "67890123456"],
       ["of two words", () => {}, "67 and 8"],
       ["in letters the font lacks", () => {}, "\u2603\u20ac9\u{1F600}"],
       ["beside another label of another font", () => ($("l0").style.fontSize = "15px"), "6789"]].map(([how, prep, text]) =>
