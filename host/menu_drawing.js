@@ -427,7 +427,16 @@
     const drawn = d.canvases === seen ?
       new Drawn(painting, x, y, opacity, arranged, start, ui.n + pending.count, inkTop - y, inkLeft - x,
         d.leftOut !== leftBefore, rects) : null;
-    if (drawn !== null) holdAll(drawn, from);
+    // (holdAll without its call: every box painted from nothing comes here)
+    if (drawn !== null) {
+      for (let n = from; n < heldCount; n++) {
+        const r = held[n];
+        r.up = drawn;
+        r.rel = r.first - start;
+        r.relX = r.x - x;
+        r.relY = r.y - y;
+      }
+    }
     heldCount = from;
     if (drawn !== null) held[heldCount++] = drawn;
     if (outer < inkTop) inkTop = outer;
@@ -531,7 +540,19 @@
     if (px - 1 < inkLeft) inkLeft = px - 1;
     const glyphs = typeof ui.glyphs === "function";
     if (!wd.ls) {
-      if (glyphs && !nativeGlyphs(wd.text, px, py, k, col, a)) ui.glyphs(wd.text, px, py, k, col, a);
+      // (nativeGlyphs without its call where the table is made and there is room: every word
+      // painted from nothing comes here)
+      const table = d.glyphTable;
+      const text = wd.text;
+      if (glyphs && table !== null && table !== false && (ui.n + text.length) * 16 <= ui.q.length) {
+        const end = KRQuads.glyphs(ui.q, ui.n, text, px, py, k, col, a, table);
+        if (end >= 0) {
+          ui.n = end;
+          ui.dirty = true;
+          return;
+        }
+      }
+      if (glyphs && !nativeGlyphs(text, px, py, k, col, a)) ui.glyphs(text, px, py, k, col, a);
       else if (!glyphs) ui.text(wd.text, px, py, k, col, a);
       return;
     }
