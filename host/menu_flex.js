@@ -560,7 +560,7 @@
     if (s.right !== undefined || s.bottom !== undefined || (prev.edgesFor !== pw && prev.edgesFor !== ANY_WIDTH)) return false;
     const left = pixelsOr(s, "left", pw);
     const top = pixelsOr(s, "top", ph);
-    if (!lineAgainAt(a, pw - (left || 0), pw, ph)) return false;
+    if (!lineAgainAt(a, pw - (left || 0), pw)) return false;
     placeLoose(a, s, left, top, b);
     return true;
   }

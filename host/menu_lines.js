@@ -135,15 +135,15 @@
 
   // A box made again over its new text (a damage number whose number was written, its box made
   // over the box before, box.prev), arranged with what that one was arranged with but its width
-  // available (the holder's inner width cbW and height cbH the same, shrinking to its content):
+  // available (the holder's inner width cbW and its height the same, shrinking to its content):
   // arranged as arrange arranges it where its text is put on the line of the text before
   // (lineAgain), without arrange's looks that can't hold for it; false, where it can't be, with
-  // the box left for arrange.
-  function lineAgainAt(box, avail, cbW, cbH) {
-    const h = heightFor(box, cbH);
-    if (box.restyled || box.kids.length !== 1 || !lineOver(box, box.prev, avail, cbW, h)) return false;
+  // the box left for arrange. (Its height against its holder's is none: lineOver takes only a
+  // style that sets no height, which heightFor gives none.)
+  function lineAgainAt(box, avail, cbW) {
+    if (box.restyled || box.kids.length !== 1 || !lineOver(box, box.prev, avail, cbW, null)) return false;
     box.prev = null;
-    box.arrangedWith = new Arranged(avail, cbW, h, true, box.hFix, box.wFix, box.w, box.h);
+    box.arrangedWith = new Arranged(avail, cbW, null, true, box.hFix, box.wFix, box.w, box.h);
     return true;
   }
 
