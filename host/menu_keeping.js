@@ -611,8 +611,15 @@
           textAloneOf(child, kept) && (child.__ch === CHANGED.CHILDREN || (kept.absolute && movedAlone(child, st)))) {
         // Its text alone put out for another (and its place alone written, its style kept over
         // it): its box made again over the new text as build makes it, its style as it was.
+        // (held as place holds an absolutely placed box, without its call: every damage number
+        // written comes here)
         child.__ch = 0;
-        run = place(textAgain(child, kept), kept.display, box, holder, run, items);
+        const made = textAgain(child, kept);
+        if (!made.absolute) run = place(made, kept.display, box, holder, run, items);
+        else {
+          if (holder.abs === NO_BOXES) holder.abs = [];
+          holder.abs.push(made);
+        }
         continue;
       }
       // (what is below it styled again also where a walk that found it hidden had that to do)
