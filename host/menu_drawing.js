@@ -310,6 +310,10 @@
   // by the same sums and in the same order as ownRect writes them.
   function ownRects(box, x, y, look, op) {
     if (look.visible && op > 0) {
+      // (none, without KRQuads.rects' call, for a box of no borders whose look has no background
+      // and no shadow: a label of words alone painted from nothing)
+      const b0 = box.b;
+      if (b0[0] === 0 && b0[1] === 0 && b0[2] === 0 && b0[3] === 0 && bare(look)) return NO_RECTS;
       if (d.blockPlace === null) d.blockPlace = blockPlaceOf();
       const state = d.rectState;
       if (state !== null && d.blockPlace !== false) {
@@ -348,6 +352,20 @@
     }
     return [];
   }
+
+  // Whether a look draws no rectangle of a box's own but for its borders: no background and no
+  // shadow that shows. Kept with the look.
+  function bare(look) {
+    let is = look.bare;
+    if (is === undefined) {
+      const shadow = look.shadow;
+      const bg = look.background;
+      is = look.bare = !(shadow && shadow.colour.a > 0) && !(bg && bg.a > 0);
+    }
+    return is;
+  }
+
+  const NO_RECTS = Object.freeze([]);
 
   // ---- What holds what: records held by their holder's, carried with it -----------------------------------
 
@@ -1162,7 +1180,17 @@
   // A block that rectsAlone takes, at (x, y), its quads from `first`: its own rectangles placed
   // again there, and its blocks' where they lie from it.
   function rectsPlaced(box, x, y, first) {
-    placeRects(box.drawn.rects, x, y, first);
+    const rects = box.drawn.rects;
+    // (placeRects without its call where they are placed natively: every moved nameplate's bar
+    // and fill come here)
+    placeInk[4] = inkTop;
+    placeInk[5] = inkLeft;
+    if (rects.length !== 0 && nativePlace !== null && nativePlace(ui.q, first, rects, x, y, placeInk)) {
+      inkTop = placeInk[4];
+      inkLeft = placeInk[5];
+    } else {
+      placeRects(rects, x, y, first);
+    }
     const cx = x + box.b[3] + box.p[3];
     const cy = y + box.b[0] + box.p[0];
     const kids = box.kids;
