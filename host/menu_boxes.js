@@ -270,6 +270,8 @@
     this.left = left;
     this.top = top;
   }
+  // (placed with no right and no bottom, shrinking to its content: see movedLoose)
+  Placed.prototype.loose = false;
 
   // A table's rows and row groups are arranged by their table, not by arrange: each layout gives
   // them a new record of its width (and a row's height), so their quads are drawn again.

@@ -310,6 +310,10 @@
   // by the same sums and in the same order as ownRect writes them.
   function ownRects(box, x, y, look, op) {
     if (look.visible && op > 0) {
+      // (none, without KRQuads.rects' call, for a box of no borders whose look has no background
+      // and no shadow: a label of words alone painted from nothing)
+      const b0 = box.b;
+      if (b0[0] === 0 && b0[1] === 0 && b0[2] === 0 && b0[3] === 0 && bare(look)) return NO_RECTS;
       if (d.blockPlace === null) d.blockPlace = blockPlaceOf();
       const state = d.rectState;
       if (state !== null && d.blockPlace !== false) {
@@ -348,6 +352,20 @@
     }
     return [];
   }
+
+  // Whether a look draws no rectangle of a box's own but for its borders: no background and no
+  // shadow that shows. Kept with the look.
+  function bare(look) {
+    let is = look.bare;
+    if (is === undefined) {
+      const shadow = look.shadow;
+      const bg = look.background;
+      is = look.bare = !(shadow && shadow.colour.a > 0) && !(bg && bg.a > 0);
+    }
+    return is;
+  }
+
+  const NO_RECTS = Object.freeze([]);
 
   // ---- What holds what: records held by their holder's, carried with it -----------------------------------
 
@@ -427,7 +445,16 @@
     const drawn = d.canvases === seen ?
       new Drawn(painting, x, y, opacity, arranged, start, ui.n + pending.count, inkTop - y, inkLeft - x,
         d.leftOut !== leftBefore, rects) : null;
-    if (drawn !== null) holdAll(drawn, from);
+    // (holdAll without its call: every box painted from nothing comes here)
+    if (drawn !== null) {
+      for (let n = from; n < heldCount; n++) {
+        const r = held[n];
+        r.up = drawn;
+        r.rel = r.first - start;
+        r.relX = r.x - x;
+        r.relY = r.y - y;
+      }
+    }
     heldCount = from;
     if (drawn !== null) held[heldCount++] = drawn;
     if (outer < inkTop) inkTop = outer;
@@ -531,7 +558,19 @@
     if (px - 1 < inkLeft) inkLeft = px - 1;
     const glyphs = typeof ui.glyphs === "function";
     if (!wd.ls) {
-      if (glyphs && !nativeGlyphs(wd.text, px, py, k, col, a)) ui.glyphs(wd.text, px, py, k, col, a);
+      // (nativeGlyphs without its call where the table is made and there is room: every word
+      // painted from nothing comes here)
+      const table = d.glyphTable;
+      const text = wd.text;
+      if (glyphs && table !== null && table !== false && (ui.n + text.length) * 16 <= ui.q.length) {
+        const end = KRQuads.glyphs(ui.q, ui.n, text, px, py, k, col, a, table);
+        if (end >= 0) {
+          ui.n = end;
+          ui.dirty = true;
+          return;
+        }
+      }
+      if (glyphs && !nativeGlyphs(text, px, py, k, col, a)) ui.glyphs(text, px, py, k, col, a);
       else if (!glyphs) ui.text(wd.text, px, py, k, col, a);
       return;
     }
@@ -832,7 +871,17 @@
   // them, each word moved to the whole pixels it now lies at; its records and its words' are
   // brought up to this paint.
   function moveWords(box, x, y, opacity, was) {
-    wordsMoved(box, x, y, was, quadsFrom(lastQuads, was.first, was.end));
+    // (quadsFrom's steps without its calls where there is room and no copy waits: a moved label)
+    const first = ui.n;
+    const end = first + was.end - was.first;
+    if (pending.count !== 0 || end * 16 > ui.q.length || nativeMove === null ||
+        nativeMove(ui.q, first, lastQuads, was.first, was.end, 0, 0) < 0) {
+      wordsMoved(box, x, y, was, quadsFrom(lastQuads, was.first, was.end));
+      return;
+    }
+    ui.n = end;
+    ui.dirty = true;
+    wordsMoved(box, x, y, was, first);
   }
 
   // What moveWords does once a box's last quads are copied to `first`: its own rectangles and
@@ -843,10 +892,28 @@
     const outerLeft = inkLeft;
     inkTop = Infinity;
     inkLeft = Infinity;
-    placeRects(was.rects, x, y, first);
+    if (was.rects.length !== 0) placeRects(was.rects, x, y, first);
     const from = heldCount;
     wordsPlacedAgain(box, x, y, first - was.first, 0, false);
-    paintedAgain(was, x, y, first, count, from, outer, outerLeft);
+    // (paintedAgain and its holdAll without their calls: every moved label comes here)
+    was.paint = painting;
+    was.first = first;
+    was.end = first + count;
+    was.x = x;
+    was.y = y;
+    was.inkTop = inkTop - y;
+    was.inkLeft = inkLeft - x;
+    for (let n = from; n < heldCount; n++) {
+      const r = held[n];
+      r.up = was;
+      r.rel = r.first - first;
+      r.relX = r.x - x;
+      r.relY = r.y - y;
+    }
+    heldCount = from;
+    held[heldCount++] = was;
+    if (outer < inkTop) inkTop = outer;
+    if (outerLeft < inkLeft) inkLeft = outerLeft;
   }
 
   // A box's record brought up to this paint: its quads, first..first + count, at (x, y), holding
@@ -1075,9 +1142,26 @@
         const wy = Math.round(oy + it.y + (it.h - 7 * it.word.k) / 2);
         const wFirst = w.first + shift;
         const wEnd = w.end + shift;
-        moveQuads(q, wFirst, wEnd, wx - w.x, wy - w.y);
+        const dx = wx - w.x;
+        const dy = wy - w.y;
+        // (moveQuads and wordMoved without their calls where the move is native: every word of
+        // a moved label comes here)
+        if ((dx !== 0 || dy !== 0) && (nativeMove === null || nativeMove(q, wFirst, q, wFirst, wEnd, dx, dy) < 0)) {
+          moveQuads(q, wFirst, wEnd, dx, dy);
+        }
         if (recolour) recolourWord(q, w, paintOf(it.st), wFirst, wEnd, op);
-        wordMoved(w, wFirst, wx, wy);
+        const shadow = w.look.textShadow;
+        if (shadow) wordInk(w.look, wx, wy);
+        else {
+          if (wy - 1 < inkTop) inkTop = wy - 1;
+          if (wx - 1 < inkLeft) inkLeft = wx - 1;
+        }
+        w.paint = painting;
+        w.end = wEnd;
+        w.first = wFirst;
+        w.x = wx;
+        w.y = wy;
+        held[heldCount++] = w;
       }
     }
   }
@@ -1096,7 +1180,17 @@
   // A block that rectsAlone takes, at (x, y), its quads from `first`: its own rectangles placed
   // again there, and its blocks' where they lie from it.
   function rectsPlaced(box, x, y, first) {
-    placeRects(box.drawn.rects, x, y, first);
+    const rects = box.drawn.rects;
+    // (placeRects without its call where they are placed natively: every moved nameplate's bar
+    // and fill come here)
+    placeInk[4] = inkTop;
+    placeInk[5] = inkLeft;
+    if (rects.length !== 0 && nativePlace !== null && nativePlace(ui.q, first, rects, x, y, placeInk)) {
+      inkTop = placeInk[4];
+      inkLeft = placeInk[5];
+    } else {
+      placeRects(rects, x, y, first);
+    }
     const cx = x + box.b[3] + box.p[3];
     const cy = y + box.b[0] + box.p[0];
     const kids = box.kids;
@@ -1313,11 +1407,24 @@
       inkFrom(y + was.inkTop, x + was.inkLeft);
       return;
     }
-    const again = was.opacity === opacity && was.arranged === box.arrangedWith && lastQuads !== null && carried(was);
+    const again = was.opacity === opacity && was.arranged === box.arrangedWith && lastQuads !== null &&
+      (was.paint === painting - 1 || carried(was));
     const dx = again ? Math.round(x - was.x) : 0;
     const dy = again ? Math.round(y - was.y) : 0;
-    if (again && movedWhole(was, x, y, dx, dy)) {
+    // (movedWhole's call only where the move across is by whole pixels: a label moved by part of
+    // one is not)
+    const across = again ? x - was.x - dx : 1;
+    if (across < 1e-9 && across > -1e-9 && movedWhole(was, x, y, dx, dy)) {
       copyAgain(was, x, y, dx, dy);
+      return;
+    }
+    // (wordsAsBefore's answer without its call where it was so in the last paint and moved so,
+    // as it gives it: every label moved comes here)
+    if (again && was.follows === painting - 1 && was.paint === painting - 1 && was.rects !== null &&
+        box.abs.length === 0 && !box.atom && y + was.followTop < pageBottom - FOLLOW_SLACK &&
+        x + was.followLeft < pageRight - FOLLOW_SLACK) {
+      was.follows = painting;
+      moveWords(box, x, y, opacity, was);
       return;
     }
     if (again && wordsAsBefore(box, x, y, was, opacity)) {

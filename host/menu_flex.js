@@ -18,10 +18,10 @@
   if (!parts || !parts.lines) return; // no lines: the page has no overlay
   const { lenOf, lookOf, lower, pixelsOr } = parts.styles;
   const { GroupArranged, itemsOf, NO_EDGES, Placed, RowArranged } = parts.boxes;
-  const { cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marV, maxW, rowsOf,
+  const { ANY_WIDTH, cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marH, marV, maxW, rowsOf,
     tableWidths } = parts.measures;
   const { sameList } = parts.keeping;
-  const { arrange, arrangeAtHeight, bottomOf, FLEX_SLACK, lineEnd, measure, topOf } = parts.lines;
+  const { arrange, arrangeAtHeight, bottomOf, FLEX_SLACK, lineAgainAt, lineEnd, measure, topOf } = parts.lines;
 
   // ---- Flex ------------------------------------------------------------------------------------------------
 
@@ -488,11 +488,24 @@
     for (let k = 0; k < abs.length; k++) {
       const a = abs[k];
       const at = a.placedAt;
-      if (at !== null && at.st === a.st && at.arranged === a.arrangedWith && at.pw === pw && at.ph === ph &&
-          at.left === b[3] && at.top === b[0]) continue;
-      placeAbs(a, pw, ph, b);
+      if (at !== null && at.pw === pw && at.ph === ph && at.left === b[3] && at.top === b[0]) {
+        if (at.arranged === a.arrangedWith) {
+          if (at.st === a.st) continue;
+          if (at.st === null && at.loose && movedLoose(a, pw, ph, b)) {
+            at.st = a.st;
+            continue;
+          }
+        } else if (at.st === null && at.loose && a.arrangedWith === null && a.prev !== null &&
+            at.arranged === a.prev.arrangedWith && retextLoose(a, pw, ph, b)) {
+          at.st = a.st;
+          at.arranged = a.arrangedWith;
+          continue;
+        }
+      }
+      const loose = placeAbs(a, pw, ph, b);
       if (at === null) {
         a.placedAt = new Placed(a.st, a.arrangedWith, pw, ph, b[3], b[0]);
+        if (loose) a.placedAt.loose = true;
         continue;
       }
       // (its record, its box's own, written again: a label moved every frame makes none)
@@ -502,11 +515,76 @@
       at.ph = ph;
       at.left = b[3];
       at.top = b[0];
+      if (at.loose !== loose) at.loose = loose;
     }
   }
 
+  // A box placed last by placeAbs with the same layout in a holder of the same inner size and
+  // borders, with no right and no bottom, shrinking to its content (at.loose), and since moved in
+  // its place alone (moveBox: a label moved by its left and top, or by a translate): placed again
+  // as placeAbs places it, its size taken as arrange takes it, without the steps whose answers
+  // hold as they were (its edges, its width and height, its place's other sides); false, with
+  // nothing changed, where it can't be (a right or a bottom written since, or a width available
+  // its content no longer fits).
+  function movedLoose(a, pw, ph, b) {
+    const s = a.st;
+    if (s.right !== undefined || s.bottom !== undefined || (a.edgesFor !== pw && a.edgesFor !== ANY_WIDTH)) return false;
+    // (pixelsOr without its calls where the place is in plain pixels, read natively: every label moved)
+    const lv = s.left;
+    const tv = s.top;
+    let left = lv === undefined ? null : typeof lv === "string" && plainPixels !== null ? plainPixels(lv) : null;
+    if (left === null && lv !== undefined) left = pixelsOr(s, "left", pw);
+    let top = tv === undefined ? null : typeof tv === "string" && plainPixels !== null ? plainPixels(tv) : null;
+    if (top === null && tv !== undefined) top = pixelsOr(s, "top", ph);
+    const was = a.arrangedWith;
+    const avail = pw - (left || 0);
+    // (arrange's answers for a box that shrinks, arranged last with the same inputs but its width
+    // available: that width again, or one its widest content fits as it fitted the one before)
+    if (avail !== was.avail && !(maxW(a, pw) + marH(a) <= Math.min(avail, was.avail))) return false;
+    a.w = was.w;
+    a.h = was.h;
+    placeLoose(a, s, left, top, b);
+    return true;
+  }
+
+  // A box made again over its new text (textAgain in host/menu_keeping.js: its box before,
+  // a.prev, handed it its placing record), placed last as movedLoose takes it, with the same
+  // layout, in a holder of the same inner size and borders, and moved since or not: arranged and
+  // placed as placeAbs arranges and places it where its text is put on its line again
+  // (lineAgainAt), without the steps whose answers hold as they were for the box before (its
+  // edges, its width and height, its place's other sides); false where it can't be (placeAbs then
+  // arranges it).
+  function retextLoose(a, pw, ph, b) {
+    const s = a.st;
+    const prev = a.prev;
+    if (s.right !== undefined || s.bottom !== undefined || (prev.edgesFor !== pw && prev.edgesFor !== ANY_WIDTH)) return false;
+    const left = pixelsOr(s, "left", pw);
+    const top = pixelsOr(s, "top", ph);
+    if (!lineAgainAt(a, pw - (left || 0), pw)) return false;
+    placeLoose(a, s, left, top, b);
+    return true;
+  }
+
+  // (what pixelsOr reads plain pixels with, read without its call by movedLoose)
+  const plainPixels = typeof global.KRColours === "object" && typeof global.KRColours.pixels === "function" ?
+    global.KRColours.pixels : null;
+
+  // A box of no right and no bottom, arranged, placed by its left and top (null: none) and its
+  // translates in a holder of borders b, as placeAbs places it.
+  function placeLoose(a, s, left, top, b) {
+    a.x = left !== null ? b[3] + left + a.m[3] : b[3] + a.m[3];
+    a.y = top !== null ? b[0] + top + a.m[0] : b[0] + a.m[0];
+    // (translateOf without its calls where its look holds the translates read: every label moved)
+    const look = s.__look;
+    const t = look !== undefined && look.translate !== null && look.translated === s.transform ? look.translate :
+      translateOf(s);
+    a.x += t[0] * a.w + t[2];
+    a.y += t[1] * a.h + t[3];
+  }
+
   // An absolutely placed box arranged and placed in a holder of inner width pw and height ph and
-  // borders b.
+  // borders b; gives whether it has no right and no bottom and shrinks to its content (movedLoose
+  // may then place it again once moved).
   function placeAbs(a, pw, ph, b) {
     edges(a, pw);
     const s = a.st;
@@ -527,6 +605,7 @@
     const t = translateOf(s); // (read by index: taken apart, the list would be walked as an iterator)
     a.x += t[0] * a.w + t[2];
     a.y += t[1] * a.h + t[3];
+    return shrink && right === null && bottom === null;
   }
 
   // ---- What the next scripts take --------------------------------------------------------------------------

@@ -156,7 +156,14 @@
     if (base === undefined || base.gen !== generation || base.from !== parentSt || base.placed !== el.__style) return false;
     if (placeInherits()) return false;
     placeFrom(base.placed, el.__inline, parentSt);
-    moveBox(el.__box, base.placed);
+    // (moveBox without its call: every label moved comes here)
+    const box = el.__box;
+    box.st = base.placed;
+    if (box.absolute) {
+      box.movedIn = paints.count;
+      if (box.placedAt !== null) box.placedAt.st = null;
+      moves++;
+    }
     return true;
   }
 
@@ -522,7 +529,7 @@
     const inside = unplaced(st);
     if (text !== null && !box.atom) {
       // A text alone (most items): its run made as walk and endRun make it, without their calls.
-      text.__ch = 0;
+      if (text.__ch !== 0) text.__ch = 0; // (a new text's is its prototype's)
       if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, inside)));
     } else if (!box.atom) {
       const holds = box.positioned || !holder ? box : holder;
@@ -573,7 +580,7 @@
     for (let c = 0; c < children.length; c++) {
       const child = children[c];
       if (child.nodeType === 3) {
-        child.__ch = 0;
+        if (child.__ch !== 0) child.__ch = 0; // (a new text's is its prototype's)
         const item = new TextItem(child.data, st);
         if (run === null) run = new Run(item);
         else run.items.push(item);
@@ -590,10 +597,13 @@
       }
       if (kept !== null && !force && !moved && child.__ch === CHANGED.PLACE && kept.absolute && child.__under === el &&
           child.__styleFrom === st && child.__style === kept.st && (child.__boxItems === true) === items && movedAlone(child, st)) {
-        // Its place alone written, its style kept over it: its box moved as styleFor and build move it.
+        // Its place alone written, its style kept over it: its box moved as styleFor and build move it
+        // (and held as place holds an absolutely placed box, without its call: every label moved
+        // comes here).
         child.__ch = 0;
         if (kept.escaping.length) holdAbs(holder, kept.escaping);
-        run = place(kept, kept.display, box, holder, run, items);
+        if (holder.abs === NO_BOXES) holder.abs = [];
+        holder.abs.push(kept);
         continue;
       }
       if (kept !== null && !force && !moved && (child.__ch & ~CHANGED.PLACE) === CHANGED.CHILDREN && child.__under === el &&
@@ -601,8 +611,15 @@
           textAloneOf(child, kept) && (child.__ch === CHANGED.CHILDREN || (kept.absolute && movedAlone(child, st)))) {
         // Its text alone put out for another (and its place alone written, its style kept over
         // it): its box made again over the new text as build makes it, its style as it was.
+        // (held as place holds an absolutely placed box, without its call: every damage number
+        // written comes here)
         child.__ch = 0;
-        run = place(textAgain(child, kept), kept.display, box, holder, run, items);
+        const made = textAgain(child, kept);
+        if (!made.absolute) run = place(made, kept.display, box, holder, run, items);
+        else {
+          if (holder.abs === NO_BOXES) holder.abs = [];
+          holder.abs.push(made);
+        }
         continue;
       }
       // (what is below it styled again also where a walk that found it hidden had that to do)
@@ -661,13 +678,17 @@
   function textAgain(el, kept) {
     const st = kept.st;
     const text = el.childNodes[0];
-    text.__ch = 0;
-    const box = new Box(el, st, kept.display);
-    if (text.data.trim() !== "") box.kids.push(new Run(new TextItem(text.data, unplaced(st))));
-    if (sameBox(kept, box)) {
+    if (text.__ch !== 0) text.__ch = 0; // (a new text's is its prototype's)
+    const data = text.data;
+    const shown = data.trim() !== "";
+    // (sameBox's answer without its calls: the kept box holds one run of one text, in the style
+    // the new one's would be in, and nothing placed, as textAloneOf found)
+    if (shown && kept.kids[0].items[0].text === data) {
       el.__box = kept;
       return kept;
     }
+    const box = new Box(el, st, kept.display);
+    if (shown) box.kids.push(new Run(new TextItem(data, unplaced(st))));
     el.__before = kept;
     box.prev = kept;
     kept.prev = null;

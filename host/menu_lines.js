@@ -18,7 +18,7 @@
 
   const parts = global.KRMenuParts;
   if (!parts || !parts.keeping) return; // nothing kept: the page has no overlay
-  const { lower } = parts.styles;
+  const { lookOf, lower } = parts.styles;
   const { Arranged, arrangedWithInputs, BoxEntry, LineStart, NO_ENTRIES, oneLineOf, TextEntry } = parts.boxes;
   const { ANY_WIDTH, heightFor, marH, maxW, textOf, word, wordsOf } = parts.measures;
   const { placedAlike, restyledAs } = parts.keeping;
@@ -83,22 +83,30 @@
   // on the one line, the box's edges and height taken from prev's where the line came out as
   // high; false where it can't be (arrangeNow then arranges it from nothing).
   function lineAgain(box, prev, avail, cbW, h, shrink) {
-    const was = prev.arrangedWith;
     const s = box.st;
-    if (!shrink || (prev.st !== s && !(box.absolute && placedAlike(prev.st, s))) || box.display !== "block" ||
-        prev.display !== "block" || box.atom ||
-        !(was instanceof Arranged) || !was.shrink || was.cbW !== cbW || was.cbH !== h || box.hFix !== null ||
-        box.wFix !== null || was.hFix !== null || was.wFix !== null || box.abs.length || prev.abs.length ||
-        s.width !== undefined || s.height !== undefined || s["max-width"] !== undefined || s["min-width"] !== undefined ||
-        s["min-height"] !== undefined || s["max-height"] !== undefined) return false;
+    if (!shrink || (prev.st !== s && !(box.absolute && placedAlike(prev.st, s))) || prev.display !== "block" || box.atom ||
+        box.abs.length || prev.abs.length) return false;
     const kids = box.kids;
     const olds = prev.kids;
     if (kids.length !== 1 || olds.length !== 1 || !kids[0].run || !olds[0].run) return false;
-    const run = kids[0];
-    const old = olds[0];
+    const items = kids[0].items;
+    const oldItems = olds[0].items;
+    if (items.length !== 1 || items[0].kind !== "text" || oldItems.length !== 1 || oldItems[0].st !== items[0].st) return false;
+    return lineOver(box, prev, avail, cbW, h);
+  }
+
+  // What lineAgain looks at but what a box made over its new text holds as its box before did
+  // (textAgain in host/menu_keeping.js: one run of one text in the style of the text before, in
+  // the same style and display, nothing placed in either), and its text put on the line.
+  function lineOver(box, prev, avail, cbW, h) {
+    const was = prev.arrangedWith;
+    const s = box.st;
+    if (box.display !== "block" || !(was instanceof Arranged) || !was.shrink || was.cbW !== cbW || was.cbH !== h ||
+        box.hFix !== null || box.wFix !== null || was.hFix !== null || was.wFix !== null || !sizeFree(s)) return false;
+    const run = box.kids[0];
+    const old = prev.kids[0];
     const items = run.items;
-    if (items.length !== 1 || items[0].kind !== "text" || old.lines.length !== 1 || old.items.length !== 1 ||
-        old.items[0].st !== items[0].st || (prev.edgesFor !== cbW && prev.edgesFor !== ANY_WIDTH)) return false;
+    if (old.lines.length !== 1 || (prev.edgesFor !== cbW && prev.edgesFor !== ANY_WIDTH)) return false;
     const words = wordsOf(items[0].text, items[0].st);
     let lineW = 0;
     for (let p = 0; p < words.length; p++) if (words[p] !== null) lineW += words[p].width;
@@ -107,11 +115,44 @@
     box.p = prev.p;
     box.b = prev.b;
     const ph = box.p[1] + box.p[3] + box.b[1] + box.b[3];
-    if (lineW + ph > avail - marH(box) || !(oneWordLine(run, box, words) || arrangeOneLine(run, box, lineW))) return false;
-    if (run.h !== old.h) return false;
+    const room = avail - marH(box);
+    if (lineW + ph > room) {
+      // One word wider than the room it has (a damage number pressed against its holder's side):
+      // as wide as that room, as arrangeNow makes a box that shrinks, its word on its one line
+      // set out in it (no break shortens one word).
+      if (words.length !== 1 || !arrangeOneLine(run, box, Math.max(0, Math.max(0, room) - ph)) || run.h !== old.h) {
+        return false;
+      }
+      box.w = Math.max(0, room);
+      box.h = prev.h;
+      return true;
+    }
+    if (!(oneWordLine(run, box, words) || arrangeOneLine(run, box, lineW)) || run.h !== old.h) return false;
     box.w = lineW + ph;
     box.h = prev.h;
     return true;
+  }
+
+  // A box made again over its new text (a damage number whose number was written, its box made
+  // over the box before, box.prev), arranged with what that one was arranged with but its width
+  // available (the holder's inner width cbW and its height the same, shrinking to its content):
+  // arranged as arrange arranges it where its text is put on the line of the text before
+  // (lineAgain), without arrange's looks that can't hold for it; false, where it can't be, with
+  // the box left for arrange. (Its height against its holder's is none: lineOver takes only a
+  // style that sets no height, which heightFor gives none.)
+  function lineAgainAt(box, avail, cbW) {
+    if (box.restyled || box.kids.length !== 1 || !lineOver(box, box.prev, avail, cbW, null)) return false;
+    box.prev = null;
+    box.arrangedWith = new Arranged(avail, cbW, null, true, box.hFix, box.wFix, box.w, box.h);
+    return true;
+  }
+
+  // Whether a style sets no width, height, or least or most of either: kept with its look.
+  function sizeFree(s) {
+    const look = s.__look;
+    if (look !== undefined && look.sizeFree !== null) return look.sizeFree;
+    return (lookOf(s).sizeFree = s.width === undefined && s.height === undefined && s["max-width"] === undefined &&
+      s["min-width"] === undefined && s["min-height"] === undefined && s["max-height"] === undefined);
   }
 
   // A run of one text of one word (a damage number) placed on its one line in a box as wide as
@@ -122,9 +163,13 @@
     const wd = words[0];
     if (words.length !== 1 || wd === null || wd.text === " ") return false;
     const s = run.items[0].st;
-    const text = textOf(s);
+    // (textOf without its calls where the looks hold what it gives: every damage number written)
+    const look = s.__look;
+    const text = look !== undefined && look.text !== null ? look.text : textOf(s);
     if (text.pre) return false;
-    const own = s === box.st ? text.lineH : textOf(box.st).lineH;
+    const boxLook = box.st.__look;
+    const own = s === box.st ? text.lineH : boxLook !== undefined && boxLook.text !== null ? boxLook.text.lineH :
+      textOf(box.st).lineH;
     const e = new TextEntry(wd, s, 0, 0, text.lineH);
     const height = e.h > own ? e.h : own;
     e.x = 0;
@@ -601,6 +646,7 @@
   // ---- What the next scripts take --------------------------------------------------------------------------
 
   parts.lines = Object.freeze({
-    arrange, arrangeAtHeight, arrangeWith, bottomOf, breakLines, FLEX_SLACK, lineEnd, measure, placeBlockKids, topOf,
+    arrange, arrangeAtHeight, arrangeWith, bottomOf, breakLines, FLEX_SLACK, lineAgainAt, lineEnd, measure, placeBlockKids,
+    topOf,
   });
 })(this);

@@ -619,6 +619,7 @@
         unplaced: null, // the style it is arranged and drawn as, differing in its place alone (placedOver)
         translate: null, // its transform's translation, as absolutely placed boxes read it (host/menu_flex.js)
         translated: undefined, // the transform it was read from
+        sizeFree: null, // whether it sets no width, height, or least or most of either (host/menu_lines.js)
       };
       Object.defineProperty(s, "__look", { value: look });
     }

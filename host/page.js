@@ -186,14 +186,16 @@
   const CLASS = "class";
   const CLICK = "click";
 
+  // (what every text node starts with, on the prototype: a field first set costs, and a label's
+  // text written every frame makes a node)
   function Text(data) {
-    this.nodeType = 3;
-    this.nodeName = "#text";
-    this.data = String(data);
+    this.data = typeof data === "string" ? data : String(data);
     this.parentNode = null;
-    this.__ch = 0;
-    this.__round = 0;
   }
+  Text.prototype.nodeType = 3;
+  Text.prototype.nodeName = "#text";
+  Text.prototype.__ch = 0;
+  Text.prototype.__round = 0;
   Object.defineProperty(Text.prototype, "textContent", {
     get() {
       return this.data;
@@ -535,21 +537,19 @@
   }
   function setText(v) {
     const kids = this.childNodes;
-    if (kids.length === 1 && kids[0].nodeType === 3 && v !== "" && v !== null && v !== undefined && kids[0].data === String(v)) {
-      // The text it holds written again (a label written every frame as it was): its node is a
-      // new one, as in a browser, but nothing shown changes, so nothing is marked.
-      kids[0].parentNode = null;
-      const node = new Text(v);
+    const old = kids.length === 1 ? kids[0] : null;
+    if (old !== null && old.nodeType === 3 && v !== "" && v !== null && v !== undefined) {
+      const node = new Text(typeof v === "string" ? v : String(v));
+      old.parentNode = null;
       node.parentNode = this;
-      kids[0] = node;
-      return;
-    }
-    if (kids.length === 1 && kids[0].nodeType === 3 && v !== "" && v !== null && v !== undefined) {
+      if (old.data === node.data) {
+        // The text it holds written again (a label written every frame as it was): its node is a
+        // new one, as in a browser, but nothing shown changes, so nothing is marked.
+        kids[0] = node;
+        return;
+      }
       // Its one text put out for another (a damage number rewritten every frame): marked as
       // emptyOut marks it, without its walk (a text holds no style element).
-      kids[0].parentNode = null;
-      const node = new Text(v);
-      node.parentNode = this;
       this.childNodes = [node];
       bump(this, CHANGED.CHILDREN);
       return;

@@ -562,6 +562,47 @@
       $("lh").style.setProperty("letter-spacing", "3px");
     }), true],
     ["a label moved, then its place taken away", inFrames(moveTo("l1", "14px", "26px"), () => ($("l1").style.left = "")), true],
+    // A label moved again by its left and top alone is placed again at the size it had where its
+    // content still fits what its left leaves: not where it no longer fits, nor where a right or a
+    // bottom is written.
+    ["a label of two words moved three frames running, in the second so near its holder's right that it wraps",
+      inFrames(() => {
+        moveTo("l1", "41px", "30px")();
+        $("l1").textContent = "two words";
+        $("lh").style.width = "200px";
+      }, moveTo("l1", "180.5px", "31px"), moveTo("l1", "42.5px", "31.5px")), true],
+    ["a label moved two frames running, its right written in the second", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").style.right = "300px";
+    }), true],
+    ["a label moved two frames running, its bottom written in the second", inFrames(moveTo("l1", "41px", "30px"), () => {
+      moveTo("l1", "42.5px", "31px")();
+      $("l1").style.bottom = "200px";
+    }), true],
+    // Likewise a label whose text was put out for another, its new text put on its line again.
+    ["a label moved two frames running, its text changed and its right written in the second",
+      inFrames(moveTo("l1", "41px", "30px"), () => {
+        moveTo("l1", "42.5px", "31px")();
+        $("l1").textContent = "88";
+        $("l1").style.right = "300px";
+      }), true],
+    ["a label moved two frames running, its text changed and its bottom written in the second",
+      inFrames(moveTo("l1", "41px", "30px"), () => {
+        moveTo("l1", "42.5px", "31px")();
+        $("l1").textContent = "88";
+        $("l1").style.bottom = "200px";
+      }), true],
+    ["a label moved three frames running, its text longer in the second so near its holder's right that it wraps",
+      inFrames(() => {
+        moveTo("l1", "41px", "30px")();
+        $("lh").style.width = "200px";
+      }, () => {
+        moveTo("l1", "180.5px", "31px")();
+        $("l1").textContent = "two words";
+      }, () => {
+        moveTo("l1", "42.5px", "31.5px")();
+        $("l1").textContent = "88";
+      }), true],
     ["a label escaping a box with no place of its own moved", moveTo("l4", "210.5px", "12px"), true],
     ["a label whose left an important rule sets, moved", moveTo("l5", "60px", "160.5px"), true],
     ["a label moved by its transform", () => ($("l0").style.transform = "translate(-50%, 50%)"), true],
@@ -633,6 +674,15 @@
         $("lh").style.width = "600px";
       }, "a longer text than the place leaves"],
       ["longer so it overflows", () => ($("lh").style.width = "580px"), "67890123456"],
+      ["centred, longer so it overflows", () => {
+        $("l1").style.textAlign = "center";
+        $("lh").style.width = "580px";
+      }, "67890123456"],
+      ["right-aligned with padding, longer so it overflows", () => {
+        $("l1").style.textAlign = "right";
+        $("l1").style.padding = "0 3px";
+        $("lh").style.width = "580px";
+      }, "67890123456"],
       ["of two words", () => {}, "67 and 8"],
       ["in letters the font lacks", () => {}, "\u2603\u20ac9\u{1F600}"],
       ["beside another label of another font", () => ($("l0").style.fontSize = "15px"), "6789"]].map(([how, prep, text]) =>

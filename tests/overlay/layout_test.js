@@ -204,7 +204,9 @@
     } finally {
       KRQuads.rects = rects;
     }
-    same(written, 5, "every box shown (the body and four of the page's) written natively");
+    // (the body and the box around the others draw none: no background, shadow or border, so
+    // the call is not made for them)
+    same(written, 3, "every box shown that draws a rectangle (three of the page's) written natively");
     ok(native.length === 13, "shadows, backgrounds, borders and a letter: " + native.length);
     same(native, script, "every quad alike");
   });
