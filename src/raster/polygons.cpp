@@ -395,6 +395,13 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       }
     }
     if (marked_to < 0) continue;
+    if (layer.lays_marked()) {
+      // (the rows are those of the store's clip's rectangle)
+      laid = layer.lay_marked(y, {acc.data(), dl.data(), marks, marked_from >> 6, marked_to >> 6, area.x1}) || laid;
+      marked_from = W;
+      marked_to = -1;
+      continue;
+    }
     // The marks in order of x, each word cleared as it is read.
     double run = 0;
     std::int64_t x = -1;
