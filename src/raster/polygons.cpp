@@ -40,7 +40,9 @@ struct FillScratch {
   std::vector<std::uint32_t> row_counts;  // the edges' sort by row
   std::vector<Edge> sorted;
   std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
-  std::vector<std::uint64_t> marks;  // a bit for each pixel where the row's coverage may change
+  // A bit for each pixel whose coverage is its own: an end pixel of a span; the whole pixels'
+  // change at the pixel after it is read with it, as a span's whole pixels begin there.
+  std::vector<std::uint64_t> marks;
   std::vector<Run> runs;
 };
 
@@ -235,7 +237,6 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     if (ib > ia + 1) {
       dl[static_cast<std::size_t>(ia + 1)] += q;
       dl[static_cast<std::size_t>(ib)] -= q;
-      mark(ia + 1);
     }
     if (b > static_cast<double>(ib)) acc[static_cast<std::size_t>(ib)] += (b - static_cast<double>(ib)) * q;
     mark(ib);
@@ -255,9 +256,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     acc[static_cast<std::size_t>(i)] += (static_cast<double>(i + 1) - x) * share;
     dl[static_cast<std::size_t>(i + 1)] += share;
     mark(i);
-    mark(i + 1);
     marked_from = std::min(marked_from, i);
-    marked_to = std::max(marked_to, i + 1);
+    marked_to = std::max(marked_to, i);
   };
   const auto within_row = [&](double x) { return x < left ? left : (x > right ? right : x); };
   // Rows whose edges each meet all four sub-rows or none, in one order along all four (no two
@@ -421,6 +421,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         const double c = acc[i] + run;
         acc[i] = 0;
         if (c > 0) runs[count++] = {m, m + 1, c};
+        run += dl[i + 1];
+        dl[i + 1] = 0;
         x = m + 1;
       }
     }

@@ -259,6 +259,8 @@ bool RunLayer::lay_marked(std::int64_t y, const RowMarks& row) const {
       const double c = row.acc[i] + whole;
       row.acc[i] = 0;
       if (c > 0) run(m, m + 1, c);
+      whole += row.dl[i + 1];
+      row.dl[i + 1] = 0;
       x = m + 1;
     }
   }
