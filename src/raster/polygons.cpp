@@ -51,6 +51,8 @@ struct FillScratch {
 template <class T, class After>
 void insertion_sort(T* at, std::size_t n, After after) {
   for (std::size_t i = 1; i < n; ++i) {
+    // (an item in order stays where it is, not copied out and back)
+    if (!after(at[i - 1], at[i])) continue;
     const T item = at[i];
     std::size_t k = i;
     for (; k > 0 && after(at[k - 1], item); --k) at[k] = at[k - 1];
@@ -330,24 +332,27 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         else add_span(xa, xb);
       }
     } else {
-      // Where every edge that meets the row's sub-rows is vertical and meets all four, the four
-      // give the same spans: one sub-row is worked out and counted four times.
-      bool same = true;
-      for (std::size_t i = 0; i < active.size() && same; ++i) {
-        const Edge& e = active[i];
+      // Whether every edge that meets the row's sub-rows meets all four (else the row goes by its
+      // sub-rows); where those are all vertical too, the four give the same spans: one sub-row is
+      // worked out and counted four times.
+      bool all_four = true, same = true;
+      for (const Edge& e : active) {
         if (e.y0 <= fy + 0.125 && e.y1 > fy + 0.875) {
-          same = e.slope == 0;
+          same = same && e.slope == 0;
           continue;
         }
         int met = 0;
         for (const double k : {0.125, 0.375, 0.625, 0.875}) met += e.y0 <= fy + k && e.y1 > fy + k ? 1 : 0;
-        same = met == 0;
+        if (met != 0) {
+          all_four = same = false;
+          break;
+        }
       }
       q = same ? 1 : 0.25;
       // The edges kept in the order they cross the row's middle, so that each sub-row's crossings
       // come nearly sorted.
       if (active.size() > 2) sort_by_row(active, kept, fy + 0.5, s.merged);
-      const bool stepped = !same && rule == FillRule::nonzero && active.size() > 2 && steps_of_row(fy);
+      const bool stepped = !same && all_four && rule == FillRule::nonzero && active.size() > 2 && steps_of_row(fy);
       const int subs = same ? 1 : (stepped ? 0 : 4);
       for (int sub = 0; sub < subs; ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;
