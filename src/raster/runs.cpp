@@ -221,7 +221,8 @@ bool RunLayer::lay_marked(std::int64_t y, const RowMarks& row) const {
     }
   };
   bool any = false;
-  // A run of coverage above 0, as lay_runs lays it.
+  // A run of coverage above 0, as lay_runs lays it, but for a short one laid over, whose pixels
+  // are laid as lone ones (blend_run's step for each, its setting out costing more than the run).
   const auto run = [&](std::int64_t x0, std::int64_t x1, double coverage) {
     any = true;
     const double c = coverage < 1 ? coverage : 1;
@@ -234,9 +235,11 @@ bool RunLayer::lay_marked(std::int64_t y, const RowMarks& row) const {
       return;
     }
     const double k = c * blend_.alpha;
-    if (over && x1 - x0 == 1 && colour_alpha * k != 255) {
-      lone_at[lone] = px + x0 * 4;
-      lone_k[lone++] = k;
+    if (over && x1 - x0 <= 8 && colour_alpha * k != 255) {
+      for (std::int64_t x = x0; x < x1; ++x) {
+        lone_at[lone] = px + x * 4;
+        lone_k[lone++] = k;
+      }
       return;
     }
     blend_run(store_, paint_, blend_, y, x0, x1, c);
