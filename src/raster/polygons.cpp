@@ -1,8 +1,10 @@
 // Polygons filled by the nonzero (or the even-odd) rule with four sub-rows a pixel row, as the 2D
-// canvas fills paths, strokes, turned rectangles and clips. Each row's spans are gathered into a
-// coverage for each pixel it touches: the end pixels of a span take the covered part of their
-// width, the whole pixels between are kept as differences, so the runs of one coverage are laid in
-// one go.
+// canvas fills paths, strokes, turned rectangles and clips. A polygon's sides one after another
+// going the same way down or up are one edge that bends where they meet, so that a row of a
+// finely cut curve (or a stroke's side along it) meets an edge where it crosses the curve, not one
+// where each side begins. Each row's spans are gathered into a coverage for each pixel it touches:
+// the end pixels of a span take the covered part of their width, the whole pixels between are kept
+// as differences, so the runs of one coverage are laid in one go.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,15 +16,36 @@
 namespace raster {
 namespace {
 
-// An edge, held from its upper end down: x at y0, dx/dy, and +1 going down, -1 going up.
-// `order` is its place among the edges sorted by upper end, `key` where it crosses the row last
-// sorted (the order the active edges are kept in, which only speeds their sorting).
-struct Edge {
+// A straight piece of an edge, held from its upper end down: x at y0, dx/dy.
+struct Segment {
   double x, y0, y1, slope;
+};
+
+// An edge: the polygon's sides one after another that all go down (w = +1) or all up (-1), its
+// segments from y0 down to y1 (each beginning where the one before ends, sides along a row left
+// out), so that a row meets few edges however finely a curve was cut. `at` is the first of its
+// segments that reaches below the row being walked. `order` is its place among the edges sorted by
+// upper end, `key` where it crosses the row last sorted (the order the active edges are kept in,
+// which only speeds their sorting).
+struct Edge {
+  double y0, y1;
+  const Segment* at;
+  const Segment* last;
   int w;
   std::uint32_t order;
   double key;
 };
+
+// Where the edge crosses the sub-row at y: on its segment there (past its ends, on the line of its
+// first or last).
+inline double x_at(const Edge& e, double y) {
+  const Segment* s = e.at;
+  while (s != e.last && s->y1 <= y) ++s;
+  return s->x + (y - s->y0) * s->slope;
+}
+
+// Whether the edge's segment at the row's first sub-row fy + 0.125 goes on, upright, past its last.
+inline bool upright_across(const Edge& e, double fy) { return e.at->slope == 0 && e.at->y1 > fy + 0.875; }
 
 // A crossing of an edge with a sub-row.
 struct Crossing {
@@ -33,10 +56,12 @@ struct Crossing {
 
 // The memory of this thread's fills, kept between calls.
 struct FillScratch {
+  std::vector<Segment> segments;
   std::vector<Edge> edges;
   std::vector<Edge> active;  // copies: the sub-rows read them in order
   std::vector<Edge> merged;  // the active edges and the row's new ones merged, swapped with active
   std::vector<Crossing> crossings;
+  std::vector<double> row_xs;  // a row's active edges' four crossings, in their order
   std::vector<std::uint32_t> row_counts;  // the edges' sort by row
   std::vector<Edge> sorted;
   std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
@@ -68,7 +93,7 @@ void insertion_sort(T* at, std::size_t n, After after) {
 // Equal places keep the edges' order.
 void sort_by_row(std::vector<Edge>& active, std::size_t kept, double y, std::vector<Edge>& merged) {
   for (Edge& e : active) {
-    const double x = e.x + (y - e.y0) * e.slope;
+    const double x = x_at(e, y);
     e.key = x == x ? x : 0;
   }
   const auto after = [](const Edge& a, const Edge& b) { return a.key > b.key || (a.key == b.key && a.order > b.order); };
@@ -163,9 +188,22 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   const Area area = drawable(store);
   if (area.x0 >= area.x1 || area.y0 >= area.y1) return false;
   FillScratch& s = fill_scratch();
+  std::vector<Segment>& segments = s.segments;
   std::vector<Edge>& edges = s.edges;
+  segments.clear();
   edges.clear();
-  double top = INFINITY, bottom = -INFINITY;
+  // Each edge's segments from its upper end down (an edge going up takes its sides backwards);
+  // (a segment a side at most: the edges hold places in the segments, which are not moved)
+  segments.reserve(points.size() / 2);
+  std::size_t first_segment = 0;
+  int going = 0;  // the way the edge being made goes; 0 when none is
+  const auto end_edge = [&] {
+    if (going == 0) return;
+    if (going < 0) std::reverse(segments.begin() + static_cast<std::ptrdiff_t>(first_segment), segments.end());
+    edges.push_back({segments[first_segment].y0, segments.back().y1, segments.data() + first_segment, &segments.back(),
+                     going, 0, 0});
+    going = 0;
+  };
   std::size_t at = 0;
   for (const double size : sizes) {
     if (!(size >= 0) || static_cast<double>(points.size() - at) / 2 < size) break;
@@ -173,17 +211,30 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     const double* poly = points.data() + at;
     at += 2 * n;
     for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t j = (i + 1) % n;
+      const std::size_t j = i + 1 < n ? i + 1 : 0;
       const double xa = poly[2 * i], ya = poly[2 * i + 1], xb = poly[2 * j], yb = poly[2 * j + 1];
-      if (ya == yb || !std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) continue;
-      const Edge e = yb > ya ? Edge{xa, ya, yb, (xb - xa) / (yb - ya), 1, 0, 0}
-                             : Edge{xb, yb, ya, (xa - xb) / (ya - yb), -1, 0, 0};
-      edges.push_back(e);
-      top = std::min(top, e.y0);
-      bottom = std::max(bottom, e.y1);
+      if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) {
+        end_edge();
+        continue;
+      }
+      // (a side along a row crosses no sub-row, and the sides either side of it meet at its height)
+      if (ya == yb) continue;
+      const int way = yb > ya ? 1 : -1;
+      if (way != going) {
+        end_edge();
+        going = way;
+        first_segment = segments.size();
+      }
+      segments.push_back(way > 0 ? Segment{xa, ya, yb, (xb - xa) / (yb - ya)} : Segment{xb, yb, ya, (xa - xb) / (ya - yb)});
     }
+    end_edge();
   }
   if (edges.empty()) return false;
+  double top = INFINITY, bottom = -INFINITY;
+  for (const Edge& e : edges) {
+    top = std::min(top, e.y0);
+    bottom = std::max(bottom, e.y1);
+  }
   const auto W = static_cast<std::int64_t>(store.width);
   const double first_f = std::max(static_cast<double>(area.y0), std::floor(top));
   const double last_f = std::min(static_cast<double>(area.y1), std::ceil(bottom));
@@ -218,6 +269,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   std::vector<Edge>& active = s.active;
   active.clear();
   s.crossings.resize(edges.size());
+  s.row_xs.resize(4 * edges.size());
   Crossing* xs = s.crossings.data();
   bool laid = false;
   double q = 0.25;
@@ -261,7 +313,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     marked_from = std::min(marked_from, i);
     marked_to = std::max(marked_to, i);
   };
-  const auto within_row = [&](double x) { return x < left ? left : (x > right ? right : x); };
+  // (for a finite x)
+  const auto within_row = [&](double x) { return std::min(std::max(x, left), right); };
   // Rows whose edges each meet all four sub-rows or none, in one order along all four (no two
   // crossing within the row): the spans of the four begin and end at the same edges, so each span
   // is the step of its first edge less the step of its last, and an edge adds its own steps
@@ -271,24 +324,33 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   // sub-rows.)
   const auto steps_of_row = [&](double fy) {
     const double top_y = fy + 0.125, bottom_y = fy + 0.875;
-    double last_top = -INFINITY, last_bottom = -INFINITY;
-    for (const Edge& e : active) {
+    double left_of[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};  // the last edge's crossings
+    double* row_xs = s.row_xs.data();
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      const Edge& e = active[i];
       if (!(e.y0 <= bottom_y && e.y1 > top_y)) continue;  // meets no sub-row
       if (!(e.y0 <= top_y && e.y1 > bottom_y)) return false;
-      const double xt = e.x + (top_y - e.y0) * e.slope, xb = e.x + (bottom_y - e.y0) * e.slope;
-      // (NaN fails both)
-      if (!(xt >= last_top && xb >= last_bottom) || !std::isfinite(xt) || !std::isfinite(xb)) return false;
-      last_top = xt;
-      last_bottom = xb;
+      // (in order at each sub-row: an edge may bend within the row)
+      const Segment* seg = e.at;
+      for (int sub = 0; sub < 4; ++sub) {
+        const double sy = fy + 0.125 + sub * 0.25;
+        while (seg != e.last && seg->y1 <= sy) ++seg;
+        const double x = seg->x + (sy - seg->y0) * seg->slope;
+        row_xs[4 * i + static_cast<std::size_t>(sub)] = x;
+        // (NaN fails)
+        if (!(x >= left_of[sub] && std::isfinite(x))) return false;
+        left_of[sub] = x;
+      }
     }
     // The winding along the row, the edges in their order: where it leaves zero a span begins,
     // where it comes back one ends; one still open at the last edge ends there.
     int wind = 0;
-    const Edge* last_edge = nullptr;
+    constexpr std::size_t kNone = ~std::size_t{0};
+    std::size_t last_edge = kNone;
     int last_sign = 0;
-    const auto add_edge = [&](const Edge& e, int sign) {
+    const auto add_edge = [&](std::size_t i, int sign) {
       double xs4[4];
-      for (int sub = 0; sub < 4; ++sub) xs4[sub] = within_row(e.x + (fy + 0.125 + sub * 0.25 - e.y0) * e.slope);
+      for (int sub = 0; sub < 4; ++sub) xs4[sub] = within_row(row_xs[4 * i + static_cast<std::size_t>(sub)]);
       // (within the row, cutting off the fraction is the floor)
       if (static_cast<std::int64_t>(xs4[0]) == static_cast<std::int64_t>(xs4[3]) && xs4[0] < right && xs4[3] < right) {
         add_step((xs4[0] + xs4[1] + xs4[2] + xs4[3]) * 0.25, sign);
@@ -296,16 +358,17 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       }
       for (const double x : xs4) add_step(x, sign * 0.25);
     };
-    for (const Edge& e : active) {
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      const Edge& e = active[i];
       if (!(e.y0 <= top_y && e.y1 > bottom_y)) continue;
       const int before = wind;
       wind += e.w;
-      last_edge = &e;
+      last_edge = i;
       last_sign = before == 0 && wind != 0 ? 1 : (before != 0 && wind == 0 ? -1 : 0);
-      if (last_sign != 0) add_edge(e, last_sign);
+      if (last_sign != 0) add_edge(i, last_sign);
     }
     // (a span left open ends at the last edge, which undoes its step if it began it)
-    if (wind != 0 && last_edge != nullptr) add_edge(*last_edge, -1);
+    if (wind != 0 && last_edge != kNone) add_edge(last_edge, -1);
     return true;
   };
 
@@ -317,17 +380,20 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     const std::size_t kept = active.size();
     for (; next < edges.size() && edges[next].y0 <= fy + 0.875; ++next)
       if (edges[next].y1 > fy + 0.125) active.push_back(edges[next]);
+    // each edge's first segment reaching below the row's first sub-row
+    for (Edge& e : active)
+      while (e.at != e.last && e.at->y1 <= fy + 0.125) ++e.at;
     const auto crosses_row = [&](const Edge& e) { return e.y0 <= fy + 0.125 && e.y1 > fy + 0.875; };
     if (active.size() == 2 && crosses_row(active[0]) && crosses_row(active[1])) {
       // The commonest row, two edges crossing all four sub-rows: each sub-row is the one span
       // between them (worked out as below, less the sorting and the winding).
       const Edge& e0 = active[0];
       const Edge& e1 = active[1];
-      const bool same = e0.slope == 0 && e1.slope == 0;
+      const bool same = upright_across(e0, fy) && upright_across(e1, fy);
       q = same ? 1 : 0.25;
       for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;
-        const double xa = e0.x + (sy - e0.y0) * e0.slope, xb = e1.x + (sy - e1.y0) * e1.slope;
+        const double xa = x_at(e0, sy), xb = x_at(e1, sy);
         if (xb < xa) add_span(xb, xa);
         else add_span(xa, xb);
       }
@@ -338,7 +404,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       bool all_four = true, same = true;
       for (const Edge& e : active) {
         if (e.y0 <= fy + 0.125 && e.y1 > fy + 0.875) {
-          same = same && e.slope == 0;
+          same = same && upright_across(e, fy);
           continue;
         }
         int met = 0;
@@ -362,7 +428,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         bool in_order = true;
         for (const Edge& e : active) {
           if (!(e.y1 > sy && e.y0 <= sy)) continue;
-          const double x = e.x + (sy - e.y0) * e.slope;
+          const double x = x_at(e, sy);
           in_order = in_order && (n == 0 || xs[n - 1].x < x || (xs[n - 1].x == x && xs[n - 1].order < e.order));
           xs[n++] = {x, e.w, e.order};
         }
