@@ -324,23 +324,37 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   // sub-rows.)
   const auto steps_of_row = [&](double fy) {
     const double top_y = fy + 0.125, bottom_y = fy + 0.875;
-    double left_of[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};  // the last edge's crossings
+    // Each edge's four crossings, in row_xs. Two edges straight across the row (as most are) are in
+    // order along it where they are at its first and last sub-rows; where either bends in it, at
+    // each.
     double* row_xs = s.row_xs.data();
+    const double sub_y[4] = {fy + 0.125, fy + 0.375, fy + 0.625, fy + 0.875};
+    const double* before_x = nullptr;  // the last edge's crossings
+    bool before_bent = false;
     for (std::size_t i = 0; i < active.size(); ++i) {
       const Edge& e = active[i];
       if (!(e.y0 <= bottom_y && e.y1 > top_y)) continue;  // meets no sub-row
       if (!(e.y0 <= top_y && e.y1 > bottom_y)) return false;
-      // (in order at each sub-row: an edge may bend within the row)
+      double* x = row_xs + 4 * i;
       const Segment* seg = e.at;
-      for (int sub = 0; sub < 4; ++sub) {
-        const double sy = fy + 0.125 + sub * 0.25;
-        while (seg != e.last && seg->y1 <= sy) ++seg;
-        const double x = seg->x + (sy - seg->y0) * seg->slope;
-        row_xs[4 * i + static_cast<std::size_t>(sub)] = x;
-        // (NaN fails)
-        if (!(x >= left_of[sub] && std::isfinite(x))) return false;
-        left_of[sub] = x;
+      const bool bent = !(seg->y1 > bottom_y);
+      if (!bent) {
+        for (int sub = 0; sub < 4; ++sub) x[sub] = seg->x + (sub_y[sub] - seg->y0) * seg->slope;
+      } else {
+        for (int sub = 0; sub < 4; ++sub) {
+          while (seg != e.last && seg->y1 <= sub_y[sub]) ++seg;
+          x[sub] = seg->x + (sub_y[sub] - seg->y0) * seg->slope;
+        }
       }
+      // (NaN fails)
+      if (!std::isfinite(x[0]) || !std::isfinite(x[3])) return false;
+      if (before_x != nullptr && !(x[0] >= before_x[0] && x[3] >= before_x[3])) return false;
+      if (bent || before_bent) {
+        for (int sub = 1; sub < 3; ++sub)
+          if (!std::isfinite(x[sub]) || (before_x != nullptr && !(x[sub] >= before_x[sub]))) return false;
+      }
+      before_x = x;
+      before_bent = bent;
     }
     // The winding along the row, the edges in their order: where it leaves zero a span begins,
     // where it comes back one ends; one still open at the last edge ends there.
