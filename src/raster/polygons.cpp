@@ -44,6 +44,11 @@ inline double x_at(const Edge& e, double y) {
   return s->x + (y - s->y0) * s->slope;
 }
 
+// The edge's first segment reaching below y found (from the one before), as the walk goes down.
+inline void reach(Edge& e, double y) {
+  while (e.at != e.last && e.at->y1 <= y) ++e.at;
+}
+
 // Whether the edge's segment at the row's first sub-row fy + 0.125 goes on, upright, past its last.
 inline bool upright_across(const Edge& e, double fy) { return e.at->slope == 0 && e.at->y1 > fy + 0.875; }
 
@@ -90,9 +95,11 @@ void insertion_sort(T* at, std::size_t n, After after) {
 // only where they cross), so they are sorted by insertion; the new ones, many at once where a
 // zigzag's teeth or a stroke's two sides begin on one row, in no order near theirs, are sorted
 // apart and merged in, which keeps a row's cost from growing with the square of its edges.
-// Equal places keep the edges' order.
-void sort_by_row(std::vector<Edge>& active, std::size_t kept, double y, std::vector<Edge>& merged) {
+// Equal places keep the edges' order. Each edge's first segment reaching below `from` (the row's
+// first sub-row) is found as it goes.
+void sort_by_row(std::vector<Edge>& active, std::size_t kept, double y, double from, std::vector<Edge>& merged) {
   for (Edge& e : active) {
+    reach(e, from);
     const double x = x_at(e, y);
     e.key = x == x ? x : 0;
   }
@@ -324,13 +331,22 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   // sub-rows.)
   const auto steps_of_row = [&](double fy) {
     const double top_y = fy + 0.125, bottom_y = fy + 0.875;
-    // Each edge's four crossings, in row_xs. Two edges straight across the row (as most are) are in
-    // order along it where they are at its first and last sub-rows; where either bends in it, at
-    // each.
+    // Each edge's crossings at the first and last sub-rows in row_xs; at all four where it bends
+    // in the row (a straight one's others are worked out where they are asked for). Two edges
+    // straight across the row (as most are) are in order along it where they are at its first and
+    // last sub-rows; where either bends in it, at each.
     double* row_xs = s.row_xs.data();
     const double sub_y[4] = {fy + 0.125, fy + 0.375, fy + 0.625, fy + 0.875};
-    const double* before_x = nullptr;  // the last edge's crossings
+    // the last edge's crossings (none left of the first), and whether it bends in the row or its
+    // segment where it goes straight across
+    double none_before[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+    double* before_x = none_before;
     bool before_bent = false;
+    const Segment* before_straight = nullptr;
+    const auto middle = [&](const Segment* seg, double* x) {
+      x[1] = seg->x + (sub_y[1] - seg->y0) * seg->slope;
+      x[2] = seg->x + (sub_y[2] - seg->y0) * seg->slope;
+    };
     for (std::size_t i = 0; i < active.size(); ++i) {
       const Edge& e = active[i];
       if (!(e.y0 <= bottom_y && e.y1 > top_y)) continue;  // meets no sub-row
@@ -339,7 +355,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       const Segment* seg = e.at;
       const bool bent = !(seg->y1 > bottom_y);
       if (!bent) {
-        for (int sub = 0; sub < 4; ++sub) x[sub] = seg->x + (sub_y[sub] - seg->y0) * seg->slope;
+        x[0] = seg->x + (sub_y[0] - seg->y0) * seg->slope;
+        x[3] = seg->x + (sub_y[3] - seg->y0) * seg->slope;
       } else {
         for (int sub = 0; sub < 4; ++sub) {
           while (seg != e.last && seg->y1 <= sub_y[sub]) ++seg;
@@ -348,13 +365,16 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       }
       // (NaN fails)
       if (!std::isfinite(x[0]) || !std::isfinite(x[3])) return false;
-      if (before_x != nullptr && !(x[0] >= before_x[0] && x[3] >= before_x[3])) return false;
+      if (!(x[0] >= before_x[0] && x[3] >= before_x[3])) return false;
       if (bent || before_bent) {
+        if (!bent) middle(seg, x);
+        if (before_straight != nullptr) middle(before_straight, before_x);
         for (int sub = 1; sub < 3; ++sub)
-          if (!std::isfinite(x[sub]) || (before_x != nullptr && !(x[sub] >= before_x[sub]))) return false;
+          if (!std::isfinite(x[sub]) || !(x[sub] >= before_x[sub])) return false;
       }
       before_x = x;
       before_bent = bent;
+      before_straight = bent ? nullptr : seg;
     }
     // The winding along the row, the edges in their order: where it leaves zero a span begins,
     // where it comes back one ends; one still open at the last edge ends there.
@@ -363,8 +383,10 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     std::size_t last_edge = kNone;
     int last_sign = 0;
     const auto add_edge = [&](std::size_t i, int sign) {
+      double* crossings = row_xs + 4 * i;
+      if (const Segment* seg = active[i].at; seg->y1 > bottom_y) middle(seg, crossings);
       double xs4[4];
-      for (int sub = 0; sub < 4; ++sub) xs4[sub] = within_row(row_xs[4 * i + static_cast<std::size_t>(sub)]);
+      for (int sub = 0; sub < 4; ++sub) xs4[sub] = within_row(crossings[sub]);
       // (within the row, cutting off the fraction is the floor)
       if (static_cast<std::int64_t>(xs4[0]) == static_cast<std::int64_t>(xs4[3]) && xs4[0] < right && xs4[3] < right) {
         add_step((xs4[0] + xs4[1] + xs4[2] + xs4[3]) * 0.25, sign);
@@ -394,9 +416,10 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     const std::size_t kept = active.size();
     for (; next < edges.size() && edges[next].y0 <= fy + 0.875; ++next)
       if (edges[next].y1 > fy + 0.125) active.push_back(edges[next]);
-    // each edge's first segment reaching below the row's first sub-row
-    for (Edge& e : active)
-      while (e.at != e.last && e.at->y1 <= fy + 0.125) ++e.at;
+    // (each edge's first segment reaching below the row's first sub-row is found before it is
+    // read: here for two edges or fewer, by sort_by_row for more)
+    if (active.size() <= 2)
+      for (Edge& e : active) reach(e, fy + 0.125);
     const auto crosses_row = [&](const Edge& e) { return e.y0 <= fy + 0.125 && e.y1 > fy + 0.875; };
     if (active.size() == 2 && crosses_row(active[0]) && crosses_row(active[1])) {
       // The commonest row, two edges crossing all four sub-rows: each sub-row is the one span
@@ -412,27 +435,24 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         else add_span(xa, xb);
       }
     } else {
-      // Whether every edge that meets the row's sub-rows meets all four (else the row goes by its
-      // sub-rows); where those are all vertical too, the four give the same spans: one sub-row is
-      // worked out and counted four times.
-      bool all_four = true, same = true;
-      for (const Edge& e : active) {
+      // The edges kept in the order they cross the row's middle, so that each sub-row's crossings
+      // come nearly sorted.
+      if (active.size() > 2) sort_by_row(active, kept, fy + 0.5, fy + 0.125, s.merged);
+      // Where every edge that meets the row's sub-rows is upright and meets all four, the four
+      // give the same spans: one sub-row is worked out and counted four times.
+      bool same = true;
+      for (std::size_t i = 0; i < active.size() && same; ++i) {
+        const Edge& e = active[i];
         if (e.y0 <= fy + 0.125 && e.y1 > fy + 0.875) {
-          same = same && upright_across(e, fy);
+          same = upright_across(e, fy);
           continue;
         }
         int met = 0;
         for (const double k : {0.125, 0.375, 0.625, 0.875}) met += e.y0 <= fy + k && e.y1 > fy + k ? 1 : 0;
-        if (met != 0) {
-          all_four = same = false;
-          break;
-        }
+        same = met == 0;
       }
       q = same ? 1 : 0.25;
-      // The edges kept in the order they cross the row's middle, so that each sub-row's crossings
-      // come nearly sorted.
-      if (active.size() > 2) sort_by_row(active, kept, fy + 0.5, s.merged);
-      const bool stepped = !same && all_four && rule == FillRule::nonzero && active.size() > 2 && steps_of_row(fy);
+      const bool stepped = !same && rule == FillRule::nonzero && active.size() > 2 && steps_of_row(fy);
       const int subs = same ? 1 : (stepped ? 0 : 4);
       for (int sub = 0; sub < subs; ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;
