@@ -1053,6 +1053,13 @@ KESTRUNE_AVX2 bool colour_dots_avx2(const MarkedRows& rows, const double* colour
   return laid;
 }
 
+// Pixels of one colour, each by over_sample (all four channels at once).
+KESTRUNE_AVX2 void colour_pixels_avx2(std::uint8_t* const* at, const double* k, std::size_t n, const double* colour,
+                                      bool opaque) {
+  const __m256d sample = _mm256_loadu_pd(colour);
+  for (std::size_t i = 0; i < n; ++i) over_sample(at[i], sample, _mm256_set1_pd(k[i]), opaque);
+}
+
 // Whole source rows eight pixels at a time; others SSE2's way.
 void stored_row_avx2(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns, std::int64_t count,
                      bool in_step, bool opaque) {
@@ -1072,6 +1079,7 @@ void put_avx2_kernels(RowKernels& k) {
   k.straight = straight_avx2;
   k.stored_row = stored_row_avx2;
   k.colour_dots = colour_dots_avx2;
+  k.colour_pixels = colour_pixels_avx2;
   k.nearest_row = lay_nearest_row_avx2;
   k.smooth_row = lay_smooth_row_avx2;
   k.turned_row = lay_turned_row_avx2;

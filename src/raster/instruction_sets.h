@@ -90,6 +90,10 @@ struct RowKernels {
                      bool opaque) = nullptr;
   // A row's runs laid as RunLayer::lay lays them (see runs.h).
   void (*lay_runs)(const RowRuns& r, std::int64_t y, std::span<const Run> runs) = nullptr;
+  // A solid colour (r, g, b, a premultiplied, at `colour`) laid by source-over over each of the n
+  // pixels at[i] times k[i], as lay_runs lays a lone pixel of it.
+  void (*colour_pixels)(std::uint8_t* const* at, const double* k, std::size_t n, const double* colour,
+                        bool opaque) = nullptr;
   // A solid colour (r, g, b, a premultiplied, at `colour`) laid by source-over, a pixel as lay_runs
   // lays a run of it, at the marked pixels of a band of rows (see MarkedRows), each times its
   // coverage (above 1 taken as 1; none laid at 0 or less) and k; their coverage and the marks

@@ -1,8 +1,10 @@
 // Polygons filled by the nonzero (or the even-odd) rule with four sub-rows a pixel row, as the 2D
-// canvas fills paths, strokes, turned rectangles and clips. Each row's spans are gathered into a
-// coverage for each pixel it touches: the end pixels of a span take the covered part of their
-// width, the whole pixels between are kept as differences, so the runs of one coverage are laid in
-// one go.
+// canvas fills paths, strokes, turned rectangles and clips. A polygon's sides one after another
+// going the same way down or up are one edge that bends where they meet, so that a row of a
+// finely cut curve (or a stroke's side along it) meets an edge where it crosses the curve, not one
+// where each side begins. Each row's spans are gathered into a coverage for each pixel it touches:
+// the end pixels of a span take the covered part of their width, the whole pixels between are kept
+// as differences, so the runs of one coverage are laid in one go.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,15 +16,41 @@
 namespace raster {
 namespace {
 
-// An edge, held from its upper end down: x at y0, dx/dy, and +1 going down, -1 going up.
-// `order` is its place among the edges sorted by upper end, `key` where it crosses the row last
-// sorted (the order the active edges are kept in, which only speeds their sorting).
-struct Edge {
+// A straight piece of an edge, held from its upper end down: x at y0, dx/dy.
+struct Segment {
   double x, y0, y1, slope;
+};
+
+// An edge: the polygon's sides one after another that all go down (w = +1) or all up (-1), its
+// segments from y0 down to y1 (each beginning where the one before ends, sides along a row left
+// out), so that a row meets few edges however finely a curve was cut. `at` is the first of its
+// segments that reaches below the row being walked. `order` is its place among the edges sorted by
+// upper end, `key` where it crosses the row last sorted (the order the active edges are kept in,
+// which only speeds their sorting).
+struct Edge {
+  double y0, y1;
+  const Segment* at;
+  const Segment* last;
   int w;
   std::uint32_t order;
   double key;
 };
+
+// Where the edge crosses the sub-row at y: on its segment there (past its ends, on the line of its
+// first or last).
+inline double x_at(const Edge& e, double y) {
+  const Segment* s = e.at;
+  while (s != e.last && s->y1 <= y) ++s;
+  return s->x + (y - s->y0) * s->slope;
+}
+
+// The edge's first segment reaching below y found (from the one before), as the walk goes down.
+inline void reach(Edge& e, double y) {
+  while (e.at != e.last && e.at->y1 <= y) ++e.at;
+}
+
+// Whether the edge's segment at the row's first sub-row fy + 0.125 goes on, upright, past its last.
+inline bool upright_across(const Edge& e, double fy) { return e.at->slope == 0 && e.at->y1 > fy + 0.875; }
 
 // A crossing of an edge with a sub-row.
 struct Crossing {
@@ -33,14 +61,18 @@ struct Crossing {
 
 // The memory of this thread's fills, kept between calls.
 struct FillScratch {
+  std::vector<Segment> segments;
   std::vector<Edge> edges;
   std::vector<Edge> active;  // copies: the sub-rows read them in order
   std::vector<Edge> merged;  // the active edges and the row's new ones merged, swapped with active
   std::vector<Crossing> crossings;
+  std::vector<double> row_xs;  // a row's active edges' four crossings, in their order
   std::vector<std::uint32_t> row_counts;  // the edges' sort by row
   std::vector<Edge> sorted;
   std::vector<double> acc, dl;  // per pixel: end pixels' coverage; whole pixels' differences
-  std::vector<std::uint64_t> marks;  // a bit for each pixel where the row's coverage may change
+  // A bit for each pixel whose coverage is its own: an end pixel of a span; the whole pixels'
+  // change at the pixel after it is read with it, as a span's whole pixels begin there.
+  std::vector<std::uint64_t> marks;
   std::vector<Run> runs;
 };
 
@@ -49,6 +81,8 @@ struct FillScratch {
 template <class T, class After>
 void insertion_sort(T* at, std::size_t n, After after) {
   for (std::size_t i = 1; i < n; ++i) {
+    // (an item in order stays where it is, not copied out and back)
+    if (!after(at[i - 1], at[i])) continue;
     const T item = at[i];
     std::size_t k = i;
     for (; k > 0 && after(at[k - 1], item); --k) at[k] = at[k - 1];
@@ -61,10 +95,12 @@ void insertion_sort(T* at, std::size_t n, After after) {
 // only where they cross), so they are sorted by insertion; the new ones, many at once where a
 // zigzag's teeth or a stroke's two sides begin on one row, in no order near theirs, are sorted
 // apart and merged in, which keeps a row's cost from growing with the square of its edges.
-// Equal places keep the edges' order.
-void sort_by_row(std::vector<Edge>& active, std::size_t kept, double y, std::vector<Edge>& merged) {
+// Equal places keep the edges' order. Each edge's first segment reaching below `from` (the row's
+// first sub-row) is found as it goes.
+void sort_by_row(std::vector<Edge>& active, std::size_t kept, double y, double from, std::vector<Edge>& merged) {
   for (Edge& e : active) {
-    const double x = e.x + (y - e.y0) * e.slope;
+    reach(e, from);
+    const double x = x_at(e, y);
     e.key = x == x ? x : 0;
   }
   const auto after = [](const Edge& a, const Edge& b) { return a.key > b.key || (a.key == b.key && a.order > b.order); };
@@ -159,9 +195,22 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   const Area area = drawable(store);
   if (area.x0 >= area.x1 || area.y0 >= area.y1) return false;
   FillScratch& s = fill_scratch();
+  std::vector<Segment>& segments = s.segments;
   std::vector<Edge>& edges = s.edges;
+  segments.clear();
   edges.clear();
-  double top = INFINITY, bottom = -INFINITY;
+  // Each edge's segments from its upper end down (an edge going up takes its sides backwards);
+  // (a segment a side at most: the edges hold places in the segments, which are not moved)
+  segments.reserve(points.size() / 2);
+  std::size_t first_segment = 0;
+  int going = 0;  // the way the edge being made goes; 0 when none is
+  const auto end_edge = [&] {
+    if (going == 0) return;
+    if (going < 0) std::reverse(segments.begin() + static_cast<std::ptrdiff_t>(first_segment), segments.end());
+    edges.push_back({segments[first_segment].y0, segments.back().y1, segments.data() + first_segment, &segments.back(),
+                     going, 0, 0});
+    going = 0;
+  };
   std::size_t at = 0;
   for (const double size : sizes) {
     if (!(size >= 0) || static_cast<double>(points.size() - at) / 2 < size) break;
@@ -169,17 +218,30 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     const double* poly = points.data() + at;
     at += 2 * n;
     for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t j = (i + 1) % n;
+      const std::size_t j = i + 1 < n ? i + 1 : 0;
       const double xa = poly[2 * i], ya = poly[2 * i + 1], xb = poly[2 * j], yb = poly[2 * j + 1];
-      if (ya == yb || !std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) continue;
-      const Edge e = yb > ya ? Edge{xa, ya, yb, (xb - xa) / (yb - ya), 1, 0, 0}
-                             : Edge{xb, yb, ya, (xa - xb) / (ya - yb), -1, 0, 0};
-      edges.push_back(e);
-      top = std::min(top, e.y0);
-      bottom = std::max(bottom, e.y1);
+      if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) {
+        end_edge();
+        continue;
+      }
+      // (a side along a row crosses no sub-row, and the sides either side of it meet at its height)
+      if (ya == yb) continue;
+      const int way = yb > ya ? 1 : -1;
+      if (way != going) {
+        end_edge();
+        going = way;
+        first_segment = segments.size();
+      }
+      segments.push_back(way > 0 ? Segment{xa, ya, yb, (xb - xa) / (yb - ya)} : Segment{xb, yb, ya, (xa - xb) / (ya - yb)});
     }
+    end_edge();
   }
   if (edges.empty()) return false;
+  double top = INFINITY, bottom = -INFINITY;
+  for (const Edge& e : edges) {
+    top = std::min(top, e.y0);
+    bottom = std::max(bottom, e.y1);
+  }
   const auto W = static_cast<std::int64_t>(store.width);
   const double first_f = std::max(static_cast<double>(area.y0), std::floor(top));
   const double last_f = std::min(static_cast<double>(area.y1), std::ceil(bottom));
@@ -214,6 +276,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   std::vector<Edge>& active = s.active;
   active.clear();
   s.crossings.resize(edges.size());
+  s.row_xs.resize(4 * edges.size());
   Crossing* xs = s.crossings.data();
   bool laid = false;
   double q = 0.25;
@@ -235,7 +298,6 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     if (ib > ia + 1) {
       dl[static_cast<std::size_t>(ia + 1)] += q;
       dl[static_cast<std::size_t>(ib)] -= q;
-      mark(ia + 1);
     }
     if (b > static_cast<double>(ib)) acc[static_cast<std::size_t>(ib)] += (b - static_cast<double>(ib)) * q;
     mark(ib);
@@ -255,11 +317,11 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     acc[static_cast<std::size_t>(i)] += (static_cast<double>(i + 1) - x) * share;
     dl[static_cast<std::size_t>(i + 1)] += share;
     mark(i);
-    mark(i + 1);
     marked_from = std::min(marked_from, i);
-    marked_to = std::max(marked_to, i + 1);
+    marked_to = std::max(marked_to, i);
   };
-  const auto within_row = [&](double x) { return x < left ? left : (x > right ? right : x); };
+  // (for a finite x)
+  const auto within_row = [&](double x) { return std::min(std::max(x, left), right); };
   // Rows whose edges each meet all four sub-rows or none, in one order along all four (no two
   // crossing within the row): the spans of the four begin and end at the same edges, so each span
   // is the step of its first edge less the step of its last, and an edge adds its own steps
@@ -269,24 +331,62 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
   // sub-rows.)
   const auto steps_of_row = [&](double fy) {
     const double top_y = fy + 0.125, bottom_y = fy + 0.875;
-    double last_top = -INFINITY, last_bottom = -INFINITY;
-    for (const Edge& e : active) {
+    // Each edge's crossings at the first and last sub-rows in row_xs; at all four where it bends
+    // in the row (a straight one's others are worked out where they are asked for). Two edges
+    // straight across the row (as most are) are in order along it where they are at its first and
+    // last sub-rows; where either bends in it, at each.
+    double* row_xs = s.row_xs.data();
+    const double sub_y[4] = {fy + 0.125, fy + 0.375, fy + 0.625, fy + 0.875};
+    // the last edge's crossings (none left of the first), and whether it bends in the row or its
+    // segment where it goes straight across
+    double none_before[4] = {-INFINITY, -INFINITY, -INFINITY, -INFINITY};
+    double* before_x = none_before;
+    bool before_bent = false;
+    const Segment* before_straight = nullptr;
+    const auto middle = [&](const Segment* seg, double* x) {
+      x[1] = seg->x + (sub_y[1] - seg->y0) * seg->slope;
+      x[2] = seg->x + (sub_y[2] - seg->y0) * seg->slope;
+    };
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      const Edge& e = active[i];
       if (!(e.y0 <= bottom_y && e.y1 > top_y)) continue;  // meets no sub-row
       if (!(e.y0 <= top_y && e.y1 > bottom_y)) return false;
-      const double xt = e.x + (top_y - e.y0) * e.slope, xb = e.x + (bottom_y - e.y0) * e.slope;
-      // (NaN fails both)
-      if (!(xt >= last_top && xb >= last_bottom) || !std::isfinite(xt) || !std::isfinite(xb)) return false;
-      last_top = xt;
-      last_bottom = xb;
+      double* x = row_xs + 4 * i;
+      const Segment* seg = e.at;
+      const bool bent = !(seg->y1 > bottom_y);
+      if (!bent) {
+        x[0] = seg->x + (sub_y[0] - seg->y0) * seg->slope;
+        x[3] = seg->x + (sub_y[3] - seg->y0) * seg->slope;
+      } else {
+        for (int sub = 0; sub < 4; ++sub) {
+          while (seg != e.last && seg->y1 <= sub_y[sub]) ++seg;
+          x[sub] = seg->x + (sub_y[sub] - seg->y0) * seg->slope;
+        }
+      }
+      // (NaN fails)
+      if (!std::isfinite(x[0]) || !std::isfinite(x[3])) return false;
+      if (!(x[0] >= before_x[0] && x[3] >= before_x[3])) return false;
+      if (bent || before_bent) {
+        if (!bent) middle(seg, x);
+        if (before_straight != nullptr) middle(before_straight, before_x);
+        for (int sub = 1; sub < 3; ++sub)
+          if (!std::isfinite(x[sub]) || !(x[sub] >= before_x[sub])) return false;
+      }
+      before_x = x;
+      before_bent = bent;
+      before_straight = bent ? nullptr : seg;
     }
     // The winding along the row, the edges in their order: where it leaves zero a span begins,
     // where it comes back one ends; one still open at the last edge ends there.
     int wind = 0;
-    const Edge* last_edge = nullptr;
+    constexpr std::size_t kNone = ~std::size_t{0};
+    std::size_t last_edge = kNone;
     int last_sign = 0;
-    const auto add_edge = [&](const Edge& e, int sign) {
+    const auto add_edge = [&](std::size_t i, int sign) {
+      double* crossings = row_xs + 4 * i;
+      if (const Segment* seg = active[i].at; seg->y1 > bottom_y) middle(seg, crossings);
       double xs4[4];
-      for (int sub = 0; sub < 4; ++sub) xs4[sub] = within_row(e.x + (fy + 0.125 + sub * 0.25 - e.y0) * e.slope);
+      for (int sub = 0; sub < 4; ++sub) xs4[sub] = within_row(crossings[sub]);
       // (within the row, cutting off the fraction is the floor)
       if (static_cast<std::int64_t>(xs4[0]) == static_cast<std::int64_t>(xs4[3]) && xs4[0] < right && xs4[3] < right) {
         add_step((xs4[0] + xs4[1] + xs4[2] + xs4[3]) * 0.25, sign);
@@ -294,16 +394,17 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       }
       for (const double x : xs4) add_step(x, sign * 0.25);
     };
-    for (const Edge& e : active) {
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      const Edge& e = active[i];
       if (!(e.y0 <= top_y && e.y1 > bottom_y)) continue;
       const int before = wind;
       wind += e.w;
-      last_edge = &e;
+      last_edge = i;
       last_sign = before == 0 && wind != 0 ? 1 : (before != 0 && wind == 0 ? -1 : 0);
-      if (last_sign != 0) add_edge(e, last_sign);
+      if (last_sign != 0) add_edge(i, last_sign);
     }
     // (a span left open ends at the last edge, which undoes its step if it began it)
-    if (wind != 0 && last_edge != nullptr) add_edge(*last_edge, -1);
+    if (wind != 0 && last_edge != kNone) add_edge(last_edge, -1);
     return true;
   };
 
@@ -315,28 +416,35 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
     const std::size_t kept = active.size();
     for (; next < edges.size() && edges[next].y0 <= fy + 0.875; ++next)
       if (edges[next].y1 > fy + 0.125) active.push_back(edges[next]);
+    // (each edge's first segment reaching below the row's first sub-row is found before it is
+    // read: here for two edges or fewer, by sort_by_row for more)
+    if (active.size() <= 2)
+      for (Edge& e : active) reach(e, fy + 0.125);
     const auto crosses_row = [&](const Edge& e) { return e.y0 <= fy + 0.125 && e.y1 > fy + 0.875; };
     if (active.size() == 2 && crosses_row(active[0]) && crosses_row(active[1])) {
       // The commonest row, two edges crossing all four sub-rows: each sub-row is the one span
       // between them (worked out as below, less the sorting and the winding).
       const Edge& e0 = active[0];
       const Edge& e1 = active[1];
-      const bool same = e0.slope == 0 && e1.slope == 0;
+      const bool same = upright_across(e0, fy) && upright_across(e1, fy);
       q = same ? 1 : 0.25;
       for (int sub = 0; sub < (same ? 1 : 4); ++sub) {
         const double sy = fy + 0.125 + sub * 0.25;
-        const double xa = e0.x + (sy - e0.y0) * e0.slope, xb = e1.x + (sy - e1.y0) * e1.slope;
+        const double xa = x_at(e0, sy), xb = x_at(e1, sy);
         if (xb < xa) add_span(xb, xa);
         else add_span(xa, xb);
       }
     } else {
-      // Where every edge that meets the row's sub-rows is vertical and meets all four, the four
+      // The edges kept in the order they cross the row's middle, so that each sub-row's crossings
+      // come nearly sorted.
+      if (active.size() > 2) sort_by_row(active, kept, fy + 0.5, fy + 0.125, s.merged);
+      // Where every edge that meets the row's sub-rows is upright and meets all four, the four
       // give the same spans: one sub-row is worked out and counted four times.
       bool same = true;
       for (std::size_t i = 0; i < active.size() && same; ++i) {
         const Edge& e = active[i];
         if (e.y0 <= fy + 0.125 && e.y1 > fy + 0.875) {
-          same = e.slope == 0;
+          same = upright_across(e, fy);
           continue;
         }
         int met = 0;
@@ -344,9 +452,6 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         same = met == 0;
       }
       q = same ? 1 : 0.25;
-      // The edges kept in the order they cross the row's middle, so that each sub-row's crossings
-      // come nearly sorted.
-      if (active.size() > 2) sort_by_row(active, kept, fy + 0.5, s.merged);
       const bool stepped = !same && rule == FillRule::nonzero && active.size() > 2 && steps_of_row(fy);
       const int subs = same ? 1 : (stepped ? 0 : 4);
       for (int sub = 0; sub < subs; ++sub) {
@@ -357,7 +462,7 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         bool in_order = true;
         for (const Edge& e : active) {
           if (!(e.y1 > sy && e.y0 <= sy)) continue;
-          const double x = e.x + (sy - e.y0) * e.slope;
+          const double x = x_at(e, sy);
           in_order = in_order && (n == 0 || xs[n - 1].x < x || (xs[n - 1].x == x && xs[n - 1].order < e.order));
           xs[n++] = {x, e.w, e.order};
         }
@@ -395,6 +500,13 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
       }
     }
     if (marked_to < 0) continue;
+    if (layer.lays_marked()) {
+      // (the rows are those of the store's clip's rectangle)
+      laid = layer.lay_marked(y, {acc.data(), dl.data(), marks, marked_from >> 6, marked_to >> 6, area.x1}) || laid;
+      marked_from = W;
+      marked_to = -1;
+      continue;
+    }
     // The marks in order of x, each word cleared as it is read.
     double run = 0;
     std::int64_t x = -1;
@@ -414,6 +526,8 @@ bool fill_polygons(const Store& store, const Paint& paint, Blend blend, std::spa
         const double c = acc[i] + run;
         acc[i] = 0;
         if (c > 0) runs[count++] = {m, m + 1, c};
+        run += dl[i + 1];
+        dl[i + 1] = 0;
         x = m + 1;
       }
     }

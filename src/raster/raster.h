@@ -100,6 +100,8 @@ struct Run {
   double coverage = 0;
 };
 
+struct RowMarks;
+
 // Runs of rows laid as lay() lays each, with what the paint, the blend and the store decide
 // worked out once for all the rows.
 class RunLayer {
@@ -107,12 +109,18 @@ class RunLayer {
   RunLayer(const Store& store, const Paint& paint, Blend blend);
   // Each run laid over row y.
   void lay(std::int64_t y, std::span<const Run> runs) const;
+  // Whether lay_marked lays rows: a solid paint into a store with no clip.
+  bool lays_marked() const { return marked_; }
+  // A polygon fill's row y laid from its marks (runs.h) as lay() lays the runs they make, where
+  // lays_marked(); true when they made a run.
+  bool lay_marked(std::int64_t y, const RowMarks& row) const;
 
  private:
   const Store& store_;
   const Paint& paint_;
   Blend blend_;
   bool usable_ = false;
+  bool marked_ = false;
   bool constant_ = false;  // a fully covered pixel becomes word_ whatever was there
   std::uint8_t word_[4] = {0, 0, 0, 0};
 };

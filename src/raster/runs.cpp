@@ -3,6 +3,7 @@
 #include "raster/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -194,6 +195,81 @@ void lay_row(const Store& store, const Paint& paint, Blend blend, std::int64_t y
 RunLayer::RunLayer(const Store& store, const Paint& paint, Blend blend)
     : store_(store), paint_(paint), blend_(blend), usable_(usable(store)) {
   constant_ = constant_pixel(paint, blend.op, blend.alpha, store.opaque, word_);
+  marked_ = usable_ && store.clip == nullptr && paint.kind == PaintKind::solid;
+}
+
+bool RunLayer::lay_marked(std::int64_t y, const RowMarks& row) const {
+  std::uint8_t* const px = store_.bytes.data() + static_cast<std::size_t>(y) * store_.width * 4;
+  const bool over = blend_.op == Op::over;
+  const double colour_alpha = paint_.num[3];
+  // The row's lone pixels laid over, gathered and laid in one call at the end (the runs are apart).
+  thread_local std::vector<std::uint8_t*> lone_at;
+  thread_local std::vector<double> lone_k;
+  if (lone_at.size() < store_.width) {
+    lone_at.resize(store_.width);
+    lone_k.resize(store_.width);
+  }
+  std::size_t lone = 0;
+  // Runs of whole pixels that become the word, kept while the next one goes on from its end.
+  std::int64_t word_from = 0, word_to = 0;
+  const auto lay_words = [&] {
+    const std::int64_t count = word_to - word_from;
+    if (count > 4) {
+      fill_pixels(px + word_from * 4, count, word_);
+    } else {
+      for (std::int64_t x = word_from; x < word_to; ++x) std::memcpy(px + x * 4, word_, 4);
+    }
+  };
+  bool any = false;
+  // A run of coverage above 0, as lay_runs lays it, but for a short one laid over, whose pixels
+  // are laid as lone ones (blend_run's step for each, its setting out costing more than the run).
+  const auto run = [&](std::int64_t x0, std::int64_t x1, double coverage) {
+    any = true;
+    const double c = coverage < 1 ? coverage : 1;
+    if (c == 1 && constant_) {
+      if (x0 != word_to) {
+        lay_words();
+        word_from = x0;
+      }
+      word_to = x1;
+      return;
+    }
+    const double k = c * blend_.alpha;
+    if (over && x1 - x0 <= 8 && colour_alpha * k != 255) {
+      for (std::int64_t x = x0; x < x1; ++x) {
+        lone_at[lone] = px + x * 4;
+        lone_k[lone++] = k;
+      }
+      return;
+    }
+    blend_run(store_, paint_, blend_, y, x0, x1, c);
+  };
+  // The marks in order of x, each word cleared as it is read: the whole pixels' coverage between
+  // two marks, each marked pixel's own.
+  double whole = 0;
+  std::int64_t x = 0;
+  for (std::int64_t w = row.first; w <= row.last; ++w) {
+    std::uint64_t bits = row.marks[w];
+    row.marks[w] = 0;
+    for (; bits != 0; bits &= bits - 1) {
+      const std::int64_t m = w * 64 + std::countr_zero(bits);
+      const auto i = static_cast<std::size_t>(m);
+      if (m > x && whole > 0) run(x, m, whole);
+      whole += row.dl[i];
+      row.dl[i] = 0;
+      // (the clip's right edge is the last mark there can be)
+      if (m >= row.end) break;
+      const double c = row.acc[i] + whole;
+      row.acc[i] = 0;
+      if (c > 0) run(m, m + 1, c);
+      whole += row.dl[i + 1];
+      row.dl[i + 1] = 0;
+      x = m + 1;
+    }
+  }
+  lay_words();
+  if (lone > 0) kernels().colour_pixels(lone_at.data(), lone_k.data(), lone, paint_.num.data(), store_.opaque);
+  return any;
 }
 
 void RunLayer::lay(std::int64_t y, std::span<const Run> runs) const {

@@ -55,6 +55,19 @@ inline bool within(const Store& s, std::int64_t y, std::int64_t& x0, std::int64_
   return x0 < x1;
 }
 
+// A row of a polygon fill (polygons.cpp) before its runs are made: for each pixel the coverage of
+// the spans that end in it (acc) and the change of the whole pixels' coverage from it on (dl), with
+// a bit in `marks` (pixel 64 w + i at bit i of word w) for each pixel whose coverage is its own, in
+// words first … last; the changes at a marked pixel and at the one after it are read at its mark
+// (the whole pixels after a span's first pixel begin at the next), and the mark at `end` (the
+// clip's right edge) is the last read.
+struct RowMarks {
+  double* acc;
+  double* dl;
+  std::uint64_t* marks;
+  std::int64_t first, last, end;
+};
+
 // Blends the paint, times coverage c and the global alpha, into pixels x0 <= x < x1 of row y.
 void blend_run(const Store& s, const Paint& p, Blend blend, std::int64_t y, std::int64_t x0, std::int64_t x1,
                double c);

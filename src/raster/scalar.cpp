@@ -62,6 +62,10 @@ void lay_runs(const RowRuns& r, std::int64_t y, std::span<const Run> runs) {
   });
 }
 
+void colour_pixels(std::uint8_t* const* at, const double* k, std::size_t n, const double* c, bool opaque) {
+  for (std::size_t i = 0; i < n; ++i) composite(at[i], c[0] * k[i], c[1] * k[i], c[2] * k[i], c[3] * k[i], Op::over, opaque);
+}
+
 bool colour_dots(const MarkedRows& rows, const double* n, double k, bool opaque) {
   MarkedPixels dots(rows);
   bool laid = false;
@@ -143,6 +147,7 @@ void put_scalar_kernels(RowKernels& k) {
        .fill_words = fill_words,
        .colour_run = colour_run,
        .lay_runs = lay_runs,
+       .colour_pixels = colour_pixels,
        .colour_dots = colour_dots,
        .gradient_run = sample_run,
        .radial_runs_ahead = nullptr,

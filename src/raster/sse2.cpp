@@ -66,6 +66,11 @@ void lay_runs_sse2(const RowRuns& r, std::int64_t y, std::span<const Run> runs) 
   lay_runs_with(r, y, runs, [&](std::uint8_t* px, double k) { over(px, one, k, opaque); });
 }
 
+void colour_pixels_sse2(std::uint8_t* const* at, const double* k, std::size_t n, const double* colour, bool opaque) {
+  const Pairs one = pairs_at(colour);
+  for (std::size_t i = 0; i < n; ++i) over(at[i], one, k[i], opaque);
+}
+
 bool colour_dots_sse2(const MarkedRows& rows, const double* colour, double k, bool opaque) {
   const Pairs one = pairs_at(colour);
   MarkedPixels dots(rows);
@@ -345,6 +350,7 @@ void put_sse2_kernels(RowKernels& k) {
   k.fill_words = fill_words_sse2;
   k.colour_run = colour_run_sse2;
   k.lay_runs = lay_runs_sse2;
+  k.colour_pixels = colour_pixels_sse2;
   k.colour_dots = colour_dots_sse2;
   k.gradient_run = gradient_run_sse2;
   k.concentric_indices = concentric_indices_sse2;

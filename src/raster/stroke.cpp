@@ -8,8 +8,9 @@
 // gets the join; where it turns towards it, the two offset segments meet where they cross, or,
 // where their crossing lies beyond either's half length, through the point itself, which leaves a
 // small loop inside the stroke. Either way every place the stroke covers winds the same way one
-// or more times, and the nonzero rule paints it once: the outline costs two edges a segment and a
-// row meets only the edges of the outline's sides it crosses.
+// or more times, and the nonzero rule paints it once: the fill takes each run of the outline's
+// sides going one way down or up as one edge, so a row meets an edge where it crosses a side of
+// the stroke.
 #include <algorithm>
 #include <cmath>
 #include <numbers>

@@ -2,12 +2,14 @@
 // plainly: each pixel row's four sub-rows, every edge's crossing with each, the spans where the
 // winding is not zero and each pixel's share of their length. The shapes are the ones whose row
 // walk is hardest: many edges beginning on one row (a zigzag's teeth, both sides of a stroke) in
-// an order far from their order along the row, crossing each other, overlapping.
+// an order far from their order along the row, crossing each other, overlapping; sides that go on
+// the same way taken as one edge that bends within rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +76,16 @@ std::vector<double> zigzag(double left, double right, double top, double bottom,
   return out;
 }
 
+// A circle of n sides about (x, y).
+std::vector<double> circle(double x, double y, double r, int n) {
+  std::vector<double> out;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n;
+    out.insert(out.end(), {x + r * std::cos(a), y + r * std::sin(a)});
+  }
+  return out;
+}
+
 // A bar from the store's top to its bottom, `thick` across, leaning by `lean` pixels over its
 // height; wound the other way when `back`.
 std::vector<double> bar(double x, double lean, double thick, bool back = false) {
@@ -117,6 +129,26 @@ TEST(RasterPolygons, ShapesWithManyEdgesBeginningOnOneRowFillAsTheRuleWorkedOutP
       {"bars past the store's left and right sides", {bar(-3.4, 2.6, 9), bar(-30, 10, 45.3), bar(290.6, 14, 15),
                                                       bar(299.2, -0.9, 1.5)}},
       {"a steep zigzag, its teeth beginning at the top and bottom", {zigzag(2.3, 290, -1.5, 84.2, 12, 3.3)}},
+      // Edges of many sides: a curve cut finely; upright sides under a row high one after another
+      // along the row (a row's sub-rows meet other sides, each upright); a side that bends across
+      // the other within each row, in order with it at the row's middle and its first and last
+      // sub-rows but not at the second (a rectangle beside it, so that its rows are more than the
+      // two edges)
+      {"a circle of 900 sides", {circle(150.3, 41.7, 38.2, 900)}},
+      {"a staircase of steps under a row high", {[] {
+         std::vector<double> out;
+         for (int k = 0; 5 + 0.3 * (k + 1) <= 75; ++k)
+           out.insert(out.end(), {10 + 0.7 * k, 5 + 0.3 * k, 10 + 0.7 * k, 5 + 0.3 * (k + 1)});
+         out.insert(out.end(), {250, out.back(), 250, 5});
+         return out;
+       }()}},
+      {"a band whose side bends across the other within each row", {[] {
+         std::vector<double> out;
+         for (int y = 10; y < 70; ++y) out.insert(out.end(), {20, static_cast<double>(y), 80, y + 0.375, 20, y + 0.625});
+         out.insert(out.end(), {20, 70, 60, 70, 60, 10});
+         return out;
+       }(),
+       {150, 5, 180, 5, 180, 78, 150, 78}}},
   };
   for (const Shape& c : cases) {
     std::vector<double> points, sizes;
