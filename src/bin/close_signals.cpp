@@ -53,6 +53,8 @@ std::atomic<int> user_writes{0};
 std::atomic<const char*> said_if_ended{nullptr};
 std::atomic<Clock::rep> last_write_ended{0};
 sem_t woken;
+// Whether this thread is the watch: its own writes (what it keeps) say nothing of the window's.
+thread_local bool on_the_watch = false;
 std::atomic<bool> watch_running{false};
 
 // What the watch keeps first, and whether it has.
@@ -153,6 +155,7 @@ void watch() {
   sigemptyset(&closing);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&closing, signal);
   pthread_sigmask(SIG_BLOCK, &closing, nullptr);
+  on_the_watch = true;
   for (;;) {
     while (sem_wait(&woken) != 0) {
     }
@@ -227,7 +230,7 @@ UserFileWrite::UserFileWrite(const std::filesystem::path& path) {
 UserFileWrite::~UserFileWrite() {
   said_if_ended.store(said_before_);
   // The writer's thread answered: one stuck elsewhere is found so a moment later.
-  window_answers();
+  if (!on_the_watch) window_answers();
   last_write_ended.store(Clock::now().time_since_epoch().count());
   user_writes.fetch_sub(1);
 }

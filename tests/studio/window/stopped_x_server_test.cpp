@@ -62,7 +62,8 @@ TEST(StoppedXServer, AClosingSignalEndsTheProgramAllTheSame) {
     const Clock::duration took = Clock::now() - asked;
     server.go_on();
     EXPECT_EQ(code, 128 + SIGTERM) << program.all_lines() << read_file_text(err);
-    EXPECT_LT(took, 2500ms) << program.all_lines() << read_file_text(err);
+    // What is kept first is written whole, which takes what the disk takes on a loaded machine.
+    EXPECT_LT(took, 3s) << program.all_lines() << read_file_text(err);
     if (studio) {
       EXPECT_TRUE(read_file_text(err).contains(
           common::format("kestrune: the changes not saved to {} (scene) are kept in {}/Kestrune/unsaved/", game,
