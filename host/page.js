@@ -181,7 +181,10 @@
 
   const hasOwn = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
   const camel = (name) => name.replace(/-([a-z])/g, (m, c) => c.toUpperCase());
-  const dashed = (key) => key.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
+  // (a custom property's name is kept as written; a name in lower case already is kept as it is
+  // without the pattern's replace and its closure)
+  const dashed = (name) =>
+    name.startsWith("--") || name.toLowerCase() === name ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
   const DATA = "data-";
   const CLASS = "class";
   const CLICK = "click";
@@ -308,6 +311,34 @@
       return true;
     },
   };
+  // An element's own declarations, [name, value, …] in the order they apply.
+  // (kept with the style's entries until it is written again: read, never changed)
+  function ownDeclarations(style) {
+    if (!style) return [];
+    const stored = style.__p;
+    const declared = stored ? stored[DECLARED] : undefined;
+    if (declared !== undefined && declared !== null) return declared;
+    const out = [];
+    // The style attribute stores a property both as a script field and as a __p entry; a script
+    // that later sets or empties the field (style.display = "none", or "") must win over what
+    // the attribute said, so a __p entry gives way to a field of the same property.
+    // (an element's style holds a field or two: a list to look in, not a set)
+    const fields = [];
+    for (const key of Object.keys(style)) {
+      if (key === "__p") continue;
+      const v = style[key];
+      if (typeof v !== "string" && typeof v !== "number") continue;
+      const name = dashed(key);
+      fields.push(name);
+      if (String(v) !== "") out.push(name, String(v));
+    }
+    if (stored) {
+      for (const key of Object.keys(stored)) if (!fields.includes(key)) out.push(key.toLowerCase(), stored[key]);
+      stored[DECLARED] = out;
+    }
+    return out;
+  }
+
   // Whether a style holds no declaration yet.
   function unwritten(style) {
     if (Object.keys(style).length !== 1) return false; // its __p alone
@@ -1595,6 +1626,7 @@
     CHANGED,
     PLACING,
     DECLARED,
+    ownDeclarations,
     doc,
     El,
     Canvas,
