@@ -115,18 +115,10 @@
     box.p = prev.p;
     box.b = prev.b;
     const ph = box.p[1] + box.p[3] + box.b[1] + box.b[3];
-    const room = avail - marH(box);
-    if (lineW + ph > room) {
-      // One word wider than the room it has (a damage number pressed against its holder's side):
-      // as wide as that room, as arrangeNow makes a box that shrinks, its word on its one line
-      // set out in it (no break shortens one word).
-      if (words.length !== 1 || !arrangeOneLine(run, box, Math.max(0, Math.max(0, room) - ph)) || run.h !== old.h) {
-        return false;
-      }
-      box.w = Math.max(0, room);
-      box.h = prev.h;
-      return true;
-    }
+    // (one word wider than the room it has, a damage number pressed against its holder's side, is
+    // as wide as its word, as arrangeNow makes a box that shrinks no narrower than its narrowest:
+    // it overflows the room; more words are broken into lines there)
+    if (lineW + ph > avail - marH(box) && words.length !== 1) return false;
     if (!(oneWordLine(run, box, words) || arrangeOneLine(run, box, lineW)) || run.h !== old.h) return false;
     box.w = lineW + ph;
     box.h = prev.h;

@@ -684,6 +684,11 @@
         $("lh").style.width = "580px";
       }, "67890123456"],
       ["of two words", () => {}, "67 and 8"],
+      ["of two words, pressed so it breaks at its widest word", () => ($("lh").style.width = "580px"), "6789012 and 3"],
+      ["centred with padding and a border, longer so it overflows", () => {
+        $("l1").style.cssText += "; text-align: center; padding: 3px 5px; border: 2px solid #fa0";
+        $("lh").style.width = "580px";
+      }, "67890123456"],
       ["in letters the font lacks", () => {}, "\u2603\u20ac9\u{1F600}"],
       ["beside another label of another font", () => ($("l0").style.fontSize = "15px"), "6789"]].map(([how, prep, text]) =>
       [`a label set out and moved, then its text changed ${how}`, inFrames(() => {
