@@ -20,7 +20,7 @@
   if (!parts || !parts.keeping) return; // nothing kept: the page has no overlay
   const { lookOf, lower } = parts.styles;
   const { Arranged, arrangedWithInputs, BoxEntry, LineStart, NO_ENTRIES, oneLineOf, TextEntry } = parts.boxes;
-  const { ANY_WIDTH, heightFor, marH, maxW, textOf, word, wordsOf } = parts.measures;
+  const { ANY_WIDTH, heightFor, marH, shrunkAlike, textOf, word, wordsOf } = parts.measures;
   const { placedAlike, restyledAs } = parts.keeping;
 
   // ---- Arranging a box (arrange) and measuring it (measure) ------------------------------------------------
@@ -57,11 +57,12 @@
       return;
     }
     // A box that shrinks to its content is as wide as its widest content where that fits the
-    // width available: arranged with another width that it fitted, and fitting this one, it comes
-    // out the same (an absolutely placed label moved along its holder, whose width available is
-    // what its left leaves). Its record stays the one it was arranged with.
+    // width available, and as its narrowest where that is all the room holds: arranged with
+    // another width that came to the same, it comes out the same (an absolutely placed label
+    // moved along its holder, whose width available is what its left leaves). Its record stays
+    // the one it was arranged with.
     if (was !== null && shrink && was.shrink && arrangedWithInputs(was, was.avail, cbW, h, shrink, box.hFix, box.wFix) &&
-        maxW(box, cbW) + marH(box) <= Math.min(avail, was.avail)) {
+        shrunkAlike(box, cbW, avail, was.avail)) {
       box.w = was.w;
       box.h = was.h;
       return;

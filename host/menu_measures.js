@@ -323,6 +323,14 @@
   // in one word), its widest box and its own width; none known for a flex box, a grid or a table
   // (0: such a box is as wide as its room). Worked out only for a box its room can't hold.
   function minW(box, cbW) {
+    if (box.minFor === cbW) return box.minW;
+    const w = minWidth(box, cbW);
+    box.minFor = cbW;
+    box.minW = w;
+    return w;
+  }
+
+  function minWidth(box, cbW) {
     const s = box.st;
     if (box.edgesFor !== cbW && box.edgesFor !== ANY_WIDTH) edges(box, cbW);
     const pad = box.p;
@@ -343,6 +351,17 @@
       }
     }
     return s["max-width"] === undefined && s["min-width"] === undefined ? content + extra : clampW(box, content + extra, cbW);
+  }
+
+  // Whether a box that shrinks to its content comes to the same width given either of two widths
+  // available, a and b (a label moved along its holder): its widest content fits both, or neither
+  // holds more than its narrowest (a word pressed against its holder's side, as wide as itself).
+  function shrunkAlike(box, cbW, a, b) {
+    const m = marH(box);
+    const most = maxW(box, cbW);
+    if (most + m <= (a < b ? a : b)) return true;
+    const room = (a > b ? a : b) - m;
+    return room < most && room <= minW(box, cbW);
   }
 
   // Min-content width of a line run in the block `box`: its widest piece no break is found in, as
@@ -576,6 +595,6 @@
   parts.measures = Object.freeze({
     ANY_WIDTH, BORDER_COLOURS, borderBox, cellsOf, clampW, edges, edgesOf, fixedEdges, gapOf, gridCols, hasHeight,
     hasWidth, heightFor, holdsShare, isRow, letterList, letters, marH, marV, maxW, minW, padH, padV, readsWidth, rowsOf, sharesHeight,
-    sizedStyle, sizeOf, tableWidths, textOf, word, wordsOf,
+    shrunkAlike, sizedStyle, sizeOf, tableWidths, textOf, word, wordsOf,
   });
 })(this);
