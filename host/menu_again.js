@@ -17,7 +17,7 @@
   if (!parts || !parts.flex) return; // no flex: the page has no overlay
   const { len } = parts.styles;
   const { Arranged, arrangedWithInputs, lineOf, paints } = parts.boxes;
-  const { ANY_WIDTH, borderBox, clampW, edges, gridCols, holdsShare, isRow, marH, maxW, padH, padV, sizeOf } =
+  const { ANY_WIDTH, borderBox, clampW, edges, gridCols, holdsShare, isRow, marH, maxW, minW, padH, padV, sizeOf } =
     parts.measures;
   const { placedAlike, sameList } = parts.keeping;
   const { arrange, arrangeWith, breakLines, measure, placeBlockKids } = parts.lines;
@@ -40,7 +40,13 @@
     if (w === null) {
       const own = s.width === undefined ? null : sizeOf(box, "width", cbW, ph);
       if (own !== null) w = own;
-      else if (shrink || box.atom || box.display === "table") w = Math.min(maxW(box, cbW), avail - (m[1] + m[3]));
+      else if (shrink || box.atom || box.display === "table") {
+        // As wide as its content where the room holds that, else as the room but no narrower than
+        // its narrowest (a word pressed against its holder's side overflows it), as in a browser.
+        const room = avail - (m[1] + m[3]);
+        const most = maxW(box, cbW);
+        w = most <= room ? most : Math.max(minW(box, cbW), room);
+      }
       else w = Math.max(0, avail - (m[1] + m[3]));
       if (s["max-width"] !== undefined || s["min-width"] !== undefined) w = clampW(box, w, cbW);
     }

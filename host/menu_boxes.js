@@ -113,6 +113,8 @@
     maxForBefore: undefined,
     maxWBefore: 0,
     maxContentBefore: null,
+    minFor: undefined, // the containing width the min-content width was worked out for
+    minW: 0,
     abs: NO_BOXES, // the absolutely placed boxes it holds (a list of its own from the first, holdAbs)
     escaping: NO_BOXES, // absolutely placed boxes below it that a box above it holds
     items: null, // a flex or grid container's items, once made

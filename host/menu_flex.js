@@ -18,7 +18,7 @@
   if (!parts || !parts.lines) return; // no lines: the page has no overlay
   const { lenOf, lookOf, lower, pixelsOr } = parts.styles;
   const { GroupArranged, itemsOf, NO_EDGES, Placed, RowArranged } = parts.boxes;
-  const { ANY_WIDTH, cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marH, marV, maxW, rowsOf,
+  const { ANY_WIDTH, cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marH, marV, maxW, rowsOf, shrunkAlike,
     tableWidths } = parts.measures;
   const { sameList } = parts.keeping;
   const { arrange, arrangeAtHeight, bottomOf, FLEX_SLACK, lineAgainAt, lineEnd, measure, topOf } = parts.lines;
@@ -539,8 +539,8 @@
     const was = a.arrangedWith;
     const avail = pw - (left || 0);
     // (arrange's answers for a box that shrinks, arranged last with the same inputs but its width
-    // available: that width again, or one its widest content fits as it fitted the one before)
-    if (avail !== was.avail && !(maxW(a, pw) + marH(a) <= Math.min(avail, was.avail))) return false;
+    // available: that width again, or one it comes to the same width in, shrunkAlike)
+    if (avail !== was.avail && !shrunkAlike(a, pw, avail, was.avail)) return false;
     a.w = was.w;
     a.h = was.h;
     placeLoose(a, s, left, top, b);

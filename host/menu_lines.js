@@ -20,7 +20,7 @@
   if (!parts || !parts.keeping) return; // nothing kept: the page has no overlay
   const { lookOf, lower } = parts.styles;
   const { Arranged, arrangedWithInputs, BoxEntry, LineStart, NO_ENTRIES, oneLineOf, TextEntry } = parts.boxes;
-  const { ANY_WIDTH, heightFor, marH, maxW, textOf, word, wordsOf } = parts.measures;
+  const { ANY_WIDTH, heightFor, marH, shrunkAlike, textOf, word, wordsOf } = parts.measures;
   const { placedAlike, restyledAs } = parts.keeping;
 
   // ---- Arranging a box (arrange) and measuring it (measure) ------------------------------------------------
@@ -57,11 +57,12 @@
       return;
     }
     // A box that shrinks to its content is as wide as its widest content where that fits the
-    // width available: arranged with another width that it fitted, and fitting this one, it comes
-    // out the same (an absolutely placed label moved along its holder, whose width available is
-    // what its left leaves). Its record stays the one it was arranged with.
+    // width available, and as its narrowest where that is all the room holds: arranged with
+    // another width that came to the same, it comes out the same (an absolutely placed label
+    // moved along its holder, whose width available is what its left leaves). Its record stays
+    // the one it was arranged with.
     if (was !== null && shrink && was.shrink && arrangedWithInputs(was, was.avail, cbW, h, shrink, box.hFix, box.wFix) &&
-        maxW(box, cbW) + marH(box) <= Math.min(avail, was.avail)) {
+        shrunkAlike(box, cbW, avail, was.avail)) {
       box.w = was.w;
       box.h = was.h;
       return;
@@ -115,18 +116,10 @@
     box.p = prev.p;
     box.b = prev.b;
     const ph = box.p[1] + box.p[3] + box.b[1] + box.b[3];
-    const room = avail - marH(box);
-    if (lineW + ph > room) {
-      // One word wider than the room it has (a damage number pressed against its holder's side):
-      // as wide as that room, as arrangeNow makes a box that shrinks, its word on its one line
-      // set out in it (no break shortens one word).
-      if (words.length !== 1 || !arrangeOneLine(run, box, Math.max(0, Math.max(0, room) - ph)) || run.h !== old.h) {
-        return false;
-      }
-      box.w = Math.max(0, room);
-      box.h = prev.h;
-      return true;
-    }
+    // (one word wider than the room it has, a damage number pressed against its holder's side, is
+    // as wide as its word, as arrangeNow makes a box that shrinks no narrower than its narrowest:
+    // it overflows the room; more words are broken into lines there)
+    if (lineW + ph > avail - marH(box) && words.length !== 1) return false;
     if (!(oneWordLine(run, box, words) || arrangeOneLine(run, box, lineW)) || run.h !== old.h) return false;
     box.w = lineW + ph;
     box.h = prev.h;

@@ -317,6 +317,82 @@
     return s["max-width"] === undefined && s["min-width"] === undefined ? content + extra : clampW(box, content + extra, cbW);
   }
 
+  // Min-content width, border box: what a box that shrinks to its content is no narrower than
+  // however little room it has (a word pressed against its holder's side overflows it, as in a
+  // browser). A block's, from its widest word or piece its lines don't break (no break is found
+  // in one word), its widest box and its own width; none known for a flex box, a grid or a table
+  // (0: such a box is as wide as its room). Worked out only for a box its room can't hold.
+  function minW(box, cbW) {
+    if (box.minFor === cbW) return box.minW;
+    const w = minWidth(box, cbW);
+    box.minFor = cbW;
+    box.minW = w;
+    return w;
+  }
+
+  function minWidth(box, cbW) {
+    const s = box.st;
+    if (box.edgesFor !== cbW && box.edgesFor !== ANY_WIDTH) edges(box, cbW);
+    const pad = box.p;
+    const border = box.b;
+    const extra = pad[1] + pad[3] + border[1] + border[3];
+    const own = s.width === undefined ? null : sizeOf(box, "width", cbW, extra);
+    if (own !== null) return clampW(box, own, cbW);
+    let content = 0;
+    if (box.atom) {
+      content = box.canvas ? 0 : s.fs * 1.3;
+    } else if (box.display === "flex" || box.display === "grid" || box.display === "table") {
+      return 0;
+    } else {
+      const kids = box.kids;
+      for (let k = 0; k < kids.length; k++) {
+        const kid = kids[k];
+        content = Math.max(content, kid.run ? runMinW(kid, box, cbW) : minW(kid, cbW) + marH(kid));
+      }
+    }
+    return s["max-width"] === undefined && s["min-width"] === undefined ? content + extra : clampW(box, content + extra, cbW);
+  }
+
+  // Whether a box that shrinks to its content comes to the same width given either of two widths
+  // available, a and b (a label moved along its holder): its widest content fits both, or neither
+  // holds more than its narrowest (a word pressed against its holder's side, as wide as itself).
+  function shrunkAlike(box, cbW, a, b) {
+    const m = marH(box);
+    const most = maxW(box, cbW);
+    if (most + m <= (a < b ? a : b)) return true;
+    const room = (a > b ? a : b) - m;
+    return room < most && room <= minW(box, cbW);
+  }
+
+  // Min-content width of a line run in the block `box`: its widest piece no break is found in, as
+  // its lines are broken (before a word or a box, where its text and the block's wrap; a text
+  // kept as written, or one that doesn't wrap, whole).
+  function runMinW(run, box, cbW) {
+    const blockWraps = textOf(box.st).wraps;
+    let widest = 0;
+    const items = run.items;
+    for (let n = 0; n < items.length; n++) {
+      const it = items[n];
+      if (it.kind === "br") continue;
+      if (it.kind === "box") {
+        widest = Math.max(widest, minW(it.box, cbW) + marH(it.box));
+        continue;
+      }
+      const text = textOf(it.st);
+      const words = wordsOf(it.text, it.st);
+      const whole = text.pre || !(blockWraps && text.wraps);
+      let piece = 0;
+      for (let p = 0; p < words.length; p++) {
+        const wd = words[p];
+        if (wd === null) continue;
+        if (whole) piece += wd.width;
+        else if (wd.text !== " ") widest = Math.max(widest, wd.width);
+      }
+      widest = Math.max(widest, piece);
+    }
+    return widest;
+  }
+
   // Whether a style's max-content width reads its containing width: its margins, paddings or
   // borders, widths or column gap hold a percentage. Kept with the style.
   function readsWidth(s) {
@@ -518,7 +594,7 @@
 
   parts.measures = Object.freeze({
     ANY_WIDTH, BORDER_COLOURS, borderBox, cellsOf, clampW, edges, edgesOf, fixedEdges, gapOf, gridCols, hasHeight,
-    hasWidth, heightFor, holdsShare, isRow, letterList, letters, marH, marV, maxW, padH, padV, readsWidth, rowsOf, sharesHeight,
-    sizedStyle, sizeOf, tableWidths, textOf, word, wordsOf,
+    hasWidth, heightFor, holdsShare, isRow, letterList, letters, marH, marV, maxW, minW, padH, padV, readsWidth, rowsOf, sharesHeight,
+    shrunkAlike, sizedStyle, sizeOf, tableWidths, textOf, word, wordsOf,
   });
 })(this);

@@ -896,10 +896,6 @@
     }
   }
 
-  // (a name in lower case already is kept as it is without the pattern's replace and its closure)
-  const dashed = (name) =>
-    isCustom(name) || name.toLowerCase() === name ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
-
   // The rules that match an element, in the order they apply.
   function matchedRules(el) {
     if (!sheet) sheet = readSheet();
@@ -1013,7 +1009,7 @@
     return withFont(s, parent);
   }
 
-  const DECLARED = KRHost.DECLARED; // where a style's declarations read are kept (host/page.js)
+  const ownDeclarations = KRHost.ownDeclarations; // an element's own declarations (host/page.js)
 
   // An element's own declaration of a place property (PLACING, whose names are their fields'), as
   // ownDeclarations reads it from its inline style `style`, or undefined: its field where that is
@@ -1026,34 +1022,6 @@
       return text === "" ? undefined : text;
     }
     return style.__p[name];
-  }
-
-  // An element's own declarations, [name, value, …] in the order they apply.
-  // (kept with the style's entries until it is written again, host/page.js: read, never changed)
-  function ownDeclarations(style) {
-    if (!style) return [];
-    const stored = style.__p;
-    const declared = stored ? stored[DECLARED] : undefined;
-    if (declared !== undefined && declared !== null) return declared;
-    const out = [];
-    // The style attribute stores a property both as a script field and as a __p entry; a script
-    // that later sets or empties the field (style.display = "none", or "") must win over what
-    // the attribute said, so a __p entry gives way to a field of the same property.
-    // (an element's style holds a field or two: a list to look in, not a set)
-    const fields = [];
-    for (const key of Object.keys(style)) {
-      if (key === "__p") continue;
-      const v = style[key];
-      if (typeof v !== "string" && typeof v !== "number") continue;
-      const name = dashed(key);
-      fields.push(name);
-      if (String(v) !== "") out.push(name, String(v));
-    }
-    if (stored) {
-      for (const key of Object.keys(stored)) if (!fields.includes(key)) out.push(key.toLowerCase(), stored[key]);
-      stored[DECLARED] = out;
-    }
-    return out;
   }
 
   // The style with its font size, and letter spacing, read in pixels against the parent's.

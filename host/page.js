@@ -181,10 +181,15 @@
 
   const hasOwn = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
   const camel = (name) => name.replace(/-([a-z])/g, (m, c) => c.toUpperCase());
-  const dashed = (key) => key.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
+  // (a custom property's name is kept as written; a name in lower case already is kept as it is
+  // without the pattern's replace and its closure)
+  const dashed = (name) =>
+    name.startsWith("--") || name.toLowerCase() === name ? name : name.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase());
   const DATA = "data-";
   const CLASS = "class";
   const CLICK = "click";
+  const CSS_TEXT = "cssText";
+  const STYLE_ATTR = "style";
 
   // (what every text node starts with, on the prototype: a field first set costs, and a label's
   // text written every frame makes a node)
@@ -258,6 +263,12 @@
   // CSS names. Assigning a field bumps only when the value changes. Its element is kept out of
   // sight of the fields (not enumerable).
   const StyleP = {
+    get cssText() {
+      return styleText(this);
+    },
+    set cssText(text) {
+      writeCssText(this.__el.__inline, text);
+    },
     setProperty(name, value) {
       const stored = this.__p;
       const key = String(name);
@@ -293,6 +304,10 @@
   const styleTrap = {
     set(target, key, value) {
       if (target[key] !== value) {
+        if (key === CSS_TEXT) {
+          writeCssText(target, value);
+          return true;
+        }
         target[key] = value;
         target.__p[DECLARED] = null;
         // (bump and mark without their calls: a style mark holds no child list's or text's change)
@@ -308,11 +323,81 @@
       return true;
     },
   };
-  // Whether a style holds no declaration yet.
-  function unwritten(style) {
-    if (Object.keys(style).length !== 1) return false; // its __p alone
-    for (const name in style.__p) return false; // (its names only: a symbol is none)
-    return true;
+  // An element's own declarations, [name, value, …] in the order they apply.
+  // (kept with the style's entries until it is written again: read, never changed)
+  function ownDeclarations(style) {
+    if (!style) return [];
+    const stored = style.__p;
+    const declared = stored ? stored[DECLARED] : undefined;
+    if (declared !== undefined && declared !== null) return declared;
+    const out = [];
+    // The style attribute stores a property both as a script field and as a __p entry; a script
+    // that later sets or empties the field (style.display = "none", or "") must win over what
+    // the attribute said, so a __p entry gives way to a field of the same property.
+    // (an element's style holds a field or two: a list to look in, not a set)
+    const fields = [];
+    for (const key of Object.keys(style)) {
+      if (key === "__p") continue;
+      const v = style[key];
+      if (typeof v !== "string" && typeof v !== "number") continue;
+      const name = dashed(key);
+      fields.push(name);
+      if (String(v) !== "") out.push(name, String(v));
+    }
+    if (stored) {
+      for (const key of Object.keys(stored)) if (!fields.includes(key)) out.push(key.toLowerCase(), stored[key]);
+      stored[DECLARED] = out;
+    }
+    return out;
+  }
+
+  // Writes a style's text (its cssText, or its element's style attribute): its declarations are
+  // replaced by the text's, and its element is marked in the properties whose values changed.
+  function writeStyle(style, text) {
+    const el = style.__el;
+    const stored = style.__p;
+    const old = ownDeclarations(style);
+    for (const key of Object.keys(style)) if (key !== "__p") delete style[key];
+    for (const key of Object.keys(stored)) delete stored[key];
+    // The declarations the overlay reads are the text's, noted here as they are read, where its
+    // names read back as written (lower case, each once) and its values are not empty.
+    let declared = [];
+    for (const piece of text.split(";")) {
+      const colon = piece.indexOf(":");
+      const prop = colon < 0 ? "" : piece.slice(0, colon).trim();
+      if (prop === "") continue;
+      const v = piece.slice(colon + 1).trim();
+      style[camel(prop)] = v;
+      stored[prop] = v;
+      if (declared === null) continue;
+      const first = prop.charCodeAt(0);
+      const digit = first >= 48 && first <= 57; // (a name like an index would be listed first)
+      if (v === "" || prop.toLowerCase() !== prop || digit || declared.includes(prop)) declared = null;
+      else declared.push(prop, v);
+    }
+    stored[DECLARED] = declared;
+    const now = ownDeclarations(style);
+    let what = 0;
+    for (let k = 0; k < old.length; k += 2) if (valueIn(now, old[k]) !== old[k + 1]) what |= styleMark(old[k]);
+    for (let k = 0; k < now.length; k += 2) if (valueIn(old, now[k]) !== now[k + 1]) what |= styleMark(now[k]);
+    if (what !== 0) bump(el, what);
+  }
+  // Writes a style's cssText: its element then has a style attribute, empty or not.
+  function writeCssText(style, text) {
+    writeStyle(style, String(text));
+    style.__el.attrs[STYLE_ATTR] = "";
+  }
+  // The value a name has in a list of declarations, or undefined.
+  function valueIn(decls, name) {
+    for (let k = 0; k < decls.length; k += 2) if (decls[k] === name) return decls[k + 1];
+    return undefined;
+  }
+  // A style's declarations as text, as its cssText reads.
+  function styleText(style) {
+    const decls = ownDeclarations(style);
+    let out = "";
+    for (let k = 0; k < decls.length; k += 2) out += (k ? " " : "") + decls[k] + ": " + decls[k + 1] + ";";
+    return out;
   }
   // (the Style under the proxy kept with the element, __inline, for the overlay to read the
   // place of a label moved every frame without the proxy's lookups)
@@ -440,27 +525,8 @@
         this.classList.a = splitWords(text);
       } else if (key.startsWith(DATA)) {
         this.dataset[camel(key.slice(DATA.length))] = text;
-      } else if (key === "style") {
-        const style = this.style;
-        const stored = style.__p;
-        // A style first written by its attribute (as markup and most scripts write one): the
-        // declarations the overlay reads are the attribute's, noted here as they are read, where
-        // its names read back as written (lower case, each once) and its values are not empty.
-        let declared = unwritten(style) ? [] : null;
-        for (const piece of text.split(";")) {
-          const colon = piece.indexOf(":");
-          if (colon < 1) continue;
-          const prop = piece.slice(0, colon).trim();
-          const v = piece.slice(colon + 1).trim();
-          style[camel(prop)] = v;
-          stored[prop] = v;
-          if (declared === null) continue;
-          const first = prop.charCodeAt(0);
-          const digit = first >= 48 && first <= 57; // (a name like an index would be listed first)
-          if (v === "" || prop.toLowerCase() !== prop || digit || declared.includes(prop)) declared = null;
-          else declared.push(prop, v);
-        }
-        stored[DECLARED] = declared;
+      } else if (key === STYLE_ATTR) {
+        writeStyle(this.__inline, text);
       }
     },
     getAttribute(name) {
@@ -469,6 +535,11 @@
       if (key.startsWith(DATA)) {
         const field = camel(key.slice(DATA.length));
         return hasOwn(this.dataset, field) ? String(this.dataset[field]) : null;
+      }
+      if (key === STYLE_ATTR) {
+        // (what the style holds as its cssText reads, as a script may have written it since)
+        const text = styleText(this.__inline);
+        if (text !== "") return text;
       }
       return key in this.attrs ? this.attrs[key] : null;
     },
@@ -481,6 +552,7 @@
       bump(this, CHANGED.MATCH);
       if (key === MEDIA && this.tagName === STYLE_TAG) sheetVersion++;
       if (key === CLASS) this.classList.a = [];
+      else if (key === STYLE_ATTR) writeStyle(this.__inline, "");
       else if (key.startsWith(DATA)) delete this.dataset[camel(key.slice(DATA.length))];
     },
     focus() {
@@ -1062,7 +1134,7 @@
     let out = "<" + name;
     if (node.classList.a.length) out += ' class="' + escAttr(node.classList.a.join(" ")) + '"';
     for (const key of Object.keys(node.attrs)) {
-      if (key !== CLASS) out += " " + key + '="' + escAttr(node.attrs[key]) + '"';
+      if (key !== CLASS) out += " " + key + '="' + escAttr(node.getAttribute(key)) + '"';
     }
     for (const key of Object.keys(node.dataset)) {
       const attr = DATA + dashed(key);
@@ -1595,6 +1667,7 @@
     CHANGED,
     PLACING,
     DECLARED,
+    ownDeclarations,
     doc,
     El,
     Canvas,

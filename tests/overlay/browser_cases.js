@@ -46,6 +46,10 @@ body { margin: 0 }
 #c12 .wc > div { width: 60px; height: 10px }
 #c12 .ws { display: flex; flex-wrap: wrap; width: 160px; height: 120px; margin-top: 6px }
 #c12 .ws > div { width: 50px }
+/* c15: labels pressed against their holder's right side, boxes standing for their words */
+#c15 .hold { position: relative; width: 200px; height: 64px; padding: 2px; border: 1px solid #000 }
+#c15 .lab { position: absolute; padding: 2px 5px; font-size: 0; line-height: 0 }
+#c15 .wd { display: inline-block; height: 10px }
 #menu { position: absolute; inset: 0; display: flex; flex-direction: column; align-items: center; justify-content: center }
 #menu .title { width: 300px; height: 40px; margin-bottom: 20px; font-size: 32px; color: #fff }
 #menu .item { width: 200px; height: 32px; margin: 6px 0; padding: 0 8px; border: 2px solid #888; font-size: 16px }
@@ -125,6 +129,14 @@ body { margin: 0 }
   <div id="y4" style="width: 60px"><div id="y5" style="height: 100%; min-height: 3px"></div><div id="y6" style="height: 40%"><div style="height: 12px"></div></div></div>
   <div id="y7" style="width: 80px; height: 20px"><div id="y8" style="width: 50%; height: 50%"><div id="y9" style="height: 50%"></div></div></div>
 </section>
+<section class="case" id="c15"><div class="hold">
+  <div class="lab" id="x1" style="left: 174px; top: 0"><span class="wd" id="x2" style="width: 60px"></span></div>
+  <div class="lab" id="x3" style="left: 174px; top: 16px; text-align: center"><span class="wd" id="x4" style="width: 60px"></span></div>
+  <div class="lab" id="x5" style="left: 174px; top: 32px; text-align: right"><span class="wd" id="x6" style="width: 60px"></span></div>
+  <div class="lab" id="x7" style="left: 164px; top: 48px"><span class="wd" id="x8" style="width: 50px"></span><span class="wd" id="x9" style="width: 30px"></span></div>
+  <div class="lab" id="x10" style="left: 20px; top: 0"><span class="wd" id="x11" style="width: 50px"></span><span class="wd" id="x12" style="width: 30px"></span></div>
+  <div class="lab" id="x13" style="left: 130px; top: 24px; text-align: right"><span class="wd" id="x14" style="width: 50px"></span><span class="wd" id="x15" style="width: 30px"></span></div>
+</div></section>
 <div id="menu">
   <div class="title" id="mt">KESTRUNE</div>
   <div class="item" id="mi1">PLAY</div>

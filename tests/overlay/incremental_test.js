@@ -530,6 +530,15 @@
     }), true],
     ["a framed nameplate in a placed box moved twice, then its name changed", inFrames(moveTo("l7", "20.5px", "30.25px"),
       moveTo("l7", "22.75px", "29.5px"), () => ($("l7n").textContent = "Dwarf")), true],
+    // Pressed against its holder's right side, a label is as wide as its widest word (or the room,
+    // where that holds more): moved along the side, it keeps that width, or comes to another.
+    ["a label moved along its holder's right side three frames running", inFrames(moveTo("l1", "630.5px", "30px"),
+      moveTo("l1", "632.25px", "31px"), moveTo("l1", "650px", "31px"), moveTo("l1", "600px", "31px")), true],
+    ["a label of two words moved along its holder's right side", inFrames(() => {
+      moveTo("l1", "600px", "30px")();
+      $("l1").textContent = "big one";
+    }, moveTo("l1", "605.5px", "30px"), moveTo("l1", "625px", "31px"), moveTo("l1", "630px", "31px"), moveTo("l1", "660px", "31px"),
+      moveTo("l1", "603px", "31px")), true],
     ["a nameplate moved, its name changed", () => {
       moveTo("l2", "121px", "91px")();
       $("l2n").textContent = "Goblin";
@@ -684,6 +693,11 @@
         $("lh").style.width = "580px";
       }, "67890123456"],
       ["of two words", () => {}, "67 and 8"],
+      ["of two words, pressed so it breaks at its widest word", () => ($("lh").style.width = "580px"), "6789012 and 3"],
+      ["centred with padding and a border, longer so it overflows", () => {
+        $("l1").style.cssText += "; text-align: center; padding: 3px 5px; border: 2px solid #fa0";
+        $("lh").style.width = "580px";
+      }, "67890123456"],
       ["in letters the font lacks", () => {}, "\u2603\u20ac9\u{1F600}"],
       ["beside another label of another font", () => ($("l0").style.fontSize = "15px"), "6789"]].map(([how, prep, text]) =>
       [`a label set out and moved, then its text changed ${how}`, inFrames(() => {

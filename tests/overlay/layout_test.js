@@ -122,6 +122,33 @@
     same(heights, [3, 7, 9, 11, 3, 3], "the sheet's height but where a style of its own says another");
   });
 
+  test("a page whose styles are written as their text lies as the same written by their properties", () => {
+    const page = (write) => {
+      document.body.innerHTML = "<div><p>AB</p><p>C D</p></div>";
+      const box = document.body.firstChild;
+      write(box, box.children[0], box.children[1]);
+      KRTap.take();
+      ok(KRMenus.layout() === true, "a forced layout sends");
+      return overlayOf(KRTap.take());
+    };
+    const byText = page((box, p, q) => {
+      box.style.cssText = "position: relative; width: 200px; height: 80px; background: #123";
+      p.style.cssText = "position:absolute;left:10px;top:5px;color:#fff;font-size:9px";
+      p.style.cssText += "; padding: 2px 3px; background: #f00";
+      q.style.cssText = "margin-top: 30px; color: #0f0";
+      q.style.cssText = "color: #00f; font-size: 12px; padding-left: 7px"; // (its margin gone)
+    });
+    const byFields = page((box, p, q) => {
+      Object.assign(box.style, { position: "relative", width: "200px", height: "80px", background: "#123" });
+      Object.assign(p.style, { position: "absolute", left: "10px", top: "5px", color: "#fff", fontSize: "9px", padding: "2px 3px",
+        background: "#f00" });
+      Object.assign(q.style, { color: "#00f", fontSize: "12px", paddingLeft: "7px" });
+    });
+    same(byText, byFields, "the same overlay");
+    same(byText.quads.slice(3).map((q) => [q.x, q.y, q.rgb]), [[10, 5, 0xff0000], [13, 9, WHITE], [19, 9, WHITE]],
+      "the placed label where its left and top put it, its padding and background added");
+  });
+
   test("text colours and shadows", () => {
     let { quads } = show('<p style="font-size: 9px; color: #fff; text-shadow: 1px 2px rgba(0, 0, 0, 0.5)">A</p>');
     same(quads.map((q) => [q.x, q.y, q.rgb, q.a]), [[1, 4, 0, 127], [0, 2, WHITE, 255]], "the shadow first, its alpha times the text's");

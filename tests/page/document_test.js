@@ -98,6 +98,35 @@
     same(getComputedStyle(e), e.style, "computed style is the inline style");
   });
 
+  test("a style's text is written whole and read back as Chromium writes it", () => {
+    const e = el("div");
+    const rows = [
+      ["set", () => (e.style.cssText = "position:absolute;left:10px;top:5px"), "position: absolute; left: 10px; top: 5px;"],
+      ["added to", () => (e.style.cssText += "; color : red ;; :bad; width:3px"), "position: absolute; left: 10px; top: 5px; color: red; width: 3px;"],
+      ["replaced: the old ones go", () => (e.style.cssText = "top: 1px"), "top: 1px;"],
+      ["a field written after", () => (e.style.left = "4px"), "top: 1px; left: 4px;"],
+      ["by the attribute", () => e.setAttribute("style", "color:red;top:2px"), "color: red; top: 2px;"],
+      ["emptied", () => (e.style.cssText = ""), ""],
+    ];
+    for (const [what, write, text] of rows) {
+      write();
+      same([e.style.cssText, e.getAttribute("style")], [text, text], what);
+    }
+    e.style.cssText = "left: 1px; color: red";
+    same([e.style.left, e.style.getPropertyValue("top"), e.style.getPropertyValue("color"), e.hasAttribute("style")], ["1px", "", "red", true], "its fields and entries");
+    same(changed(() => (e.style.cssText = "color: red; left: 1px")), 0, "the same declarations: no change");
+    e.__ch = 0; // (as the overlay leaves it once read)
+    e.style.cssText = "color: red; left: 2px";
+    same(e.__ch & (KRHost.CHANGED.STYLE | KRHost.CHANGED.PLACE), KRHost.CHANGED.PLACE, "its place alone changed: marked as a move");
+    e.style.cssText = "color: blue; left: 2px";
+    ok(e.__ch & KRHost.CHANGED.STYLE, "another property: marked as a style change");
+    e.removeAttribute("style");
+    same([e.style.cssText, e.style.getPropertyValue("left"), e.getAttribute("style")], ["", "", null], "the attribute removed");
+    const box = fresh('<p style="top: 1px"></p>');
+    box.firstChild.style.cssText += "left: 2px";
+    same(box.innerHTML, '<p style="top: 1px; left: 2px;"></p>', "written out as it reads");
+  });
+
   test("tree members", () => {
     const a = el("ul");
     const b = el("ul");
