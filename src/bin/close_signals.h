@@ -35,9 +35,10 @@ namespace kestrune {
 // whatever way the close then takes. The first of them also wakes the close watch.
 void catch_close_signals(void (*at_signal)() = nullptr);
 
-// What the close watch does first at a closing signal, on its own thread, before the program may
-// end: keeps what the close would lose, writing it whole under a UserFileWrite however long the
-// disk takes. Given before the window's loop runs; none by default.
+// What the close watch does first at a closing signal, and before it ends a program whose window
+// didn't carry out the user's close, on its own thread: keeps what the close would lose, writing it
+// whole under a UserFileWrite however long the disk takes. Given before the window's loop runs;
+// none by default.
 void keep_at_close_signal(std::function<void()> keep);
 
 // While one lives, the file at `path` that the user asked for is being written: the close watch
