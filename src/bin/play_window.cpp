@@ -220,6 +220,7 @@ Result<void> PlayWindow::set_up() {
   drawing.pipelines_ahead = true;
   drawing.present_format = run->surface.format;
   run->renderer = TRY(player::FrameRenderer::create(run->gpu, drawing));
+  if (render::on_a_cpu(run->gpu)) run->framebuffer = WindowFramebuffer::open(window);
   mark_step("renderer");
   if (opening) opening->window_ready();
 
@@ -484,6 +485,13 @@ void PlayWindow::present() {
 }
 
 Result<void> PlayWindow::present_page(Running& run) {
+  if (run.framebuffer) {
+    const std::optional<player::ProcessorWindow> picture = run.framebuffer->picture();
+    if (picture && run.renderer->present_on_processor(*picture) && run.framebuffer->show()) {
+      run.window_current = true;
+      return {};
+    }
+  }
   const Presented presented = TRY(present_to_surface(
       run.gpu, run.surface, "",
       [&run](const wgpu::CommandEncoder& encoder, const wgpu::Texture& texture, const wgpu::TextureView&) {

@@ -17,6 +17,7 @@
 #include "bin/frame_pacing.h"
 #include "bin/options.h"
 #include "bin/play_report.h"
+#include "bin/window_framebuffer.h"
 #include "common/result.h"
 #include "devices/pads.h"
 #include "devices/sound_output.h"
@@ -73,6 +74,8 @@ class PlayWindow {
     render::GpuContext gpu;
     wgpu::SurfaceConfiguration surface{};
     std::optional<player::FrameRenderer> renderer;
+    // On a CPU adapter, the window's own picture a carried canvas is presented into.
+    std::optional<WindowFramebuffer> framebuffer;
     std::optional<devices::SoundOutput> sound;
     // Stopping the sound output, begun when the frame that will be shot begins (it takes a
     // buffer's time, so it goes on while that frame is made and shot); dropped before the sound.
@@ -105,8 +108,9 @@ class PlayWindow {
   // Whether presenting now would show the window what it shows already (also while the page
   // opens, before running_ is set).
   static bool window_shows_page(const Running& run);
-  // Draws the page into the surface's texture and presents it (bin/window_surface.h), marking
-  // whether the window shows it. Fails as present_to_surface does.
+  // Lays the page into the window's own picture where it is a canvas the processor can put there
+  // (bin/window_framebuffer.h), else draws it into the surface's texture and presents it
+  // (bin/window_surface.h), marking whether the window shows it. Fails as present_to_surface does.
   static Result<void> present_page(Running& run);
   void handle_event(const SDL_Event& event);
   void frame();

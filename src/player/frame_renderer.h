@@ -54,6 +54,11 @@ class FrameRenderer {
   void present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, wgpu::TextureFormat format,
                std::uint32_t width, std::uint32_t height);
 
+  // Lays the page into a window's picture in the processor's memory, where the frame is a carried
+  // canvas nothing of the overlay shows over (Presenter::present_on_processor); false, with
+  // nothing written, where the GPU must present it.
+  bool present_on_processor(const ProcessorWindow& window);
+
   // Whether presenting now would show the window exactly what the last present did: the kept
   // picture of the page (a software driver's) with nothing in it to draw again. A window that
   // still shows that present can then skip acquiring, drawing and presenting a frame; one that

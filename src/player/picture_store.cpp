@@ -60,6 +60,7 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
     // (a carried canvas filled in the window's), else reordered here.
     const bool blue_first = format == wgpu::TextureFormat::BGRA8Unorm;
     stream::SharedBytes pixels = picture.pixels.first(static_cast<std::size_t>(bytes));
+    bool shared = true;  // (not the store's room for reordering, written over by the next picture)
     if (picture.blue_first != blue_first) {
       if (as_kept != nullptr && blue_first) {
         stream::Bytes reordered(pixels.size());
@@ -69,11 +70,12 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
         reordered_.resize(pixels.size());
         raster::trade_red_and_blue(pixels.view(), reordered_);
         pixels = stream::SharedBytes(nullptr, reordered_);
+        shared = false;
       }
     }
     if (as_kept != nullptr && blue_first) *as_kept = pixels;
     if (entry.host && host_uploads_ && held)
-      hold(picture.name, entry.texture, pixels.data(), picture.width, picture.height);
+      hold(picture.name, entry.texture, pixels, picture.width, picture.height, shared);
     else if (entry.host && host_uploads_)
       host_uploads_->write(entry.texture, pixels.data(), picture.width, picture.height);
     else
@@ -82,30 +84,56 @@ Result<void> PictureStore::keep(const stream::Picture& picture, wgpu::TextureFor
   return {};
 }
 
-void PictureStore::hold(const std::string& name, const wgpu::Texture& texture, const std::uint8_t* pixels,
-                        std::uint32_t width, std::uint32_t height) {
-  host_uploads_->put(pixels, width, height);
+void PictureStore::hold(const std::string& name, const wgpu::Texture& texture, const stream::SharedBytes& pixels,
+                        std::uint32_t width, std::uint32_t height, bool shared) {
   // What was held before: the same picture's pixels are written over, another's settle first.
   if (held_ && held_->name != name) settle(held_->name);
-  if (held_) host_uploads_->let_go(std::exchange(held_, std::nullopt)->pixels);
+  if (held_ && held_->pixels) host_uploads_->let_go(*held_->pixels);
+  held_.reset();
+  if (shared) {
+    held_ = HeldPicture{.name = name, .waiting = pixels, .width = width, .height = height, .pixels = std::nullopt};
+    return;
+  }
+  host_uploads_->put(pixels.data(), width, height);
   if (const auto pixels_held = host_uploads_->hold())
-    held_ = HeldPicture{name, *pixels_held};
+    held_ = HeldPicture{.name = name, .waiting = {}, .width = width, .height = height, .pixels = *pixels_held};
   else
     host_uploads_->send(texture);
+}
+
+bool PictureStore::upload_held(const wgpu::Texture& texture) {
+  if (held_->pixels) return true;
+  host_uploads_->put(held_->waiting.data(), held_->width, held_->height);
+  if (const auto pixels_held = host_uploads_->hold()) {
+    held_->pixels = *pixels_held;
+    held_->waiting = {};
+    return true;
+  }
+  // No buffer was free: put in the processor's memory, they go into the texture.
+  host_uploads_->send(texture);
+  held_.reset();
+  return false;
 }
 
 bool PictureStore::copy_held(const std::string& name, const wgpu::CommandEncoder& encoder,
                              const wgpu::Texture& target, wgpu::Origin3D at) {
   if (!held_ || held_->name != name) return false;
-  host_uploads_->copy_held(held_->pixels, encoder, target, at);
+  const auto found = pictures_.find(name);
+  if (found == pictures_.end() || !upload_held(found->second.texture)) return false;
+  host_uploads_->copy_held(*held_->pixels, encoder, target, at);
   return true;
 }
 
 void PictureStore::settle(const std::string& name) {
   if (!held_ || held_->name != name) return;
   const auto found = pictures_.find(name);
-  if (found != pictures_.end()) host_uploads_->send_held(held_->pixels, found->second.texture);
-  host_uploads_->let_go(std::exchange(held_, std::nullopt)->pixels);
+  HeldPicture held = *std::exchange(held_, std::nullopt);
+  if (held.pixels) {
+    if (found != pictures_.end()) host_uploads_->send_held(*held.pixels, found->second.texture);
+    host_uploads_->let_go(*held.pixels);
+  } else if (found != pictures_.end()) {
+    host_uploads_->write(found->second.texture, held.waiting.data(), held.width, held.height);
+  }
 }
 
 void PictureStore::take_out(const std::string& name) {

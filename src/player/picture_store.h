@@ -58,14 +58,16 @@ class PictureStore {
   // handed to the queue as it is; another is reordered first. `as_kept`, when given, is set to the
   // pixels as the texture holds them (BGRA8Unorm only; emptied otherwise): the picture's own bytes,
   // shared, when they were in that order.
-  // `held`: a host's picture written through the kept buffers is held in its buffer, for the
-  // present to copy from (copy_held), and written into its texture only once something else asks
-  // for it (settle, a bind group, letting it go) or another picture is held.
+  // `held`: a host's picture written through the kept buffers is held for the present to copy
+  // from (copy_held), and written into its texture only once something else asks for it (settle,
+  // a bind group, letting it go) or another picture is held. Pixels the store shares (the
+  // picture's own bytes, or its reordered copy) wait where they are until a copy or its texture
+  // needs them, so that a present on the processor reads them with no upload at all.
   Result<void> keep(const stream::Picture& picture,
                     wgpu::TextureFormat format = wgpu::TextureFormat::RGBA8Unorm,
                     stream::SharedBytes* as_kept = nullptr, bool held = false);
   // Copies the named picture's held pixels into `target` at `at` by a command of `encoder`; false
-  // where its pixels aren't held (its texture holds them).
+  // where its pixels aren't held, or no upload buffer was free for them (its texture holds them).
   bool copy_held(const std::string& name, const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                  wgpu::Origin3D at = {0, 0, 0});
   // Writes the named picture's held pixels, if any, into its texture.
@@ -84,9 +86,10 @@ class PictureStore {
 
  private:
   void take_out(const std::string& name);
-  // The pixels written into an upload buffer and held there for the named picture.
-  void hold(const std::string& name, const wgpu::Texture& texture, const std::uint8_t* pixels, std::uint32_t width,
-            std::uint32_t height);
+  // The pixels held for the named picture: left where they are when `shared` (they live as long as
+  // `pixels` does), else written into an upload buffer and held there.
+  void hold(const std::string& name, const wgpu::Texture& texture, const stream::SharedBytes& pixels,
+            std::uint32_t width, std::uint32_t height, bool shared);
   // One sampler for each way a picture is sampled, made when first needed and shared.
   const wgpu::Sampler& sampler(bool nearest, bool repeat_across, bool repeat_down);
 
@@ -100,11 +103,17 @@ class PictureStore {
   std::uint64_t page_bytes_ = 0;
   std::array<wgpu::Sampler, 8> samplers_;
   std::optional<render::PixelUploads> host_uploads_;
-  // The picture whose latest pixels wait in an upload buffer, not yet in its texture.
+  // The picture whose latest pixels wait, not yet in its texture: where they were handed over
+  // (`waiting`), or in an upload buffer (`pixels`).
   struct HeldPicture {
     std::string name;
-    render::PixelUploads::Held pixels;
+    stream::SharedBytes waiting;
+    std::uint32_t width = 0, height = 0;
+    std::optional<render::PixelUploads::Held> pixels;
   };
+  // The held picture's waiting pixels put into an upload buffer; false where none was free: then
+  // they are written into `texture`, its texture, and no longer held.
+  bool upload_held(const wgpu::Texture& texture);
   std::optional<HeldPicture> held_;
   std::vector<std::uint8_t> reordered_;  // a picture's pixels in the other order, kept for its room
 };

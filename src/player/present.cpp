@@ -80,6 +80,15 @@ void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Tex
   presenter_.present(encoder, target, format, width, height, frame, handed_overlay());
 }
 
+bool FrameRenderer::present_on_processor(const ProcessorWindow& window) {
+  HandedFrame frame = handed_frame();
+  frame.store = &pictures_;
+  frame.canvas = &carried_name();
+  // (the overlay's quads and sheet only matter to a present that draws them)
+  return presenter_.present_on_processor(window, frame,
+                                        {.state = overlay_ ? &*overlay_ : nullptr, .quads = {}, .sheet = {}});
+}
+
 bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,
                                           std::uint32_t height) const {
   return overlay_ && presenter_.shows_as_last_present(format, width, height, handed_frame(), *overlay_);

@@ -14,6 +14,7 @@
 #include "player/present_box.h"
 #include "player/present_way.h"
 #include "player/processor_lay.h"
+#include "player/processor_window.h"
 #include "player/scaled_canvas.h"
 #include "render/gpu_context.h"
 #include "render/pixel_uploads.h"
@@ -50,6 +51,11 @@ class Presenter {
   // format and size), in the way present_way chooses for them.
   void present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, wgpu::TextureFormat format,
                std::uint32_t width, std::uint32_t height, const HandedFrame& frame, const HandedOverlay& overlay);
+  // Lays the frame into `window` on the processor, where it is a carried canvas whose pixels the
+  // processor holds, copied there or scaled into its box (the page's colour around it), with no
+  // quad of the overlay showing. False, with nothing written, for any other frame: the GPU
+  // presents that.
+  bool present_on_processor(const ProcessorWindow& window, const HandedFrame& frame, const HandedOverlay& overlay);
   // Whether presenting now would show the window exactly what the last present did: the kept
   // picture laid as it is.
   bool shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height,

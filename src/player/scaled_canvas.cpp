@@ -41,6 +41,15 @@ ScaledCanvas::ScaledCanvas(const render::GpuContext& gpu)
 
 render::PixelUploads::Region ScaledCanvas::scale(const HandedFrame& frame, const PresentLayout& layout) {
   const CanvasBox& box = *layout.canvas;
+  const render::PixelUploads::Region region =
+      uploads_.region(static_cast<std::uint32_t>(box.width), static_cast<std::uint32_t>(box.height));
+  scale_into(frame, layout, region);
+  return region;
+}
+
+void ScaledCanvas::scale_into(const HandedFrame& frame, const PresentLayout& layout,
+                              render::PixelUploads::Region region) {
+  const CanvasBox& box = *layout.canvas;
   const auto across = static_cast<std::uint32_t>(box.width), down = static_cast<std::uint32_t>(box.height);
   const std::uint32_t width = frame.texture.GetWidth(), height = frame.texture.GetHeight();
   // The texel under each pixel's centre, as the present's nearest sampling takes it: the canvas's
@@ -54,7 +63,6 @@ render::PixelUploads::Region ScaledCanvas::scale(const HandedFrame& frame, const
   down_ = down;
   columns_.resize(across);
   for (std::uint32_t x = 0; x < across; ++x) columns_[x] = texel(x, width, across);
-  const render::PixelUploads::Region region = uploads_.region(across, down);
   std::uint32_t last_row = height;
   for (std::uint32_t y = 0; y < down; ++y) {
     std::uint8_t* row = region.bytes + y * region.stride;
@@ -66,7 +74,6 @@ render::PixelUploads::Region ScaledCanvas::scale(const HandedFrame& frame, const
     last_row = from_row;
     scale_row(frame.pixels.data() + std::size_t{from_row} * width * 4, width, row, columns_);
   }
-  return region;
 }
 
 void ScaledCanvas::put(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target) {

@@ -22,6 +22,9 @@ class ScaledCanvas {
   // The carried canvas's held pixels scaled into a region of `uploads_` the size of its box in the
   // layout.
   render::PixelUploads::Region scale(const HandedFrame& frame, const PresentLayout& layout);
+  // The same into `into`, rows `into.stride` bytes apart from its box's top left pixel (a
+  // window's picture in the processor's memory); nothing is left to put.
+  void scale_into(const HandedFrame& frame, const PresentLayout& layout, render::PixelUploads::Region into);
   // That region put into its box of `target`.
   void put(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target);
 

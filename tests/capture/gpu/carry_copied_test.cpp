@@ -7,6 +7,7 @@
 // and one that doesn't; at another scale it is still sampled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "js/page_host.h"
 #include "js/test_page.h"
 #include "player/frame_renderer.h"
+#include "player/processor_window.h"
 #include "render/gpu_context.h"
 #include "stream/decode.h"
 #include "support/presented_window.h"
@@ -257,6 +259,96 @@ TEST(CanvasCarryCopied, AHudAtTheCornersOverANewCanvasIsKeptAsALayer) {
       if (k > 0) {
         EXPECT_EQ(kept->last_present().how, player::PresentedOverlay::How::layered) << what << " ×" << times;
       }
+    }
+  }
+  const auto errors = copied_gpu().errors->take();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A window's picture in the processor's memory, its rows `padding` bytes longer than its pixels,
+// filled with a mark where nothing is written.
+struct MemoryWindow {
+  std::uint32_t width, height;
+  std::size_t stride;
+  bool blue_first;
+  std::vector<std::uint8_t> bytes;
+
+  MemoryWindow(std::uint32_t w, std::uint32_t h, std::size_t padding, bool blue = true)
+      : width(w), height(h), stride(std::size_t{w} * 4 + padding), blue_first(blue), bytes(stride * h, 0x5a) {}
+  player::ProcessorWindow picture() {
+    return {.bytes = bytes.data(), .stride = stride, .width = width, .height = height, .blue_first = blue_first};
+  }
+  // What it shows, each pixel's three colour bytes in its order, as a window's picture of that
+  // order is read back.
+  std::vector<std::uint8_t> shown() const {
+    std::vector<std::uint8_t> colours;
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint8_t* p = bytes.data() + y * stride + std::size_t{x} * 4;
+        colours.insert(colours.end(), p, p + 3);
+      }
+    }
+    return colours;
+  }
+  bool untouched() const { return std::ranges::all_of(bytes, [](std::uint8_t b) { return b == 0x5a; }); }
+};
+
+// A carried canvas presented into a window's picture in the processor's memory shows what the GPU's
+// present shows, copied or scaled (the page's colour around its box), and frames it can't present
+// there (a HUD over the canvas, a box the GPU samples, a window red first) are left to the GPU with
+// nothing written. The pixels the processor present reads are the same the GPU's present, the
+// frame's texture and a shot read in the frames after, whichever went before.
+TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
+  struct Case {
+    const char* what;
+    std::string page;
+    std::span<const Step> steps;
+    std::uint32_t window_width, window_height;
+    std::size_t padding;
+    bool blue_first;
+    std::vector<bool> on_processor;  // for each step
+  };
+  const Case cases[] = {
+      {"the canvas's size, then a HUD over it", full_canvas_page, kSteps, 64, 36, 0, true,
+       {true, true, true, false, false, false, false, false}},
+      {"rows apart by more than their pixels", full_canvas_page, std::span(kSteps).first(3), 64, 36, 12, true,
+       {true, true, true}},
+      {"twice the size", full_canvas_page, std::span(kSteps).first(3), 128, 72, 0, true, {true, true, true}},
+      {"a box in part of the window", placed_canvas_page(16, 8, 8, 4, 32, 16), std::span(kSteps).first(2), 96, 54, 4,
+       true, {true, true}},
+      {"a box of parts of pixels", placed_canvas_page(16, 8, 8, 4, 32, 16), std::span(kSteps).first(1), 100, 50, 0,
+       true, {false}},
+      {"a window red first", full_canvas_page, std::span(kSteps).first(2), 64, 36, 0, false, {false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto red_first = carried_takes(c.page, c.steps);
+    const auto blue_first = carried_takes(c.page, c.steps, js::PictureOrder::bgra);
+    ASSERT_EQ(blue_first.size(), c.steps.size());
+    auto on_processor = copying_renderer(player::CanvasCopies::always, player::OverlayKeeping::always);
+    auto drawn = copying_renderer(player::CanvasCopies::never);
+    ASSERT_TRUE(on_processor && drawn);
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+      const char* what = c.steps[k].what;
+      ASSERT_TRUE(on_processor->draw_frame(blue_first[k])) << what;
+      ASSERT_TRUE(drawn->draw_frame(red_first[k])) << what;
+      const std::vector<std::uint8_t> expected = laid(*drawn, c.window_width, c.window_height);
+      MemoryWindow window(c.window_width, c.window_height, c.padding, c.blue_first);
+      const bool presented = on_processor->present_on_processor(window.picture());
+      EXPECT_EQ(presented, c.on_processor[k]) << what;
+      if (presented) {
+        EXPECT_EQ(window.shown(), expected) << what;
+        for (std::uint32_t y = 0; y < c.window_height && c.padding > 0; ++y)
+          EXPECT_EQ(window.bytes[y * window.stride + std::size_t{c.window_width} * 4], 0x5a) << what << " row " << y;
+      } else {
+        EXPECT_TRUE(window.untouched()) << what;
+      }
+      // The GPU's present of the same frame after it, then the frame as a shot reads it.
+      EXPECT_EQ(laid(*on_processor, c.window_width, c.window_height), expected) << what;
+      auto frame = on_processor->read_frame();
+      auto frame_drawn = drawn->read_frame();
+      ASSERT_TRUE(frame && frame_drawn) << what;
+      EXPECT_EQ(frame->pixels, frame_drawn->pixels) << what;
     }
   }
   const auto errors = copied_gpu().errors->take();

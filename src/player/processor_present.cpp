@@ -1,0 +1,62 @@
+// The present on the processor: a carried canvas the processor holds goes into a window's picture
+// in its memory, copied or scaled, with nothing recorded for the GPU.
+#include <algorithm>
+#include <cstring>
+
+#include "player/presenter.h"
+
+namespace player {
+namespace {
+
+// The window's pixels outside `box` set to the page's colour, opaque.
+void fill_around(const ProcessorWindow& window, const PixelBox& box, const std::array<std::uint8_t, 3>& colour) {
+  const auto [r, g, b] = colour;
+  const std::uint8_t pixel[4] = {window.blue_first ? b : r, g, window.blue_first ? r : b, 255};
+  std::uint32_t word = 0;
+  std::memcpy(&word, pixel, 4);
+  for (std::uint32_t y = 0; y < window.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(window.bytes + y * window.stride);
+    if (y < box.top || y >= box.bottom) {
+      std::fill_n(row, window.width, word);
+    } else {
+      std::fill_n(row, box.left, word);
+      std::fill(row + box.right, row + window.width, word);
+    }
+  }
+}
+
+}  // namespace
+
+bool Presenter::present_on_processor(const ProcessorWindow& window, const HandedFrame& frame,
+                                     const HandedOverlay& overlay) {
+  if (!options_.copying || window.bytes == nullptr || window.stride < std::size_t{window.width} * 4) return false;
+  const wgpu::TextureFormat format =
+      window.blue_first ? wgpu::TextureFormat::BGRA8Unorm : wgpu::TextureFormat::RGBA8Unorm;
+  // The next carried canvas is kept in this window's byte order, as for a window's own picture.
+  host_picture_format_ = copied_format(format);
+  const PresentLayout layout = present_layout(overlay.state, static_cast<bool>(frame.texture), window.width, window.height);
+  if (!frame.carried || !layout.canvas || layout.count > layout.under) return false;
+  PresentWay way = present_way(facts(format, true, frame, layout, overlay.state));
+  const std::size_t row = std::size_t{window.width} * 4;
+  if (way.way == Way::copy && frame.pixels.size() == row * window.height) {
+    for (std::uint32_t y = 0; y < window.height; ++y)
+      std::memcpy(window.bytes + y * window.stride, frame.pixels.data() + y * row, row);
+  } else if (way.way == Way::scale) {
+    const CanvasBox& box = *layout.canvas;
+    const PixelBox placed{static_cast<std::uint32_t>(box.x), static_cast<std::uint32_t>(box.y),
+                          static_cast<std::uint32_t>(box.x + box.width), static_cast<std::uint32_t>(box.y + box.height)};
+    // Quads under a canvas that leaves part of the window would show there: the GPU draws them.
+    if (!covers_window(box, window.width, window.height)) {
+      if (layout.under > 0) return false;
+      fill_around(window, placed, layout.clear);
+    }
+    scaled_.scale_into(frame, layout, {window.bytes + placed.top * window.stride + std::size_t{placed.left} * 4, window.stride});
+  } else {
+    return false;
+  }
+  kept_.presented_straight(frame.number);
+  last_ = std::move(way);
+  return true;
+}
+
+}  // namespace player
