@@ -55,8 +55,8 @@ class FrameRenderer {
                std::uint32_t width, std::uint32_t height);
 
   // Lays the page into a window's picture in the processor's memory, where the frame is a carried
-  // canvas nothing of the overlay shows over (Presenter::present_on_processor); false, with
-  // nothing written, where the GPU must present it.
+  // canvas with nothing of the overlay over it, or with the layer of the overlay's quads kept over
+  // it (Presenter::present_on_processor); false where the GPU must present it.
   bool present_on_processor(const ProcessorWindow& window);
 
   // Whether presenting now would show the window exactly what the last present did: the kept

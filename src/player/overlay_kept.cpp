@@ -125,6 +125,19 @@ Way KeptOverlay::present_layered(const wgpu::CommandEncoder& encoder, const wgpu
   return Way::layered;
 }
 
+bool KeptOverlay::present_on_processor(const ProcessorWindow& window, wgpu::TextureFormat format,
+                                       const OverlayState& overlay, const PresentLayout& layout, std::uint64_t frame,
+                                       const PresentWay& way, const KeptDrawing& drawing) {
+  shown_frame_ = frame;
+  changed_much_ = way.changed_much;
+  if (picture_) picture_->current = false;
+  if (way.boxes && !way.boxes->empty() && layout.under > 0) write_fill(layout, drawing);
+  const wgpu::CommandEncoder own = drawing.device.CreateCommandEncoder();
+  layers_.draw(own, layout, format, overlay.sheet, changes_.quad_boxes(), way.boxes, fill_vertices_, drawing);
+  changes_.shown();
+  return layers_.lay_into(own, window, drawing);
+}
+
 void KeptOverlay::present_straight(const wgpu::CommandEncoder& encoder, const wgpu::TextureView& target,
                                    const PresentLayout& layout, const KeptDrawing& drawing) {
   if (picture_) picture_->current = false;

@@ -49,6 +49,13 @@ class OverlayLayers {
   // nothing put in `encoder`, where it couldn't.
   bool lay_on_processor(const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
                         const PresentLayout& layout, const ProcessorLay::Under& frame, const KeptDrawing& drawing);
+  // Lays the layer over the canvas over what `window` holds (the canvas, covering it), on the
+  // processor in place, the commands in `own` (the layers' drawing) submitted first. False where
+  // it couldn't.
+  bool lay_into(const wgpu::CommandEncoder& own, const ProcessorWindow& window, const KeptDrawing& drawing) {
+    return processor_.lay_into({drawing.instance, drawing.device, drawing.queue}, own, over_.texture, over_boxes_,
+                               window);
+  }
   // The window was drawn another way: the layers are drawn whole before they are laid again.
   void stale() { current_ = false; }
 

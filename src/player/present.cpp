@@ -84,9 +84,7 @@ bool FrameRenderer::present_on_processor(const ProcessorWindow& window) {
   HandedFrame frame = handed_frame();
   frame.store = &pictures_;
   frame.canvas = &carried_name();
-  // (the overlay's quads and sheet only matter to a present that draws them)
-  return presenter_.present_on_processor(window, frame,
-                                        {.state = overlay_ ? &*overlay_ : nullptr, .quads = {}, .sheet = {}});
+  return presenter_.present_on_processor(window, frame, handed_overlay());
 }
 
 bool FrameRenderer::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width,

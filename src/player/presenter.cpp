@@ -128,11 +128,13 @@ Presenter::Presenter(const render::GpuContext& gpu, PresentOptions options, Pres
   }
 }
 
+void Presenter::write_view(const PresentLayout& layout) {
+  const float view[4] = {2 / layout.page_width, -2 / layout.page_height, -1, 1};
+  gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
+}
+
 void Presenter::bind_layout(PresentLayout& layout, const HandedFrame& frame, const OverlayState* overlay) {
-  if (overlay) {
-    const float view[4] = {2 / layout.page_width, -2 / layout.page_height, -1, 1};
-    gpu_.queue.WriteBuffer(view_buffer_, 0, view, sizeof view);
-  }
+  if (overlay) write_view(layout);
   if (layout.canvas)
     layout.shown =
         render::picture_group(gpu_.device, objects_.picture_layout, label::kShown, frame.view, objects_.nearest);

@@ -52,9 +52,10 @@ class Presenter {
   void present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target, wgpu::TextureFormat format,
                std::uint32_t width, std::uint32_t height, const HandedFrame& frame, const HandedOverlay& overlay);
   // Lays the frame into `window` on the processor, where it is a carried canvas whose pixels the
-  // processor holds, copied there or scaled into its box (the page's colour around it), with no
-  // quad of the overlay showing. False, with nothing written, for any other frame: the GPU
-  // presents that.
+  // processor holds, copied there or scaled into its box (the page's colour around it): with no
+  // quad of the overlay showing, or with the layer of those over it kept (drawn by the GPU where
+  // it changed) and blended over it there. False for any other frame, which the GPU presents (the
+  // window may then hold part of it).
   bool present_on_processor(const ProcessorWindow& window, const HandedFrame& frame, const HandedOverlay& overlay);
   // Whether presenting now would show the window exactly what the last present did: the kept
   // picture laid as it is.
@@ -71,6 +72,8 @@ class Presenter {
   wgpu::TextureFormat host_picture_format() const { return host_picture_format_; }
 
  private:
+  // The page's view, for the overlay's quads, written.
+  void write_view(const PresentLayout& layout);
   // The layout's GPU side: the page's view written, the canvas's picture bound.
   void bind_layout(PresentLayout& layout, const HandedFrame& frame, const OverlayState* overlay);
   PresentFacts facts(wgpu::TextureFormat format, bool takes_copies, const HandedFrame& frame,

@@ -112,6 +112,70 @@ bool ProcessorLay::make_buffers(const wgpu::Device& device, std::uint32_t width,
   return frame_read_ && layer_read_;
 }
 
+namespace {
+
+// Copies `box` of `from` into `into` (rows `row` bytes apart, `texel` bytes a pixel, at its place)
+// by a command of `encoder`.
+void copy_box(const wgpu::CommandEncoder& encoder, const wgpu::Texture& from, const wgpu::Buffer& into,
+              const PixelBox& box, std::uint32_t row, std::uint32_t texel) {
+  wgpu::TexelCopyTextureInfo source;
+  source.texture = from;
+  source.origin = {box.left, box.top, 0};
+  wgpu::TexelCopyBufferInfo destination;
+  destination.buffer = into;
+  destination.layout.offset = std::uint64_t{box.top} * row + std::uint64_t{box.left} * texel;
+  destination.layout.bytesPerRow = row;
+  destination.layout.rowsPerImage = box.bottom - box.top;
+  const wgpu::Extent3D size{box.right - box.left, box.bottom - box.top, 1};
+  encoder.CopyTextureToBuffer(&source, &destination, &size);
+}
+
+// Whether the buffer is mapped for reading, waited for at most kLongestWaitNs.
+bool mapped(const ProcessorLay::Gpu& gpu, const wgpu::Buffer& buffer) {
+  if (buffer.GetMapState() == wgpu::BufferMapState::Mapped) return true;
+  // (the callback is told nothing: a wait that ends first leaves it with nothing to write to)
+  const wgpu::Future future = buffer.MapAsync(wgpu::MapMode::Read, 0, static_cast<std::size_t>(buffer.GetSize()),
+                                              wgpu::CallbackMode::WaitAnyOnly,
+                                              [](wgpu::MapAsyncStatus, wgpu::StringView) {});
+  return gpu.instance.WaitAny(future, kLongestWaitNs) == wgpu::WaitStatus::Success &&
+         buffer.GetMapState() == wgpu::BufferMapState::Mapped;
+}
+
+// `box` cut to a window of `width` × `height`; none where nothing of it is in it.
+std::optional<PixelBox> within(const PixelBox& box, std::uint32_t width, std::uint32_t height) {
+  const PixelBox cut{box.left, box.top, std::min(box.right, width), std::min(box.bottom, height)};
+  if (cut.left < cut.right && cut.top < cut.bottom) return cut;
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::uint16_t* ProcessorLay::read_layer(const Gpu& gpu, const wgpu::CommandEncoder& own,
+                                              const wgpu::Texture& layer) {
+  const auto layer_stride = static_cast<std::uint32_t>(render::padded_row_bytes(width_ * 2));
+  if (unread_whole_ || !unread_.empty()) {
+    if (layer_read_.GetMapState() != wgpu::BufferMapState::Unmapped) layer_read_.Unmap();
+    if (unread_whole_) {
+      copy_box(own, layer, layer_read_, {0, 0, width_, height_}, layer_stride, 8);
+    } else {
+      for (const PixelBox& box : unread_)
+        if (const auto cut = within(box, width_, height_)) copy_box(own, layer, layer_read_, *cut, layer_stride, 8);
+    }
+  }
+  const wgpu::CommandBuffer commands = own.Finish();
+  gpu.queue.Submit(1, &commands);
+  unread_whole_ = false;
+  unread_.clear();
+  if (!mapped(gpu, layer_read_)) {
+    changed_whole();
+    return nullptr;
+  }
+  const auto* over = static_cast<const std::uint16_t*>(
+      layer_read_.GetConstMappedRange(0, static_cast<std::size_t>(layer_read_.GetSize())));
+  if (over == nullptr) changed_whole();
+  return over;
+}
+
 bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder,
                        const Under& under, const wgpu::Texture& layer, const std::vector<PixelBox>& boxes,
                        const wgpu::Texture& target) {
@@ -135,67 +199,24 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
   // (the frame's rows of four bytes a pixel, the layer's of four half floats)
   const auto stride = static_cast<std::uint32_t>(held ? std::size_t{width} * 4 : render::padded_row_bytes(width));
   const auto layer_stride = static_cast<std::uint32_t>(render::padded_row_bytes(width * 2));
-  const auto read = [&](const wgpu::Texture& from, const wgpu::Buffer& into, const PixelBox& box, std::uint32_t row,
-                        std::uint32_t texel) {
-    wgpu::TexelCopyTextureInfo source;
-    source.texture = from;
-    source.origin = {box.left, box.top, 0};
-    wgpu::TexelCopyBufferInfo destination;
-    destination.buffer = into;
-    destination.layout.offset = std::uint64_t{box.top} * row + std::uint64_t{box.left} * texel;
-    destination.layout.bytesPerRow = row;
-    destination.layout.rowsPerImage = box.bottom - box.top;
-    const wgpu::Extent3D size{box.right - box.left, box.bottom - box.top, 1};
-    own.CopyTextureToBuffer(&source, &destination, &size);
-  };
-  // A box cut to the window; none where nothing of it is in it.
-  const auto within = [&](const PixelBox& box) -> std::optional<PixelBox> {
-    const PixelBox cut{box.left, box.top, std::min(box.right, width), std::min(box.bottom, height)};
-    if (cut.left < cut.right && cut.top < cut.bottom) return cut;
-    return std::nullopt;
-  };
   // The layer's boxes, within the window: the frame is read back and blended there alone.
   std::vector<PixelBox> parts;
   for (const PixelBox& box : boxes)
-    if (const auto cut = within(box)) parts.push_back(*cut);
-  const PixelBox window{0, 0, width, height};
+    if (const auto cut = within(box, width, height)) parts.push_back(*cut);
   if (!held) {
     if (frame_read_.GetMapState() != wgpu::BufferMapState::Unmapped) frame_read_.Unmap();
-    for (const PixelBox& part : parts) read(frame, frame_read_, part, stride, 4);
+    for (const PixelBox& part : parts) copy_box(own, frame, frame_read_, part, stride, 4);
   }
-  if (unread_whole_ || !unread_.empty()) {
-    if (layer_read_.GetMapState() != wgpu::BufferMapState::Unmapped) layer_read_.Unmap();
-    if (unread_whole_) {
-      read(layer, layer_read_, window, layer_stride, 8);
-    } else {
-      for (const PixelBox& box : unread_)
-        if (const auto cut = within(box)) read(layer, layer_read_, *cut, layer_stride, 8);
-    }
-  }
-  const wgpu::CommandBuffer commands = own.Finish();
-  gpu.queue.Submit(1, &commands);
-  unread_whole_ = false;
-  unread_.clear();
-
-  // (the callback is told nothing: a wait that ends first leaves it with nothing to write to)
-  const auto mapped = [&](const wgpu::Buffer& buffer) {
-    if (buffer.GetMapState() == wgpu::BufferMapState::Mapped) return true;
-    const wgpu::Future future = buffer.MapAsync(wgpu::MapMode::Read, 0, static_cast<std::size_t>(buffer.GetSize()),
-                                                wgpu::CallbackMode::WaitAnyOnly,
-                                                [](wgpu::MapAsyncStatus, wgpu::StringView) {});
-    return gpu.instance.WaitAny(future, kLongestWaitNs) == wgpu::WaitStatus::Success &&
-           buffer.GetMapState() == wgpu::BufferMapState::Mapped;
-  };
-  if (!mapped(layer_read_) || (!held && !mapped(frame_read_))) {
+  const std::uint16_t* over = read_layer(gpu, own, layer);
+  if (over == nullptr) return false;
+  if (!held && !mapped(gpu, frame_read_)) {
     changed_whole();
     return false;
   }
   const auto* below = held ? under.pixels.data()
                            : static_cast<const std::uint8_t*>(frame_read_.GetConstMappedRange(
                                  0, static_cast<std::size_t>(frame_read_.GetSize())));
-  const auto* over = static_cast<const std::uint16_t*>(
-      layer_read_.GetConstMappedRange(0, static_cast<std::size_t>(layer_read_.GetSize())));
-  if (below == nullptr || over == nullptr) {
+  if (below == nullptr) {
     changed_whole();
     return false;
   }
@@ -228,6 +249,29 @@ bool ProcessorLay::lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wg
     encoder.CopyTextureToTexture(&from, &to, &size);
   }
   uploads_.copy_parts(encoder, target, copies);
+  return true;
+}
+
+bool ProcessorLay::lay_into(const Gpu& gpu, const wgpu::CommandEncoder& own, const wgpu::Texture& layer,
+                            const std::vector<PixelBox>& boxes, const ProcessorWindow& window) {
+  if (layer.GetWidth() != window.width || layer.GetHeight() != window.height ||
+      !make_buffers(gpu.device, window.width, window.height)) {
+    const wgpu::CommandBuffer commands = own.Finish();
+    gpu.queue.Submit(1, &commands);
+    return false;
+  }
+  const std::uint16_t* over = read_layer(gpu, own, layer);
+  if (over == nullptr) return false;
+  const std::size_t layer_row = render::padded_row_bytes(window.width * 2) / 2;
+  for (const PixelBox& box : boxes) {
+    const auto part = within(box, window.width, window.height);
+    if (!part) continue;
+    for (std::uint32_t y = part->top; y < part->bottom; ++y) {
+      std::uint8_t* row = window.bytes + y * window.stride + std::size_t{part->left} * 4;
+      lay_row_over(over + y * layer_row + std::size_t{part->left} * 4, row, row, window.blue_first,
+                   part->right - part->left);
+    }
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "player/pixel_boxes.h"
+#include "player/processor_window.h"
 #include "render/pixel_uploads.h"
 
 namespace player {
@@ -61,9 +62,19 @@ class ProcessorLay {
   // whole next) or no upload buffer was free.
   bool lay(const Gpu& gpu, const wgpu::CommandEncoder& own, const wgpu::CommandEncoder& encoder, const Under& under,
            const wgpu::Texture& layer, const std::vector<PixelBox>& boxes, const wgpu::Texture& target);
+  // Lays `layer` (clear outside `boxes`, the window's size) over what `window` holds (the canvas
+  // put there), in place: the commands in `own` (the layer's drawing) are submitted with copies of
+  // its changed boxes into a buffer, waited for, and the layer blended over the window here. False
+  // where the GPU didn't answer in time (the layer is read whole next), with the window as it was.
+  bool lay_into(const Gpu& gpu, const wgpu::CommandEncoder& own, const wgpu::Texture& layer,
+                const std::vector<PixelBox>& boxes, const ProcessorWindow& window);
 
  private:
   bool make_buffers(const wgpu::Device& device, std::uint32_t width, std::uint32_t height);
+  // The layer's changed boxes copied into its buffer by `own`, `own` submitted, and the buffer
+  // mapped: its pixels (rows padded for copies), or none where the GPU didn't answer in time (then
+  // it is read whole next).
+  const std::uint16_t* read_layer(const Gpu& gpu, const wgpu::CommandEncoder& own, const wgpu::Texture& layer);
 
   wgpu::Buffer frame_read_, layer_read_;  // rows padded for copies; the layer's stays mapped while it holds
   std::uint32_t width_ = 0, height_ = 0;

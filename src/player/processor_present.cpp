@@ -35,26 +35,64 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
   // The next carried canvas is kept in this window's byte order, as for a window's own picture.
   host_picture_format_ = copied_format(format);
   const PresentLayout layout = present_layout(overlay.state, static_cast<bool>(frame.texture), window.width, window.height);
-  if (!frame.carried || !layout.canvas || layout.count > layout.under) return false;
+  if (!frame.carried || !layout.canvas) return false;
   PresentWay way = present_way(facts(format, true, frame, layout, overlay.state));
+  // The canvas into the window: copied where it covers it pixel for pixel, else scaled into its box.
   const std::size_t row = std::size_t{window.width} * 4;
-  if (way.way == Way::copy && frame.pixels.size() == row * window.height) {
+  const auto copy = [&] {
     for (std::uint32_t y = 0; y < window.height; ++y)
       std::memcpy(window.bytes + y * window.stride, frame.pixels.data() + y * row, row);
-  } else if (way.way == Way::scale) {
+  };
+  const auto scale = [&] {
     const CanvasBox& box = *layout.canvas;
     const PixelBox placed{static_cast<std::uint32_t>(box.x), static_cast<std::uint32_t>(box.y),
                           static_cast<std::uint32_t>(box.x + box.width), static_cast<std::uint32_t>(box.y + box.height)};
-    // Quads under a canvas that leaves part of the window would show there: the GPU draws them.
-    if (!covers_window(box, window.width, window.height)) {
-      if (layout.under > 0) return false;
-      fill_around(window, placed, layout.clear);
-    }
+    if (!covers_window(box, window.width, window.height)) fill_around(window, placed, layout.clear);
     scaled_.scale_into(frame, layout, {window.bytes + placed.top * window.stride + std::size_t{placed.left} * 4, window.stride});
-  } else {
-    return false;
+  };
+  const bool held_whole = frame.pixels.size() == row * window.height;
+  // (no quad of the overlay shows where the canvas goes straight in: none over it, and none under
+  // it where it leaves part of the window)
+  const bool no_quads = layout.count <= layout.under &&
+                        (layout.under == 0 || covers_window(*layout.canvas, window.width, window.height));
+  switch (way.way) {
+    case Way::copy:
+      if (!no_quads || !held_whole) return false;
+      copy();
+      kept_.presented_straight(frame.number);
+      break;
+    case Way::scale:
+      if (!no_quads) return false;
+      scale();
+      kept_.presented_straight(frame.number);
+      break;
+    case Way::laid_over_held:
+    case Way::laid_over_scaled: {
+      if (way.way == Way::laid_over_held && !held_whole) return false;
+      if (way.way == Way::laid_over_held)
+        copy();
+      else
+        scale();
+      write_view(layout);
+      const KeptDrawing drawing{.instance = gpu_.instance,
+                                .device = gpu_.device,
+                                .queue = gpu_.queue,
+                                .picture_layout = objects_.picture_layout,
+                                .nearest = objects_.nearest,
+                                .pipelines = &pipelines_,
+                                .format = format,
+                                .white = objects_.white,
+                                .sheet = overlay.sheet,
+                                .view = view_group_,
+                                .quads = overlay.quads,
+                                .frame = &frame,
+                                .target = {}};
+      if (!kept_.present_on_processor(window, format, *overlay.state, layout, frame.number, way, drawing)) return false;
+      break;
+    }
+    default:
+      return false;
   }
-  kept_.presented_straight(frame.number);
   last_ = std::move(way);
   return true;
 }

@@ -229,19 +229,21 @@ TEST(CanvasCarryCopied, AScaledCanvasShowsAsDrawn) {
 // A game's HUD at two corners of a canvas that covers the window, the canvas new every frame: the
 // HUD is kept as a layer and blended over the canvas's pixels on the processor, where the box
 // around its quads (the whole window) would cost more than drawing them, as it does laid by a pass.
+// A game's HUD at two corners of a canvas, and the canvas new every frame under it.
+const std::string hud_corners_page = full_canvas_page +
+                                     "<style>.hud { font-size: 6px; } #low { left: 44px; top: 26px; }</style>"
+                                     "<script>window.h = hud('score 120'); hud('lives 3').id = 'low';</script>";
+const Step kHudCornersSteps[] = {
+    {"the first canvas", "0"},
+    {"the canvas changed", "(g.fillStyle = '#00ff00', g.fillRect(5, 5, 20, 10), 0)"},
+    {"the canvas and the score changed", "(g.fillStyle = '#0000ff', g.fillRect(30, 9, 20, 10), h.textContent = 'score 130', 0)"},
+    {"the canvas changed again", "(g.fillStyle = 'rgba(255, 0, 0, 0.5)', g.fillRect(0, 20, 64, 10), 0)"},
+};
+
 TEST(CanvasCarryCopied, AHudAtTheCornersOverANewCanvasIsKeptAsALayer) {
-  const std::string page =
-      full_canvas_page +
-      "<style>.hud { font-size: 6px; } #low { left: 44px; top: 26px; }</style>"
-      "<script>window.h = hud('score 120'); hud('lives 3').id = 'low';</script>";
-  const Step steps[] = {
-      {"the first canvas", "0"},
-      {"the canvas changed", "(g.fillStyle = '#00ff00', g.fillRect(5, 5, 20, 10), 0)"},
-      {"the canvas and the score changed", "(g.fillStyle = '#0000ff', g.fillRect(30, 9, 20, 10), h.textContent = 'score 130', 0)"},
-      {"the canvas changed again", "(g.fillStyle = 'rgba(255, 0, 0, 0.5)', g.fillRect(0, 20, 64, 10), 0)"},
-  };
-  const auto red_first = carried_takes(page, steps);
-  const auto blue_first = carried_takes(page, steps, js::PictureOrder::bgra);
+  const auto& steps = kHudCornersSteps;
+  const auto red_first = carried_takes(hud_corners_page, steps);
+  const auto blue_first = carried_takes(hud_corners_page, steps, js::PictureOrder::bgra);
   ASSERT_EQ(blue_first.size(), std::size(steps));
   auto kept = copying_renderer(player::CanvasCopies::always, player::OverlayKeeping::always);
   auto drawn = copying_renderer(player::CanvasCopies::never);
@@ -294,10 +296,11 @@ struct MemoryWindow {
 };
 
 // A carried canvas presented into a window's picture in the processor's memory shows what the GPU's
-// present shows, copied or scaled (the page's colour around its box), and frames it can't present
-// there (a HUD over the canvas, a box the GPU samples, a window red first) are left to the GPU with
-// nothing written. The pixels the processor present reads are the same the GPU's present, the
-// frame's texture and a shot read in the frames after, whichever went before.
+// present shows: copied or scaled (the page's colour around its box), and with a HUD's layer
+// blended over a new canvas there. Frames it can't present there (a HUD over a still canvas, a box
+// the GPU samples, a window red first) are left to the GPU with nothing written. The pixels the
+// processor present reads are the same the GPU's present, the frame's texture and a shot read in
+// the frames after, whichever went before.
 TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
   struct Case {
     const char* what;
@@ -310,7 +313,9 @@ TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
   };
   const Case cases[] = {
       {"the canvas's size, then a HUD over it", full_canvas_page, kSteps, 64, 36, 0, true,
-       {true, true, true, false, false, false, false, false}},
+       {true, true, true, false, true, false, true, true}},
+      {"a HUD at the corners, twice the size", hud_corners_page, kHudCornersSteps, 128, 72, 0, true,
+       {false, true, true, true}},
       {"rows apart by more than their pixels", full_canvas_page, std::span(kSteps).first(3), 64, 36, 12, true,
        {true, true, true}},
       {"twice the size", full_canvas_page, std::span(kSteps).first(3), 128, 72, 0, true, {true, true, true}},
