@@ -17,6 +17,10 @@ namespace {
 void scale_row(const std::uint8_t* from, std::uint32_t width, std::uint8_t* to,
                std::span<const std::uint32_t> columns) {
   const auto across = static_cast<std::uint32_t>(columns.size());
+  if (across == width) {
+    std::memcpy(to, from, std::size_t{width} * 4);
+    return;
+  }
   if (across == 2 * width) {
     // Twice the size: each pixel twice, four a turn.
     std::uint32_t x = 0;
