@@ -9,7 +9,8 @@
 // game, whose 480 × 270 canvas is shown scaled, the pictures at half size and under the HUD, and
 // the sprites under the HUD; last paths, strokes and curves in clip regions at three sizes,
 // polylines of 300 points at two sizes and of 1,000 and 3,000, and pulsing smoothed pictures with
-// radial gradients at three sizes.
+// radial gradients at three sizes; last a 4:3 canvas in the middle of the page, at its size and
+// (the tile-map game) at half it.
 // KESTRUNE_CANVAS_PAGES ("folder/game#hash", apart by blanks) runs only those; KESTRUNE_BENCH_PLAYER
 // names another build's program to measure instead of this one's (another commit's figures).
 //   tools/in-root xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/tests/bin/window/test_bin_window
@@ -56,7 +57,8 @@ TEST(CanvasBenchmark, DISABLED_CanvasPagesInThePlayerAndInChromium) {
                                     "canvas_frame/full#mix=polylines", "canvas_frame/full#mix=polylines&size=2",
                                     "canvas_frame/full#mix=polylines&points=1000",
                                     "canvas_frame/full#mix=polylines&points=3000", "canvas_frame/full#mix=glows",
-                                    "canvas_frame/full#mix=glows&size=0.5", "canvas_frame/full#mix=glows&size=2"};
+                                    "canvas_frame/full#mix=glows&size=0.5", "canvas_frame/full#mix=glows&size=2",
+                                    "canvas_frame/full#box=4:3", "canvas_frame/full#mix=game&box=4:3&half=1"};
   if (const char* asked = std::getenv("KESTRUNE_CANVAS_PAGES")) {
     pages.clear();
     std::istringstream words(asked);
