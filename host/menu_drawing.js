@@ -93,6 +93,10 @@
   // left it reads and lowers (its fifth and sixth numbers).
   let nativePlace = null;
   const placeInk = new Float64Array(6);
+  // KRQuads.words, which moves a run's words with their box (wordsPlacedAgain), or null; and the
+  // ink's top and left it lowers.
+  let nativeWords = null;
+  const wordsInk = new Float64Array(2);
 
   // The run of copies not made yet: the last paint's quads from `from`, `count` of them, to go at
   // `to` moved by whole pixels (dx, dy); none while its count is 0. One record, made again in place.
@@ -1134,6 +1138,18 @@
       }
       const oy = cy + kid.y;
       const placed = kid.placed;
+      // (the loop below done natively where it can be: every word of a moved label comes here)
+      if (!recolour && nativeWords !== null) {
+        wordsInk[0] = inkTop;
+        wordsInk[1] = inkLeft;
+        const count = nativeWords(q, placed, cx, oy, shift, painting, held, heldCount, wordsInk);
+        if (count >= 0) {
+          heldCount = count;
+          inkTop = wordsInk[0];
+          inkLeft = wordsInk[1];
+          continue;
+        }
+      }
       for (let n = 0; n < placed.length; n++) {
         const it = placed[n];
         const w = it.drawn;
@@ -1552,6 +1568,7 @@
     ui = letterList();
     nativeMove = typeof KRQuads === "object" && typeof KRQuads.move === "function" ? KRQuads.move : null;
     nativePlace = typeof KRQuads === "object" && typeof KRQuads.place === "function" ? KRQuads.place : null;
+    nativeWords = typeof KRQuads === "object" && typeof KRQuads.words === "function" ? KRQuads.words : null;
     d.paintsAll = all;
     d.shownGL = null;
     d.shown2D = null;

@@ -558,14 +558,20 @@
     const s = a.st;
     const prev = a.prev;
     if (s.right !== undefined || s.bottom !== undefined || (prev.edgesFor !== pw && prev.edgesFor !== ANY_WIDTH)) return false;
-    const left = pixelsOr(s, "left", pw);
-    const top = pixelsOr(s, "top", ph);
+    // (pixelsOr without its calls where the place is in plain pixels, read natively, as movedLoose
+    // reads it: every damage number written)
+    const lv = s.left;
+    const tv = s.top;
+    let left = lv === undefined ? null : typeof lv === "string" && plainPixels !== null ? plainPixels(lv) : null;
+    if (left === null && lv !== undefined) left = pixelsOr(s, "left", pw);
+    let top = tv === undefined ? null : typeof tv === "string" && plainPixels !== null ? plainPixels(tv) : null;
+    if (top === null && tv !== undefined) top = pixelsOr(s, "top", ph);
     if (!lineAgainAt(a, pw - (left || 0), pw)) return false;
     placeLoose(a, s, left, top, b);
     return true;
   }
 
-  // (what pixelsOr reads plain pixels with, read without its call by movedLoose)
+  // (what pixelsOr reads plain pixels with, read without its call by movedLoose and retextLoose)
   const plainPixels = typeof global.KRColours === "object" && typeof global.KRColours.pixels === "function" ?
     global.KRColours.pixels : null;
 

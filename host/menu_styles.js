@@ -1189,32 +1189,76 @@
   // declarations in its inline style `style` (ownPlace), under the parent's style `parent`.
   // The names it may hold as its own are kept with its look (placeNames, a bit for each of
   // PLACE_NAMES), so that one it never held isn't looked for in it.
-  // (ownPlace written out: this runs for every label moved, each frame)
+  // (ownPlace written out: this runs for every label moved, each frame; each name read as a field
+  // of its own, not looked up by a name held, where PLACE_NAMES are the five it is written for)
   function placeFrom(s, style, parent) {
+    if (!PLACE_FIELDS) {
+      placeByNames(s, style, parent);
+      return;
+    }
+    const look = s.__look;
+    const stored = style.__p;
+    let held = look.placeNames;
+    let v = style.left;
+    held = typeof v === "string" && v !== "" && plainStart(v) ? ((s.left = v), held | 1) :
+      placeOne(s, "left", placeValue(v, stored, "left"), held, 1, parent);
+    v = style.top;
+    held = typeof v === "string" && v !== "" && plainStart(v) ? ((s.top = v), held | 2) :
+      placeOne(s, "top", placeValue(v, stored, "top"), held, 2, parent);
+    v = style.right;
+    if (v !== undefined || (held & 4) !== 0 || stored.right !== undefined) {
+      held = placeOne(s, "right", placeValue(v, stored, "right"), held, 4, parent);
+    }
+    v = style.bottom;
+    if (v !== undefined || (held & 8) !== 0 || stored.bottom !== undefined) {
+      held = placeOne(s, "bottom", placeValue(v, stored, "bottom"), held, 8, parent);
+    }
+    v = style.transform;
+    held = typeof v === "string" && v !== "" && plainStart(v) ? ((s.transform = v), held | 16) :
+      v !== undefined || (held & 16) !== 0 || stored.transform !== undefined ?
+        placeOne(s, "transform", placeValue(v, stored, "transform"), held, 16, parent) : held;
+    look.placeNames = held;
+  }
+
+  // Whether PLACE_NAMES are the names placeFrom reads as fields, in their order.
+  const PLACE_FIELDS = PLACE_NAMES.join() === "left,top,right,bottom,transform";
+
+  // (a place property is a longhand: its value is put as it is, but for inherit, which starts
+  // with an i or a blank; a value written every frame would only fill expand's table)
+  const plainStart = (value) => {
+    const first = value.charCodeAt(0);
+    return !(first === 105 || first === 73 || first <= 32);
+  };
+
+  // A place property's value in the inline style, its field `v` or else its entry: undefined for none.
+  function placeValue(v, stored, name) {
+    if (typeof v === "string") return v === "" ? undefined : v;
+    if (typeof v === "number") return String(v);
+    return stored[name];
+  }
+
+  // A place property put in s, or taken out of it where it has no value; gives the names held.
+  function placeOne(s, name, value, held, bit, parent) {
+    if (value === undefined) {
+      if ((held & bit) !== 0) {
+        delete s[name];
+        held &= ~bit;
+      }
+      return held;
+    }
+    if (plainStart(value)) s[name] = value;
+    else put(s, name, value, parent);
+    return held | bit;
+  }
+
+  // placeFrom as a loop over PLACE_NAMES.
+  function placeByNames(s, style, parent) {
     const look = s.__look;
     let held = look.placeNames;
     const stored = style.__p;
     for (let k = 0; k < PLACE_NAMES.length; k++) {
       const name = PLACE_NAMES[k];
-      const v = style[name];
-      let value;
-      if (typeof v === "string") value = v === "" ? undefined : v;
-      else if (typeof v === "number") value = String(v);
-      else value = stored[name];
-      const bit = 1 << k;
-      if (value === undefined) {
-        if ((held & bit) !== 0) {
-          delete s[name];
-          held &= ~bit;
-        }
-        continue;
-      }
-      held |= bit;
-      // (a place property is a longhand: its value is put as it is, but for inherit, which starts
-      // with an i or a blank; a value written every frame would only fill expand's table)
-      const first = value.charCodeAt(0);
-      if (first === 105 || first === 73 || first <= 32) put(s, name, value, parent);
-      else s[name] = value;
+      held = placeOne(s, name, placeValue(style[name], stored, name), held, 1 << k, parent);
     }
     look.placeNames = held;
   }

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "js/binding.h"
 
@@ -194,6 +196,99 @@ bool place_box_rects(std::span<float> quads, std::size_t first, std::span<const 
   return true;
 }
 
+double script_round(double v) {
+  if (!std::isfinite(v)) return v;
+  double whole = std::floor(v);
+  if (v - whole >= 0.5) whole += 1;  // (v - whole is v's fraction, exact)
+  return whole == 0 && std::signbit(v) ? -0.0 : whole;
+}
+
+namespace {
+
+// The names KRQuads.words reads and writes, made once for the function that uses them and let go
+// with it.
+struct WordNames {
+  explicit WordNames(JSContext* ctx) : rt(JS_GetRuntime(ctx)) {
+    for (std::size_t k = 0; k < kCount; ++k) atoms[k] = JS_NewAtom(ctx, kNames[k]);
+  }
+  ~WordNames() {
+    for (const JSAtom atom : atoms) JS_FreeAtomRT(rt, atom);
+  }
+  WordNames(const WordNames&) = delete;
+  WordNames& operator=(const WordNames&) = delete;
+
+  enum : std::size_t { kDrawn, kBlank, kX, kY, kH, kWord, kK, kFirst, kEnd, kLook, kTextShadow, kPaint, kCount };
+  static constexpr const char* kNames[kCount] = {"drawn", "blank", "x", "y",    "h",          "word",
+                                                 "k",     "first", "end", "look", "textShadow", "paint"};
+  JSRuntime* rt;
+  JSAtom atoms[kCount];
+};
+
+// A field of `object` as a number; none where it is not a number (or reading it failed).
+std::optional<double> number_field(JSContext* c, JSValueConst object, JSAtom name) {
+  Value v(c, JS_GetProperty(c, object, name));
+  double d = 0;
+  if (!JS_IsNumber(v.get()) || JS_ToFloat64(c, &d, v.get()) != 0) return std::nullopt;
+  return d;
+}
+
+// One word of a run moved with its box: its record, where it now lies and its quads' move.
+struct WordMoved {
+  Value drawn;
+  double x, y, first, end, dx, dy;
+};
+
+// The words of a run's entries `placed` moved with their box as the overlay's wordsPlacedAgain
+// moves them without a recolour (the run's content at (cx, oy), its box's quads `shift` on from
+// where they were): each word's record, its quads moved to it, read first; none where an entry
+// isn't as the script leaves it, a word has a text shadow or its quads don't lie in `size` quads.
+// Reading may run the page's script (a getter), so nothing is written here.
+std::optional<std::vector<WordMoved>> words_moved(JSContext* c, const WordNames& n, JSValueConst placed, double cx,
+                                                  double oy, double shift, std::size_t size) {
+  if (!JS_IsArray(placed)) return std::nullopt;
+  std::int64_t length = 0;
+  if (JS_GetLength(c, placed, &length) < 0 || length < 0) return std::nullopt;
+  std::vector<WordMoved> words;
+  for (std::int64_t k = 0; k < length; ++k) {
+    Value it(c, JS_GetPropertyUint32(c, placed, static_cast<std::uint32_t>(k)));
+    if (!JS_IsObject(it.get())) return std::nullopt;
+    Value w(c, JS_GetProperty(c, it.get(), n.atoms[WordNames::kDrawn]));
+    Value blank(c, JS_GetProperty(c, it.get(), n.atoms[WordNames::kBlank]));
+    if (blank.is_exception() || w.is_exception()) return std::nullopt;
+    if (JS_ToBool(c, blank.get()) != 0 || JS_IsNull(w.get())) continue;
+    if (!JS_IsObject(w.get())) return std::nullopt;
+    Value word(c, JS_GetProperty(c, it.get(), n.atoms[WordNames::kWord]));
+    Value look(c, JS_GetProperty(c, w.get(), n.atoms[WordNames::kLook]));
+    if (!JS_IsObject(word.get()) || !JS_IsObject(look.get())) return std::nullopt;
+    Value shadow(c, JS_GetProperty(c, look.get(), n.atoms[WordNames::kTextShadow]));
+    if (shadow.is_exception() || JS_ToBool(c, shadow.get()) != 0) return std::nullopt;
+    const std::optional<double> ix = number_field(c, it.get(), n.atoms[WordNames::kX]);
+    const std::optional<double> iy = number_field(c, it.get(), n.atoms[WordNames::kY]);
+    const std::optional<double> ih = number_field(c, it.get(), n.atoms[WordNames::kH]);
+    const std::optional<double> k7 = number_field(c, word.get(), n.atoms[WordNames::kK]);
+    const std::optional<double> first = number_field(c, w.get(), n.atoms[WordNames::kFirst]);
+    const std::optional<double> end = number_field(c, w.get(), n.atoms[WordNames::kEnd]);
+    const std::optional<double> wx = number_field(c, w.get(), n.atoms[WordNames::kX]);
+    const std::optional<double> wy = number_field(c, w.get(), n.atoms[WordNames::kY]);
+    if (!ix || !iy || !ih || !k7 || !first || !end || !wx || !wy) return std::nullopt;
+    // (the script's sums, in its order)
+    const double x = script_round(cx + *ix);
+    const double y = script_round(oy + *iy + (*ih - 7 * *k7) / 2);
+    const double from = *first + shift;
+    const double to = *end + shift;
+    const double dx = x - *wx;
+    const double dy = y - *wy;
+    if (std::isnan(dx) || std::isnan(dy) || !(from >= 0 && from <= to && to <= static_cast<double>(size)) ||
+        std::trunc(from) != from || std::trunc(to) != to) {
+      return std::nullopt;
+    }
+    words.push_back({std::move(w), x, y, from, to, dx, dy});
+  }
+  return words;
+}
+
+}  // namespace
+
 Result<void> install_quad_vertices(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
@@ -323,6 +418,50 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     return JS_TRUE;
   }));
   TRY(set_member(ctx, object.get(), "place", std::move(place)));
+  // words(q, placed, cx, oy, shift, paint, held, heldCount, ink): the words of a run's entries
+  // `placed` moved with their box, as the overlay's wordsPlacedAgain moves them without a
+  // recolour: each word's quads in q (a Float32Array) moved to where it now lies, its record
+  // brought up to the paint `paint` and held in the list `held` from heldCount on, the ink's top
+  // and left (ink, a Float64Array's first two numbers) lowered to its letters'. Gives the count
+  // held after them, or -1, having changed nothing, where the script is to move them itself.
+  // (A word moved in script costs a moved label's paint some thousands of instructions.)
+  auto names = std::make_shared<WordNames>(ctx);
+  Value words = TRY(make_native(ctx, "words", 9, [names](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    const double cx = number_at(a, 2), oy = number_at(a, 3), shift = number_at(a, 4), paint = number_at(a, 5);
+    const std::optional<std::size_t> held_count = count_at(a, 7);
+    std::optional<std::span<float>> quads = elements_of<float>(c, a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    if (!quads || !held_count || !JS_IsArray(a.at(6)) || std::isnan(paint)) return JS_NewInt32(c, -1);
+    const std::optional<std::vector<WordMoved>> moved =
+        words_moved(c, *names, a.at(1), cx, oy, shift, quads->size() / kQuadFloats);
+    // (the arrays' memory taken again after the reads: a getter may have let it go)
+    quads = elements_of<float>(c, a.at(0), JS_TYPED_ARRAY_FLOAT32);
+    const std::optional<std::span<double>> ink = elements_of<double>(c, a.at(8), JS_TYPED_ARRAY_FLOAT64);
+    if (!moved || !quads || !ink || ink->size() < 2) return JS_NewInt32(c, -1);
+    for (const WordMoved& w : *moved) {
+      if (static_cast<std::size_t>(w.end) > quads->size() / kQuadFloats) return JS_NewInt32(c, -1);
+    }
+    double& top = (*ink)[0];
+    double& left = (*ink)[1];
+    std::uint32_t count = static_cast<std::uint32_t>(*held_count);
+    for (const WordMoved& w : *moved) {
+      const auto first = static_cast<std::size_t>(w.first);
+      if (w.dx != 0 || w.dy != 0) move_quads(*quads, first, *quads, first, static_cast<std::size_t>(w.end), w.dx, w.dy);
+      if (w.y - 1 < top) top = w.y - 1;
+      if (w.x - 1 < left) left = w.x - 1;
+    }
+    for (const WordMoved& w : *moved) {
+      const std::pair<std::size_t, double> fields[] = {{WordNames::kPaint, paint}, {WordNames::kEnd, w.end},
+                                                       {WordNames::kFirst, w.first}, {WordNames::kX, w.x},
+                                                       {WordNames::kY, w.y}};
+      for (const auto& [name, v] : fields) {
+        if (JS_SetProperty(c, w.drawn.get(), names->atoms[name], JS_NewNumber(c, v)) < 0) return JS_EXCEPTION;
+      }
+      if (JS_SetPropertyUint32(c, a.at(6), count++, JS_DupValue(c, w.drawn.get())) < 0) return JS_EXCEPTION;
+    }
+    return JS_NewInt64(c, count);
+  }));
+  TRY(set_member(ctx, object.get(), "words", std::move(words)));
   return define_host_global(ctx, "KRQuads", std::move(object));
 }
 

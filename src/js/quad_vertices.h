@@ -99,6 +99,10 @@ std::optional<std::size_t> move_quads(std::span<float> to, std::size_t at, std::
 bool place_box_rects(std::span<float> quads, std::size_t first, std::span<const double> notes, double x, double y,
                      RectInk& at);
 
+// A number rounded as the script's Math.round rounds it: to the nearest whole number, a half up,
+// -0 for a number from -0.5 to -0.
+double script_round(double v);
+
 // Fails only with the engine's error text (out of memory).
 Result<void> install_quad_vertices(JSContext* ctx);
 

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <array>
 #include <optional>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/format.h"
@@ -262,6 +265,52 @@ TEST(QuadVertices, PlacedRectsAreTheScriptsSumsAndLowerTheInk) {
                                 "(new Float32Array(16), new Float64Array([0, 0, 0, 0, 99, 5]))")
                 .value_or("error"),
             "\"false,0,0\"");
+}
+
+// Numbers rounded as the script's Math.round rounds them.
+TEST(QuadVertices, ScriptRoundRoundsHalvesUpAndKeepsMinusZero) {
+  for (const auto& [v, want] : std::vector<std::pair<double, double>>{
+           {2.5, 3}, {-2.5, -2}, {2.4999, 2}, {-2.6, -3}, {0.49999999999999994, 0}, {1e300, 1e300}, {-7, -7}}) {
+    EXPECT_EQ(js::script_round(v), want) << v;
+  }
+  EXPECT_TRUE(std::signbit(js::script_round(-0.4)));
+  EXPECT_TRUE(std::signbit(js::script_round(-0.0)));
+  EXPECT_FALSE(std::signbit(js::script_round(0.4)));
+  EXPECT_TRUE(std::isnan(js::script_round(NAN)));
+}
+
+// A run's words moved natively with their box (KRQuads.words) as the overlay's script moves them:
+// each word's quads by its whole pixels, its record brought up and held, the ink lowered; blanks
+// and words with no record passed over; nothing changed where a word has a text shadow, its quads
+// lie past the list or an entry is not one.
+TEST(QuadVertices, WordsMovedAreTheScriptsMovesOfEachWord) {
+  const std::string run =
+      "const rec = (x, y, first, end, shadow) => ({ paint: 4, look: { textShadow: shadow }, x, y, first, end });"
+      "const run = (w0, w1) => [{ blank: false, x: 10.25, y: 2, h: 10, word: { k: 1 }, drawn: w0 },"
+      " { blank: true, x: 0, y: 0, h: 0, word: { k: 1 }, drawn: rec(0, 0, 0, 0, null) }, { blank: false, drawn: null },"
+      " { blank: false, x: 30.5, y: 2, h: 12, word: { k: 2 }, drawn: w1 }];"
+      "const q = new Float32Array(4 * 16).map((v, i) => i);";
+  EXPECT_EQ(test_page::ask_html("<p></p>",
+                                "(() => {" + run +
+                                " const w0 = rec(20, 7, 0, 1, null), w1 = rec(41, 9, 1, 3, 0);"
+                                " const held = ['x'], ink = new Float64Array([100, 15]);"
+                                " const n = KRQuads.words(q, run(w0, w1), 10.5, 5.25, 1, 9, held, 1, ink);"
+                                " return [n, held.length, held[1] === w0, held[2] === w1, w0.paint, w0.first, w0.end, w0.x, w0.y,"
+                                " w1.first, w1.end, w1.x, w1.y, q[16], q[17], q[18], q[26], q[32], q[33], q[48], ink[0], ink[1]].join();"
+                                "})()")
+                .value_or("error"),
+            "\"3,3,true,true,9,1,2,21,9,2,4,41,6,17,19,19,26,32,30,48,5,15\"");
+  EXPECT_EQ(test_page::ask_html("<p></p>",
+                                "(() => {" + run +
+                                " const held = [], ink = new Float64Array([100, 100]);"
+                                " return [KRQuads.words(q, run(rec(20, 7, 0, 1, null), rec(41, 9, 1, 3, { x: 1, y: 1 })), 10.5,"
+                                " 5.25, 0, 9, held, 0, ink), KRQuads.words(q, run(rec(20, 7, 0, 1, null), rec(41, 9, 3, 5, null)),"
+                                " 10.5, 5.25, 0, 9, held, 0, ink), KRQuads.words(q, [7], 0, 0, 0, 9, held, 0, ink),"
+                                " KRQuads.words(q, run(rec(20, 7, 0, 1, null), rec(41, 9, 1, 3, null)), 10.5, 5.25, 0, 9, held, 0,"
+                                " new Float64Array(1)), held.length, q[0], q[17], ink[0]].join();"
+                                "})()")
+                .value_or("error"),
+            "\"-1,-1,-1,-1,0,0,17,100\"");
 }
 
 }  // namespace

@@ -618,6 +618,17 @@
     ["a label moved by a translate in pixels, twice", inFrames(() => ($("l0").style.transform = "translate(12.5px, 3.25px)"),
       () => ($("l0").style.transform = "translate(14px, 2.5px) translateX(-50%)")), true],
     ["a label's place taken away", () => ($("l0").style.left = ""), true],
+    // (each place property put in the style it is placed by, and taken out of it, as written)
+    ["a label moved by right and bottom two frames running, its right taken away in the second",
+      inFrames(() => ($("l3").style.right = "24px"), () => {
+        $("l3").style.right = "";
+        $("l3").style.bottom = "12.5px";
+      }), true],
+    ["a label moved by a translate two frames running, its translate taken away and its left written in the second",
+      inFrames(() => ($("l0").style.transform = "translate(12.5px, 3.25px)"), () => {
+        $("l0").style.transform = "";
+        $("l0").style.left = "14.5px";
+      }), true],
     ["a label moved below the page and back", inFrames(moveTo("l0", "10px", "900px"), moveTo("l0", "10px", "20px")), true],
     ["a label moved right of the page and back by part of a pixel", inFrames(moveTo("l1", "700px", "24px"), moveTo("l1", "30.5px", "24px")), true],
     ["a label moved as its holder grows", () => {
