@@ -5,7 +5,9 @@
 // tick, the page's own mean drawing time and the processor time a frame (every thread), one line
 // a mix. A mix written folder/game#hash runs that fixture page instead (mur2d_scenes/busy#tier=full:
 // the busy Mur2D game), the same figures but its own drawing time.
-//   [BAND_THRESHOLD=pixels] tools/in-root build/tests/js/bench_canvas_frame [frames [mix…]]
+// CANVAS_SUM=1 prints a sum of the canvas's bytes after the last frame too (the page's Math.random
+// seeded, so that two builds can be compared).
+//   [BAND_THRESHOLD=pixels] [CANVAS_SUM=1] tools/in-root build/tests/js/bench_canvas_frame [frames [mix…]]
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -44,6 +46,10 @@ bool measure(const std::string& mix, int frames) {
   if (!host) {
     common::println(stderr, "{}", host.error());
     return false;
+  }
+  // (a page's random numbers the same in every run where its canvas is summed)
+  if (std::getenv("CANVAS_SUM") != nullptr) {
+    (void)host->ask("(() => { let s = 1; Math.random = () => (s = (s * 16807) % 2147483647) / 2147483647; })()");
   }
   using Clock = std::chrono::steady_clock;
   std::vector<double> times;
@@ -84,6 +90,13 @@ bool measure(const std::string& mix, int frames) {
   common::println("{}: {}: page work {:.2f} ms a frame median, {:.2f} ms at best; "
                "the drawing alone {:.2f} ms on average; processor time {:.2f} ms a frame; over {} frames",
                mix, other_page ? "its frames" : "1280x720 canvas redrawn every frame", times[times.size() / 2], times.front(), drawn / frames, processor / frames, frames);
+  // (the page's first canvas's bytes, for telling whether two builds draw alike)
+  if (std::getenv("CANVAS_SUM") != nullptr) {
+    common::println("{}: the canvas's bytes summed {}", mix,
+                    host->ask("(() => { const p = document.querySelector('canvas').getContext('2d').px; let h = 0; "
+                              "for (let i = 0; i < p.length; i++) h = (Math.imul(h, 31) + p[i]) | 0; return h; })()")
+                        .value_or("?"));
+  }
   std::fflush(stdout);
   return true;
 }
