@@ -1067,6 +1067,20 @@ void stored_row_avx2(std::uint8_t* px, const std::uint8_t* source_row, const std
   else stored_row_sse2(px, source_row, columns, count, in_step, opaque);
 }
 
+// Eight source pixels picked at a time, four by a gather.
+KESTRUNE_AVX2 void picked_row_avx2(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns,
+                                   std::int64_t count) {
+  const auto* words = reinterpret_cast<const int*>(source_row);
+  std::int64_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + k));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + k + 4));
+    const __m256i both = _mm256_set_m128i(_mm256_i64gather_epi32(words, high, 4), _mm256_i64gather_epi32(words, low, 4));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + k * 4), both);
+  }
+  for (; k < count; ++k) std::memcpy(px + k * 4, source_row + columns[k] * 4, 4);
+}
+
 }  // namespace
 
 void put_avx2_kernels(RowKernels& k) {
@@ -1078,6 +1092,7 @@ void put_avx2_kernels(RowKernels& k) {
   k.write_row = write_row_avx2_then_sse2;
   k.straight = straight_avx2;
   k.stored_row = stored_row_avx2;
+  k.picked_row = picked_row_avx2;
   k.colour_dots = colour_dots_avx2;
   k.colour_pixels = colour_pixels_avx2;
   k.nearest_row = lay_nearest_row_avx2;

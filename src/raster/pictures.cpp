@@ -124,6 +124,19 @@ void lay_stored_run(std::uint8_t* px, std::int64_t count, const std::uint8_t* s,
   kernels().stored_run(px, count, s, opaque);
 }
 
+// Whether the `count` pixels from p on all have alpha 255 (their alphas ANDed two pixels at a time).
+bool all_opaque(const std::uint8_t* p, std::int64_t count) {
+  std::uint64_t both = ~std::uint64_t{0};
+  std::int64_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    std::uint64_t two;
+    std::memcpy(&two, p + k * 4, 8);
+    both &= two;
+  }
+  if (k < count) both &= std::uint64_t{p[k * 4 + 3]} << 56 | 0x00ffffffffffffffull;
+  return (both | 0x00ffffff00ffffffull) == ~std::uint64_t{0};
+}
+
 // A picture placed over the store: what draw_picture works out once, whichever way it is drawn.
 struct Placed {
   const Picture& pic;
@@ -163,13 +176,33 @@ void draw_whole(const Store& store, const Placed& at) {
     }
   }
   const RowKernels& chosen = kernels();
+  // A picture drawn taller than its source draws rows from the source row the row above was drawn
+  // from; where that row's pixels are all opaque it lays them as they are (nothing under them
+  // shows), so such a row is the row above copied, and a row of them drawn wider than the source
+  // is its pixels picked.
+  const bool taller = inv[3] * at.ky < 1;
+  const auto [least, most] = std::minmax_element(columns, columns + n);
+  const std::int64_t first_column = *least, read = *most - *least + 1;
   const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
   in_bands(at.y0, at.y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+    const std::uint8_t* opaque_above = nullptr;  // the source row the row above laid opaque, if it did
     for (std::int64_t y = from_row; y < to_row; ++y) {
       const double yy = static_cast<double>(y);
       const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * at.ky), 0, SH - 1) * SW;
       const std::uint8_t* source_row = at.source.data() + from * 4;
       std::uint8_t* px = out + (y * stride + x0) * 4;
+      if (source_row == opaque_above) {
+        std::memcpy(px, px - stride * 4, static_cast<std::size_t>(n) * 4);
+        continue;
+      }
+      opaque_above = nullptr;
+      if (taller && all_opaque(source_row + first_column * 4, read)) {
+        opaque_above = source_row;
+        if (!in_step) {
+          chosen.picked_row(px, source_row, columns, n);
+          continue;
+        }
+      }
       if (in_runs) {
         for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
           lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
