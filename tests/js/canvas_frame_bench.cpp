@@ -5,8 +5,9 @@
 // tick, the page's own mean drawing time and the processor time a frame (every thread), one line
 // a mix. A mix written folder/game#hash runs that fixture page instead (mur2d_scenes/busy#tier=full:
 // the busy Mur2D game), the same figures but its own drawing time.
-// CANVAS_SUM=1 prints a sum of the canvas's bytes after the last frame too (the page's Math.random
-// seeded, so that two builds can be compared).
+// CANVAS_SUM=1 prints a sum of the canvas's bytes after the last frame too, the page's Math.random
+// seeded and its performance.now stopped, so that runs of two builds draw alike and can be compared
+// (by the sum, and by their instructions under callgrind).
 //   [BAND_THRESHOLD=pixels] [CANVAS_SUM=1] tools/in-root build/tests/js/bench_canvas_frame [frames [mix…]]
 #include <algorithm>
 #include <chrono>
@@ -47,9 +48,11 @@ bool measure(const std::string& mix, int frames) {
     common::println(stderr, "{}", host.error());
     return false;
   }
-  // (a page's random numbers the same in every run where its canvas is summed)
+  // (where the canvas is summed, a page's random numbers the same in every run, and the clock it
+  // times its own work by stopped, so that no page changes what it draws by how long it took)
   if (std::getenv("CANVAS_SUM") != nullptr) {
-    (void)host->ask("(() => { let s = 1; Math.random = () => (s = (s * 16807) % 2147483647) / 2147483647; })()");
+    (void)host->ask("(() => { let s = 1; Math.random = () => (s = (s * 16807) % 2147483647) / 2147483647; "
+                    "performance.now = () => 0; })()");
   }
   using Clock = std::chrono::steady_clock;
   std::vector<double> times;
