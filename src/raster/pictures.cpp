@@ -149,9 +149,22 @@ struct Placed {
   std::int64_t lox = 0, hix = 0, loy = 0, hiy = 0;  // the source pixels a sample may read
 };
 
-// Whole source pixels over whole device pixels, laid whole by source-over: an opaque source pixel
-// replaces the one there, a clear one leaves it, the others blend.
-void draw_whole(const Store& store, const Placed& at) {
+// The pixels from px on with `count` stored pixels taken out of them by destination-out, pixel k
+// by the source row's pixel columns[k]: each byte d left d (255 - a) / 255 of the source's alpha
+// a, as composite() rounds it (never a half: see over.h), alpha 255 in an opaque store.
+void out_row(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns, std::int64_t count,
+             bool opaque) {
+  for (std::int64_t k = 0; k < count; ++k, px += 4) {
+    const unsigned a = source_row[columns[k] * 4 + 3];
+    if (a == 0) continue;
+    for (int c = 0; c < 4; ++c) px[c] = over_byte(0, px[c], 255 - a);
+    if (opaque) px[3] = 255;
+  }
+}
+
+// Whole source pixels over whole device pixels, laid whole by source-over (an opaque source pixel
+// replaces the one there, a clear one leaves it, the others blend) or by destination-out.
+void draw_whole(const Store& store, const Placed& at, Op op) {
   const Picture& pic = at.pic;
   const auto& inv = pic.inv;
   const std::int64_t SW = at.sw, SH = at.sh, x0 = at.x0, n = at.x1 - at.x0;
@@ -191,6 +204,10 @@ void draw_whole(const Store& store, const Placed& at) {
       const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * at.ky), 0, SH - 1) * SW;
       const std::uint8_t* source_row = at.source.data() + from * 4;
       std::uint8_t* px = out + (y * stride + x0) * 4;
+      if (op == Op::out) {
+        out_row(px, source_row, columns, n, store.opaque);
+        continue;
+      }
       if (source_row == opaque_above) {
         std::memcpy(px, px - stride * 4, static_cast<std::size_t>(n) * 4);
         continue;
@@ -389,8 +406,8 @@ void draw_placed(const Store& store, Placed& at, Blend blend, double lox_f, doub
   const auto& inv = pic.inv;
   const std::span<const std::uint8_t> source = at.source;
   const std::int64_t SW = at.sw, SH = at.sh;
-  if (whole && (!pic.smooth || exact) && blend.alpha == 1 && blend.op == Op::over) {
-    draw_whole(store, at);
+  if (whole && (!pic.smooth || exact) && blend.alpha == 1 && (blend.op == Op::over || blend.op == Op::out)) {
+    draw_whole(store, at, blend.op);
     return;
   }
   at.lox = static_cast<std::int64_t>(lox_f);

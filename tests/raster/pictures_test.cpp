@@ -1,5 +1,6 @@
 // Pictures drawn nearest at whole places (raster::draw_picture): each device pixel inside the
-// destination takes the source pixel its centre falls in, laid by source-over, worked out here
+// destination takes the source pixel its centre falls in, laid by source-over or taken out by
+// destination-out, worked out here
 // plainly in whole numbers, over a table of scales (the rows and columns a source pixel spans),
 // places past every edge of the store, clips and sources of opaque, clear and see-through pixels,
 // in every instruction set, on one thread and split into bands.
@@ -55,7 +56,7 @@ struct Drawn {
 // The store as the picture leaves it, pixel by pixel: a pixel whose centre x + 1/2 lies inside
 // takes source column sx + floor((x + 1/2 - dx) sw / dw), and row alike.
 std::vector<std::uint8_t> drawn_plainly(std::vector<std::uint8_t> store, const std::vector<std::uint8_t>& source,
-                                        const Drawn& d, const px::Clip* clip, bool opaque) {
+                                        const Drawn& d, const px::Clip* clip, bool opaque, px::Op op) {
   for (std::int64_t y = std::max<std::int64_t>(d.dy, 0); y < std::min<std::int64_t>(d.dy + d.dh, kHeight); ++y) {
     for (std::int64_t x = std::max<std::int64_t>(d.dx, 0); x < std::min<std::int64_t>(d.dx + d.dw, kWidth); ++x) {
       if (clip != nullptr && (x < clip->x0 || x >= clip->x1 || y < clip->y0 || y >= clip->y1 ||
@@ -66,8 +67,9 @@ std::vector<std::uint8_t> drawn_plainly(std::vector<std::uint8_t> store, const s
       const std::int64_t row = d.sy + (2 * (y - d.dy) + 1) * d.sh / (2 * d.dh);
       const std::uint8_t* s = source.data() + (row * kSheetWidth + column) * 4;
       std::uint8_t* p = store.data() + (y * kWidth + x) * 4;
-      for (int c = 0; c < 3; ++c) p[c] = over_byte(s[c], p[c], s[3]);
-      p[3] = opaque ? 255 : over_byte(s[3], p[3], s[3]);
+      // (destination-out leaves each byte what source-over leaves of it under a black pixel)
+      for (int c = 0; c < 3; ++c) p[c] = over_byte(op == px::Op::out ? 0 : s[c], p[c], s[3]);
+      p[3] = opaque ? 255 : over_byte(op == px::Op::out ? 0 : s[3], p[3], s[3]);
     }
   }
   return store;
@@ -127,6 +129,7 @@ TEST(RasterPictures, NearestPicturesAtWholePlacesLayEachPixelsNearestSourcePixel
   px::set_band_waits_for_worker(true);
   for (const InstructionSet set : every_set()) {
     const px::InstructionSetForced forced(set);
+    for (const px::Op op : {px::Op::over, px::Op::out})
     for (const bool opaque : {false, true}) {
       random_calls::Maker make(opaque ? 3 : 4);
       const std::vector<std::uint8_t> under = make.pixels(kWidth, kHeight, opaque);
@@ -134,7 +137,8 @@ TEST(RasterPictures, NearestPicturesAtWholePlacesLayEachPixelsNearestSourcePixel
         for (const px::Clip* clip : kClips) {
           for (const std::int64_t threshold : {band_settings::kNever, std::int64_t{0}}) {
             SCOPED_TRACE(testing::Message() << d.name << (clip == &rectangle ? ", clipped" : clip == &mask ? ", masked" : "")
-                                            << (opaque ? ", opaque" : "") << (threshold == 0 ? ", in bands" : "")
+                                            << (op == px::Op::out ? ", destination-out" : "") << (opaque ? ", opaque" : "")
+                                            << (threshold == 0 ? ", in bands" : "")
                                             << ", instruction set " << static_cast<int>(set));
             const band_settings::Threshold bands(threshold);
             std::vector<std::uint8_t> bytes = under;
@@ -142,8 +146,8 @@ TEST(RasterPictures, NearestPicturesAtWholePlacesLayEachPixelsNearestSourcePixel
             const px::Picture pic{.sx = dd(d.sx), .sy = dd(d.sy), .sw = dd(d.sw), .sh = dd(d.sh), .dx = dd(d.dx),
                                   .dy = dd(d.dy), .dw = dd(d.dw), .dh = dd(d.dh), .m = {1, 0, 0, 1, 0, 0},
                                   .inv = {1, 0, 0, 1, 0, 0}, .smooth = false};
-            px::draw_picture({bytes, kWidth, kHeight, opaque, clip}, source, kSheetWidth, kSheetHeight, pic, {});
-            ASSERT_EQ(first_unlike(bytes, drawn_plainly(under, source, d, clip, opaque)), "");
+            px::draw_picture({bytes, kWidth, kHeight, opaque, clip}, source, kSheetWidth, kSheetHeight, pic, {op, 1});
+            ASSERT_EQ(first_unlike(bytes, drawn_plainly(under, source, d, clip, opaque, op)), "");
           }
         }
       }
