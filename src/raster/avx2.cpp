@@ -567,6 +567,9 @@ KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t c
                                                bool opaque, std::int64_t* left) {
   const __m256d k = _mm256_set1_pd(row.alpha);
   const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  // At an alpha of 1 the sample is the stored pixel, laid by whole numbers as over_stored lays it
+  // (the doubles' bytes: see over.h).
+  const bool whole_alpha = row.alpha == 1;
   std::int64_t lefts = 0;
   std::int64_t k0 = 0;
   for (; k0 + 4 <= count; k0 += 4) {
@@ -574,6 +577,12 @@ KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t c
     if (!(c[0].cover * row.row_cover >= 1 && c[1].cover * row.row_cover >= 1 && c[2].cover * row.row_cover >= 1 &&
           c[3].cover * row.row_cover >= 1)) {
       for (int i = 0; i < 4; ++i) left[lefts++] = k0 + i;
+      continue;
+    }
+    if (whole_alpha) {
+      std::int32_t w[4];
+      for (int i = 0; i < 4; ++i) std::memcpy(&w[i], row.from + c[i].nearest * 4, 4);
+      over_stored4_at(px + k0 * 4, _mm_set_epi32(w[3], w[2], w[1], w[0]), alpha_set);
       continue;
     }
     __m256d s[4];
