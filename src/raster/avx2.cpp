@@ -1142,6 +1142,7 @@ void put_avx2_kernels(RowKernels& k) {
   k.straight = straight_avx2;
   k.stored_row = stored_row_avx2;
   k.picked_row = picked_row_avx2;
+  k.over_row = over_stored_row_avx2;
   k.colour_dots = colour_dots_avx2;
   k.colour_pixels = colour_pixels_avx2;
   k.nearest_row = lay_nearest_row_avx2;

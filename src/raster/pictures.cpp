@@ -192,13 +192,19 @@ void draw_whole(const Store& store, const Placed& at, Op op) {
   // A picture drawn taller than its source draws rows from the source row the row above was drawn
   // from; where that row's pixels are all opaque it lays them as they are (nothing under them
   // shows), so such a row is the row above copied, and a row of them drawn wider than the source
-  // is its pixels picked.
+  // is its pixels picked. Other rows drawn wider, where the instruction set lays a row faster than
+  // it picks pixels to lay, are picked once for the rows that share their source row, then laid.
+  const bool pick_then_lay = !in_step && !in_runs && chosen.over_row != nullptr;
   const bool taller = inv[3] * at.ky < 1;
   const auto [least, most] = std::minmax_element(columns, columns + n);
   const std::int64_t first_column = *least, read = *most - *least + 1;
   const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
   in_bands(at.y0, at.y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
     const std::uint8_t* opaque_above = nullptr;  // the source row the row above laid opaque, if it did
+    const std::uint8_t* picked_from = nullptr;   // the source row whose pixels `picked` holds
+    std::uint8_t* picked =
+        pick_then_lay ? reinterpret_cast<std::uint8_t*>(scratch<std::uint32_t>(0, static_cast<std::size_t>(n)).data())
+                      : nullptr;
     for (std::int64_t y = from_row; y < to_row; ++y) {
       const double yy = static_cast<double>(y);
       const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * at.ky), 0, SH - 1) * SW;
@@ -219,6 +225,14 @@ void draw_whole(const Store& store, const Placed& at, Op op) {
           chosen.picked_row(px, source_row, columns, n);
           continue;
         }
+      }
+      if (pick_then_lay) {
+        if (source_row != picked_from) {
+          chosen.picked_row(picked, source_row, columns, n);
+          picked_from = source_row;
+        }
+        chosen.over_row(px, picked, n, store.opaque);
+        continue;
       }
       if (in_runs) {
         for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {

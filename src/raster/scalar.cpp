@@ -162,6 +162,7 @@ void put_scalar_kernels(RowKernels& k) {
        .straight = straight,
        .stored_run = stored_run,
        .stored_row = stored_row,
+       .over_row = nullptr,
        .picked_row = picked_row,
        .upright_pixels = upright_pixels,
        .nearest_row = nullptr,
