@@ -5,10 +5,10 @@
 // tick, the page's own mean drawing time and the processor time a frame (every thread), one line
 // a mix. A mix written folder/game#hash runs that fixture page instead (mur2d_scenes/busy#tier=full:
 // the busy Mur2D game), the same figures but its own drawing time.
-// CANVAS_SUM=1 prints a sum of the canvas's bytes after the last frame too, the page's Math.random
-// seeded and its performance.now stopped, so that runs of two builds draw alike and can be compared
-// (by the sum, and by their instructions under callgrind).
-//   [BAND_THRESHOLD=pixels] [CANVAS_SUM=1] tools/in-root build/tests/js/bench_canvas_frame [frames [mix…]]
+// RUNS_ALIKE=1 seeds the page's Math.random and stops its performance.now, so that runs of two
+// builds draw alike (compared by their instructions under callgrind); CANVAS_SUM=1 does so too and
+// prints a sum of the canvas's bytes after the last frame (a sum that costs what the bytes are).
+//   [BAND_THRESHOLD=pixels] [RUNS_ALIKE=1 | CANVAS_SUM=1] tools/in-root build/tests/js/bench_canvas_frame [frames [mix…]]
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -48,9 +48,9 @@ bool measure(const std::string& mix, int frames) {
     common::println(stderr, "{}", host.error());
     return false;
   }
-  // (where the canvas is summed, a page's random numbers the same in every run, and the clock it
-  // times its own work by stopped, so that no page changes what it draws by how long it took)
-  if (std::getenv("CANVAS_SUM") != nullptr) {
+  // (in runs alike, a page's random numbers the same in every run, and the clock it times its own
+  // work by stopped, so that no page changes what it draws by how long it took)
+  if (std::getenv("CANVAS_SUM") != nullptr || std::getenv("RUNS_ALIKE") != nullptr) {
     (void)host->ask("(() => { let s = 1; Math.random = () => (s = (s * 16807) % 2147483647) / 2147483647; "
                     "performance.now = () => 0; })()");
   }
