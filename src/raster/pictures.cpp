@@ -196,24 +196,44 @@ void draw_whole(const Store& store, const Placed& at, Op op) {
   // it picks pixels to lay, are picked once for the rows that share their source row, then laid.
   const bool pick_then_lay = !in_step && !in_runs && chosen.over_row != nullptr;
   const bool taller = inv[3] * at.ky < 1;
-  const auto [least, most] = std::minmax_element(columns, columns + n);
-  const std::int64_t first_column = *least, read = *most - *least + 1;
+  std::int64_t first_column = 0, read = 0;
+  if (taller) {
+    const auto [least, most] = std::minmax_element(columns, columns + n);
+    first_column = *least;
+    read = *most - *least + 1;
+  }
   const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
+  // (each row's source row, and a row laid from it as it stands)
+  const auto source_row_of = [&](std::int64_t y) {
+    const double yy = static_cast<double>(y);
+    return at.source.data() + limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * at.ky), 0, SH - 1) * SW * 4;
+  };
+  const auto lay_row = [&](std::uint8_t* px, const std::uint8_t* source_row) {
+    if (in_runs) {
+      for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
+        lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
+      }
+      return;
+    }
+    chosen.stored_row(px, source_row, columns, n, in_step, store.opaque);
+  };
   in_bands(at.y0, at.y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+    if (op == Op::out) {
+      for (std::int64_t y = from_row; y < to_row; ++y) out_row(out + (y * stride + x0) * 4, source_row_of(y), columns, n, store.opaque);
+      return;
+    }
+    if (!taller && !pick_then_lay) {
+      for (std::int64_t y = from_row; y < to_row; ++y) lay_row(out + (y * stride + x0) * 4, source_row_of(y));
+      return;
+    }
     const std::uint8_t* opaque_above = nullptr;  // the source row the row above laid opaque, if it did
     const std::uint8_t* picked_from = nullptr;   // the source row whose pixels `picked` holds
     std::uint8_t* picked =
         pick_then_lay ? reinterpret_cast<std::uint8_t*>(scratch<std::uint32_t>(0, static_cast<std::size_t>(n)).data())
                       : nullptr;
     for (std::int64_t y = from_row; y < to_row; ++y) {
-      const double yy = static_cast<double>(y);
-      const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * at.ky), 0, SH - 1) * SW;
-      const std::uint8_t* source_row = at.source.data() + from * 4;
+      const std::uint8_t* source_row = source_row_of(y);
       std::uint8_t* px = out + (y * stride + x0) * 4;
-      if (op == Op::out) {
-        out_row(px, source_row, columns, n, store.opaque);
-        continue;
-      }
       if (source_row == opaque_above) {
         std::memcpy(px, px - stride * 4, static_cast<std::size_t>(n) * 4);
         continue;
@@ -234,13 +254,7 @@ void draw_whole(const Store& store, const Placed& at, Op op) {
         chosen.over_row(px, picked, n, store.opaque);
         continue;
       }
-      if (in_runs) {
-        for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
-          lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
-        }
-        continue;
-      }
-      chosen.stored_row(px, source_row, columns, n, in_step, store.opaque);
+      lay_row(px, source_row);
     }
   });
 }
