@@ -966,23 +966,11 @@ KESTRUNE_AVX2 void straight_avx2(const std::uint8_t* in, std::uint8_t* to, std::
                              : _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
                                                 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   std::size_t i = 0;
-  // The last eight pixels made straight by division and what they made: eight the same again (a
-  // see-through fill's inside) are made alike.
-  __m256i divided = zero, made_by_division = zero;
   for (; i + 32 <= bytes; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     const __m256i a = _mm256_and_si256(v, alpha);
     const __m256i plain = _mm256_or_si256(_mm256_cmpeq_epi32(a, alpha), _mm256_cmpeq_epi32(a, zero));
-    __m256i made;
-    if (_mm256_movemask_epi8(plain) == -1) {
-      made = _mm256_or_si256(v, set);
-    } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, divided)) == -1) {
-      made = made_by_division;
-    } else {
-      made = straight8(v, plain, set);
-      divided = v;
-      made_by_division = made;
-    }
+    const __m256i made = _mm256_movemask_epi8(plain) == -1 ? _mm256_or_si256(v, set) : straight8(v, plain, set);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_shuffle_epi8(made, order));
   }
   for (; i + 4 <= bytes; i += 4) straight_pixel(in + i, to + i, table, opaque, bgra);
