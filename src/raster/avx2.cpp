@@ -276,8 +276,8 @@ KESTRUNE_AVX2 void over_whole_avx2(std::uint8_t* px, const std::uint16_t* indice
     const __m128 colour = _mm_loadu_ps(colours[index]);
     return shares[index] == 1.0f && _mm_movemask_ps(_mm_cmpeq_ps(colour, _mm_setzero_ps())) == 0xf;
   };
-  // Two pixels as eight floats: s + d · f, rounded, and whether each is surely the double's.
-  const auto two = [&](const std::uint16_t* at, const std::uint8_t* d, __m256i& rounded) KESTRUNE_AVX2_LAMBDA {
+  // Two pixels as eight floats: s + d · f, rounded, and how far each is from its rounding.
+  const auto two_off = [&](const std::uint16_t* at, const std::uint8_t* d, __m256i& rounded) KESTRUNE_AVX2_LAMBDA {
     const __m256 s = _mm256_set_m128(_mm_loadu_ps(colours[at[1]]), _mm_loadu_ps(colours[at[0]]));
     const __m256 f = _mm256_set_m128(_mm_broadcast_ss(&shares[at[1]]), _mm_broadcast_ss(&shares[at[0]]));
     std::uint64_t word;
@@ -285,18 +285,21 @@ KESTRUNE_AVX2 void over_whole_avx2(std::uint8_t* px, const std::uint16_t* indice
     const __m256 under = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(word))));
     const __m256 v = _mm256_fmadd_ps(under, f, s);
     rounded = _mm256_cvtps_epi32(v);
-    const __m256 off = _mm256_andnot_ps(sign, _mm256_sub_ps(v, _mm256_cvtepi32_ps(rounded)));
-    return _mm256_movemask_ps(_mm256_cmp_ps(off, sure, _CMP_LT_OQ)) == 0xff;
+    return _mm256_andnot_ps(sign, _mm256_sub_ps(v, _mm256_cvtepi32_ps(rounded)));
   };
-  for (; i + 4 <= count; i += 4) {
-    const std::uint16_t* at = indices + i;
-    std::uint8_t* to = px + i * 4;
-    std::uint64_t four;
-    std::memcpy(&four, at, 8);
+  // The same, and whether each is surely the double's.
+  const auto two = [&](const std::uint16_t* at, const std::uint8_t* d, __m256i& rounded) KESTRUNE_AVX2_LAMBDA {
+    return _mm256_movemask_ps(_mm256_cmp_ps(two_off(at, d, rounded), sure, _CMP_LT_OQ)) == 0xff;
+  };
+  // Four pixels from at on: skipped where they are one clear entry, in floats where every one is
+  // sure, else each by `exact`.
+  const auto four = [&](const std::uint16_t* at, std::uint8_t* to) KESTRUNE_AVX2_LAMBDA {
+    std::uint64_t indices4;
+    std::memcpy(&indices4, at, 8);
     // kNoIndex has its top bit set; no index of the table does.
-    if ((four & 0x8000800080008000ull) == 0) {
+    if ((indices4 & 0x8000800080008000ull) == 0) {
       // four pixels of one entry that leaves them (clear: a radial gradient's inside)
-      if (four == at[0] * 0x0001000100010001ull && leaves(at[0])) continue;
+      if (indices4 == at[0] * 0x0001000100010001ull && leaves(at[0])) return;
       __m256i a, b;
       const bool first = two(at, to, a);
       if (two(at + 2, to + 8, b) && first) {
@@ -304,12 +307,37 @@ KESTRUNE_AVX2 void over_whole_avx2(std::uint8_t* px, const std::uint16_t* indice
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_setzero_si256());
         const __m256i laid = _mm256_or_si256(_mm256_permutevar8x32_epi32(bytes, order), alpha);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(laid));
-        continue;
+        return;
       }
     }
     for (int k = 0; k < 4; ++k)
       if (at[k] != kNoIndex) exact(to + k * 4, table, at[k], opaque);
+  };
+  // Eight at a time where none is kNoIndex and they are not all one clear entry, written where
+  // every one is sure (a clear entry's pixels come out as they were); four at a time elsewhere.
+  for (; i + 8 <= count; i += 8) {
+    const std::uint16_t* at = indices + i;
+    std::uint8_t* to = px + i * 4;
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const bool one_entry = _mm_movemask_epi8(_mm_cmpeq_epi16(eight, _mm_set1_epi16(static_cast<short>(at[0])))) == 0xffff;
+    if (_mm_movemask_epi8(_mm_srai_epi16(eight, 15)) == 0 && !(one_entry && leaves(at[0]))) {
+      __m256i a, b, c, d;
+      const __m256 sure_ab = _mm256_and_ps(_mm256_cmp_ps(two_off(at, to, a), sure, _CMP_LT_OQ),
+                                           _mm256_cmp_ps(two_off(at + 2, to + 8, b), sure, _CMP_LT_OQ));
+      const __m256 sure_cd = _mm256_and_ps(_mm256_cmp_ps(two_off(at + 4, to + 16, c), sure, _CMP_LT_OQ),
+                                           _mm256_cmp_ps(two_off(at + 6, to + 24, d), sure, _CMP_LT_OQ));
+      if (_mm256_movemask_ps(_mm256_and_ps(sure_ab, sure_cd)) == 0xff) {
+        // a: pixels 0, 1; b: 2, 3; c: 4, 5; d: 6, 7 (a lane each); packed a 128-bit lane at a time
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                            _mm256_or_si256(_mm256_permutevar8x32_epi32(bytes, order), alpha));
+        continue;
+      }
+    }
+    four(at, to);
+    four(at + 4, to + 16);
   }
+  for (; i + 4 <= count; i += 4) four(indices + i, px + i * 4);
   for (; i < count; ++i)
     if (indices[i] != kNoIndex) exact(px + i * 4, table, indices[i], opaque);
 }
@@ -567,6 +595,9 @@ KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t c
                                                bool opaque, std::int64_t* left) {
   const __m256d k = _mm256_set1_pd(row.alpha);
   const __m128i alpha_set = _mm_set1_epi32(opaque ? static_cast<int>(0xff000000u) : 0);
+  // At an alpha of 1 the sample is the stored pixel, laid by whole numbers as over_stored lays it
+  // (the doubles' bytes: see over.h).
+  const bool whole_alpha = row.alpha == 1;
   std::int64_t lefts = 0;
   std::int64_t k0 = 0;
   for (; k0 + 4 <= count; k0 += 4) {
@@ -574,6 +605,12 @@ KESTRUNE_AVX2 std::int64_t lay_nearest_row_avx2(std::uint8_t* px, std::int64_t c
     if (!(c[0].cover * row.row_cover >= 1 && c[1].cover * row.row_cover >= 1 && c[2].cover * row.row_cover >= 1 &&
           c[3].cover * row.row_cover >= 1)) {
       for (int i = 0; i < 4; ++i) left[lefts++] = k0 + i;
+      continue;
+    }
+    if (whole_alpha) {
+      std::int32_t w[4];
+      for (int i = 0; i < 4; ++i) std::memcpy(&w[i], row.from + c[i].nearest * 4, 4);
+      over_stored4_at(px + k0 * 4, _mm_set_epi32(w[3], w[2], w[1], w[0]), alpha_set);
       continue;
     }
     __m256d s[4];
@@ -1067,6 +1104,20 @@ void stored_row_avx2(std::uint8_t* px, const std::uint8_t* source_row, const std
   else stored_row_sse2(px, source_row, columns, count, in_step, opaque);
 }
 
+// Eight source pixels picked at a time, four by a gather.
+KESTRUNE_AVX2 void picked_row_avx2(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns,
+                                   std::int64_t count) {
+  const auto* words = reinterpret_cast<const int*>(source_row);
+  std::int64_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + k));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + k + 4));
+    const __m256i both = _mm256_set_m128i(_mm256_i64gather_epi32(words, high, 4), _mm256_i64gather_epi32(words, low, 4));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + k * 4), both);
+  }
+  for (; k < count; ++k) std::memcpy(px + k * 4, source_row + columns[k] * 4, 4);
+}
+
 }  // namespace
 
 void put_avx2_kernels(RowKernels& k) {
@@ -1078,6 +1129,8 @@ void put_avx2_kernels(RowKernels& k) {
   k.write_row = write_row_avx2_then_sse2;
   k.straight = straight_avx2;
   k.stored_row = stored_row_avx2;
+  k.picked_row = picked_row_avx2;
+  k.over_row = over_stored_row_avx2;
   k.colour_dots = colour_dots_avx2;
   k.colour_pixels = colour_pixels_avx2;
   k.nearest_row = lay_nearest_row_avx2;

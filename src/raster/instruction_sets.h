@@ -129,6 +129,13 @@ struct RowKernels {
   // columns[k], each the one after the last when `in_step`.
   void (*stored_row)(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns,
                      std::int64_t count, bool in_step, bool opaque) = nullptr;
+  // `count` stored pixels from s laid over those from px on, each as over_stored lays it; null where
+  // the instruction set has none, and a row picked from the source is laid by stored_row as it picks.
+  void (*over_row)(std::uint8_t* px, const std::uint8_t* s, std::int64_t count, bool opaque) = nullptr;
+  // `count` pixels from px on set to the source row's pixels columns[k], each the pixel over_stored
+  // lays where the source's is opaque (a row of opaque source pixels drawn by source-over).
+  void (*picked_row)(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns,
+                     std::int64_t count) = nullptr;
   // The pixels `which` (or, where it is null, 0 <= k < count) of an upright picture's row laid one
   // by one.
   void (*upright_pixels)(const UprightRow& row, const std::int64_t* which, std::int64_t count) = nullptr;

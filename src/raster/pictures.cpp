@@ -124,6 +124,19 @@ void lay_stored_run(std::uint8_t* px, std::int64_t count, const std::uint8_t* s,
   kernels().stored_run(px, count, s, opaque);
 }
 
+// Whether the `count` pixels from p on all have alpha 255 (their alphas ANDed two pixels at a time).
+bool all_opaque(const std::uint8_t* p, std::int64_t count) {
+  std::uint64_t both = ~std::uint64_t{0};
+  std::int64_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    std::uint64_t two;
+    std::memcpy(&two, p + k * 4, 8);
+    both &= two;
+  }
+  if (k < count) both &= std::uint64_t{p[k * 4 + 3]} << 56 | 0x00ffffffffffffffull;
+  return (both | 0x00ffffff00ffffffull) == ~std::uint64_t{0};
+}
+
 // A picture placed over the store: what draw_picture works out once, whichever way it is drawn.
 struct Placed {
   const Picture& pic;
@@ -136,9 +149,22 @@ struct Placed {
   std::int64_t lox = 0, hix = 0, loy = 0, hiy = 0;  // the source pixels a sample may read
 };
 
-// Whole source pixels over whole device pixels, laid whole by source-over: an opaque source pixel
-// replaces the one there, a clear one leaves it, the others blend.
-void draw_whole(const Store& store, const Placed& at) {
+// The pixels from px on with `count` stored pixels taken out of them by destination-out, pixel k
+// by the source row's pixel columns[k]: each byte d left d (255 - a) / 255 of the source's alpha
+// a, as composite() rounds it (never a half: see over.h), alpha 255 in an opaque store.
+void out_row(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns, std::int64_t count,
+             bool opaque) {
+  for (std::int64_t k = 0; k < count; ++k, px += 4) {
+    const unsigned a = source_row[columns[k] * 4 + 3];
+    if (a == 0) continue;
+    for (int c = 0; c < 4; ++c) px[c] = over_byte(0, px[c], 255 - a);
+    if (opaque) px[3] = 255;
+  }
+}
+
+// Whole source pixels over whole device pixels, laid whole by source-over (an opaque source pixel
+// replaces the one there, a clear one leaves it, the others blend) or by destination-out.
+void draw_whole(const Store& store, const Placed& at, Op op) {
   const Picture& pic = at.pic;
   const auto& inv = pic.inv;
   const std::int64_t SW = at.sw, SH = at.sh, x0 = at.x0, n = at.x1 - at.x0;
@@ -163,20 +189,72 @@ void draw_whole(const Store& store, const Placed& at) {
     }
   }
   const RowKernels& chosen = kernels();
+  // A picture drawn taller than its source draws rows from the source row the row above was drawn
+  // from; where that row's pixels are all opaque it lays them as they are (nothing under them
+  // shows), so such a row is the row above copied, and a row of them drawn wider than the source
+  // is its pixels picked. Other rows drawn wider, where the instruction set lays a row faster than
+  // it picks pixels to lay, are picked once for the rows that share their source row, then laid.
+  const bool pick_then_lay = !in_step && !in_runs && chosen.over_row != nullptr;
+  const bool taller = inv[3] * at.ky < 1;
+  std::int64_t first_column = 0, read = 0;
+  if (taller) {
+    const auto [least, most] = std::minmax_element(columns, columns + n);
+    first_column = *least;
+    read = *most - *least + 1;
+  }
   const std::int64_t band_size = band_pixels(n * (at.y1 - at.y0), at.source, store.bytes);
+  // (each row's source row, and a row laid from it as it stands)
+  const auto source_row_of = [&](std::int64_t y) {
+    const double yy = static_cast<double>(y);
+    return at.source.data() + limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * at.ky), 0, SH - 1) * SW * 4;
+  };
+  const auto lay_row = [&](std::uint8_t* px, const std::uint8_t* source_row) {
+    if (in_runs) {
+      for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
+        lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
+      }
+      return;
+    }
+    chosen.stored_row(px, source_row, columns, n, in_step, store.opaque);
+  };
   in_bands(at.y0, at.y1, band_size, [&](std::int64_t from_row, std::int64_t to_row) {
+    if (op == Op::out) {
+      for (std::int64_t y = from_row; y < to_row; ++y) out_row(out + (y * stride + x0) * 4, source_row_of(y), columns, n, store.opaque);
+      return;
+    }
+    if (!taller && !pick_then_lay) {
+      for (std::int64_t y = from_row; y < to_row; ++y) lay_row(out + (y * stride + x0) * 4, source_row_of(y));
+      return;
+    }
+    const std::uint8_t* opaque_above = nullptr;  // the source row the row above laid opaque, if it did
+    const std::uint8_t* picked_from = nullptr;   // the source row whose pixels `picked` holds
+    std::uint8_t* picked =
+        pick_then_lay ? reinterpret_cast<std::uint8_t*>(scratch<std::uint32_t>(0, static_cast<std::size_t>(n)).data())
+                      : nullptr;
     for (std::int64_t y = from_row; y < to_row; ++y) {
-      const double yy = static_cast<double>(y);
-      const std::int64_t from = limit(floor_of(pic.sy + (inv[3] * (yy + 0.5) + inv[5] - pic.dy) * at.ky), 0, SH - 1) * SW;
-      const std::uint8_t* source_row = at.source.data() + from * 4;
+      const std::uint8_t* source_row = source_row_of(y);
       std::uint8_t* px = out + (y * stride + x0) * 4;
-      if (in_runs) {
-        for (std::int64_t r = 0, start = 0; r < runs; start = run_ends[r++]) {
-          lay_stored_run(px + start * 4, run_ends[r] - start, source_row + columns[start] * 4, store.opaque);
-        }
+      if (source_row == opaque_above) {
+        std::memcpy(px, px - stride * 4, static_cast<std::size_t>(n) * 4);
         continue;
       }
-      chosen.stored_row(px, source_row, columns, n, in_step, store.opaque);
+      opaque_above = nullptr;
+      if (taller && all_opaque(source_row + first_column * 4, read)) {
+        opaque_above = source_row;
+        if (!in_step) {
+          chosen.picked_row(px, source_row, columns, n);
+          continue;
+        }
+      }
+      if (pick_then_lay) {
+        if (source_row != picked_from) {
+          chosen.picked_row(picked, source_row, columns, n);
+          picked_from = source_row;
+        }
+        chosen.over_row(px, picked, n, store.opaque);
+        continue;
+      }
+      lay_row(px, source_row);
     }
   });
 }
@@ -356,8 +434,8 @@ void draw_placed(const Store& store, Placed& at, Blend blend, double lox_f, doub
   const auto& inv = pic.inv;
   const std::span<const std::uint8_t> source = at.source;
   const std::int64_t SW = at.sw, SH = at.sh;
-  if (whole && (!pic.smooth || exact) && blend.alpha == 1 && blend.op == Op::over) {
-    draw_whole(store, at);
+  if (whole && (!pic.smooth || exact) && blend.alpha == 1 && (blend.op == Op::over || blend.op == Op::out)) {
+    draw_whole(store, at, blend.op);
     return;
   }
   at.lox = static_cast<std::int64_t>(lox_f);

@@ -108,6 +108,10 @@ void stored_row(std::uint8_t* px, const std::uint8_t* source_row, const std::int
   for (std::int64_t k = 0; k < count; ++k) over_stored(px + k * 4, source_row + columns[k] * 4, opaque);
 }
 
+void picked_row(std::uint8_t* px, const std::uint8_t* source_row, const std::int64_t* columns, std::int64_t count) {
+  for (std::int64_t k = 0; k < count; ++k) std::memcpy(px + k * 4, source_row + columns[k] * 4, 4);
+}
+
 }  // namespace
 
 void lay_upright_sample(const UprightRow& r, std::uint8_t* px, const PictureAxis& c, double kk) {
@@ -158,6 +162,8 @@ void put_scalar_kernels(RowKernels& k) {
        .straight = straight,
        .stored_run = stored_run,
        .stored_row = stored_row,
+       .over_row = nullptr,
+       .picked_row = picked_row,
        .upright_pixels = upright_pixels,
        .nearest_row = nullptr,
        .smooth_row = nullptr,

@@ -232,7 +232,7 @@ TEST(RasterInstructionSets, RadialGradientIndicesAreRadialTsAlongEveryRow) {
 }
 #endif
 
-TEST(RasterInstructionSets, SmoothedPicturesScaledGiveTheScalarBytesInEveryInstructionSet) {
+TEST(RasterInstructionSets, PicturesScaledSmoothedOrNearestGiveTheScalarBytesInEveryInstructionSet) {
   if (sets_above_scalar().empty()) GTEST_SKIP() << "this build has the scalar instruction set alone";
   // A source whose pixels are clear, opaque and see-through, with runs of clear ones.
   random_calls::Maker make(11);
@@ -245,6 +245,7 @@ TEST(RasterInstructionSets, SmoothedPicturesScaledGiveTheScalarBytesInEveryInstr
   struct Scaling {
     double dx, dy, dw, dh, alpha;
     bool hiding = false;
+    bool nearest = false;
   };
   const Scaling kCases[] = {
       {0, 0, 301, 61, 1},           // up, to the whole store
@@ -256,15 +257,20 @@ TEST(RasterInstructionSets, SmoothedPicturesScaledGiveTheScalarBytesInEveryInstr
       {1.3, 0.6, 290.5, 59.7, 1, true},   // opaque, up at a fractional place
       {-4.5, 2.25, 120, 50, 0.6, true},   // opaque, at an alpha
       {6.5, 4.25, 9.5, 7.25, 1, true},    // opaque, down
+      {10.5, 3.25, 200, 40, 1, false, true},  // nearest, up at a fractional place
+      {-7.75, -2.5, 160.3, 70, 0.6, false, true},  // nearest, past the edges, at an alpha
+      {2.4, 1.6, 17.3, 12.1, 1, false, true},  // nearest, down
+      {1.3, 0.6, 290.5, 59.7, 1, true, true},  // nearest, opaque, up at a fractional place
   };
   for (const bool opaque : {false, true}) {
     EverySet both{301, 61, opaque, make.pixels(301, 61, opaque)};
     for (const Scaling& c : kCases) {
       SCOPED_TRACE(testing::Message() << "at " << c.dx << ", " << c.dy << " drawn " << c.dw << " × " << c.dh
                                       << ", alpha " << c.alpha << (c.hiding ? ", opaque source" : "")
+                                      << (c.nearest ? ", nearest" : "")
                                       << (opaque ? ", opaque" : ""));
       raster::Picture pic{.sx = 0, .sy = 0, .sw = sw, .sh = sh, .dx = c.dx, .dy = c.dy, .dw = c.dw, .dh = c.dh,
-                          .m = {1, 0, 0, 1, 0, 0}, .inv = {1, 0, 0, 1, 0, 0}, .smooth = true};
+                          .m = {1, 0, 0, 1, 0, 0}, .inv = {1, 0, 0, 1, 0, 0}, .smooth = !c.nearest};
       const std::vector<std::uint8_t>& from = c.hiding ? hiding : source;
       const raster::Blend blend{raster::Op::over, c.alpha};
       both.draw([&](const raster::Store& s) { raster::draw_picture(s, from, sw, sh, pic, blend); });
