@@ -168,6 +168,23 @@ bool Presenter::shows_as_last_present(wgpu::TextureFormat format, std::uint32_t 
   return present_way(facts(format, false, frame, layout, &overlay)).way == Way::kept_as_is;
 }
 
+KeptDrawing Presenter::kept_drawing(wgpu::TextureFormat format, const HandedFrame& frame, const HandedOverlay& overlay,
+                                   const wgpu::Texture& target) {
+  return {.instance = gpu_.instance,
+          .device = gpu_.device,
+          .queue = gpu_.queue,
+          .picture_layout = objects_.picture_layout,
+          .nearest = objects_.nearest,
+          .pipelines = &pipelines_,
+          .format = format,
+          .white = objects_.white,
+          .sheet = overlay.sheet,
+          .view = view_group_,
+          .quads = overlay.quads,
+          .frame = &frame,
+          .target = target};
+}
+
 void Presenter::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,
                         wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height,
                         const HandedFrame& frame, const HandedOverlay& overlay) {
@@ -177,19 +194,7 @@ void Presenter::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture
   bind_layout(layout, frame, overlay.state);
   const bool takes_copies = static_cast<bool>(target.GetUsage() & wgpu::TextureUsage::CopyDst);
   PresentWay way = present_way(facts(format, takes_copies, frame, layout, overlay.state));
-  const KeptDrawing drawing{.instance = gpu_.instance,
-                            .device = gpu_.device,
-                            .queue = gpu_.queue,
-                            .picture_layout = objects_.picture_layout,
-                            .nearest = objects_.nearest,
-                            .pipelines = &pipelines_,
-                            .format = format,
-                            .white = objects_.white,
-                            .sheet = overlay.sheet,
-                            .view = view_group_,
-                            .quads = overlay.quads,
-                            .frame = &frame,
-                            .target = target};
+  const KeptDrawing drawing = kept_drawing(format, frame, overlay, target);
   switch (way.way) {
     case Way::pass: {
       kept_.presented_straight(frame.number);

@@ -72,6 +72,10 @@ class Presenter {
   wgpu::TextureFormat host_picture_format() const { return host_picture_format_; }
 
  private:
+  // What this present draws with, into the window's picture `target` (none where the processor
+  // writes the window).
+  KeptDrawing kept_drawing(wgpu::TextureFormat format, const HandedFrame& frame, const HandedOverlay& overlay,
+                           const wgpu::Texture& target);
   // The page's view, for the overlay's quads, written.
   void write_view(const PresentLayout& layout);
   // The layout's GPU side: the page's view written, the canvas's picture bound.

@@ -68,25 +68,14 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
       break;
     case Way::laid_over_held:
     case Way::laid_over_scaled: {
-      if (way.way == Way::laid_over_held && !held_whole) return false;
-      if (way.way == Way::laid_over_held)
+      const bool held = way.way == Way::laid_over_held;
+      if (held && !held_whole) return false;
+      if (held)
         copy();
       else
         scale();
       write_view(layout);
-      const KeptDrawing drawing{.instance = gpu_.instance,
-                                .device = gpu_.device,
-                                .queue = gpu_.queue,
-                                .picture_layout = objects_.picture_layout,
-                                .nearest = objects_.nearest,
-                                .pipelines = &pipelines_,
-                                .format = format,
-                                .white = objects_.white,
-                                .sheet = overlay.sheet,
-                                .view = view_group_,
-                                .quads = overlay.quads,
-                                .frame = &frame,
-                                .target = {}};
+      const KeptDrawing drawing = kept_drawing(format, frame, overlay, {});
       if (!kept_.present_on_processor(window, format, *overlay.state, layout, frame.number, way, drawing)) return false;
       break;
     }
