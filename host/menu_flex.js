@@ -19,7 +19,7 @@
   const { lenOf, lookOf, lower, pixelsOr } = parts.styles;
   const { GroupArranged, itemsOf, NO_EDGES, Placed, RowArranged } = parts.boxes;
   const { ANY_WIDTH, cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marH, marV, maxW, rowsOf, shrunkAlike,
-    tableWidths } = parts.measures;
+    tableWidths, widthRead } = parts.measures;
   const { sameList } = parts.keeping;
   const { arrange, arrangeAtHeight, bottomOf, FLEX_SLACK, lineAgainAt, lineEnd, measure, topOf } = parts.lines;
 
@@ -486,6 +486,17 @@
     const pw = Math.max(0, holder.w - b[1] - b[3]);
     const ph = Math.max(0, holder.h - b[0] - b[2]);
     for (let k = 0; k < abs.length; k++) {
+      // (the boxes kept, and those moved that movedLoose places, placed natively up to the first
+      // it leaves here: every label moved comes there)
+      if (nativeMoved !== null) {
+        const at = nativeMoved(abs, k, pw, ph, b[0], b[3], ANY_WIDTH);
+        if (at >= 0) k = at;
+        else {
+          k = -1 - at;
+          widthRead();
+        }
+        if (k >= abs.length) break;
+      }
       const a = abs[k];
       const at = a.placedAt;
       if (at !== null && at.pw === pw && at.ph === ph && at.left === b[3] && at.top === b[0]) {
@@ -570,6 +581,10 @@
     placeLoose(a, s, left, top, b);
     return true;
   }
+
+  // (arrangeAbs's kept and moved boxes placed natively where the host does it, KRPlaces.moved)
+  const nativeMoved = typeof global.KRPlaces === "object" && typeof global.KRPlaces.moved === "function" ?
+    global.KRPlaces.moved : null;
 
   // (what pixelsOr reads plain pixels with, read without its call by movedLoose and retextLoose)
   const plainPixels = typeof global.KRColours === "object" && typeof global.KRColours.pixels === "function" ?

@@ -577,7 +577,18 @@
   function walk(el, st, box, holder, run, items, force) {
     const moved = rulesAskPlace() && (el.__ch & CHANGED.CHILDREN) !== 0;
     const children = el.childNodes;
+    // (the children whose place alone was written moved natively as the second way below moves
+    // them, up to the first it leaves here, tried again after a child it moved or one the second
+    // or third way took: every label moved comes there)
+    let natively = nativeWalked !== null && !force && !moved && el.__ch !== 0 && !placeInherits();
     for (let c = 0; c < children.length; c++) {
+      if (natively) {
+        const from = c;
+        c = nativeWalked(children, c, el, st, holder, items, generation, paints.count, NO_BOXES);
+        moves += c - from;
+        natively = c !== from;
+        if (c >= children.length) break;
+      }
       const child = children[c];
       if (child.nodeType === 3) {
         if (child.__ch !== 0) child.__ch = 0; // (a new text's is its prototype's)
@@ -604,6 +615,7 @@
         if (kept.escaping.length) holdAbs(holder, kept.escaping);
         if (holder.abs === NO_BOXES) holder.abs = [];
         holder.abs.push(kept);
+        natively = nativeWalked !== null && !placeInherits();
         continue;
       }
       if (kept !== null && !force && !moved && (child.__ch & ~CHANGED.PLACE) === CHANGED.CHILDREN && child.__under === el &&
@@ -614,6 +626,7 @@
         // (held as place holds an absolutely placed box, without its call: every damage number
         // written comes here)
         child.__ch = 0;
+        natively = nativeWalked !== null && !placeInherits();
         const made = textAgain(child, kept);
         if (!made.absolute) run = place(made, kept.display, box, holder, run, items);
         else {
@@ -661,6 +674,10 @@
     }
     return run;
   }
+
+  // (the walk's moved children moved natively where the host does it, KRPlaces.walked)
+  const nativeWalked = typeof global.KRPlaces === "object" && typeof global.KRPlaces.walked === "function" ?
+    global.KRPlaces.walked : null;
 
   // Whether `el` holds one text alone and its kept box `kept` one run of one text in the style its
   // boxes are arranged under, and nothing placed: a damage number whose number was written.

@@ -592,9 +592,15 @@
 
   // ---- What the next scripts take --------------------------------------------------------------------------
 
+  // A max-content width asked for as maxW gives one kept for the width asked against, read by a
+  // native step that took it as maxW does (KRPlaces.moved) from a box whose width read that width.
+  function widthRead() {
+    maxReadWidth = true;
+  }
+
   parts.measures = Object.freeze({
     ANY_WIDTH, BORDER_COLOURS, borderBox, cellsOf, clampW, edges, edgesOf, fixedEdges, gapOf, gridCols, hasHeight,
     hasWidth, heightFor, holdsShare, isRow, letterList, letters, marH, marV, maxW, minW, padH, padV, readsWidth, rowsOf, sharesHeight,
-    shrunkAlike, sizedStyle, sizeOf, tableWidths, textOf, word, wordsOf,
+    shrunkAlike, sizedStyle, sizeOf, tableWidths, textOf, widthRead, word, wordsOf,
   });
 })(this);
