@@ -870,12 +870,15 @@
     '<div id="h9" class="tag" style="left: 60px; top: 10px">9</div></div></div>';
   // Every label of the herd still on the page moved by (dx, dy) times n + 1 in frame n (by a
   // translate in pixels where `by` is "tf"), `more(n)` done after in each.
-  const herdMoved = (frames, dx, dy, more, by) => inFrames(...Array.from({ length: frames }, (_, n) => () => {
+  const herdMoved = (frames, dx, dy, more, by) =>
+    herdAt(Array.from({ length: frames }, (_, n) => [dx * (n + 1), dy * (n + 1)]), more, by);
+  // The same, moved to each of `steps` ([dx, dy] from where they start) in turn.
+  const herdAt = (steps, more, by) => inFrames(...steps.map(([dx, dy], n) => () => {
     for (let k = 0; k < 10; k++) {
       const label = $("h" + k);
       if (label === null) continue;
-      const x = 20 + k * 37 + dx * (n + 1) + (k % 3) * 0.25;
-      const y = 30 + k * 21 + dy * (n + 1);
+      const x = 20 + k * 37 + dx + (k % 3) * 0.25;
+      const y = 30 + k * 21 + dy;
       if (by === "tf") label.style.transform = `translate(${x}px, ${y}px)` + (k % 2 ? "" : " translate(-50%, -100%)");
       else {
         label.style.left = x + "px";
@@ -887,6 +890,10 @@
   const HERD_CASES = [
     ["every label moved five frames running", herdMoved(5, 1.5, -0.75), true],
     ["every label moved five frames running by whole pixels", herdMoved(5, 2, 1), true],
+    // (moved by whole pixels, a label is copied whole, its words' records left to be carried by its
+    // own: moved by part of a pixel again, they are found through it)
+    ["every label moved four frames running by part of a pixel, then by whole pixels, then by part of one again",
+      herdAt([[0.5, 0.25], [1.25, 0.75], [2, 1.5], [2.75, 2], [4.75, 5], [5.5, 5.75], [6.25, 6.5]]), true],
     ["every label moved by a translate in pixels five frames running", herdMoved(5, 1.25, 0.5, null, "tf"), true],
     ["every label moved five frames running, every damage number's text changed in each", herdMoved(5, 1.5, 0.25, (n) => {
       for (const k of [1, 3, 5, 7, 9]) $("h" + k).textContent = String((n * 37 + k * 13) % 1000);
