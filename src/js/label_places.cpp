@@ -272,7 +272,8 @@ struct Walked {
 
 // Child `child` of the element the walk is at (`el`, styled `st`, its boxes held by `holder`'s
 // list, as items of its own or not, `items`) as the walk's second way takes it, with movedAlone
-// and placeFrom for a place in plain texts of left, top and transform alone; none where it isn't
+// and placeFrom for a place of left, top and transform each a text put as it is or not written,
+// and no right nor bottom; none where it isn't
 // so. Only reads.
 std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, JSValueConst el, JSValueConst st,
                                 bool items, JSValueConst generation) {
@@ -322,23 +323,22 @@ std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, J
     return std::nullopt;
   }
   auto bits = static_cast<std::uint32_t>(*held);
-  Value left = field(c, inline_style.get(), n, WalkNames::kLeft);
-  Value top = field(c, inline_style.get(), n, WalkNames::kTop);
-  if (!plain_start(c, left.get()) || !plain_start(c, top.get())) return std::nullopt;
-  bits |= 3;
-  for (const std::size_t side : {WalkNames::kRight, WalkNames::kBottom}) {
-    const std::uint32_t bit = side == WalkNames::kRight ? 4 : 8;
-    Value v = field(c, inline_style.get(), n, side);
-    Value entry = field(c, stored.get(), n, side);
+  // Each place property: a text put as it is, or none written and none held (nothing to do);
+  // else the script puts it its way. (left, top, right, bottom, transform: bits 1, 2, 4, 8, 16)
+  std::array<Value, 5> values;
+  const std::size_t names[5] = {WalkNames::kLeft, WalkNames::kTop, WalkNames::kRight, WalkNames::kBottom,
+                                WalkNames::kTransform};
+  for (std::size_t k = 0; k < 5; ++k) {
+    const std::uint32_t bit = 1U << k;
+    Value v = field(c, inline_style.get(), n, names[k]);
+    // (right and bottom are put by the script alone: the labels moved by them are few)
+    if (k != 2 && k != 3 && plain_start(c, v.get())) {
+      bits |= bit;
+      values[k] = std::move(v);
+      continue;
+    }
+    Value entry = field(c, stored.get(), n, names[k]);
     if (!JS_IsUndefined(v.get()) || (bits & bit) != 0 || !JS_IsUndefined(entry.get())) return std::nullopt;
-  }
-  Value transform = field(c, inline_style.get(), n, WalkNames::kTransform);
-  if (plain_start(c, transform.get())) {
-    bits |= 16;
-  } else {
-    Value entry = field(c, stored.get(), n, WalkNames::kTransform);
-    if (!JS_IsUndefined(transform.get()) || (bits & 16) != 0 || !JS_IsUndefined(entry.get())) return std::nullopt;
-    transform = Value();
   }
   Value placed_at = field(c, kept.get(), n, WalkNames::kPlacedAt);
   if (!JS_IsNull(placed_at.get()) && !JS_IsObject(placed_at.get())) return std::nullopt;
@@ -347,9 +347,9 @@ std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, J
   out.kept = std::move(kept);
   out.placed = std::move(placed);
   out.look = std::move(look);
-  out.left = std::move(left);
-  out.top = std::move(top);
-  out.transform = std::move(transform);
+  out.left = std::move(values[0]);
+  out.top = std::move(values[1]);
+  out.transform = std::move(values[4]);
   out.placed_at = std::move(placed_at);
   out.held = bits;
   return out;
@@ -361,7 +361,8 @@ bool walk_moved(JSContext* c, const WalkNames& n, Walked& w, double paint, JSVal
   const auto set = [&](JSValueConst object, std::size_t name, JSValue value) {
     return JS_SetProperty(c, object, n.atoms[name], value) >= 0;
   };
-  if (!set(w.placed.get(), WalkNames::kLeft, w.left.release()) || !set(w.placed.get(), WalkNames::kTop, w.top.release()) ||
+  if ((JS_IsString(w.left.get()) && !set(w.placed.get(), WalkNames::kLeft, w.left.release())) ||
+      (JS_IsString(w.top.get()) && !set(w.placed.get(), WalkNames::kTop, w.top.release())) ||
       (JS_IsString(w.transform.get()) && !set(w.placed.get(), WalkNames::kTransform, w.transform.release())) ||
       !set(w.look.get(), WalkNames::kPlaceNames, JS_NewNumber(c, w.held)) ||
       !set(w.kept.get(), WalkNames::kSt, JS_DupValue(c, w.placed.get())) ||

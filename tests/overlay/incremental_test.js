@@ -920,6 +920,10 @@
         if (n === 2) $("h3").style.right = "40px";
         if (n === 4) $("h3").style.right = "";
       }), true],
+    ["every label moved by a translate five frames running, one's left and top taken away in the fourth",
+      herdMoved(5, 1, 1, (n) => {
+        if (n === 3) $("h3").style.cssText = "transform: translate(50.5px, 60px)";
+      }, "tf"), true],
     ["every label moved five frames running, one's bottom written in the fourth", herdMoved(5, 1, 1, (n) => {
       if (n === 3) $("h7").style.bottom = "10px";
     }), true],
