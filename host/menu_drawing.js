@@ -1514,9 +1514,11 @@
     }
     const abs = box.abs;
     for (let k = 0; k < abs.length; k++) {
-      // (those moved as before painted natively up to the first it leaves here, where no copy
-      // waits: every label moved comes there)
-      if (nativeLabels !== null && pending.count === 0 && lastQuads !== null) {
+      // (this box and those after it moved as before painted natively, where it was found so in
+      // the last paint, up to the first it leaves here, where no copy waits: every label moved
+      // comes there)
+      const was = abs[k].drawn;
+      if (nativeLabels !== null && was !== null && was.follows === painting - 1 && pending.count === 0 && lastQuads !== null) {
         labelState[0] = inkTop;
         labelState[1] = inkLeft;
         labelState[2] = heldCount;

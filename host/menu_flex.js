@@ -485,23 +485,32 @@
     const b = holder.b;
     const pw = Math.max(0, holder.w - b[1] - b[3]);
     const ph = Math.max(0, holder.h - b[0] - b[2]);
+    // (after a box placed again over its new text, a damage number, the boxes after it are tried
+    // natively at once: a moved label comes next)
+    let natively = false;
     for (let k = 0; k < abs.length; k++) {
-      // (the boxes kept, and those moved that movedLoose places, placed natively up to the first
-      // it leaves here: every label moved comes there)
-      if (nativeMoved !== null) {
-        const at = nativeMoved(abs, k, pw, ph, b[0], b[3], ANY_WIDTH);
-        if (at >= 0) k = at;
-        else {
-          k = -1 - at;
-          widthRead();
+      if (natively) {
+        natively = false;
+        const end = movedNatively(abs, k, pw, ph, b);
+        if (end !== k) {
+          k = end - 1;
+          continue;
         }
-        if (k >= abs.length) break;
       }
       const a = abs[k];
       const at = a.placedAt;
       if (at !== null && at.pw === pw && at.ph === ph && at.left === b[3] && at.top === b[0]) {
         if (at.arranged === a.arrangedWith) {
           if (at.st === a.st) continue;
+          if (at.st === null && at.loose && nativeMoved !== null) {
+            // (this box and those after it that are kept or moved so placed natively, up to the
+            // first it leaves here: every label moved comes there)
+            const end = movedNatively(abs, k, pw, ph, b);
+            if (end !== k) {
+              k = end - 1;
+              continue;
+            }
+          }
           if (at.st === null && at.loose && movedLoose(a, pw, ph, b)) {
             at.st = a.st;
             continue;
@@ -510,6 +519,7 @@
             at.arranged === a.prev.arrangedWith && retextLoose(a, pw, ph, b)) {
           at.st = a.st;
           at.arranged = a.arrangedWith;
+          natively = nativeMoved !== null;
           continue;
         }
       }
@@ -585,6 +595,16 @@
   // (arrangeAbs's kept and moved boxes placed natively where the host does it, KRPlaces.moved)
   const nativeMoved = typeof global.KRPlaces === "object" && typeof global.KRPlaces.moved === "function" ?
     global.KRPlaces.moved : null;
+
+  // The boxes abs[k], … of a holder of inner width pw and height ph and borders b, kept or moved
+  // so, placed natively as arrangeAbs and movedLoose place them (KRPlaces.moved): gives the index
+  // of the first it leaves to the script.
+  function movedNatively(abs, k, pw, ph, b) {
+    const end = nativeMoved(abs, k, pw, ph, b[0], b[3], ANY_WIDTH);
+    if (end >= 0) return end;
+    widthRead();
+    return -1 - end;
+  }
 
   // (what pixelsOr reads plain pixels with, read without its call by movedLoose and retextLoose)
   const plainPixels = typeof global.KRColours === "object" && typeof global.KRColours.pixels === "function" ?

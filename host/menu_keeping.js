@@ -577,10 +577,10 @@
   function walk(el, st, box, holder, run, items, force) {
     const moved = rulesAskPlace() && (el.__ch & CHANGED.CHILDREN) !== 0;
     const children = el.childNodes;
-    // (the children whose place alone was written moved natively as the second way below moves
-    // them, up to the first it leaves here, tried again after a child it moved or one the second
-    // or third way took: every label moved comes there)
-    let natively = nativeWalked !== null && !force && !moved && el.__ch !== 0 && !placeInherits();
+    // (the children after one the second or third way below took, whose place alone was written,
+    // moved natively as the second way moves them, up to the first it leaves here: every label
+    // moved comes there)
+    let natively = false;
     for (let c = 0; c < children.length; c++) {
       if (natively) {
         const from = c;

@@ -273,8 +273,7 @@ struct Walked {
 // Child `child` of the element the walk is at (`el`, styled `st`, its boxes held by `holder`'s
 // list, as items of its own or not, `items`) as the walk's second way takes it, with movedAlone
 // and placeFrom for a place of left, top and transform each a text put as it is or not written,
-// and no right nor bottom; none where it isn't
-// so. Only reads.
+// and no right nor bottom; none where it isn't so. Only reads.
 std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, JSValueConst el, JSValueConst st,
                                 bool items, JSValueConst generation) {
   if (!JS_IsObject(child.get())) return std::nullopt;

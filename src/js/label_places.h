@@ -28,10 +28,10 @@ namespace js {
 // place, each one whose place alone was written (its mark CHANGED.PLACE alone), absolutely placed,
 // kept for `generation` in the style placedStyle keeps for it, moved as the walk moves it: its
 // place put in that style from its inline style's left, top and transform (placeFrom, where each
-// is a text put as it is or not written, and it has no right nor bottom), its box moved in paint `paint` and
-// pushed on holder.abs (a list made for it where that is `noBoxes`). Gives the index of the first
-// child it leaves to the script, having changed nothing of it. Fails only with the engine's error
-// text.
+// is a text put as it is or not written, and it has no right nor bottom), its box moved in paint
+// `paint` and pushed on holder.abs (a list made for it where that is `noBoxes`). Gives the index
+// of the first child it leaves to the script, having changed nothing of it. Fails only with the
+// engine's error text.
 Result<void> install_label_places(JSContext* ctx);
 
 }  // namespace js
