@@ -398,7 +398,10 @@ Result<void> install_label_places(JSContext* ctx) {
     for (; k < length; ++k) {
       Value box(c, JS_GetPropertyUint32(c, abs, static_cast<std::uint32_t>(k)));
       Placing p = placing_of(c, *names, std::move(box), *pw, *ph, *top, *left, a.at(6));
-      if (p.kind == Placing::kLeft) break;
+      if (p.kind == Placing::kLeft) {
+        if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
+        break;
+      }
       if (p.kind == Placing::kPlaced && !place(c, *names, p)) return JS_EXCEPTION;
       read_width = read_width || p.read_width;
     }
@@ -423,7 +426,10 @@ Result<void> install_label_places(JSContext* ctx) {
     for (; k < length; ++k) {
       Value child(c, JS_GetPropertyUint32(c, children, static_cast<std::uint32_t>(k)));
       std::optional<Walked> w = walked_of(c, *walk_names, std::move(child), a.at(2), a.at(3), items, a.at(6));
-      if (!w) break;
+      if (!w) {
+        if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
+        break;
+      }
       if (list.context() == nullptr) {
         list = field(c, a.at(4), *walk_names, WalkNames::kAbs);
         if (JS_IsStrictEqual(c, list.get(), a.at(8))) {

@@ -781,6 +781,7 @@ Result<void> install_quad_vertices(JSContext* ctx) {
       const std::optional<LabelMoved> moved = label_moved(c, *names, *label_names, std::move(box), ox, oy, op, *state,
                                                           static_cast<std::size_t>(at), last_size / kQuadFloats,
                                                           size / kQuadFloats);
+      if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
       if (!moved || !blocks_fit(moved->blocks, size / kQuadFloats)) break;
       // (the arrays' memory taken again after the reads: a getter may have let it go)
       q = elements_of<float>(c, a.at(5), JS_TYPED_ARRAY_FLOAT32);
