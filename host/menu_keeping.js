@@ -167,6 +167,19 @@
     return true;
   }
 
+  // movedAlone's answer, the element moved natively where it can be (KRPlaces.movedAlone: every
+  // damage number written and moved comes here).
+  function movedAloneNow(el, parentSt) {
+    if (nativeMovedAlone === null || placeInherits() || !nativeMovedAlone(el, parentSt, generation, paints.count)) {
+      return movedAlone(el, parentSt);
+    }
+    moves++;
+    return true;
+  }
+
+  const nativeMovedAlone = typeof global.KRPlaces === "object" && typeof global.KRPlaces.movedAlone === "function" ?
+    global.KRPlaces.movedAlone : null;
+
   // Whether two styles differ in their place alone (placedOver): a box in one is arranged and
   // drawn as in the other, and only placed elsewhere.
   const placedAlike = (a, b) => unplaced(a) === unplaced(b);
@@ -620,7 +633,7 @@
       }
       if (kept !== null && !force && !moved && (child.__ch & ~CHANGED.PLACE) === CHANGED.CHILDREN && child.__under === el &&
           child.__styleFrom === st && child.__style === kept.st && (child.__boxItems === true) === items &&
-          textAloneOf(child, kept) && (child.__ch === CHANGED.CHILDREN || (kept.absolute && movedAlone(child, st)))) {
+          textAloneOf(child, kept) && (child.__ch === CHANGED.CHILDREN || (kept.absolute && movedAloneNow(child, st)))) {
         // Its text alone put out for another (and its place alone written, its style kept over
         // it): its box made again over the new text as build makes it, its style as it was.
         // (held as place holds an absolutely placed box, without its call: every damage number

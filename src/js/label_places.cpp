@@ -270,10 +270,12 @@ struct Walked {
   double held = 0;
 };
 
+std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value child, Value kept, JSValueConst style,
+                                     JSValueConst st, JSValueConst generation);
+
 // Child `child` of the element the walk is at (`el`, styled `st`, its boxes held by `holder`'s
-// list, as items of its own or not, `items`) as the walk's second way takes it, with movedAlone
-// and placeFrom for a place of left, top and transform each a text put as it is or not written,
-// and no right nor bottom; none where it isn't so. Only reads.
+// list, as items of its own or not, `items`) as the walk's second way takes it (moved_alone_of);
+// none where it isn't so. Only reads.
 std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, JSValueConst el, JSValueConst st,
                                 bool items, JSValueConst generation) {
   if (!JS_IsObject(child.get())) return std::nullopt;
@@ -302,14 +304,22 @@ std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, J
   if (!JS_IsArray(escaping.get())) return std::nullopt;
   std::int64_t escapes = 0;
   if (JS_GetLength(c, escaping.get(), &escapes) < 0 || escapes != 0) return std::nullopt;
-  // movedAlone
+  return moved_alone_of(c, n, std::move(child), std::move(kept), style.get(), st, generation);
+}
+
+// An absolutely placed element `child` whose kept box is `kept` and style `style`, under the
+// parent's style `st`, as movedAlone moves it (with placeFrom for a place of left, top and
+// transform each a text put as it is or not written, and no right nor bottom); none where it
+// isn't so. Only reads.
+std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value child, Value kept, JSValueConst style,
+                                     JSValueConst st, JSValueConst generation) {
   Value base = field(c, child.get(), n, WalkNames::kUnplaced);
   if (!JS_IsObject(base.get())) return std::nullopt;
   Value base_gen = field(c, base.get(), n, WalkNames::kBaseGen);
   Value base_from = field(c, base.get(), n, WalkNames::kFrom);
   Value placed = field(c, base.get(), n, WalkNames::kPlaced);
   if (!JS_IsStrictEqual(c, base_gen.get(), generation) || !JS_IsStrictEqual(c, base_from.get(), st) ||
-      !JS_IsObject(placed.get()) || !JS_IsStrictEqual(c, placed.get(), style.get())) {
+      !JS_IsObject(placed.get()) || !JS_IsStrictEqual(c, placed.get(), style)) {
     return std::nullopt;
   }
   // placeFrom, its left, top and transform in plain texts and no right nor bottom
@@ -354,9 +364,9 @@ std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, J
   return out;
 }
 
-// Writes what walked_of found, as placeFrom, movedAlone and the walk write it, the box pushed on
-// `list`; false where a write failed (the exception pending).
-bool walk_moved(JSContext* c, const WalkNames& n, Walked& w, double paint, JSValueConst list) {
+// Writes what moved_alone_of found, as placeFrom and movedAlone write it (the box moved in paint
+// `paint`); false where a write failed (the exception pending).
+bool move_alone(JSContext* c, const WalkNames& n, Walked& w, double paint) {
   const auto set = [&](JSValueConst object, std::size_t name, JSValue value) {
     return JS_SetProperty(c, object, n.atoms[name], value) >= 0;
   };
@@ -366,8 +376,17 @@ bool walk_moved(JSContext* c, const WalkNames& n, Walked& w, double paint, JSVal
       !set(w.look.get(), WalkNames::kPlaceNames, JS_NewNumber(c, w.held)) ||
       !set(w.kept.get(), WalkNames::kSt, JS_DupValue(c, w.placed.get())) ||
       !set(w.kept.get(), WalkNames::kMovedIn, JS_NewNumber(c, paint)) ||
-      (JS_IsObject(w.placed_at.get()) && !set(w.placed_at.get(), WalkNames::kSt, JS_NULL)) ||
-      !set(w.child.get(), WalkNames::kCh, JS_NewInt32(c, 0))) {
+      (JS_IsObject(w.placed_at.get()) && !set(w.placed_at.get(), WalkNames::kSt, JS_NULL))) {
+    return false;
+  }
+  return true;
+}
+
+// Writes what walked_of found, as placeFrom, movedAlone and the walk write it, the box pushed on
+// `list`; false where a write failed (the exception pending).
+bool walk_moved(JSContext* c, const WalkNames& n, Walked& w, double paint, JSValueConst list) {
+  if (!move_alone(c, n, w, paint) ||
+      JS_SetProperty(c, w.child.get(), n.atoms[WalkNames::kCh], JS_NewInt32(c, 0)) < 0) {
     return false;
   }
   std::int64_t length = 0;
@@ -446,6 +465,25 @@ Result<void> install_label_places(JSContext* ctx) {
     return JS_NewInt64(c, k);
   }));
   TRY(set_member(ctx, object.get(), "walked", std::move(walked)));
+  Value alone = TRY(make_native(ctx, "movedAlone", 4, [walk_names](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    const std::optional<double> paint = number_of(c, a.at(3));
+    if (!JS_IsObject(a.at(0)) || !paint) return JS_FALSE;
+    Value child = Value::dup(c, a.at(0));
+    Value kept = field(c, child.get(), *walk_names, WalkNames::kBox);
+    Value style = field(c, child.get(), *walk_names, WalkNames::kStyle);
+    std::optional<Walked> w;
+    if (JS_IsObject(kept.get())) {
+      Value absolute = field(c, kept.get(), *walk_names, WalkNames::kAbsolute);
+      if (JS_IsBool(absolute.get()) && JS_ToBool(c, absolute.get())) {
+        w = moved_alone_of(c, *walk_names, std::move(child), std::move(kept), style.get(), a.at(1), a.at(2));
+      }
+    }
+    if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
+    if (!w) return JS_FALSE;
+    return move_alone(c, *walk_names, *w, *paint) ? JS_TRUE : JS_EXCEPTION;
+  }));
+  TRY(set_member(ctx, object.get(), "movedAlone", std::move(alone)));
   return define_host_global(ctx, "KRPlaces", std::move(object));
 }
 

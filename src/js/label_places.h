@@ -30,8 +30,13 @@ namespace js {
 // place put in that style from its inline style's left, top and transform (placeFrom, where each
 // is a text put as it is or not written, and it has no right nor bottom), its box moved in paint
 // `paint` and pushed on holder.abs (a list made for it where that is `noBoxes`). Gives the index
-// of the first child it leaves to the script, having changed nothing of it. Fails only with the
-// engine's error text.
+// of the first child it leaves to the script, having changed nothing of it.
+//
+// And KRPlaces.movedAlone(el, st, generation, paint): an absolutely placed element `el` under the
+// parent's style `st`, kept for `generation` in the style placedStyle keeps for it, moved as the
+// overlay's movedAlone moves it (its place put in that style as walked puts it, its box moved in
+// paint `paint`); false, having changed nothing, where it isn't so (movedAlone then takes it: a
+// damage number whose text and place were written). Fails only with the engine's error text.
 Result<void> install_label_places(JSContext* ctx);
 
 }  // namespace js
