@@ -427,8 +427,8 @@ struct LabelMoved {
 // quads copied from `last`, the list `size` quads long, from quad `at`); none where the paint
 // goes another way. Only reads.
 std::optional<LabelMoved> label_moved(JSContext* c, const WordNames& wn, const LabelNames& n, Value box, double ox,
-                                      double oy, double op, std::span<const double> state, std::size_t at,
-                                      std::size_t last, std::size_t size) {
+                                      double oy, double op, const std::array<double, kLabelState>& state,
+                                      std::size_t at, std::size_t last, std::size_t size) {
   if (!JS_IsObject(box.get())) return std::nullopt;
   Value was = field_of(c, box.get(), n, LabelNames::kDrawn);
   if (!JS_IsObject(was.get())) return std::nullopt;
@@ -539,6 +539,16 @@ bool write_label(JSContext* c, const WordNames& wn, const LabelNames& n, const L
     if (w.y - 1 < ink.top) ink.top = w.y - 1;
     if (w.x - 1 < ink.left) ink.left = w.x - 1;
   }
+  // (the state brought up before the records: a write to one may run a setter that lets the
+  // arrays go)
+  const double count = state[kHeldAt];
+  const double was_top = ink.top - m.y, was_left = ink.left - m.x;
+  if (state[kInkTopAt] < ink.top) ink.top = state[kInkTopAt];
+  if (state[kInkLeftAt] < ink.left) ink.left = state[kInkLeftAt];
+  state[kInkTopAt] = ink.top;
+  state[kInkLeftAt] = ink.left;
+  state[kHeldAt] = count + 1;
+  state[kQuadsAt] = m.end;
   const auto set = [&](JSValueConst object, JSAtom name, double v) {
     return JS_SetProperty(c, object, name, JS_NewNumber(c, v)) >= 0;
   };
@@ -557,18 +567,10 @@ bool write_label(JSContext* c, const WordNames& wn, const LabelNames& n, const L
   if (!set(was, n.atoms[LabelNames::kFollows], painting) || !set(was, n.atoms[LabelNames::kPaint], painting) ||
       !set(was, n.atoms[LabelNames::kFirst], m.first) || !set(was, n.atoms[LabelNames::kEnd], m.end) ||
       !set(was, n.atoms[LabelNames::kX], m.x) || !set(was, n.atoms[LabelNames::kY], m.y) ||
-      !set(was, n.atoms[LabelNames::kInkTop], ink.top - m.y) || !set(was, n.atoms[LabelNames::kInkLeft], ink.left - m.x)) {
+      !set(was, n.atoms[LabelNames::kInkTop], was_top) || !set(was, n.atoms[LabelNames::kInkLeft], was_left)) {
     return false;
   }
-  const double count = state[kHeldAt];
-  if (JS_SetPropertyUint32(c, held, static_cast<std::uint32_t>(count), JS_DupValue(c, was)) < 0) return false;
-  if (state[kInkTopAt] < ink.top) ink.top = state[kInkTopAt];
-  if (state[kInkLeftAt] < ink.left) ink.left = state[kInkLeftAt];
-  state[kInkTopAt] = ink.top;
-  state[kInkLeftAt] = ink.left;
-  state[kHeldAt] = count + 1;
-  state[kQuadsAt] = m.end;
-  return true;
+  return JS_SetPropertyUint32(c, held, static_cast<std::uint32_t>(count), JS_DupValue(c, was)) >= 0;
 }
 
 }  // namespace
@@ -770,15 +772,19 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     }
     auto k = static_cast<std::int64_t>(*from);
     for (; k < length; ++k) {
+      // (taken for each box: the writes for the one before may have run a setter)
       std::optional<std::span<float>> q = elements_of<float>(c, a.at(5), JS_TYPED_ARRAY_FLOAT32);
       std::optional<std::span<float>> last = elements_of<float>(c, a.at(6), JS_TYPED_ARRAY_FLOAT32);
       std::optional<std::span<double>> state = elements_of<double>(c, a.at(8), JS_TYPED_ARRAY_FLOAT64);
       if (!q || !last || !state || state->size() < kLabelState) break;
-      const double at = (*state)[kQuadsAt];
+      // (the state's numbers copied: the reads below may run a getter that lets the array go)
+      std::array<double, kLabelState> now{};
+      std::copy_n(state->begin(), kLabelState, now.begin());
+      const double at = now[kQuadsAt];
       if (!(at >= 0 && at <= static_cast<double>(q->size() / kQuadFloats)) || std::trunc(at) != at) break;
       const std::size_t size = q->size(), last_size = last->size();
       Value box(c, JS_GetPropertyUint32(c, abs, static_cast<std::uint32_t>(k)));
-      const std::optional<LabelMoved> moved = label_moved(c, *names, *label_names, std::move(box), ox, oy, op, *state,
+      const std::optional<LabelMoved> moved = label_moved(c, *names, *label_names, std::move(box), ox, oy, op, now,
                                                           static_cast<std::size_t>(at), last_size / kQuadFloats,
                                                           size / kQuadFloats);
       if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
