@@ -97,6 +97,11 @@
   // ink's top and left it lowers.
   let nativeWords = null;
   const wordsInk = new Float64Array(2);
+  // KRQuads.labels, which paints absolutely placed boxes of words and blocks moved by part of a
+  // pixel as paint and moveWords paint them (paintInside), or null; and what it reads and brings
+  // up: the ink's top and left, heldCount, the quads so far, then the paint, pageBottom, pageRight.
+  let nativeLabels = null;
+  const labelState = new Float64Array(7);
 
   // The run of copies not made yet: the last paint's quads from `from`, `count` of them, to go at
   // `to` moved by whole pixels (dx, dy); none while its count is 0. One record, made again in place.
@@ -1508,7 +1513,29 @@
       }
     }
     const abs = box.abs;
-    for (let k = 0; k < abs.length; k++) paint(abs[k], x, y, op);
+    for (let k = 0; k < abs.length; k++) {
+      // (this box and those after it moved as before painted natively, where it was found so in
+      // the last paint, up to the first it leaves here, where no copy waits: every label moved
+      // comes there)
+      const was = abs[k].drawn;
+      if (nativeLabels !== null && was !== null && was.follows === painting - 1 && pending.count === 0 && lastQuads !== null) {
+        labelState[0] = inkTop;
+        labelState[1] = inkLeft;
+        labelState[2] = heldCount;
+        labelState[3] = ui.n;
+        const at = nativeLabels(abs, k, x, y, op, ui.q, lastQuads, held, labelState);
+        if (at !== k) {
+          inkTop = labelState[0];
+          inkLeft = labelState[1];
+          heldCount = labelState[2];
+          ui.n = labelState[3];
+          ui.dirty = true;
+          k = at;
+          if (k >= abs.length) break;
+        }
+      }
+      paint(abs[k], x, y, op);
+    }
   }
 
   // A line of a run, its entries from line.at to `end`, in a box whose content starts at (cx, cy)
@@ -1569,6 +1596,7 @@
     nativeMove = typeof KRQuads === "object" && typeof KRQuads.move === "function" ? KRQuads.move : null;
     nativePlace = typeof KRQuads === "object" && typeof KRQuads.place === "function" ? KRQuads.place : null;
     nativeWords = typeof KRQuads === "object" && typeof KRQuads.words === "function" ? KRQuads.words : null;
+    nativeLabels = typeof KRQuads === "object" && typeof KRQuads.labels === "function" ? KRQuads.labels : null;
     d.paintsAll = all;
     d.shownGL = null;
     d.shown2D = null;
@@ -1578,6 +1606,9 @@
     inkTop = Infinity;
     inkLeft = Infinity;
     painting = paintBegins();
+    labelState[4] = painting;
+    labelState[5] = pageBottom;
+    labelState[6] = pageRight;
     d.copied = [];
     pending.count = 0;
     held.length = 0;

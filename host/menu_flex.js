@@ -19,7 +19,7 @@
   const { lenOf, lookOf, lower, pixelsOr } = parts.styles;
   const { GroupArranged, itemsOf, NO_EDGES, Placed, RowArranged } = parts.boxes;
   const { ANY_WIDTH, cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marH, marV, maxW, rowsOf, shrunkAlike,
-    tableWidths } = parts.measures;
+    tableWidths, widthRead } = parts.measures;
   const { sameList } = parts.keeping;
   const { arrange, arrangeAtHeight, bottomOf, FLEX_SLACK, lineAgainAt, lineEnd, measure, topOf } = parts.lines;
 
@@ -485,12 +485,32 @@
     const b = holder.b;
     const pw = Math.max(0, holder.w - b[1] - b[3]);
     const ph = Math.max(0, holder.h - b[0] - b[2]);
+    // (after a box placed again over its new text, a damage number, the boxes after it are tried
+    // natively at once: a moved label comes next)
+    let natively = false;
     for (let k = 0; k < abs.length; k++) {
+      if (natively) {
+        natively = false;
+        const end = movedNatively(abs, k, pw, ph, b);
+        if (end !== k) {
+          k = end - 1;
+          continue;
+        }
+      }
       const a = abs[k];
       const at = a.placedAt;
       if (at !== null && at.pw === pw && at.ph === ph && at.left === b[3] && at.top === b[0]) {
         if (at.arranged === a.arrangedWith) {
           if (at.st === a.st) continue;
+          if (at.st === null && at.loose && nativeMoved !== null) {
+            // (this box and those after it that are kept or moved so placed natively, up to the
+            // first it leaves here: every label moved comes there)
+            const end = movedNatively(abs, k, pw, ph, b);
+            if (end !== k) {
+              k = end - 1;
+              continue;
+            }
+          }
           if (at.st === null && at.loose && movedLoose(a, pw, ph, b)) {
             at.st = a.st;
             continue;
@@ -499,6 +519,7 @@
             at.arranged === a.prev.arrangedWith && retextLoose(a, pw, ph, b)) {
           at.st = a.st;
           at.arranged = a.arrangedWith;
+          natively = nativeMoved !== null;
           continue;
         }
       }
@@ -569,6 +590,20 @@
     if (!lineAgainAt(a, pw - (left || 0), pw)) return false;
     placeLoose(a, s, left, top, b);
     return true;
+  }
+
+  // (arrangeAbs's kept and moved boxes placed natively where the host does it, KRPlaces.moved)
+  const nativeMoved = typeof global.KRPlaces === "object" && typeof global.KRPlaces.moved === "function" ?
+    global.KRPlaces.moved : null;
+
+  // The boxes abs[k], … of a holder of inner width pw and height ph and borders b, kept or moved
+  // so, placed natively as arrangeAbs and movedLoose place them (KRPlaces.moved): gives the index
+  // of the first it leaves to the script.
+  function movedNatively(abs, k, pw, ph, b) {
+    const end = nativeMoved(abs, k, pw, ph, b[0], b[3], ANY_WIDTH);
+    if (end >= 0) return end;
+    widthRead();
+    return -1 - end;
   }
 
   // (what pixelsOr reads plain pixels with, read without its call by movedLoose and retextLoose)

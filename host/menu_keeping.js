@@ -167,6 +167,19 @@
     return true;
   }
 
+  // movedAlone's answer, the element moved natively where it can be (KRPlaces.movedAlone: every
+  // damage number written and moved comes here).
+  function movedAloneNow(el, parentSt) {
+    if (nativeMovedAlone === null || placeInherits() || !nativeMovedAlone(el, parentSt, generation, paints.count)) {
+      return movedAlone(el, parentSt);
+    }
+    moves++;
+    return true;
+  }
+
+  const nativeMovedAlone = typeof global.KRPlaces === "object" && typeof global.KRPlaces.movedAlone === "function" ?
+    global.KRPlaces.movedAlone : null;
+
   // Whether two styles differ in their place alone (placedOver): a box in one is arranged and
   // drawn as in the other, and only placed elsewhere.
   const placedAlike = (a, b) => unplaced(a) === unplaced(b);
@@ -577,7 +590,18 @@
   function walk(el, st, box, holder, run, items, force) {
     const moved = rulesAskPlace() && (el.__ch & CHANGED.CHILDREN) !== 0;
     const children = el.childNodes;
+    // (the children after one the second or third way below took, whose place alone was written,
+    // moved natively as the second way moves them, up to the first it leaves here: every label
+    // moved comes there)
+    let natively = false;
     for (let c = 0; c < children.length; c++) {
+      if (natively) {
+        const from = c;
+        c = nativeWalked(children, c, el, st, holder, items, generation, paints.count, NO_BOXES);
+        moves += c - from;
+        natively = c !== from;
+        if (c >= children.length) break;
+      }
       const child = children[c];
       if (child.nodeType === 3) {
         if (child.__ch !== 0) child.__ch = 0; // (a new text's is its prototype's)
@@ -604,16 +628,18 @@
         if (kept.escaping.length) holdAbs(holder, kept.escaping);
         if (holder.abs === NO_BOXES) holder.abs = [];
         holder.abs.push(kept);
+        natively = nativeWalked !== null && !placeInherits();
         continue;
       }
       if (kept !== null && !force && !moved && (child.__ch & ~CHANGED.PLACE) === CHANGED.CHILDREN && child.__under === el &&
           child.__styleFrom === st && child.__style === kept.st && (child.__boxItems === true) === items &&
-          textAloneOf(child, kept) && (child.__ch === CHANGED.CHILDREN || (kept.absolute && movedAlone(child, st)))) {
+          textAloneOf(child, kept) && (child.__ch === CHANGED.CHILDREN || (kept.absolute && movedAloneNow(child, st)))) {
         // Its text alone put out for another (and its place alone written, its style kept over
         // it): its box made again over the new text as build makes it, its style as it was.
         // (held as place holds an absolutely placed box, without its call: every damage number
         // written comes here)
         child.__ch = 0;
+        natively = nativeWalked !== null && !placeInherits();
         const made = textAgain(child, kept);
         if (!made.absolute) run = place(made, kept.display, box, holder, run, items);
         else {
@@ -661,6 +687,10 @@
     }
     return run;
   }
+
+  // (the walk's moved children moved natively where the host does it, KRPlaces.walked)
+  const nativeWalked = typeof global.KRPlaces === "object" && typeof global.KRPlaces.walked === "function" ?
+    global.KRPlaces.walked : null;
 
   // Whether `el` holds one text alone and its kept box `kept` one run of one text in the style its
   // boxes are arranged under, and nothing placed: a damage number whose number was written.

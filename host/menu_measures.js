@@ -252,6 +252,12 @@
     return Math.max(widest, line);
   }
 
+  // A max-content width asked for as maxW gives one kept for the width asked against, read by a
+  // native step that took it as maxW does (KRPlaces.moved) from a box whose width read that width.
+  function widthRead() {
+    maxReadWidth = true;
+  }
+
   // Max-content width, border box; kept for the last two containing widths it was worked out for,
   // and for any width where working it out read none (box.maxAny: a table asks for its cells'
   // widths against none when it is measured and against its width when it is arranged).
@@ -595,6 +601,6 @@
   parts.measures = Object.freeze({
     ANY_WIDTH, BORDER_COLOURS, borderBox, cellsOf, clampW, edges, edgesOf, fixedEdges, gapOf, gridCols, hasHeight,
     hasWidth, heightFor, holdsShare, isRow, letterList, letters, marH, marV, maxW, minW, padH, padV, readsWidth, rowsOf, sharesHeight,
-    shrunkAlike, sizedStyle, sizeOf, tableWidths, textOf, word, wordsOf,
+    shrunkAlike, sizedStyle, sizeOf, tableWidths, textOf, widthRead, word, wordsOf,
   });
 })(this);

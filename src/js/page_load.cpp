@@ -10,6 +10,7 @@
 #include "js/page_host.h"
 #include "js/pixels_script.h"
 #include "js/mesh_bake.h"
+#include "js/label_places.h"
 #include "js/quad_vertices.h"
 #include "js/style_colours.h"
 
@@ -124,6 +125,7 @@ Result<LoadedPage> load_page(const HostSettings& settings, const std::filesystem
   TRY(install_kr(settings, page_folder, state, ctx));
   TRY(install_pixels(ctx));
   TRY(install_quad_vertices(ctx));
+  TRY(install_label_places(ctx));
   TRY(install_mesh_bake(ctx));
   TRY(install_style_colours(ctx));
   for (std::string_view name : kHostScripts) TRY(run_host_script(ctx, name));

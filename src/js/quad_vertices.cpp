@@ -287,6 +287,292 @@ std::optional<std::vector<WordMoved>> words_moved(JSContext* c, const WordNames&
   return words;
 }
 
+
+// The names KRQuads.labels reads and writes, made once for the function that uses them and let
+// go with it.
+struct LabelNames {
+  explicit LabelNames(JSContext* ctx) : rt(JS_GetRuntime(ctx)) {
+    for (std::size_t k = 0; k < kCount; ++k) atoms[k] = JS_NewAtom(ctx, kNames[k]);
+  }
+  ~LabelNames() {
+    for (const JSAtom atom : atoms) JS_FreeAtomRT(rt, atom);
+  }
+  LabelNames(const LabelNames&) = delete;
+  LabelNames& operator=(const LabelNames&) = delete;
+
+  enum : std::size_t {
+    kDrawn, kX, kY, kOpacity, kArranged, kArrangedWith, kInkTop, kInkLeft, kPaint, kFollows, kRects, kAbs, kAtom,
+    kFollowTop, kFollowLeft, kFirst, kEnd, kB, kP, kKids, kRun, kPlaced, kUp, kRel, kRelX, kRelY, kCount
+  };
+  static constexpr const char* kNames[kCount] = {
+      "drawn",  "x",      "y",    "opacity",   "arranged",   "arrangedWith", "inkTop", "inkLeft", "paint",
+      "follows", "rects", "abs",  "atom",      "followTop",  "followLeft",   "first",  "end",     "b",
+      "p",      "kids",   "run",  "placed",    "up",         "rel",          "relX",   "relY"};
+  JSRuntime* rt;
+  JSAtom atoms[kCount];
+};
+
+Value field_of(JSContext* c, JSValueConst object, const LabelNames& n, std::size_t name) {
+  return Value(c, JS_GetProperty(c, object, n.atoms[name]));
+}
+
+std::optional<double> number_of(JSContext* c, JSValueConst object, const LabelNames& n, std::size_t name) {
+  Value v = field_of(c, object, n, name);
+  double d = 0;
+  if (!JS_IsNumber(v.get()) || JS_ToFloat64(c, &d, v.get()) != 0) return std::nullopt;
+  return d;
+}
+
+// Element k of a list of numbers; none where it is not a number.
+std::optional<double> element_of(JSContext* c, JSValueConst list, std::uint32_t k) {
+  Value v(c, JS_GetPropertyUint32(c, list, k));
+  double d = 0;
+  if (!JS_IsNumber(v.get()) || JS_ToFloat64(c, &d, v.get()) != 0) return std::nullopt;
+  return d;
+}
+
+// A list's length; none where it is not a list.
+std::optional<std::uint32_t> length_of(JSContext* c, JSValueConst list) {
+  std::int64_t length = 0;
+  if (!JS_IsArray(list) || JS_GetLength(c, list, &length) < 0 || length < 0 || length > 0x7fffffff) return std::nullopt;
+  return static_cast<std::uint32_t>(length);
+}
+
+// A box's own rectangles' notes (a Drawn's rects), read; none where they are not whole rectangles.
+std::optional<std::vector<double>> notes_of(JSContext* c, JSValueConst rects) {
+  const std::optional<std::uint32_t> length = length_of(c, rects);
+  if (!length || *length % kRectNotes != 0 || *length > kBoxRects * kRectNotes) return std::nullopt;
+  std::vector<double> notes(*length);
+  for (std::uint32_t k = 0; k < *length; ++k) {
+    const std::optional<double> v = element_of(c, rects, k);
+    if (!v) return std::nullopt;
+    notes[k] = *v;
+  }
+  return notes;
+}
+
+// A box's own rectangles placed again at (x, y) from quad `first` (rectsPlaced's and placeRects'
+// steps).
+struct RectsPlaced {
+  std::vector<double> notes;
+  double x, y, first;
+};
+
+// The sums that put a box's content at (x, y): its left border and padding, its top ones.
+std::optional<std::pair<double, double>> content_at(JSContext* c, const LabelNames& n, JSValueConst box, double x,
+                                                    double y) {
+  Value b = field_of(c, box, n, LabelNames::kB);
+  Value p = field_of(c, box, n, LabelNames::kP);
+  if (!JS_IsArray(b.get()) || !JS_IsArray(p.get())) return std::nullopt;
+  const std::optional<double> b0 = element_of(c, b.get(), 0), b3 = element_of(c, b.get(), 3);
+  const std::optional<double> p0 = element_of(c, p.get(), 0), p3 = element_of(c, p.get(), 3);
+  if (!b0 || !b3 || !p0 || !p3) return std::nullopt;
+  return std::pair{x + *b3 + *p3, y + *b0 + *p0};
+}
+
+// A block of a moved box of words and blocks as the overlay's rectsAlone takes it (held by the
+// record `holder`, its own rectangles noted, no absolutely placed boxes, blocks alone inside it,
+// each so) placed at (x, y), its quads from `first`, as rectsPlaced places it: each block's
+// rectangles put in `out`. False where it isn't so.
+bool rects_alone(JSContext* c, const LabelNames& n, JSValueConst box, JSValueConst was, JSValueConst holder, double x,
+                 double y, double first, std::vector<RectsPlaced>& out) {
+  if (!JS_IsObject(box) || !JS_IsObject(was)) return false;
+  Value up = field_of(c, was, n, LabelNames::kUp);
+  Value rects = field_of(c, was, n, LabelNames::kRects);
+  Value abs = field_of(c, box, n, LabelNames::kAbs);
+  Value kids = field_of(c, box, n, LabelNames::kKids);
+  const std::optional<std::uint32_t> held_abs = length_of(c, abs.get());
+  const std::optional<std::uint32_t> count = length_of(c, kids.get());
+  if (!JS_IsStrictEqual(c, up.get(), holder) || JS_IsNull(rects.get()) || !held_abs || *held_abs != 0 || !count) {
+    return false;
+  }
+  std::optional<std::vector<double>> notes = notes_of(c, rects.get());
+  const std::optional<std::pair<double, double>> inside = content_at(c, n, box, x, y);
+  if (!notes || !inside) return false;
+  if (!notes->empty()) out.push_back({std::move(*notes), x, y, first});
+  for (std::uint32_t k = 0; k < *count; ++k) {
+    Value kid(c, JS_GetPropertyUint32(c, kids.get(), k));
+    if (!JS_IsObject(kid.get())) return false;
+    Value run = field_of(c, kid.get(), n, LabelNames::kRun);
+    if (run.is_exception() || JS_ToBool(c, run.get()) != 0) return false;
+    Value drawn = field_of(c, kid.get(), n, LabelNames::kDrawn);
+    const std::optional<double> kx = number_of(c, kid.get(), n, LabelNames::kX);
+    const std::optional<double> ky = number_of(c, kid.get(), n, LabelNames::kY);
+    if (!JS_IsObject(drawn.get()) || !kx || !ky) return false;
+    const std::optional<double> rel = number_of(c, drawn.get(), n, LabelNames::kRel);
+    if (!rel || !rects_alone(c, n, kid.get(), drawn.get(), was, inside->first + *kx, inside->second + *ky, first + *rel,
+                             out)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What the paint's frame hands KRQuads.labels and takes back: the ink's top and left, the count
+// of records held, the quads so far, the paint, the page's bottom and right.
+enum LabelState : std::size_t { kInkTopAt, kInkLeftAt, kHeldAt, kQuadsAt, kPaintAt, kBottomAt, kRightAt, kLabelState };
+
+// One box of words and blocks moved by part of a pixel as the overlay's paint moves it (moveWords):
+// all it writes, read first.
+struct LabelMoved {
+  Value box, was;
+  double x, y, first, end, from;
+  std::vector<double> notes;
+  std::vector<RectsPlaced> blocks;
+  std::vector<WordMoved> words;
+};
+
+// Box `box` painted at (ox, oy) with opacity op as the overlay's paint paints it where it was found
+// a box of words and blocks as before in the last paint and moved so, by part of a pixel (its
+// quads copied from `last`, the list `size` quads long, from quad `at`); none where the paint
+// goes another way. Only reads.
+std::optional<LabelMoved> label_moved(JSContext* c, const WordNames& wn, const LabelNames& n, Value box, double ox,
+                                      double oy, double op, const std::array<double, kLabelState>& state,
+                                      std::size_t at, std::size_t last, std::size_t size) {
+  if (!JS_IsObject(box.get())) return std::nullopt;
+  Value was = field_of(c, box.get(), n, LabelNames::kDrawn);
+  if (!JS_IsObject(was.get())) return std::nullopt;
+  const std::optional<double> bx = number_of(c, box.get(), n, LabelNames::kX);
+  const std::optional<double> by = number_of(c, box.get(), n, LabelNames::kY);
+  const std::optional<double> opacity = number_of(c, was.get(), n, LabelNames::kOpacity);
+  if (!bx || !by || !opacity || *opacity != op) return std::nullopt;
+  const double x = ox + *bx;
+  const double y = oy + *by;
+  Value arranged = field_of(c, was.get(), n, LabelNames::kArranged);
+  Value with = field_of(c, box.get(), n, LabelNames::kArrangedWith);
+  if (arranged.is_exception() || with.is_exception() || !JS_IsStrictEqual(c, arranged.get(), with.get())) return std::nullopt;
+  const double painting = state[kPaintAt], bottom = state[kBottomAt], right = state[kRightAt];
+  const std::optional<double> ink_top = number_of(c, was.get(), n, LabelNames::kInkTop);
+  const std::optional<double> ink_left = number_of(c, was.get(), n, LabelNames::kInkLeft);
+  if (!ink_top || !ink_left || (*ink_top != INFINITY && (y + *ink_top >= bottom + 1 || x + *ink_left >= right + 1))) {
+    return std::nullopt;
+  }
+  const std::optional<double> paint = number_of(c, was.get(), n, LabelNames::kPaint);
+  const std::optional<double> wx = number_of(c, was.get(), n, LabelNames::kX);
+  const std::optional<double> follows = number_of(c, was.get(), n, LabelNames::kFollows);
+  if (!paint || *paint != painting - 1 || !wx || !follows || *follows != painting - 1) return std::nullopt;
+  // (moved by whole pixels across: copied whole where it can be, the script's way)
+  const double across = x - *wx - script_round(x - *wx);
+  if (across < 1e-9 && across > -1e-9) return std::nullopt;
+  Value rects = field_of(c, was.get(), n, LabelNames::kRects);
+  Value abs = field_of(c, box.get(), n, LabelNames::kAbs);
+  Value atom = field_of(c, box.get(), n, LabelNames::kAtom);
+  const std::optional<std::uint32_t> held_abs = length_of(c, abs.get());
+  const std::optional<double> follow_top = number_of(c, was.get(), n, LabelNames::kFollowTop);
+  const std::optional<double> follow_left = number_of(c, was.get(), n, LabelNames::kFollowLeft);
+  constexpr double kFollowSlack = 2;  // the overlay's FOLLOW_SLACK
+  if (JS_IsNull(rects.get()) || !held_abs || *held_abs != 0 || atom.is_exception() || JS_ToBool(c, atom.get()) != 0 ||
+      !follow_top || !follow_left || !(y + *follow_top < bottom - kFollowSlack) ||
+      !(x + *follow_left < right - kFollowSlack)) {
+    return std::nullopt;
+  }
+  // moveWords: its last quads copied to the end of this paint's
+  const std::optional<double> first = number_of(c, was.get(), n, LabelNames::kFirst);
+  const std::optional<double> end = number_of(c, was.get(), n, LabelNames::kEnd);
+  if (!first || !end || !(*first >= 0 && *first <= *end && *end <= static_cast<double>(last)) ||
+      std::trunc(*first) != *first || std::trunc(*end) != *end) {
+    return std::nullopt;
+  }
+  const double now = static_cast<double>(at);
+  const double shift = now - *first;
+  if (now + (*end - *first) > static_cast<double>(size)) return std::nullopt;
+  std::optional<std::vector<double>> notes = notes_of(c, rects.get());
+  const std::optional<std::pair<double, double>> inside = content_at(c, n, box.get(), x, y);
+  Value kids = field_of(c, box.get(), n, LabelNames::kKids);
+  const std::optional<std::uint32_t> count = length_of(c, kids.get());
+  if (!notes || !inside || !count) return std::nullopt;
+  LabelMoved out{Value(), Value(), x, y, now, now + (*end - *first), *first, std::move(*notes), {}, {}};
+  // wordsPlacedAgain without a recolour
+  for (std::uint32_t k = 0; k < *count; ++k) {
+    Value kid(c, JS_GetPropertyUint32(c, kids.get(), k));
+    if (!JS_IsObject(kid.get())) return std::nullopt;
+    Value run = field_of(c, kid.get(), n, LabelNames::kRun);
+    if (run.is_exception()) return std::nullopt;
+    const std::optional<double> ky = number_of(c, kid.get(), n, LabelNames::kY);
+    if (!ky) return std::nullopt;
+    if (JS_ToBool(c, run.get()) == 0) {
+      Value drawn = field_of(c, kid.get(), n, LabelNames::kDrawn);
+      const std::optional<double> kx = number_of(c, kid.get(), n, LabelNames::kX);
+      if (!JS_IsObject(drawn.get()) || !kx) return std::nullopt;
+      const std::optional<double> rel = number_of(c, drawn.get(), n, LabelNames::kRel);
+      if (!rel || !rects_alone(c, n, kid.get(), drawn.get(), was.get(), inside->first + *kx, inside->second + *ky,
+                               *first + *rel + shift, out.blocks)) {
+        return std::nullopt;
+      }
+      continue;
+    }
+    Value placed = field_of(c, kid.get(), n, LabelNames::kPlaced);
+    std::optional<std::vector<WordMoved>> words = words_moved(c, wn, placed.get(), inside->first,
+                                                              inside->second + *ky, shift, size);
+    if (!words) return std::nullopt;
+    for (WordMoved& w : *words) out.words.push_back(std::move(w));
+  }
+  out.box = std::move(box);
+  out.was = std::move(was);
+  return out;
+}
+
+// Whether the rectangles a moved box's blocks place lie in the list `size` quads long.
+bool blocks_fit(const std::vector<RectsPlaced>& blocks, std::size_t size) {
+  for (const RectsPlaced& b : blocks) {
+    const double count = static_cast<double>(b.notes.size() / kRectNotes);
+    if (!(b.first >= 0 && b.first + count <= static_cast<double>(size)) || std::trunc(b.first) != b.first) return false;
+  }
+  return true;
+}
+
+// Writes what label_moved found, as moveWords, wordsMoved, wordsPlacedAgain and rectsPlaced write
+// it: the quads copied from `last` and placed, the records brought up to this paint and the box's
+// held in `held`, the state's ink, held count and quads so far. False where a write failed (the
+// exception pending).
+bool write_label(JSContext* c, const WordNames& wn, const LabelNames& n, const LabelMoved& m, std::span<float> q,
+                 std::span<const float> last, std::span<double> state, JSValueConst held) {
+  const double painting = state[kPaintAt];
+  const auto first = static_cast<std::size_t>(m.first);
+  move_quads(q, first, last, static_cast<std::size_t>(m.from), static_cast<std::size_t>(m.from + (m.end - m.first)), 0, 0);
+  RectInk ink{{0, 0, 0, 0}, INFINITY, INFINITY};
+  if (!m.notes.empty()) place_box_rects(q, first, m.notes, m.x, m.y, ink);
+  for (const RectsPlaced& b : m.blocks) place_box_rects(q, static_cast<std::size_t>(b.first), b.notes, b.x, b.y, ink);
+  for (const WordMoved& w : m.words) {
+    const auto from = static_cast<std::size_t>(w.first);
+    if (w.dx != 0 || w.dy != 0) move_quads(q, from, q, from, static_cast<std::size_t>(w.end), w.dx, w.dy);
+    if (w.y - 1 < ink.top) ink.top = w.y - 1;
+    if (w.x - 1 < ink.left) ink.left = w.x - 1;
+  }
+  // (the state brought up before the records: a write to one may run a setter that lets the
+  // arrays go)
+  const double count = state[kHeldAt];
+  const double was_top = ink.top - m.y, was_left = ink.left - m.x;
+  if (state[kInkTopAt] < ink.top) ink.top = state[kInkTopAt];
+  if (state[kInkLeftAt] < ink.left) ink.left = state[kInkLeftAt];
+  state[kInkTopAt] = ink.top;
+  state[kInkLeftAt] = ink.left;
+  state[kHeldAt] = count + 1;
+  state[kQuadsAt] = m.end;
+  const auto set = [&](JSValueConst object, JSAtom name, double v) {
+    return JS_SetProperty(c, object, name, JS_NewNumber(c, v)) >= 0;
+  };
+  for (const WordMoved& w : m.words) {
+    const JSValueConst r = w.drawn.get();
+    if (!set(r, wn.atoms[WordNames::kPaint], painting) || !set(r, wn.atoms[WordNames::kEnd], w.end) ||
+        !set(r, wn.atoms[WordNames::kFirst], w.first) || !set(r, wn.atoms[WordNames::kX], w.x) ||
+        !set(r, wn.atoms[WordNames::kY], w.y) ||
+        JS_SetProperty(c, r, n.atoms[LabelNames::kUp], JS_DupValue(c, m.was.get())) < 0 ||
+        !set(r, n.atoms[LabelNames::kRel], w.first - m.first) || !set(r, n.atoms[LabelNames::kRelX], w.x - m.x) ||
+        !set(r, n.atoms[LabelNames::kRelY], w.y - m.y)) {
+      return false;
+    }
+  }
+  const JSValueConst was = m.was.get();
+  if (!set(was, n.atoms[LabelNames::kFollows], painting) || !set(was, n.atoms[LabelNames::kPaint], painting) ||
+      !set(was, n.atoms[LabelNames::kFirst], m.first) || !set(was, n.atoms[LabelNames::kEnd], m.end) ||
+      !set(was, n.atoms[LabelNames::kX], m.x) || !set(was, n.atoms[LabelNames::kY], m.y) ||
+      !set(was, n.atoms[LabelNames::kInkTop], was_top) || !set(was, n.atoms[LabelNames::kInkLeft], was_left)) {
+    return false;
+  }
+  return JS_SetPropertyUint32(c, held, static_cast<std::uint32_t>(count), JS_DupValue(c, was)) >= 0;
+}
+
 }  // namespace
 
 Result<void> install_quad_vertices(JSContext* ctx) {
@@ -462,6 +748,60 @@ Result<void> install_quad_vertices(JSContext* ctx) {
     return JS_NewInt64(c, count);
   }));
   TRY(set_member(ctx, object.get(), "words", std::move(words)));
+  // labels(abs, from, ox, oy, op, q, last, held, state): the absolutely placed boxes abs[from], …
+  // of a box whose place is (ox, oy), painted with opacity op, each a box of words and blocks
+  // found so in the last paint and moved so again by part of a pixel, painted as the overlay's
+  // paint paints one (moveWords): its quads copied from the last paint's `last` to the end of q's
+  // (Float32Arrays), its own rectangles and its blocks' placed again, its words moved to the whole
+  // pixels they now lie at, its records brought up to this paint and its own held in the list
+  // `held`. state (a Float64Array) holds the ink's top and left, the count of records held and the
+  // quads so far, brought up as they go, then the paint, the page's bottom and right. Gives the
+  // index of the first box it leaves to the script, having changed nothing of it. (A moved label's
+  // paint costs some tens of thousands of instructions in script.)
+  auto label_names = std::make_shared<LabelNames>(ctx);
+  Value labels = TRY(make_native(ctx, "labels", 9, [names, label_names](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    const std::optional<std::size_t> from = count_at(a, 1);
+    const double ox = number_at(a, 2), oy = number_at(a, 3), op = number_at(a, 4);
+    const JSValueConst abs = a.at(0), held = a.at(7);
+    if (!from) return JS_NewInt32(c, 0);
+    std::int64_t length = 0;
+    if (!JS_IsArray(abs) || !JS_IsArray(held) || std::isnan(ox) || std::isnan(oy) || std::isnan(op) ||
+        JS_GetLength(c, abs, &length) < 0) {
+      return JS_NewInt64(c, static_cast<std::int64_t>(*from));
+    }
+    auto k = static_cast<std::int64_t>(*from);
+    for (; k < length; ++k) {
+      // (taken for each box: the writes for the one before may have run a setter)
+      std::optional<std::span<float>> q = elements_of<float>(c, a.at(5), JS_TYPED_ARRAY_FLOAT32);
+      std::optional<std::span<float>> last = elements_of<float>(c, a.at(6), JS_TYPED_ARRAY_FLOAT32);
+      std::optional<std::span<double>> state = elements_of<double>(c, a.at(8), JS_TYPED_ARRAY_FLOAT64);
+      if (!q || !last || !state || state->size() < kLabelState) break;
+      // (the state's numbers copied: the reads below may run a getter that lets the array go)
+      std::array<double, kLabelState> now{};
+      std::copy_n(state->begin(), kLabelState, now.begin());
+      const double at = now[kQuadsAt];
+      if (!(at >= 0 && at <= static_cast<double>(q->size() / kQuadFloats)) || std::trunc(at) != at) break;
+      const std::size_t size = q->size(), last_size = last->size();
+      Value box(c, JS_GetPropertyUint32(c, abs, static_cast<std::uint32_t>(k)));
+      const std::optional<LabelMoved> moved = label_moved(c, *names, *label_names, std::move(box), ox, oy, op, now,
+                                                          static_cast<std::size_t>(at), last_size / kQuadFloats,
+                                                          size / kQuadFloats);
+      if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
+      if (!moved || !blocks_fit(moved->blocks, size / kQuadFloats)) break;
+      // (the arrays' memory taken again after the reads: a getter may have let it go)
+      q = elements_of<float>(c, a.at(5), JS_TYPED_ARRAY_FLOAT32);
+      last = elements_of<float>(c, a.at(6), JS_TYPED_ARRAY_FLOAT32);
+      state = elements_of<double>(c, a.at(8), JS_TYPED_ARRAY_FLOAT64);
+      if (!q || !last || !state || q->size() != size || last->size() != last_size || state->size() < kLabelState ||
+          (*state)[kQuadsAt] != at) {
+        break;
+      }
+      if (!write_label(c, *names, *label_names, *moved, *q, *last, *state, held)) return JS_EXCEPTION;
+    }
+    return JS_NewInt64(c, k);
+  }));
+  TRY(set_member(ctx, object.get(), "labels", std::move(labels)));
   return define_host_global(ctx, "KRQuads", std::move(object));
 }
 

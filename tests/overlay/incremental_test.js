@@ -63,6 +63,8 @@
     .plate.framed { border: 2px solid #fa0; background: #123 }
     .pinned { left: 5px !important }
     .veil { position: absolute; left: 0; top: 0; width: 60px; height: 60px; background: rgba(0, 0, 0, 0.5) }
+    .herd { position: relative; height: 320px }
+    .herd > .tag.pc { padding: 0 2% }
   </style></head><body></body></html>`);
 
   const PAGE =
@@ -850,6 +852,107 @@
 
   test("labels moved, changed and written again are the layout from nothing", () =>
     arrangedAsFromNothing(LABELS_PAGE, LABEL_CASES));
+
+  // Many labels moved frame after frame, as a page of nameplates and damage numbers moves them:
+  // from the third frame of moves on, a label moved by its left and top, or by a translate in
+  // pixels, is moved and placed again natively up to the first label that can't be (its place
+  // written otherwise, a right or bottom written, its text changed, hidden, added), which the
+  // script takes,
+  // and the rest again natively. A block and a text before the labels, a label of a padding in
+  // percentages (its width read against its holder's), and a framed nameplate in a placed box.
+  const HERD = '<div id="hd" class="herd"><div style="height: 40px; background: #234"></div> ' +
+    Array.from({ length: 8 }, (_, k) => (k % 2 ?
+      `<div id="h${k}" class="tag${k === 5 ? " pc" : ""}" style="left: ${20 + k * 70}px; top: ${30 + k * 25}px">${k * 11}</div>` :
+      `<div id="h${k}" class="plate" style="left: ${20 + k * 70}px; top: ${60 + k * 25}px"><span>Orc ${k}</span>` +
+      '<div class="hp"><div style="width: 60%"></div></div></div>')).join("") +
+    '<div id="hc" class="holder" style="position: absolute; left: 300px; top: 200px; width: 150px; height: 80px">' +
+    '<div id="h8" class="plate framed" style="left: 20px; top: 30px"><span>Elf</span><div class="hp"><div style="width: 40%"></div></div></div>' +
+    '<div id="h9" class="tag" style="left: 60px; top: 10px">9</div></div></div>';
+  // Every label of the herd still on the page moved by (dx, dy) times n + 1 in frame n (by a
+  // translate in pixels where `by` is "tf"), `more(n)` done after in each.
+  const herdMoved = (frames, dx, dy, more, by) =>
+    herdAt(Array.from({ length: frames }, (_, n) => [dx * (n + 1), dy * (n + 1)]), more, by);
+  // The same, moved to each of `steps` ([dx, dy] from where they start) in turn.
+  const herdAt = (steps, more, by) => inFrames(...steps.map(([dx, dy], n) => () => {
+    for (let k = 0; k < 10; k++) {
+      const label = $("h" + k);
+      if (label === null) continue;
+      const x = 20 + k * 37 + dx + (k % 3) * 0.25;
+      const y = 30 + k * 21 + dy;
+      if (by === "tf") label.style.transform = `translate(${x}px, ${y}px)` + (k % 2 ? "" : " translate(-50%, -100%)");
+      else {
+        label.style.left = x + "px";
+        label.style.top = y + "px";
+      }
+    }
+    if (more) more(n);
+  }));
+  const HERD_CASES = [
+    ["every label moved five frames running", herdMoved(5, 1.5, -0.75), true],
+    ["every label moved five frames running by whole pixels", herdMoved(5, 2, 1), true],
+    // (moved by whole pixels, a label is copied whole, its words' records left to be carried by its
+    // own: moved by part of a pixel again, they are found through it)
+    ["every label moved four frames running by part of a pixel, then by whole pixels, then by part of one again",
+      herdAt([[0.5, 0.25], [1.25, 0.75], [2, 1.5], [2.75, 2], [4.75, 5], [5.5, 5.75], [6.25, 6.5]]), true],
+    ["every label moved by a translate in pixels five frames running", herdMoved(5, 1.25, 0.5, null, "tf"), true],
+    ["every label moved five frames running, every damage number's text changed in each", herdMoved(5, 1.5, 0.25, (n) => {
+      for (const k of [1, 3, 5, 7, 9]) $("h" + k).textContent = String((n * 37 + k * 13) % 1000);
+    }), true],
+    ["every label moved five frames running, a nameplate's name written again as it was in each", herdMoved(5, 0.5, 0.5, () => {
+      $("h2").firstChild.textContent = "Orc 2";
+    }), true],
+    // (along the holder's right side a label's room runs short: its width held by its content's)
+    ["every label moved five frames running, three along their holder's right side", herdMoved(5, 0.75, 0.5, (n) => {
+      for (const k of [3, 5, 6]) $("h" + k).style.left = 560 + n * 1.5 + k + "px";
+    }), true],
+    ["every label moved five frames running, one by a translate of calc() in the fourth", herdMoved(5, 1, 1, (n) => {
+      if (n === 3) $("h3").style.transform = "translate(calc(2px + 1em), 3px)";
+    }), true],
+    ["every label moved five frames running, one placed in ems from the third", herdMoved(5, 1, 1, (n) => {
+      if (n >= 2) $("h4").style.left = 2 + n + "em";
+    }), true],
+    // (a place inherited is met once for the page's life: not here, a blank before a place instead)
+    ["every label moved five frames running, one's left written after a blank in the fourth", herdMoved(5, 1, 1, (n) => {
+      if (n === 3) $("h6").style.left = " 12.5px";
+    }), true],
+    ["every label moved five frames running, one's right written in the third and taken away in the fifth",
+      herdMoved(5, 1, 1, (n) => {
+        if (n === 2) $("h3").style.right = "40px";
+        if (n === 4) $("h3").style.right = "";
+      }), true],
+    ["every label moved by a translate five frames running, one's left and top taken away in the fourth",
+      herdMoved(5, 1, 1, (n) => {
+        if (n === 3) $("h3").style.cssText = "transform: translate(50.5px, 60px)";
+      }, "tf"), true],
+    ["every label moved five frames running, one's bottom written in the fourth", herdMoved(5, 1, 1, (n) => {
+      if (n === 3) $("h7").style.bottom = "10px";
+    }), true],
+    ["every label moved five frames running, one hidden in the third and shown in the fifth", herdMoved(5, 1, 1, (n) => {
+      if (n === 2) $("h4").style.display = "none";
+      if (n === 4) $("h4").style.display = "";
+    }), true],
+    ["every label moved five frames running, one recoloured in the fourth", herdMoved(5, 1, 1, (n) => {
+      if (n === 3) $("h1").classList.add("lit");
+    }), true],
+    ["every label moved five frames running as their holder is padded in the fourth", herdMoved(5, 1, 1, (n) => {
+      if (n === 3) $("hd").style.paddingLeft = "3.5px";
+    }), true],
+    ["every label moved five frames running, a label added among them in the third", herdMoved(5, 1, 1, (n) => {
+      if (n !== 2) return;
+      const added = document.createElement("div");
+      added.className = "tag";
+      added.style.left = "33px";
+      added.style.top = "44px";
+      added.textContent = "new";
+      $("hd").insertBefore(added, $("h5"));
+    }), true],
+    ["every label moved five frames running, one taken out in the fourth", herdMoved(5, 1, 1, (n) => {
+      if (n === 3) $("h2").remove();
+    }), true],
+  ];
+
+  test("many labels moved frame after frame, natively where they can be, are the layout from nothing", () =>
+    arrangedAsFromNothing(HERD, HERD_CASES));
 
   // A label moved is moved, not arranged again: it keeps its box and that box's layout, and so do
   // the labels beside it; one whose text changed alone is arranged again, and no other.

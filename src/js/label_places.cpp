@@ -1,0 +1,490 @@
+#include "js/label_places.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "js/binding.h"
+#include "js/style_colours.h"
+
+namespace js {
+namespace {
+
+// The names KRPlaces.moved reads and writes, made once for the function that uses them and let
+// go with it.
+struct PlaceNames {
+  explicit PlaceNames(JSContext* ctx) : rt(JS_GetRuntime(ctx)) {
+    for (std::size_t k = 0; k < kCount; ++k) atoms[k] = JS_NewAtom(ctx, kNames[k]);
+  }
+  ~PlaceNames() {
+    for (const JSAtom atom : atoms) JS_FreeAtomRT(rt, atom);
+  }
+  PlaceNames(const PlaceNames&) = delete;
+  PlaceNames& operator=(const PlaceNames&) = delete;
+
+  enum : std::size_t {
+    kPlacedAt, kPw, kPh, kLeft, kTop, kArranged, kArrangedWith, kSt, kLoose, kRight, kBottom, kEdgesFor, kAvail, kM,
+    kMaxFor, kMaxAny, kMaxW, kMinFor, kMinW, kW, kH, kX, kY, kLook, kTranslate, kTranslated, kTransform, kCount
+  };
+  static constexpr const char* kNames[kCount] = {
+      "placedAt", "pw",     "ph",   "left", "top",    "arranged", "arrangedWith", "st",        "loose",
+      "right",    "bottom", "edgesFor", "avail", "m", "maxFor",   "maxAny",       "maxW",      "minFor",
+      "minW",     "w",      "h",    "x",    "y",      "__look",   "translate",    "translated", "transform"};
+  JSRuntime* rt;
+  JSAtom atoms[kCount];
+};
+
+// A field's value, owned.
+Value field(JSContext* c, JSValueConst object, const PlaceNames& n, std::size_t name) {
+  return Value(c, JS_GetProperty(c, object, n.atoms[name]));
+}
+
+// A value as a number; none where it is not one.
+std::optional<double> number_of(JSContext* c, JSValueConst v) {
+  double d = 0;
+  if (!JS_IsNumber(v) || JS_ToFloat64(c, &d, v) != 0) return std::nullopt;
+  return d;
+}
+
+std::optional<double> number_field(JSContext* c, JSValueConst object, const PlaceNames& n, std::size_t name) {
+  Value v = field(c, object, n, name);
+  return number_of(c, v.get());
+}
+
+// Element k of a list as a number; none where it is not one.
+std::optional<double> number_at(JSContext* c, JSValueConst list, std::uint32_t k) {
+  Value v(c, JS_GetPropertyUint32(c, list, k));
+  return number_of(c, v.get());
+}
+
+// A place property's plain pixels: none where it is not written (has is false), the number where
+// it is plain pixels; false where it is written otherwise (the script reads it its own way).
+bool plain_place(JSContext* c, JSValueConst v, bool& has, double& out) {
+  has = false;
+  if (JS_IsUndefined(v)) return true;
+  if (!JS_IsString(v)) return false;
+  std::size_t length = 0;
+  const char* text = JS_ToCStringLen(c, &length, v);
+  if (text == nullptr) return false;
+  const std::optional<double> number = read_plain_pixels(std::string_view(text, length));
+  JS_FreeCString(c, text);
+  if (!number) return false;
+  has = true;
+  out = *number;
+  return true;
+}
+
+// What placing one box again comes to: kept as it is, placed at (x, y) at its size w x h (with
+// the translate read for its look, where it read one), or left to the script.
+struct Placing {
+  enum Kind { kKept, kPlaced, kLeft } kind = kLeft;
+  double x = 0, y = 0, w = 0, h = 0;
+  bool read_width = false;  // its max-content width, as maxW gives it, read its containing width
+  std::optional<std::array<double, 4>> translate;  // read anew: kept with the look
+  Value box, at, st, look, transform;
+};
+
+// Box `a` as arrangeAbs takes it in a holder of inner width pw and height ph with borders top and
+// left: kept, placed again as movedLoose and placeLoose place it, or left to the script. Only
+// reads (a getter may run the page's script, so nothing is written before everything is read).
+Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double ph, double top, double left,
+                   JSValueConst any_width) {
+  Placing out;
+  if (!JS_IsObject(a.get())) return out;
+  Value at = field(c, a.get(), n, PlaceNames::kPlacedAt);
+  if (!JS_IsObject(at.get())) return out;
+  const std::optional<double> at_pw = number_field(c, at.get(), n, PlaceNames::kPw);
+  const std::optional<double> at_ph = number_field(c, at.get(), n, PlaceNames::kPh);
+  const std::optional<double> at_left = number_field(c, at.get(), n, PlaceNames::kLeft);
+  const std::optional<double> at_top = number_field(c, at.get(), n, PlaceNames::kTop);
+  if (!at_pw || !at_ph || !at_left || !at_top || *at_pw != pw || *at_ph != ph || *at_left != left || *at_top != top) {
+    return out;
+  }
+  Value arranged = field(c, at.get(), n, PlaceNames::kArranged);
+  Value was = field(c, a.get(), n, PlaceNames::kArrangedWith);
+  if (arranged.is_exception() || was.is_exception() || !JS_IsStrictEqual(c, arranged.get(), was.get())) return out;
+  Value at_st = field(c, at.get(), n, PlaceNames::kSt);
+  Value s = field(c, a.get(), n, PlaceNames::kSt);
+  if (at_st.is_exception() || s.is_exception()) return out;
+  if (JS_IsStrictEqual(c, at_st.get(), s.get())) {
+    out.kind = Placing::kKept;
+    return out;
+  }
+  if (!JS_IsNull(at_st.get()) || !JS_IsObject(s.get()) || !JS_IsObject(was.get())) return out;
+  Value loose = field(c, at.get(), n, PlaceNames::kLoose);
+  if (!JS_IsBool(loose.get()) || !JS_ToBool(c, loose.get())) return out;
+  // movedLoose's steps, in its order
+  Value right = field(c, s.get(), n, PlaceNames::kRight);
+  Value bottom = field(c, s.get(), n, PlaceNames::kBottom);
+  if (!JS_IsUndefined(right.get()) || !JS_IsUndefined(bottom.get())) return out;
+  Value edges_for = field(c, a.get(), n, PlaceNames::kEdgesFor);
+  const std::optional<double> edges_width = number_of(c, edges_for.get());
+  if (!(edges_width && *edges_width == pw) && !JS_IsStrictEqual(c, edges_for.get(), any_width)) return out;
+  Value lv = field(c, s.get(), n, PlaceNames::kLeft);
+  Value tv = field(c, s.get(), n, PlaceNames::kTop);
+  bool has_left = false, has_top = false;
+  double l = 0, t = 0;
+  if (!plain_place(c, lv.get(), has_left, l) || !plain_place(c, tv.get(), has_top, t)) return out;
+  const std::optional<double> was_avail = number_field(c, was.get(), n, PlaceNames::kAvail);
+  if (!was_avail) return out;
+  const double avail = pw - (has_left && l != 0 ? l : 0);  // (pw - (left || 0))
+  Value m = field(c, a.get(), n, PlaceNames::kM);
+  if (!JS_IsArray(m.get())) return out;
+  const std::optional<double> m0 = number_at(c, m.get(), 0), m1 = number_at(c, m.get(), 1),
+                              m3 = number_at(c, m.get(), 3);
+  if (!m0 || !m1 || !m3) return out;
+  if (avail != *was_avail) {
+    // shrunkAlike, with maxW's and minW's answers as kept for this width alone
+    const double mar = *m1 + *m3;
+    const std::optional<double> max_for = number_field(c, a.get(), n, PlaceNames::kMaxFor);
+    Value max_any = field(c, a.get(), n, PlaceNames::kMaxAny);
+    const std::optional<double> most = number_field(c, a.get(), n, PlaceNames::kMaxW);
+    if (!max_for || *max_for != pw || !most) return out;
+    out.read_width = !JS_IsBool(max_any.get()) || !JS_ToBool(c, max_any.get());
+    const double a_w = avail, b_w = *was_avail;
+    if (!(*most + mar <= (a_w < b_w ? a_w : b_w))) {
+      const double room = (a_w > b_w ? a_w : b_w) - mar;
+      if (!(room < *most)) return out;
+      const std::optional<double> min_for = number_field(c, a.get(), n, PlaceNames::kMinFor);
+      const std::optional<double> least = number_field(c, a.get(), n, PlaceNames::kMinW);
+      if (!min_for || *min_for != pw || !least || !(room <= *least)) return out;
+    }
+  }
+  const std::optional<double> w = number_field(c, was.get(), n, PlaceNames::kW);
+  const std::optional<double> h = number_field(c, was.get(), n, PlaceNames::kH);
+  if (!w || !h) return out;
+  // placeLoose's sums, in its order
+  double x = has_left ? left + l + *m3 : left + *m3;
+  double y = has_top ? top + t + *m0 : top + *m0;
+  Value look = field(c, s.get(), n, PlaceNames::kLook);
+  if (!JS_IsObject(look.get())) return out;
+  Value translate = field(c, look.get(), n, PlaceNames::kTranslate);
+  Value translated = field(c, look.get(), n, PlaceNames::kTranslated);
+  Value transform = field(c, s.get(), n, PlaceNames::kTransform);
+  if (translate.is_exception() || translated.is_exception() || transform.is_exception()) return out;
+  std::array<double, 4> sums{};
+  if (!JS_IsNull(translate.get()) && JS_IsStrictEqual(c, translated.get(), transform.get())) {
+    if (!JS_IsArray(translate.get())) return out;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      const std::optional<double> v = number_at(c, translate.get(), k);
+      if (!v) return out;
+      sums[k] = *v;
+    }
+  } else {
+    // (translateOf's plain translates read anew)
+    if (!JS_IsString(transform.get())) return out;
+    std::size_t length = 0;
+    const char* text = JS_ToCStringLen(c, &length, transform.get());
+    if (text == nullptr) return out;
+    out.translate = read_plain_translates(std::string_view(text, length));
+    JS_FreeCString(c, text);
+    if (!out.translate) return out;
+    sums = *out.translate;
+  }
+  x += sums[0] * *w + sums[2];
+  y += sums[1] * *h + sums[3];
+  out.kind = Placing::kPlaced;
+  out.x = x;
+  out.y = y;
+  out.w = *w;
+  out.h = *h;
+  out.box = std::move(a);
+  out.at = std::move(at);
+  out.st = std::move(s);
+  out.look = std::move(look);
+  out.transform = std::move(transform);
+  return out;
+}
+
+// Writes what placing_of found; false where a write failed (the exception pending).
+bool place(JSContext* c, const PlaceNames& n, Placing& p) {
+  if (p.translate) {
+    std::array<JSValue, 4> values;
+    for (std::size_t k = 0; k < 4; ++k) values[k] = JS_NewNumber(c, (*p.translate)[k]);
+    if (JS_SetProperty(c, p.look.get(), n.atoms[PlaceNames::kTranslate], JS_NewArrayFrom(c, 4, values.data())) < 0 ||
+        JS_SetProperty(c, p.look.get(), n.atoms[PlaceNames::kTranslated], p.transform.release()) < 0) {
+      return false;
+    }
+  }
+  const std::pair<std::size_t, double> fields[] = {
+      {PlaceNames::kW, p.w}, {PlaceNames::kH, p.h}, {PlaceNames::kX, p.x}, {PlaceNames::kY, p.y}};
+  for (const auto& [name, v] : fields) {
+    if (JS_SetProperty(c, p.box.get(), n.atoms[name], JS_NewNumber(c, v)) < 0) return false;
+  }
+  return JS_SetProperty(c, p.at.get(), n.atoms[PlaceNames::kSt], p.st.release()) >= 0;
+}
+
+// The names KRPlaces.walked reads and writes.
+struct WalkNames {
+  explicit WalkNames(JSContext* ctx) : rt(JS_GetRuntime(ctx)) {
+    for (std::size_t k = 0; k < kCount; ++k) atoms[k] = JS_NewAtom(ctx, kNames[k]);
+  }
+  ~WalkNames() {
+    for (const JSAtom atom : atoms) JS_FreeAtomRT(rt, atom);
+  }
+  WalkNames(const WalkNames&) = delete;
+  WalkNames& operator=(const WalkNames&) = delete;
+
+  enum : std::size_t {
+    kNodeType, kGen, kBox, kCh, kAbsolute, kUnder, kStyleFrom, kStyle, kSt, kBoxItems, kEscaping, kLength, kUnplaced,
+    kBaseGen, kFrom, kPlaced, kInline, kStored, kLook, kPlaceNames, kLeft, kTop, kRight, kBottom, kTransform, kMovedIn,
+    kPlacedAt, kAbs, kCount
+  };
+  static constexpr const char* kNames[kCount] = {
+      "nodeType", "__gen",   "__box",   "__ch",      "absolute", "__under", "__styleFrom", "__style",
+      "st",       "__boxItems", "escaping", "length", "__unplaced", "gen",   "from",        "placed",
+      "__inline", "__p",     "__look",  "placeNames", "left",    "top",     "right",       "bottom",
+      "transform", "movedIn", "placedAt", "abs"};
+  JSRuntime* rt;
+  JSAtom atoms[kCount];
+};
+
+Value field(JSContext* c, JSValueConst object, const WalkNames& n, std::size_t name) {
+  return Value(c, JS_GetProperty(c, object, n.atoms[name]));
+}
+
+// The mark of an element whose own inline style changed in its place alone (host/page.js's
+// CHANGED.PLACE).
+constexpr double kPlaceMark = 32;
+
+// Whether a value is a text the overlay's placeFrom puts in a style as it is: a string, not empty,
+// whose first character is neither an i (inherit) nor a blank or control character.
+bool plain_start(JSContext* c, JSValueConst v) {
+  if (!JS_IsString(v)) return false;
+  std::size_t length = 0;
+  const char* text = JS_ToCStringLen(c, &length, v);
+  if (text == nullptr) return false;
+  const auto first = static_cast<unsigned char>(length > 0 ? text[0] : 0);
+  JS_FreeCString(c, text);
+  return length > 0 && first != 'i' && first != 'I' && first > 32;
+}
+
+// A child the overlay's walk moves as it is (its place alone written, its style kept over it):
+// what it writes.
+struct Walked {
+  Value child, kept, placed, look, left, top, transform, placed_at;
+  double held = 0;
+};
+
+std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value child, Value kept, JSValueConst style,
+                                     JSValueConst st, JSValueConst generation);
+
+// Child `child` of the element the walk is at (`el`, styled `st`, its boxes held by `holder`'s
+// list, as items of its own or not, `items`) as the walk's second way takes it (moved_alone_of);
+// none where it isn't so. Only reads.
+std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, JSValueConst el, JSValueConst st,
+                                bool items, JSValueConst generation) {
+  if (!JS_IsObject(child.get())) return std::nullopt;
+  const std::optional<double> type = number_of(c, field(c, child.get(), n, WalkNames::kNodeType).get());
+  const std::optional<double> ch = number_of(c, field(c, child.get(), n, WalkNames::kCh).get());
+  if (!type || *type != 1 || !ch || *ch != kPlaceMark) return std::nullopt;
+  Value gen = field(c, child.get(), n, WalkNames::kGen);
+  if (!JS_IsStrictEqual(c, gen.get(), generation)) return std::nullopt;
+  Value kept = field(c, child.get(), n, WalkNames::kBox);
+  if (!JS_IsObject(kept.get())) return std::nullopt;
+  Value absolute = field(c, kept.get(), n, WalkNames::kAbsolute);
+  if (!JS_IsBool(absolute.get()) || !JS_ToBool(c, absolute.get())) return std::nullopt;
+  Value under = field(c, child.get(), n, WalkNames::kUnder);
+  Value from = field(c, child.get(), n, WalkNames::kStyleFrom);
+  Value style = field(c, child.get(), n, WalkNames::kStyle);
+  Value kept_st = field(c, kept.get(), n, WalkNames::kSt);
+  if (!JS_IsStrictEqual(c, under.get(), el) || !JS_IsStrictEqual(c, from.get(), st) ||
+      !JS_IsStrictEqual(c, style.get(), kept_st.get())) {
+    return std::nullopt;
+  }
+  Value box_items = field(c, child.get(), n, WalkNames::kBoxItems);
+  if (box_items.is_exception() || (JS_IsBool(box_items.get()) && JS_ToBool(c, box_items.get())) != items) {
+    return std::nullopt;
+  }
+  Value escaping = field(c, kept.get(), n, WalkNames::kEscaping);
+  if (!JS_IsArray(escaping.get())) return std::nullopt;
+  std::int64_t escapes = 0;
+  if (JS_GetLength(c, escaping.get(), &escapes) < 0 || escapes != 0) return std::nullopt;
+  return moved_alone_of(c, n, std::move(child), std::move(kept), style.get(), st, generation);
+}
+
+// An absolutely placed element `child` whose kept box is `kept` and style `style`, under the
+// parent's style `st`, as movedAlone moves it (with placeFrom for a place of left, top and
+// transform each a text put as it is or not written, and no right nor bottom); none where it
+// isn't so. Only reads.
+std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value child, Value kept, JSValueConst style,
+                                     JSValueConst st, JSValueConst generation) {
+  Value base = field(c, child.get(), n, WalkNames::kUnplaced);
+  if (!JS_IsObject(base.get())) return std::nullopt;
+  Value base_gen = field(c, base.get(), n, WalkNames::kBaseGen);
+  Value base_from = field(c, base.get(), n, WalkNames::kFrom);
+  Value placed = field(c, base.get(), n, WalkNames::kPlaced);
+  if (!JS_IsStrictEqual(c, base_gen.get(), generation) || !JS_IsStrictEqual(c, base_from.get(), st) ||
+      !JS_IsObject(placed.get()) || !JS_IsStrictEqual(c, placed.get(), style)) {
+    return std::nullopt;
+  }
+  // placeFrom, its left, top and transform in plain texts and no right nor bottom
+  Value look = field(c, placed.get(), n, WalkNames::kLook);
+  Value inline_style = field(c, child.get(), n, WalkNames::kInline);
+  if (!JS_IsObject(look.get()) || !JS_IsObject(inline_style.get())) return std::nullopt;
+  Value stored = field(c, inline_style.get(), n, WalkNames::kStored);
+  const std::optional<double> held = number_of(c, field(c, look.get(), n, WalkNames::kPlaceNames).get());
+  if (!JS_IsObject(stored.get()) || !held || std::trunc(*held) != *held || *held < 0 || *held > 31) {
+    return std::nullopt;
+  }
+  auto bits = static_cast<std::uint32_t>(*held);
+  // Each place property: a text put as it is, or none written and none held (nothing to do);
+  // else the script puts it its way. (left, top, right, bottom, transform: bits 1, 2, 4, 8, 16)
+  std::array<Value, 5> values;
+  const std::size_t names[5] = {WalkNames::kLeft, WalkNames::kTop, WalkNames::kRight, WalkNames::kBottom,
+                                WalkNames::kTransform};
+  for (std::size_t k = 0; k < 5; ++k) {
+    const std::uint32_t bit = 1U << k;
+    Value v = field(c, inline_style.get(), n, names[k]);
+    // (right and bottom are put by the script alone: the labels moved by them are few)
+    if (k != 2 && k != 3 && plain_start(c, v.get())) {
+      bits |= bit;
+      values[k] = std::move(v);
+      continue;
+    }
+    Value entry = field(c, stored.get(), n, names[k]);
+    if (!JS_IsUndefined(v.get()) || (bits & bit) != 0 || !JS_IsUndefined(entry.get())) return std::nullopt;
+  }
+  Value placed_at = field(c, kept.get(), n, WalkNames::kPlacedAt);
+  if (!JS_IsNull(placed_at.get()) && !JS_IsObject(placed_at.get())) return std::nullopt;
+  Walked out;
+  out.child = std::move(child);
+  out.kept = std::move(kept);
+  out.placed = std::move(placed);
+  out.look = std::move(look);
+  out.left = std::move(values[0]);
+  out.top = std::move(values[1]);
+  out.transform = std::move(values[4]);
+  out.placed_at = std::move(placed_at);
+  out.held = bits;
+  return out;
+}
+
+// Writes what moved_alone_of found, as placeFrom and movedAlone write it (the box moved in paint
+// `paint`); false where a write failed (the exception pending).
+bool move_alone(JSContext* c, const WalkNames& n, Walked& w, double paint) {
+  const auto set = [&](JSValueConst object, std::size_t name, JSValue value) {
+    return JS_SetProperty(c, object, n.atoms[name], value) >= 0;
+  };
+  if ((JS_IsString(w.left.get()) && !set(w.placed.get(), WalkNames::kLeft, w.left.release())) ||
+      (JS_IsString(w.top.get()) && !set(w.placed.get(), WalkNames::kTop, w.top.release())) ||
+      (JS_IsString(w.transform.get()) && !set(w.placed.get(), WalkNames::kTransform, w.transform.release())) ||
+      !set(w.look.get(), WalkNames::kPlaceNames, JS_NewNumber(c, w.held)) ||
+      !set(w.kept.get(), WalkNames::kSt, JS_DupValue(c, w.placed.get())) ||
+      !set(w.kept.get(), WalkNames::kMovedIn, JS_NewNumber(c, paint)) ||
+      (JS_IsObject(w.placed_at.get()) && !set(w.placed_at.get(), WalkNames::kSt, JS_NULL))) {
+    return false;
+  }
+  return true;
+}
+
+// Writes what walked_of found, as placeFrom, movedAlone and the walk write it, the box pushed on
+// `list`; false where a write failed (the exception pending).
+bool walk_moved(JSContext* c, const WalkNames& n, Walked& w, double paint, JSValueConst list) {
+  if (!move_alone(c, n, w, paint) ||
+      JS_SetProperty(c, w.child.get(), n.atoms[WalkNames::kCh], JS_NewInt32(c, 0)) < 0) {
+    return false;
+  }
+  std::int64_t length = 0;
+  if (JS_GetLength(c, list, &length) < 0) return false;
+  return JS_SetPropertyInt64(c, list, length, JS_DupValue(c, w.kept.get())) >= 0;
+}
+
+}  // namespace
+
+Result<void> install_label_places(JSContext* ctx) {
+  Value object(ctx, JS_NewObject(ctx));
+  if (object.is_exception()) return std::unexpected(exception_text(ctx));
+  auto names = std::make_shared<PlaceNames>(ctx);
+  Value moved = TRY(make_native(ctx, "moved", 7, [names](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    const JSValueConst abs = a.at(0);
+    std::optional<double> from = number_of(c, a.at(1));
+    const std::optional<double> pw = number_of(c, a.at(2)), ph = number_of(c, a.at(3));
+    const std::optional<double> top = number_of(c, a.at(4)), left = number_of(c, a.at(5));
+    if (!from || !(*from >= 0 && *from <= 2147483647.0) || std::trunc(*from) != *from || !pw || !ph || !top || !left ||
+        !JS_IsArray(abs)) {
+      return JS_NewInt32(c, from && *from >= 0 && *from <= 2147483647.0 ? static_cast<std::int32_t>(*from) : 0);
+    }
+    std::int64_t length = 0;
+    if (JS_GetLength(c, abs, &length) < 0) return JS_EXCEPTION;
+    auto k = static_cast<std::int64_t>(*from);
+    bool read_width = false;
+    for (; k < length; ++k) {
+      Value box(c, JS_GetPropertyUint32(c, abs, static_cast<std::uint32_t>(k)));
+      Placing p = placing_of(c, *names, std::move(box), *pw, *ph, *top, *left, a.at(6));
+      if (p.kind == Placing::kLeft) {
+        if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
+        break;
+      }
+      if (p.kind == Placing::kPlaced && !place(c, *names, p)) return JS_EXCEPTION;
+      read_width = read_width || p.read_width;
+    }
+    return JS_NewInt64(c, read_width ? -1 - k : k);
+  }));
+  TRY(set_member(ctx, object.get(), "moved", std::move(moved)));
+  auto walk_names = std::make_shared<WalkNames>(ctx);
+  Value walked = TRY(make_native(ctx, "walked", 9, [walk_names](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    const JSValueConst children = a.at(0);
+    const std::optional<double> from = number_of(c, a.at(1));
+    const std::optional<double> paint = number_of(c, a.at(7));
+    if (!from || !(*from >= 0 && *from <= 2147483647.0) || std::trunc(*from) != *from || !paint ||
+        !JS_IsArray(children) || !JS_IsObject(a.at(4)) || !JS_IsBool(a.at(5))) {
+      return JS_NewInt32(c, from && *from >= 0 && *from <= 2147483647.0 ? static_cast<std::int32_t>(*from) : 0);
+    }
+    const bool items = JS_ToBool(c, a.at(5)) != 0;
+    std::int64_t length = 0;
+    if (JS_GetLength(c, children, &length) < 0) return JS_EXCEPTION;
+    auto k = static_cast<std::int64_t>(*from);
+    Value list;  // the holder's list of absolutely placed boxes, made where it holds none (a.at(8))
+    for (; k < length; ++k) {
+      Value child(c, JS_GetPropertyUint32(c, children, static_cast<std::uint32_t>(k)));
+      std::optional<Walked> w = walked_of(c, *walk_names, std::move(child), a.at(2), a.at(3), items, a.at(6));
+      if (!w) {
+        if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
+        break;
+      }
+      if (list.context() == nullptr) {
+        list = field(c, a.at(4), *walk_names, WalkNames::kAbs);
+        if (JS_IsStrictEqual(c, list.get(), a.at(8))) {
+          list = Value(c, JS_NewArray(c));
+          if (list.is_exception() ||
+              JS_SetProperty(c, a.at(4), walk_names->atoms[WalkNames::kAbs], JS_DupValue(c, list.get())) < 0) {
+            return JS_EXCEPTION;
+          }
+        }
+        if (!JS_IsArray(list.get())) break;
+      }
+      if (!walk_moved(c, *walk_names, *w, *paint, list.get())) return JS_EXCEPTION;
+    }
+    return JS_NewInt64(c, k);
+  }));
+  TRY(set_member(ctx, object.get(), "walked", std::move(walked)));
+  Value alone = TRY(make_native(ctx, "movedAlone", 4, [walk_names](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    const std::optional<double> paint = number_of(c, a.at(3));
+    if (!JS_IsObject(a.at(0)) || !paint) return JS_FALSE;
+    Value child = Value::dup(c, a.at(0));
+    Value kept = field(c, child.get(), *walk_names, WalkNames::kBox);
+    Value style = field(c, child.get(), *walk_names, WalkNames::kStyle);
+    std::optional<Walked> w;
+    if (JS_IsObject(kept.get())) {
+      Value absolute = field(c, kept.get(), *walk_names, WalkNames::kAbsolute);
+      if (JS_IsBool(absolute.get()) && JS_ToBool(c, absolute.get())) {
+        w = moved_alone_of(c, *walk_names, std::move(child), std::move(kept), style.get(), a.at(1), a.at(2));
+      }
+    }
+    if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
+    if (!w) return JS_FALSE;
+    return move_alone(c, *walk_names, *w, *paint) ? JS_TRUE : JS_EXCEPTION;
+  }));
+  TRY(set_member(ctx, object.get(), "movedAlone", std::move(alone)));
+  return define_host_global(ctx, "KRPlaces", std::move(object));
+}
+
+}  // namespace js
