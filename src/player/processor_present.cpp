@@ -76,7 +76,8 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
         scale();
       write_view(layout);
       const KeptDrawing drawing = kept_drawing(format, frame, overlay, {});
-      if (!kept_.present_on_processor(window, format, *overlay.state, layout, frame.number, way, drawing)) return false;
+      if (!kept_.present_on_processor(window, format, *overlay.state, layout, frame.number, way, overlay.sampling,
+                                      drawing)) return false;
       break;
     }
     default:
