@@ -72,11 +72,9 @@ HandedOverlay FrameRenderer::handed_overlay() {
   SheetSampling sampling;
   const UploadedPicture* sheet = pictures_.find(overlay_->sheet);
   if (sheet != nullptr && overlay_sheet_ && overlay_sheet_->name == overlay_->sheet &&
-      overlay_sheet_->width == sheet->width && overlay_sheet_->height == sheet->height) {
-    sampling = {.alpha = &*overlay_sheet_,
-                .nearest = sheet->nearest,
-                .repeat_across = sheet->repeat_across,
-                .repeat_down = sheet->repeat_down};
+      overlay_sheet_->width == sheet->width && overlay_sheet_->height == sheet->height && !sheet->repeat_across &&
+      !sheet->repeat_down) {
+    sampling = {.alpha = &*overlay_sheet_, .nearest = sheet->nearest};
   }
   return {.state = &*overlay_,
           .quads = overlay_vertices_.buffer,

@@ -50,24 +50,20 @@ std::int64_t on_grid(float place) {
   return std::llrint(grid);
 }
 
-std::uint32_t texel_within(std::int64_t t, std::uint32_t size, bool repeat) {
-  if (repeat) {
-    const std::int64_t wrapped = t % size;
-    return static_cast<std::uint32_t>(wrapped < 0 ? wrapped + size : wrapped);
-  }
+std::uint32_t texel_within(std::int64_t t, std::uint32_t size) {
   return static_cast<std::uint32_t>(std::clamp<std::int64_t>(t, 0, std::int64_t{size} - 1));
 }
 
-SheetSample sample_at(float place, std::uint32_t size, bool nearest, bool repeat) {
+SheetSample sample_at(float place, std::uint32_t size, bool nearest) {
   const float scaled = std::clamp(place * static_cast<float>(size), -1.0e6f, 1.0e6f);
   if (nearest) {
-    const std::uint32_t texel = texel_within(static_cast<std::int64_t>(std::floor(scaled)), size, repeat);
+    const std::uint32_t texel = texel_within(static_cast<std::int64_t>(std::floor(scaled)), size);
     return {texel, texel, 0};
   }
   // (the place in 1/256 of a texel, less half a texel for the texels' centres)
   const auto fixed = std::llrint(scaled * 256.0f) - 128;
   const std::int64_t whole = floor_256(fixed);
-  return {texel_within(whole, size, repeat), texel_within(whole + 1, size, repeat),
+  return {texel_within(whole, size), texel_within(whole + 1, size),
           static_cast<std::uint32_t>(fixed - whole * 256)};
 }
 
@@ -191,14 +187,14 @@ void draw_quads(HalfLayer& layer, std::span<const std::uint8_t> vertices, std::u
     const float u_step = (to.u - from.u) / (x1 - x0), v_step = (to.v - from.v) / (y1 - y0);
     for (auto x = left; x < after; ++x) {
       const float u = from.u + (static_cast<float>(x) + 0.5f - x0) * u_step;
-      across[static_cast<std::size_t>(x)] = sample_at(u, alpha.width, sheet.nearest, sheet.repeat_across);
+      across[static_cast<std::size_t>(x)] = sample_at(u, alpha.width, sheet.nearest);
     }
     const auto unit = [](std::uint8_t byte) { return static_cast<float>(byte) * (1.0f / 255.0f); };
     const float colour[4] = {unit(from.r), unit(from.g), unit(from.b), unit(from.a)};
     const auto count = static_cast<std::uint32_t>(after - left);
     for (auto y = top; y < below; ++y) {
       const float v = from.v + (static_cast<float>(y) + 0.5f - y0) * v_step;
-      const SheetSample down = sample_at(v, alpha.height, sheet.nearest, sheet.repeat_down);
+      const SheetSample down = sample_at(v, alpha.height, sheet.nearest);
       const std::uint8_t* upper = alpha.alpha.data() + std::size_t{down.first} * alpha.width;
       const std::uint8_t* lower = alpha.alpha.data() + std::size_t{down.second} * alpha.width;
       for (auto x = left; x < after; ++x) {

@@ -14,10 +14,11 @@
 namespace player {
 
 // The overlay's sheet as the present samples it: its alpha (the quads' shading reads nothing
-// else of it) and its sampler's filter and edges. No alpha where the processor doesn't hold it.
+// else of it) and its sampler's filter, its edges clamped. No alpha where the processor doesn't
+// hold it, or the sheet is sampled across its edges.
 struct SheetSampling {
   const SheetAlpha* alpha = nullptr;
-  bool nearest = false, repeat_across = false, repeat_down = false;
+  bool nearest = false;
 };
 
 // Where a pixel's centre samples the sheet along one side: two texels and the second's share in

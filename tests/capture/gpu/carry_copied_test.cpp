@@ -480,8 +480,10 @@ TEST(CanvasCarryCopied, QuadsDrawnOnTheProcessorShowAsTheGpuDrawsThem) {
   const Quads boxes = {box(4, 3, 30, 12, {200, 40, 90, 153}), box(20, 8, 30, 14, {30, 200, 60, 100}),
                        box(2, 20, 12, 10, {250, 250, 10, 255})};
   const Quads letters = {letter(4, 4), letter(10, 4), letter(16, 4), letter(30, 20, 90)};
+  // (the last from the sheet's corner: its texels past the edge are the edge's)
   const Quads fractions = {box(3.3f, 2.6f, 20.45f, 9.8f, {90, 40, 200, 170}), letter(5.25f, 3.5f),
-                           letter(11.7f, 3.33f), letter(40.1f, 22.9f, 20)};
+                           letter(11.7f, 3.33f), letter(40.1f, 22.9f, 20),
+                           Quad{30.5f, 14.25f, 7.5f, 6.25f, 0.75f, 0.75f, 1.0f, 1.0f, {250, 120, 30, 230}}};
   Quads moved = letters;
   moved[1] = letter(11, 5, 60);
   const Quads cut = {box(2, 2, 40, 20, {20, 30, 40, 180}), letter(6, 6), letter(12, 6), letter(18, 6),
