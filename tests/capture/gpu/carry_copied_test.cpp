@@ -428,7 +428,7 @@ stream::SharedBytes vertices_of(const std::vector<Quad>& quads) {
 // The take with the overlay's quads in place of the page's own (over the canvas), and the sheet
 // sent with the first.
 std::vector<stream::DrawRecord> with_quads(std::vector<stream::DrawRecord> take, const std::vector<Quad>& quads,
-                                           const stream::Picture* sheet) {
+                                           const stream::Picture* sheet, bool dimmed) {
   stream::Overlay overlay;
   overlay.canvas = stream::CanvasPlace{0, 0, 64, 36};
   overlay.page_width = 64;
@@ -440,8 +440,9 @@ std::vector<stream::DrawRecord> with_quads(std::vector<stream::DrawRecord> take,
     }
     return false;
   });
-  // (a dimmed page first: the quads cost a pass more than the layers, which are then kept)
-  std::vector<Quad> all = {box(1, 1, 62, 34, {0, 0, 30, 40})};
+  // (a dimmed page first, where asked: the quads cost a GPU's pass more than its layers)
+  std::vector<Quad> all;
+  if (dimmed) all.push_back(box(1, 1, 62, 34, {0, 0, 30, 40}));
   all.insert(all.end(), quads.begin(), quads.end());
   overlay.vertices = vertices_of(all);
   overlay.vertex_count = static_cast<std::uint32_t>(all.size() * 6);
@@ -476,6 +477,10 @@ TEST(CanvasCarryCopied, QuadsDrawnOnTheProcessorShowAsTheGpuDrawsThem) {
     // Letters sampled between texels at places the driver's sums round either way: a channel may
     // be a step off, at a few pixels.
     bool within_a_step = false;
+    // Under a page dimmed by a see-through box. A HUD of a few small quads alone is kept as a
+    // layer where the processor draws it, but drawn straight over the canvas by the GPU's present,
+    // each quad's blend rounded to bytes: a channel may then be a step off.
+    bool dimmed = true;
   };
   const Quads boxes = {box(4, 3, 30, 12, {200, 40, 90, 153}), box(20, 8, 30, 14, {30, 200, 60, 100}),
                        box(2, 20, 12, 10, {250, 250, 10, 255})};
@@ -508,6 +513,8 @@ TEST(CanvasCarryCopied, QuadsDrawnOnTheProcessorShowAsTheGpuDrawsThem) {
       {"letters at whole places, nearest", letters, moved, true, true, true},
       {"boxes and letters at fractional places", fractions, fractions, false, true, true},
       {"letters stretched at fractional places", scattered, scattered, false, true, true, true},
+      {"a HUD of two letters alone", Quads{letter(20, 10), letter(26, 10)}, Quads{letter(20, 10), letter(26, 10, 90)},
+       false, true, true, true, false},
       {"letters stretched at fractional places, nearest", scattered, scattered, true, true, true},
       {"a changed letter's box cuts the quads around it", cut, cut_after, false, true, true},
       {"quads past the window's edges", edges, boxes, false, true, true},
@@ -535,8 +542,8 @@ TEST(CanvasCarryCopied, QuadsDrawnOnTheProcessorShowAsTheGpuDrawsThem) {
         const char* what = kCanvasSteps[k].what;
         const Quads& quads = k < 2 ? c.before : c.after;
         const stream::Picture* with_sheet = k == 0 ? &quads_sheet : nullptr;
-        ASSERT_TRUE(held->draw_frame(with_quads(blue_first[k], quads, with_sheet))) << what;
-        ASSERT_TRUE(by_gpu->draw_frame(with_quads(blue_first[k], quads, with_sheet))) << what;
+        ASSERT_TRUE(held->draw_frame(with_quads(blue_first[k], quads, with_sheet, c.dimmed))) << what;
+        ASSERT_TRUE(by_gpu->draw_frame(with_quads(blue_first[k], quads, with_sheet, c.dimmed))) << what;
         const std::vector<std::uint8_t> expected = laid(*by_gpu, width, height);
         MemoryWindow window(width, height, 0);
         if (k == 0) {
@@ -546,7 +553,9 @@ TEST(CanvasCarryCopied, QuadsDrawnOnTheProcessorShowAsTheGpuDrawsThem) {
         }
         ASSERT_TRUE(held->present_on_processor(window.picture())) << what;
         EXPECT_EQ(held->layer_drawn_on_processor(), k == 1 ? c.on_processor_before : c.on_processor_after) << what;
-        EXPECT_EQ(by_gpu->last_present().how, player::PresentedOverlay::How::layered) << what;
+        if (c.dimmed) {
+          EXPECT_EQ(by_gpu->last_present().how, player::PresentedOverlay::How::layered) << what;
+        }
         const std::vector<std::uint8_t> shown = window.shown();
         ASSERT_EQ(shown.size(), expected.size());
         std::size_t differ = 0, first = shown.size();
@@ -561,7 +570,9 @@ TEST(CanvasCarryCopied, QuadsDrawnOnTheProcessorShowAsTheGpuDrawsThem) {
                                                  first / 3 / width);
         if (c.within_a_step) {
           EXPECT_LE(most, 1) << where;
-          EXPECT_LE(differ * 1000, shown.size()) << where;
+          if (c.dimmed) {
+            EXPECT_LE(differ * 1000, shown.size()) << where;
+          }
         } else {
           EXPECT_EQ(differ, 0u) << where;
         }
