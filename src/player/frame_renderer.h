@@ -94,6 +94,8 @@ class FrameRenderer {
   // The way the last present took, and its overlay's side.
   const PresentWay& last_way() const { return presenter_.last_way(); }
   PresentedOverlay last_present() const { return presented_overlay(presenter_.last_way()); }
+  // Whether the overlay's layer over the canvas was last drawn on the processor (not by the GPU).
+  bool layer_drawn_on_processor() const { return presenter_.layer_drawn_on_processor(); }
   // Whether the last frame was a carried canvas kept as the frame's picture (no pass drawn), and
   // whether the last present copied it into the window (as it is, or scaled on the processor).
   bool last_frame_carried() const { return frame_.carried; }

@@ -38,7 +38,8 @@ class OverlayChanges {
   // The window now shows the quads last noted: nothing has changed since.
   void shown();
 
-  // The quads last noted: each one's rectangle, and the vertices under the canvas.
+  // The quads last noted: their vertices, each one's rectangle, and the vertices under the canvas.
+  std::span<const std::uint8_t> vertices() const { return vertices_; }
   const std::vector<PageBox>& quad_boxes() const { return quad_boxes_; }
   std::uint32_t under() const { return under_; }
 

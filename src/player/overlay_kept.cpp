@@ -127,10 +127,18 @@ Way KeptOverlay::present_layered(const wgpu::CommandEncoder& encoder, const wgpu
 
 bool KeptOverlay::present_on_processor(const ProcessorWindow& window, wgpu::TextureFormat format,
                                        const OverlayState& overlay, const PresentLayout& layout, std::uint64_t frame,
-                                       const PresentWay& way, const KeptDrawing& drawing) {
+                                       const PresentWay& way, const SheetSampling& sampling,
+                                       const KeptDrawing& drawing) {
   shown_frame_ = frame;
   changed_much_ = way.changed_much;
   if (picture_) picture_->current = false;
+  // The quads over the canvas drawn here where the processor draws them as the GPU does.
+  if (layers_.draw_held(layout, format, overlay.sheet, changes_.vertices(), changes_.quad_boxes(), way.boxes,
+                        sampling)) {
+    changes_.shown();
+    layers_.lay_held_into(window);
+    return true;
+  }
   if (way.boxes && !way.boxes->empty() && layout.under > 0) write_fill(layout, drawing);
   const wgpu::CommandEncoder own = drawing.device.CreateCommandEncoder();
   layers_.draw(own, layout, format, overlay.sheet, changes_.quad_boxes(), way.boxes, fill_vertices_, drawing);

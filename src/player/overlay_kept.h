@@ -48,12 +48,15 @@ class KeptOverlay {
               const OverlayState& overlay, const PresentLayout& layout, std::uint64_t frame, const PresentWay& way,
               const ProcessorLay::Under& under, const KeptDrawing& drawing);
   // Carries out a way that lays the layers on the processor (laid_over_held, laid_over_scaled)
-  // into a window's picture in the processor's memory that holds the canvas: the layers brought up
-  // to date by the GPU and the layer over the canvas blended over the window. False where the GPU
-  // didn't answer in time; the layers are up to date either way.
+  // into a window's picture in the processor's memory that holds the canvas: the layer over the
+  // canvas brought up to date (drawn here, from the sheet as `sampling` holds it, where the
+  // processor draws its quads as the GPU does; else by the GPU and read back) and blended over the
+  // window. False where the GPU didn't answer in time; the layers are up to date either way.
   bool present_on_processor(const ProcessorWindow& window, wgpu::TextureFormat format, const OverlayState& overlay,
                             const PresentLayout& layout, std::uint64_t frame, const PresentWay& way,
-                            const KeptDrawing& drawing);
+                            const SheetSampling& sampling, const KeptDrawing& drawing);
+  // Whether the layer over the canvas was last drawn on the processor.
+  bool layer_drawn_on_processor() const { return layers_.held(); }
   // The present went straight into the window, with the canvas's picture `frame` numbers: the
   // kept pictures no longer show what it does.
   void presented_straight(std::uint64_t frame) {

@@ -107,46 +107,103 @@ void OverlayLayers::make(const PresentLayout& layout, wgpu::TextureFormat format
   format_ = format;
 }
 
-void OverlayLayers::draw(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, wgpu::TextureFormat format,
-                         const std::string& sheet, std::span<const PageBox> quad_boxes,
-                         const std::optional<std::vector<PixelBox>>& changed, const wgpu::Buffer& fill,
-                         const KeptDrawing& drawing) {
-  if (!changed || !fits(layout, format, sheet)) {
-    if (width_ != layout.width || height_ != layout.height || format_ != format) {
-      make(layout, format, drawing);
-      render::begin_pass(encoder, label::kOverlayLayer, {.view = clear_.CreateView(), .clear = wgpu::Color{}}).End();
-    }
-    draw_whole(encoder, layout, drawing);
-    processor_.changed_whole();
-    // Where the layer over the canvas has quads: the quads' boxes, neighbours in order joined
-    // first (an item's box and its letters), so that joining the rest stays quick.
-    const float scale_x = static_cast<float>(layout.width) / layout.page_width;
-    const float scale_y = static_cast<float>(layout.height) / layout.page_height;
-    std::vector<PixelBox> boxes;
-    const std::size_t end = std::min<std::size_t>(quad_boxes.size(), (std::size_t{layout.count} + 5) / 6);
-    for (std::size_t q = layout.under / 6; q < end; ++q) {
-      const auto box = window_box(quad_boxes[q], scale_x, scale_y, layout.width, layout.height);
-      if (!box) continue;
-      if (!boxes.empty() && near(boxes.back(), *box))
-        boxes.back() = around(boxes.back(), *box);
-      else
-        boxes.push_back(*box);
-    }
-    over_boxes_ = joined_boxes(std::move(boxes), kJoinGap, kMostBoxes);
-  } else if (!changed->empty()) {
-    draw_changed(encoder, layout, quad_boxes, *changed, fill, drawing);
-    processor_.changed(*changed);
-    // A changed box's quads lie within it: the layer has quads within the boxes before and the changed ones.
-    std::vector<PixelBox> boxes = over_boxes_;
-    boxes.insert(boxes.end(), changed->begin(), changed->end());
-    over_boxes_ = joined_boxes(std::move(boxes), kJoinGap, kMostBoxes);
+void OverlayLayers::note_over_boxes(const PresentLayout& layout, std::span<const PageBox> quad_boxes) {
+  // Where the layer over the canvas has quads: the quads' boxes, neighbours in order joined
+  // first (an item's box and its letters), so that joining the rest stays quick.
+  const float scale_x = static_cast<float>(layout.width) / layout.page_width;
+  const float scale_y = static_cast<float>(layout.height) / layout.page_height;
+  std::vector<PixelBox> boxes;
+  const std::size_t end = std::min<std::size_t>(quad_boxes.size(), (std::size_t{layout.count} + 5) / 6);
+  for (std::size_t q = layout.under / 6; q < end; ++q) {
+    const auto box = window_box(quad_boxes[q], scale_x, scale_y, layout.width, layout.height);
+    if (!box) continue;
+    if (!boxes.empty() && near(boxes.back(), *box))
+      boxes.back() = around(boxes.back(), *box);
+    else
+      boxes.push_back(*box);
   }
+  over_boxes_ = joined_boxes(std::move(boxes), kJoinGap, kMostBoxes);
+}
+
+void OverlayLayers::note_over_boxes(const std::vector<PixelBox>& changed) {
+  // A changed box's quads lie within it: the layer has quads within the boxes before and the changed ones.
+  std::vector<PixelBox> boxes = over_boxes_;
+  boxes.insert(boxes.end(), changed.begin(), changed.end());
+  over_boxes_ = joined_boxes(std::move(boxes), kJoinGap, kMostBoxes);
+}
+
+void OverlayLayers::drawn(const PresentLayout& layout, wgpu::TextureFormat format, const std::string& sheet) {
   current_ = true;
+  width_ = layout.width;
+  height_ = layout.height;
+  format_ = format;
   has_under_ = layout.under > 0;
   sheet_ = sheet;
   page_width_ = layout.page_width;
   page_height_ = layout.page_height;
   colour_ = layout.clear;
+}
+
+void OverlayLayers::draw(const wgpu::CommandEncoder& encoder, const PresentLayout& layout, wgpu::TextureFormat format,
+                         const std::string& sheet, std::span<const PageBox> quad_boxes,
+                         const std::optional<std::vector<PixelBox>>& changed, const wgpu::Buffer& fill,
+                         const KeptDrawing& drawing) {
+  if (!changed || !fits(layout, format, sheet) || !gpu_current_) {
+    if (!over_.texture || over_.texture.GetWidth() != layout.width || over_.texture.GetHeight() != layout.height ||
+        under_.texture.GetFormat() != format) {
+      make(layout, format, drawing);
+      render::begin_pass(encoder, label::kOverlayLayer, {.view = clear_.CreateView(), .clear = wgpu::Color{}}).End();
+    }
+    draw_whole(encoder, layout, drawing);
+    processor_.changed_whole();
+    note_over_boxes(layout, quad_boxes);
+  } else if (!changed->empty()) {
+    draw_changed(encoder, layout, quad_boxes, *changed, fill, drawing);
+    processor_.changed(*changed);
+    note_over_boxes(*changed);
+  }
+  drawn(layout, format, sheet);
+  gpu_current_ = true;
+  held_current_ = false;
+}
+
+bool OverlayLayers::draw_held(const PresentLayout& layout, wgpu::TextureFormat format, const std::string& sheet,
+                              std::span<const std::uint8_t> vertices, std::span<const PageBox> quad_boxes,
+                              const std::optional<std::vector<PixelBox>>& changed, const SheetSampling& sampling) {
+  if (sampling.alpha == nullptr || sampling.alpha->name != sheet) return false;
+  const bool whole = !changed || !fits(layout, format, sheet) || !held_current_;
+  // (quads that didn't change were drawn before: only those to draw now are looked at)
+  if ((whole || !changed->empty()) && !processor_draws(vertices, layout.under, layout.count)) return false;
+  if (whole) {
+    held_.make(layout.width, layout.height);
+    const PixelBox window{0, 0, layout.width, layout.height};
+    held_.clear(window);
+    draw_quads(held_, vertices, layout.under, layout.count, window, layout.page_width, layout.page_height, sampling);
+    note_over_boxes(layout, quad_boxes);
+  } else if (!changed->empty()) {
+    // As the GPU draws them: each box cleared, then the quads within it in order.
+    for (const PixelBox& box : *changed) {
+      held_.clear(box);
+      draw_quads(held_, vertices, layout.under, layout.count, box, layout.page_width, layout.page_height, sampling);
+    }
+    note_over_boxes(*changed);
+  }
+  drawn(layout, format, sheet);
+  held_current_ = true;
+  gpu_current_ = false;
+  return true;
+}
+
+void OverlayLayers::lay_held_into(const ProcessorWindow& window) const {
+  if (held_.width != window.width || held_.height != window.height) return;
+  for (const PixelBox& box : over_boxes_) {
+    const std::uint32_t right = std::min(box.right, window.width), bottom = std::min(box.bottom, window.height);
+    if (box.left >= right) continue;
+    for (std::uint32_t y = box.top; y < bottom; ++y) {
+      std::uint8_t* row = window.bytes + y * window.stride + std::size_t{box.left} * 4;
+      lay_row_over(held_.row(y) + std::size_t{box.left} * 4, row, row, window.blue_first, right - box.left);
+    }
+  }
 }
 
 void OverlayLayers::draw_whole(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,

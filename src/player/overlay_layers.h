@@ -16,6 +16,7 @@
 #include "player/overlay_changes.h"
 #include "player/pixel_boxes.h"
 #include "player/processor_lay.h"
+#include "player/processor_quads.h"
 #include "player/present_box.h"
 
 namespace player {
@@ -56,6 +57,19 @@ class OverlayLayers {
     return processor_.lay_into({drawing.instance, drawing.device, drawing.queue}, own, over_.texture, over_boxes_,
                                window);
   }
+  // Brings the layer over the canvas up to date in the processor's memory, as draw brings it up to
+  // date on the GPU (the layer under the canvas is left: the canvas covers the window wherever
+  // the processor lays it): drawn whole when the layers don't fit, `changed` is none or the
+  // GPU drew them last, else again at the `changed` boxes only. `vertices`: the overlay's quads as
+  // noted. False, with nothing drawn, where the processor can't draw a quad over the canvas as the
+  // GPU does, or doesn't hold the sheet: then draw and lay_into serve.
+  bool draw_held(const PresentLayout& layout, wgpu::TextureFormat format, const std::string& sheet,
+                 std::span<const std::uint8_t> vertices, std::span<const PageBox> quad_boxes,
+                 const std::optional<std::vector<PixelBox>>& changed, const SheetSampling& sampling);
+  // Lays the layer draw_held keeps over what `window` (of the layers' size) holds, in place.
+  void lay_held_into(const ProcessorWindow& window) const;
+  // Whether the layer over the canvas was last drawn on the processor (draw_held).
+  bool held() const { return held_current_; }
   // The window was drawn another way: the layers are drawn whole before they are laid again.
   void stale() { current_ = false; }
 
@@ -75,6 +89,11 @@ class OverlayLayers {
   void draw_changed(const wgpu::CommandEncoder& encoder, const PresentLayout& layout,
                     std::span<const PageBox> quad_boxes, const std::vector<PixelBox>& changed,
                     const wgpu::Buffer& fill, const KeptDrawing& drawing);
+  // Where the layer over the canvas has quads after drawing it whole, or again at `changed`.
+  void note_over_boxes(const PresentLayout& layout, std::span<const PageBox> quad_boxes);
+  void note_over_boxes(const std::vector<PixelBox>& changed);
+  // What the layers were drawn for, noted after drawing them.
+  void drawn(const PresentLayout& layout, wgpu::TextureFormat format, const std::string& sheet);
 
   Layer under_, over_;
   wgpu::Texture clear_;  // a transparent picture of the window's size, copied over boxes to clear
@@ -88,6 +107,10 @@ class OverlayLayers {
   std::array<std::uint8_t, 3> colour_{};
   std::vector<PixelBox> over_boxes_;
   ProcessorLay processor_;
+  // Which of the layer's two forms was drawn last: the GPU's textures, or `held_` in the
+  // processor's memory; the other is drawn whole before it serves again.
+  bool gpu_current_ = false, held_current_ = false;
+  HalfLayer held_;
 };
 
 // The window's parts the canvas leaves uncovered, as a few boxes: the window less the pixels whose

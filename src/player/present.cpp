@@ -69,7 +69,17 @@ HandedFrame FrameRenderer::handed_frame() const {
 
 HandedOverlay FrameRenderer::handed_overlay() {
   if (!overlay_) return {};
-  return {.state = &*overlay_, .quads = overlay_vertices_.buffer, .sheet = picture_group(overlay_->sheet)};
+  SheetSampling sampling;
+  const UploadedPicture* sheet = pictures_.find(overlay_->sheet);
+  if (sheet != nullptr && overlay_sheet_ && overlay_sheet_->name == overlay_->sheet &&
+      overlay_sheet_->width == sheet->width && overlay_sheet_->height == sheet->height && !sheet->repeat_across &&
+      !sheet->repeat_down) {
+    sampling = {.alpha = &*overlay_sheet_, .nearest = sheet->nearest};
+  }
+  return {.state = &*overlay_,
+          .quads = overlay_vertices_.buffer,
+          .sheet = picture_group(overlay_->sheet),
+          .sampling = sampling};
 }
 
 void FrameRenderer::present(const wgpu::CommandEncoder& encoder, const wgpu::Texture& target,

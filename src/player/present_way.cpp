@@ -85,10 +85,11 @@ bool layers_pay(const PresentFacts& f, bool processor_lays) {
   if (processor_lays) {
     // Blended over the canvas's pixels on the processor within the quads' boxes, at a few
     // instructions a pixel where a software driver's pass shades each at several times that; with
-    // the copies around it. (Nothing under the canvas shows.)
+    // the copies around it, where the GPU draws the layer. (Nothing under the canvas shows.)
     constexpr double kProcessorShare = 8;      // a pass's cost a pixel over the processor's blend's
     constexpr double kProcessorLayPixels = 4096;  // the copies and the wait, as pixels a pass fills
-    laid = std::min(laid, quads_area * scale) / kProcessorShare + kProcessorLayPixels;
+    const double fixed = f.window.in_memory ? 0 : kProcessorLayPixels;
+    laid = std::min(laid, quads_area * scale) / kProcessorShare + fixed;
   } else if (layout.under > 0) {
     for (const PixelBox& part : around_canvas(layout)) laid += static_cast<double>(part.area());
   }

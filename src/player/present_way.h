@@ -86,6 +86,9 @@ struct PresentFacts {
   struct Window {
     wgpu::TextureFormat format = wgpu::TextureFormat::Undefined;
     bool takes_copies = false;
+    // The window is a picture in the processor's memory that holds the overlay's sheet too: the
+    // layer over the canvas is drawn and blended there, with no copy and no wait for the GPU.
+    bool in_memory = false;
   } window = {};
   // The overlay (none without one) and its quads as last noted, with what changed since the last
   // present (what drawing them again costs).

@@ -14,6 +14,7 @@
 #include "player/present_box.h"
 #include "player/present_way.h"
 #include "player/processor_lay.h"
+#include "player/processor_quads.h"
 #include "player/processor_window.h"
 #include "player/scaled_canvas.h"
 #include "render/gpu_context.h"
@@ -22,11 +23,12 @@
 namespace player {
 
 // The overlay as the renderer hands it to the present: its state (none without one), and what its
-// quads are drawn with.
+// quads are drawn with, by the GPU and on the processor.
 struct HandedOverlay {
   const OverlayState* state = nullptr;
   wgpu::Buffer quads;
   wgpu::BindGroup sheet;
+  SheetSampling sampling;
 };
 
 // The renderer's objects the present draws with, fixed for its life.
@@ -62,6 +64,8 @@ class Presenter {
   bool shows_as_last_present(wgpu::TextureFormat format, std::uint32_t width, std::uint32_t height,
                              const HandedFrame& frame, const OverlayState& overlay) const;
 
+  // Whether the overlay's layer over the canvas was last drawn on the processor.
+  bool layer_drawn_on_processor() const { return kept_.layer_drawn_on_processor(); }
   // The way the last present took.
   const PresentWay& last_way() const { return last_; }
   // Whether the present copies a carried canvas into the window (by the options and the adapter):

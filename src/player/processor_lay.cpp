@@ -19,19 +19,6 @@ namespace {
 // The longest a lay waits for each of the GPU's two copies: past it the frame is laid the GPU's way.
 constexpr std::uint64_t kLongestWaitNs = 500'000'000;
 
-float from_half(std::uint16_t h) {
-  const std::uint32_t sign = std::uint32_t{h & 0x8000u} << 16, exponent = (h >> 10) & 0x1fu, mantissa = h & 0x3ffu;
-  if (exponent == 0) {
-    const float small = static_cast<float>(mantissa) * 0x1p-24f;
-    return sign != 0 ? -small : small;
-  }
-  const std::uint32_t bits = exponent == 31 ? sign | 0x7f800000u | mantissa << 13
-                                            : sign | (exponent + 112) << 23 | mantissa << 13;
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 std::uint8_t to_byte(float v) {
   if (!(v > 0)) return 0;  // below 0, and NaN
   if (v >= 255) return 255;
@@ -81,6 +68,19 @@ void lay_pixels_over(const std::uint16_t* layer, const std::uint8_t* under, std:
 }
 
 }  // namespace
+
+float from_half(std::uint16_t h) {
+  const std::uint32_t sign = std::uint32_t{h & 0x8000u} << 16, exponent = (h >> 10) & 0x1fu, mantissa = h & 0x3ffu;
+  if (exponent == 0) {
+    const float small = static_cast<float>(mantissa) * 0x1p-24f;
+    return sign != 0 ? -small : small;
+  }
+  const std::uint32_t bits = exponent == 31 ? sign | 0x7f800000u | mantissa << 13
+                                            : sign | (exponent + 112) << 23 | mantissa << 13;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 void lay_row_over(const std::uint16_t* layer, const std::uint8_t* under, std::uint8_t* out, bool blue_first,
                   std::uint32_t pixels) {

@@ -24,6 +24,9 @@ class ScaledCanvas;
 // from the quads blended over the canvas one by one.
 inline constexpr wgpu::TextureFormat kOverLayerFormat = wgpu::TextureFormat::RGBA16Float;
 
+// A half float's value.
+float from_half(std::uint16_t h);
+
 // Premultiplied `layer` pixels (red, green, blue, alpha in half floats) laid over `under` ones (four
 // bytes, blue first where `blue_first`) by source-over, into `out`: each channel 255 l + d (1 - l.a),
 // rounded to nearest.

@@ -36,7 +36,9 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
   host_picture_format_ = copied_format(format);
   const PresentLayout layout = present_layout(overlay.state, static_cast<bool>(frame.texture), window.width, window.height);
   if (!frame.carried || !layout.canvas) return false;
-  PresentWay way = present_way(facts(format, true, frame, layout, overlay.state));
+  PresentFacts window_facts = facts(format, true, frame, layout, overlay.state);
+  window_facts.window.in_memory = overlay.sampling.alpha != nullptr;
+  PresentWay way = present_way(window_facts);
   // The canvas into the window: copied where it covers it pixel for pixel, else scaled into its box.
   const std::size_t row = std::size_t{window.width} * 4;
   const auto copy = [&] {
@@ -76,7 +78,8 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
         scale();
       write_view(layout);
       const KeptDrawing drawing = kept_drawing(format, frame, overlay, {});
-      if (!kept_.present_on_processor(window, format, *overlay.state, layout, frame.number, way, drawing)) return false;
+      if (!kept_.present_on_processor(window, format, *overlay.state, layout, frame.number, way, overlay.sampling,
+                                      drawing)) return false;
       break;
     }
     default:

@@ -100,6 +100,8 @@ TEST(PresentWay, EachWayFromItsFacts) {
   // layers laid by a pass, enough for a layer blended on the processor.
   const Page hud(640, 360, {{0, 0, 50, 50, 30}, {590, 310, 50, 50, 30}}, {{0, 0, 50, 50, 30}, {590, 310, 50, 50, 30}});
   const Page all_changed(160, 90, {{0, 0, 160, 90, 1}}, {{0, 0, 160, 90, 2}});
+  // A HUD of two small boxes, one changed.
+  const Page score(640, 360, {{4, 4, 12, 8, 30}, {20, 4, 12, 8, 30}}, {{4, 4, 12, 8, 40}, {20, 4, 12, 8, 30}});
 
   // The kept pictures as the last present left them: its picture drawn with frame 2 and fitting;
   // frame 1 shown before a new picture (2); everything drawn again last time.
@@ -175,6 +177,15 @@ TEST(PresentWay, EachWayFromItsFacts) {
        new_canvas, carried_at(640, 360), Way::laid_over_held, 0},
       {"the same HUD where the processor doesn't lay: copied, the quads drawn over", &hud, 2, no_processor,
        new_canvas, carried_at(640, 360), Way::copy},
+      {"a HUD of two small boxes: copied, the quads drawn over (the GPU's layer costs a copy and a wait)", &score, 2,
+       kEverything, new_canvas, carried_at(640, 360), Way::copy},
+      {"the same into a window in the processor's memory: laid there, drawn again where it changed", &score, 2,
+       kEverything, new_canvas,
+       [](PresentFacts& f) {
+         carried(f, 640, 360);
+         f.window.in_memory = true;
+       },
+       Way::laid_over_held, 1},
   };
   for (const Row& row : rows) {
     PresentFacts facts = row.page->facts(row.frame);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -346,6 +348,10 @@ TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
       EXPECT_EQ(presented, c.on_processor[k]) << what;
       if (presented) {
         EXPECT_EQ(window.shown(), expected) << what;
+        // (the HUD's layer drawn here, not by the GPU)
+        if (on_processor->last_present().how == player::PresentedOverlay::How::layered) {
+          EXPECT_TRUE(on_processor->layer_drawn_on_processor()) << what;
+        }
         for (std::uint32_t y = 0; y < c.window_height && c.padding > 0; ++y)
           EXPECT_EQ(window.bytes[y * window.stride + std::size_t{c.window_width} * 4], 0x5a) << what << " row " << y;
       } else {
@@ -364,3 +370,215 @@ TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
 }
 
 }  // namespace
+
+namespace processor_quads {
+
+// A 16 × 16 sheet: its left half opaque white, its right half an alpha that changes texel by texel
+// (letters' edges).
+stream::Picture sheet(bool nearest) {
+  stream::Bytes pixels;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const int alpha = x < 8 ? 255 : (x * 37 + y * 11 + 53) % 256;
+      pixels.insert(pixels.end(), {255, 255, 255, static_cast<std::uint8_t>(alpha)});
+    }
+  }
+  return stream::Picture{
+      .name = "quads sheet", .pixels = std::move(pixels), .width = 16, .height = 16, .nearest_magnification = nearest};
+}
+
+struct Quad {
+  float x, y, w, h;
+  float u0, v0, u1, v1;  // in the sheet
+  std::array<std::uint8_t, 4> rgba;
+  bool turned = false;  // its corners turned a little about its first
+};
+
+// A box of a see-through colour (from the sheet's opaque half), and a letter of the sheet's other
+// half a texel a page pixel.
+Quad box(float x, float y, float w, float h, std::array<std::uint8_t, 4> rgba) {
+  return {x, y, w, h, 0.1f, 0.1f, 0.4f, 0.4f, rgba};
+}
+Quad letter(float x, float y, std::uint8_t shade = 240) {
+  return {x, y, 6, 8, 9 / 16.0f, 4 / 16.0f, 15 / 16.0f, 12 / 16.0f, {shade, 237, 232, 255}};
+}
+
+stream::SharedBytes vertices_of(const std::vector<Quad>& quads) {
+  stream::Bytes bytes;
+  for (const Quad& q : quads) {
+    float corners[6][4] = {{q.x, q.y, q.u0, q.v0},         {q.x + q.w, q.y, q.u1, q.v0},
+                           {q.x + q.w, q.y + q.h, q.u1, q.v1}, {q.x, q.y, q.u0, q.v0},
+                           {q.x + q.w, q.y + q.h, q.u1, q.v1}, {q.x, q.y + q.h, q.u0, q.v1}};
+    if (q.turned) {
+      for (auto& c : corners) {
+        const float dx = c[0] - q.x, dy = c[1] - q.y;
+        c[0] = q.x + dx * 0.98f - dy * 0.2f;
+        c[1] = q.y + dx * 0.2f + dy * 0.98f;
+      }
+    }
+    for (const auto& c : corners) {
+      const stream::QuadVertex vertex{c[0], c[1], c[2], c[3], q.rgba[0], q.rgba[1], q.rgba[2], q.rgba[3]};
+      const auto* at = reinterpret_cast<const std::uint8_t*>(&vertex);
+      bytes.insert(bytes.end(), at, at + sizeof vertex);
+    }
+  }
+  return stream::SharedBytes(std::move(bytes));
+}
+
+// The take with the overlay's quads in place of the page's own (over the canvas), and the sheet
+// sent with the first.
+std::vector<stream::DrawRecord> with_quads(std::vector<stream::DrawRecord> take, const std::vector<Quad>& quads,
+                                           const stream::Picture* sheet, bool dimmed) {
+  stream::Overlay overlay;
+  overlay.canvas = stream::CanvasPlace{0, 0, 64, 36};
+  overlay.page_width = 64;
+  overlay.page_height = 36;
+  std::erase_if(take, [&](const stream::DrawRecord& record) {
+    if (const auto* own = std::get_if<stream::Overlay>(&record)) {
+      overlay = *own;
+      return true;
+    }
+    return false;
+  });
+  // (a dimmed page first, where asked: the quads cost a GPU's pass more than its layers)
+  std::vector<Quad> all;
+  if (dimmed) all.push_back(box(1, 1, 62, 34, {0, 0, 30, 40}));
+  all.insert(all.end(), quads.begin(), quads.end());
+  overlay.vertices = vertices_of(all);
+  overlay.vertex_count = static_cast<std::uint32_t>(all.size() * 6);
+  overlay.under_canvas = 0;
+  overlay.sheet = "quads sheet";
+  if (sheet != nullptr) take.push_back(*sheet);
+  take.push_back(std::move(overlay));
+  return take;
+}
+
+const Step kCanvasSteps[] = {
+    {"the first canvas", "0"},
+    {"the canvas changed", "(g.fillStyle = '#00ff00', g.fillRect(5, 5, 20, 10), 0)"},
+    {"the canvas changed again", "(g.fillStyle = 'rgba(255, 0, 0, 0.5)', g.fillRect(0, 20, 64, 10), 0)"},
+};
+
+}  // namespace processor_quads
+
+// The layer over a new canvas drawn on the processor shows what the GPU's drawing of the same
+// quads shows, byte for byte, drawn whole and again at the boxes of quads that changed, at the
+// canvas's size and scaled twice: see-through boxes over each other, letters sampled from a
+// sheet (linear, or nearest) at whole and fractional places, a quad past the window's edge. A quad
+// the processor doesn't draw (turned) is left to the GPU, with the same bytes.
+TEST(CanvasCarryCopied, QuadsDrawnOnTheProcessorShowAsTheGpuDrawsThem) {
+  using namespace processor_quads;
+  using Quads = std::vector<Quad>;
+  struct Case {
+    const char* what;
+    Quads before, after;  // the quads of the first two canvases, then of the third
+    bool nearest;
+    bool on_processor_before, on_processor_after;  // the layer drawn on the processor at the second and third
+    // Letters sampled between texels at places the driver's sums round either way: a channel may
+    // be a step off, at a few pixels.
+    bool within_a_step = false;
+    // Under a page dimmed by a see-through box. A HUD of a few small quads alone is kept as a
+    // layer where the processor draws it, but drawn straight over the canvas by the GPU's present,
+    // each quad's blend rounded to bytes: a channel may then be a step off.
+    bool dimmed = true;
+  };
+  const Quads boxes = {box(4, 3, 30, 12, {200, 40, 90, 153}), box(20, 8, 30, 14, {30, 200, 60, 100}),
+                       box(2, 20, 12, 10, {250, 250, 10, 255})};
+  const Quads letters = {letter(4, 4), letter(10, 4), letter(16, 4), letter(30, 20, 90)};
+  // (the last from the sheet's corner: its texels past the edge are the edge's)
+  const Quads fractions = {box(3.3f, 2.6f, 20.45f, 9.8f, {90, 40, 200, 170}), letter(5.25f, 3.5f),
+                           letter(11.7f, 3.33f), letter(40.1f, 22.9f, 20),
+                           Quad{30.5f, 14.25f, 7.5f, 6.25f, 0.75f, 0.75f, 1.0f, 1.0f, {250, 120, 30, 230}}};
+  Quads moved = letters;
+  moved[1] = letter(11, 5, 60);
+  const Quads cut = {box(2, 2, 40, 20, {20, 30, 40, 180}), letter(6, 6), letter(12, 6), letter(18, 6),
+                     box(10, 10, 20, 8, {200, 100, 0, 120})};
+  Quads cut_after = cut;
+  cut_after[2] = letter(13, 7, 30);
+  const Quads edges = {box(50, -5, 30, 20, {10, 220, 220, 200}), box(-6, 30, 20, 10, {220, 10, 220, 140}),
+                       letter(60, 31)};
+  Quads scattered;  // letters at many fractional places, some stretched
+  for (int i = 0; i < 12; ++i) {
+    Quad q = letter(1.5f + static_cast<float>(i) * 4.83f, 1.2f + static_cast<float>(i) * 2.37f,
+                    static_cast<std::uint8_t>(40 + i * 17));
+    q.w = 3.5f + static_cast<float>(i % 4) * 1.9f;
+    q.h = 4.25f + static_cast<float>(i % 3) * 2.6f;
+    scattered.push_back(q);
+  }
+  Quad turned = letter(20, 10);
+  turned.turned = true;
+  const Case cases[] = {
+      {"see-through boxes over each other", boxes, boxes, false, true, true},
+      {"letters at whole places, one changed", letters, moved, false, true, true},
+      {"letters at whole places, nearest", letters, moved, true, true, true},
+      {"boxes and letters at fractional places", fractions, fractions, false, true, true},
+      {"letters stretched at fractional places", scattered, scattered, false, true, true, true},
+      {"a HUD of two letters alone", Quads{letter(20, 10), letter(26, 10)}, Quads{letter(20, 10), letter(26, 10, 90)},
+       false, true, true, true, false},
+      {"letters stretched at fractional places, nearest", scattered, scattered, true, true, true},
+      {"a changed letter's box cuts the quads around it", cut, cut_after, false, true, true},
+      {"quads past the window's edges", edges, boxes, false, true, true},
+      {"a turned quad, then gone", [&] {
+         Quads with_turned = boxes;
+         with_turned.push_back(turned);
+         return with_turned;
+       }(),
+       boxes, false, false, true},
+      {"a turned quad comes after", boxes, Quads{box(4, 3, 30, 12, {200, 40, 90, 153}), turned}, false, true, false},
+  };
+  const auto red_first = carried_takes(full_canvas_page, kCanvasSteps);
+  const auto blue_first = carried_takes(full_canvas_page, kCanvasSteps, js::PictureOrder::bgra);
+  ASSERT_EQ(blue_first.size(), std::size(kCanvasSteps));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const stream::Picture quads_sheet = sheet(c.nearest);
+    for (const std::uint32_t times : {1u, 2u}) {
+      SCOPED_TRACE(times == 1 ? "the canvas's size" : "twice its size");
+      const std::uint32_t width = 64 * times, height = 36 * times;
+      auto held = copying_renderer(player::CanvasCopies::always, player::OverlayKeeping::always);
+      auto by_gpu = copying_renderer(player::CanvasCopies::always, player::OverlayKeeping::always);
+      ASSERT_TRUE(held && by_gpu);
+      for (std::size_t k = 0; k < std::size(kCanvasSteps); ++k) {
+        const char* what = kCanvasSteps[k].what;
+        const Quads& quads = k < 2 ? c.before : c.after;
+        const stream::Picture* with_sheet = k == 0 ? &quads_sheet : nullptr;
+        ASSERT_TRUE(held->draw_frame(with_quads(blue_first[k], quads, with_sheet, c.dimmed))) << what;
+        ASSERT_TRUE(by_gpu->draw_frame(with_quads(blue_first[k], quads, with_sheet, c.dimmed))) << what;
+        const std::vector<std::uint8_t> expected = laid(*by_gpu, width, height);
+        MemoryWindow window(width, height, 0);
+        if (k == 0) {
+          // (the first canvas under the quads is kept as a picture: the GPU draws it)
+          laid(*held, width, height);
+          continue;
+        }
+        ASSERT_TRUE(held->present_on_processor(window.picture())) << what;
+        EXPECT_EQ(held->layer_drawn_on_processor(), k == 1 ? c.on_processor_before : c.on_processor_after) << what;
+        if (c.dimmed) {
+          EXPECT_EQ(by_gpu->last_present().how, player::PresentedOverlay::How::layered) << what;
+        }
+        const std::vector<std::uint8_t> shown = window.shown();
+        ASSERT_EQ(shown.size(), expected.size());
+        std::size_t differ = 0, first = shown.size();
+        int most = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+          const int d = std::abs(shown[i] - expected[i]);
+          if (d != 0 && first == shown.size()) first = i;
+          differ += d != 0;
+          most = std::max(most, d);
+        }
+        const std::string where = common::format("{}: most {}, first at pixel ({}, {})", what, most, first / 3 % width,
+                                                 first / 3 / width);
+        if (c.within_a_step) {
+          EXPECT_LE(most, 1) << where;
+          if (c.dimmed) {
+            EXPECT_LE(differ * 1000, shown.size()) << where;
+          }
+        } else {
+          EXPECT_EQ(differ, 0u) << where;
+        }
+      }
+    }
+  }
+  const auto errors = copied_gpu().errors->take();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
