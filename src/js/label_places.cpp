@@ -28,12 +28,17 @@ struct PlaceNames {
 
   enum : std::size_t {
     kPlacedAt, kPw, kPh, kLeft, kTop, kArranged, kArrangedWith, kSt, kLoose, kRight, kBottom, kEdgesFor, kAvail, kM,
-    kMaxFor, kMaxAny, kMaxW, kMinFor, kMinW, kW, kH, kX, kY, kLook, kTranslate, kTranslated, kTransform, kCount
+    kMaxFor, kMaxAny, kMaxW, kMinFor, kMinW, kW, kH, kX, kY, kLook, kTranslate, kTranslated, kTransform, kPrev,
+    kRestyled, kKids, kDisplay, kShrink, kCbW, kCbH, kHFix, kWFix, kSizeFree, kLines, kRun, kItems, kText, kWidth,
+    kPre, kLineH, kP, kB, kPlaced, kWord, kItem, kPiece, kCount
   };
   static constexpr const char* kNames[kCount] = {
       "placedAt", "pw",     "ph",   "left", "top",    "arranged", "arrangedWith", "st",        "loose",
       "right",    "bottom", "edgesFor", "avail", "m", "maxFor",   "maxAny",       "maxW",      "minFor",
-      "minW",     "w",      "h",    "x",    "y",      "__look",   "translate",    "translated", "transform"};
+      "minW",     "w",      "h",    "x",    "y",      "__look",   "translate",    "translated", "transform",
+      "prev",     "restyled", "kids", "display", "shrink", "cbW", "cbH",          "hFix",      "wFix",
+      "sizeFree", "lines",  "run",  "items", "text",  "width",    "pre",          "lineH",     "p",
+      "b",        "placed", "word", "item", "piece"};
   JSRuntime* rt;
   JSAtom atoms[kCount];
 };
@@ -78,21 +83,225 @@ bool plain_place(JSContext* c, JSValueConst v, bool& has, double& out) {
   return true;
 }
 
+// The script's parts a damage number's text put on its line again takes (KRPlaces.moved's
+// `retext`: wordsOf, oneLineOf, TextEntry's prototype, Arranged and its prototype).
+struct RetextParts {
+  JSValueConst words_of, one_line_of, entry, arranged, arranged_proto;
+};
+
+// A box made again over its new text placed as retextLoose places it: what it writes besides
+// its place and size.
+struct Retexted {
+  Value prev, edges_for, m, p, b, word, width, item_st, run, lines, prev_h;
+  double avail = 0, cbw = 0, line_h = 0, height = 0;
+};
+
 // What placing one box again comes to: kept as it is, placed at (x, y) at its size w x h (with
-// the translate read for its look, where it read one), or left to the script.
+// the translate read for its look, where it read one, and where made again over its new text
+// what that writes), or left to the script.
 struct Placing {
   enum Kind { kKept, kPlaced, kLeft } kind = kLeft;
   double x = 0, y = 0, w = 0, h = 0;
   bool read_width = false;  // its max-content width, as maxW gives it, read its containing width
   std::optional<std::array<double, 4>> translate;  // read anew: kept with the look
   Value box, at, st, look, transform;
+  std::optional<Retexted> retexted;
 };
 
+// A value that is a boolean and true.
+bool is_true(JSContext* c, JSValueConst v) { return JS_IsBool(v) && JS_ToBool(c, v); }
+
+// A value that is a string and `text`.
+bool is_text(JSContext* c, JSValueConst v, std::string_view text) {
+  if (!JS_IsString(v)) return false;
+  std::size_t length = 0;
+  const char* chars = JS_ToCStringLen(c, &length, v);
+  if (chars == nullptr) return false;
+  const bool same = std::string_view(chars, length) == text;
+  JS_FreeCString(c, chars);
+  return same;
+}
+
+// Element 0 of a list of one element, owned; undefined where it is not one.
+Value only_element(JSContext* c, JSValueConst list) {
+  std::int64_t length = 0;
+  if (!JS_IsArray(list) || JS_GetLength(c, list, &length) < 0 || length != 1) return Value(c, JS_UNDEFINED);
+  return Value(c, JS_GetPropertyUint32(c, list, 0));
+}
+
+// Box `a` of style `s` with margins m (top, right and left: m0, m1, m3) and size w x h, its left
+// and top read (has_left, l, has_top, t), placed as placeLoose places it in a holder of borders
+// top and left: `out` placed there, or left where its translate can't be read here.
+void place_loose(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value at, Value s, bool has_left, double l,
+                 bool has_top, double t, double m0, double m3, double w, double h, double top, double left) {
+  double x = has_left ? left + l + m3 : left + m3;
+  double y = has_top ? top + t + m0 : top + m0;
+  Value look = field(c, s.get(), n, PlaceNames::kLook);
+  if (!JS_IsObject(look.get())) return;
+  Value translate = field(c, look.get(), n, PlaceNames::kTranslate);
+  Value translated = field(c, look.get(), n, PlaceNames::kTranslated);
+  Value transform = field(c, s.get(), n, PlaceNames::kTransform);
+  if (translate.is_exception() || translated.is_exception() || transform.is_exception()) return;
+  std::array<double, 4> sums{};
+  if (!JS_IsNull(translate.get()) && JS_IsStrictEqual(c, translated.get(), transform.get())) {
+    if (!JS_IsArray(translate.get())) return;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      const std::optional<double> v = number_at(c, translate.get(), k);
+      if (!v) return;
+      sums[k] = *v;
+    }
+  } else {
+    // (translateOf's plain translates read anew)
+    if (!JS_IsString(transform.get())) return;
+    std::size_t length = 0;
+    const char* text = JS_ToCStringLen(c, &length, transform.get());
+    if (text == nullptr) return;
+    out.translate = read_plain_translates(std::string_view(text, length));
+    JS_FreeCString(c, text);
+    if (!out.translate) return;
+    sums = *out.translate;
+  }
+  x += sums[0] * w + sums[2];
+  y += sums[1] * h + sums[3];
+  out.kind = Placing::kPlaced;
+  out.x = x;
+  out.y = y;
+  out.w = w;
+  out.h = h;
+  out.box = std::move(a);
+  out.at = std::move(at);
+  out.st = std::move(s);
+  out.look = std::move(look);
+  out.transform = std::move(transform);
+}
+
+// Box `a`, placed last by the record `at` (its holder's size and borders the same), made again
+// over its new text since (its box before `a.prev`, arranged as at says), as arrangeAbs places it
+// with retextLoose where its new text is one word on the one line of the box before, as high
+// (lineAgainAt, lineOver and oneWordLine's steps): `out` placed with what that writes, or left to
+// the script. Only reads, but for wordsOf's and oneLineOf's calls, which keep what they made.
+void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value at, JSValueConst arranged,
+                 JSValueConst was, double pw, double top, double left, JSValueConst any_width,
+                 const RetextParts& parts) {
+  if (!JS_IsNull(was) || !JS_IsObject(arranged)) return;
+  Value at_st = field(c, at.get(), n, PlaceNames::kSt);
+  if (!JS_IsNull(at_st.get()) || !is_true(c, field(c, at.get(), n, PlaceNames::kLoose).get())) return;
+  Value prev = field(c, a.get(), n, PlaceNames::kPrev);
+  if (!JS_IsObject(prev.get())) return;
+  Value before = field(c, prev.get(), n, PlaceNames::kArrangedWith);
+  if (!JS_IsStrictEqual(c, before.get(), arranged)) return;
+  // retextLoose's steps, in its order
+  Value s = field(c, a.get(), n, PlaceNames::kSt);
+  if (!JS_IsObject(s.get())) return;
+  Value right = field(c, s.get(), n, PlaceNames::kRight);
+  Value bottom = field(c, s.get(), n, PlaceNames::kBottom);
+  if (!JS_IsUndefined(right.get()) || !JS_IsUndefined(bottom.get())) return;
+  Value edges_for = field(c, prev.get(), n, PlaceNames::kEdgesFor);
+  const std::optional<double> edges_width = number_of(c, edges_for.get());
+  if (!(edges_width && *edges_width == pw) && !JS_IsStrictEqual(c, edges_for.get(), any_width)) return;
+  Value lv = field(c, s.get(), n, PlaceNames::kLeft);
+  Value tv = field(c, s.get(), n, PlaceNames::kTop);
+  bool has_left = false, has_top = false;
+  double l = 0, t = 0;
+  if (!plain_place(c, lv.get(), has_left, l) || !plain_place(c, tv.get(), has_top, t)) return;
+  const double avail = pw - (has_left && l != 0 ? l : 0);  // (pw - (left || 0))
+  // lineAgainAt's and lineOver's
+  Value restyled = field(c, a.get(), n, PlaceNames::kRestyled);
+  if (!JS_IsBool(restyled.get()) || JS_ToBool(c, restyled.get())) return;
+  Value kids = field(c, a.get(), n, PlaceNames::kKids);
+  Value run = only_element(c, kids.get());
+  if (!JS_IsObject(run.get()) || !is_true(c, field(c, run.get(), n, PlaceNames::kRun).get())) return;
+  if (!is_text(c, field(c, a.get(), n, PlaceNames::kDisplay).get(), "block")) return;
+  const int instance = JS_IsInstanceOf(c, arranged, parts.arranged);
+  if (instance <= 0 || !is_true(c, field(c, arranged, n, PlaceNames::kShrink).get())) return;
+  const std::optional<double> was_cbw = number_field(c, arranged, n, PlaceNames::kCbW);
+  if (!was_cbw || *was_cbw != pw || !JS_IsNull(field(c, arranged, n, PlaceNames::kCbH).get()) ||
+      !JS_IsNull(field(c, a.get(), n, PlaceNames::kHFix).get()) ||
+      !JS_IsNull(field(c, a.get(), n, PlaceNames::kWFix).get()) ||
+      !JS_IsNull(field(c, arranged, n, PlaceNames::kHFix).get()) ||
+      !JS_IsNull(field(c, arranged, n, PlaceNames::kWFix).get())) {
+    return;
+  }
+  Value look = field(c, s.get(), n, PlaceNames::kLook);
+  if (!JS_IsObject(look.get()) || !is_true(c, field(c, look.get(), n, PlaceNames::kSizeFree).get())) return;
+  Value old = only_element(c, field(c, prev.get(), n, PlaceNames::kKids).get());
+  if (!JS_IsObject(old.get())) return;
+  Value old_lines = field(c, old.get(), n, PlaceNames::kLines);
+  std::int64_t line_count = 0;
+  if (!JS_IsArray(old_lines.get()) || JS_GetLength(c, old_lines.get(), &line_count) < 0 || line_count != 1) return;
+  Value item = only_element(c, field(c, run.get(), n, PlaceNames::kItems).get());
+  if (!JS_IsObject(item.get())) return;
+  Value text = field(c, item.get(), n, PlaceNames::kText);
+  Value item_st = field(c, item.get(), n, PlaceNames::kSt);
+  if (!JS_IsString(text.get()) || !JS_IsObject(item_st.get())) return;
+  JSValueConst args[2] = {text.get(), item_st.get()};
+  Value words(c, JS_Call(c, parts.words_of, JS_UNDEFINED, 2, args));
+  Value word = only_element(c, words.get());
+  if (!JS_IsObject(word.get())) return;
+  Value width = field(c, word.get(), n, PlaceNames::kWidth);
+  const std::optional<double> line_w = number_of(c, width.get());
+  if (!line_w || is_text(c, field(c, word.get(), n, PlaceNames::kText).get(), " ")) return;
+  Value m = field(c, prev.get(), n, PlaceNames::kM);
+  Value p = field(c, prev.get(), n, PlaceNames::kP);
+  Value b = field(c, prev.get(), n, PlaceNames::kB);
+  if (!JS_IsArray(m.get()) || !JS_IsArray(p.get()) || !JS_IsArray(b.get())) return;
+  const std::optional<double> p1 = number_at(c, p.get(), 1), p3 = number_at(c, p.get(), 3),
+                              b1 = number_at(c, b.get(), 1), b3 = number_at(c, b.get(), 3);
+  if (!p1 || !p3 || !b1 || !b3) return;
+  const double ph = *p1 + *p3 + *b1 + *b3;
+  // oneWordLine's, with its text's and its box's line heights as their looks hold them
+  Value item_look = field(c, item_st.get(), n, PlaceNames::kLook);
+  if (!JS_IsObject(item_look.get())) return;
+  Value item_text = field(c, item_look.get(), n, PlaceNames::kText);
+  if (!JS_IsObject(item_text.get())) return;
+  Value pre = field(c, item_text.get(), n, PlaceNames::kPre);
+  const std::optional<double> line_h = number_field(c, item_text.get(), n, PlaceNames::kLineH);
+  if (!JS_IsBool(pre.get()) || JS_ToBool(c, pre.get()) || !line_h) return;
+  std::optional<double> own = line_h;
+  if (!JS_IsStrictEqual(c, item_st.get(), s.get())) {
+    Value box_text = field(c, look.get(), n, PlaceNames::kText);
+    if (!JS_IsObject(box_text.get())) return;
+    own = number_field(c, box_text.get(), n, PlaceNames::kLineH);
+    if (!own) return;
+  }
+  const double height = *line_h > *own ? *line_h : *own;
+  const std::optional<double> old_h = number_field(c, old.get(), n, PlaceNames::kH);
+  Value prev_h = field(c, prev.get(), n, PlaceNames::kH);
+  const std::optional<double> h = number_of(c, prev_h.get());
+  if (!old_h || *old_h != height || !h) return;
+  const std::optional<double> m0 = number_at(c, m.get(), 0), m3 = number_at(c, m.get(), 3);
+  if (!m0 || !m3) return;
+  JSValue height_value = JS_NewNumber(c, height);
+  Value lines(c, JS_Call(c, parts.one_line_of, JS_UNDEFINED, 1, &height_value));
+  if (!JS_IsArray(lines.get())) return;
+  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), has_left, l, has_top, t, *m0, *m3, *line_w + ph,
+              *h, top, left);
+  if (out.kind != Placing::kPlaced) return;
+  Retexted r;
+  r.prev = std::move(prev);
+  r.edges_for = std::move(edges_for);
+  r.m = std::move(m);
+  r.p = std::move(p);
+  r.b = std::move(b);
+  r.word = std::move(word);
+  r.width = std::move(width);
+  r.item_st = std::move(item_st);
+  r.run = std::move(run);
+  r.lines = std::move(lines);
+  r.prev_h = std::move(prev_h);
+  r.avail = avail;
+  r.cbw = pw;
+  r.line_h = *line_h;
+  r.height = height;
+  out.retexted = std::move(r);
+}
+
 // Box `a` as arrangeAbs takes it in a holder of inner width pw and height ph with borders top and
-// left: kept, placed again as movedLoose and placeLoose place it, or left to the script. Only
+// left: kept, placed again as movedLoose and placeLoose place it (or, where `retext` is given,
+// made again over its new text and placed as retextLoose places it), or left to the script. Only
 // reads (a getter may run the page's script, so nothing is written before everything is read).
 Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double ph, double top, double left,
-                   JSValueConst any_width) {
+                   JSValueConst any_width, const RetextParts* retext) {
   Placing out;
   if (!JS_IsObject(a.get())) return out;
   Value at = field(c, a.get(), n, PlaceNames::kPlacedAt);
@@ -106,7 +315,13 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   }
   Value arranged = field(c, at.get(), n, PlaceNames::kArranged);
   Value was = field(c, a.get(), n, PlaceNames::kArrangedWith);
-  if (arranged.is_exception() || was.is_exception() || !JS_IsStrictEqual(c, arranged.get(), was.get())) return out;
+  if (arranged.is_exception() || was.is_exception()) return out;
+  if (!JS_IsStrictEqual(c, arranged.get(), was.get())) {
+    if (retext != nullptr) {
+      retexted_of(c, n, out, std::move(a), std::move(at), arranged.get(), was.get(), pw, top, left, any_width, *retext);
+    }
+    return out;
+  }
   Value at_st = field(c, at.get(), n, PlaceNames::kSt);
   Value s = field(c, a.get(), n, PlaceNames::kSt);
   if (at_st.is_exception() || s.is_exception()) return out;
@@ -157,47 +372,52 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   const std::optional<double> w = number_field(c, was.get(), n, PlaceNames::kW);
   const std::optional<double> h = number_field(c, was.get(), n, PlaceNames::kH);
   if (!w || !h) return out;
-  // placeLoose's sums, in its order
-  double x = has_left ? left + l + *m3 : left + *m3;
-  double y = has_top ? top + t + *m0 : top + *m0;
-  Value look = field(c, s.get(), n, PlaceNames::kLook);
-  if (!JS_IsObject(look.get())) return out;
-  Value translate = field(c, look.get(), n, PlaceNames::kTranslate);
-  Value translated = field(c, look.get(), n, PlaceNames::kTranslated);
-  Value transform = field(c, s.get(), n, PlaceNames::kTransform);
-  if (translate.is_exception() || translated.is_exception() || transform.is_exception()) return out;
-  std::array<double, 4> sums{};
-  if (!JS_IsNull(translate.get()) && JS_IsStrictEqual(c, translated.get(), transform.get())) {
-    if (!JS_IsArray(translate.get())) return out;
-    for (std::uint32_t k = 0; k < 4; ++k) {
-      const std::optional<double> v = number_at(c, translate.get(), k);
-      if (!v) return out;
-      sums[k] = *v;
-    }
-  } else {
-    // (translateOf's plain translates read anew)
-    if (!JS_IsString(transform.get())) return out;
-    std::size_t length = 0;
-    const char* text = JS_ToCStringLen(c, &length, transform.get());
-    if (text == nullptr) return out;
-    out.translate = read_plain_translates(std::string_view(text, length));
-    JS_FreeCString(c, text);
-    if (!out.translate) return out;
-    sums = *out.translate;
-  }
-  x += sums[0] * *w + sums[2];
-  y += sums[1] * *h + sums[3];
-  out.kind = Placing::kPlaced;
-  out.x = x;
-  out.y = y;
-  out.w = *w;
-  out.h = *h;
-  out.box = std::move(a);
-  out.at = std::move(at);
-  out.st = std::move(s);
-  out.look = std::move(look);
-  out.transform = std::move(transform);
+  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), has_left, l, has_top, t, *m0, *m3, *w, *h, top,
+              left);
   return out;
+}
+
+// Writes what retexted_of found besides the place, as lineOver, oneWordLine and lineAgainAt write
+// it (the word's entry and the record of what it was arranged with made on the script's
+// prototypes, their fields in the order the script's constructors set them); false where a write
+// failed (the exception pending).
+bool retext(JSContext* c, const PlaceNames& n, Placing& p, const RetextParts& parts) {
+  Retexted& r = *p.retexted;
+  const JSValueConst box = p.box.get();
+  const auto set = [&](JSValueConst object, std::size_t name, JSValue value) {
+    return JS_SetProperty(c, object, n.atoms[name], value) >= 0;
+  };
+  if (!set(box, PlaceNames::kEdgesFor, r.edges_for.release()) || !set(box, PlaceNames::kM, r.m.release()) ||
+      !set(box, PlaceNames::kP, r.p.release()) || !set(box, PlaceNames::kB, r.b.release())) {
+    return false;
+  }
+  Value entry(c, JS_NewObjectProto(c, parts.entry));
+  if (entry.is_exception()) return false;
+  const JSValueConst e = entry.get();
+  if (!set(e, PlaceNames::kWord, r.word.release()) || !set(e, PlaceNames::kSt, r.item_st.release()) ||
+      !set(e, PlaceNames::kItem, JS_NewInt32(c, 0)) || !set(e, PlaceNames::kPiece, JS_NewInt32(c, 0)) ||
+      !set(e, PlaceNames::kW, r.width.release()) || !set(e, PlaceNames::kH, JS_NewNumber(c, r.line_h)) ||
+      !set(e, PlaceNames::kX, JS_NewInt32(c, 0)) || !set(e, PlaceNames::kY, JS_NewNumber(c, (r.height - r.line_h) / 2))) {
+    return false;
+  }
+  JSValue one[1] = {entry.release()};
+  if (!set(r.run.get(), PlaceNames::kPlaced, JS_NewArrayFrom(c, 1, one)) ||
+      !set(r.run.get(), PlaceNames::kLines, r.lines.release()) ||
+      !set(r.run.get(), PlaceNames::kH, JS_NewNumber(c, r.height)) ||
+      !set(box, PlaceNames::kW, JS_NewNumber(c, p.w)) || !set(box, PlaceNames::kH, r.prev_h.release()) ||
+      !set(box, PlaceNames::kPrev, JS_NULL)) {
+    return false;
+  }
+  Value done(c, JS_NewObjectProto(c, parts.arranged_proto));
+  if (done.is_exception()) return false;
+  const JSValueConst d = done.get();
+  if (!set(d, PlaceNames::kAvail, JS_NewNumber(c, r.avail)) || !set(d, PlaceNames::kCbW, JS_NewNumber(c, r.cbw)) ||
+      !set(d, PlaceNames::kShrink, JS_TRUE) || !set(d, PlaceNames::kW, JS_NewNumber(c, p.w)) ||
+      !set(d, PlaceNames::kH, JS_NewNumber(c, p.h))) {
+    return false;
+  }
+  return set(box, PlaceNames::kArrangedWith, JS_DupValue(c, d)) &&
+         set(p.at.get(), PlaceNames::kArranged, done.release());
 }
 
 // Writes what placing_of found; false where a write failed (the exception pending).
@@ -400,7 +620,7 @@ Result<void> install_label_places(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
   auto names = std::make_shared<PlaceNames>(ctx);
-  Value moved = TRY(make_native(ctx, "moved", 7, [names](Args& a) -> JSValue {
+  Value moved = TRY(make_native(ctx, "moved", 8, [names](Args& a) -> JSValue {
     JSContext* c = a.ctx();
     const JSValueConst abs = a.at(0);
     std::optional<double> from = number_of(c, a.at(1));
@@ -413,14 +633,28 @@ Result<void> install_label_places(JSContext* ctx) {
     std::int64_t length = 0;
     if (JS_GetLength(c, abs, &length) < 0) return JS_EXCEPTION;
     auto k = static_cast<std::int64_t>(*from);
+    // (the script's parts a damage number's new text is put on its line with, where given)
+    std::array<Value, 5> given;
+    std::optional<RetextParts> retext_parts;
+    std::int64_t given_count = 0;
+    if (JS_IsArray(a.at(7)) && JS_GetLength(c, a.at(7), &given_count) == 0 && given_count == 5) {
+      for (std::uint32_t g = 0; g < 5; ++g) given[g] = Value(c, JS_GetPropertyUint32(c, a.at(7), g));
+      if (JS_IsFunction(c, given[0].get()) && JS_IsFunction(c, given[1].get()) && JS_IsObject(given[2].get()) &&
+          JS_IsFunction(c, given[3].get()) && JS_IsObject(given[4].get())) {
+        retext_parts = RetextParts{given[0].get(), given[1].get(), given[2].get(), given[3].get(), given[4].get()};
+      }
+    }
+    if (JS_HasException(c)) return JS_EXCEPTION;
+    const RetextParts* retext_with = retext_parts ? &*retext_parts : nullptr;
     bool read_width = false;
     for (; k < length; ++k) {
       Value box(c, JS_GetPropertyUint32(c, abs, static_cast<std::uint32_t>(k)));
-      Placing p = placing_of(c, *names, std::move(box), *pw, *ph, *top, *left, a.at(6));
+      Placing p = placing_of(c, *names, std::move(box), *pw, *ph, *top, *left, a.at(6), retext_with);
       if (p.kind == Placing::kLeft) {
         if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
         break;
       }
+      if (p.retexted && !retext(c, *names, p, *retext_with)) return JS_EXCEPTION;
       if (p.kind == Placing::kPlaced && !place(c, *names, p)) return JS_EXCEPTION;
       read_width = read_width || p.read_width;
     }
