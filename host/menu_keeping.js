@@ -551,6 +551,9 @@
       if (holds !== box && holder.abs.length > from) box.escaping = holder.abs.slice(from);
     }
     const made = kept !== null && recolours === recoloursBefore && moves === movesBefore && sameBox(kept, box) ? kept : box;
+    // (kept over what it holds made again alike, a label emptied again, its style written again in
+    // its place alone: moved, as above)
+    if (made === kept && (el.__ch & CHANGED.PLACE) !== 0 && unplaced(st) !== st) moveBox(kept, st);
     if (made === box && (kept !== null || el.__before !== undefined)) el.__before = kept;
     if (made === box && kept !== null) {
       box.prev = kept;
