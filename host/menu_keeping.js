@@ -600,7 +600,7 @@
     for (let c = 0; c < children.length; c++) {
       if (natively) {
         const from = c;
-        c = nativeWalked(children, c, el, st, holder, items, generation, paints.count, NO_BOXES);
+        c = nativeWalked(children, c, el, st, holder, items, generation, paints.count, NO_BOXES, TEXT_AGAIN);
         moves += c - from;
         natively = c !== from;
         if (c >= children.length) break;
@@ -691,7 +691,10 @@
     return run;
   }
 
-  // (the walk's moved children moved natively where the host does it, KRPlaces.walked)
+  // (the walk's moved children moved natively where the host does it, KRPlaces.walked, and those
+  // whose text alone was put out for another made again over it there as textAgain makes them,
+  // on these prototypes)
+  const TEXT_AGAIN = Object.freeze([Box.prototype, Run.prototype, TextItem.prototype]);
   const nativeWalked = typeof global.KRPlaces === "object" && typeof global.KRPlaces.walked === "function" ?
     global.KRPlaces.walked : null;
 

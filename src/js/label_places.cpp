@@ -452,13 +452,16 @@ struct WalkNames {
   enum : std::size_t {
     kNodeType, kGen, kBox, kCh, kAbsolute, kUnder, kStyleFrom, kStyle, kSt, kBoxItems, kEscaping, kLength, kUnplaced,
     kBaseGen, kFrom, kPlaced, kInline, kStored, kLook, kPlaceNames, kLeft, kTop, kRight, kBottom, kTransform, kMovedIn,
-    kPlacedAt, kAbs, kCount
+    kPlacedAt, kAbs, kChildNodes, kAtom, kKids, kRun, kItems, kKind, kText, kData, kUnplacedOf, kDisplay, kPrev,
+    kBefore, kEl, kPositioned, kCount
   };
   static constexpr const char* kNames[kCount] = {
       "nodeType", "__gen",   "__box",   "__ch",      "absolute", "__under", "__styleFrom", "__style",
       "st",       "__boxItems", "escaping", "length", "__unplaced", "gen",   "from",        "placed",
       "__inline", "__p",     "__look",  "placeNames", "left",    "top",     "right",       "bottom",
-      "transform", "movedIn", "placedAt", "abs"};
+      "transform", "movedIn", "placedAt", "abs",   "childNodes", "atom",   "kids",    "run",
+      "items",    "kind",    "text",    "data",      "unplaced", "display", "prev",   "__before",
+      "el",       "positioned"};
   JSRuntime* rt;
   JSAtom atoms[kCount];
 };
@@ -470,6 +473,8 @@ Value field(JSContext* c, JSValueConst object, const WalkNames& n, std::size_t n
 // The mark of an element whose own inline style changed in its place alone (host/page.js's
 // CHANGED.PLACE).
 constexpr double kPlaceMark = 32;
+// (and CHANGED.CHILDREN: its list of children)
+constexpr double kChildrenMark = 4;
 
 // Whether a value is a text the overlay's placeFrom puts in a style as it is: a string, not empty,
 // whose first character is neither an i (inherit) nor a blank or control character.
@@ -483,11 +488,26 @@ bool plain_start(JSContext* c, JSValueConst v) {
   return length > 0 && first != 'i' && first != 'I' && first > 32;
 }
 
+// The script's prototypes a box made again over its new text is made on (KRPlaces.walked's
+// `retext`: Box's, Run's and TextItem's).
+struct WalkParts {
+  JSValueConst box, run, item;
+};
+
+// A box made again over an element's new text, as textAgain makes it: the text's node and its
+// data, whether it shows (holds more than blanks), the style its run is in, and whether the text
+// is the one the kept box holds (the kept box is its box again).
+struct TextAgain {
+  Value text, data, inside, display;
+  bool shown = false, same = false, text_marked = false;
+};
+
 // A child the overlay's walk moves as it is (its place alone written, its style kept over it):
-// what it writes.
+// what it writes, and where its text alone was put out for another too, its box made again.
 struct Walked {
   Value child, kept, placed, look, left, top, transform, placed_at;
   double held = 0;
+  std::optional<TextAgain> again;
 };
 
 std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value child, Value kept, JSValueConst style,
@@ -496,12 +516,16 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
 // Child `child` of the element the walk is at (`el`, styled `st`, its boxes held by `holder`'s
 // list, as items of its own or not, `items`) as the walk's second way takes it (moved_alone_of);
 // none where it isn't so. Only reads.
+std::optional<TextAgain> text_again_of(JSContext* c, const WalkNames& n, JSValueConst child, JSValueConst kept);
+
 std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, JSValueConst el, JSValueConst st,
-                                bool items, JSValueConst generation) {
+                                bool items, JSValueConst generation, bool retext) {
   if (!JS_IsObject(child.get())) return std::nullopt;
   const std::optional<double> type = number_of(c, field(c, child.get(), n, WalkNames::kNodeType).get());
   const std::optional<double> ch = number_of(c, field(c, child.get(), n, WalkNames::kCh).get());
-  if (!type || *type != 1 || !ch || *ch != kPlaceMark) return std::nullopt;
+  // (its place alone written, or that and its text put out for another where `retext`)
+  const bool texted = retext && ch && *ch == kPlaceMark + kChildrenMark;
+  if (!type || *type != 1 || !ch || (*ch != kPlaceMark && !texted)) return std::nullopt;
   Value gen = field(c, child.get(), n, WalkNames::kGen);
   if (!JS_IsStrictEqual(c, gen.get(), generation)) return std::nullopt;
   Value kept = field(c, child.get(), n, WalkNames::kBox);
@@ -524,7 +548,91 @@ std::optional<Walked> walked_of(JSContext* c, const WalkNames& n, Value child, J
   if (!JS_IsArray(escaping.get())) return std::nullopt;
   std::int64_t escapes = 0;
   if (JS_GetLength(c, escaping.get(), &escapes) < 0 || escapes != 0) return std::nullopt;
-  return moved_alone_of(c, n, std::move(child), std::move(kept), style.get(), st, generation);
+  std::optional<TextAgain> again;
+  if (texted) {
+    again = text_again_of(c, n, child.get(), kept.get());
+    if (!again) return std::nullopt;
+  }
+  std::optional<Walked> w = moved_alone_of(c, n, std::move(child), std::move(kept), style.get(), st, generation);
+  if (w && again) {
+    // (the style its run is in: the unplaced one under the style kept, textAloneOf's)
+    Value inside = field(c, w->look.get(), n, WalkNames::kUnplacedOf);
+    if (!JS_IsStrictEqual(c, inside.get(), again->inside.get())) return std::nullopt;
+    w->again = std::move(again);
+  }
+  return w;
+}
+
+// An element `child` whose kept box `kept` is its one text alone (textAloneOf: one text node,
+// one run of one text, nothing placed, not an atom) and whose text is plain (ASCII: its blanks
+// the ones trim drops), as textAgain makes its box again over the text; none where it isn't
+// so. Only reads.
+std::optional<TextAgain> text_again_of(JSContext* c, const WalkNames& n, JSValueConst child, JSValueConst kept) {
+  Value nodes = field(c, child, n, WalkNames::kChildNodes);
+  Value text(c, JS_UNDEFINED);
+  std::int64_t count = 0;
+  if (!JS_IsArray(nodes.get()) || JS_GetLength(c, nodes.get(), &count) < 0 || count != 1) return std::nullopt;
+  text = Value(c, JS_GetPropertyUint32(c, nodes.get(), 0));
+  if (!JS_IsObject(text.get())) return std::nullopt;
+  const std::optional<double> type = number_of(c, field(c, text.get(), n, WalkNames::kNodeType).get());
+  Value atom = field(c, kept, n, WalkNames::kAtom);
+  Value abs = field(c, kept, n, WalkNames::kAbs);
+  std::int64_t held = 0;
+  if (!type || *type != 3 || !JS_IsBool(atom.get()) || JS_ToBool(c, atom.get()) || !JS_IsArray(abs.get()) ||
+      JS_GetLength(c, abs.get(), &held) < 0 || held != 0) {
+    return std::nullopt;
+  }
+  Value kids = field(c, kept, n, WalkNames::kKids);
+  std::int64_t kid_count = 0;
+  if (!JS_IsArray(kids.get()) || JS_GetLength(c, kids.get(), &kid_count) < 0 || kid_count != 1) return std::nullopt;
+  Value run(c, JS_GetPropertyUint32(c, kids.get(), 0));
+  if (!JS_IsObject(run.get())) return std::nullopt;
+  Value is_run = field(c, run.get(), n, WalkNames::kRun);
+  Value items = field(c, run.get(), n, WalkNames::kItems);
+  std::int64_t item_count = 0;
+  if (!JS_IsBool(is_run.get()) || !JS_ToBool(c, is_run.get()) || !JS_IsArray(items.get()) ||
+      JS_GetLength(c, items.get(), &item_count) < 0 || item_count != 1) {
+    return std::nullopt;
+  }
+  Value item(c, JS_GetPropertyUint32(c, items.get(), 0));
+  if (!JS_IsObject(item.get())) return std::nullopt;
+  Value kind = field(c, item.get(), n, WalkNames::kKind);
+  Value inside = field(c, item.get(), n, WalkNames::kSt);
+  Value old = field(c, item.get(), n, WalkNames::kText);
+  Value display = field(c, kept, n, WalkNames::kDisplay);
+  Value marked = field(c, text.get(), n, WalkNames::kCh);
+  Value data = field(c, text.get(), n, WalkNames::kData);
+  if (!JS_IsString(kind.get()) || !JS_IsObject(inside.get()) || !JS_IsString(data.get()) || !JS_IsString(old.get()) ||
+      !JS_IsString(display.get()) || !JS_IsNumber(marked.get())) {
+    return std::nullopt;
+  }
+  std::size_t length = 0;
+  const char* chars = JS_ToCStringLen(c, &length, kind.get());
+  if (chars == nullptr) return std::nullopt;
+  const bool text_kind = std::string_view(chars, length) == "text";
+  JS_FreeCString(c, chars);
+  if (!text_kind) return std::nullopt;
+  chars = JS_ToCStringLen(c, &length, data.get());
+  if (chars == nullptr) return std::nullopt;
+  bool plain = true, shown = false;
+  for (std::size_t k = 0; k < length; ++k) {
+    const auto ch = static_cast<unsigned char>(chars[k]);
+    if (ch >= 0x80) plain = false;
+    else if (ch != ' ' && !(ch >= 9 && ch <= 13)) shown = true;
+  }
+  JS_FreeCString(c, chars);
+  if (!plain) return std::nullopt;
+  double mark = 0;
+  if (JS_ToFloat64(c, &mark, marked.get()) != 0) return std::nullopt;
+  TextAgain out;
+  out.shown = shown;
+  out.same = shown && JS_IsStrictEqual(c, old.get(), data.get());
+  out.text_marked = mark != 0;
+  out.text = std::move(text);
+  out.data = std::move(data);
+  out.inside = std::move(inside);
+  out.display = std::move(display);
+  return out;
 }
 
 // An absolutely placed element `child` whose kept box is `kept` and style `style`, under the
@@ -602,16 +710,72 @@ bool move_alone(JSContext* c, const WalkNames& n, Walked& w, double paint) {
   return true;
 }
 
+// Writes what text_again_of found as textAgain writes it, the element's box left in `made`: the
+// kept one where its text is the same, else one made on the script's prototypes, its fields in
+// the order the script's constructors set them; false where a write failed (the exception
+// pending).
+bool text_again(JSContext* c, const WalkNames& n, Walked& w, const WalkParts& parts, JSValueConst at, Value& made) {
+  TextAgain& t = *w.again;
+  const auto set = [&](JSValueConst object, std::size_t name, JSValue value) {
+    return JS_SetProperty(c, object, n.atoms[name], value) >= 0;
+  };
+  const JSValueConst el = w.child.get();
+  const JSValueConst kept = w.kept.get();
+  if (t.text_marked && !set(t.text.get(), WalkNames::kCh, JS_NewInt32(c, 0))) return false;
+  if (t.same) return set(el, WalkNames::kBox, JS_DupValue(c, kept));
+  Value box(c, JS_NewObjectProto(c, parts.box));
+  if (box.is_exception()) return false;
+  const JSValueConst b = box.get();
+  Value kids(c, JS_NewArray(c));
+  if (kids.is_exception() || !set(b, WalkNames::kEl, JS_DupValue(c, el)) ||
+      !set(b, WalkNames::kSt, JS_DupValue(c, w.placed.get())) || !set(b, WalkNames::kDisplay, t.display.release()) ||
+      !set(b, WalkNames::kKids, JS_DupValue(c, kids.get())) || !set(b, WalkNames::kPositioned, JS_TRUE) ||
+      !set(b, WalkNames::kAbsolute, JS_TRUE)) {
+    return false;
+  }
+  if (t.shown) {
+    Value item(c, JS_NewObjectProto(c, parts.item));
+    if (item.is_exception() || !set(item.get(), WalkNames::kText, t.data.release()) ||
+        !set(item.get(), WalkNames::kSt, t.inside.release())) {
+      return false;
+    }
+    Value run(c, JS_NewObjectProto(c, parts.run));
+    JSValue one[1] = {item.release()};
+    if (run.is_exception() || !set(run.get(), WalkNames::kItems, JS_NewArrayFrom(c, 1, one)) ||
+        JS_SetPropertyInt64(c, kids.get(), 0, run.release()) < 0) {
+      return false;
+    }
+  }
+  if (!set(el, WalkNames::kBefore, JS_DupValue(c, kept)) || !set(b, WalkNames::kPrev, JS_DupValue(c, kept)) ||
+      !set(kept, WalkNames::kPrev, JS_NULL)) {
+    return false;
+  }
+  if (!JS_IsNull(at)) {
+    if (!set(at, WalkNames::kSt, JS_NULL) || !set(b, WalkNames::kPlacedAt, JS_DupValue(c, at)) ||
+        !set(kept, WalkNames::kPlacedAt, JS_NULL)) {
+      return false;
+    }
+  }
+  if (!set(el, WalkNames::kBox, JS_DupValue(c, b))) return false;
+  made = std::move(box);
+  return true;
+}
+
 // Writes what walked_of found, as placeFrom, movedAlone and the walk write it, the box pushed on
 // `list`; false where a write failed (the exception pending).
-bool walk_moved(JSContext* c, const WalkNames& n, Walked& w, double paint, JSValueConst list) {
+bool walk_moved(JSContext* c, const WalkNames& n, Walked& w, double paint, JSValueConst list,
+                const WalkParts* parts) {
+  // (placed_at as it was before move_alone writes: textAgain hands it on)
+  Value at = Value::dup(c, w.placed_at.get());
   if (!move_alone(c, n, w, paint) ||
       JS_SetProperty(c, w.child.get(), n.atoms[WalkNames::kCh], JS_NewInt32(c, 0)) < 0) {
     return false;
   }
+  Value made = Value::dup(c, w.kept.get());
+  if (w.again && parts != nullptr && !text_again(c, n, w, *parts, at.get(), made)) return false;
   std::int64_t length = 0;
   if (JS_GetLength(c, list, &length) < 0) return false;
-  return JS_SetPropertyInt64(c, list, length, JS_DupValue(c, w.kept.get())) >= 0;
+  return JS_SetPropertyInt64(c, list, length, made.release()) >= 0;
 }
 
 }  // namespace
@@ -662,7 +826,7 @@ Result<void> install_label_places(JSContext* ctx) {
   }));
   TRY(set_member(ctx, object.get(), "moved", std::move(moved)));
   auto walk_names = std::make_shared<WalkNames>(ctx);
-  Value walked = TRY(make_native(ctx, "walked", 9, [walk_names](Args& a) -> JSValue {
+  Value walked = TRY(make_native(ctx, "walked", 10, [walk_names](Args& a) -> JSValue {
     JSContext* c = a.ctx();
     const JSValueConst children = a.at(0);
     const std::optional<double> from = number_of(c, a.at(1));
@@ -672,13 +836,26 @@ Result<void> install_label_places(JSContext* ctx) {
       return JS_NewInt32(c, from && *from >= 0 && *from <= 2147483647.0 ? static_cast<std::int32_t>(*from) : 0);
     }
     const bool items = JS_ToBool(c, a.at(5)) != 0;
+    // (the script's prototypes a box made again over its new text is made on, where given)
+    std::array<Value, 3> given;
+    std::optional<WalkParts> walk_parts;
+    std::int64_t given_count = 0;
+    if (JS_IsArray(a.at(9)) && JS_GetLength(c, a.at(9), &given_count) == 0 && given_count == 3) {
+      for (std::uint32_t g = 0; g < 3; ++g) given[g] = Value(c, JS_GetPropertyUint32(c, a.at(9), g));
+      if (JS_IsObject(given[0].get()) && JS_IsObject(given[1].get()) && JS_IsObject(given[2].get())) {
+        walk_parts = WalkParts{given[0].get(), given[1].get(), given[2].get()};
+      }
+    }
+    if (JS_HasException(c)) return JS_EXCEPTION;
+    const WalkParts* parts_with = walk_parts ? &*walk_parts : nullptr;
     std::int64_t length = 0;
     if (JS_GetLength(c, children, &length) < 0) return JS_EXCEPTION;
     auto k = static_cast<std::int64_t>(*from);
     Value list;  // the holder's list of absolutely placed boxes, made where it holds none (a.at(8))
     for (; k < length; ++k) {
       Value child(c, JS_GetPropertyUint32(c, children, static_cast<std::uint32_t>(k)));
-      std::optional<Walked> w = walked_of(c, *walk_names, std::move(child), a.at(2), a.at(3), items, a.at(6));
+      std::optional<Walked> w =
+          walked_of(c, *walk_names, std::move(child), a.at(2), a.at(3), items, a.at(6), parts_with != nullptr);
       if (!w) {
         if (JS_HasException(c)) return JS_EXCEPTION;  // (a read threw: as the script's would)
         break;
@@ -694,7 +871,7 @@ Result<void> install_label_places(JSContext* ctx) {
         }
         if (!JS_IsArray(list.get())) break;
       }
-      if (!walk_moved(c, *walk_names, *w, *paint, list.get())) return JS_EXCEPTION;
+      if (!walk_moved(c, *walk_names, *w, *paint, list.get(), parts_with)) return JS_EXCEPTION;
     }
     return JS_NewInt64(c, k);
   }));

@@ -27,14 +27,18 @@ namespace js {
 // index where a max-content width it took read the width it was asked against (maxW then notes
 // that); `anyWidth` is the script's mark of edges the same against any width.
 //
-// And KRPlaces.walked(children, from, el, st, holder, items, generation, paint, noBoxes): the
+// And KRPlaces.walked(children, from, el, st, holder, items, generation, paint, noBoxes, retext): the
 // children children[from], … of an element `el` styled `st` that the overlay's walk (host/
 // menu_keeping.js) goes through, not made again from nothing, none of its rules asking for a
 // place, each one whose place alone was written (its mark CHANGED.PLACE alone), absolutely placed,
 // kept for `generation` in the style placedStyle keeps for it, moved as the walk moves it: its
 // place put in that style from its inline style's left, top and transform (placeFrom, where each
 // is a text put as it is or not written, and it has no right nor bottom), its box moved in paint
-// `paint` and pushed on holder.abs (a list made for it where that is `noBoxes`). Gives the index
+// `paint` and pushed on holder.abs (a list made for it where that is `noBoxes`); where `retext`
+// holds the overlay's [Box.prototype, Run.prototype, TextItem.prototype], one whose one plain
+// (ASCII) text was put out for another too (CHANGED.CHILDREN besides), its kept box one run of
+// that text alone, moved so and its box made again over the new text as textAgain makes it (the
+// kept one where the text is the same). Gives the index
 // of the first child it leaves to the script, having changed nothing of it.
 //
 // And KRPlaces.movedAlone(el, st, generation, paint): an absolutely placed element `el` under the

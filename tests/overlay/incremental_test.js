@@ -913,10 +913,11 @@
       $("h3").textContent = n % 2 ? "1234567890" : "987654321";
       $("h5").textContent = n % 2 ? "9 87 654" : "12 34 567";
     }), true],
-    ["every label moved five frames running, two damage numbers' texts emptied, a blank and written again after " +
+    ["every label moved five frames running, three damage numbers' texts emptied, blanks and written again after " +
       "being empty", herdMoved(5, 1, 1, (n) => {
       $("h7").textContent = ["5", "", "66", " ", ""][n];
       $("h1").textContent = ["5", "", "", "", "66"][n];
+      $("h9").textContent = ["4", "44", " ", "9", " "][n];
     }), true],
     ["every label moved five frames running, a damage number's text given letters beyond the engine's list from " +
       "the third", herdMoved(5, 1, 1, (n) => {
