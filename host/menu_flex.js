@@ -17,9 +17,9 @@
   const parts = global.KRMenuParts;
   if (!parts || !parts.lines) return; // no lines: the page has no overlay
   const { lenOf, lookOf, lower, pixelsOr } = parts.styles;
-  const { GroupArranged, itemsOf, NO_EDGES, Placed, RowArranged } = parts.boxes;
+  const { Arranged, GroupArranged, itemsOf, NO_EDGES, oneLineOf, Placed, RowArranged, TextEntry } = parts.boxes;
   const { ANY_WIDTH, cellsOf, edges, gapOf, gridCols, hasHeight, hasWidth, isRow, marH, marV, maxW, rowsOf, shrunkAlike,
-    tableWidths, widthRead } = parts.measures;
+    tableWidths, widthRead, wordsOf } = parts.measures;
   const { sameList } = parts.keeping;
   const { arrange, arrangeAtHeight, bottomOf, FLEX_SLACK, lineAgainAt, lineEnd, measure, topOf } = parts.lines;
 
@@ -596,11 +596,15 @@
   const nativeMoved = typeof global.KRPlaces === "object" && typeof global.KRPlaces.moved === "function" ?
     global.KRPlaces.moved : null;
 
+  // What KRPlaces.moved puts a damage number's new text on its line with, as retextLoose does.
+  const RETEXT = Object.freeze([wordsOf, oneLineOf, TextEntry.prototype, Arranged, Arranged.prototype]);
+
   // The boxes abs[k], … of a holder of inner width pw and height ph and borders b, kept or moved
-  // so, placed natively as arrangeAbs and movedLoose place them (KRPlaces.moved): gives the index
-  // of the first it leaves to the script.
+  // so, or made again over a new word on their one line, placed natively as arrangeAbs,
+  // movedLoose and retextLoose place them (KRPlaces.moved): gives the index of the first it
+  // leaves to the script.
   function movedNatively(abs, k, pw, ph, b) {
-    const end = nativeMoved(abs, k, pw, ph, b[0], b[3], ANY_WIDTH);
+    const end = nativeMoved(abs, k, pw, ph, b[0], b[3], ANY_WIDTH, RETEXT);
     if (end >= 0) return end;
     widthRead();
     return -1 - end;

@@ -551,6 +551,9 @@
       if (holds !== box && holder.abs.length > from) box.escaping = holder.abs.slice(from);
     }
     const made = kept !== null && recolours === recoloursBefore && moves === movesBefore && sameBox(kept, box) ? kept : box;
+    // (kept over what it holds made again alike, a label emptied again, its style written again in
+    // its place alone: moved, as above)
+    if (made === kept && (el.__ch & CHANGED.PLACE) !== 0 && unplaced(st) !== st) moveBox(kept, st);
     if (made === box && (kept !== null || el.__before !== undefined)) el.__before = kept;
     if (made === box && kept !== null) {
       box.prev = kept;
@@ -597,7 +600,7 @@
     for (let c = 0; c < children.length; c++) {
       if (natively) {
         const from = c;
-        c = nativeWalked(children, c, el, st, holder, items, generation, paints.count, NO_BOXES);
+        c = nativeWalked(children, c, el, st, holder, items, generation, paints.count, NO_BOXES, TEXT_AGAIN);
         moves += c - from;
         natively = c !== from;
         if (c >= children.length) break;
@@ -688,7 +691,10 @@
     return run;
   }
 
-  // (the walk's moved children moved natively where the host does it, KRPlaces.walked)
+  // (the walk's moved children moved natively where the host does it, KRPlaces.walked, and those
+  // whose text alone was put out for another made again over it there as textAgain makes them,
+  // on these prototypes)
+  const TEXT_AGAIN = Object.freeze([Box.prototype, Run.prototype, TextItem.prototype]);
   const nativeWalked = typeof global.KRPlaces === "object" && typeof global.KRPlaces.walked === "function" ?
     global.KRPlaces.walked : null;
 

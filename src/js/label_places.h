@@ -11,25 +11,34 @@
 
 namespace js {
 
-// Installs KRPlaces.moved(abs, from, pw, ph, top, left, anyWidth): the absolutely placed boxes
+// Installs KRPlaces.moved(abs, from, pw, ph, top, left, anyWidth, retext): the absolutely placed boxes
 // abs[from], abs[from + 1], … of a holder of inner width pw and height ph whose borders are
 // `top` and `left`, each placed again as the overlay's arrangeAbs places it where it is kept as
 // it was (its placing record's style its own) or was placed last with the same layout, with no
 // right and no bottom, shrinking to its content, and only moved since (movedLoose: its left and
 // top plain pixels or none, its width found to hold as arrange's answers kept with it give it,
-// its translate the one its look holds or a plain one read). Gives the index of the first box it
+// its translate the one its look holds or a plain one read), or, where `retext` holds the
+// overlay's [wordsOf, oneLineOf, TextEntry.prototype, Arranged, Arranged.prototype], made again
+// over its new text since it was placed last (a damage number rewritten) and placed as
+// retextLoose places it where that text is one word on the one line of its box before, as high
+// (its word's entry, its run's line and what it was arranged with made as the script makes
+// them). Gives the index of the first box it
 // leaves to the script, having changed nothing of it (abs.length where none), or -1 less that
 // index where a max-content width it took read the width it was asked against (maxW then notes
 // that); `anyWidth` is the script's mark of edges the same against any width.
 //
-// And KRPlaces.walked(children, from, el, st, holder, items, generation, paint, noBoxes): the
+// And KRPlaces.walked(children, from, el, st, holder, items, generation, paint, noBoxes, retext): the
 // children children[from], … of an element `el` styled `st` that the overlay's walk (host/
 // menu_keeping.js) goes through, not made again from nothing, none of its rules asking for a
 // place, each one whose place alone was written (its mark CHANGED.PLACE alone), absolutely placed,
 // kept for `generation` in the style placedStyle keeps for it, moved as the walk moves it: its
 // place put in that style from its inline style's left, top and transform (placeFrom, where each
 // is a text put as it is or not written, and it has no right nor bottom), its box moved in paint
-// `paint` and pushed on holder.abs (a list made for it where that is `noBoxes`). Gives the index
+// `paint` and pushed on holder.abs (a list made for it where that is `noBoxes`); where `retext`
+// holds the overlay's [Box.prototype, Run.prototype, TextItem.prototype], one whose one plain
+// (ASCII) text was put out for another too (CHANGED.CHILDREN besides), its kept box one run of
+// that text alone, moved so and its box made again over the new text as textAgain makes it (the
+// kept one where the text is the same). Gives the index
 // of the first child it leaves to the script, having changed nothing of it.
 //
 // And KRPlaces.movedAlone(el, st, generation, paint): an absolutely placed element `el` under the

@@ -898,6 +898,54 @@
     ["every label moved five frames running, every damage number's text changed in each", herdMoved(5, 1.5, 0.25, (n) => {
       for (const k of [1, 3, 5, 7, 9]) $("h" + k).textContent = String((n * 37 + k * 13) % 1000);
     }), true],
+    // (a damage number whose new text is one word on the one line of its box before, as high, is
+    // put on it natively with the moves; each text below that isn't is left to the script, and is
+    // what the last frame shows, or is kept to it)
+    ["every label moved five frames running, every damage number's text changed in each, one's grown to two words " +
+      "from the third", herdMoved(5, 1.5, 0.25, (n) => {
+      for (const k of [1, 3, 5, 7, 9]) $("h" + k).textContent = String((n * 37 + k * 13) % 1000);
+      if (n >= 2) $("h3").textContent = "12 crit";
+    }), true],
+    ["every label moved five frames running along their holder's right side, two damage numbers' texts a long word " +
+      "and words that wrap there", herdMoved(5, 0.5, 0.5, (n) => {
+      $("h3").style.left = 600 + n + "px";
+      $("h5").style.left = 610 + n + "px";
+      $("h3").textContent = n % 2 ? "1234567890" : "987654321";
+      $("h5").textContent = n % 2 ? "9 87 654" : "12 34 567";
+    }), true],
+    ["every label moved five frames running, three damage numbers' texts emptied, blanks and written again after " +
+      "being empty", herdMoved(5, 1, 1, (n) => {
+      $("h7").textContent = ["5", "", "66", " ", ""][n];
+      $("h1").textContent = ["5", "", "", "", "66"][n];
+      $("h9").textContent = ["4", "44", " ", "9", " "][n];
+    }), true],
+    ["every label moved five frames running, a damage number's text given letters beyond the engine's list from " +
+      "the third", herdMoved(5, 1, 1, (n) => {
+      $("h1").textContent = n >= 2 ? "9\u00e9\u2713" : String(n * 11);
+    }), true],
+    ["every label moved five frames running, one damage number's text changed and recoloured and another's changed " +
+      "and its size written in the fifth", herdMoved(5, 1, 1, (n) => {
+      $("h1").textContent = String(n + 40);
+      $("h9").textContent = String(n + 50);
+      if (n === 4) {
+        $("h1").classList.add("lit");
+        $("h9").style.fontSize = "13px";
+      }
+    }), true],
+    ["every label moved five frames running, a damage number's text changed and its padding written in the fifth",
+      herdMoved(5, 1, 1, (n) => {
+        $("h3").textContent = String(n + 20);
+        if (n === 4) $("h3").style.paddingLeft = "6px";
+      }), true],
+    ["every label moved five frames running, a damage number's text node kept and its text written through it",
+      herdMoved(5, 1, 1, (n) => {
+        $("h3").firstChild.textContent = String(n * 7 + 1);
+        $("h5").textContent = String(n * 3 + 2);
+      }), true],
+    ["every label moved five frames running, a damage number's text changed to a word of a letter alone and to one " +
+      "as wide as before", herdMoved(5, 1, 1, (n) => {
+      $("h5").textContent = ["8", "88", "80", "8", "3"][n];
+    }), true],
     ["every label moved five frames running, a nameplate's name written again as it was in each", herdMoved(5, 0.5, 0.5, () => {
       $("h2").firstChild.textContent = "Orc 2";
     }), true],
