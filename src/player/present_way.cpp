@@ -161,6 +161,13 @@ bool scales_over_window(const PresentFacts& f) {
          render::padded_row_bytes(layout.width) == std::uint64_t{layout.width} * 4 && scales_canvas(f);
 }
 
+// Whether the carried canvas is scaled into its box of a window in the processor's memory with
+// nothing of the overlay under it: the window around the box is the page's colour, written there
+// with the scaled rows, and the layer over the canvas is blended over both.
+bool scales_into_memory(const PresentFacts& f) {
+  return f.window.in_memory && f.layout.under == 0 && scales_canvas(f);
+}
+
 // Whether the layer over the canvas is blended into the window on the processor: the frame is
 // copied (the GPU is one), copies go into the window, and its pixels are four bytes of colour.
 bool lays_on_processor(const PresentFacts& f) {
@@ -185,7 +192,7 @@ PresentWay kept_way(const PresentFacts& f) {
       way.way = Way::layered;
     else if (held_covering(f))
       way.way = Way::laid_over_held;
-    else if (scales_over_window(f))
+    else if (scales_over_window(f) || scales_into_memory(f))
       way.way = Way::laid_over_scaled;
     else if (way.copies_frame)
       way.way = Way::laid_over_frame;
@@ -206,7 +213,8 @@ PresentWay kept_way(const PresentFacts& f) {
 PresentWay present_way(const PresentFacts& f) {
   // Over a carried canvas's pixels the layer is blended with no wait for the GPU's frame: the kept
   // layers then pay for far fewer quads.
-  const bool processor_lays = lays_on_processor(f) && (held_covering(f) || scales_over_window(f));
+  const bool processor_lays =
+      lays_on_processor(f) && (held_covering(f) || scales_over_window(f) || scales_into_memory(f));
   if (keeps(f) && (fills_window(f) || layers_pay(f, processor_lays))) return kept_way(f);
   if (copies_frame(f)) return way_of(Way::copy, std::nullopt, false, true);
   if (scales_canvas(f)) return way_of(Way::scale);

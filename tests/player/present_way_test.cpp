@@ -186,6 +186,20 @@ TEST(PresentWay, EachWayFromItsFacts) {
          f.window.in_memory = true;
        },
        Way::laid_over_held, 1},
+      {"the HUD at the corners over a canvas scaled into a box in part of such a window: laid over it scaled", &hud,
+       2, kEverything, new_canvas,
+       [](PresentFacts& f) {
+         carried(f, 160, 90);
+         f.layout.canvas = CanvasBox{80, 45, 480, 270};
+         f.window.in_memory = true;
+       },
+       Way::laid_over_scaled, 0},
+      {"the same into the GPU's window: scaled, the quads drawn around and over it", &hud, 2, kEverything, new_canvas,
+       [](PresentFacts& f) {
+         carried(f, 160, 90);
+         f.layout.canvas = CanvasBox{80, 45, 480, 270};
+       },
+       Way::scale},
   };
   for (const Row& row : rows) {
     PresentFacts facts = row.page->facts(row.frame);

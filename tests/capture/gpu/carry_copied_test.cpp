@@ -243,6 +243,16 @@ const Step kHudCornersSteps[] = {
     {"the canvas changed again", "(g.fillStyle = 'rgba(255, 0, 0, 0.5)', g.fillRect(0, 20, 64, 10), 0)"},
 };
 
+// The same HUD over a canvas scaled into a box in part of the window, one of its labels beside the
+// box, over the page's colour.
+const std::string hud_beside_box_page =
+    placed_canvas_page(32, 24, 8, 4, 32, 24) +
+    "<style>.hud { position: absolute; left: 1px; top: 1px; padding: 1px; background: rgba(200, 40, 90, 0.6);"
+    " color: #fff; font-size: 6px; } #low { left: 42px; top: 28px; }</style>"
+    "<script>function hud(text) { const d = document.createElement('div'); d.className = 'hud';"
+    " d.textContent = text; document.body.appendChild(d); return d; }"
+    " window.h = hud('score 120'); hud('lv 3').id = 'low';</script>";
+
 TEST(CanvasCarryCopied, AHudAtTheCornersOverANewCanvasIsKeptAsALayer) {
   const auto& steps = kHudCornersSteps;
   const auto red_first = carried_takes(hud_corners_page, steps);
@@ -328,6 +338,8 @@ TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
        64, 36, 0, true, {true}},
       {"a box of parts of pixels", placed_canvas_page(16, 8, 8, 4, 32, 16), std::span(kSteps).first(1), 100, 50, 0,
        true, {false}},
+      {"a HUD beside and over a box in part of the window", hud_beside_box_page, kHudCornersSteps, 128, 72, 4,
+       true, {false, true, true, true}},
       {"a window red first", full_canvas_page, std::span(kSteps).first(2), 64, 36, 0, false, {false, false}},
   };
   for (const Case& c : cases) {
