@@ -694,8 +694,15 @@
         return this.childNodes.map(html).join("");
       },
       function (v) {
+        const text = v === null || v === undefined ? "" : String(v);
+        // (a text of no markup and no character reference is the one text node textContent puts:
+        // a damage number written by innerHTML every frame is put out for another as that puts it)
+        if (text.indexOf("<") < 0 && text.indexOf("&") < 0) {
+          setText.call(this, text);
+          return;
+        }
         emptyOut(this);
-        parseHTML(v === null || v === undefined ? "" : String(v), this);
+        parseHTML(text, this);
       },
     ],
     outerHTML: [

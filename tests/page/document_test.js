@@ -291,6 +291,16 @@
     same([c instanceof HTMLCanvasElement, c.id], [true, "c"], "a canvas tag makes a canvas");
     const deep = fresh("<p><i>1</i></P>2");
     same(kids(deep), ["p", "#2"], "end tags in any case");
+    // (a text of no markup and no character reference is put as textContent puts it)
+    const plain = fresh("<b>x</b>y");
+    const texts = [["12 crit", ["#12 crit"]], ["12 crit", ["#12 crit"]], ["a\r\n b", ["#a\r\n b"]], [7, ["#7"]],
+      ["", []], [" ", ["# "]], [null, []], ["a &amp; b", ["#a & b"]], ["a <i>b</i>", ["#a ", "i"]]];
+    for (const [v, want] of texts) {
+      const before = plain.firstChild;
+      plain.innerHTML = v;
+      same(kids(plain), want, "innerHTML = " + JSON.stringify(v));
+      if (before !== null && plain.firstChild !== null) same(before.parentNode === null && plain.firstChild !== before, true, "a new node");
+    }
   });
 
   test("HTML out", () => {
@@ -354,6 +364,8 @@
       ["className", () => (e.className = "a b"), 1],
       ["textContent", () => (e.textContent = "t"), 1],
       ["innerHTML", () => (e.innerHTML = "<b>x</b>"), 3],
+      ["innerHTML of a text alone", () => (e.innerHTML = "12 crit"), 1],
+      ["innerHTML of the same text again", () => (e.innerHTML = "12 crit"), 0],
       ["style field", () => (e.style.left = "1px"), 1],
       ["removeChild of a stranger", () => e.removeChild(el("p")), 0],
       ["reading", () => [e.innerHTML, e.outerHTML, e.textContent, e.children, e.querySelector("b")], 0],
