@@ -67,15 +67,16 @@ std::optional<double> number_at(JSContext* c, JSValueConst list, std::uint32_t k
 }
 
 // A place property's plain pixels: none where it is not written (has is false), the number where
-// it is plain pixels; false where it is written otherwise (the script reads it its own way).
-bool plain_place(JSContext* c, JSValueConst v, bool& has, double& out) {
+// it is plain pixels or a plain percentage of `basis` (the holder's inner width or height); false
+// where it is written otherwise (the script reads it its own way).
+bool plain_place(JSContext* c, JSValueConst v, double basis, bool& has, double& out) {
   has = false;
   if (JS_IsUndefined(v)) return true;
   if (!JS_IsString(v)) return false;
   std::size_t length = 0;
   const char* text = JS_ToCStringLen(c, &length, v);
   if (text == nullptr) return false;
-  const std::optional<double> number = read_plain_pixels(std::string_view(text, length));
+  const std::optional<double> number = read_plain_place(std::string_view(text, length), basis);
   JS_FreeCString(c, text);
   if (!number) return false;
   has = true;
@@ -181,7 +182,7 @@ void place_loose(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
 // (lineAgainAt, lineOver and oneWordLine's steps): `out` placed with what that writes, or left to
 // the script. Only reads, but for wordsOf's and oneLineOf's calls, which keep what they made.
 void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value at, JSValueConst arranged,
-                 JSValueConst was, double pw, double top, double left, JSValueConst any_width,
+                 JSValueConst was, double pw, double ph, double top, double left, JSValueConst any_width,
                  const RetextParts& parts) {
   if (!JS_IsNull(was) || !JS_IsObject(arranged)) return;
   Value at_st = field(c, at.get(), n, PlaceNames::kSt);
@@ -203,7 +204,7 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   Value tv = field(c, s.get(), n, PlaceNames::kTop);
   bool has_left = false, has_top = false;
   double l = 0, t = 0;
-  if (!plain_place(c, lv.get(), has_left, l) || !plain_place(c, tv.get(), has_top, t)) return;
+  if (!plain_place(c, lv.get(), pw, has_left, l) || !plain_place(c, tv.get(), ph, has_top, t)) return;
   const double avail = pw - (has_left && l != 0 ? l : 0);  // (pw - (left || 0))
   // lineAgainAt's and lineOver's
   Value restyled = field(c, a.get(), n, PlaceNames::kRestyled);
@@ -248,7 +249,7 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   const std::optional<double> p1 = number_at(c, p.get(), 1), p3 = number_at(c, p.get(), 3),
                               b1 = number_at(c, b.get(), 1), b3 = number_at(c, b.get(), 3);
   if (!p1 || !p3 || !b1 || !b3) return;
-  const double ph = *p1 + *p3 + *b1 + *b3;
+  const double edges_w = *p1 + *p3 + *b1 + *b3;
   // oneWordLine's, with its text's and its box's line heights as their looks hold them
   Value item_look = field(c, item_st.get(), n, PlaceNames::kLook);
   if (!JS_IsObject(item_look.get())) return;
@@ -274,8 +275,8 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   JSValue height_value = JS_NewNumber(c, height);
   Value lines(c, JS_Call(c, parts.one_line_of, JS_UNDEFINED, 1, &height_value));
   if (!JS_IsArray(lines.get())) return;
-  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), has_left, l, has_top, t, *m0, *m3, *line_w + ph,
-              *h, top, left);
+  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), has_left, l, has_top, t, *m0, *m3,
+              *line_w + edges_w, *h, top, left);
   if (out.kind != Placing::kPlaced) return;
   Retexted r;
   r.prev = std::move(prev);
@@ -318,7 +319,8 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   if (arranged.is_exception() || was.is_exception()) return out;
   if (!JS_IsStrictEqual(c, arranged.get(), was.get())) {
     if (retext != nullptr) {
-      retexted_of(c, n, out, std::move(a), std::move(at), arranged.get(), was.get(), pw, top, left, any_width, *retext);
+      retexted_of(c, n, out, std::move(a), std::move(at), arranged.get(), was.get(), pw, ph, top, left, any_width,
+                  *retext);
     }
     return out;
   }
@@ -343,7 +345,7 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   Value tv = field(c, s.get(), n, PlaceNames::kTop);
   bool has_left = false, has_top = false;
   double l = 0, t = 0;
-  if (!plain_place(c, lv.get(), has_left, l) || !plain_place(c, tv.get(), has_top, t)) return out;
+  if (!plain_place(c, lv.get(), pw, has_left, l) || !plain_place(c, tv.get(), ph, has_top, t)) return out;
   const std::optional<double> was_avail = number_field(c, was.get(), n, PlaceNames::kAvail);
   if (!was_avail) return out;
   const double avail = pw - (has_left && l != 0 ? l : 0);  // (pw - (left || 0))

@@ -169,6 +169,14 @@ std::optional<double> read_plain_pixels(std::string_view text) {
   return number;
 }
 
+std::optional<double> read_plain_place(std::string_view text, double basis) {
+  if (!text.ends_with('%')) return read_plain_pixels(text);
+  text.remove_suffix(1);
+  const std::optional<double> number = plain_number(text);
+  if (!number || !text.empty()) return std::nullopt;
+  return *number * basis / 100;
+}
+
 std::optional<std::array<double, 4>> read_plain_translates(std::string_view text) {
   std::array<double, 4> out{0, 0, 0, 0};
   skip_blanks(text);

@@ -35,6 +35,11 @@ double rgb_of(const StyleColour& colour);
 // script's Number reads those digits. None for any other text, which the script reads its own way.
 std::optional<double> read_plain_pixels(std::string_view text);
 
+// A place's length as the overlay's script reads it where it is plain: read_plain_pixels's, or a
+// number as that reads one followed by "%", that share of `basis` (times basis over 100, in the
+// script's order). None for any other text.
+std::optional<double> read_plain_place(std::string_view text, double basis);
+
 // A transform of translates alone: blanks, then translate(a), translate(a, b), translatex(a),
 // translatey(a) or translate3d(a, b, z) each followed by blanks, a and b a minus or not, digits
 // with a point and digits or not (or a point and digits) and "px", "%" or nothing, with blanks
