@@ -93,6 +93,16 @@
     e.style.setProperty("--gap", 4);
     same([e.style.getPropertyValue("--gap"), e.style.getPropertyValue("color"), e.style.getPropertyValue("top")], ["4", "red", ""], "reads");
     same([e.style.removeProperty("--gap"), e.style.removeProperty("--gap")], ["4", ""], "remove gives the old value");
+    // The last write of a property shows, whether by its field or by setProperty.
+    e.style.left = "5px";
+    e.style.fontSize = "12px";
+    e.style.setProperty("left", "6px");
+    e.style.setProperty("font-size", "13px");
+    same([e.style.getPropertyValue("left"), e.style.getPropertyValue("font-size"), e.style.cssText.includes("left: 6px;"),
+      e.style.cssText.includes("font-size: 13px;")], ["6px", "13px", true, true], "setProperty after a field");
+    e.style.left = "7px";
+    same([e.style.getPropertyValue("left"), e.style.removeProperty("left"), e.style.getPropertyValue("left"),
+      e.style.cssText.includes("left")], ["7px", "7px", "", false], "a field after setProperty, then removed");
     e.setAttribute("style", "background-color : blue; :bad; margin-top:2px;;  --tint: #fff ");
     same([e.style.backgroundColor, e.style.marginTop, e.style.__p["background-color"], e.style.__p["--tint"]], ["blue", "2px", "blue", "#fff"], "style attribute stored both ways");
     same(getComputedStyle(e), e.style, "computed style is the inline style");
