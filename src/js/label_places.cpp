@@ -677,6 +677,12 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
       continue;
     }
     Value entry = field(c, stored.get(), n, names[k]);
+    // (placeValue's: a place written by setProperty alone, its field not written, is its entry)
+    if (k != 2 && k != 3 && JS_IsUndefined(v.get()) && plain_start(c, entry.get())) {
+      bits |= bit;
+      values[k] = std::move(entry);
+      continue;
+    }
     if (!JS_IsUndefined(v.get()) || (bits & bit) != 0 || !JS_IsUndefined(entry.get())) return std::nullopt;
   }
   Value placed_at = field(c, kept.get(), n, WalkNames::kPlacedAt);
