@@ -541,27 +541,32 @@
   }
 
   // A box placed last by placeAbs with the same layout in a holder of the same inner size and
-  // borders, with no right and no bottom, shrinking to its content (at.loose), and since moved in
-  // its place alone (moveBox: a label moved by its left and top, or by a translate): placed again
-  // as placeAbs places it, its size taken as arrange takes it, without the steps whose answers
-  // hold as they were (its edges, its width and height, its place's other sides); false, with
-  // nothing changed, where it can't be (a right or a bottom written since, or a width available
-  // its content no longer fits).
+  // borders, shrinking to its content and placed by one side of each axis (at.loose), and since
+  // moved in its place alone (moveBox: a label moved by its left and top, its right and bottom,
+  // or by a translate): placed again as placeAbs places it, its size taken as arrange takes it,
+  // without the steps whose answers hold as they were (its edges, its width and height); false,
+  // with nothing changed, where it can't be (both sides of an axis written since, or a width
+  // available its content no longer fits).
   function movedLoose(a, pw, ph, b) {
     const s = a.st;
-    if (s.right !== undefined || s.bottom !== undefined || (a.edgesFor !== pw && a.edgesFor !== ANY_WIDTH)) return false;
+    if (a.edgesFor !== pw && a.edgesFor !== ANY_WIDTH) return false;
     const lv = s.left;
     const tv = s.top;
+    const rv = s.right;
+    const bv = s.bottom;
     const left = lv === undefined ? null : pixelsIn(s, lv, "left", pw);
     const top = tv === undefined ? null : pixelsIn(s, tv, "top", ph);
+    const right = rv === undefined ? null : pixelsIn(s, rv, "right", pw);
+    const bottom = bv === undefined ? null : pixelsIn(s, bv, "bottom", ph);
+    if ((left !== null && right !== null) || (top !== null && bottom !== null)) return false;
     const was = a.arrangedWith;
-    const avail = pw - (left || 0);
+    const avail = pw - (left || 0) - (right || 0);
     // (arrange's answers for a box that shrinks, arranged last with the same inputs but its width
     // available: that width again, or one it comes to the same width in, shrunkAlike)
     if (avail !== was.avail && !shrunkAlike(a, pw, avail, was.avail)) return false;
     a.w = was.w;
     a.h = was.h;
-    placeLoose(a, s, left, top, null, null, pw, ph, b);
+    placeLoose(a, s, left, top, right, bottom, pw, ph, b);
     return true;
   }
 
@@ -575,13 +580,21 @@
   function retextLoose(a, pw, ph, b) {
     const s = a.st;
     const prev = a.prev;
-    if (s.right !== undefined || s.bottom !== undefined || (prev.edgesFor !== pw && prev.edgesFor !== ANY_WIDTH)) return false;
+    if (prev.edgesFor !== pw && prev.edgesFor !== ANY_WIDTH) return false;
     const lv = s.left;
     const tv = s.top;
+    const rv = s.right;
+    const bv = s.bottom;
     const left = lv === undefined ? null : pixelsIn(s, lv, "left", pw);
     const top = tv === undefined ? null : pixelsIn(s, tv, "top", ph);
-    if (!lineAgainAt(a, pw - (left || 0), pw)) return false;
-    placeLoose(a, s, left, top, null, null, pw, ph, b);
+    const right = rv === undefined ? null : pixelsIn(s, rv, "right", pw);
+    const bottom = bv === undefined ? null : pixelsIn(s, bv, "bottom", ph);
+    if ((left !== null && right !== null) || (top !== null && bottom !== null) ||
+        !lineAgainAt(a, pw - (left || 0) - (right || 0), pw)) {
+      return false;
+    }
+    // (a box placed by its right comes where its new width puts it)
+    placeLoose(a, s, left, top, right, bottom, pw, ph, b);
     return true;
   }
 
@@ -628,8 +641,8 @@
   }
 
   // An absolutely placed box arranged and placed in a holder of inner width pw and height ph and
-  // borders b; gives whether it has no right and no bottom and shrinks to its content (movedLoose
-  // may then place it again once moved).
+  // borders b; gives whether it shrinks to its content and is placed by one side of each axis at
+  // most (no height fixed by its top and bottom), so that movedLoose may place it again once moved.
   function placeAbs(a, pw, ph, b) {
     edges(a, pw);
     const s = a.st;
@@ -642,7 +655,7 @@
     arrange(a, pw - (left || 0) - (right || 0), pw, ph, shrink);
     a.hFix = null;
     placeLoose(a, s, left, top, right, bottom, pw, ph, b);
-    return shrink && right === null && bottom === null;
+    return shrink && (top === null || bottom === null);
   }
 
   // ---- What the next scripts take --------------------------------------------------------------------------
