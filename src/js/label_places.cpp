@@ -129,13 +129,54 @@ Value only_element(JSContext* c, JSValueConst list) {
   return Value(c, JS_GetPropertyUint32(c, list, 0));
 }
 
-// Box `a` of style `s` with margins m (top, right and left: m0, m1, m3) and size w x h, its left
-// and top read (has_left, l, has_top, t), placed as placeLoose places it in a holder of borders
-// top and left: `out` placed there, or left where its translate can't be read here.
-void place_loose(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value at, Value s, bool has_left, double l,
-                 bool has_top, double t, double m0, double m3, double w, double h, double top, double left) {
-  double x = has_left ? left + l + m3 : left + m3;
-  double y = has_top ? top + t + m0 : top + m0;
+// A box's place as movedLoose reads it from its style: each side in plain pixels, none where it
+// is not written.
+struct Sides {
+  std::optional<double> left, top, right, bottom;
+};
+
+// Style s's place read as movedLoose reads it (pixelsIn): false where a side is written otherwise
+// than in plain pixels (the script reads it its own way), or where a right or a bottom is written.
+bool sides_of(JSContext* c, const PlaceNames& n, JSValueConst s, Sides& out) {
+  Value right = field(c, s, n, PlaceNames::kRight);
+  Value bottom = field(c, s, n, PlaceNames::kBottom);
+  if (!JS_IsUndefined(right.get()) || !JS_IsUndefined(bottom.get())) return false;
+  Value lv = field(c, s, n, PlaceNames::kLeft);
+  Value tv = field(c, s, n, PlaceNames::kTop);
+  bool has_left = false, has_top = false;
+  double l = 0, t = 0;
+  if (!plain_place(c, lv.get(), has_left, l) || !plain_place(c, tv.get(), has_top, t)) return false;
+  if (has_left) out.left = l;
+  if (has_top) out.top = t;
+  return true;
+}
+
+// The width available to a box placed by `sides` in a holder of inner width pw, as placeAbs
+// works it out (pw - (left || 0) - (right || 0)).
+double avail_of(const Sides& sides, double pw) {
+  const auto or_none = [](const std::optional<double>& side) { return side && *side != 0 ? *side : 0; };
+  return pw - or_none(sides.left) - or_none(sides.right);
+}
+
+// A box's margins (top, right, bottom, left) read from its list m; false where one is not a
+// number.
+bool margins_of(JSContext* c, JSValueConst m, std::array<double, 4>& out) {
+  if (!JS_IsArray(m)) return false;
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    const std::optional<double> v = number_at(c, m, k);
+    if (!v) return false;
+    out[k] = *v;
+  }
+  return true;
+}
+
+// Box `a` of style `s` with margins m and size w x h, placed by `sides`, placed as placeLoose
+// places it in a holder of inner width pw and height ph and borders top and left: `out` placed
+// there, or left where its translate can't be read here.
+void place_loose(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value at, Value s, const Sides& sides,
+                 const std::array<double, 4>& m, double w, double h, double pw, double ph, double top, double left) {
+  double x = sides.left ? left + *sides.left + m[3] : sides.right ? left + pw - *sides.right - w - m[1] : left + m[3];
+  double y = sides.top ? top + *sides.top + m[0] : sides.bottom ? top + ph - *sides.bottom - h - m[2] : top + m[0];
   Value look = field(c, s.get(), n, PlaceNames::kLook);
   if (!JS_IsObject(look.get())) return;
   Value translate = field(c, look.get(), n, PlaceNames::kTranslate);
@@ -181,7 +222,7 @@ void place_loose(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
 // (lineAgainAt, lineOver and oneWordLine's steps): `out` placed with what that writes, or left to
 // the script. Only reads, but for wordsOf's and oneLineOf's calls, which keep what they made.
 void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value at, JSValueConst arranged,
-                 JSValueConst was, double pw, double top, double left, JSValueConst any_width,
+                 JSValueConst was, double pw, double ph, double top, double left, JSValueConst any_width,
                  const RetextParts& parts) {
   if (!JS_IsNull(was) || !JS_IsObject(arranged)) return;
   Value at_st = field(c, at.get(), n, PlaceNames::kSt);
@@ -193,18 +234,12 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   // retextLoose's steps, in its order
   Value s = field(c, a.get(), n, PlaceNames::kSt);
   if (!JS_IsObject(s.get())) return;
-  Value right = field(c, s.get(), n, PlaceNames::kRight);
-  Value bottom = field(c, s.get(), n, PlaceNames::kBottom);
-  if (!JS_IsUndefined(right.get()) || !JS_IsUndefined(bottom.get())) return;
   Value edges_for = field(c, prev.get(), n, PlaceNames::kEdgesFor);
   const std::optional<double> edges_width = number_of(c, edges_for.get());
   if (!(edges_width && *edges_width == pw) && !JS_IsStrictEqual(c, edges_for.get(), any_width)) return;
-  Value lv = field(c, s.get(), n, PlaceNames::kLeft);
-  Value tv = field(c, s.get(), n, PlaceNames::kTop);
-  bool has_left = false, has_top = false;
-  double l = 0, t = 0;
-  if (!plain_place(c, lv.get(), has_left, l) || !plain_place(c, tv.get(), has_top, t)) return;
-  const double avail = pw - (has_left && l != 0 ? l : 0);  // (pw - (left || 0))
+  Sides sides;
+  if (!sides_of(c, n, s.get(), sides)) return;
+  const double avail = avail_of(sides, pw);
   // lineAgainAt's and lineOver's
   Value restyled = field(c, a.get(), n, PlaceNames::kRestyled);
   if (!JS_IsBool(restyled.get()) || JS_ToBool(c, restyled.get())) return;
@@ -248,7 +283,7 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   const std::optional<double> p1 = number_at(c, p.get(), 1), p3 = number_at(c, p.get(), 3),
                               b1 = number_at(c, b.get(), 1), b3 = number_at(c, b.get(), 3);
   if (!p1 || !p3 || !b1 || !b3) return;
-  const double ph = *p1 + *p3 + *b1 + *b3;
+  const double edge_w = *p1 + *p3 + *b1 + *b3;  // (lineOver's ph)
   // oneWordLine's, with its text's and its box's line heights as their looks hold them
   Value item_look = field(c, item_st.get(), n, PlaceNames::kLook);
   if (!JS_IsObject(item_look.get())) return;
@@ -269,13 +304,13 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   Value prev_h = field(c, prev.get(), n, PlaceNames::kH);
   const std::optional<double> h = number_of(c, prev_h.get());
   if (!old_h || *old_h != height || !h) return;
-  const std::optional<double> m0 = number_at(c, m.get(), 0), m3 = number_at(c, m.get(), 3);
-  if (!m0 || !m3) return;
+  std::array<double, 4> margins{};
+  if (!margins_of(c, m.get(), margins)) return;
   JSValue height_value = JS_NewNumber(c, height);
   Value lines(c, JS_Call(c, parts.one_line_of, JS_UNDEFINED, 1, &height_value));
   if (!JS_IsArray(lines.get())) return;
-  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), has_left, l, has_top, t, *m0, *m3, *line_w + ph,
-              *h, top, left);
+  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), sides, margins, *line_w + edge_w, *h, pw, ph, top,
+              left);
   if (out.kind != Placing::kPlaced) return;
   Retexted r;
   r.prev = std::move(prev);
@@ -318,7 +353,8 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   if (arranged.is_exception() || was.is_exception()) return out;
   if (!JS_IsStrictEqual(c, arranged.get(), was.get())) {
     if (retext != nullptr) {
-      retexted_of(c, n, out, std::move(a), std::move(at), arranged.get(), was.get(), pw, top, left, any_width, *retext);
+      retexted_of(c, n, out, std::move(a), std::move(at), arranged.get(), was.get(), pw, ph, top, left, any_width,
+                  *retext);
     }
     return out;
   }
@@ -333,28 +369,19 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   Value loose = field(c, at.get(), n, PlaceNames::kLoose);
   if (!JS_IsBool(loose.get()) || !JS_ToBool(c, loose.get())) return out;
   // movedLoose's steps, in its order
-  Value right = field(c, s.get(), n, PlaceNames::kRight);
-  Value bottom = field(c, s.get(), n, PlaceNames::kBottom);
-  if (!JS_IsUndefined(right.get()) || !JS_IsUndefined(bottom.get())) return out;
   Value edges_for = field(c, a.get(), n, PlaceNames::kEdgesFor);
   const std::optional<double> edges_width = number_of(c, edges_for.get());
   if (!(edges_width && *edges_width == pw) && !JS_IsStrictEqual(c, edges_for.get(), any_width)) return out;
-  Value lv = field(c, s.get(), n, PlaceNames::kLeft);
-  Value tv = field(c, s.get(), n, PlaceNames::kTop);
-  bool has_left = false, has_top = false;
-  double l = 0, t = 0;
-  if (!plain_place(c, lv.get(), has_left, l) || !plain_place(c, tv.get(), has_top, t)) return out;
+  Sides sides;
+  if (!sides_of(c, n, s.get(), sides)) return out;
   const std::optional<double> was_avail = number_field(c, was.get(), n, PlaceNames::kAvail);
   if (!was_avail) return out;
-  const double avail = pw - (has_left && l != 0 ? l : 0);  // (pw - (left || 0))
-  Value m = field(c, a.get(), n, PlaceNames::kM);
-  if (!JS_IsArray(m.get())) return out;
-  const std::optional<double> m0 = number_at(c, m.get(), 0), m1 = number_at(c, m.get(), 1),
-                              m3 = number_at(c, m.get(), 3);
-  if (!m0 || !m1 || !m3) return out;
+  const double avail = avail_of(sides, pw);
+  std::array<double, 4> m{};
+  if (!margins_of(c, field(c, a.get(), n, PlaceNames::kM).get(), m)) return out;
   if (avail != *was_avail) {
     // shrunkAlike, with maxW's and minW's answers as kept for this width alone
-    const double mar = *m1 + *m3;
+    const double mar = m[1] + m[3];
     const std::optional<double> max_for = number_field(c, a.get(), n, PlaceNames::kMaxFor);
     Value max_any = field(c, a.get(), n, PlaceNames::kMaxAny);
     const std::optional<double> most = number_field(c, a.get(), n, PlaceNames::kMaxW);
@@ -372,8 +399,7 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   const std::optional<double> w = number_field(c, was.get(), n, PlaceNames::kW);
   const std::optional<double> h = number_field(c, was.get(), n, PlaceNames::kH);
   if (!w || !h) return out;
-  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), has_left, l, has_top, t, *m0, *m3, *w, *h, top,
-              left);
+  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), sides, m, *w, *h, pw, ph, top, left);
   return out;
 }
 
