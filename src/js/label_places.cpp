@@ -136,19 +136,19 @@ struct Sides {
 };
 
 // Style s's place read as movedLoose reads it (pixelsIn): false where a side is written otherwise
-// than in plain pixels (the script reads it its own way), or where a right or a bottom is written.
+// than in plain pixels (the script reads it its own way), or where both sides of an axis are
+// (the box no longer shrinks, or its height is fixed).
 bool sides_of(JSContext* c, const PlaceNames& n, JSValueConst s, Sides& out) {
-  Value right = field(c, s, n, PlaceNames::kRight);
-  Value bottom = field(c, s, n, PlaceNames::kBottom);
-  if (!JS_IsUndefined(right.get()) || !JS_IsUndefined(bottom.get())) return false;
-  Value lv = field(c, s, n, PlaceNames::kLeft);
-  Value tv = field(c, s, n, PlaceNames::kTop);
-  bool has_left = false, has_top = false;
-  double l = 0, t = 0;
-  if (!plain_place(c, lv.get(), has_left, l) || !plain_place(c, tv.get(), has_top, t)) return false;
-  if (has_left) out.left = l;
-  if (has_top) out.top = t;
-  return true;
+  const std::size_t names[4] = {PlaceNames::kLeft, PlaceNames::kTop, PlaceNames::kRight, PlaceNames::kBottom};
+  std::optional<double>* sides[4] = {&out.left, &out.top, &out.right, &out.bottom};
+  for (std::size_t k = 0; k < 4; ++k) {
+    Value v = field(c, s, n, names[k]);
+    bool has = false;
+    double pixels = 0;
+    if (!plain_place(c, v.get(), has, pixels)) return false;
+    if (has) *sides[k] = pixels;
+  }
+  return !(out.left && out.right) && !(out.top && out.bottom);
 }
 
 // The width available to a box placed by `sides` in a holder of inner width pw, as placeAbs

@@ -14,10 +14,11 @@ namespace js {
 // Installs KRPlaces.moved(abs, from, pw, ph, top, left, anyWidth, retext): the absolutely placed boxes
 // abs[from], abs[from + 1], … of a holder of inner width pw and height ph whose borders are
 // `top` and `left`, each placed again as the overlay's arrangeAbs places it where it is kept as
-// it was (its placing record's style its own) or was placed last with the same layout, with no
-// right and no bottom, shrinking to its content, and only moved since (movedLoose: its left and
-// top plain pixels or none, its width found to hold as arrange's answers kept with it give it,
-// its translate the one its look holds or a plain one read), or, where `retext` holds the
+// it was (its placing record's style its own) or was placed last with the same layout, by one
+// side of each axis at most, shrinking to its content, and only moved since (movedLoose: its left,
+// top, right and bottom plain pixels or none, no two of an axis, its width found to hold as
+// arrange's answers kept with it give it, its translate the one its look holds or a plain one
+// read), or, where `retext` holds the
 // overlay's [wordsOf, oneLineOf, TextEntry.prototype, Arranged, Arranged.prototype], made again
 // over its new text since it was placed last (a damage number rewritten) and placed as
 // retextLoose places it where that text is one word on the one line of its box before, as high
