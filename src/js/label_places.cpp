@@ -531,7 +531,7 @@ struct TextAgain {
 // A child the overlay's walk moves as it is (its place alone written, its style kept over it):
 // what it writes, and where its text alone was put out for another too, its box made again.
 struct Walked {
-  Value child, kept, placed, look, left, top, transform, placed_at;
+  Value child, kept, placed, look, left, top, right, bottom, transform, placed_at;
   double held = 0;
   std::optional<TextAgain> again;
 };
@@ -662,9 +662,9 @@ std::optional<TextAgain> text_again_of(JSContext* c, const WalkNames& n, JSValue
 }
 
 // An absolutely placed element `child` whose kept box is `kept` and style `style`, under the
-// parent's style `st`, as movedAlone moves it (with placeFrom for a place of left, top and
-// transform each a text put as it is or not written, and no right nor bottom); none where it
-// isn't so. Only reads.
+// parent's style `st`, as movedAlone moves it (with placeFrom for a place of left, top, right,
+// bottom and transform each a text put as it is or not written); none where it isn't so. Only
+// reads.
 std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value child, Value kept, JSValueConst style,
                                      JSValueConst st, JSValueConst generation) {
   Value base = field(c, child.get(), n, WalkNames::kUnplaced);
@@ -676,7 +676,7 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
       !JS_IsObject(placed.get()) || !JS_IsStrictEqual(c, placed.get(), style)) {
     return std::nullopt;
   }
-  // placeFrom, its left, top and transform in plain texts and no right nor bottom
+  // placeFrom, its place in plain texts
   Value look = field(c, placed.get(), n, WalkNames::kLook);
   Value inline_style = field(c, child.get(), n, WalkNames::kInline);
   if (!JS_IsObject(look.get()) || !JS_IsObject(inline_style.get())) return std::nullopt;
@@ -694,8 +694,7 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
   for (std::size_t k = 0; k < 5; ++k) {
     const std::uint32_t bit = 1U << k;
     Value v = field(c, inline_style.get(), n, names[k]);
-    // (right and bottom are put by the script alone: the labels moved by them are few)
-    if (k != 2 && k != 3 && plain_start(c, v.get())) {
+    if (plain_start(c, v.get())) {
       bits |= bit;
       values[k] = std::move(v);
       continue;
@@ -712,6 +711,8 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
   out.look = std::move(look);
   out.left = std::move(values[0]);
   out.top = std::move(values[1]);
+  out.right = std::move(values[2]);
+  out.bottom = std::move(values[3]);
   out.transform = std::move(values[4]);
   out.placed_at = std::move(placed_at);
   out.held = bits;
@@ -726,6 +727,8 @@ bool move_alone(JSContext* c, const WalkNames& n, Walked& w, double paint) {
   };
   if ((JS_IsString(w.left.get()) && !set(w.placed.get(), WalkNames::kLeft, w.left.release())) ||
       (JS_IsString(w.top.get()) && !set(w.placed.get(), WalkNames::kTop, w.top.release())) ||
+      (JS_IsString(w.right.get()) && !set(w.placed.get(), WalkNames::kRight, w.right.release())) ||
+      (JS_IsString(w.bottom.get()) && !set(w.placed.get(), WalkNames::kBottom, w.bottom.release())) ||
       (JS_IsString(w.transform.get()) && !set(w.placed.get(), WalkNames::kTransform, w.transform.release())) ||
       !set(w.look.get(), WalkNames::kPlaceNames, JS_NewNumber(c, w.held)) ||
       !set(w.kept.get(), WalkNames::kSt, JS_DupValue(c, w.placed.get())) ||
