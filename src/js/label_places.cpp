@@ -686,8 +686,9 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
     return std::nullopt;
   }
   auto bits = static_cast<std::uint32_t>(*held);
-  // Each place property: a text put as it is, or none written and none held (nothing to do);
-  // else the script puts it its way. (left, top, right, bottom, transform: bits 1, 2, 4, 8, 16)
+  // Each place property: a text put as it is, or none written (not written, or emptied: a label
+  // moved by its right and bottom whose left and top were taken away) and none held (nothing to
+  // do); else the script puts it its way. (left, top, right, bottom, transform: bits 1, 2, 4, 8, 16)
   std::array<Value, 5> values;
   const std::size_t names[5] = {WalkNames::kLeft, WalkNames::kTop, WalkNames::kRight, WalkNames::kBottom,
                                 WalkNames::kTransform};
@@ -699,8 +700,11 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
       values[k] = std::move(v);
       continue;
     }
+    if ((bits & bit) != 0) return std::nullopt;
+    // (placeValue: an empty field hides its entry)
+    if (is_text(c, v.get(), "")) continue;
     Value entry = field(c, stored.get(), n, names[k]);
-    if (!JS_IsUndefined(v.get()) || (bits & bit) != 0 || !JS_IsUndefined(entry.get())) return std::nullopt;
+    if (!JS_IsUndefined(v.get()) || !JS_IsUndefined(entry.get())) return std::nullopt;
   }
   Value placed_at = field(c, kept.get(), n, WalkNames::kPlacedAt);
   if (!JS_IsNull(placed_at.get()) && !JS_IsObject(placed_at.get())) return std::nullopt;
