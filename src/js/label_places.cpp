@@ -143,10 +143,11 @@ bool sides_of(JSContext* c, const PlaceNames& n, JSValueConst s, Sides& out) {
   std::optional<double>* sides[4] = {&out.left, &out.top, &out.right, &out.bottom};
   for (std::size_t k = 0; k < 4; ++k) {
     Value v = field(c, s, n, names[k]);
+    if (JS_IsUndefined(v.get())) continue;
     bool has = false;
     double pixels = 0;
     if (!plain_place(c, v.get(), has, pixels)) return false;
-    if (has) *sides[k] = pixels;
+    *sides[k] = pixels;
   }
   return !(out.left && out.right) && !(out.top && out.bottom);
 }
@@ -695,16 +696,18 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
   for (std::size_t k = 0; k < 5; ++k) {
     const std::uint32_t bit = 1U << k;
     Value v = field(c, inline_style.get(), n, names[k]);
+    if (JS_IsUndefined(v.get())) {
+      Value entry = field(c, stored.get(), n, names[k]);
+      if ((bits & bit) != 0 || !JS_IsUndefined(entry.get())) return std::nullopt;
+      continue;
+    }
     if (plain_start(c, v.get())) {
       bits |= bit;
       values[k] = std::move(v);
       continue;
     }
-    if ((bits & bit) != 0) return std::nullopt;
-    // (placeValue: an empty field hides its entry)
-    if (is_text(c, v.get(), "")) continue;
-    Value entry = field(c, stored.get(), n, names[k]);
-    if (!JS_IsUndefined(v.get()) || !JS_IsUndefined(entry.get())) return std::nullopt;
+    // (placeValue: an emptied field hides its entry)
+    if ((bits & bit) != 0 || !is_text(c, v.get(), "")) return std::nullopt;
   }
   Value placed_at = field(c, kept.get(), n, WalkNames::kPlacedAt);
   if (!JS_IsNull(placed_at.get()) && !JS_IsObject(placed_at.get())) return std::nullopt;
