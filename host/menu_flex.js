@@ -541,30 +541,32 @@
   }
 
   // A box placed last by placeAbs with the same layout in a holder of the same inner size and
-  // borders, with no right and no bottom, shrinking to its content (at.loose), and since moved in
-  // its place alone (moveBox: a label moved by its left and top, or by a translate): placed again
-  // as placeAbs places it, its size taken as arrange takes it, without the steps whose answers
-  // hold as they were (its edges, its width and height, its place's other sides); false, with
-  // nothing changed, where it can't be (a right or a bottom written since, or a width available
-  // its content no longer fits).
+  // borders, shrinking to its content and placed by one side of each axis (at.loose), and since
+  // moved in its place alone (moveBox: a label moved by its left and top, its right and bottom,
+  // or by a translate): placed again as placeAbs places it, its size taken as arrange takes it,
+  // without the steps whose answers hold as they were (its edges, its width and height); false,
+  // with nothing changed, where it can't be (both sides of an axis written since, or a width
+  // available its content no longer fits).
   function movedLoose(a, pw, ph, b) {
     const s = a.st;
-    if (s.right !== undefined || s.bottom !== undefined || (a.edgesFor !== pw && a.edgesFor !== ANY_WIDTH)) return false;
-    // (pixelsOr without its calls where the place is in plain pixels, read natively: every label moved)
+    if (a.edgesFor !== pw && a.edgesFor !== ANY_WIDTH) return false;
     const lv = s.left;
     const tv = s.top;
-    let left = lv === undefined ? null : typeof lv === "string" && plainPixels !== null ? plainPixels(lv) : null;
-    if (left === null && lv !== undefined) left = pixelsOr(s, "left", pw);
-    let top = tv === undefined ? null : typeof tv === "string" && plainPixels !== null ? plainPixels(tv) : null;
-    if (top === null && tv !== undefined) top = pixelsOr(s, "top", ph);
+    const rv = s.right;
+    const bv = s.bottom;
+    const left = lv === undefined ? null : pixelsIn(s, lv, "left", pw);
+    const top = tv === undefined ? null : pixelsIn(s, tv, "top", ph);
+    const right = rv === undefined ? null : pixelsIn(s, rv, "right", pw);
+    const bottom = bv === undefined ? null : pixelsIn(s, bv, "bottom", ph);
+    if ((left !== null && right !== null) || (top !== null && bottom !== null)) return false;
     const was = a.arrangedWith;
-    const avail = pw - (left || 0);
+    const avail = pw - (left || 0) - (right || 0);
     // (arrange's answers for a box that shrinks, arranged last with the same inputs but its width
     // available: that width again, or one it comes to the same width in, shrunkAlike)
     if (avail !== was.avail && !shrunkAlike(a, pw, avail, was.avail)) return false;
     a.w = was.w;
     a.h = was.h;
-    placeLoose(a, s, left, top, b);
+    placeLoose(a, s, left, top, right, bottom, pw, ph, b);
     return true;
   }
 
@@ -578,17 +580,21 @@
   function retextLoose(a, pw, ph, b) {
     const s = a.st;
     const prev = a.prev;
-    if (s.right !== undefined || s.bottom !== undefined || (prev.edgesFor !== pw && prev.edgesFor !== ANY_WIDTH)) return false;
-    // (pixelsOr without its calls where the place is in plain pixels, read natively, as movedLoose
-    // reads it: every damage number written)
+    if (prev.edgesFor !== pw && prev.edgesFor !== ANY_WIDTH) return false;
     const lv = s.left;
     const tv = s.top;
-    let left = lv === undefined ? null : typeof lv === "string" && plainPixels !== null ? plainPixels(lv) : null;
-    if (left === null && lv !== undefined) left = pixelsOr(s, "left", pw);
-    let top = tv === undefined ? null : typeof tv === "string" && plainPixels !== null ? plainPixels(tv) : null;
-    if (top === null && tv !== undefined) top = pixelsOr(s, "top", ph);
-    if (!lineAgainAt(a, pw - (left || 0), pw)) return false;
-    placeLoose(a, s, left, top, b);
+    const rv = s.right;
+    const bv = s.bottom;
+    const left = lv === undefined ? null : pixelsIn(s, lv, "left", pw);
+    const top = tv === undefined ? null : pixelsIn(s, tv, "top", ph);
+    const right = rv === undefined ? null : pixelsIn(s, rv, "right", pw);
+    const bottom = bv === undefined ? null : pixelsIn(s, bv, "bottom", ph);
+    if ((left !== null && right !== null) || (top !== null && bottom !== null) ||
+        !lineAgainAt(a, pw - (left || 0) - (right || 0), pw)) {
+      return false;
+    }
+    // (a box placed by its right comes where its new width puts it)
+    placeLoose(a, s, left, top, right, bottom, pw, ph, b);
     return true;
   }
 
@@ -610,15 +616,22 @@
     return -1 - end;
   }
 
-  // (what pixelsOr reads plain pixels with, read without its call by movedLoose and retextLoose)
+  // A place property of style s written `v` (not undefined) in pixels against `basis`, or null:
+  // pixelsOr without its calls where it is in plain pixels, read natively (every label moved).
+  function pixelsIn(s, v, name, basis) {
+    const n = typeof v === "string" && plainPixels !== null ? plainPixels(v) : null;
+    return n !== null ? n : pixelsOr(s, name, basis);
+  }
+
+  // (what pixelsOr reads plain pixels with, read without its call by pixelsIn)
   const plainPixels = typeof global.KRColours === "object" && typeof global.KRColours.pixels === "function" ?
     global.KRColours.pixels : null;
 
-  // A box of no right and no bottom, arranged, placed by its left and top (null: none) and its
-  // translates in a holder of borders b, as placeAbs places it.
-  function placeLoose(a, s, left, top, b) {
-    a.x = left !== null ? b[3] + left + a.m[3] : b[3] + a.m[3];
-    a.y = top !== null ? b[0] + top + a.m[0] : b[0] + a.m[0];
+  // A box arranged, placed by its left, top, right and bottom (null: none; left over right, top
+  // over bottom) and its translates in a holder of inner width pw and height ph and borders b.
+  function placeLoose(a, s, left, top, right, bottom, pw, ph, b) {
+    a.x = left !== null ? b[3] + left + a.m[3] : right !== null ? b[3] + pw - right - a.w - a.m[1] : b[3] + a.m[3];
+    a.y = top !== null ? b[0] + top + a.m[0] : bottom !== null ? b[0] + ph - bottom - a.h - a.m[2] : b[0] + a.m[0];
     // (translateOf without its calls where its look holds the translates read: every label moved)
     const look = s.__look;
     const t = look !== undefined && look.translate !== null && look.translated === s.transform ? look.translate :
@@ -628,8 +641,8 @@
   }
 
   // An absolutely placed box arranged and placed in a holder of inner width pw and height ph and
-  // borders b; gives whether it has no right and no bottom and shrinks to its content (movedLoose
-  // may then place it again once moved).
+  // borders b; gives whether it shrinks to its content and is placed by one side of each axis at
+  // most (no height fixed by its top and bottom), so that movedLoose may place it again once moved.
   function placeAbs(a, pw, ph, b) {
     edges(a, pw);
     const s = a.st;
@@ -641,16 +654,8 @@
     if (top !== null && bottom !== null && !hasHeight(a)) a.hFix = Math.max(0, ph - top - bottom - marV(a));
     arrange(a, pw - (left || 0) - (right || 0), pw, ph, shrink);
     a.hFix = null;
-    if (left !== null) a.x = b[3] + left + a.m[3];
-    else if (right !== null) a.x = b[3] + pw - right - a.w - a.m[1];
-    else a.x = b[3] + a.m[3];
-    if (top !== null) a.y = b[0] + top + a.m[0];
-    else if (bottom !== null) a.y = b[0] + ph - bottom - a.h - a.m[2];
-    else a.y = b[0] + a.m[0];
-    const t = translateOf(s); // (read by index: taken apart, the list would be walked as an iterator)
-    a.x += t[0] * a.w + t[2];
-    a.y += t[1] * a.h + t[3];
-    return shrink && right === null && bottom === null;
+    placeLoose(a, s, left, top, right, bottom, pw, ph, b);
+    return shrink && (top === null || bottom === null);
   }
 
   // ---- What the next scripts take --------------------------------------------------------------------------

@@ -130,13 +130,56 @@ Value only_element(JSContext* c, JSValueConst list) {
   return Value(c, JS_GetPropertyUint32(c, list, 0));
 }
 
-// Box `a` of style `s` with margins m (top, right and left: m0, m1, m3) and size w x h, its left
-// and top read (has_left, l, has_top, t), placed as placeLoose places it in a holder of borders
-// top and left: `out` placed there, or left where its translate can't be read here.
-void place_loose(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value at, Value s, bool has_left, double l,
-                 bool has_top, double t, double m0, double m3, double w, double h, double top, double left) {
-  double x = has_left ? left + l + m3 : left + m3;
-  double y = has_top ? top + t + m0 : top + m0;
+// A box's place as movedLoose reads it from its style: each side in pixels, none where it is not
+// written.
+struct Sides {
+  std::optional<double> left, top, right, bottom;
+};
+
+// Style s's place read as movedLoose reads it (pixelsIn) in a holder of inner width pw and
+// height ph: false where a side is written otherwise than in plain pixels or a plain percentage
+// (the script reads it its own way), or where both sides of an axis are (the box no longer
+// shrinks, or its height is fixed).
+bool sides_of(JSContext* c, const PlaceNames& n, JSValueConst s, double pw, double ph, Sides& out) {
+  const std::size_t names[4] = {PlaceNames::kLeft, PlaceNames::kTop, PlaceNames::kRight, PlaceNames::kBottom};
+  std::optional<double>* sides[4] = {&out.left, &out.top, &out.right, &out.bottom};
+  for (std::size_t k = 0; k < 4; ++k) {
+    Value v = field(c, s, n, names[k]);
+    if (JS_IsUndefined(v.get())) continue;
+    bool has = false;
+    double pixels = 0;
+    if (!plain_place(c, v.get(), k % 2 == 0 ? pw : ph, has, pixels)) return false;
+    *sides[k] = pixels;
+  }
+  return !(out.left && out.right) && !(out.top && out.bottom);
+}
+
+// The width available to a box placed by `sides` in a holder of inner width pw, as placeAbs
+// works it out (pw - (left || 0) - (right || 0)).
+double avail_of(const Sides& sides, double pw) {
+  const auto or_none = [](const std::optional<double>& side) { return side && *side != 0 ? *side : 0; };
+  return pw - or_none(sides.left) - or_none(sides.right);
+}
+
+// A box's margins (top, right, bottom, left) read from its list m; false where one is not a
+// number.
+bool margins_of(JSContext* c, JSValueConst m, std::array<double, 4>& out) {
+  if (!JS_IsArray(m)) return false;
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    const std::optional<double> v = number_at(c, m, k);
+    if (!v) return false;
+    out[k] = *v;
+  }
+  return true;
+}
+
+// Box `a` of style `s` with margins m and size w x h, placed by `sides`, placed as placeLoose
+// places it in a holder of inner width pw and height ph and borders top and left: `out` placed
+// there, or left where its translate can't be read here.
+void place_loose(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value at, Value s, const Sides& sides,
+                 const std::array<double, 4>& m, double w, double h, double pw, double ph, double top, double left) {
+  double x = sides.left ? left + *sides.left + m[3] : sides.right ? left + pw - *sides.right - w - m[1] : left + m[3];
+  double y = sides.top ? top + *sides.top + m[0] : sides.bottom ? top + ph - *sides.bottom - h - m[2] : top + m[0];
   Value look = field(c, s.get(), n, PlaceNames::kLook);
   if (!JS_IsObject(look.get())) return;
   Value translate = field(c, look.get(), n, PlaceNames::kTranslate);
@@ -194,18 +237,12 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   // retextLoose's steps, in its order
   Value s = field(c, a.get(), n, PlaceNames::kSt);
   if (!JS_IsObject(s.get())) return;
-  Value right = field(c, s.get(), n, PlaceNames::kRight);
-  Value bottom = field(c, s.get(), n, PlaceNames::kBottom);
-  if (!JS_IsUndefined(right.get()) || !JS_IsUndefined(bottom.get())) return;
   Value edges_for = field(c, prev.get(), n, PlaceNames::kEdgesFor);
   const std::optional<double> edges_width = number_of(c, edges_for.get());
   if (!(edges_width && *edges_width == pw) && !JS_IsStrictEqual(c, edges_for.get(), any_width)) return;
-  Value lv = field(c, s.get(), n, PlaceNames::kLeft);
-  Value tv = field(c, s.get(), n, PlaceNames::kTop);
-  bool has_left = false, has_top = false;
-  double l = 0, t = 0;
-  if (!plain_place(c, lv.get(), pw, has_left, l) || !plain_place(c, tv.get(), ph, has_top, t)) return;
-  const double avail = pw - (has_left && l != 0 ? l : 0);  // (pw - (left || 0))
+  Sides sides;
+  if (!sides_of(c, n, s.get(), pw, ph, sides)) return;
+  const double avail = avail_of(sides, pw);
   // lineAgainAt's and lineOver's
   Value restyled = field(c, a.get(), n, PlaceNames::kRestyled);
   if (!JS_IsBool(restyled.get()) || JS_ToBool(c, restyled.get())) return;
@@ -249,7 +286,7 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   const std::optional<double> p1 = number_at(c, p.get(), 1), p3 = number_at(c, p.get(), 3),
                               b1 = number_at(c, b.get(), 1), b3 = number_at(c, b.get(), 3);
   if (!p1 || !p3 || !b1 || !b3) return;
-  const double edges_w = *p1 + *p3 + *b1 + *b3;
+  const double edge_w = *p1 + *p3 + *b1 + *b3;  // (lineOver's ph)
   // oneWordLine's, with its text's and its box's line heights as their looks hold them
   Value item_look = field(c, item_st.get(), n, PlaceNames::kLook);
   if (!JS_IsObject(item_look.get())) return;
@@ -270,13 +307,13 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   Value prev_h = field(c, prev.get(), n, PlaceNames::kH);
   const std::optional<double> h = number_of(c, prev_h.get());
   if (!old_h || *old_h != height || !h) return;
-  const std::optional<double> m0 = number_at(c, m.get(), 0), m3 = number_at(c, m.get(), 3);
-  if (!m0 || !m3) return;
+  std::array<double, 4> margins{};
+  if (!margins_of(c, m.get(), margins)) return;
   JSValue height_value = JS_NewNumber(c, height);
   Value lines(c, JS_Call(c, parts.one_line_of, JS_UNDEFINED, 1, &height_value));
   if (!JS_IsArray(lines.get())) return;
-  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), has_left, l, has_top, t, *m0, *m3,
-              *line_w + edges_w, *h, top, left);
+  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), sides, margins, *line_w + edge_w, *h, pw, ph, top,
+              left);
   if (out.kind != Placing::kPlaced) return;
   Retexted r;
   r.prev = std::move(prev);
@@ -335,28 +372,19 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   Value loose = field(c, at.get(), n, PlaceNames::kLoose);
   if (!JS_IsBool(loose.get()) || !JS_ToBool(c, loose.get())) return out;
   // movedLoose's steps, in its order
-  Value right = field(c, s.get(), n, PlaceNames::kRight);
-  Value bottom = field(c, s.get(), n, PlaceNames::kBottom);
-  if (!JS_IsUndefined(right.get()) || !JS_IsUndefined(bottom.get())) return out;
   Value edges_for = field(c, a.get(), n, PlaceNames::kEdgesFor);
   const std::optional<double> edges_width = number_of(c, edges_for.get());
   if (!(edges_width && *edges_width == pw) && !JS_IsStrictEqual(c, edges_for.get(), any_width)) return out;
-  Value lv = field(c, s.get(), n, PlaceNames::kLeft);
-  Value tv = field(c, s.get(), n, PlaceNames::kTop);
-  bool has_left = false, has_top = false;
-  double l = 0, t = 0;
-  if (!plain_place(c, lv.get(), pw, has_left, l) || !plain_place(c, tv.get(), ph, has_top, t)) return out;
+  Sides sides;
+  if (!sides_of(c, n, s.get(), pw, ph, sides)) return out;
   const std::optional<double> was_avail = number_field(c, was.get(), n, PlaceNames::kAvail);
   if (!was_avail) return out;
-  const double avail = pw - (has_left && l != 0 ? l : 0);  // (pw - (left || 0))
-  Value m = field(c, a.get(), n, PlaceNames::kM);
-  if (!JS_IsArray(m.get())) return out;
-  const std::optional<double> m0 = number_at(c, m.get(), 0), m1 = number_at(c, m.get(), 1),
-                              m3 = number_at(c, m.get(), 3);
-  if (!m0 || !m1 || !m3) return out;
+  const double avail = avail_of(sides, pw);
+  std::array<double, 4> m{};
+  if (!margins_of(c, field(c, a.get(), n, PlaceNames::kM).get(), m)) return out;
   if (avail != *was_avail) {
     // shrunkAlike, with maxW's and minW's answers as kept for this width alone
-    const double mar = *m1 + *m3;
+    const double mar = m[1] + m[3];
     const std::optional<double> max_for = number_field(c, a.get(), n, PlaceNames::kMaxFor);
     Value max_any = field(c, a.get(), n, PlaceNames::kMaxAny);
     const std::optional<double> most = number_field(c, a.get(), n, PlaceNames::kMaxW);
@@ -374,8 +402,7 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   const std::optional<double> w = number_field(c, was.get(), n, PlaceNames::kW);
   const std::optional<double> h = number_field(c, was.get(), n, PlaceNames::kH);
   if (!w || !h) return out;
-  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), has_left, l, has_top, t, *m0, *m3, *w, *h, top,
-              left);
+  place_loose(c, n, out, std::move(a), std::move(at), std::move(s), sides, m, *w, *h, pw, ph, top, left);
   return out;
 }
 
@@ -507,7 +534,7 @@ struct TextAgain {
 // A child the overlay's walk moves as it is (its place alone written, its style kept over it):
 // what it writes, and where its text alone was put out for another too, its box made again.
 struct Walked {
-  Value child, kept, placed, look, left, top, transform, placed_at;
+  Value child, kept, placed, look, left, top, right, bottom, transform, placed_at;
   double held = 0;
   std::optional<TextAgain> again;
 };
@@ -638,9 +665,9 @@ std::optional<TextAgain> text_again_of(JSContext* c, const WalkNames& n, JSValue
 }
 
 // An absolutely placed element `child` whose kept box is `kept` and style `style`, under the
-// parent's style `st`, as movedAlone moves it (with placeFrom for a place of left, top and
-// transform each a text put as it is or not written, and no right nor bottom); none where it
-// isn't so. Only reads.
+// parent's style `st`, as movedAlone moves it (with placeFrom for a place of left, top, right,
+// bottom and transform each a text put as it is or not written); none where it isn't so. Only
+// reads.
 std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value child, Value kept, JSValueConst style,
                                      JSValueConst st, JSValueConst generation) {
   Value base = field(c, child.get(), n, WalkNames::kUnplaced);
@@ -652,7 +679,7 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
       !JS_IsObject(placed.get()) || !JS_IsStrictEqual(c, placed.get(), style)) {
     return std::nullopt;
   }
-  // placeFrom, its left, top and transform in plain texts and no right nor bottom
+  // placeFrom, its place in plain texts
   Value look = field(c, placed.get(), n, WalkNames::kLook);
   Value inline_style = field(c, child.get(), n, WalkNames::kInline);
   if (!JS_IsObject(look.get()) || !JS_IsObject(inline_style.get())) return std::nullopt;
@@ -662,28 +689,33 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
     return std::nullopt;
   }
   auto bits = static_cast<std::uint32_t>(*held);
-  // Each place property: a text put as it is, or none written and none held (nothing to do);
-  // else the script puts it its way. (left, top, right, bottom, transform: bits 1, 2, 4, 8, 16)
+  // Each place property: a text put as it is, or none written (not written, or emptied: a label
+  // moved by its right and bottom whose left and top were taken away) and none held (nothing to
+  // do); else the script puts it its way. (left, top, right, bottom, transform: bits 1, 2, 4, 8, 16)
   std::array<Value, 5> values;
   const std::size_t names[5] = {WalkNames::kLeft, WalkNames::kTop, WalkNames::kRight, WalkNames::kBottom,
                                 WalkNames::kTransform};
   for (std::size_t k = 0; k < 5; ++k) {
     const std::uint32_t bit = 1U << k;
     Value v = field(c, inline_style.get(), n, names[k]);
-    // (right and bottom are put by the script alone: the labels moved by them are few)
-    if (k != 2 && k != 3 && plain_start(c, v.get())) {
+    if (JS_IsUndefined(v.get())) {
+      Value entry = field(c, stored.get(), n, names[k]);
+      // (placeValue's: a place written by setProperty alone, its field not written, is its entry)
+      if (plain_start(c, entry.get())) {
+        bits |= bit;
+        values[k] = std::move(entry);
+        continue;
+      }
+      if ((bits & bit) != 0 || !JS_IsUndefined(entry.get())) return std::nullopt;
+      continue;
+    }
+    if (plain_start(c, v.get())) {
       bits |= bit;
       values[k] = std::move(v);
       continue;
     }
-    Value entry = field(c, stored.get(), n, names[k]);
-    // (placeValue's: a place written by setProperty alone, its field not written, is its entry)
-    if (k != 2 && k != 3 && JS_IsUndefined(v.get()) && plain_start(c, entry.get())) {
-      bits |= bit;
-      values[k] = std::move(entry);
-      continue;
-    }
-    if (!JS_IsUndefined(v.get()) || (bits & bit) != 0 || !JS_IsUndefined(entry.get())) return std::nullopt;
+    // (placeValue: an emptied field hides its entry)
+    if ((bits & bit) != 0 || !is_text(c, v.get(), "")) return std::nullopt;
   }
   Value placed_at = field(c, kept.get(), n, WalkNames::kPlacedAt);
   if (!JS_IsNull(placed_at.get()) && !JS_IsObject(placed_at.get())) return std::nullopt;
@@ -694,6 +726,8 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
   out.look = std::move(look);
   out.left = std::move(values[0]);
   out.top = std::move(values[1]);
+  out.right = std::move(values[2]);
+  out.bottom = std::move(values[3]);
   out.transform = std::move(values[4]);
   out.placed_at = std::move(placed_at);
   out.held = bits;
@@ -708,6 +742,8 @@ bool move_alone(JSContext* c, const WalkNames& n, Walked& w, double paint) {
   };
   if ((JS_IsString(w.left.get()) && !set(w.placed.get(), WalkNames::kLeft, w.left.release())) ||
       (JS_IsString(w.top.get()) && !set(w.placed.get(), WalkNames::kTop, w.top.release())) ||
+      (JS_IsString(w.right.get()) && !set(w.placed.get(), WalkNames::kRight, w.right.release())) ||
+      (JS_IsString(w.bottom.get()) && !set(w.placed.get(), WalkNames::kBottom, w.bottom.release())) ||
       (JS_IsString(w.transform.get()) && !set(w.placed.get(), WalkNames::kTransform, w.transform.release())) ||
       !set(w.look.get(), WalkNames::kPlaceNames, JS_NewNumber(c, w.held)) ||
       !set(w.kept.get(), WalkNames::kSt, JS_DupValue(c, w.placed.get())) ||

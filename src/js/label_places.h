@@ -1,5 +1,5 @@
 // Labels moved every frame moved and placed again natively: a page that moves 150 absolutely
-// placed labels by their left and top each frame has each one's place put in its style, its box
+// placed labels by their sides each frame has each one's place put in its style, its box
 // moved, its place read, its width found to hold and its place summed, steps that cost some tens
 // of thousands of instructions a label in script. Given
 // to the host scripts as the global KRPlaces (not enumerable).
@@ -14,10 +14,11 @@ namespace js {
 // Installs KRPlaces.moved(abs, from, pw, ph, top, left, anyWidth, retext): the absolutely placed boxes
 // abs[from], abs[from + 1], … of a holder of inner width pw and height ph whose borders are
 // `top` and `left`, each placed again as the overlay's arrangeAbs places it where it is kept as
-// it was (its placing record's style its own) or was placed last with the same layout, with no
-// right and no bottom, shrinking to its content, and only moved since (movedLoose: its left and
-// top plain pixels or none, its width found to hold as arrange's answers kept with it give it,
-// its translate the one its look holds or a plain one read), or, where `retext` holds the
+// it was (its placing record's style its own) or was placed last with the same layout, by one
+// side of each axis at most, shrinking to its content, and only moved since (movedLoose: its left,
+// top, right and bottom plain pixels or none, no two of an axis, its width found to hold as
+// arrange's answers kept with it give it, its translate the one its look holds or a plain one
+// read), or, where `retext` holds the
 // overlay's [wordsOf, oneLineOf, TextEntry.prototype, Arranged, Arranged.prototype], made again
 // over its new text since it was placed last (a damage number rewritten) and placed as
 // retextLoose places it where that text is one word on the one line of its box before, as high
@@ -32,8 +33,8 @@ namespace js {
 // menu_keeping.js) goes through, not made again from nothing, none of its rules asking for a
 // place, each one whose place alone was written (its mark CHANGED.PLACE alone), absolutely placed,
 // kept for `generation` in the style placedStyle keeps for it, moved as the walk moves it: its
-// place put in that style from its inline style's left, top and transform (placeFrom, where each
-// is a text put as it is or not written, and it has no right nor bottom), its box moved in paint
+// place put in that style from its inline style's left, top, right, bottom and transform
+// (placeFrom, where each is a text put as it is or not written), its box moved in paint
 // `paint` and pushed on holder.abs (a list made for it where that is `noBoxes`); where `retext`
 // holds the overlay's [Box.prototype, Run.prototype, TextItem.prototype], one whose one plain
 // (ASCII) text was put out for another too (CHANGED.CHILDREN besides), its kept box one run of

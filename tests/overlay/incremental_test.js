@@ -854,11 +854,10 @@
     arrangedAsFromNothing(LABELS_PAGE, LABEL_CASES));
 
   // Many labels moved frame after frame, as a page of nameplates and damage numbers moves them:
-  // from the third frame of moves on, a label moved by its left and top, or by a translate in
-  // pixels, is moved and placed again natively up to the first label that can't be (its place
-  // written otherwise, a right or bottom written, its text changed, hidden, added), which the
-  // script takes,
-  // and the rest again natively. A block and a text before the labels, a label of a padding in
+  // from the third frame of moves on, a label moved by its left and top, its right and bottom, or
+  // by a translate in pixels, is moved and placed again natively up to the first label that can't
+  // be (its place written otherwise, both sides of an axis written, its text changed, hidden,
+  // added), which the script takes, and the rest again natively. A block and a text before the labels, a label of a padding in
   // percentages (its width read against its holder's), and a framed nameplate in a placed box.
   const HERD = '<div id="hd" class="herd"><div style="height: 40px; background: #234"></div> ' +
     Array.from({ length: 8 }, (_, k) => (k % 2 ?
@@ -869,7 +868,8 @@
     '<div id="h8" class="plate framed" style="left: 20px; top: 30px"><span>Elf</span><div class="hp"><div style="width: 40%"></div></div></div>' +
     '<div id="h9" class="tag" style="left: 60px; top: 10px">9</div></div></div>';
   // Every label of the herd still on the page moved by (dx, dy) times n + 1 in frame n (by a
-  // translate in pixels where `by` is "tf"), `more(n)` done after in each.
+  // translate in pixels where `by` is "tf", by its right and bottom, its left and top emptied,
+  // where it is "rb"), `more(n)` done after in each.
   const herdMoved = (frames, dx, dy, more, by) =>
     herdAt(Array.from({ length: frames }, (_, n) => [dx * (n + 1), dy * (n + 1)]), more, by);
   // The same, moved to each of `steps` ([dx, dy] from where they start) in turn.
@@ -887,14 +887,24 @@
       } else if (by === "pc") {
         label.style.left = x / 6.4 + "%";
         label.style.top = y / 3.6 + "%";
-      }
-      else {
+      } else if (by === "rb") {
+        label.style.left = "";
+        label.style.top = "";
+        fromRightBottom(label, x, y);
+      } else {
         label.style.left = x + "px";
         label.style.top = y + "px";
       }
     }
     if (more) more(n);
   }));
+  // A label of the herd placed by its right and bottom where its left and top would put its
+  // corner at (x, y) in the herd (the herd 640 x 320; the holder hc 150 x 80 at 300, 200 in it).
+  const fromRightBottom = (label, x, y) => {
+    const [w, h, left, top] = label.parentNode.id === "hc" ? [150, 80, 300, 200] : [640, 320, 0, 0];
+    label.style.right = w - (x - left) + "px";
+    label.style.bottom = h - (y - top) + "px";
+  };
   const HERD_CASES = [
     ["every label moved five frames running", herdMoved(5, 1.5, -0.75), true],
     ["every label moved five frames running by whole pixels", herdMoved(5, 2, 1), true],
@@ -995,6 +1005,38 @@
     ["every label moved five frames running, one's bottom written in the fourth", herdMoved(5, 1, 1, (n) => {
       if (n === 3) $("h7").style.bottom = "10px";
     }), true],
+    // (a box placed by its right is where its width puts it: a damage number's new text moves it)
+    ["every label moved by its right and bottom five frames running", herdMoved(5, 1.5, -0.75, null, "rb"), true],
+    ["every label moved by its right and bottom five frames running, every damage number's text changed in each",
+      herdMoved(5, 1.5, 0.25, (n) => {
+        for (const k of [1, 3, 5, 7, 9]) $("h" + k).textContent = String((n * 37 + k * 13) % 1000);
+      }, "rb"), true],
+    ["every label moved five frames running, two by their right and bottom in the second and third, a damage " +
+      "number's text changed in each", herdMoved(5, 1, 1, (n) => {
+      $("h5").textContent = String(n * 41 + 7);
+      for (const k of [4, 5]) {
+        const label = $("h" + k);
+        if (n === 1 || n === 2) {
+          fromRightBottom(label, parseFloat(label.style.left), parseFloat(label.style.top));
+          label.style.left = "";
+          label.style.top = "";
+        } else if (n === 3) {
+          label.style.right = "";
+          label.style.bottom = "";
+        }
+      }
+    }), true],
+    ["every label moved by its right and bottom five frames running, one's left written in the third and " +
+      "another's top in the fourth", herdMoved(5, 1, 1, (n) => {
+      if (n === 2) $("h3").style.left = "30px";
+      if (n === 3) $("h4").style.top = "50px";
+    }, "rb"), true],
+    // (near the holder's left side a label placed by its right has its room run short: its width
+    // held by its content's)
+    ["every label moved by its right and bottom five frames running, three near their holder's left side",
+      herdMoved(5, 0.75, 0.5, (n) => {
+        for (const k of [2, 3, 5]) $("h" + k).style.right = 640 - 4 - n * 1.5 - k + "px";
+      }, "rb"), true],
     ["every label moved five frames running, one hidden in the third and shown in the fifth", herdMoved(5, 1, 1, (n) => {
       if (n === 2) $("h4").style.display = "none";
       if (n === 4) $("h4").style.display = "";
