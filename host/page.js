@@ -274,24 +274,38 @@
       const key = String(name);
       stored[key] = String(value);
       stored[DECLARED] = null;
+      // (the property's field, written before, gives way: the last write is what shows)
+      const field = fieldOf(key);
+      if (field !== null && hasOwn(this, field)) delete this[field];
       bump(this.__el, styleMark(key));
     },
     getPropertyValue(name) {
       const key = String(name);
+      // (a field of the property is what shows where there is one: ownDeclarations)
+      const field = fieldOf(key);
+      if (field !== null && hasOwn(this, field)) {
+        const v = this[field];
+        if (typeof v === "string" || typeof v === "number") return String(v);
+      }
       if (key in this.__p) return this.__p[key];
-      if (hasOwn(this, key)) return this[key];
       return "";
     },
     removeProperty(name) {
       const key = String(name);
       const stored = this.__p;
-      const old = key in stored ? stored[key] : "";
+      const old = this.getPropertyValue(key);
       delete stored[key];
+      const field = fieldOf(key);
+      if (field !== null && hasOwn(this, field)) delete this[field];
       stored[DECLARED] = null;
       bump(this.__el, styleMark(key));
       return old;
     },
   };
+  // The script field of a property's CSS name (left, font-size: fontSize); null for a name no
+  // field is kept under (a custom property's, or the style's own __ fields).
+  const fieldOf = (key) =>
+    key.indexOf("-") < 0 ? (key.startsWith("__") ? null : key) : key.startsWith("--") ? null : camel(key);
   // The declarations the overlay read from a style ([name, value, …], host/menu_styles.js's
   // ownDeclarations), kept with its CSS names' entries (a symbol: not one of them) until it is
   // written again.
@@ -694,8 +708,15 @@
         return this.childNodes.map(html).join("");
       },
       function (v) {
+        const text = v === null || v === undefined ? "" : String(v);
+        // (a text of no markup and no character reference is the one text node textContent puts:
+        // a damage number written by innerHTML every frame is put out for another as that puts it)
+        if (text.indexOf("<") < 0 && text.indexOf("&") < 0) {
+          setText.call(this, text);
+          return;
+        }
         emptyOut(this);
-        parseHTML(v === null || v === undefined ? "" : String(v), this);
+        parseHTML(text, this);
       },
     ],
     outerHTML: [

@@ -67,15 +67,16 @@ std::optional<double> number_at(JSContext* c, JSValueConst list, std::uint32_t k
 }
 
 // A place property's plain pixels: none where it is not written (has is false), the number where
-// it is plain pixels; false where it is written otherwise (the script reads it its own way).
-bool plain_place(JSContext* c, JSValueConst v, bool& has, double& out) {
+// it is plain pixels or a plain percentage of `basis` (the holder's inner width or height); false
+// where it is written otherwise (the script reads it its own way).
+bool plain_place(JSContext* c, JSValueConst v, double basis, bool& has, double& out) {
   has = false;
   if (JS_IsUndefined(v)) return true;
   if (!JS_IsString(v)) return false;
   std::size_t length = 0;
   const char* text = JS_ToCStringLen(c, &length, v);
   if (text == nullptr) return false;
-  const std::optional<double> number = read_plain_pixels(std::string_view(text, length));
+  const std::optional<double> number = read_plain_place(std::string_view(text, length), basis);
   JS_FreeCString(c, text);
   if (!number) return false;
   has = true;
@@ -129,16 +130,17 @@ Value only_element(JSContext* c, JSValueConst list) {
   return Value(c, JS_GetPropertyUint32(c, list, 0));
 }
 
-// A box's place as movedLoose reads it from its style: each side in plain pixels, none where it
-// is not written.
+// A box's place as movedLoose reads it from its style: each side in pixels, none where it is not
+// written.
 struct Sides {
   std::optional<double> left, top, right, bottom;
 };
 
-// Style s's place read as movedLoose reads it (pixelsIn): false where a side is written otherwise
-// than in plain pixels (the script reads it its own way), or where both sides of an axis are
-// (the box no longer shrinks, or its height is fixed).
-bool sides_of(JSContext* c, const PlaceNames& n, JSValueConst s, Sides& out) {
+// Style s's place read as movedLoose reads it (pixelsIn) in a holder of inner width pw and
+// height ph: false where a side is written otherwise than in plain pixels or a plain percentage
+// (the script reads it its own way), or where both sides of an axis are (the box no longer
+// shrinks, or its height is fixed).
+bool sides_of(JSContext* c, const PlaceNames& n, JSValueConst s, double pw, double ph, Sides& out) {
   const std::size_t names[4] = {PlaceNames::kLeft, PlaceNames::kTop, PlaceNames::kRight, PlaceNames::kBottom};
   std::optional<double>* sides[4] = {&out.left, &out.top, &out.right, &out.bottom};
   for (std::size_t k = 0; k < 4; ++k) {
@@ -146,7 +148,7 @@ bool sides_of(JSContext* c, const PlaceNames& n, JSValueConst s, Sides& out) {
     if (JS_IsUndefined(v.get())) continue;
     bool has = false;
     double pixels = 0;
-    if (!plain_place(c, v.get(), has, pixels)) return false;
+    if (!plain_place(c, v.get(), k % 2 == 0 ? pw : ph, has, pixels)) return false;
     *sides[k] = pixels;
   }
   return !(out.left && out.right) && !(out.top && out.bottom);
@@ -239,7 +241,7 @@ void retexted_of(JSContext* c, const PlaceNames& n, Placing& out, Value a, Value
   const std::optional<double> edges_width = number_of(c, edges_for.get());
   if (!(edges_width && *edges_width == pw) && !JS_IsStrictEqual(c, edges_for.get(), any_width)) return;
   Sides sides;
-  if (!sides_of(c, n, s.get(), sides)) return;
+  if (!sides_of(c, n, s.get(), pw, ph, sides)) return;
   const double avail = avail_of(sides, pw);
   // lineAgainAt's and lineOver's
   Value restyled = field(c, a.get(), n, PlaceNames::kRestyled);
@@ -374,7 +376,7 @@ Placing placing_of(JSContext* c, const PlaceNames& n, Value a, double pw, double
   const std::optional<double> edges_width = number_of(c, edges_for.get());
   if (!(edges_width && *edges_width == pw) && !JS_IsStrictEqual(c, edges_for.get(), any_width)) return out;
   Sides sides;
-  if (!sides_of(c, n, s.get(), sides)) return out;
+  if (!sides_of(c, n, s.get(), pw, ph, sides)) return out;
   const std::optional<double> was_avail = number_field(c, was.get(), n, PlaceNames::kAvail);
   if (!was_avail) return out;
   const double avail = avail_of(sides, pw);
@@ -698,6 +700,12 @@ std::optional<Walked> moved_alone_of(JSContext* c, const WalkNames& n, Value chi
     Value v = field(c, inline_style.get(), n, names[k]);
     if (JS_IsUndefined(v.get())) {
       Value entry = field(c, stored.get(), n, names[k]);
+      // (placeValue's: a place written by setProperty alone, its field not written, is its entry)
+      if (plain_start(c, entry.get())) {
+        bits |= bit;
+        values[k] = std::move(entry);
+        continue;
+      }
       if ((bits & bit) != 0 || !JS_IsUndefined(entry.get())) return std::nullopt;
       continue;
     }

@@ -169,6 +169,14 @@ std::optional<double> read_plain_pixels(std::string_view text) {
   return number;
 }
 
+std::optional<double> read_plain_place(std::string_view text, double basis) {
+  if (!text.ends_with('%')) return read_plain_pixels(text);
+  text.remove_suffix(1);
+  const std::optional<double> number = plain_number(text);
+  if (!number || !text.empty()) return std::nullopt;
+  return *number * basis / 100;
+}
+
 std::optional<std::array<double, 4>> read_plain_translates(std::string_view text) {
   std::array<double, 4> out{0, 0, 0, 0};
   skip_blanks(text);
@@ -177,13 +185,20 @@ std::optional<std::array<double, 4>> read_plain_translates(std::string_view text
     if (!text.starts_with(kTranslate)) return std::nullopt;
     text.remove_prefix(kTranslate.size());
     int axis = -1;  // both
+    // (translate3d: three lengths, the third its depth, which moves nothing on the page; read here
+    // only where it is pixels or a bare number)
+    int args = 2;
     if (!text.empty() && (text.front() == 'x' || text.front() == 'y')) {
       axis = text.front() == 'x' ? 0 : 1;
       text.remove_prefix(1);
+    } else if (text.starts_with("3d")) {
+      args = 3;
+      text.remove_prefix(2);
     }
     if (text.empty() || text.front() != '(') return std::nullopt;
     text.remove_prefix(1);
-    for (int arg = 0; arg < 2; ++arg) {
+    int read = 0;
+    for (int arg = 0; arg < args; ++arg) {
       skip_blanks(text);
       const std::optional<double> number = plain_number(text);
       if (!number) return std::nullopt;
@@ -196,19 +211,24 @@ std::optional<std::array<double, 4>> read_plain_translates(std::string_view text
         text.remove_prefix(1);
       }
       skip_blanks(text);
+      ++read;
+      if (arg == 2) {
+        if (share) return std::nullopt;
+        break;
+      }
       // (the script's sums: a share over 100, pixels, a length of no unit only where it is 0)
       const int to = axis == 1 || (axis == -1 && arg == 1) ? 1 : 0;
       if (arg == 0 || axis == -1) {
         if (share) out[static_cast<std::size_t>(to)] += *number / 100;
         else if (pixels || *number == 0) out[static_cast<std::size_t>(to) + 2] += *number;
       }
-      if (!text.empty() && text.front() == ',' && arg == 0) {
+      if (!text.empty() && text.front() == ',' && arg + 1 < args) {
         text.remove_prefix(1);
         continue;
       }
       break;
     }
-    if (text.empty() || text.front() != ')') return std::nullopt;
+    if ((args == 3 && read != 3) || text.empty() || text.front() != ')') return std::nullopt;
     text.remove_prefix(1);
     skip_blanks(text);
   }

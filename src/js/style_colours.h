@@ -35,12 +35,18 @@ double rgb_of(const StyleColour& colour);
 // script's Number reads those digits. None for any other text, which the script reads its own way.
 std::optional<double> read_plain_pixels(std::string_view text);
 
-// A transform of translates alone: blanks, then translate(a), translate(a, b), translatex(a) or
-// translatey(a) each followed by blanks, a and b a minus or not, digits with a point and digits
-// or not (or a point and digits) and "px", "%" or nothing, with blanks around them. Their sum as
-// the overlay's script sums them: [share of the width, of the height, pixels across, down], a
-// length of no unit counted only where it is 0 (translatex and translatey read their first
-// length alone). None for any other text, which the script reads its own way.
+// A place's length as the overlay's script reads it where it is plain: read_plain_pixels's, or a
+// number as that reads one followed by "%", that share of `basis` (times basis over 100, in the
+// script's order). None for any other text.
+std::optional<double> read_plain_place(std::string_view text, double basis);
+
+// A transform of translates alone: blanks, then translate(a), translate(a, b), translatex(a),
+// translatey(a) or translate3d(a, b, z) each followed by blanks, a and b a minus or not, digits
+// with a point and digits or not (or a point and digits) and "px", "%" or nothing, with blanks
+// around them (z likewise but not "%"). Their sum as the overlay's script sums them: [share of the
+// width, of the height, pixels across, down], a length of no unit counted only where it is 0
+// (translatex and translatey read their first length alone; a depth moves nothing on the page).
+// None for any other text, which the script reads its own way.
 std::optional<std::array<double, 4>> read_plain_translates(std::string_view text);
 
 // Installs KRColours.usual(text): {r, g, b, a, rgb} (rgb as rgb_of gives it), or null where the

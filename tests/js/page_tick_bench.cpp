@@ -8,8 +8,8 @@
 // item changes size every frame, and with every item's class changed every frame (its colours, and
 // its colours and padding); then 150 labels placed absolutely and moved every frame (damage
 // numbers whose text changes every frame and nameplates written again as they were), their texts
-// written every frame, one in ten a frame and never, and moved by a translate, and framed in a
-// placed box.
+// written every frame, one in ten a frame and never, moved by a translate, by a translate3d and by
+// their right and bottom, their texts written by innerHTML, and framed in a placed box.
 // Prints the first tick, and the mean, the median and the fastest tick of each over many ticks
 // with a fixed clock, the minor page faults the first tick took (memory the system handed the page
 // then, a page at a time) and the time the page took to open. Given a hash of the menu fixture
@@ -121,6 +121,9 @@ int main(int argc, char** argv) {
     for (auto [more, what] : {std::pair{"", "every text written"}, std::pair{"&text=some", "a text in ten written"},
                               std::pair{"&text=none", "no text written"},
                               std::pair{"&by=tf", "every text written, moved by a translate"},
+                              std::pair{"&by=t3d", "every text written, moved by a translate3d"},
+                              std::pair{"&by=rb", "every text written, moved by their right and bottom"},
+                              std::pair{"&set=html", "every text written by innerHTML"},
                               std::pair{"&in=box&framed=1", "every text written, framed, in a placed box"}}) {
       measure(common::format("150 labels moved a frame, {}", what).c_str(), menu_page("labels", 150, more), menu_ticks);
     }

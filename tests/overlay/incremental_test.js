@@ -880,7 +880,14 @@
       const x = 20 + k * 37 + dx + (k % 3) * 0.25;
       const y = 30 + k * 21 + dy;
       if (by === "tf") label.style.transform = `translate(${x}px, ${y}px)` + (k % 2 ? "" : " translate(-50%, -100%)");
-      else if (by === "rb") {
+      else if (by === "t3d") label.style.transform = `translate3d(${x}px, ${y}px, 0)` + (k % 2 ? "" : " translate(-50%, -100%)");
+      else if (by === "prop") {
+        label.style.setProperty("left", x + "px");
+        label.style.setProperty("top", y + "px");
+      } else if (by === "pc") {
+        label.style.left = x / 6.4 + "%";
+        label.style.top = y / 3.6 + "%";
+      } else if (by === "rb") {
         label.style.left = "";
         label.style.top = "";
         fromRightBottom(label, x, y);
@@ -906,6 +913,18 @@
     ["every label moved four frames running by part of a pixel, then by whole pixels, then by part of one again",
       herdAt([[0.5, 0.25], [1.25, 0.75], [2, 1.5], [2.75, 2], [4.75, 5], [5.5, 5.75], [6.25, 6.5]]), true],
     ["every label moved by a translate in pixels five frames running", herdMoved(5, 1.25, 0.5, null, "tf"), true],
+    ["every label moved by setProperty five frames running, one's left written as a field in the third",
+      herdMoved(5, 1, 0.5, (n) => {
+        if (n === 2) $("h4").style.left = "33px";
+      }, "prop"), true],
+    ["every label moved by percentages of its holder five frames running, every damage number's text changed in each",
+      herdMoved(5, 1.5, 0.25, (n) => {
+        for (const k of [1, 3, 5, 7, 9]) $("h" + k).textContent = String((n * 37 + k * 13) % 1000);
+      }, "pc"), true],
+    ["every label moved by a translate3d in pixels five frames running, every damage number's text written by innerHTML",
+      herdMoved(5, 1.25, 0.5, (n) => {
+        for (const k of [1, 3, 5, 7, 9]) $("h" + k).innerHTML = String((n * 37 + k * 13) % 1000);
+      }, "t3d"), true],
     ["every label moved five frames running, every damage number's text changed in each", herdMoved(5, 1.5, 0.25, (n) => {
       for (const k of [1, 3, 5, 7, 9]) $("h" + k).textContent = String((n * 37 + k * 13) % 1000);
     }), true],

@@ -255,6 +255,9 @@
       ["none", null], ["rotate(3deg) translate(1px)", null], ["translate (1px)", null], ["translate(1e2px)", null],
       ["translate(1px, 2px, 3px)", null], ["translate(1em)", null], ["translate(1px", null], ["translatez(1px)", null],
       ["translate(1px)x", null], ["translate()", null], ["translate(.)", null], ["Translate(1px)", null],
+      ["translate3d(12.5px, -3px, 0)", [0, 0, 12.5, -3]], ["translate3d(-50%,-100%,0px) translate(2px)", [-0.5, -1, 2, 0]],
+      [" translate3d( 1px , 2px , -4.5px )", [0, 0, 1, 2]], ["translate3d(1px, 2px)", null], ["translate3d(1px)", null],
+      ["translate3d(1px, 2px, 3%)", null], ["translate3d(1px, 2px, 1em)", null], ["translate3d(1px, 2px, 3px, 4px)", null],
     ];
     for (const [v, want] of transforms) same(KRColours.translates(v), want, v);
     const shadows = [

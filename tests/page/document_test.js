@@ -93,6 +93,16 @@
     e.style.setProperty("--gap", 4);
     same([e.style.getPropertyValue("--gap"), e.style.getPropertyValue("color"), e.style.getPropertyValue("top")], ["4", "red", ""], "reads");
     same([e.style.removeProperty("--gap"), e.style.removeProperty("--gap")], ["4", ""], "remove gives the old value");
+    // The last write of a property shows, whether by its field or by setProperty.
+    e.style.left = "5px";
+    e.style.fontSize = "12px";
+    e.style.setProperty("left", "6px");
+    e.style.setProperty("font-size", "13px");
+    same([e.style.getPropertyValue("left"), e.style.getPropertyValue("font-size"), e.style.cssText.includes("left: 6px;"),
+      e.style.cssText.includes("font-size: 13px;")], ["6px", "13px", true, true], "setProperty after a field");
+    e.style.left = "7px";
+    same([e.style.getPropertyValue("left"), e.style.removeProperty("left"), e.style.getPropertyValue("left"),
+      e.style.cssText.includes("left")], ["7px", "7px", "", false], "a field after setProperty, then removed");
     e.setAttribute("style", "background-color : blue; :bad; margin-top:2px;;  --tint: #fff ");
     same([e.style.backgroundColor, e.style.marginTop, e.style.__p["background-color"], e.style.__p["--tint"]], ["blue", "2px", "blue", "#fff"], "style attribute stored both ways");
     same(getComputedStyle(e), e.style, "computed style is the inline style");
@@ -291,6 +301,16 @@
     same([c instanceof HTMLCanvasElement, c.id], [true, "c"], "a canvas tag makes a canvas");
     const deep = fresh("<p><i>1</i></P>2");
     same(kids(deep), ["p", "#2"], "end tags in any case");
+    // (a text of no markup and no character reference is put as textContent puts it)
+    const plain = fresh("<b>x</b>y");
+    const texts = [["12 crit", ["#12 crit"]], ["12 crit", ["#12 crit"]], ["a\r\n b", ["#a\r\n b"]], [7, ["#7"]],
+      ["", []], [" ", ["# "]], [null, []], ["a &amp; b", ["#a & b"]], ["a <i>b</i>", ["#a ", "i"]]];
+    for (const [v, want] of texts) {
+      const before = plain.firstChild;
+      plain.innerHTML = v;
+      same(kids(plain), want, "innerHTML = " + JSON.stringify(v));
+      if (before !== null && plain.firstChild !== null) same(before.parentNode === null && plain.firstChild !== before, true, "a new node");
+    }
   });
 
   test("HTML out", () => {
@@ -354,6 +374,8 @@
       ["className", () => (e.className = "a b"), 1],
       ["textContent", () => (e.textContent = "t"), 1],
       ["innerHTML", () => (e.innerHTML = "<b>x</b>"), 3],
+      ["innerHTML of a text alone", () => (e.innerHTML = "12 crit"), 1],
+      ["innerHTML of the same text again", () => (e.innerHTML = "12 crit"), 0],
       ["style field", () => (e.style.left = "1px"), 1],
       ["removeChild of a stranger", () => e.removeChild(el("p")), 0],
       ["reading", () => [e.innerHTML, e.outerHTML, e.textContent, e.children, e.querySelector("b")], 0],
