@@ -310,6 +310,8 @@
   // ownDeclarations), kept with its CSS names' entries (a symbol: not one of them) until it is
   // written again.
   const DECLARED = Symbol("declared");
+  // (the declarations writeStyle wrote last, while nothing else has been written: rewriteStyle)
+  const WRITTEN = Symbol("written");
   function Style(el) {
     this.__p = Object.create(null);
     Object.defineProperty(this, "__el", { value: el });
@@ -368,6 +370,7 @@
   // Writes a style's text (its cssText, or its element's style attribute): its declarations are
   // replaced by the text's, and its element is marked in the properties whose values changed.
   function writeStyle(style, text) {
+    if (rewriteStyle(style, text)) return;
     const el = style.__el;
     const stored = style.__p;
     const old = ownDeclarations(style);
@@ -389,12 +392,50 @@
       if (v === "" || prop.toLowerCase() !== prop || digit || declared.includes(prop)) declared = null;
       else declared.push(prop, v);
     }
-    stored[DECLARED] = declared;
+    stored[DECLARED] = stored[WRITTEN] = declared;
     const now = ownDeclarations(style);
     let what = 0;
     for (let k = 0; k < old.length; k += 2) if (valueIn(now, old[k]) !== old[k + 1]) what |= styleMark(old[k]);
     for (let k = 0; k < now.length; k += 2) if (valueIn(old, now[k]) !== now[k + 1]) what |= styleMark(now[k]);
     if (what !== 0) bump(el, what);
+  }
+  // writeStyle where the style holds what the last writeStyle wrote and nothing since (each other
+  // write lets its declarations go), and the text names the same properties in the same order, each
+  // once in lower case with a value: only the values that changed are written, the style's fields
+  // and entries kept (a label moved by its cssText every frame); false, with nothing written, where
+  // it isn't so.
+  function rewriteStyle(style, text) {
+    const stored = style.__p;
+    const old = stored[DECLARED];
+    if (old === null || old === undefined || old !== stored[WRITTEN]) return false;
+    const pieces = text.split(";");
+    const now = [];
+    for (let k = 0; k < pieces.length; k++) {
+      const piece = pieces[k];
+      const colon = piece.indexOf(":");
+      if (colon < 0) {
+        if (piece.trim() === "") continue;
+        return false;
+      }
+      const prop = piece.slice(0, colon).trim();
+      if (prop !== old[now.length]) return false;
+      const v = piece.slice(colon + 1).trim();
+      if (v === "") return false;
+      now.push(prop, v);
+    }
+    if (now.length !== old.length) return false;
+    let what = 0;
+    for (let k = 0; k < now.length; k += 2) {
+      const v = now[k + 1];
+      if (v === old[k + 1]) continue;
+      const prop = now[k];
+      style[prop.indexOf("-") < 0 ? prop : camel(prop)] = v;
+      stored[prop] = v;
+      what |= styleMark(prop);
+    }
+    stored[DECLARED] = stored[WRITTEN] = now;
+    if (what !== 0) bump(style.__el, what);
+    return true;
   }
   // Writes a style's cssText: its element then has a style attribute, empty or not.
   function writeCssText(style, text) {

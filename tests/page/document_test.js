@@ -114,13 +114,33 @@
       ["set", () => (e.style.cssText = "position:absolute;left:10px;top:5px"), "position: absolute; left: 10px; top: 5px;"],
       ["added to", () => (e.style.cssText += "; color : red ;; :bad; width:3px"), "position: absolute; left: 10px; top: 5px; color: red; width: 3px;"],
       ["replaced: the old ones go", () => (e.style.cssText = "top: 1px"), "top: 1px;"],
-      ["a field written after", () => (e.style.left = "4px"), "top: 1px; left: 4px;"],
+      ["written again, the same names", () => (e.style.cssText = "top: 3px"), "top: 3px;"],
+      ["a field written after", () => (e.style.left = "4px"), "top: 3px; left: 4px;"],
       ["by the attribute", () => e.setAttribute("style", "color:red;top:2px"), "color: red; top: 2px;"],
+      ["written again, the same names, one value changed", () => (e.style.cssText = " color: red ; top:3px;"),
+        "color: red; top: 3px;"],
+      ["the same names in another order", () => (e.style.cssText = "top: 4px; color: blue"), "top: 4px; color: blue;"],
+      ["a name more", () => (e.style.cssText = "top: 4px; color: blue; margin-left: 2px"),
+        "top: 4px; color: blue; margin-left: 2px;"],
+      ["a dashed name's value changed", () => (e.style.cssText = "top: 4px; color: blue; margin-left: 3px"),
+        "top: 4px; color: blue; margin-left: 3px;"],
+      ["a name fewer", () => (e.style.cssText = "top: 4px; color: blue"), "top: 4px; color: blue;"],
+      ["a value emptied", () => (e.style.cssText = "top: ; color: blue"), "color: blue;"],
+      ["a name twice", () => (e.style.cssText = "color: red; color: blue"), "color: blue;"],
+      ["written again after", () => (e.style.cssText = "color: red; color: green"), "color: green;"],
       ["emptied", () => (e.style.cssText = ""), ""],
     ];
+    // (a style's fields and entries, which its text is read back from)
+    const own = (style) => Object.keys(style).filter((k) => k !== "__p").map((k) => k + "=" + style[k])
+      .concat(Object.keys(style.__p).map((k) => "-" + k + "=" + style.__p[k])).join(", ");
     for (const [what, write, text] of rows) {
       write();
       same([e.style.cssText, e.getAttribute("style")], [text, text], what);
+      // (a field written keeps no entry; a value emptied keeps its field and entry, empty)
+      if (what === "a field written after" || what === "a value emptied") continue;
+      const fromNothing = el("div");
+      fromNothing.style.cssText = e.getAttribute("style");
+      same(own(e.style), own(fromNothing.style), what + ": its fields and entries");
     }
     e.style.cssText = "left: 1px; color: red";
     same([e.style.left, e.style.getPropertyValue("top"), e.style.getPropertyValue("color"), e.hasAttribute("style")], ["1px", "", "red", true], "its fields and entries");
