@@ -400,30 +400,16 @@
     if (what !== 0) bump(el, what);
   }
   // writeStyle where the style holds what the last writeStyle wrote and nothing since (each other
-  // write lets its declarations go), and the text names the same properties in the same order, each
-  // once in lower case with a value: only the values that changed are written, the style's fields
-  // and entries kept (a label moved by its cssText every frame); false, with nothing written, where
-  // it isn't so.
+  // write lets its declarations go), and the text, in ASCII, names the same properties in the same
+  // order, each once with a value: only the values that changed are written, the style's fields and
+  // entries kept (a label moved by its cssText every frame); false, with nothing written, where it
+  // isn't so.
   function rewriteStyle(style, text) {
     const stored = style.__p;
     const old = stored[DECLARED];
     if (old === null || old === undefined || old !== stored[WRITTEN]) return false;
-    const pieces = text.split(";");
-    const now = [];
-    for (let k = 0; k < pieces.length; k++) {
-      const piece = pieces[k];
-      const colon = piece.indexOf(":");
-      if (colon < 0) {
-        if (piece.trim() === "") continue;
-        return false;
-      }
-      const prop = piece.slice(0, colon).trim();
-      if (prop !== old[now.length]) return false;
-      const v = piece.slice(colon + 1).trim();
-      if (v === "") return false;
-      now.push(prop, v);
-    }
-    if (now.length !== old.length) return false;
+    const now = nativeDeclared !== null ? nativeDeclared(text, old) : null;
+    if (now === null) return false;
     let what = 0;
     for (let k = 0; k < now.length; k += 2) {
       const v = now[k + 1];
@@ -437,6 +423,9 @@
     if (what !== 0) bump(style.__el, what);
     return true;
   }
+  // (a style's text read against the names it held natively, KRColours.declared: rewriteStyle)
+  const nativeDeclared = typeof global.KRColours === "object" && typeof global.KRColours.declared === "function" ?
+    global.KRColours.declared : null;
   // Writes a style's cssText: its element then has a style attribute, empty or not.
   function writeCssText(style, text) {
     writeStyle(style, String(text));

@@ -235,6 +235,43 @@ std::optional<std::array<double, 4>> read_plain_translates(std::string_view text
   return out;
 }
 
+namespace {
+
+// A piece of a style's text with the blanks the script's trim drops at its ends taken off.
+std::string_view trimmed(std::string_view text) {
+  const auto blank = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string_view>> read_declared_values(std::string_view text,
+                                                                  std::span<const std::string_view> names) {
+  if (std::ranges::any_of(text, [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) return std::nullopt;
+  std::vector<std::string_view> values;
+  values.reserve(names.size());
+  while (true) {
+    const std::size_t end = text.find(';');
+    const std::string_view piece = text.substr(0, end);
+    const std::size_t colon = piece.find(':');
+    if (colon == std::string_view::npos) {
+      if (!trimmed(piece).empty()) return std::nullopt;
+    } else {
+      const std::string_view value = trimmed(piece.substr(colon + 1));
+      if (values.size() == names.size() || trimmed(piece.substr(0, colon)) != names[values.size()] || value.empty()) {
+        return std::nullopt;
+      }
+      values.push_back(value);
+    }
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  if (values.size() != names.size()) return std::nullopt;
+  return values;
+}
+
 // What `read` makes of the call's first argument's text, read in place (a native the overlay calls
 // for each label each frame: no copy); null for an argument that isn't a string.
 template <class Read>
@@ -288,6 +325,59 @@ Result<void> install_style_colours(JSContext* ctx) {
     });
   }));
   TRY(set_member(ctx, object.get(), "translates", std::move(translates)));
+  Value declared = TRY(make_native(ctx, "declared", 2, [](Args& a) -> JSValue {
+    JSContext* c = a.ctx();
+    const JSValueConst old = a.at(1);
+    std::int64_t length = 0;
+    if (!JS_IsString(a.at(0)) || !JS_IsArray(old) || JS_GetLength(c, old, &length) < 0 || length % 2 != 0 ||
+        length > 64) {
+      return JS_HasException(c) ? JS_EXCEPTION : JS_NULL;
+    }
+    // (the old names held as texts for as long as they are compared)
+    std::vector<Value> held;
+    std::vector<std::string_view> names;
+    std::vector<const char*> texts;
+    held.reserve(static_cast<std::size_t>(length / 2));
+    const auto free_texts = [&] {
+      for (const char* t : texts) JS_FreeCString(c, t);
+    };
+    for (std::int64_t k = 0; k < length; k += 2) {
+      held.emplace_back(c, JS_GetPropertyUint32(c, old, static_cast<std::uint32_t>(k)));
+      std::size_t size = 0;
+      const char* name = JS_IsString(held.back().get()) ? JS_ToCStringLen(c, &size, held.back().get()) : nullptr;
+      if (name == nullptr) {
+        free_texts();
+        return JS_HasException(c) ? JS_EXCEPTION : JS_NULL;
+      }
+      texts.push_back(name);
+      names.emplace_back(name, size);
+    }
+    std::size_t size = 0;
+    const char* text = JS_ToCStringLen(c, &size, a.at(0));
+    if (text == nullptr) {
+      free_texts();
+      return JS_EXCEPTION;
+    }
+    const std::optional<std::vector<std::string_view>> values = read_declared_values({text, size}, names);
+    free_texts();
+    if (!values) {
+      JS_FreeCString(c, text);
+      return JS_NULL;
+    }
+    std::vector<JSValue> out;
+    out.reserve(values->size() * 2);
+    for (std::size_t k = 0; k < values->size(); ++k) {
+      out.push_back(JS_DupValue(c, held[k].get()));
+      out.push_back(JS_NewStringLen(c, (*values)[k].data(), (*values)[k].size()));
+    }
+    JS_FreeCString(c, text);
+    if (std::ranges::any_of(out, [](JSValueConst v) { return JS_IsException(v); })) {
+      for (const JSValue v : out) JS_FreeValue(c, v);
+      return JS_EXCEPTION;
+    }
+    return JS_NewArrayFrom(c, static_cast<int>(out.size()), out.data());
+  }));
+  TRY(set_member(ctx, object.get(), "declared", std::move(declared)));
   return define_host_global(ctx, "KRColours", std::move(object));
 }
 

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 
@@ -49,11 +51,20 @@ std::optional<double> read_plain_place(std::string_view text, double basis);
 // None for any other text, which the script reads its own way.
 std::optional<std::array<double, 4>> read_plain_translates(std::string_view text);
 
+// The values of a style's text (declarations apart by ";", each a name and a value apart by the
+// first ":", blanks around both dropped, empty pieces passed over) where it declares `names` in
+// that order, each once, with a value that isn't empty: views into `text`. None for any other
+// text, and for one holding a character beyond ASCII (whose blanks the script reads its own way).
+std::optional<std::vector<std::string_view>> read_declared_values(std::string_view text,
+                                                                  std::span<const std::string_view> names);
+
 // Installs KRColours.usual(text): {r, g, b, a, rgb} (rgb as rgb_of gives it), or null where the
 // text is in no usual form; and KRColours.pixels(text): read_plain_pixels's number, or null (a
 // label's place, written every frame, read by a pattern and Number in script costs more than
 // placing it); and KRColours.translates(text): read_plain_translates's four numbers as a list,
-// or null. Fails only with the engine's error text (out of memory).
+// or null; and KRColours.declared(text, old): read_declared_values's values for the names of
+// `old` ([name, value, …]) as a list like it, or null. Fails only with the engine's error text
+// (out of memory).
 Result<void> install_style_colours(JSContext* ctx);
 
 }  // namespace js
