@@ -1,31 +1,11 @@
 // The present on the processor: a carried canvas the processor holds goes into a window's picture
 // in its memory, copied or scaled, with nothing recorded for the GPU.
-#include <algorithm>
 #include <cstring>
 
 #include "player/presenter.h"
+#include "player/processor_around.h"
 
 namespace player {
-namespace {
-
-// The window's pixels outside `box` set to the page's colour, opaque.
-void fill_around(const ProcessorWindow& window, const PixelBox& box, const std::array<std::uint8_t, 3>& colour) {
-  const auto [r, g, b] = colour;
-  const std::uint8_t pixel[4] = {window.blue_first ? b : r, g, window.blue_first ? r : b, 255};
-  std::uint32_t word = 0;
-  std::memcpy(&word, pixel, 4);
-  for (std::uint32_t y = 0; y < window.height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(window.bytes + y * window.stride);
-    if (y < box.top || y >= box.bottom) {
-      std::fill_n(row, window.width, word);
-    } else {
-      std::fill_n(row, box.left, word);
-      std::fill(row + box.right, row + window.width, word);
-    }
-  }
-}
-
-}  // namespace
 
 bool Presenter::present_on_processor(const ProcessorWindow& window, const HandedFrame& frame,
                                      const HandedOverlay& overlay) {
