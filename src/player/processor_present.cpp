@@ -22,6 +22,7 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
   // The canvas into the window: copied where it covers it pixel for pixel, else scaled into its box.
   const std::size_t row = std::size_t{window.width} * 4;
   const auto copy = [&] {
+    around_.forget();
     for (std::uint32_t y = 0; y < window.height; ++y)
       std::memcpy(window.bytes + y * window.stride, frame.pixels.data() + y * row, row);
   };
@@ -29,7 +30,10 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
     const CanvasBox& box = *layout.canvas;
     const PixelBox placed{static_cast<std::uint32_t>(box.x), static_cast<std::uint32_t>(box.y),
                           static_cast<std::uint32_t>(box.x + box.width), static_cast<std::uint32_t>(box.y + box.height)};
-    if (!covers_window(box, window.width, window.height)) fill_around(window, placed, layout.clear);
+    if (covers_window(box, window.width, window.height))
+      around_.forget();
+    else
+      around_.fill(window, placed, layout.clear);
     scaled_.scale_into(frame, layout, {window.bytes + placed.top * window.stride + std::size_t{placed.left} * 4, window.stride});
   };
   const bool held_whole = frame.pixels.size() == row * window.height;
@@ -59,7 +63,11 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
       write_view(layout);
       const KeptDrawing drawing = kept_drawing(format, frame, overlay, {});
       if (!kept_.present_on_processor(window, format, *overlay.state, layout, frame.number, way, overlay.sampling,
-                                      drawing)) return false;
+                                      drawing)) {
+        around_.forget();
+        return false;
+      }
+      around_.laid(kept_.laid_on_processor());
       break;
     }
     default:
