@@ -1,11 +1,19 @@
 #include "bin/window_framebuffer.h"
 
 #include <SDL3/SDL_hints.h>
+#include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_video.h>
 
 #include <cstring>
 
 namespace kestrune {
+namespace {
+
+// The number the player gave a window's picture, kept with the picture: SDL makes a picture anew,
+// with none, when the window's size changes.
+constexpr const char* kPictureNumber = "kestrune.picture_number";
+
+}  // namespace
 
 std::optional<WindowFramebuffer> WindowFramebuffer::open(SDL_Window* window) {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -33,11 +41,21 @@ std::optional<player::ProcessorWindow> WindowFramebuffer::picture() {
     default:
       return std::nullopt;
   }
+  std::uint64_t number = 0;
+  if (const SDL_PropertiesID properties = SDL_GetSurfaceProperties(surface); properties != 0) {
+    const Sint64 kept = SDL_GetNumberProperty(properties, kPictureNumber, 0);
+    if (kept > 0) {
+      number = static_cast<std::uint64_t>(kept);
+    } else if (SDL_SetNumberProperty(properties, kPictureNumber, static_cast<Sint64>(numbered_ + 1))) {
+      number = ++numbered_;
+    }
+  }
   return player::ProcessorWindow{.bytes = static_cast<std::uint8_t*>(surface->pixels),
                                  .stride = static_cast<std::size_t>(surface->pitch),
                                  .width = static_cast<std::uint32_t>(surface->w),
                                  .height = static_cast<std::uint32_t>(surface->h),
-                                 .blue_first = blue_first};
+                                 .blue_first = blue_first,
+                                 .number = number};
 }
 
 bool WindowFramebuffer::show() { return SDL_UpdateWindowSurface(window_); }

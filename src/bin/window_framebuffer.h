@@ -4,6 +4,7 @@
 // the processor drew goes into this picture once and is shown from there.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "player/processor_window.h"
@@ -18,7 +19,8 @@ class WindowFramebuffer {
   // swap chain alone) or keeps no picture of four bytes a pixel for the window.
   static std::optional<WindowFramebuffer> open(SDL_Window* window);
 
-  // The picture to write, of the window's size now (made again after a resize); none where SDL
+  // The picture to write, of the window's size now (made again after a resize), numbered: the
+  // same number while SDL keeps the same picture, a new one for each it makes; none where SDL
   // couldn't make it.
   std::optional<player::ProcessorWindow> picture();
   // Shows what was written; false where SDL couldn't.
@@ -27,6 +29,7 @@ class WindowFramebuffer {
  private:
   explicit WindowFramebuffer(SDL_Window* window) : window_(window) {}
   SDL_Window* window_;
+  std::uint64_t numbered_ = 0;  // the pictures numbered so far
 };
 
 }  // namespace kestrune

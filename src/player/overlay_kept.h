@@ -57,6 +57,8 @@ class KeptOverlay {
                             const SheetSampling& sampling, const KeptDrawing& drawing);
   // Whether the layer over the canvas was last drawn on the processor.
   bool layer_drawn_on_processor() const { return layers_.held(); }
+  // Where present_on_processor blends the layer over the window (a few boxes around its quads).
+  const std::vector<PixelBox>& laid_on_processor() const { return layers_.over_boxes(); }
   // The present went straight into the window, with the canvas's picture `frame` numbers: the
   // kept pictures no longer show what it does.
   void presented_straight(std::uint64_t frame) {

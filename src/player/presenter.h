@@ -13,6 +13,7 @@
 #include "player/overlay_kept.h"
 #include "player/present_box.h"
 #include "player/present_way.h"
+#include "player/processor_around.h"
 #include "player/processor_lay.h"
 #include "player/processor_quads.h"
 #include "player/processor_window.h"
@@ -103,6 +104,7 @@ class Presenter {
   wgpu::BindGroup view_group_;
   wgpu::TextureFormat host_picture_format_ = wgpu::TextureFormat::RGBA8Unorm;
   ScaledCanvas scaled_;  // made where the present copies the canvas
+  ColourAround around_;  // the page's colour around a box the canvas is scaled into on the processor
   PresentWay last_;
 };
 

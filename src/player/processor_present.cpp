@@ -1,31 +1,11 @@
 // The present on the processor: a carried canvas the processor holds goes into a window's picture
 // in its memory, copied or scaled, with nothing recorded for the GPU.
-#include <algorithm>
 #include <cstring>
 
 #include "player/presenter.h"
+#include "player/processor_around.h"
 
 namespace player {
-namespace {
-
-// The window's pixels outside `box` set to the page's colour, opaque.
-void fill_around(const ProcessorWindow& window, const PixelBox& box, const std::array<std::uint8_t, 3>& colour) {
-  const auto [r, g, b] = colour;
-  const std::uint8_t pixel[4] = {window.blue_first ? b : r, g, window.blue_first ? r : b, 255};
-  std::uint32_t word = 0;
-  std::memcpy(&word, pixel, 4);
-  for (std::uint32_t y = 0; y < window.height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(window.bytes + y * window.stride);
-    if (y < box.top || y >= box.bottom) {
-      std::fill_n(row, window.width, word);
-    } else {
-      std::fill_n(row, box.left, word);
-      std::fill(row + box.right, row + window.width, word);
-    }
-  }
-}
-
-}  // namespace
 
 bool Presenter::present_on_processor(const ProcessorWindow& window, const HandedFrame& frame,
                                      const HandedOverlay& overlay) {
@@ -42,6 +22,7 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
   // The canvas into the window: copied where it covers it pixel for pixel, else scaled into its box.
   const std::size_t row = std::size_t{window.width} * 4;
   const auto copy = [&] {
+    around_.forget();
     for (std::uint32_t y = 0; y < window.height; ++y)
       std::memcpy(window.bytes + y * window.stride, frame.pixels.data() + y * row, row);
   };
@@ -49,7 +30,10 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
     const CanvasBox& box = *layout.canvas;
     const PixelBox placed{static_cast<std::uint32_t>(box.x), static_cast<std::uint32_t>(box.y),
                           static_cast<std::uint32_t>(box.x + box.width), static_cast<std::uint32_t>(box.y + box.height)};
-    if (!covers_window(box, window.width, window.height)) fill_around(window, placed, layout.clear);
+    if (covers_window(box, window.width, window.height))
+      around_.forget();
+    else
+      around_.fill(window, placed, layout.clear);
     scaled_.scale_into(frame, layout, {window.bytes + placed.top * window.stride + std::size_t{placed.left} * 4, window.stride});
   };
   const bool held_whole = frame.pixels.size() == row * window.height;
@@ -79,7 +63,11 @@ bool Presenter::present_on_processor(const ProcessorWindow& window, const Handed
       write_view(layout);
       const KeptDrawing drawing = kept_drawing(format, frame, overlay, {});
       if (!kept_.present_on_processor(window, format, *overlay.state, layout, frame.number, way, overlay.sampling,
-                                      drawing)) return false;
+                                      drawing)) {
+        around_.forget();
+        return false;
+      }
+      around_.laid(kept_.laid_on_processor());
       break;
     }
     default:

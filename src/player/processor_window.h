@@ -13,6 +13,9 @@ struct ProcessorWindow {
   std::uint32_t width = 0, height = 0;
   // Four bytes a pixel: blue, green, red and one the display doesn't show; else red first.
   bool blue_first = true;
+  // The picture's own number, the same for as long as it is this memory and nothing but the
+  // present writes it (it then holds what the last present wrote); 0 where that isn't known.
+  std::uint64_t number = 0;
 };
 
 }  // namespace player

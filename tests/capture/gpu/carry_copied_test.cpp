@@ -253,6 +253,16 @@ const std::string hud_beside_box_page =
     " d.textContent = text; document.body.appendChild(d); return d; }"
     " window.h = hud('score 120'); hud('lv 3').id = 'low';</script>";
 
+// The HUD beside the box moved and shortened over a new canvas: where it was, the page's colour
+// shows again.
+const Step kHudMovedSteps[] = {
+    {"the first canvas", "0"},
+    {"the canvas changed", "(g.fillStyle = '#00ff00', g.fillRect(5, 5, 20, 10), 0)"},
+    {"the label beside the box moved", "(g.fillStyle = '#0000ff', g.fillRect(3, 9, 20, 10),"
+                                       " document.getElementById('low').style.left = '48px', 0)"},
+    {"the score shortened", "(g.fillStyle = 'rgba(255, 0, 0, 0.5)', g.fillRect(0, 12, 32, 6), h.textContent = 's 1', 0)"},
+};
+
 TEST(CanvasCarryCopied, AHudAtTheCornersOverANewCanvasIsKeptAsALayer) {
   const auto& steps = kHudCornersSteps;
   const auto red_first = carried_takes(hud_corners_page, steps);
@@ -281,17 +291,24 @@ TEST(CanvasCarryCopied, AHudAtTheCornersOverANewCanvasIsKeptAsALayer) {
 }
 
 // A window's picture in the processor's memory, its rows `padding` bytes longer than its pixels,
-// filled with a mark where nothing is written.
+// filled with a mark where nothing is written; numbered where it is kept from one present to the
+// next.
 struct MemoryWindow {
   std::uint32_t width, height;
   std::size_t stride;
   bool blue_first;
   std::vector<std::uint8_t> bytes;
+  std::uint64_t number = 0;
 
   MemoryWindow(std::uint32_t w, std::uint32_t h, std::size_t padding, bool blue = true)
       : width(w), height(h), stride(std::size_t{w} * 4 + padding), blue_first(blue), bytes(stride * h, 0x5a) {}
   player::ProcessorWindow picture() {
-    return {.bytes = bytes.data(), .stride = stride, .width = width, .height = height, .blue_first = blue_first};
+    return {.bytes = bytes.data(),
+            .stride = stride,
+            .width = width,
+            .height = height,
+            .blue_first = blue_first,
+            .number = number};
   }
   // What it shows, each pixel's three colour bytes in its order, as a window's picture of that
   // order is read back.
@@ -305,7 +322,6 @@ struct MemoryWindow {
     }
     return colours;
   }
-  bool untouched() const { return std::ranges::all_of(bytes, [](std::uint8_t b) { return b == 0x5a; }); }
 };
 
 // A carried canvas presented into a window's picture in the processor's memory shows what the GPU's
@@ -313,7 +329,8 @@ struct MemoryWindow {
 // blended over a new canvas there. Frames it can't present there (a HUD over a still canvas, a box
 // the GPU samples, a window red first) are left to the GPU with nothing written. The pixels the
 // processor present reads are the same the GPU's present, the frame's texture and a shot read in
-// the frames after, whichever went before.
+// the frames after, whichever went before. A window's picture kept from one present to the next
+// (the page's colour around the box written whole only once) shows the same.
 TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
   struct Case {
     const char* what;
@@ -323,6 +340,7 @@ TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
     std::size_t padding;
     bool blue_first;
     std::vector<bool> on_processor;  // for each step
+    bool kept_picture = false;       // one window's picture through the steps, not a new one each
   };
   const Case cases[] = {
       {"the canvas's size, then a HUD over it", full_canvas_page, kSteps, 64, 36, 0, true,
@@ -340,6 +358,8 @@ TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
        true, {false}},
       {"a HUD beside and over a box in part of the window", hud_beside_box_page, kHudCornersSteps, 128, 72, 4,
        true, {false, true, true, true}},
+      {"a HUD moved beside a box, the window's picture kept", hud_beside_box_page, kHudMovedSteps, 128, 72, 4, true,
+       {false, true, true, true}, true},
       {"a window red first", full_canvas_page, std::span(kSteps).first(2), 64, 36, 0, false, {false, false}},
   };
   for (const Case& c : cases) {
@@ -350,12 +370,16 @@ TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
     auto on_processor = copying_renderer(player::CanvasCopies::always, player::OverlayKeeping::always);
     auto drawn = copying_renderer(player::CanvasCopies::never);
     ASSERT_TRUE(on_processor && drawn);
+    MemoryWindow kept(c.window_width, c.window_height, c.padding, c.blue_first);
+    kept.number = 7;
     for (std::size_t k = 0; k < c.steps.size(); ++k) {
       const char* what = c.steps[k].what;
       ASSERT_TRUE(on_processor->draw_frame(blue_first[k])) << what;
       ASSERT_TRUE(drawn->draw_frame(red_first[k])) << what;
       const std::vector<std::uint8_t> expected = laid(*drawn, c.window_width, c.window_height);
-      MemoryWindow window(c.window_width, c.window_height, c.padding, c.blue_first);
+      MemoryWindow fresh(c.window_width, c.window_height, c.padding, c.blue_first);
+      MemoryWindow& window = c.kept_picture ? kept : fresh;
+      const std::vector<std::uint8_t> before = window.bytes;
       const bool presented = on_processor->present_on_processor(window.picture());
       EXPECT_EQ(presented, c.on_processor[k]) << what;
       if (presented) {
@@ -367,7 +391,7 @@ TEST(CanvasCarryCopied, PresentedOnTheProcessorShowsAsDrawn) {
         for (std::uint32_t y = 0; y < c.window_height && c.padding > 0; ++y)
           EXPECT_EQ(window.bytes[y * window.stride + std::size_t{c.window_width} * 4], 0x5a) << what << " row " << y;
       } else {
-        EXPECT_TRUE(window.untouched()) << what;
+        EXPECT_EQ(window.bytes, before) << what;
       }
       // The GPU's present of the same frame after it, then the frame as a shot reads it.
       EXPECT_EQ(laid(*on_processor, c.window_width, c.window_height), expected) << what;
