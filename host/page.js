@@ -180,7 +180,8 @@
   // ---- Nodes ----------------------------------------------------------------------------------------
 
   const hasOwn = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
-  const camel = (name) => name.replace(/-([a-z])/g, (m, c) => c.toUpperCase());
+  // (a name of no dash, most of them, is its own field: no pattern run)
+  const camel = (name) => (name.indexOf("-") < 0 ? name : name.replace(/-([a-z])/g, (m, c) => c.toUpperCase()));
   // (a custom property's name is kept as written; a name in lower case already is kept as it is
   // without the pattern's replace and its closure)
   const dashed = (name) =>
@@ -304,8 +305,7 @@
   };
   // The script field of a property's CSS name (left, font-size: fontSize); null for a name no
   // field is kept under (a custom property's, or the style's own __ fields).
-  const fieldOf = (key) =>
-    key.indexOf("-") < 0 ? (key.startsWith("__") ? null : key) : key.startsWith("--") ? null : camel(key);
+  const fieldOf = (key) => (key.startsWith("__") || key.startsWith("--") ? null : camel(key));
   // The declarations the overlay read from a style ([name, value, …], host/menu_styles.js's
   // ownDeclarations), kept with its CSS names' entries (a symbol: not one of them) until it is
   // written again.
@@ -415,7 +415,7 @@
       const v = now[k + 1];
       if (v === old[k + 1]) continue;
       const prop = now[k];
-      style[prop.indexOf("-") < 0 ? prop : camel(prop)] = v;
+      style[camel(prop)] = v;
       stored[prop] = v;
       what |= styleMark(prop);
     }
