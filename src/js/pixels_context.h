@@ -69,6 +69,13 @@ struct CanvasContext {
   std::size_t charged = 0;
 };
 
+// `held` takes a reference to `value` and lets go of the one it had.
+inline void replace_held(JSContext* ctx, JSValue& held, JSValueConst value) {
+  JSValue old = held;
+  held = JS_DupValue(ctx, value);
+  JS_FreeValue(ctx, old);
+}
+
 // Charges the page's memory (js/page_memory.h) for what the context holds natively beyond what it
 // was charged for: itself, its path's points, its saved states and its clips' masks. False, with
 // the engine's out-of-memory error thrown into the page, when the page memory refuses.

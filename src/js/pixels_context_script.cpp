@@ -33,12 +33,6 @@ constexpr NamedOp kOps[] = {{"source-over", raster::Op::over},
 constexpr std::size_t kMaxSolids = 4096;
 constexpr std::size_t kLongestSolidText = 128;
 
-void replace(JSContext* ctx, JSValue& held, JSValueConst value) {
-  JSValue old = held;
-  held = JS_DupValue(ctx, value);
-  JS_FreeValue(ctx, old);
-}
-
 // The paint of a colour text: from the context's table, else made by the script's
 // `__solid(text)` (premultiplied r, g, b, a as a Float64Array, undefined for no colour). False
 // with the script's exception pending.
@@ -88,7 +82,7 @@ JSValue set_style(JSContext* ctx, JSValueConst self, JSValueConst value) {
     if (!solid) return JS_UNDEFINED;
   }
   DrawStyle& style = c->state.*kStyle;
-  replace(ctx, style.value, value);
+  replace_held(ctx, style.value, value);
   style.solid = solid;
   return JS_UNDEFINED;
 }
@@ -140,7 +134,7 @@ JSValue keep_named(JSContext* ctx, JSValue& kept, JSValueConst value, Take take)
   if (chars == nullptr) return JS_EXCEPTION;
   take(std::string_view(chars, length));
   JS_FreeCString(ctx, chars);
-  replace(ctx, kept, text.get());
+  replace_held(ctx, kept, text.get());
   return JS_UNDEFINED;
 }
 
@@ -452,74 +446,6 @@ const Method kMethods[] = {
     {"clip", 0, clip},
 };
 
-// ---- the state's native part, for the script ----
-
-DrawState copied(JSContext* ctx, const DrawState& s) {
-  DrawState c = s;
-  c.fill.value = JS_DupValue(ctx, s.fill.value);
-  c.stroke.value = JS_DupValue(ctx, s.stroke.value);
-  c.op_text = JS_DupValue(ctx, s.op_text);
-  c.join_text = JS_DupValue(ctx, s.join_text);
-  c.cap_text = JS_DupValue(ctx, s.cap_text);
-  return c;
-}
-
-void release(JSContext* ctx, DrawState& s) {
-  JS_FreeValue(ctx, s.fill.value);
-  JS_FreeValue(ctx, s.stroke.value);
-  JS_FreeValue(ctx, s.op_text);
-  JS_FreeValue(ctx, s.join_text);
-  JS_FreeValue(ctx, s.cap_text);
-}
-
-// A function of KRPixels whose first argument is a context; what it holds more afterwards (a
-// state saved) is charged to the page's memory.
-template <auto kBody>
-JSValue on_context(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
-  CanvasContext* c = argc > 0 ? context_of(argv[0]) : nullptr;
-  if (c == nullptr) return JS_UNDEFINED;
-  kBody(ctx, *c, argc, argv);
-  return charge_growth(ctx, *c) ? JS_UNDEFINED : JS_EXCEPTION;
-}
-
-const Method kFunctions[] = {
-    // save(context): the native state pushed with its transform.
-    {"save", 1,
-     on_context<[](JSContext* ctx, CanvasContext& c, int, JSValueConst*) {
-       DrawState kept = copied(ctx, c.state);
-       kept.m = c.path.transform();
-       c.stack.push_back(kept);
-     }>},
-    // restore(context): the last state saved taken back, its transform with it.
-    {"restore", 1,
-     on_context<[](JSContext* ctx, CanvasContext& c, int, JSValueConst*) {
-       if (c.stack.empty()) return;
-       release(ctx, c.state);
-       c.state = c.stack.back();
-       c.stack.pop_back();
-       c.path.set_transform(c.state.m);
-     }>},
-    // forgetSaved(context): no state saved (a canvas given a new size).
-    {"forgetSaved", 1,
-     on_context<[](JSContext* ctx, CanvasContext& c, int, JSValueConst*) {
-       for (DrawState& s : c.stack) release(ctx, s);
-       c.stack.clear();
-     }>},
-    // store(context, px, W, H, opaque): the pixels drawn into from now on, with no clip; counts a
-    // change.
-    {"store", 5,
-     on_context<[](JSContext* ctx, CanvasContext& c, int, JSValueConst* argv) {
-       replace(ctx, c.store, argv[1]);
-       c.width = side_of(ctx, argv[2]);
-       c.height = side_of(ctx, argv[3]);
-       c.opaque = JS_ToBool(ctx, argv[4]) > 0;
-       c.state.clip.reset();
-       ++c.version;
-     }>},
-    // changed(context): counts a change of the pixels made by the script.
-    {"changed", 1, on_context<[](JSContext*, CanvasContext& c, int, JSValueConst*) { ++c.version; }>},
-};
-
 // defineState(proto): the state properties as accessors of the prototype given.
 JSValue define_state(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
   if (argc < 1 || !JS_IsObject(argv[0])) return JS_ThrowTypeError(ctx, "expected a prototype");
@@ -540,7 +466,6 @@ Result<void> install_context_calls(JSContext* ctx, JSValueConst pixels) {
   if (calls.is_exception()) return std::unexpected(exception_text(ctx));
   for (const Method& m : kMethods) TRY(define_value(ctx, calls.get(), m.name, JS_NewCFunction(ctx, m.function, m.name, m.length)));
   TRY(define_value(ctx, pixels, "contextCalls", calls.release()));
-  for (const Method& f : kFunctions) TRY(define_value(ctx, pixels, f.name, JS_NewCFunction(ctx, f.function, f.name, f.length)));
   return define_value(ctx, pixels, "defineState", JS_NewCFunction(ctx, define_state, "defineState", 1));
 }
 

@@ -12,8 +12,8 @@ namespace js {
 // (fillRect, clearRect, strokeRect, fill, stroke, drawImage), each working on its `this` and doing
 // nothing for any other `this`; defineState(proto), which gives the prototype the state
 // properties (fillStyle, strokeStyle, globalAlpha, globalCompositeOperation, lineWidth,
-// imageSmoothingEnabled, and version, read only); and save, restore, forgetSaved, store and
-// changed, each taking a context first. Fails only with the engine's error text (out of memory).
+// imageSmoothingEnabled, and version, read only). Fails only with the engine's error text (out of
+// memory).
 Result<void> install_context_calls(JSContext* ctx, JSValueConst pixels);
 
 // The composite operation a new context starts with, as its text.

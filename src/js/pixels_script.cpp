@@ -13,6 +13,7 @@
 #include "raster/raster.h"
 #include "js/pixels_context_script.h"
 #include "js/pixels_path_script.h"
+#include "js/pixels_state_script.h"
 #include "js/pixels_values.h"
 
 namespace js {
@@ -149,6 +150,7 @@ Result<void> install_pixels(JSContext* ctx) {
                  Value(ctx, JS_NewFloat64(ctx, static_cast<double>(raster::kFullGradientTable)))));
   TRY(install_path_calls(ctx, object.get()));
   TRY(install_context_calls(ctx, object.get()));
+  TRY(install_state_calls(ctx, object.get()));
   return define_host_global(ctx, "KRPixels", std::move(object));
 }
 
