@@ -1,7 +1,7 @@
 // The 2D drawing context of a page's canvas elements, drawn into a pixel store of its own. The
-// script keeps the rules and the state no drawing call reads; the current path, the drawing calls
-// and the state they read (the styles, globalAlpha, the composite operation, the transform, the
-// line width, smoothing, the clip), with save()'s stack of it, are native, as is the per-pixel work
+// script keeps the rules; the current path, the drawing calls and the state (the styles,
+// globalAlpha, the composite operation, the transform, the line width, smoothing, the clip, the
+// font and text placing as set), with save()'s stack of it, are native, as is the per-pixel work
 // (KRPixels, given by the page host). Pixels are kept as a browser keeps them (8 bits,
 // premultiplied by alpha) and read out as a browser gives them. Nothing here throws for the page's
 // sake: bad numbers draw nothing, bad styles are refused.
@@ -217,21 +217,6 @@
 
   // ---- the context ----
 
-  // The script's part of the state (the native part is kept and saved beside it); m is the
-  // transform the native side holds too, kept here for the calls that read it.
-  function freshState() {
-    return {
-      font: "10px sans-serif", textAlign: "start", textBaseline: "alphabetic", m: [1, 0, 0, 1, 0, 0],
-    };
-  }
-
-  // (a transform is never changed in place, only replaced, so the copy shares it)
-  function copyState(s) {
-    return {
-      font: s.font, textAlign: s.textAlign, textBaseline: s.textBaseline, m: s.m,
-    };
-  }
-
   // The inverse of transform m, or null when it cannot be inverted.
   function invert(m) {
     const det = m[0] * m[3] - m[1] * m[2];
@@ -259,8 +244,6 @@
     self.canvas = canvas;
     // Opaque, as a browser makes a context with alpha false: every pixel keeps alpha 255.
     self.opaque = opaqueAsked(options);
-    self.s = freshState();
-    self.stack = [];
     self.said = {};
     self.fillStyle = BLACK;
     self.strokeStyle = BLACK;
@@ -269,7 +252,7 @@
   }
 
   const proto = C2D.prototype;
-  Object.assign(proto, N.pathCalls, N.contextCalls);
+  Object.assign(proto, N.pathCalls, N.contextCalls, N.stateCalls);
   N.defineState(proto);
   // The path as a list of { pts, closed } in device pixels, for looking into it.
   Object.defineProperty(proto, "path", { get() { return N.subpaths(this); }, configurable: true });
@@ -293,78 +276,24 @@
 
   proto.__resize = function () {
     this.__store();
-    this.__setM([1, 0, 0, 1, 0, 0]);
-    this.stack = [];
+    this.resetTransform();
     N.forgetSaved(this);
     this.beginPath();
   };
 
   // ---- state properties ----
 
-  function prop(name, get, set) {
-    Object.defineProperty(proto, name, { get, set, enumerable: true, configurable: true });
-  }
   // fillStyle, strokeStyle, globalAlpha, globalCompositeOperation, lineWidth, lineJoin, lineCap,
-  // miterLimit and imageSmoothingEnabled are native (N.defineState, above).
-  for (const key of ["font", "textAlign", "textBaseline"]) {
-    prop(key, function () { return this.s[key]; }, function (v) { const t = str(v); if (t !== null) this.s[key] = t; });
-  }
+  // miterLimit, imageSmoothingEnabled, font, textAlign and textBaseline are native (N.defineState,
+  // above).
 
   // ---- transform ----
 
-  // The transform is set here only, so the path's calls take their points through it too.
-  proto.__setM = function (m) {
-    this.s.m = m;
-    N.transform(this, m[0], m[1], m[2], m[3], m[4], m[5]);
-  };
-
-  // The state's script part is saved here, its native part (the transform with it) beside it.
-  proto.save = function () {
-    this.stack.push(copyState(this.s));
-    N.save(this);
-  };
-  proto.restore = function () {
-    if (this.stack.length === 0) return;
-    this.s = this.stack.pop();
-    N.restore(this);
-  };
-
-  function six(args) {
-    for (let i = 0; i < 6; i++) if (!Number.isFinite(args[i])) return null;
-    return args;
-  }
-
-  proto.setTransform = function (a, b, c, d, e, f) {
-    let m;
-    if (arguments.length === 0) {
-      m = [1, 0, 0, 1, 0, 0];
-    } else if (a !== null && typeof a === "object") {
-      const o = a, pick = (k, dflt) => (o[k] === undefined ? dflt : num(o[k]));
-      m = six([pick("a", 1), pick("b", 0), pick("c", 0), pick("d", 1), pick("e", 0), pick("f", 0)]);
-    } else {
-      m = six([num(a), num(b), num(c), num(d), num(e), num(f)]);
-    }
-    if (m) this.__setM(m);
-  };
-  proto.resetTransform = function () { this.__setM([1, 0, 0, 1, 0, 0]); };
-  proto.transform = function (a, b, c, d, e, f) {
-    const n = six([num(a), num(b), num(c), num(d), num(e), num(f)]);
-    if (!n) return;
-    const m = this.s.m;
-    this.__setM([
-      m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1],
-      m[0] * n[2] + m[2] * n[3], m[1] * n[2] + m[3] * n[3],
-      m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5],
-    ]);
-  };
-  proto.translate = function (x, y) { this.transform(1, 0, 0, 1, x, y); };
-  proto.scale = function (x, y) { this.transform(x, 0, 0, y, 0, 0); };
-  proto.rotate = function (r) {
-    const cs = Math.cos(r), sn = Math.sin(r);
-    this.transform(cs, sn, -sn, cs, 0, 0);
-  };
+  // save, restore, translate, rotate, scale, transform, setTransform and resetTransform are native
+  // (N.stateCalls, taken by the prototype above); the path's calls take their points through the
+  // transform natively too.
   proto.getTransform = function () {
-    const m = this.s.m;
+    const m = N.matrix(this);
     return { a: m[0], b: m[1], c: m[2], d: m[3], e: m[4], f: m[5] };
   };
 
@@ -410,7 +339,7 @@
   proto.__paint = function (style) {
     if (typeof style === "string") return solidOf(style) || solidOf(BLACK);
     if (style instanceof Gradient) {
-      const inv = invert(this.s.m);
+      const inv = invert(N.matrix(this));
       if (!inv) return null;
       if (!style.table) style.table = buildTable(style.stops);
       const n = style.nums;
@@ -425,7 +354,7 @@
       return { kind: 2, num: new Float64Array(inv.concat(n)), data: style.table };
     }
     if (style instanceof Pattern) {
-      const inv = invert(this.s.m);
+      const inv = invert(N.matrix(this));
       if (!inv) return null;
       const src = style.source && style.source.__ctx;
       if (!(src instanceof C2D) || src.W === 0 || src.H === 0) return solidPaint(0, 0, 0, 0);
@@ -523,7 +452,7 @@
   proto.fillText = function () { note(this, NOTE_TEXT); };
   proto.strokeText = function () { note(this, NOTE_TEXT); };
   proto.measureText = function (t) {
-    const px = fontPixels(this.s.font);
+    const px = fontPixels(this.font);
     return {
       width: Array.from(str(t) || "").length * px * 0.6,
       actualBoundingBoxAscent: px * 0.8,

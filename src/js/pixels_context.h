@@ -2,7 +2,8 @@
 // pixels_context_script.cpp works on it). It holds what every drawing call reads, so a fillRect or
 // a colour fillStyle costs the page one native call: the current path and its transform, the fill
 // and stroke styles with the paints of colour texts, globalAlpha, the composite operation, the line
-// width, joins, caps and miter limit, smoothing, the clip, the pixel store and the count of changes, and the stack save() pushes them on.
+// width, joins, caps and miter limit, smoothing, the font and text placing as set, the clip, the
+// pixel store and the count of changes, and the stack save() pushes them on.
 // The values it holds are marked for the engine's collector and freed with the object.
 #pragma once
 
@@ -41,6 +42,8 @@ struct DrawState {
   raster::Cap cap = raster::Cap::butt;
   double miter_limit = 10;
   bool smooth = true;
+  // font, textAlign and textBaseline as set (kept and saved; no text is drawn by them)
+  std::array<JSValue, 3> texts{JS_UNDEFINED, JS_UNDEFINED, JS_UNDEFINED};
   std::array<double, 6> m{1, 0, 0, 1, 0, 0};  // the transform when saved (the path holds the current one)
   // What clip() left drawable (none: the whole store), shared by the states saved with it.
   std::shared_ptr<const raster::Clip> clip;
@@ -93,6 +96,7 @@ void each_held_value(CanvasContext& c, Visit visit) {
     visit(s.op_text);
     visit(s.join_text);
     visit(s.cap_text);
+    for (JSValue& text : s.texts) visit(text);
   };
   state_values(c.state);
   for (DrawState& s : c.stack) state_values(s);

@@ -193,6 +193,26 @@ JSValue set_smoothing(JSContext* ctx, JSValueConst self, JSValueConst value) {
   return JS_UNDEFINED;
 }
 
+// font, textAlign and textBaseline, by their place in DrawState::texts: any value's text is kept,
+// a value whose text throws is refused.
+constexpr std::array<std::string_view, 3> kFirstTexts{"10px sans-serif", "start", "alphabetic"};
+
+template <std::size_t kText>
+JSValue get_text(JSContext* ctx, JSValueConst self) {
+  CanvasContext* c = context_of(self);
+  return c == nullptr ? JS_UNDEFINED : JS_DupValue(ctx, c->state.texts[kText]);
+}
+
+template <std::size_t kText>
+JSValue set_text(JSContext* ctx, JSValueConst self, JSValueConst value) {
+  CanvasContext* c = context_of(self);
+  if (c == nullptr) return JS_UNDEFINED;
+  Value text(ctx, JS_ToString(ctx, value));
+  if (text.is_exception()) return drop_catchable(ctx) ? JS_UNDEFINED : JS_EXCEPTION;
+  replace_held(ctx, c->state.texts[kText], text.get());
+  return JS_UNDEFINED;
+}
+
 // Counts every change of the pixels (drawing, putImageData, clearRect, a new size), so the
 // capture can tell a picture that changed from one that did not.
 JSValue get_version(JSContext* ctx, JSValueConst self) {
@@ -213,6 +233,9 @@ const JSCFunctionListEntry kStateProperties[] = {
     JS_CGETSET_DEF2("miterLimit", get_number<&DrawState::miter_limit>, (set_number<&DrawState::miter_limit, line_width_taken>),
                     kMember),
     JS_CGETSET_DEF2("imageSmoothingEnabled", get_smoothing, set_smoothing, kMember),
+    JS_CGETSET_DEF2("font", get_text<0>, set_text<0>, kMember),
+    JS_CGETSET_DEF2("textAlign", get_text<1>, set_text<1>, kMember),
+    JS_CGETSET_DEF2("textBaseline", get_text<2>, set_text<2>, kMember),
     JS_CGETSET_DEF2("version", get_version, nullptr, kMember),
 };
 
@@ -458,6 +481,12 @@ JSValue define_state(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv)
 JSValue new_operation_text(JSContext* ctx) { return JS_NewStringLen(ctx, kOps[0].name.data(), kOps[0].name.size()); }
 
 JSValue new_join_text(JSContext* ctx) { return JS_NewStringLen(ctx, kLineNames[0].name.data(), kLineNames[0].name.size()); }
+
+std::array<JSValue, 3> new_texts(JSContext* ctx) {
+  std::array<JSValue, 3> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = JS_NewStringLen(ctx, kFirstTexts[i].data(), kFirstTexts[i].size());
+  return texts;
+}
 
 JSValue new_cap_text(JSContext* ctx) { return JS_NewStringLen(ctx, kLineNames[3].name.data(), kLineNames[3].name.size()); }
 

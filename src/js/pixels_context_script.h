@@ -4,6 +4,8 @@
 
 #include <qjs/quickjs.h>
 
+#include <array>
+
 #include "common/result.h"
 
 namespace js {
@@ -12,7 +14,7 @@ namespace js {
 // (fillRect, clearRect, strokeRect, fill, stroke, drawImage), each working on its `this` and doing
 // nothing for any other `this`; defineState(proto), which gives the prototype the state
 // properties (fillStyle, strokeStyle, globalAlpha, globalCompositeOperation, lineWidth,
-// imageSmoothingEnabled, and version, read only). Fails only with the engine's error text (out of
+// imageSmoothingEnabled, font, textAlign, textBaseline, and version, read only). Fails only with the engine's error text (out of
 // memory).
 Result<void> install_context_calls(JSContext* ctx, JSValueConst pixels);
 
@@ -21,5 +23,7 @@ JSValue new_operation_text(JSContext* ctx);
 // The lineJoin and lineCap a new context starts with ("miter", "butt"), as their texts.
 JSValue new_join_text(JSContext* ctx);
 JSValue new_cap_text(JSContext* ctx);
+// The font, textAlign and textBaseline a new context starts with, as their texts.
+std::array<JSValue, 3> new_texts(JSContext* ctx);
 
 }  // namespace js

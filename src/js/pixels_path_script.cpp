@@ -100,6 +100,7 @@ JSValue make_context(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv)
   context->state.op_text = new_operation_text(ctx);
   context->state.join_text = new_join_text(ctx);
   context->state.cap_text = new_cap_text(ctx);
+  context->state.texts = new_texts(ctx);
   JS_SetOpaque(made, context);
   if (!charge_growth(ctx, *context)) {
     JS_FreeValue(ctx, made);

@@ -106,14 +106,6 @@ Result<void> install_pixels(JSContext* ctx) {
   Value object(ctx, JS_NewObject(ctx));
   if (object.is_exception()) return std::unexpected(exception_text(ctx));
   const Function functions[] = {
-      // transform(context, a, b, c, d, e, f): the transform the context's path calls take
-      // their points through from now on.
-      {"transform", 7,
-       [](Args& a) -> JSValue {
-         raster::Path* path = path_of(a.at(0));
-         if (path != nullptr) path->set_transform({number(a, 1), number(a, 2), number(a, 3), number(a, 4), number(a, 5), number(a, 6)});
-         return JS_UNDEFINED;
-       }},
       // table(offsets, colours, out): a gradient's table from its stops (Float64Arrays).
       {"table", 3,
        [](Args& a) -> JSValue {

@@ -1,5 +1,5 @@
-// Internal to js: the 2D context's saved states and its pixel store as the page's host scripts
-// reach them (pixels_script.cpp installs them).
+// Internal to js: the 2D context's saved states, transform and pixel store as the page's host
+// scripts reach them (pixels_script.cpp installs them).
 #pragma once
 
 #include <qjs/quickjs.h>
@@ -8,9 +8,11 @@
 
 namespace js {
 
-// Adds to KRPixels (`pixels`) save, restore, forgetSaved, store and changed, each taking a
-// context first and doing nothing for any other value. Fails only with the engine's error text
-// (out of memory).
+// Adds to KRPixels (`pixels`): stateCalls, the methods for the context prototype to take (save,
+// restore, translate, scale, rotate, transform, setTransform, resetTransform), each working on
+// its `this` and doing nothing for any other `this`; and forgetSaved, store, changed and matrix
+// (the transform as an array of six numbers), each taking a context first and doing nothing for
+// any other value. Fails only with the engine's error text (out of memory).
 Result<void> install_state_calls(JSContext* ctx, JSValueConst pixels);
 
 }  // namespace js

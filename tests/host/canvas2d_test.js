@@ -351,7 +351,8 @@
     c.width = 4;
     ok(ctx.px.every((b) => b === 0));
     eq(ctx.getTransform(), { a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 });
-    eq(ctx.stack.length, 0);
+    ctx.restore();
+    eq(ctx.getTransform(), { a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 }, "nothing saved is left to restore");
     eq(ctx.fillStyle, "#ff0000");
     c.width = 6;
     eq([ctx.W, ctx.H, ctx.px.length], [6, 4, 96]);
@@ -408,23 +409,52 @@
     eq(ctx.getTransform(), { a: 1, b: 0, c: 0, d: 1, e: 5, f: 0 });
     ctx.setTransform(1, 0, 0, NaN, 0, 0);
     eq(ctx.getTransform().e, 5, "a transform with NaN is not taken");
+    for (const leftOut of [() => ctx.translate(Infinity, 0), () => ctx.rotate(NaN), () => ctx.scale(1, undefined),
+      () => ctx.transform(1, 0, 0, 1, 0), () => ctx.setTransform(2)]) leftOut();
+    eq(ctx.getTransform(), { a: 1, b: 0, c: 0, d: 1, e: 5, f: 0 }, "numbers that are not finite change nothing");
+    noThrow(() => { ctx.translate.call({}, 1, 1); ctx.save.call(null); ctx.restore.call(ctx.canvas); });
+    eq(ctx.getTransform().e, 5, "the calls on anything but a context do nothing");
+  });
+
+  test("each transform call multiplies the transform as a browser's matrix sums do, bit for bit", () => {
+    const { ctx } = ctxOf(2, 2);
+    // The sums written out as the spec's matrix product, in doubles, for the calls below.
+    const times = (m, n) => [m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1], m[0] * n[2] + m[2] * n[3],
+      m[1] * n[2] + m[3] * n[3], m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]];
+    let m = [1, 0, 0, 1, 0, 0], seed = 7;
+    const next = () => ((seed = (seed * 16807) % 2147483647) / 2147483647) * 4 - 2;
+    const stack = [];
+    for (let i = 0; i < 400; i++) {
+      const a = next(), b = next(), kind = i % 7;
+      if (kind === 0) { ctx.translate(a * 100, b * 100); m = times(m, [1, 0, 0, 1, a * 100, b * 100]); }
+      else if (kind === 1) { ctx.rotate(a * 3); m = times(m, [Math.cos(a * 3), Math.sin(a * 3), -Math.sin(a * 3), Math.cos(a * 3), 0, 0]); }
+      else if (kind === 2) { ctx.scale(1 + a / 4, 1 + b / 4); m = times(m, [1 + a / 4, 0, 0, 1 + b / 4, 0, 0]); }
+      else if (kind === 3) { ctx.transform(1, a / 8, b / 8, 1, a, b); m = times(m, [1, a / 8, b / 8, 1, a, b]); }
+      else if (kind === 4) { ctx.save(); stack.push(m); }
+      else if (kind === 5 && stack.length) { ctx.restore(); m = stack.pop(); }
+      else if (kind === 6 && i % 70 === 6) { ctx.setTransform(1, 0, 0, 1, a, b); m = [1, 0, 0, 1, a, b]; }
+      const t = ctx.getTransform();
+      eq([t.a, t.b, t.c, t.d, t.e, t.f], m, "after call " + i);
+    }
   });
 
   test("restore gives back the drawing state with the transform, and the calls draw with it", () => {
     const { ctx } = ctxOf(4, 1);
     const grad = ctx.createLinearGradient(0, 0, 4, 0);
     const state = () => [ctx.fillStyle, ctx.strokeStyle, ctx.globalAlpha, ctx.globalCompositeOperation, ctx.lineWidth,
-      ctx.imageSmoothingEnabled, ctx.getTransform().e];
-    ctx.fillStyle = "#ff0000"; ctx.strokeStyle = grad; ctx.globalAlpha = 0.5; ctx.lineWidth = 3;
+      ctx.imageSmoothingEnabled, ctx.getTransform().e, ctx.font, ctx.textAlign, ctx.textBaseline];
+    eq(state().slice(7), ["10px sans-serif", "start", "alphabetic"]);
+    ctx.fillStyle = "#ff0000"; ctx.strokeStyle = grad; ctx.globalAlpha = 0.5; ctx.lineWidth = 3; ctx.font = "12px serif";
     ctx.save();
     const saved = state();
     ctx.fillStyle = "#0000ff"; ctx.strokeStyle = "red"; ctx.globalAlpha = 1; ctx.globalCompositeOperation = "copy";
-    ctx.lineWidth = 7; ctx.imageSmoothingEnabled = false; ctx.translate(2, 0);
+    ctx.lineWidth = 7; ctx.imageSmoothingEnabled = false; ctx.translate(2, 0); ctx.font = 20; ctx.textAlign = "center";
+    eq(ctx.font, "20", "any value's text is kept");
     ctx.save(); ctx.fillStyle = "#00ff00"; ctx.restore();
     eq(ctx.fillStyle, "#0000ff", "the inner save gives back the outer one's changes");
     ctx.restore();
     eq(state(), saved);
-    eq(saved, ["#ff0000", grad, 0.5, "source-over", 3, true, 0]);
+    eq(saved, ["#ff0000", grad, 0.5, "source-over", 3, true, 0, "12px serif", "start", "alphabetic"]);
     const before = ctx.version;
     ctx.fillRect(0, 0, 1, 1);
     eq(stored(ctx, 0, 0), [128, 0, 0, 128], "red at half alpha, not the blue or the copy set after save");
@@ -617,7 +647,10 @@
       ctx.fillRect(Symbol("x"), 1n, 2, 2); ctx.moveTo(hostile, 1); ctx.lineTo(1n, 2); ctx.fill();
       ctx.globalCompositeOperation = hostile; ctx.font = hostile; ctx.createPattern(ctx.canvas, hostile);
       ctx.measureText(hostile); ctx.setTransform(hostile, 0, 0, 1, 0, 0);
+      ctx.rotate(hostile); ctx.translate(hostile, Symbol("y")); ctx.setTransform({ a: hostile });
     });
+    eq(ctx.getTransform(), { a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 });
+    eq(ctx.font, "10px sans-serif", "a font whose text throws is refused");
     eq(ctx.globalCompositeOperation, "source-over");
     ok(ctx.px.every((b) => b === 0));
   });
