@@ -16,6 +16,8 @@ struct PadState {
   bool standard = true;
   bool shakes = false;
   bool triggers = false;
+
+  bool operator==(const PadState&) const = default;
 };
 
 }  // namespace devices

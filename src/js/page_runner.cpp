@@ -1,5 +1,6 @@
 #include "js/page_runner.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,7 @@ PageRunner& PageRunner::operator=(PageRunner&& other) noexcept {
   lent_ = std::move(other.lent_);
   waiting_ = std::move(other.waiting_);
   calling_ = false;
+  pads_synced_ = std::move(other.pads_synced_);
   return *this;
 }
 
@@ -127,8 +129,12 @@ Result<void> PageRunner::event(std::string_view type) {
 }
 
 Result<void> PageRunner::sync_pads(std::span<const std::optional<devices::PadState>> places) {
-  return call<void>([places = std::vector<std::optional<devices::PadState>>(places.begin(), places.end())](
-                        PageHost& host) { return host.sync_pads(places); });
+  // (no round trip to the page's thread a frame while no controller moves, or none is there)
+  if (!left_behind_ && pads_synced_ && std::ranges::equal(*pads_synced_, places)) return {};
+  std::vector<std::optional<devices::PadState>> handed(places.begin(), places.end());
+  TRY(call<void>([handed](PageHost& host) { return host.sync_pads(handed); }));
+  pads_synced_ = std::move(handed);
+  return {};
 }
 
 }  // namespace js

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "devices/pad_state.h"
@@ -48,6 +49,8 @@ class PageRunner {
   Result<bool> pointer(std::string_view kind, double x, double y, int32_t button, int32_t buttons,
                        double dx, double dy);
   Result<void> event(std::string_view type);
+  // The controllers' states handed to the page; states equal to the last handed are not handed
+  // again (the page holds them already).
   Result<void> sync_pads(std::span<const std::optional<devices::PadState>> places);
 
   // The page's host state, read and written between calls; once the page was left behind, a
@@ -84,6 +87,7 @@ class PageRunner {
   std::shared_ptr<LentPictures> lent_;
   std::function<void()> waiting_;
   bool calling_ = false;  // a call is waited for (and `waiting_` may be running)
+  std::optional<std::vector<std::optional<devices::PadState>>> pads_synced_;  // what sync_pads last handed
 };
 
 }  // namespace js

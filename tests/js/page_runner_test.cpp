@@ -118,6 +118,44 @@ TEST(PageRunner, AStuckLoadIsLeftBehindAndASoundPageAnswersAsItsHostDoes) {
   EXPECT_EQ(page->ask("(").error_or("").empty(), false);
 }
 
+// The controllers' states reach the page whatever came before: a state handed again unchanged
+// (as it is every frame while no controller moves) is not sent again, and each change is.
+TEST(PageRunner, ControllersStatesReachThePageWhenTheyChangeAfterUnchangedOnes) {
+  auto page = js::PageRunner::open(test_page::html_settings(
+      std::string(test_page::kEmptyTap) +
+      "<script>var heard = []; addEventListener('gamepadconnected', function (e) { heard.push('+' + e.gamepad.id); });"
+      " addEventListener('gamepaddisconnected', function (e) { heard.push('-' + e.gamepad.id); });</script>"));
+  ASSERT_TRUE(page) << page.error();
+  using Places = std::vector<std::optional<devices::PadState>>;
+  devices::PadState alpha;
+  alpha.name = "Alpha";
+  devices::PadState pressed = alpha;
+  pressed.buttons[0] = 1;
+  const std::string read = "heard.join(' ') + '|' + navigator.getGamepads().map(function (p) {"
+                           " return p ? p.id + ':' + p.buttons[0].value : '-'; }).join(',')";
+  struct Step {
+    Places places;
+    const char* seen;
+  };
+  const Step steps[] = {
+      {{}, "\"|\""},
+      {{}, "\"|\""},
+      {{alpha}, "\"+Alpha|Alpha:0\""},
+      {{alpha}, "\"+Alpha|Alpha:0\""},
+      {{pressed}, "\"+Alpha|Alpha:1\""},
+      {{pressed}, "\"+Alpha|Alpha:1\""},
+      {{alpha}, "\"+Alpha|Alpha:0\""},
+      {{std::nullopt}, "\"+Alpha -Alpha|-\""},
+      {{std::nullopt}, "\"+Alpha -Alpha|-\""},
+      {{alpha}, "\"+Alpha -Alpha +Alpha|Alpha:0\""},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(page->sync_pads(steps[i].places));
+    EXPECT_EQ(page->ask(read).value_or(""), steps[i].seen);
+  }
+}
+
 // A page may work long while it opens (its load, and the calls that begin in the first seconds
 // after it: a game building its world), not once it plays; a page that never ends is stopped
 // either way.
