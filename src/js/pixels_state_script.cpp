@@ -1,8 +1,8 @@
 // The 2D context's saved states and transform as native methods of its context objects (save,
 // restore, translate, rotate, scale, transform, setTransform, resetTransform: a sprite turned in
 // place costs the page four native calls and no arrays), and its pixel store as functions of
-// KRPixels taking a context first. What a context holds more after a call (a state saved) is
-// charged to the page's memory. Numbers are read as the script's unary plus reads them, and a
+// KRPixels taking a context first. What a context holds more after a call (the stack of saved
+// states grown, a new store) is charged to the page's memory. Numbers are read as the script's unary plus reads them, and a
 // transform with a number that is not finite is left out, as a browser leaves it.
 #include "js/pixels_state_script.h"
 
@@ -74,8 +74,7 @@ template <auto kBody>
 JSValue on_this(JSContext* ctx, JSValueConst self, int argc, JSValueConst* argv) {
   CanvasContext* c = context_of(self);
   if (c == nullptr) return JS_UNDEFINED;
-  if (!kBody(ctx, *c, argc, argv)) return JS_EXCEPTION;
-  return charge_growth(ctx, *c) ? JS_UNDEFINED : JS_EXCEPTION;
+  return kBody(ctx, *c, argc, argv) ? JS_UNDEFINED : JS_EXCEPTION;
 }
 
 // The transform multiplied by the one `make` builds from `kCount` numbers, none where any number
@@ -113,13 +112,16 @@ bool set_transform(JSContext* ctx, CanvasContext& c, int argc, JSValueConst* arg
 }
 
 const Method kMethods[] = {
-    // save(): the state pushed with its transform.
+    // save(): the state pushed with its transform, charged to the page's memory where the stack
+    // took more room (its clip is the state's own, so no mask is new; charged at every save, a
+    // page saving without end would cost the walk over the stack every time).
     {"save", 0,
      on_this<[](JSContext* ctx, CanvasContext& c, int, JSValueConst*) {
        DrawState kept = copied(ctx, c.state);
        kept.m = c.path.transform();
+       const std::size_t room = c.stack.capacity();
        c.stack.push_back(kept);
-       return true;
+       return c.stack.capacity() == room || charge_growth(ctx, c);
      }>},
     // restore(): the last state saved taken back, its transform with it; none saved, nothing.
     {"restore", 0,
