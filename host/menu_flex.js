@@ -550,14 +550,8 @@
   function movedLoose(a, pw, ph, b) {
     const s = a.st;
     if (a.edgesFor !== pw && a.edgesFor !== ANY_WIDTH) return false;
-    const lv = s.left;
-    const tv = s.top;
-    const rv = s.right;
-    const bv = s.bottom;
-    const left = lv === undefined ? null : pixelsIn(s, lv, "left", pw);
-    const top = tv === undefined ? null : pixelsIn(s, tv, "top", ph);
-    const right = rv === undefined ? null : pixelsIn(s, rv, "right", pw);
-    const bottom = bv === undefined ? null : pixelsIn(s, bv, "bottom", ph);
+    const sides = sidesIn(s, pw, ph);
+    const left = sides[0], top = sides[1], right = sides[2], bottom = sides[3];
     if ((left !== null && right !== null) || (top !== null && bottom !== null)) return false;
     const was = a.arrangedWith;
     const avail = pw - (left || 0) - (right || 0);
@@ -581,14 +575,8 @@
     const s = a.st;
     const prev = a.prev;
     if (prev.edgesFor !== pw && prev.edgesFor !== ANY_WIDTH) return false;
-    const lv = s.left;
-    const tv = s.top;
-    const rv = s.right;
-    const bv = s.bottom;
-    const left = lv === undefined ? null : pixelsIn(s, lv, "left", pw);
-    const top = tv === undefined ? null : pixelsIn(s, tv, "top", ph);
-    const right = rv === undefined ? null : pixelsIn(s, rv, "right", pw);
-    const bottom = bv === undefined ? null : pixelsIn(s, bv, "bottom", ph);
+    const sides = sidesIn(s, pw, ph);
+    const left = sides[0], top = sides[1], right = sides[2], bottom = sides[3];
     if ((left !== null && right !== null) || (top !== null && bottom !== null) ||
         !lineAgainAt(a, pw - (left || 0) - (right || 0), pw)) {
       return false;
@@ -621,6 +609,19 @@
   function pixelsIn(s, v, name, basis) {
     const n = typeof v === "string" && plainPixels !== null ? plainPixels(v) : null;
     return n !== null ? n : pixelsOr(s, name, basis);
+  }
+
+  // Style s's left, top, right and bottom in pixels against a holder of inner width pw and height
+  // ph (null: not written), as movedLoose and retextLoose read them, in one list filled again at
+  // each call (read by index: taken apart, the list would be walked as an iterator).
+  const SIDES = [null, null, null, null];
+  function sidesIn(s, pw, ph) {
+    const lv = s.left, tv = s.top, rv = s.right, bv = s.bottom;
+    SIDES[0] = lv === undefined ? null : pixelsIn(s, lv, "left", pw);
+    SIDES[1] = tv === undefined ? null : pixelsIn(s, tv, "top", ph);
+    SIDES[2] = rv === undefined ? null : pixelsIn(s, rv, "right", pw);
+    SIDES[3] = bv === undefined ? null : pixelsIn(s, bv, "bottom", ph);
+    return SIDES;
   }
 
   // (what pixelsOr reads plain pixels with, read without its call by pixelsIn)

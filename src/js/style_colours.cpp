@@ -329,53 +329,38 @@ Result<void> install_style_colours(JSContext* ctx) {
     JSContext* c = a.ctx();
     const JSValueConst old = a.at(1);
     std::int64_t length = 0;
-    if (!JS_IsString(a.at(0)) || !JS_IsArray(old) || JS_GetLength(c, old, &length) < 0 || length % 2 != 0 ||
-        length > 64) {
+    if (!JS_IsArray(old) || JS_GetLength(c, old, &length) < 0 || length % 2 != 0 || length > 64) {
       return JS_HasException(c) ? JS_EXCEPTION : JS_NULL;
     }
-    // (the old names held as texts for as long as they are compared)
+    // (the old names as values, for the list made, and as texts, for comparing)
     std::vector<Value> held;
-    std::vector<std::string_view> names;
-    std::vector<const char*> texts;
+    std::vector<std::string> names;
     held.reserve(static_cast<std::size_t>(length / 2));
-    const auto free_texts = [&] {
-      for (const char* t : texts) JS_FreeCString(c, t);
-    };
+    names.reserve(static_cast<std::size_t>(length / 2));
     for (std::int64_t k = 0; k < length; k += 2) {
       held.emplace_back(c, JS_GetPropertyUint32(c, old, static_cast<std::uint32_t>(k)));
       std::size_t size = 0;
       const char* name = JS_IsString(held.back().get()) ? JS_ToCStringLen(c, &size, held.back().get()) : nullptr;
-      if (name == nullptr) {
-        free_texts();
-        return JS_HasException(c) ? JS_EXCEPTION : JS_NULL;
-      }
-      texts.push_back(name);
+      if (name == nullptr) return JS_HasException(c) ? JS_EXCEPTION : JS_NULL;
       names.emplace_back(name, size);
+      JS_FreeCString(c, name);
     }
-    std::size_t size = 0;
-    const char* text = JS_ToCStringLen(c, &size, a.at(0));
-    if (text == nullptr) {
-      free_texts();
-      return JS_EXCEPTION;
-    }
-    const std::optional<std::vector<std::string_view>> values = read_declared_values({text, size}, names);
-    free_texts();
-    if (!values) {
-      JS_FreeCString(c, text);
-      return JS_NULL;
-    }
-    std::vector<JSValue> out;
-    out.reserve(values->size() * 2);
-    for (std::size_t k = 0; k < values->size(); ++k) {
-      out.push_back(JS_DupValue(c, held[k].get()));
-      out.push_back(JS_NewStringLen(c, (*values)[k].data(), (*values)[k].size()));
-    }
-    JS_FreeCString(c, text);
-    if (std::ranges::any_of(out, [](JSValueConst v) { return JS_IsException(v); })) {
-      for (const JSValue v : out) JS_FreeValue(c, v);
-      return JS_EXCEPTION;
-    }
-    return JS_NewArrayFrom(c, static_cast<int>(out.size()), out.data());
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    return of_text_argument(a, [&](JSContext*, std::string_view text) -> JSValue {
+      const std::optional<std::vector<std::string_view>> values = read_declared_values(text, views);
+      if (!values) return JS_NULL;
+      std::vector<JSValue> out;
+      out.reserve(values->size() * 2);
+      for (std::size_t k = 0; k < values->size(); ++k) {
+        out.push_back(JS_DupValue(c, held[k].get()));
+        out.push_back(JS_NewStringLen(c, (*values)[k].data(), (*values)[k].size()));
+      }
+      if (std::ranges::any_of(out, [](JSValueConst v) { return JS_IsException(v); })) {
+        for (const JSValue v : out) JS_FreeValue(c, v);
+        return JS_EXCEPTION;
+      }
+      return JS_NewArrayFrom(c, static_cast<int>(out.size()), out.data());
+    });
   }));
   TRY(set_member(ctx, object.get(), "declared", std::move(declared)));
   return define_host_global(ctx, "KRColours", std::move(object));

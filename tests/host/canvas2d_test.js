@@ -418,7 +418,7 @@
 
   test("each transform call multiplies the transform as a browser's matrix sums do, bit for bit", () => {
     const { ctx } = ctxOf(2, 2);
-    // The sums written out as the spec's matrix product, in doubles, for the calls below.
+    // The matrix product of each call written out as sums of doubles, in the order a browser sums them.
     const times = (m, n) => [m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1], m[0] * n[2] + m[2] * n[3],
       m[1] * n[2] + m[3] * n[3], m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]];
     let m = [1, 0, 0, 1, 0, 0], seed = 7;
